@@ -1,0 +1,42 @@
+#pragma once
+
+#include "updater/UpdaterHost.h"
+
+#include <QString>
+#include <optional>
+
+class AppDelegate;
+class Updater;
+
+// The controller as the updater sees it: toasts in its window, the setting in its store, its editor
+// tabs, its saved tabs and its way out, and the entry point's single-instance lock.
+class UpdaterServiceHost final : public UpdaterHost {
+public:
+    UpdaterServiceHost(AppDelegate& app, int lockFd);
+
+    void showUpdateToast(const QString& badge, const QString& text, const QColor& badgeColor, double dismissAfter,
+                         std::function<void()> onClick) override;
+    void showDownloadProgressToast(double fraction) override;
+    void dismissDownloadProgressToast() override;
+    bool autoCheckUpdates() const override;
+    bool hasUnsavedEditorTabs() const override;
+    void saveSessionForRelaunch() override;
+    void releaseInstanceLock() override;
+    void retakeInstanceLock() override;
+    void quitForRelaunch() override;
+
+private:
+    AppDelegate& app_;
+    int lockFd_;
+};
+
+// Puts the real updater in the controller's place for it and returns it. `lockFd` is the entry
+// point's held lock; `previousInstallBackup` what "--post-update" handed over.
+Updater& installUpdaterService(AppDelegate& app, int lockFd, std::optional<QString> previousInstallBackup);
+
+// The argument a copy that has just installed this one passes: "--post-update <backup folder>".
+std::optional<QString> postUpdateBackupArgument(int argc, char** argv);
+
+// A freshly installed copy may start a moment before its predecessor has let the lock go: it asks
+// again for a few seconds before it counts as a second instance.
+int acquireLockAfterUpdate(const std::string& lockPath, std::string* problem);
