@@ -106,6 +106,11 @@ GitCommand topLevel() {
     return automatic({"rev-parse", "--show-toplevel"});
 }
 
+GitCommand repositoryFolders() {
+    return automatic(
+        {"rev-parse", "--path-format=absolute", "--show-toplevel", "--git-dir", "--git-common-dir"});
+}
+
 GitCommand configuration() {
     return automatic({"config", "-z", "--get-regexp", "^(filter|remote|branch)\\."});
 }

@@ -45,6 +45,9 @@ namespace gitcmd {
 
 // The work tree's top level; fails outside a work tree.
 GitCommand topLevel();
+// Three lines: the top level, the folder of HEAD and the index, and the folder of the references
+// (they differ in a linked worktree), all absolute.
+GitCommand repositoryFolders();
 // The configuration keys of filter drivers, remotes and branches, with their values, NUL-ended.
 GitCommand configuration();
 GitCommand currentBranch();
