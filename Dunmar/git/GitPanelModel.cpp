@@ -57,7 +57,10 @@ void GitPanelModel::startRefreshing(const QString& cwd) {
     follow(cwd);
     delete refreshTimer_;
     refreshTimer_ = new QTimer(this);
-    connect(refreshTimer_, &QTimer::timeout, this, &GitPanelModel::refresh);
+    // A tick while a refresh runs is dropped: only a change asks for another one after it.
+    connect(refreshTimer_, &QTimer::timeout, this, [this] {
+        if (!isRefreshing_) refresh();
+    });
     refreshTimer_->start(repoIntervalMs);
     refresh();
 }

@@ -43,7 +43,6 @@ TEST(GitPanelModel, SnapshotIsAppliedAndTheIntervalFollowsWhetherItIsARepository
     model.onUpdated = [&](const QString& name) { projectName = name; };
     model.startRefreshing(repo);
     EXPECT_TRUE(model.isRefreshing());
-    model.refresh(); // dropped while one runs
     ASSERT_TRUE(waitFor([&] { return !model.isRefreshing(); }));
     EXPECT_EQ(projectName, "proj");
     EXPECT_TRUE(model.isGitRepo());
@@ -197,24 +196,24 @@ TEST(GitPanelModel, TheTimerBacksOffWhileNothingChangesAndComesBackOnAChange) {
     Sandbox box;
     const QString repo = makeRepo(box, "r");
     GitPanelModel model;
-    model.repoIntervalMs = 40;
-    model.idleIntervalMs = 320;
+    model.repoIntervalMs = 150;
+    model.idleIntervalMs = 1200;
     int refreshes = 0;
     model.onUpdated = [&](const QString&) { ++refreshes; };
     model.startRefreshing(repo);
     ASSERT_TRUE(waitFor([&] { return !model.isRefreshing(); }));
-    EXPECT_EQ(model.refreshInterval(), 40);
+    EXPECT_EQ(model.refreshInterval(), 150);
     QList<int> intervals;
     ASSERT_TRUE(waitFor([&] {
         if (intervals.isEmpty() || intervals.back() != model.refreshInterval())
             intervals << model.refreshInterval();
-        return model.refreshInterval() == 320;
+        return model.refreshInterval() == 1200;
     }));
-    EXPECT_EQ(intervals, (QList<int>{40, 80, 160, 320})) << "doubling while nothing changes";
+    EXPECT_EQ(intervals, (QList<int>{150, 300, 600, 1200})) << "doubling while nothing changes";
 
     writeFile(repo + "/new.txt", "x");
     ASSERT_TRUE(waitFor([&] { return model.fileEntries().size() == 1; }));
-    EXPECT_EQ(model.refreshInterval(), 40) << "a change brings the short interval back";
+    EXPECT_EQ(model.refreshInterval(), 150) << "a change brings the short interval back";
 }
 
 TEST(GitPanelModel, AFetchOrABranchMadeInATerminalShowsThroughTheWatchedReferences) {

@@ -25,6 +25,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 using namespace gittest;
@@ -132,7 +134,7 @@ TEST(GitPanelView, TheCodeHostingCardFollowsTheSignInAndTheSyncLine) {
     EXPECT_TRUE(internals(*panel).updateBtn()->isHidden());
     ASSERT_TRUE(showFolder(*panel, local));
     EXPECT_TRUE(internals(*panel).githubSyncStack()->isHidden()) << "no remote, signed out: nothing to sync";
-    git(repo, {"push", "-q"});
+    git(repo, {"reset", "-q", "--hard", "HEAD~1"});
     EXPECT_EQ(internals(*panel).tokenField()->echoMode(), QLineEdit::Password);
     QList<QUrl> opened;
     panel->actions().openUrl = [&](const QUrl& url) { opened << url; };
