@@ -220,7 +220,9 @@ TEST_F(AppGitPanel, TheShellsChangeIsSeenDiffedAndCommittedFromThePanel) {
     view(0)->writePTY(QStringLiteral("cd '%1'\n").arg(repo));
     ASSERT_TRUE(waitForCwd(view(0), repo));
     app->workspace().updateGitPanelCwd();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return internals(*panel).projectLabel()->text() == "proj"; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return internals(*panel).projectLabel()->text() == "proj" && !panel->model().awaitingStatus(); },
+        10000));
     EXPECT_EQ(internals(*panel).branchBadge()->text(), " main ");
 
     view(0)->writePTY(QStringLiteral("printf 'hello\\n' > notes.txt\n"));
