@@ -201,13 +201,18 @@ TEST_F(DictationManagerTest, StartAndStopActOnlyInTheirStates) {
     EXPECT_EQ(backend->tasksStarted, 1);
     manager->stopAndCommit();
     manager->stopAndCommit();
-    manager->start();
     const std::vector<Kind> seen = kinds();
     EXPECT_EQ(seen.back(), Kind::stopping);
     EXPECT_EQ(std::count(seen.begin(), seen.end(), Kind::stopping), 1);
+    // A press while stopping begins the next session; the stopping one finishes aside.
+    const std::shared_ptr<FakeTask> first = backend->task;
+    manager->start();
+    EXPECT_EQ(manager->state().kind, Kind::requesting);
+    EXPECT_EQ(manager->finishingCount(), 1);
     manager->cancel();
     EXPECT_EQ(manager->state(), DictationState::idle());
-    EXPECT_TRUE(backend->task->cancelled);
+    EXPECT_TRUE(first->cancelled);
+    EXPECT_EQ(manager->finishingCount(), 0);
 }
 
 TEST_F(DictationManagerTest, ReleaseWithoutFinalDeliversWhatWasRecognisedOnceTheStopTimeRunsOut) {

@@ -11,6 +11,7 @@
 #include "settings/SettingsDefaults.h"
 
 #include <QTemporaryDir>
+#include <atomic>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -36,25 +37,52 @@ QString reference(const QString& wav) {
     return finals.value(0);
 }
 
+// The WAV file as the microphone, counting what it has handed over, so that a test can release the
+// key once every sample is with the recogniser.
+class CountedWav final : public AudioSource {
+public:
+    CountedWav(const QString& wav, std::shared_ptr<std::atomic<std::size_t>> count)
+        : source_(wav, WavFileAudioSource::Pace::asFastAsPossible), count_(std::move(count)) {}
+    void requestAccess(std::function<void(bool)> done) override { source_.requestAccess(std::move(done)); }
+    std::optional<QString> start(Tap tap) override {
+        *count_ = 0;
+        return source_.start([tap = std::move(tap), count = count_](const std::int16_t* s, std::size_t n) {
+            tap(s, n);
+            *count += n;
+        });
+    }
+    void stop() override { source_.stop(); }
+
+private:
+    WavFileAudioSource source_;
+    std::shared_ptr<std::atomic<std::size_t>> count_;
+};
+
 class DictationRecogniser : public testing::Test {
 public:
-    void make(const QString& wav) {
+    void make(const QString& wav, PocketSphinxBackend::Config config = {}) {
         defaults = std::make_unique<Defaults>(dir.filePath(QStringLiteral("defaults.json")));
         defaults->setValue(settings::kDictationLocale, QStringLiteral("en_US"));
         defaults->setValue(settings::kDictationFnConflictShown, true);
         host.tab = DictationHost::ActiveTab{0, false, false, QStringLiteral("pane-a")};
-        auto b = std::make_unique<PocketSphinxBackend>();
+        auto b = std::make_unique<PocketSphinxBackend>(config);
         backend = b.get();
-        manager = std::make_unique<DictationManager>(
-            *defaults, std::move(b),
-            std::make_unique<WavFileAudioSource>(wav, WavFileAudioSource::Pace::asFastAsPossible), &host);
+        std::vector<std::int16_t> samples;
+        ASSERT_EQ(WavFileAudioSource::readSamples(wav, &samples), std::nullopt);
+        total = samples.size();
+        manager = std::make_unique<DictationManager>(*defaults, std::move(b),
+                                                     std::make_unique<CountedWav>(wav, handedOver), &host);
     }
     // One press: recording starts, every sample reaches the recogniser at once, the key comes up.
     void pressAndRelease() {
         manager->start();
         ASSERT_TRUE(QTest::qWaitFor([&] { return manager->state().kind == Kind::listening; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return *handedOver == total; }, 10000));
         manager->stopAndCommit();
     }
+
+    std::shared_ptr<std::atomic<std::size_t>> handedOver = std::make_shared<std::atomic<std::size_t>>(0);
+    std::size_t total = 0;
 
     QTemporaryDir dir;
     std::unique_ptr<Defaults> defaults;
@@ -95,12 +123,13 @@ TEST_F(DictationRecogniser, TheFinalTextOfALongUtteranceWaitsForItsLastWords) {
     EXPECT_EQ(host.deliveries, QStringList{QStringLiteral("pane pane-a: ") + expected});
 }
 
-TEST_F(DictationRecogniser, ASecondPressRightAfterARelease) {
-    const QString wav = speechfixtures::spokenWav(QStringLiteral("close all tabs now"));
+TEST_F(DictationRecogniser, ASecondPressRightAfterAReleaseIsANewSessionAndBothDeliver) {
+    // The command grammar: the general model hears a second utterance a little differently after
+    // adapting to the first, which would say nothing about lost audio.
+    const QString wav = speechfixtures::spokenWav(QStringLiteral("close all tabs"));
     ASSERT_FALSE(wav.isEmpty());
-    const QString expected = reference(wav);
-    ASSERT_FALSE(expected.isEmpty());
-    make(wav);
+    const QString expected = QStringLiteral("close all tabs");
+    make(wav, {QStringLiteral("/usr/share/pocketsphinx/model/en-us"), speechfixtures::commandGrammar()});
     pressAndRelease();
     ASSERT_EQ(manager->state().kind, Kind::stopping);
     host.tab = DictationHost::ActiveTab{1, false, false, QStringLiteral("pane-b")};

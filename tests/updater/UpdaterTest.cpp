@@ -229,7 +229,7 @@ TEST_F(UpdaterFixture, unsavedEditorTabsOrARunningUpdateRefuseAnother) {
     EXPECT_EQ(host->toasts[1].text, "An update is already in progress");
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(marker), 10000);
     EXPECT_EQ(server.requests().count("/download/" + kAsset), 1);
-    EXPECT_EQ(entriesStartingWith(installParent.path(), "Dunmar_backup_").size(), 1);
+    EXPECT_EQ(readInstallManifest(root)->version, "1.2.0");
 }
 
 TEST_F(UpdaterFixture, progressReachesTheToastOnlyOnAWholePercentChange) {
