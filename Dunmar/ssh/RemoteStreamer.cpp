@@ -34,12 +34,14 @@ RemoteStreamer::State RemoteStreamer::state() const {
 }
 
 qint64 RemoteStreamer::queuedBytes() const {
-    return queueChars_ + (socket_ ? socket_->bytesToWrite() : 0);
+    return queueChars_ + (sentBytes_ - arrivedBytes_);
 }
 
 void RemoteStreamer::clearQueue() {
     queue_.clear();
     queueChars_ = 0;
+    sentBytes_ = arrivedBytes_ = pingedAt_ = 0;
+    pingOut_ = false;
 }
 
 void RemoteStreamer::scheduleRetry() {
@@ -118,8 +120,11 @@ void RemoteStreamer::connectTo(const QString& code) {
     connect(socket, &QWebSocket::textMessageReceived, this,
             [this, socket](const QString& text) { onText(socket, text); });
     connect(socket, &QWebSocket::disconnected, this, [this, socket] { onGone(socket); });
-    connect(socket, &QWebSocket::bytesWritten, this, [this, socket] {
-        if (socket == socket_) flush();
+    connect(socket, &QWebSocket::pong, this, [this, socket](quint64, const QByteArray&) {
+        if (socket != socket_ || !pingOut_) return;
+        pingOut_ = false;
+        arrivedBytes_ = pingedAt_;
+        flush();
     });
     socket_ = socket;
     socket->open(url);
@@ -186,12 +191,19 @@ void RemoteStreamer::send(const QString& output) {
 }
 
 void RemoteStreamer::flush() {
-    // The socket holds a little at a time; the rest stays queued until it has written that.
-    while (socket_ && connected_ && !queue_.empty() && socket_->bytesToWrite() < kMaxSocketBacklogBytes) {
+    if (!socket_ || !connected_) return;
+    // A little at a time is on its way; the rest stays queued until the relay has read that.
+    while (!queue_.empty() && sentBytes_ - arrivedBytes_ < kMaxSocketBacklogBytes) {
         const QString piece = std::move(queue_.front());
         queue_.pop_front();
         queueChars_ -= piece.size();
+        sentBytes_ += piece.size();
         sendJson(QJsonObject{{QStringLiteral("type"), QStringLiteral("output")}, {QStringLiteral("data"), piece}});
+    }
+    if (!pingOut_ && sentBytes_ > arrivedBytes_) {
+        pingOut_ = true;
+        pingedAt_ = sentBytes_;
+        socket_->ping();
     }
 }
 

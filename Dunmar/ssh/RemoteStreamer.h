@@ -23,8 +23,9 @@ public:
     // The first retry comes after this; each failed one doubles the wait, up to the cap.
     static constexpr int kReconnectDelayMs = 5000;
     static constexpr int kMaxReconnectDelayMs = 5 * 60 * 1000;
-    // Output waiting for a slow relay beyond this (queued here and in the socket) is dropped
-    // rather than held without end; the socket itself takes at most a share of it at a time.
+    // Output waiting for a slow relay beyond this (queued here and on its way) is dropped rather
+    // than held without end. At most a share of it is on its way at a time: sent, but not yet
+    // known to have reached the relay.
     static constexpr qint64 kMaxQueuedBytes = 4 * 1024 * 1024;
     static constexpr qint64 kMaxSocketBacklogBytes = 256 * 1024;
     // The largest message taken from the relay; a larger one ends the connection.
@@ -64,7 +65,7 @@ public:
     bool isConnected() const { return connected_; }
     // Connected, and the queue has room: output is worth preparing for `send`.
     bool hasRoom() const { return connected_ && queuedBytes() < maxQueuedBytes_; }
-    // Output held for the relay: queued here and waiting in the socket.
+    // Output held for the relay: queued here and on its way.
     qint64 queuedBytes() const;
     QString pairingCode() const { return pairingCode_; }
     bool isReconnectPending() const { return reconnectTimer_.isActive(); }
@@ -103,4 +104,11 @@ private:
     std::deque<QString> queue_;
     qint64 queueChars_ = 0;
     bool flushPosted_ = false;
+    // What has been sent on this connection, and how much of it the relay is known to have read:
+    // a ping goes after the output, and its pong comes back only once all before it has arrived.
+    // The socket's own counts do not serve: encrypted bytes wait in a buffer they do not show.
+    qint64 sentBytes_ = 0;
+    qint64 arrivedBytes_ = 0;
+    qint64 pingedAt_ = 0;
+    bool pingOut_ = false;
 };

@@ -76,4 +76,15 @@ TEST_F(AppUpdater, theUpdateToastShowsInFrontOfWhicheverTabIsInFront) {
         settle();
         expectToastOnTop("after a switch");
     }
+
+    // What the editor says of its own (a formatter's result) goes beside the update, not over it.
+    app->workspace().switchToTab(1);
+    settle();
+    host.showUpdateToast("UPDATE", "v9.0.0 available — click to install", Qt::darkGreen, 12.0,
+                         [&clicks] { ++clicks; });
+    QWidget* update = app->toasts().toast(ToastService::kDefaultIdentifier);
+    app->services().editor->formatCurrentDocument();
+    EXPECT_EQ(app->toasts().toast(ToastService::kDefaultIdentifier), update) << "the update was taken away";
+    ASSERT_TRUE(update);
+    EXPECT_TRUE(update->isVisibleTo(app->window()));
 }
