@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QTcpServer>
@@ -79,13 +80,25 @@ double median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-// Runs the event loop until `done` holds; the elapsed ms.
+// Runs the event loop until `done` holds (looked at every 2 ms); the elapsed ms.
 double until(const std::function<bool()>& done, int timeoutMs = 120000) {
     QElapsedTimer t;
     t.start();
-    while (!done() && t.elapsed() < timeoutMs)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done() || t.elapsed() >= timeoutMs) loop.quit();
+    });
+    poll.start(2);
+    if (!done()) loop.exec();
     return t.nsecsElapsed() / 1e6;
+}
+
+// Runs the event loop for `ms` without waking on its own.
+void idleFor(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 struct ByHand {
@@ -174,15 +187,19 @@ void measure(const char* name, const QString& repo, const QString& away, int idl
                 committedMs, committedMs <= 1000 ? "met" : "MISSED");
 
     // Idle: a minute after the last change, as long again measured.
-    until([] { return false; }, idleSeconds * 1000);
+    idleFor(idleSeconds * 1000);
     const double children = childCpuMs(), own = ownCpuMs();
-    until([] { return false; }, idleSeconds * 1000);
+    int refreshes = 0;
+    model.onUpdated = [&](const QString&) { ++refreshes; };
+    idleFor(idleSeconds * 1000);
+    model.onUpdated = nullptr;
     const double idleMs = (childCpuMs() - children + ownCpuMs() - own) * 60.0 / idleSeconds;
     const double idleTarget = 2 * hand.cpuMs;
     std::printf(
-        "  processor time per idle minute:  %8.1f ms (target %.1f ms: %.2f of it) %s; timer now %d s\n",
-        idleMs, idleTarget, idleMs / idleTarget, idleMs <= idleTarget ? "met" : "MISSED",
-        model.refreshInterval() / 1000);
+        "  processor time per idle minute:  %8.1f ms (target %.1f ms: %.2f of it) %s; %d refreshes in %d s, "
+        "timer now %d s\n",
+        idleMs, idleTarget, idleMs / idleTarget, idleMs <= idleTarget ? "met" : "MISSED", refreshes,
+        idleSeconds, model.refreshInterval() / 1000);
     model.stopRefreshing();
 }
 
