@@ -124,7 +124,8 @@ GitCommand remoteUrl(const QString& remote) {
 }
 
 GitCommand status(const QStringList& filterDrivers) {
-    return automatic({"status", "--porcelain=v1", "-z", "--ignore-submodules=dirty"}, filterDrivers);
+    return automatic({"status", "--porcelain=v1", "-z", "--branch", "--ahead-behind", "--ignore-submodules=dirty"},
+                     filterDrivers);
 }
 
 GitCommand lastCommit() {

@@ -52,7 +52,7 @@ GitCommand repositoryFolders();
 GitCommand configuration();
 GitCommand currentBranch();
 GitCommand remoteUrl(const QString& remote);
-// The changed files, NUL-separated. A submodule whose work tree changed is not asked about its
+// The branch with its upstream's counts, then the changed files, NUL-separated. A submodule whose work tree changed is not asked about its
 // files: that would run git inside it, under its own configuration.
 GitCommand status(const QStringList& filterDrivers);
 GitCommand lastCommit();

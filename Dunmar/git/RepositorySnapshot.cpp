@@ -35,28 +35,35 @@ RepositorySnapshot takeRepositorySnapshot(const QString& cwd, const GitTimeLimit
     // Read as bytes: one file name that is not UTF-8 must not blank the whole list.
     const RepositoryConfig repoConfig = readRepositoryConfig(cwd, limits);
     const ChildRun status = runGitCommand(gitcmd::status(repoConfig.filterDrivers), cwd, limits);
+    std::optional<BranchHeader> header;
     if (status.succeeded()) {
         snap.entries = parsePorcelainZ(status.out);
+        header = parseBranchHeader(status.out);
     } else {
         snap.statusFailed = true;
-        snap.statusError =
-            !status.started ? status.launchError
-            : status.timedOut
-                ? QStringLiteral("git status did not finish within %1 s").arg(limits.localMs / 1000)
-                : firstLine(status.err);
+        snap.statusError = !status.started ? status.launchError
+                           : status.timedOut
+                               ? QStringLiteral("git status did not finish within %1 s").arg(limits.localMs / 1000)
+                               : firstLine(status.err);
     }
-
-    snap.branch = runGit(gitcmd::currentBranch(), cwd, limits).value_or(QStringLiteral("main"));
     snap.remotes = repoConfig.remotes;
     snap.hasRemote = !snap.remotes.isEmpty();
+    if (header) {
+        // git itself says whether there is an upstream to count against, whichever remote it is on.
+        snap.branch = header->branch;
+        snap.hasUpstream = header->hasUpstream;
+        snap.ahead = header->ahead;
+        snap.behind = header->behind;
+    } else {
+        snap.branch = runGit(gitcmd::currentBranch(), cwd, limits).value_or(QStringLiteral("main"));
+        if (const auto counts = runGit(gitcmd::aheadBehind(), cwd, limits)) {
+            snap.hasUpstream = true;
+            std::tie(snap.ahead, snap.behind) = parseAheadBehind(*counts);
+        }
+    }
     snap.upstreamRemote = repoConfig.branchRemote.value(snap.branch);
     snap.upstreamBranch = repoConfig.branchMerge.value(snap.branch);
     if (snap.upstreamBranch.startsWith(QLatin1String("refs/heads/"))) snap.upstreamBranch.remove(0, 11);
-    // git itself says whether there is an upstream to count against, whichever remote it is on.
-    if (const auto counts = runGit(gitcmd::aheadBehind(), cwd, limits)) {
-        snap.hasUpstream = true;
-        std::tie(snap.ahead, snap.behind) = parseAheadBehind(*counts);
-    }
     snap.lastCommit = runGit(gitcmd::lastCommit(), cwd, limits);
     return snap;
 }

@@ -82,9 +82,7 @@ int main(int argc, char** argv) {
     const QStringList commands[] = {
         {"rev-parse", "--path-format=absolute", "--show-toplevel", "--git-dir", "--git-common-dir"},
         {"config", "-z", "--get-regexp", "^(filter|remote|branch)\\."},
-        {"status", "--porcelain=v1", "-z"},
-        {"branch", "--show-current"},
-        {"rev-list", "--left-right", "--count", "HEAD...@{upstream}", "--"},
+        {"status", "--porcelain=v1", "-z", "--branch", "--ahead-behind"},
         {"log", "-1", "--pretty=format:%h %s"}};
     std::vector<double> gitMs, refreshMs;
     size_t entries = 0;
