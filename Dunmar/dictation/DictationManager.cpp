@@ -6,8 +6,8 @@
 #include "settings/SettingsKeys.h"
 
 #include <QLocale>
-#include <algorithm>
 #include <QPointer>
+#include <algorithm>
 
 using Kind = DictationState::Kind;
 
@@ -259,8 +259,9 @@ void DictationManager::finishingTimedOut(std::uint64_t session) {
 
 int DictationManager::stopAllowanceMs() const {
     const std::uint64_t audioMs = captured_->load() * 1000 / AudioSource::kSampleRate;
-    const std::uint64_t allowance = audioMs * kRecogniserPaceFactor +
-                                    (backend_->isReady() ? 0 : static_cast<std::uint64_t>(kModelLoadAllowanceMs));
+    const std::uint64_t allowance =
+        audioMs * kRecogniserPaceFactor +
+        (backend_->isReady() ? 0 : static_cast<std::uint64_t>(kModelLoadAllowanceMs));
     // An hour of speech is far beyond any press; the bound only keeps the sum an int.
     return static_cast<int>(std::min<std::uint64_t>(allowance, 3600 * 1000));
 }

@@ -37,12 +37,16 @@ const Package& package() {
                               DUNMAR_EXECUTABLE, "--out", out, "--key", signingKey().secretKeyPath});
         EXPECT_TRUE(script.waitForFinished(300000));
         EXPECT_EQ(script.exitCode(), 0);
-        const QString archive = QString::fromLocal8Bit(script.readAllStandardOutput()).trimmed().section('\n', -1);
+        const QString archive =
+            QString::fromLocal8Bit(script.readAllStandardOutput()).trimmed().section('\n', -1);
         Package p;
         p.archive = readFile(archive);
         p.checksum = readFile(archive + ".sha256");
         p.signature = readFile(archive + ".minisig");
-        p.version = QJsonDocument::fromJson(readFile(out + "/dunmar/bundle.json")).object().value("version").toString();
+        p.version = QJsonDocument::fromJson(readFile(out + "/dunmar/bundle.json"))
+                        .object()
+                        .value("version")
+                        .toString();
         return p;
     }();
     return made;
@@ -62,7 +66,8 @@ pid_t runningProgram(const QString& executable) {
 class ProgramEnvironment {
 public:
     explicit ProgramEnvironment(const QString& base) {
-        for (const char* name : {"HOME", "XDG_RUNTIME_DIR", "XDG_CONFIG_HOME"}) saved_.append({name, qgetenv(name)});
+        for (const char* name : {"HOME", "XDG_RUNTIME_DIR", "XDG_CONFIG_HOME"})
+            saved_.append({name, qgetenv(name)});
         QDir().mkpath(base + "/home");
         QDir().mkpath(base + "/run");
         QFile::setPermissions(base + "/run", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
