@@ -24,9 +24,11 @@ DictationManager::DictationManager(Defaults& defaults, std::unique_ptr<SpeechBac
         if (key == settings::kDictationEnabled.name) enabledChanged();
     });
     // The model takes a moment and much memory to load: loaded ahead while dictation is on, so
-    // that the first press does not wait for it, but not on the way to the first frame.
+    // that the first press does not wait for it, but not on the way to the first frame, and only
+    // for someone who has dictated before (the push-to-talk tip is shown at the first recording):
+    // a user who never dictates does not carry it. A press before it is in waits for it.
     clock_->schedule(kPrepareDelayMs, [this] {
-        if (!isEnabled()) return;
+        if (!isEnabled() || !defaults_.boolean(settings::kDictationFnConflictShown)) return;
         backend_->prepare();
         if (state_.kind == Kind::idle) scheduleModelRelease();
     });
