@@ -68,7 +68,7 @@ TEST_F(AppBell, TheBellNamesATabAsTheStripShowsIt) {
     app->workspace().updateHeaderTabs();
     const QString shown = stripTitles().value(1);
     ASSERT_FALSE(shown.isEmpty());
-    EXPECT_EQ(BellPreviewQueue::tabName(*app, 1), shown) << "not \"Tab 2\"";
+    EXPECT_EQ(BellPreviewQueue::tabName(app->workspace(), 1), shown) << "not \"Tab 2\"";
     app->workspace().renameTab(1, QStringLiteral("build"));
-    EXPECT_EQ(BellPreviewQueue::tabName(*app, 1), QStringLiteral("build"));
+    EXPECT_EQ(BellPreviewQueue::tabName(app->workspace(), 1), QStringLiteral("build"));
 }

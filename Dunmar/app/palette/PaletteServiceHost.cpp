@@ -17,7 +17,7 @@ QWidget* PaletteServiceHost::contentView() const {
 }
 
 bool PaletteServiceHost::isWindowVisible() const {
-    return app_.isWindowVisible();
+    return app_.windowController().isWindowVisible();
 }
 
 void PaletteServiceHost::activateAfterSnap() {

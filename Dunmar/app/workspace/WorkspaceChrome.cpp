@@ -39,7 +39,7 @@ void Workspace::updateHeaderTabs() {
     const TabState* active = tabs_.active();
     const bool isEditor = active && active->type == TabType::editor;
     headerView_->setFileButtonsVisible(isEditor);
-    const bool previewable = isEditor && host_.isTabPreviewable(tabs_.activeTab());
+    const bool previewable = isEditor && isTabPreviewable(tabs_.activeTab());
     headerView_->setPreviewButtonVisible(previewable);
     if (previewable) headerView_->setPreviewActive(active->previewActive);
 }

@@ -156,7 +156,7 @@ bool Workspace::createEditorTabInternal(const std::optional<QString>& path) {
     };
     editor->onNotice = [self](const QString& notice) {
         if (self)
-            self->host_.toasts().showGenericToast(QStringLiteral("ENCODING"), notice, kNoticeColor,
+            self->toasts_.showGenericToast(QStringLiteral("ENCODING"), notice, kNoticeColor,
                                                   ToastService::kDefaultDismissAfter, kFileToastId);
     };
     editor->onCloseRequested = [self] {
@@ -208,7 +208,7 @@ void Workspace::saveEditorOfTab(int index, bool askForName, std::function<void(b
         TabState& saved = self->tabs_.at(now);
         switch (result) {
         case EditorView::SaveResult::failed:
-            self->host_.toasts().showGenericToast(QStringLiteral("SAVE"),
+            self->toasts_.showGenericToast(QStringLiteral("SAVE"),
                                                   QFileInfo(path).fileName() + QStringLiteral(": ") + error,
                                                   kFileErrorColor, ToastService::kDefaultDismissAfter,
                                                   kFileToastId);
@@ -231,7 +231,7 @@ void Workspace::saveEditorOfTab(int index, bool askForName, std::function<void(b
                                    (!current.isEmpty() && *previousName == QFileInfo(current).fileName());
         if (automaticName) saved.customName = QFileInfo(path).fileName();
         // Under a name that has no preview, a preview on show could no longer be switched off.
-        if (saved.previewActive && !self->host_.isTabPreviewable(now)) {
+        if (saved.previewActive && !self->isTabPreviewable(now)) {
             saved.editorView->hidePreview();
             saved.previewActive = false;
         }
@@ -266,7 +266,7 @@ void Workspace::handleEditorKey(const editorkeys::Route& route, QKeyEvent* event
     EditorView* editor = tab ? tab->editorView.data() : nullptr;
     switch (route.kind) {
     case Kind::action:
-        host_.paneHost().perform(route.action);
+        if (paneHost_) paneHost_->perform(route.action);
         break;
     case Kind::modeKey:
         if (editor) editor->handleModeKey(event);

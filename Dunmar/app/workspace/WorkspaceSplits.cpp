@@ -33,7 +33,7 @@ void Workspace::toggleSplit(bool vertical) {
         askBeforeEndingPrograms({c->secondaryView()}, [self, container = QPointer<SplitContainer>(c), vertical] {
             if (!self || !container || !container->isSplit() || container->isVerticalSplit() != vertical) return;
             if (TerminalView* removed = container->unsplit()) {
-                self->host_.bell().paneClosed(TerminalBellPane::of(removed));
+                self->bell().paneClosed(TerminalBellPane::of(removed));
                 if (removed->childPid() >= 1) ::kill(removed->childPid(), SIGHUP);
                 discardPane(removed);
             }
@@ -76,7 +76,7 @@ std::function<void()> Workspace::makeSecondaryExitHandler(SplitContainer* contai
         // A pane that was replaced meanwhile (the container holds another second pane) changes nothing.
         if (!self || !container || !pane || container->secondaryView() != pane) return;
         if (TerminalView* removed = container->unsplit()) {
-            self->host_.bell().paneClosed(TerminalBellPane::of(removed));
+            self->bell().paneClosed(TerminalBellPane::of(removed));
             discardPane(removed);
         }
         self->focusWidget(container->primaryView());
