@@ -1,32 +1,32 @@
 // The controller's life: the launch that builds the window with its header and footer, the refresh
 // timer, and the end of the process.
 #include "app/AppDelegate.h"
-#include "app/settings/SettingsApplier.h"
-#include "app/settings/SettingsPanelController.h"
-#include "git/GitPanelService.h"
 
 #include "DunmarVersion.h"
-#include "app/window/BorderlessWindow.h"
-#include "app/process/ProgramFolder.h"
-#include "app/window/ContentView.h"
-#include "app/session/StorageNotices.h"
 #include "app/aiusage/UsageServiceAdapter.h"
 #include "app/dictation/DictationServiceAdapter.h"
 #include "app/editor/EditorServiceHost.h"
+#include "app/process/ProgramFolder.h"
+#include "app/session/StorageNotices.h"
+#include "app/settings/SettingsApplier.h"
+#include "app/settings/SettingsPanelController.h"
 #include "app/ssh/RemoteStreamServiceAdapter.h"
 #include "app/webpicker/WebPickerHostAdapter.h"
+#include "app/window/BorderlessWindow.h"
+#include "app/window/ContentView.h"
+#include "bell/BellManager.h"
 #include "chrome/FooterBarView.h"
 #include "chrome/HeaderBarView.h"
 #include "chrome/HoverButton.h"
+#include "git/GitPanelService.h"
 #include "localisation/Loc.h"
 #include "localisation/LocBinding.h"
 #include "platform/Defaults.h"
 #include "platform/DialogFocus.h"
 #include "platform/GlobalInput.h"
 #include "platform/StateFolder.h"
-#include "bell/BellManager.h"
-#include "settings/SettingsOverlay.h"
 #include "settings/SettingsKeys.h"
+#include "settings/SettingsOverlay.h"
 
 #include <QCursor>
 #include <QDir>
@@ -58,17 +58,21 @@ AppDelegate::AppDelegate(Defaults& defaults, QObject* parent)
     : QObject(parent), defaults_(defaults),
       windowController_(std::make_unique<WindowController>(defaults, toasts_, actions_, this)),
       workspace_(std::make_unique<Workspace>(defaults, toasts_, *windowController_)) {
-    services_.webPicker = std::make_unique<WebPickerSubsystem>(defaults_, std::make_unique<WebPickerHostAdapter>());
+    services_.webPicker =
+        std::make_unique<WebPickerSubsystem>(defaults_, std::make_unique<WebPickerHostAdapter>());
     sidePanels_ = std::make_unique<SidePanelColumn>(*workspace_, *services_.webPicker, defaults_);
-    gitPlacement_ = std::make_unique<GitPanelPlacement>(*workspace_, *sidePanels_, [this] { return termFrame(); });
+    gitPlacement_ =
+        std::make_unique<GitPanelPlacement>(*workspace_, *sidePanels_, [this] { return termFrame(); });
     services_.git = std::make_unique<GitPanelService>(gitPlacement_.get());
     sidePanels_->setSidebarMenuHost(gitPlacement_.get());
-    settingsApplier_ = std::make_unique<SettingsApplier>(defaults_, *workspace_, *windowController_, toasts_, services_);
-    settingsPanel_ = std::make_unique<SettingsPanelController>(defaults_, *settingsApplier_, *settingsApplier_);
+    settingsApplier_ =
+        std::make_unique<SettingsApplier>(defaults_, *workspace_, *windowController_, toasts_, services_);
+    settingsPanel_ =
+        std::make_unique<SettingsPanelController>(defaults_, *settingsApplier_, *settingsApplier_);
     settingsApplier_->setOpenPanel([this] { return settingsPanel_->panel(); });
     settingsApplier_->onResetFinished = [this] { settingsPanel_->hide(); };
-    paneHost_ = std::make_unique<PaneHost>(actions_, *workspace_, *sidePanels_, *windowController_, *settingsPanel_,
-                                           services_);
+    paneHost_ = std::make_unique<PaneHost>(actions_, *workspace_, *sidePanels_, *windowController_,
+                                           *settingsPanel_, services_);
     wireWorkspace();
     wireWindow();
     wireSidePanels();
@@ -79,8 +83,9 @@ AppDelegate::AppDelegate(Defaults& defaults, QObject* parent)
         return askForFile(choice, suggested, window());
     };
     services_.notAvailable = [this] {
-        toasts_.showGenericToast(QStringLiteral("SOON"), qs(Loc::notAvailableYet()), QColor::fromRgbF(0.45f, 0.5f, 0.6f),
-                                 ToastService::kDefaultDismissAfter, QStringLiteral("notAvailableToast"));
+        toasts_.showGenericToast(QStringLiteral("SOON"), qs(Loc::notAvailableYet()),
+                                 QColor::fromRgbF(0.45f, 0.5f, 0.6f), ToastService::kDefaultDismissAfter,
+                                 QStringLiteral("notAvailableToast"));
     };
     footerTimer_.setInterval(kFooterTimerMs);
     // The footer's shell and process, the tab titles (which follow the shells' folders) and the git
@@ -141,7 +146,8 @@ void AppDelegate::applicationDidFinishLaunching() {
     services_.updater->scheduleUpdateCheck(3.0);
     windowController_->registerHotKeyAndMonitors();
     // The push-to-talk key goes last, once the manager's callbacks are in place.
-    if (GlobalInput* input = windowController_->keys().input()) services_.dictation->watchPushToTalkKey(*input);
+    if (GlobalInput* input = windowController_->keys().input())
+        services_.dictation->watchPushToTalkKey(*input);
 
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationInactive) applicationDidResignActive();

@@ -87,6 +87,7 @@ public:
     // ---- Commands ------------------------------------------------------------------------------
     // Every application command, from the panes, the editor tabs' keys and the main menu.
     bool perform(Action action) { return actions_.perform(action); }
+    ActionHandler& actions() { return actions_; }
     // Starts editing a tab's title in the header.
     void startEditingTab(int index, const QString& currentTitle);
     // Writes the open tabs with the window's frame and the side-panel state.

@@ -25,7 +25,9 @@ void AppDelegate::wireWorkspace() {
     w.onHideWindow = [this] { windowController_->hideWindowAnimated(); };
     w.onShowWindow = [this] { windowController_->showWindowAnimated(); };
     w.onStatusItemDimmed = [this](bool dimmed) { windowController_->tray().setDimmed(dimmed); };
-    w.onLastShellEnded = [this](std::function<void()> onCancelled) { termination_.requestQuit(std::move(onCancelled)); };
+    w.onLastShellEnded = [this](std::function<void()> onCancelled) {
+        termination_.requestQuit(std::move(onCancelled));
+    };
     w.onTabSwitched = [this] { services_.palette->clearSearchState(); };
     w.isTabPreviewable = [this](int index) { return services_.editor->isTabPreviewable(index); };
     w.onSaveWindowState = [this](session::SessionSnapshot& snapshot) {
@@ -84,7 +86,9 @@ void AppDelegate::wireSidePanels() {
 
 void AppDelegate::wireWindowKeys(BorderlessWindow& window) {
     const QPointer<AppDelegate> self(this);
-    window.editorState = [self] { return self ? self->workspace_->editorState() : editorkeys::EditorState(); };
+    window.editorState = [self] {
+        return self ? self->workspace_->editorState() : editorkeys::EditorState();
+    };
     window.onEditorKey = [self](const editorkeys::Route& route, QKeyEvent* event) {
         if (self) self->workspace_->handleEditorKey(route, event);
     };

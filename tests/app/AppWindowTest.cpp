@@ -11,8 +11,8 @@
 #include "chrome/HeaderBarView.h"
 #include "platform/GlobalInput.h"
 #include "ssh/SSHProfileRowView.h"
-#include "support/WebPickerTestAccess.h"
 #include "ssh/SSHProfileStore.h"
+#include "support/WebPickerTestAccess.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -430,7 +430,8 @@ TEST_F(AppWindow, ASavedSSHProfileConnectsInANewTabThroughTheRealClient) {
 }
 
 TEST_F(AppWindow, TheFooterBadgeShowsTheStoredUsageAndOpensThePopoverUntilSwitchedOff) {
-    defaults->setValue("aiUsageDataCache", R"({"fiveHour":{"utilization":64.2},"extraUsageEnabled":false,"fetchedAt":1})");
+    defaults->setValue("aiUsageDataCache",
+                       R"({"fiveHour":{"utilization":64.2},"extraUsageEnabled":false,"fetchedAt":1})");
     defaults->setValue("showAIUsage", false);
     launchShown();
     auto* badge = qobject_cast<AIUsageBadge*>(internals(*app).footerView()->usageBadge());

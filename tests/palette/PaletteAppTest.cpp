@@ -112,7 +112,8 @@ TEST_F(PaletteApp, TheSearchIsDrawnByTheSearchedTerminalAndATabSwitchClearsIt) {
     answer(QStringLiteral("foo"));
     ASSERT_TRUE(waitClosed());
     EXPECT_GE(app->services().palette->searchHighlights(view(0)).size(), 3u);
-    EXPECT_EQ(app->services().palette->searchCurrentIndex(view(0)), int(app->services().palette->searchHighlights(view(0)).size()) - 1);
+    EXPECT_EQ(app->services().palette->searchCurrentIndex(view(0)),
+              int(app->services().palette->searchHighlights(view(0)).size()) - 1);
     const QString shown = toastText(app->toasts().toast(QStringLiteral("searchToast")));
     EXPECT_TRUE(shown.contains(QStringLiteral("\"foo\""))) << shown.toStdString();
 

@@ -1,8 +1,8 @@
 #include "app/palette/PaletteServiceHost.h"
 
 #include "app/AppDelegate.h"
-#include "app/window/ContentView.h"
 #include "app/settings/SettingsApplier.h"
+#include "app/window/ContentView.h"
 #include "palette/PaletteSubsystem.h"
 
 PaletteServiceHost::PaletteServiceHost(AppDelegate& app, Defaults& defaults)

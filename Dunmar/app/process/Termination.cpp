@@ -128,7 +128,7 @@ void WillTerminateSteps::run() const {
 DeactivationResponse respondToDeactivation(const DeactivationInput& input) {
     DeactivationResponse response;
     response.dismissPalette = input.paletteShown;
-    if (!input.hideOnDeactivate || !input.windowVisible) return response;
+    if (input.dragSessionActive || !input.hideOnDeactivate || !input.windowVisible) return response;
     for (const ScreenArea& screen : input.screens) {
         if (!screen.frame.contains(input.pointer)) continue;
         response.hideWindow = screen.available.contains(input.pointer);

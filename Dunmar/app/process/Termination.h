@@ -91,6 +91,7 @@ struct ScreenArea {
 };
 struct DeactivationInput {
     bool paletteShown = false;
+    bool dragSessionActive = false;
     bool hideOnDeactivate = false;
     bool windowVisible = false;
     QPoint pointer;

@@ -1,11 +1,10 @@
 #include "app/settings/SettingsApplier.h"
 
 #include "aiusage/UsageService.h"
-#include "editor/EditorView.h"
 #include "app/EventHook.h"
+#include "app/SubsystemServices.h"
 #include "app/process/ShellForeground.h"
 #include "app/settings/PaneSettingsFromStore.h"
-#include "app/SubsystemServices.h"
 #include "app/window/ContentView.h"
 #include "app/window/WindowBackdrop.h"
 #include "app/window/WindowController.h"
@@ -13,9 +12,9 @@
 #include "chrome/ChromeStyle.h"
 #include "chrome/FooterBarView.h"
 #include "chrome/HeaderBarView.h"
-#include "platform/PushToTalkKeys.h"
-#include "theme/ThemeColors.h"
+#include "editor/EditorView.h"
 #include "platform/Defaults.h"
+#include "platform/PushToTalkKeys.h"
 #include "settings/Autostart.h"
 #include "settings/PromptThemes.h"
 #include "settings/SettingsHost.h"
@@ -23,6 +22,7 @@
 #include "settings/SettingsReset.h"
 #include "terminalview/ShellList.h"
 #include "terminalview/TerminalView.h"
+#include "theme/ThemeColors.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -61,7 +61,6 @@ std::optional<bool> booleanOf(const QVariant& value) {
     if (value.typeId() != QMetaType::Bool) return std::nullopt;
     return value.toBool();
 }
-
 
 // Whether the desktop is light, judged by the lightness of the application palette's window
 // colour: the palette follows the desktop's theme on X11.
@@ -134,7 +133,8 @@ void SettingsApplier::apply(const QString& key, const QVariant& value) {
         settings::resetToDefaults(store_, *this);
         // Every value the reset wrote takes effect now, not where it is next read: a light theme
         // on screen under a panel that says dark is no reset.
-        for (const SettingKey* setting : settings::allSettings()) apply(*setting, store_.object(setting->name));
+        for (const SettingKey* setting : settings::allSettings())
+            apply(*setting, store_.object(setting->name));
         return;
     }
     if (const SettingKey* setting = settings::findSetting(key)) apply(*setting, value);
@@ -151,7 +151,8 @@ void SettingsApplier::apply(const SettingKey& key, const QVariant& value) {
         break;
     case SettingId::terminalFontSize:
         // The value as given: a slider's last report is the size the user let go at.
-        if (const auto size = numberOf(value)) updatePanes([&](PaneSettings& pane) { pane.fontSize = *size; });
+        if (const auto size = numberOf(value))
+            updatePanes([&](PaneSettings& pane) { pane.fontSize = *size; });
         break;
     case SettingId::cursorBlink: {
         const bool blink = store_.boolean(settings::kCursorBlink);
@@ -277,8 +278,8 @@ void SettingsApplier::setAutoStart(bool enabled) {
     store_.setValue(settings::kAutoStartEnabled, !enabled);
     updatePanelToggle(settings::kAutoStartEnabled, !enabled);
     showSettingsMessage((enabled ? QStringLiteral("Launch at Login could not be turned on: %1")
-                                       : QStringLiteral("Launch at Login could not be turned off: %1"))
-                                  .arg(error));
+                                 : QStringLiteral("Launch at Login could not be turned off: %1"))
+                            .arg(error));
 }
 
 void SettingsApplier::updatePanelToggle(const SettingKey& key, bool value) {
@@ -343,7 +344,8 @@ void SettingsApplier::setBackdropMaterial(VisualMaterial material, bool lightApp
 
 void SettingsApplier::refreshPushToTalkKey() {
     if (header_)
-        header_->setPushToTalkKeyName(pushtotalk::key(store_.integer(settings::kDictationPushToTalkKey)).name);
+        header_->setPushToTalkKeyName(
+            pushtotalk::key(store_.integer(settings::kDictationPushToTalkKey)).name);
 }
 
 void SettingsApplier::setUsageBadgeVisible(bool visible) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/window/WindowBackdrop.h"
 #include "settings/SettingsHost.h"
 #include "settings/SettingsKeys.h"
 #include "terminalview/PaneSettings.h"
@@ -17,7 +18,6 @@ class EditorView;
 class FooterBarView;
 class HeaderBarView;
 class ToastService;
-class WindowBackdrop;
 class WindowController;
 class Workspace;
 struct SubsystemServices;

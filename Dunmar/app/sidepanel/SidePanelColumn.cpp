@@ -1,7 +1,7 @@
 #include "app/sidepanel/SidePanelColumn.h"
 
-#include "app/workspace/Workspace.h"
 #include "app/sidepanel/SidePanelStack.h"
+#include "app/workspace/Workspace.h"
 #include "chrome/ChromeAnimation.h"
 #include "platform/Geometry.h"
 #include "terminalview/TerminalView.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/tabs/TabState.h"
 #include "app/sidepanel/GitPanelLayout.h"
+#include "app/tabs/TabState.h"
 #include "git/GitPanelDividerView.h"
 #include "git/GitPanelView.h"
 #include "ssh/SSHManagerView.h"

@@ -18,8 +18,8 @@ struct SubsystemServices;
 // panes' one door to them; it holds no state of its own.
 class PaneHost final : public TerminalViewHost {
 public:
-    PaneHost(ActionHandler& actions, Workspace& workspace, SidePanelColumn& sidePanels, WindowController& window,
-             SettingsPanelController& settings, SubsystemServices& services);
+    PaneHost(ActionHandler& actions, Workspace& workspace, SidePanelColumn& sidePanels,
+             WindowController& window, SettingsPanelController& settings, SubsystemServices& services);
 
     // The content view, over which in-window questions are shown, and the version button in it.
     void attach(QWidget* content, QWidget* versionButton);

@@ -4,16 +4,16 @@
 #include "app/process/Termination.h"
 #include "app/window/ClickOutside.h"
 #include "app/window/DesktopSpace.h"
+#include "app/window/WindowHost.h"
 #include "app/window/WindowPlacement.h"
 #include "app/window/WindowToggle.h"
-#include "app/window/WindowHost.h"
 #include "chrome/ChromeAnimation.h"
 #include "localisation/Loc.h"
 #include "localisation/LocBinding.h"
 #include "platform/Defaults.h"
-#include "terminalview/ProgramResizeGate.h"
 #include "platform/EwmhHints.h"
 #include "settings/SettingsKeys.h"
+#include "terminalview/ProgramResizeGate.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -45,8 +45,8 @@ double steadySeconds() {
 WindowController::WindowController(Defaults& defaults, ToastService& toasts, ActionHandler& actions,
                                    QObject* parent)
     : QObject(parent), uptime(steadySeconds), defaults_(defaults), actions_(actions),
-      tray_(defaults, animator_),
-      snapping_(defaults, animator_, tray_), frameMemory_(defaults), keys_(toasts) {
+      tray_(defaults, animator_), snapping_(defaults, animator_, tray_), frameMemory_(defaults),
+      keys_(toasts) {
     // The animations hang under the controller, where whoever waits for the window to settle looks.
     animator_.setParent(this);
     const auto isDetached = [this] { return detached_; };
@@ -268,7 +268,8 @@ std::optional<double> WindowController::secondsSinceLastHide() const {
 }
 
 bool WindowController::isWindowVisible() const {
-    return window_ && window_->isVisible() && !window_->isMinimized() && ewmh::isShownOnScreen(window_->winId());
+    return window_ && window_->isVisible() && !window_->isMinimized() &&
+           ewmh::isShownOnScreen(window_->winId());
 }
 
 qreal WindowController::windowAlpha() const {

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/window/BorderlessWindow.h"
-#include "app/window/DoubleControl.h"
 #include "app/window/ClickOutsideMonitor.h"
+#include "app/window/DoubleControl.h"
 #include "app/window/GlobalKeys.h"
 #include "app/window/SystemObservers.h"
 #include "app/window/TrayPlacement.h"
@@ -43,7 +43,8 @@ public:
     // After a change of screens the desktop settles this long before a docked window follows.
     static constexpr int kScreenSettleMs = 400;
 
-    WindowController(Defaults& defaults, ToastService& toasts, ActionHandler& actions, QObject* parent = nullptr);
+    WindowController(Defaults& defaults, ToastService& toasts, ActionHandler& actions,
+                     QObject* parent = nullptr);
     ~WindowController() override;
 
     // The tabs inside the window; until they are given, the window's steps leave the panes alone.

@@ -78,7 +78,8 @@ public:
     std::function<bool(int index)> isTabPreviewable = [](int) { return false; };
     // The saved tabs carry the window's frame and the side-panel column's state with them.
     std::function<void(session::SessionSnapshot&)> onSaveWindowState = [](session::SessionSnapshot&) {};
-    std::function<void(const session::RestorePlan&)> onRestoreWindowState = [](const session::RestorePlan&) {};
+    std::function<void(const session::RestorePlan&)> onRestoreWindowState = [](const session::RestorePlan&) {
+    };
 
     // ---- BellHost (WorkspaceBell.cpp) ------------------------------------------------------------
     bool isWindowVisible() const override;

@@ -1,16 +1,16 @@
 // Editor tabs as far as the tabs need them: opening a file into a tab, saving it, knowing whether
 // it holds unsaved changes, and the keys the window routes to it. The code editor replaces the
 // editor view itself.
-#include "app/workspace/Workspace.h"
-#include "terminalview/TerminalViewHost.h"
-#include "app/settings/SettingsApplier.h"
 #include "app/ToastService.h"
+#include "app/settings/SettingsApplier.h"
 #include "app/window/ContentView.h"
+#include "app/workspace/Workspace.h"
 #include "chrome/ChromeAnimation.h"
 #include "editor/EditorAlertOverlay.h"
 #include "editor/SyntaxLanguage.h"
 #include "localisation/Loc.h"
 #include "localisation/LocBinding.h"
+#include "terminalview/TerminalViewHost.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -157,7 +157,7 @@ bool Workspace::createEditorTabInternal(const std::optional<QString>& path) {
     editor->onNotice = [self](const QString& notice) {
         if (self)
             self->toasts_.showGenericToast(QStringLiteral("ENCODING"), notice, kNoticeColor,
-                                                  ToastService::kDefaultDismissAfter, kFileToastId);
+                                           ToastService::kDefaultDismissAfter, kFileToastId);
     };
     editor->onCloseRequested = [self] {
         if (self) self->closeCurrentTab();
@@ -202,16 +202,15 @@ void Workspace::saveEditorOfTab(int index, bool askForName, std::function<void(b
     // by its answer the tabs may have changed, so the tab is found again by its editor.
     const QPointer<Workspace> self(this);
     editor->save(path, [self, editor, path, current, previousName, finish](EditorView::SaveResult result,
-                                                                          const QString& error) {
+                                                                           const QString& error) {
         const int now = self && editor ? self->tabs_.indexOfEditorView(editor) : -1;
         if (now < 0) return finish(false);
         TabState& saved = self->tabs_.at(now);
         switch (result) {
         case EditorView::SaveResult::failed:
             self->toasts_.showGenericToast(QStringLiteral("SAVE"),
-                                                  QFileInfo(path).fileName() + QStringLiteral(": ") + error,
-                                                  kFileErrorColor, ToastService::kDefaultDismissAfter,
-                                                  kFileToastId);
+                                           QFileInfo(path).fileName() + QStringLiteral(": ") + error,
+                                           kFileErrorColor, ToastService::kDefaultDismissAfter, kFileToastId);
             return finish(false);
         case EditorView::SaveResult::cancelled:
             return finish(false);

@@ -1,8 +1,8 @@
 // The open tabs kept across starts: written after every opened and closed tab and at the end,
 // rebuilt once at launch.
-#include "app/workspace/Workspace.h"
 #include "app/ToastService.h"
 #include "app/session/StorageNotices.h"
+#include "app/workspace/Workspace.h"
 #include "bell/BellManager.h"
 #include "chrome/HeaderBarView.h"
 #include "platform/Defaults.h"
@@ -103,9 +103,9 @@ void Workspace::restoreTerminalTab(const session::RestoreTab& entry) {
 
     if (entry.split) {
         SplitContainer* c = tab->splitContainer;
-        TerminalView* secondary = newPane(QRect(QPoint(0, 0), c->size()), entry.split->shell,
-                                          entry.split->cwd.value_or(QString()),
-                                          entry.split->tabId.value_or(QString()));
+        TerminalView* secondary =
+            newPane(QRect(QPoint(0, 0), c->size()), entry.split->shell, entry.split->cwd.value_or(QString()),
+                    entry.split->tabId.value_or(QString()));
         secondary->onShellExit = makeSecondaryExitHandler(c, secondary);
         // A new split takes its ratio from the remembered one of its orientation; this one is lent
         // the tab's own ratio, and the remembered one is put back after.

@@ -1,11 +1,10 @@
 // The tab life cycle: opening terminal tabs, closing with the last-tab rule, reordering and
 // switching with a cross-fade.
-#include "app/workspace/Workspace.h"
-#include "terminalview/TerminalViewHost.h"
-#include "app/window/ContentView.h"
 #include "app/ToastService.h"
 #include "app/tabs/TabArithmetic.h"
 #include "app/tabs/TerminalBellPane.h"
+#include "app/window/ContentView.h"
+#include "app/workspace/Workspace.h"
 #include "bell/BellManager.h"
 #include "chrome/ChromeAnimation.h"
 #include "chrome/HeaderBarView.h"
@@ -16,6 +15,7 @@
 #include "platform/Defaults.h"
 #include "platform/PlainText.h"
 #include "settings/SettingsKeys.h"
+#include "terminalview/TerminalViewHost.h"
 
 #include <QFileInfo>
 #include <csignal>
@@ -56,7 +56,7 @@ void Workspace::addTab() {
 }
 
 void Workspace::createTab(const QString& shell, const std::optional<QString>& cwd,
-                            std::optional<double> colorHue, const std::optional<QString>& tabId) {
+                          std::optional<double> colorHue, const std::optional<QString>& tabId) {
     if (!contentView_) return;
     const QRect frame = pageFrame();
     TerminalView* view =
@@ -67,8 +67,7 @@ void Workspace::createTab(const QString& shell, const std::optional<QString>& cw
         if (!self) return;
         const QString text = QString::fromStdString(title);
         // The program in the terminal names the window; the desktop shows that name as text.
-        self->onWindowTitle(text.isEmpty() ? QStringLiteral("Dunmar")
-                                                  : plaintext::visibleEscapes(text));
+        self->onWindowTitle(text.isEmpty() ? QStringLiteral("Dunmar") : plaintext::visibleEscapes(text));
     };
     view->onShellExit = [self, pane = QPointer<TerminalView>(view)] {
         if (!self || !pane) return;
@@ -394,6 +393,6 @@ void Workspace::tellOnceIfShellMissing(const QString& wanted, const QString& run
     const std::string text = Loc::shellMissing(QFileInfo(wanted).fileName().toStdString(),
                                                QFileInfo(running).fileName().toStdString());
     toasts_.showGenericToast(QStringLiteral("SHELL"), QString::fromStdString(text),
-                                    QColor::fromRgbF(0.9f, 0.6f, 0.2f), ToastService::kDefaultDismissAfter,
-                                    QStringLiteral("shellMissingToast"));
+                             QColor::fromRgbF(0.9f, 0.6f, 0.2f), ToastService::kDefaultDismissAfter,
+                             QStringLiteral("shellMissingToast"));
 }
