@@ -6,6 +6,7 @@
 #include "app/window/WindowController.h"
 #include "app/workspace/Workspace.h"
 #include "bell/BellManager.h"
+#include "ssh/RemoteStreamService.h"
 #include "terminalview/TerminalView.h"
 
 namespace {
@@ -32,6 +33,16 @@ void SettingsApplier::startRemoteStreaming(const QString& pairingCode) {
 
 void SettingsApplier::stopRemoteStreaming() {
     services_.remoteStream->stop();
+}
+
+QString SettingsApplier::remoteStreamingStatus() const {
+    return services_.remoteStream->statusText();
+}
+
+void SettingsApplier::watchRemoteStreaming(QObject* context, std::function<void()> onChange) {
+    services_.remoteStream->onStatusChanged = [guard = QPointer<QObject>(context), onChange = std::move(onChange)] {
+        if (guard) onChange();
+    };
 }
 
 void SettingsApplier::ringBellForTest() {
