@@ -27,7 +27,10 @@ const QString& kDefaultShellIndex = settings::kDefaultShellIndex;
 } // namespace
 
 Workspace::Workspace(Defaults& defaults, WorkspaceHost& host, QObject* parent)
-    : QObject(parent), defaults_(defaults), host_(host), sessionStore_(defaults) {}
+    : QObject(parent), defaults_(defaults), host_(host), sessionStore_(defaults),
+      recovery_(new RecoveryKeeper(this)) {
+    recovery_->tabs = [this] { return recoveryTabs(); };
+}
 
 Workspace::~Workspace() = default;
 
@@ -186,6 +189,8 @@ void Workspace::doCloseTab(int index) {
         removed->gitPanel->deleteLater();
     }
     if (removed->gitDivider) removed->gitDivider->deleteLater();
+    // A closed editor's unsaved text was let go on purpose: its record goes at the next write.
+    if (removed->type == TabType::editor) recovery_->noteChange();
 
     hideAllPagesBut(tabs_.activeTab());
     if (QWidget* page = tabs_.active() ? tabs_.active()->page() : nullptr) {
@@ -307,7 +312,7 @@ void Workspace::focusActiveTab() {
     const TabState* tab = tabs_.active();
     if (!tab) return;
     if (tab->type == TabType::editor && tab->editorView)
-        focusWidget(tab->editorView->textView());
+        focusWidget(tab->editorView->keyboardTarget());
     else if (tab->termView)
         focusWidget(tab->termView);
 }
