@@ -17,6 +17,7 @@
 #include "platform/StateFolder.h"
 #include "theme/ThemeColors.h"
 #include "updater/Updater.h"
+#include "updater/UpdateWatcher.h"
 
 #include <QApplication>
 #include <QDir>
@@ -27,6 +28,9 @@
 #include <string>
 
 int main(int argc, char** argv) {
+    // The watcher of an update's hand-over: no window, no lock, nothing else of the program.
+    if (const std::optional<UpdateWatch> watch = updateWatchArgument(argc, argv)) return runUpdateWatcher(*watch);
+
     initColorGlobals();
     chooseGitExecutablePath();
 
@@ -74,7 +78,8 @@ int main(int argc, char** argv) {
     InstanceServer instanceServer(QString::fromStdString(instancelock::socketFilePath(lockFolder)));
     instanceServer.onShowRequested = [&delegate] { delegate.windowController().showWindowAnimated(); };
     Updater& updater =
-        installUpdaterService(delegate, defaults, lockFD, instanceServer, previousInstallBackup);
+        installUpdaterService(delegate, defaults, lockFD, instanceServer, previousInstallBackup,
+                              updateFailedArgument(argc, argv));
     installPaletteService(delegate, defaults);
     MainMenu menu(&delegate);
     TermSignalHandler termSignal;

@@ -160,6 +160,8 @@ public:
     bool hasAIUsageToken() const override;
     void startRemoteStreaming(const QString& pairingCode) override;
     void stopRemoteStreaming() override;
+    QString remoteStreamingStatus() const override;
+    void watchRemoteStreaming(QObject* context, std::function<void()> onChange) override;
     void ringBellForTest() override;
     void reloadBellSound() override;
     void showSettingsMessage(const QString& text) override;

@@ -4,6 +4,9 @@
 #include "app/settings/SettingsApplier.h"
 #include "app/settings/SettingsPanelController.h"
 #include "bell/BellManager.h"
+#include "ssh/RemoteStreamService.h"
+
+#include <QPointer>
 
 
 namespace {
@@ -25,6 +28,16 @@ void AppDelegate::startRemoteStreaming(const QString& pairingCode) {
 
 void AppDelegate::stopRemoteStreaming() {
     services_.remoteStream->stop();
+}
+
+QString AppDelegate::remoteStreamingStatus() const {
+    return services_.remoteStream->statusText();
+}
+
+void AppDelegate::watchRemoteStreaming(QObject* context, std::function<void()> onChange) {
+    services_.remoteStream->onStatusChanged = [guard = QPointer<QObject>(context), onChange = std::move(onChange)] {
+        if (guard) onChange();
+    };
 }
 
 void AppDelegate::previewTheme(int index) {

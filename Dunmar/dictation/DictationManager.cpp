@@ -6,6 +6,7 @@
 #include "settings/SettingsKeys.h"
 
 #include <QLocale>
+#include <algorithm>
 #include <QPointer>
 
 using Kind = DictationState::Kind;
@@ -19,6 +20,33 @@ DictationManager::DictationManager(Defaults& defaults, std::unique_ptr<SpeechBac
     backend_->onAvailabilityChanged = [self](bool available) {
         if (self) self->availabilityChanged(available);
     };
+    connect(&defaults_, &Defaults::valueChanged, this, [this](const QString& key) {
+        if (key == settings::kDictationEnabled.name) enabledChanged();
+    });
+    // The model takes a moment and much memory to load: loaded ahead while dictation is on, so
+    // that the first press does not wait for it, but not on the way to the first frame.
+    clock_->schedule(kPrepareDelayMs, [this] {
+        if (!isEnabled()) return;
+        backend_->prepare();
+        if (state_.kind == Kind::idle) scheduleModelRelease();
+    });
+}
+
+void DictationManager::enabledChanged() {
+    if (isEnabled()) {
+        backend_->prepare();
+        if (state_.kind == Kind::idle) scheduleModelRelease();
+    } else if (state_.kind == Kind::idle && finishing_.empty()) {
+        backend_->release();
+    }
+}
+
+void DictationManager::scheduleModelRelease() {
+    if (releaseTimer_) clock_->cancel(*releaseTimer_);
+    releaseTimer_ = clock_->schedule(kReleaseModelAfterMs, [this] {
+        releaseTimer_.reset();
+        if (state_.kind == Kind::idle && finishing_.empty()) backend_->release();
+    });
 }
 
 DictationManager::~DictationManager() {
@@ -31,6 +59,7 @@ DictationManager::~DictationManager() {
 
 void DictationManager::setState(const DictationState& state) {
     state_ = state;
+    if (state.kind == Kind::idle && finishing_.empty()) scheduleModelRelease();
     if (onStateChange) onStateChange(state);
     if (state.kind != Kind::error) return;
     // An error stays a while, then the button returns to idle. Every path that sets an error has
@@ -62,9 +91,14 @@ DictationTarget DictationManager::chooseTarget() const {
 }
 
 void DictationManager::start() {
-    if (state_.kind != Kind::idle) return;
     if (!isEnabled()) return;
+    // A press right after a release: the released session finishes on its own.
+    if (state_.kind == Kind::stopping) setAside();
+    if (state_.kind != Kind::idle) return;
+    if (releaseTimer_) clock_->cancel(*releaseTimer_);
+    releaseTimer_.reset();
     ++session_;
+    captured_ = std::make_shared<std::atomic<std::uint64_t>>(0);
     currentTarget_ = chooseTarget();
     committedThisSession_ = false;
     lastTranscription_.clear();
@@ -125,9 +159,13 @@ void DictationManager::beginRecording() {
     // The tap runs on the audio thread and holds the task itself, not the manager: the task is
     // safe to feed from there, and a tap outliving the session feeds a cancelled task.
     const std::weak_ptr<SpeechRecognitionTask> task = recognitionTask_;
+    const std::shared_ptr<std::atomic<std::uint64_t>> captured = captured_;
     const std::optional<QString> failure =
-        audio_->start([task](const std::int16_t* samples, std::size_t count) {
-            if (const auto t = task.lock()) t->appendAudio(samples, count);
+        audio_->start([task, captured](const std::int16_t* samples, std::size_t count) {
+            if (const auto t = task.lock()) {
+                t->appendAudio(samples, count);
+                captured->fetch_add(count, std::memory_order_relaxed);
+            }
         });
     if (failure) {
         cleanupSession();
@@ -140,6 +178,7 @@ void DictationManager::beginRecording() {
 }
 
 void DictationManager::handleResult(std::uint64_t session, const QString& text, bool isFinal) {
+    if (finishing_.count(session)) return finishingResult(session, text, isFinal);
     if (!isCurrent(session) || !recognitionTask_) return;
     if (!text.isEmpty()) {
         lastTranscription_ = text;
@@ -169,20 +208,61 @@ void DictationManager::availabilityChanged(bool available) {
 }
 
 void DictationManager::deliver(const QString& text) {
+    deliver(currentTarget_, committedThisSession_, text);
+}
+
+void DictationManager::deliver(const DictationTarget& target, bool& committed, const QString& text) {
     // One insertion per session, and only of text: an empty final result still delivers the last
     // partial one, which the caller passes.
-    if (committedThisSession_ || text.isEmpty()) return;
-    committedThisSession_ = true;
+    if (committed || text.isEmpty()) return;
+    committed = true;
     if (!host_) return;
     if (!host_->isShown()) {
         // The window went away during the session (or a key held anywhere began it while hidden):
         // the words wait for the window instead of being typed where nobody sees them.
-        if (currentTarget_.kind == DictationTarget::Kind::none) return;
+        if (target.kind == DictationTarget::Kind::none) return;
         if (kept_.size() == kMaxKept) kept_.erase(kept_.begin());
-        kept_.emplace_back(currentTarget_, text);
+        kept_.emplace_back(target, text);
         return;
     }
-    deliverTo(currentTarget_, text);
+    deliverTo(target, text);
+}
+
+void DictationManager::setAside() {
+    Finishing finishing;
+    finishing.target = currentTarget_;
+    finishing.lastTranscription = lastTranscription_;
+    finishing.task = std::move(recognitionTask_);
+    finishing.committed = committedThisSession_;
+    recognitionTask_.reset();
+    // Its stop checks stay scheduled under its number and find it here.
+    timeoutTimer_.reset();
+    finishing_.emplace(session_, std::move(finishing));
+    state_ = DictationState::idle();
+}
+
+void DictationManager::finishingResult(std::uint64_t session, const QString& text, bool isFinal) {
+    Finishing& finishing = finishing_.at(session);
+    if (!text.isEmpty()) finishing.lastTranscription = text;
+    if (isFinal) finishingTimedOut(session);
+}
+
+void DictationManager::finishingTimedOut(std::uint64_t session) {
+    auto it = finishing_.find(session);
+    if (it == finishing_.end()) return;
+    Finishing finishing = std::move(it->second);
+    finishing_.erase(it);
+    deliver(finishing.target, finishing.committed, finishing.lastTranscription);
+    if (finishing.task) finishing.task->cancel();
+    if (state_.kind == Kind::idle && finishing_.empty()) scheduleModelRelease();
+}
+
+int DictationManager::stopAllowanceMs() const {
+    const std::uint64_t audioMs = captured_->load() * 1000 / AudioSource::kSampleRate;
+    const std::uint64_t allowance = audioMs * kRecogniserPaceFactor +
+                                    (backend_->isReady() ? 0 : static_cast<std::uint64_t>(kModelLoadAllowanceMs));
+    // An hour of speech is far beyond any press; the bound only keeps the sum an int.
+    return static_cast<int>(std::min<std::uint64_t>(allowance, 3600 * 1000));
 }
 
 void DictationManager::deliverKept() {
@@ -221,14 +301,18 @@ void DictationManager::stopAndCommit() {
     // fire is not ended by them.
     cancelTimeoutTimer();
     const std::uint64_t session = session_;
-    timeoutTimer_ = clock_->schedule(kStopTimeoutMs, [this, session] {
-        timeoutTimer_.reset();
+    // The final result comes once the recogniser has worked through every captured sample; a
+    // long utterance (or a model still loading) needs that much longer.
+    const int allowance = stopAllowanceMs();
+    timeoutTimer_ = clock_->schedule(kStopTimeoutMs + allowance, [this, session] {
+        if (isCurrent(session)) timeoutTimer_.reset();
         stopCheck(session);
     });
-    clock_->schedule(kStopCheckMs, [this, session] { stopCheck(session); });
+    clock_->schedule(kStopCheckMs + allowance, [this, session] { stopCheck(session); });
 }
 
 void DictationManager::stopCheck(std::uint64_t session) {
+    if (finishing_.count(session)) return finishingTimedOut(session);
     if (!isCurrent(session) || state_.kind != Kind::stopping) return;
     // No final result in time: what was recognised so far is still the user's text.
     deliver(lastTranscription_);
@@ -237,6 +321,9 @@ void DictationManager::stopCheck(std::uint64_t session) {
 }
 
 void DictationManager::cancel() {
+    for (auto& [id, finishing] : finishing_)
+        if (finishing.task) finishing.task->cancel();
+    finishing_.clear();
     cancelTimeoutTimer();
     cleanupSession();
     setState(DictationState::idle());

@@ -8,6 +8,8 @@
 
 #include <QObject>
 #include <QString>
+#include <atomic>
+#include <map>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -26,10 +28,20 @@ class DictationHost;
 class DictationManager : public QObject, public DictationControl {
     Q_OBJECT
 public:
-    // The stop time after a release, the later stop check, and how long an error stays.
+    // The stop time after a release, the later stop check, and how long an error stays. The stop
+    // times grow with the audio the session captured: the recogniser may still be working through
+    // it when the key comes up, and the final text must wait for the last word.
     static constexpr int kStopTimeoutMs = 1500;
     static constexpr int kStopCheckMs = 2000;
     static constexpr int kErrorShownMs = 3000;
+    // How much longer than the audio itself the recogniser may take to work through it.
+    static constexpr int kRecogniserPaceFactor = 2;
+    // Extra room for a model that is still loading when the key comes up.
+    static constexpr int kModelLoadAllowanceMs = 30000;
+    // The model is loaded this long after the manager starts (kept off the way to the first frame)
+    // and let go after this long without dictation.
+    static constexpr int kPrepareDelayMs = 2000;
+    static constexpr int kReleaseModelAfterMs = 5 * 60 * 1000;
 
     static inline const QString kPermissionDeniedSpeech =
         QStringLiteral("Speech recognition is not permitted. Check the dictation settings.");
@@ -50,7 +62,8 @@ public:
     ~DictationManager() override;
 
     DictationState state() const override { return state_; }
-    // Begins a session; only from `idle` and while dictation is enabled.
+    // Begins a session; from `idle`, or from `stopping` (the session that is stopping finishes on
+    // its own and still delivers its text), and only while dictation is enabled.
     void start() override;
     // Ends recording and lets the final text be inserted; only while requesting, starting,
     // listening or transcribing.
@@ -61,6 +74,8 @@ public:
     // its place now, in the order it was said.
     void deliverKept();
     int keptCount() const { return static_cast<int>(kept_.size()); }
+    // Sessions released earlier whose final text has not come yet.
+    int finishingCount() const { return static_cast<int>(finishing_.size()); }
 
     std::function<void(const DictationState&)> onStateChange;
     std::function<void(const QString&)> onTranscriptionUpdate;
@@ -78,10 +93,17 @@ private:
     void requestMicPermission(std::uint64_t session);
     void beginRecording();
     void handleResult(std::uint64_t session, const QString& text, bool isFinal);
+    void finishingResult(std::uint64_t session, const QString& text, bool isFinal);
+    void finishingTimedOut(std::uint64_t session);
+    void setAside();
+    int stopAllowanceMs() const;
+    void enabledChanged();
+    void scheduleModelRelease();
     void handleError(std::uint64_t session, const QString& description);
     void availabilityChanged(bool available);
     void stopCheck(std::uint64_t session);
     void deliver(const QString& text);
+    void deliver(const DictationTarget& target, bool& committed, const QString& text);
     void deliverTo(const DictationTarget& target, const QString& text);
     void cleanupSession();
     void cancelTimeoutTimer();
@@ -105,6 +127,20 @@ private:
     // than a few sessions end unseen.
     static constexpr std::size_t kMaxKept = 16;
     std::vector<std::pair<DictationTarget, QString>> kept_;
+    // Audio samples the current session captured, counted on the audio thread.
+    std::shared_ptr<std::atomic<std::uint64_t>> captured_ = std::make_shared<std::atomic<std::uint64_t>>(0);
+    // Sessions set aside by a new press while they were stopping: each still waits for its final
+    // text and delivers it to its own place.
+    struct Finishing {
+        DictationTarget target;
+        QString lastTranscription;
+        std::shared_ptr<SpeechRecognitionTask> task;
+        std::vector<DictationClock::TimerId> timers;
+        bool committed = false;
+    };
+    std::map<std::uint64_t, Finishing> finishing_;
+    std::vector<DictationClock::TimerId> stopTimers_;
+    std::optional<DictationClock::TimerId> releaseTimer_;
     // Every session has its own number: answers, results and timers of an earlier session find a
     // later number and do nothing.
     std::uint64_t session_ = 0;

@@ -43,12 +43,14 @@ public:
         if (cmdln_) cmd_ln_free_r(cmdln_);
     }
 
-    enum class Op { start, audio, end, cancel };
+    enum class Op { start, audio, end, cancel, load, unload };
     struct Command {
         Op op;
         std::shared_ptr<TaskShared> task;
         std::vector<std::int16_t> samples;
     };
+
+    bool isLoaded() const { return loaded_; }
 
     void push(Command command) {
         {
@@ -92,6 +94,7 @@ private:
             *error = QStringLiteral("the speech model could not be loaded from %1").arg(config_.modelDir);
             return false;
         }
+        loaded_ = true;
         return true;
     }
 
@@ -144,6 +147,22 @@ private:
         case Op::cancel:
             if (current_ == command.task) endUtterance();
             return;
+        case Op::load: {
+            // A failure here is reported to the task that next needs the model.
+            QString error;
+            ensureDecoder(&error);
+            return;
+        }
+        case Op::unload:
+            // Never under an utterance: a session that began after the release was asked for
+            // keeps its model.
+            if (current_ || !decoder_) return;
+            ps_free(decoder_);
+            decoder_ = nullptr;
+            cmd_ln_free_r(cmdln_);
+            cmdln_ = nullptr;
+            loaded_ = false;
+            return;
         }
     }
 
@@ -177,6 +196,7 @@ private:
     ps_decoder_t* decoder_ = nullptr;
     std::shared_ptr<TaskShared> current_;
     QString lastHypothesis_;
+    std::atomic<bool> loaded_{false};
 };
 
 namespace {
@@ -226,6 +246,18 @@ void PocketSphinxBackend::requestAuthorization(std::function<void(bool authorise
     // callers expect of an answer.
     QMetaObject::invokeMethod(
         &context_, [done = std::move(done)] { done(true); }, Qt::QueuedConnection);
+}
+
+void PocketSphinxBackend::prepare() {
+    worker_->push({Worker::Op::load, nullptr, {}});
+}
+
+void PocketSphinxBackend::release() {
+    worker_->push({Worker::Op::unload, nullptr, {}});
+}
+
+bool PocketSphinxBackend::isReady() const {
+    return worker_->isLoaded();
 }
 
 bool PocketSphinxBackend::isSupportedLocale(const QString& locale) {

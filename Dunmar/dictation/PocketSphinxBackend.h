@@ -7,8 +7,8 @@
 #include <memory>
 
 // On-device recognition with PocketSphinx and its US English model. One worker thread, started with
-// the backend, loads the model once and decodes the utterances one after another, so a session
-// does not wait for the model to load again. Partial results come from the decoder's hypothesis
+// the backend, loads the model (ahead of use on `prepare`, else for the first utterance), keeps it
+// until `release`, and decodes the utterances one after another. Partial results come from the decoder's hypothesis
 // while audio flows, the final one when the audio ends.
 class PocketSphinxBackend final : public SpeechBackend {
 public:
@@ -29,6 +29,9 @@ public:
     bool isAvailable(const QString& locale) const override;
     std::shared_ptr<SpeechRecognitionTask> startTask(const QString& locale, ResultHandler onResult,
                                                      ErrorHandler onError) override;
+    void prepare() override;
+    void release() override;
+    bool isReady() const override;
 
     static bool isSupportedLocale(const QString& locale);
 

@@ -37,6 +37,14 @@ public:
     virtual std::shared_ptr<SpeechRecognitionTask> startTask(const QString& locale, ResultHandler onResult,
                                                              ErrorHandler onError) = 0;
 
+    // Loads the recogniser ahead of its first use, in the background; a task started meanwhile
+    // waits for it (its audio is kept in order), so no word is lost to the load.
+    virtual void prepare() {}
+    // Lets a loaded recogniser go with its memory; the next task (or `prepare`) loads it again.
+    virtual void release() {}
+    // Whether the recogniser is loaded, so that a task's results come without a load first.
+    virtual bool isReady() const { return true; }
+
     // The recogniser became available (true) or unavailable (false).
     std::function<void(bool available)> onAvailabilityChanged;
 };

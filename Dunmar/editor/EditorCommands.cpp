@@ -23,8 +23,9 @@
 namespace {
 
 const QString kToastBadge = QStringLiteral("FORMAT");
-// Shared with the updater's toasts: one replaces the other.
-const QString kToastId = QStringLiteral("updateToast");
+// Its own: a formatter's word must never take the place of a found update, which the user would
+// then not hear of again until the next check, days later.
+const QString kToastId = QStringLiteral("editorFormatToast");
 const QColor kGrey = QColor::fromRgbF(0.35f, 0.35f, 0.35f);
 const QColor kRed = QColor::fromRgbF(0.6f, 0.2f, 0.18f);
 const QColor kGreen = QColor::fromRgbF(0.18f, 0.55f, 0.34f);

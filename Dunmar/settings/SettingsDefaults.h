@@ -17,6 +17,8 @@ inline const QString kRemoteEnabled = QStringLiteral("remoteEnabled");
 inline const QString kRemotePairingCode = QStringLiteral("remotePairingCode");
 // The relay the remote viewer meets the program at ("host" or "host:port"); there is none by default.
 inline const QString kRemoteRelayHost = QStringLiteral("remoteRelayHost");
+// A host name is at most 253 characters; a port and brackets add a few.
+inline constexpr int kMaxRelayHostChars = 262;
 inline const QString kDictationLocale = QStringLiteral("dictationLocale");
 inline const QString kDictationFnConflictShown = QStringLiteral("dictationFnConflictShown");
 

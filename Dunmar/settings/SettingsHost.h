@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <functional>
+
+class QObject;
 
 // What the settings panel and the reset to defaults need of the rest of the program. The
 // application controller implements it and hands it to every panel it builds; the settings layer
@@ -22,6 +25,10 @@ public:
     // Starts streaming to a remote viewer, registering with `pairingCode`; and stops it.
     virtual void startRemoteStreaming(const QString& pairingCode) = 0;
     virtual void stopRemoteStreaming() = 0;
+    // Where streaming stands, in a few words for the remote row ("Connected", "Relay unreachable —
+    // retrying in 20 s"); `onChange` runs whenever that changes, for as long as `context` lives.
+    virtual QString remoteStreamingStatus() const = 0;
+    virtual void watchRemoteStreaming(QObject* context, std::function<void()> onChange) = 0;
 
     // Plays the bell sound with the status-icon flash, without cooldown, tab mark or
     // notification, and only while the bell is enabled ("bellEnabled", absent counts as on).

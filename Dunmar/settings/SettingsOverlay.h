@@ -125,6 +125,7 @@ private:
     QWidget* makeDictationRow();
     QWidget* makeStatusRow();
     QWidget* makeRemoteRow();
+    QWidget* makeRelayRow();
     QWidget* makeResetRow();
 
     void buildRows();
@@ -134,6 +135,8 @@ private:
     void toggleLaunchAtLogin(SettingsToggle* toggle, bool on);
     void runPanelAnimation(QAbstractAnimation* animation);
     QString storedPairingCode();
+    // The code the remote switch registers with: the stored one, else the one the row shows.
+    QString remotePairingCodeToUse() const;
 
     Defaults& defaults_;
     SettingsHost* host_;

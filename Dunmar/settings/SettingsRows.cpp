@@ -147,6 +147,7 @@ void SettingsOverlay::buildRows() {
 
     add(makeSectionHeader(QStringLiteral("Remote")), QStringLiteral("header:remote"));
     add(makeRemoteRow(), QStringLiteral("remote:remoteEnabled"));
+    add(makeRelayRow(), QStringLiteral("remote:relayHost"));
     add(makeResetRow(), QStringLiteral("reset:") + settings::kResetDefaults);
 }
 

@@ -1,5 +1,5 @@
 // The rows with behaviour of their own: the language flags, the two theme pickers, the bell, the
-// dictation switches, the usage status and the remote viewer.
+// dictation switches and the usage status.
 #include "chrome/ChromeStyle.h"
 #include "chrome/HoverButton.h"
 #include "localisation/LanguageNotifier.h"
@@ -23,7 +23,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
-#include <QRandomGenerator>
 #include <QTimer>
 
 using namespace settingsui;
@@ -322,56 +321,5 @@ QWidget* SettingsOverlay::makeStatusRow() {
                               connected ? chrome::rgb(0.30, 0.75, 0.40) : chrome::rgb(0.85, 0.40, 0.30), row);
     value->setObjectName(QStringLiteral("value"));
     layout->addWidget(value, 1, Qt::AlignVCenter);
-    return row;
-}
-
-QString SettingsOverlay::storedPairingCode() {
-    const QVariant stored = defaults_.object(settings::kRemotePairingCode);
-    if (stored.typeId() == QMetaType::QString && !stored.toString().isEmpty()) return stored.toString();
-    // The code admits a viewer to the terminal's output, so it comes from the system's
-    // cryptographic generator, never from a predictable one.
-    const quint32 n = QRandomGenerator::system()->bounded(1000000u);
-    const QString code = QString::asprintf("%06u", n);
-    defaults_.setValue(settings::kRemotePairingCode, code);
-    return code;
-}
-
-QWidget* SettingsOverlay::makeRemoteRow() {
-    pairingCode_ = storedPairingCode();
-    auto* row = plainRow();
-    QLabel* title = makeTitle(QStringLiteral("Remote"), titleColor(), row);
-    // Without a relay to meet at, switching on sends nothing; the row says so rather than pretend.
-    QString codeLine = QStringLiteral("Code: ") + pairingCode_;
-    if (defaults_.string(settings::kRemoteRelayHost).trimmed().isEmpty())
-        codeLine += QStringLiteral(" \u00B7 No relay configured");
-    QLabel* code = makeLabel(codeLine, chrome::monoFont(9), chrome::white(0.45), row);
-    code->setObjectName(QStringLiteral("code"));
-    auto* toggle = new SettingsToggle(defaults_.boolean(settings::kRemoteEnabled), row);
-    // Two lines in one row: the title above the middle, the code below it, the switch centred.
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(kEdge, 0, kEdge - SettingsToggle::kMargin, 0);
-    layout->setSpacing(0);
-    auto* lines = new QVBoxLayout;
-    lines->setContentsMargins(0, 0, 0, 0);
-    lines->setSpacing(0);
-    title->setFixedHeight(14);
-    code->setFixedHeight(14);
-    lines->addWidget(title);
-    lines->addWidget(code);
-    layout->addLayout(lines, 1);
-    layout->addWidget(toggle, 0, Qt::AlignVCenter);
-
-    const QString shownCode = pairingCode_;
-    toggle->onChange = [this, shownCode](bool on) {
-        defaults_.setValue(settings::kRemoteEnabled, on);
-        if (!host_) return;
-        if (on) {
-            const QVariant stored = defaults_.object(settings::kRemotePairingCode);
-            const bool hasStored = stored.typeId() == QMetaType::QString && !stored.toString().isEmpty();
-            host_->startRemoteStreaming(hasStored ? stored.toString() : shownCode);
-        } else {
-            host_->stopRemoteStreaming();
-        }
-    };
     return row;
 }

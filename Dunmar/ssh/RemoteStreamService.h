@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 // What the controller asks of the remote streamer: the settings panel's remote switch starts and
 // stops it, and every pane's output goes to it while a viewer is connected.
@@ -14,6 +15,10 @@ public:
     // True while a remote viewer is connected; the panes only decode their output for it then.
     virtual bool isConnected() const = 0;
     virtual void send(const QString& output) = 0;
+    // Where the connection stands, in a few words for the switch's row.
+    virtual QString statusText() const = 0;
+    // Runs whenever `statusText` changes.
+    std::function<void()> onStatusChanged;
 };
 
 // Until the streamer exists: the switch only records the user's choice and no viewer connects.
@@ -23,4 +28,5 @@ public:
     void stop() override {}
     bool isConnected() const override { return false; }
     void send(const QString&) override {}
+    QString statusText() const override { return QStringLiteral("Off"); }
 };

@@ -4,6 +4,7 @@
 #include <QJsonObject>
 #include <QUrl>
 #include <QWebSocket>
+#include <algorithm>
 
 namespace {
 
@@ -18,8 +19,45 @@ RemoteStreamer::RemoteStreamer(QObject* parent) : QObject(parent) {
     connect(&reconnectTimer_, &QTimer::timeout, this, [this] {
         // The stored code, not the one last given: the user may have made a new one meanwhile.
         const std::optional<QString> code = storedCodeIfEnabled ? storedCodeIfEnabled() : std::nullopt;
-        if (code) start(*code);
+        if (!code) {
+            retrying_ = false;
+            emit stateChanged();
+            return;
+        }
+        connectTo(*code);
     });
+}
+
+RemoteStreamer::State RemoteStreamer::state() const {
+    if (socket_) return connected_ ? State::connected : State::connecting;
+    return reconnectTimer_.isActive() ? State::waitingToRetry : State::off;
+}
+
+qint64 RemoteStreamer::queuedBytes() const {
+    return queueChars_ + (sentBytes_ - arrivedBytes_);
+}
+
+void RemoteStreamer::clearQueue() {
+    queue_.clear();
+    queueChars_ = 0;
+    sentBytes_ = arrivedBytes_ = pingedAt_ = 0;
+    pingOut_ = false;
+}
+
+void RemoteStreamer::scheduleRetry() {
+    // While the switch is on, a relay that is down or unreachable is tried again for as long as it
+    // takes, each wait twice the last, up to the cap, so that a relay gone for hours is not
+    // hammered and one back in a moment is found soon.
+    const std::optional<QString> code = storedCodeIfEnabled ? storedCodeIfEnabled() : std::nullopt;
+    if (!code) {
+        retrying_ = false;
+        emit stateChanged();
+        return;
+    }
+    const int next = retrying_ ? std::min(reconnectTimer_.interval() * 2, reconnectMaxMs_) : reconnectBaseMs_;
+    retrying_ = true;
+    reconnectTimer_.start(std::max(1, next));
+    emit stateChanged();
 }
 
 RemoteStreamer::~RemoteStreamer() {
@@ -32,7 +70,11 @@ RemoteStreamer::~RemoteStreamer() {
 void RemoteStreamer::setConnected(bool connected) {
     if (connected_ == connected) return;
     connected_ = connected;
+    // A confirmed registration ends a run of failures: the next loss is retried soon again.
+    if (connected) retrying_ = false;
+    if (!connected) clearQueue();
     emit connectedChanged(connected);
+    emit stateChanged();
 }
 
 void RemoteStreamer::retire(QWebSocket* socket) {
@@ -49,6 +91,12 @@ void RemoteStreamer::retire(QWebSocket* socket) {
 }
 
 void RemoteStreamer::start(const QString& code) {
+    // The user's own start: a run of failures before it does not stretch the next wait.
+    retrying_ = false;
+    connectTo(code);
+}
+
+void RemoteStreamer::connectTo(const QString& code) {
     pairingCode_ = code;
     // One live connection at a time: the old one closes first, and a reconnect still waiting
     // would only replace the new one.
@@ -59,9 +107,9 @@ void RemoteStreamer::start(const QString& code) {
     setConnected(false);
 
     const QString host = relayHost ? relayHost().trimmed() : QString();
-    if (host.isEmpty()) return;
+    if (host.isEmpty()) return emit stateChanged();
     const QUrl url(QStringLiteral("wss://") + host + QStringLiteral("/relay/"), QUrl::StrictMode);
-    if (!url.isValid() || url.host().isEmpty()) return;
+    if (!url.isValid() || url.host().isEmpty()) return emit stateChanged();
 
     auto* socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
     socket->setSslConfiguration(ssl_);
@@ -72,16 +120,26 @@ void RemoteStreamer::start(const QString& code) {
     connect(socket, &QWebSocket::textMessageReceived, this,
             [this, socket](const QString& text) { onText(socket, text); });
     connect(socket, &QWebSocket::disconnected, this, [this, socket] { onGone(socket); });
+    connect(socket, &QWebSocket::pong, this, [this, socket](quint64, const QByteArray&) {
+        if (socket != socket_ || !pingOut_) return;
+        pingOut_ = false;
+        arrivedBytes_ = pingedAt_;
+        flush();
+    });
     socket_ = socket;
     socket->open(url);
+    emit stateChanged();
 }
 
 void RemoteStreamer::stop() {
     reconnectTimer_.stop();
+    retrying_ = false;
     retire(socket_);
     socket_ = nullptr;
     opened_ = false;
+    clearQueue();
     setConnected(false);
+    emit stateChanged();
 }
 
 void RemoteStreamer::onOpened(QWebSocket* socket) {
@@ -102,28 +160,51 @@ void RemoteStreamer::onText(QWebSocket* socket, const QString& text) {
 void RemoteStreamer::onGone(QWebSocket* socket) {
     // Only the current connection's end counts; one replaced meanwhile is over already.
     if (socket != socket_) return;
-    const bool wasOpen = opened_;
     socket_ = nullptr;
     opened_ = false;
     socket->disconnect(this);
     socket->deleteLater();
     setConnected(false);
-    // A connection that never opened (no relay there, handshake refused) is not retried: only the
-    // user's switch starts it again.
-    if (wasOpen && !reconnectTimer_.isActive()) reconnectTimer_.start();
+    // Lost or never made (no relay there, handshake refused): tried again while switched on.
+    if (!reconnectTimer_.isActive()) scheduleRetry();
 }
 
 void RemoteStreamer::send(const QString& output) {
     if (!connected_ || !socket_) return;
-    const QByteArray message = QJsonDocument(QJsonObject{{QStringLiteral("type"), QStringLiteral("output")},
-                                                         {QStringLiteral("data"), output}})
-                                   .toJson(QJsonDocument::Compact);
-    if (socket_->bytesToWrite() + message.size() > maxQueuedBytes_) {
-        droppedBytes_ += output.toUtf8().size();
+    // The terminal's read loop calls this for every piece it reads: only a check and an append
+    // here. Serialising and encrypting happen when the loop next turns, and only as fast as the
+    // relay takes them; the rest waits in a queue of bounded size. Sizes count UTF-16 units, the
+    // output's own measure, close enough to its bytes for a bound.
+    if (queuedBytes() + output.size() > maxQueuedBytes_) {
+        droppedBytes_ += output.size();
         droppedMessages_ += 1;
         return;
     }
-    socket_->sendTextMessage(QString::fromUtf8(message));
+    queue_.push_back(output);
+    queueChars_ += output.size();
+    if (flushPosted_) return;
+    flushPosted_ = true;
+    QTimer::singleShot(0, this, [this] {
+        flushPosted_ = false;
+        flush();
+    });
+}
+
+void RemoteStreamer::flush() {
+    if (!socket_ || !connected_) return;
+    // A little at a time is on its way; the rest stays queued until the relay has read that.
+    while (!queue_.empty() && sentBytes_ - arrivedBytes_ < kMaxSocketBacklogBytes) {
+        const QString piece = std::move(queue_.front());
+        queue_.pop_front();
+        queueChars_ -= piece.size();
+        sentBytes_ += piece.size();
+        sendJson(QJsonObject{{QStringLiteral("type"), QStringLiteral("output")}, {QStringLiteral("data"), piece}});
+    }
+    if (!pingOut_ && sentBytes_ > arrivedBytes_) {
+        pingOut_ = true;
+        pingedAt_ = sentBytes_;
+        socket_->ping();
+    }
 }
 
 void RemoteStreamer::sendJson(const QJsonObject& object) {

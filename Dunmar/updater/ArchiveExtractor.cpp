@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <archive.h>
 #include <archive_entry.h>
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -76,17 +77,30 @@ std::optional<QString> entryProblem(archive_entry* entry) {
     }
 }
 
+QString tooLarge(qint64 limit) {
+    return QStringLiteral("the archive unpacks to more than %1 MB").arg(limit / (1024 * 1024));
+}
+
 } // namespace
 
-std::optional<ExtractFailure> checkArchiveEntries(const QString& archivePath) {
+qint64 unpackedLimitFor(const QString& archivePath) {
+    const qint64 size = QFileInfo(archivePath).size();
+    return std::clamp<qint64>(size * kMaxUnpackRatio, 0, kMaxUnpackedBytes);
+}
+
+std::optional<ExtractFailure> checkArchiveEntries(const QString& archivePath, qint64 maxUnpackedBytes) {
     QString error;
     ArchiveReader reader = openArchive(archivePath, &error);
     if (!reader) return std::nullopt;
     archive_entry* entry = nullptr;
     int status = ARCHIVE_OK;
+    qint64 total = 0;
     while ((status = archive_read_next_header(reader.get(), &entry)) == ARCHIVE_OK) {
         if (const std::optional<QString> problem = entryProblem(entry))
             return ExtractFailure{false, *problem};
+        // The sizes the entries declare: refused here, before a byte is written.
+        if (archive_entry_size_is_set(entry)) total += std::max<la_int64_t>(0, archive_entry_size(entry));
+        if (total > maxUnpackedBytes) return ExtractFailure{false, tooLarge(maxUnpackedBytes)};
         archive_read_data_skip(reader.get());
     }
     if (status != ARCHIVE_EOF)
@@ -94,10 +108,12 @@ std::optional<ExtractFailure> checkArchiveEntries(const QString& archivePath) {
     return std::nullopt;
 }
 
-std::optional<ExtractFailure> extractArchive(const QString& archivePath, const QString& destination) {
+std::optional<ExtractFailure> extractArchive(const QString& archivePath, const QString& destination,
+                                             qint64 maxUnpackedBytes) {
     QString error;
     if (!openArchive(archivePath, &error)) return ExtractFailure{true, error};
-    if (std::optional<ExtractFailure> refused = checkArchiveEntries(archivePath)) return refused;
+    if (std::optional<ExtractFailure> refused = checkArchiveEntries(archivePath, maxUnpackedBytes))
+        return refused;
     if (!QDir().mkpath(destination))
         return ExtractFailure{false, QStringLiteral("cannot create ") + destination};
 
@@ -114,6 +130,9 @@ std::optional<ExtractFailure> extractArchive(const QString& archivePath, const Q
     const QString base = QFileInfo(destination).canonicalFilePath() + u'/';
     archive_entry* entry = nullptr;
     int status = ARCHIVE_OK;
+    // Counted again while writing: what the data really amounts to (a sparse entry's holes
+    // included), whatever the headers said.
+    qint64 written = 0;
     while ((status = archive_read_next_header(reader.get(), &entry)) == ARCHIVE_OK) {
         const QByteArray target = QFile::encodeName(base + entryPath(entry));
         archive_entry_set_pathname(entry, target.constData());
@@ -128,7 +147,10 @@ std::optional<ExtractFailure> extractArchive(const QString& archivePath, const Q
         size_t size = 0;
         la_int64_t offset = 0;
         int data = ARCHIVE_OK;
+        qint64 entryEnd = 0;
         while ((data = archive_read_data_block(reader.get(), &block, &size, &offset)) == ARCHIVE_OK) {
+            entryEnd = std::max<qint64>(entryEnd, offset + static_cast<qint64>(size));
+            if (written + entryEnd > maxUnpackedBytes) return ExtractFailure{false, tooLarge(maxUnpackedBytes)};
             if (archive_write_data_block(writer.get(), block, size, offset) != ARCHIVE_OK)
                 return ExtractFailure{false, QString::fromLocal8Bit(archive_error_string(writer.get()))};
         }
@@ -136,6 +158,7 @@ std::optional<ExtractFailure> extractArchive(const QString& archivePath, const Q
             return ExtractFailure{false, QString::fromLocal8Bit(archive_error_string(reader.get()))};
         if (archive_write_finish_entry(writer.get()) != ARCHIVE_OK)
             return ExtractFailure{false, QString::fromLocal8Bit(archive_error_string(writer.get()))};
+        written += entryEnd;
     }
     if (status != ARCHIVE_EOF)
         return ExtractFailure{false, QString::fromLocal8Bit(archive_error_string(reader.get()))};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 #include <optional>
 
 // Unpacks a release archive (.tar.gz, through libarchive) into a folder, keeping the executable
@@ -11,9 +12,19 @@ struct ExtractFailure {
     QString reason;
 };
 
-// The first entry the archive may not hold, or none when all are fine (or the archive cannot be
-// read: extracting it then says so).
-std::optional<ExtractFailure> checkArchiveEntries(const QString& archivePath);
+// How much a release archive may unpack to: a compressed program and its resources grow a few
+// times, never by this ratio; a few kilobytes of zeros that unpack to gigabytes would fill the disk.
+inline constexpr qint64 kMaxUnpackRatio = 10;
+inline constexpr qint64 kMaxUnpackedBytes = 1024LL * 1024 * 1024;
+// The limit for the archive at `archivePath`: the ratio to its size, never above the ceiling.
+qint64 unpackedLimitFor(const QString& archivePath);
 
-// Checks the entries, then writes them below `destination` (created when missing). None on success.
-std::optional<ExtractFailure> extractArchive(const QString& archivePath, const QString& destination);
+// The first entry the archive may not hold, or none when all are fine (or the archive cannot be
+// read: extracting it then says so). Entries whose sizes add up past `maxUnpackedBytes` are refused.
+std::optional<ExtractFailure> checkArchiveEntries(const QString& archivePath,
+                                                  qint64 maxUnpackedBytes = kMaxUnpackedBytes);
+
+// Checks the entries, then writes them below `destination` (created when missing), stopping as
+// soon as what was written passes `maxUnpackedBytes`. None on success.
+std::optional<ExtractFailure> extractArchive(const QString& archivePath, const QString& destination,
+                                             qint64 maxUnpackedBytes = kMaxUnpackedBytes);

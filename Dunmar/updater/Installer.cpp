@@ -36,6 +36,12 @@ bool identifierAccepted(const QString& running, const QString& incoming) {
     return running == incoming || (running == kLegacyAppIdentifier && incoming == kAppIdentifier);
 }
 
+// "v1.2.0" and "1.2.0" name the same version; nothing else is loosened.
+QString bareVersion(const QString& version) {
+    const QString trimmed = version.trimmed();
+    return trimmed.startsWith(u'v') || trimmed.startsWith(u'V') ? trimmed.mid(1) : trimmed;
+}
+
 } // namespace
 
 std::variant<InstalledUpdate, UpdateError> installUpdate(const InstallRequest& request) {
@@ -62,7 +68,8 @@ std::variant<InstalledUpdate, UpdateError> installUpdate(const InstallRequest& r
         ~RemoveStaging() { QDir(path).removeRecursively(); }
     } removeStaging{staging};
 
-    if (const std::optional<ExtractFailure> failure = extractArchive(request.archivePath, staging)) {
+    if (const std::optional<ExtractFailure> failure =
+            extractArchive(request.archivePath, staging, unpackedLimitFor(request.archivePath))) {
         if (failure->cannotOpen)
             return UpdateError::checker(updatecode::kExtractOpen,
                                         QStringLiteral("Failed to extract: ") + failure->reason);
@@ -82,6 +89,14 @@ std::variant<InstalledUpdate, UpdateError> installUpdate(const InstallRequest& r
     if (!manifest || !identifierAccepted(request.runningIdentifier, manifest->identifier))
         return UpdateError::checker(updatecode::kVerificationFailed,
                                     QStringLiteral("Bundle identifier mismatch — aborting update"));
+    if (bareVersion(manifest->version).isEmpty() ||
+        bareVersion(manifest->version) != bareVersion(request.releaseTag))
+        return UpdateError::checker(updatecode::kVerificationFailed,
+                                    QStringLiteral("Version mismatch — the archive holds version ") +
+                                        (manifest->version.isEmpty() ? QStringLiteral("(none)")
+                                                                     : manifest->version) +
+                                        QStringLiteral(", the release is ") + request.releaseTag +
+                                        QStringLiteral(" — aborting update"));
 
     const QString backup = parent + u'/' + kBackupPrefix + newUuid();
     QString error;
@@ -120,5 +135,9 @@ bool removeUpdateBackup(const QString& backupPath, const QString& installRoot) {
     if (!backup.isAbsolute() || !backup.fileName().startsWith(kBackupPrefix) ||
         backup.absolutePath() != parent || !backup.isDir() || backup.isSymLink())
         return false;
-    return QDir(backup.absoluteFilePath()).removeRecursively();
+    // Out of the way in one step first: the watcher of the hand-over takes the backup's name going
+    // as the new copy's report, and must never find a half-removed backup to restore.
+    const QString discarded = parent + u'/' + kDiscardPrefix + newUuid();
+    if (!renamePath(backup.absoluteFilePath(), discarded, nullptr)) return false;
+    return QDir(discarded).removeRecursively();
 }

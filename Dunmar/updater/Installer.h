@@ -18,6 +18,9 @@ struct InstallRequest {
     QByteArray publicKey; // the key it must verify against
     QString installRoot;  // the running install's folder
     QString runningIdentifier;
+    // The release's tag ("v1.2.0"): the archive's manifest must name this very version, so that an
+    // older signed archive served under a newer tag does not install.
+    QString releaseTag;
 };
 
 struct InstalledUpdate {
@@ -40,3 +43,4 @@ bool removeUpdateBackup(const QString& backupPath, const QString& installRoot);
 // The name prefixes of the folders beside the install.
 inline const QString kExtractPrefix = QStringLiteral("Dunmar_extract_");
 inline const QString kBackupPrefix = QStringLiteral("Dunmar_backup_");
+inline const QString kDiscardPrefix = QStringLiteral("Dunmar_discard_");

@@ -19,7 +19,7 @@ namespace {
 // What the service may send: a release description, a checksum or signature file, an archive. A
 // server that sends more, or keeps sending, is cut off; the archive may take its time (a slow line
 // is still a line), the small answers may not.
-constexpr FetchLimits kReleaseLimits{4 * 1024 * 1024, 120000};
+constexpr FetchLimits kReleaseLimits{1024 * 1024, 120000};
 constexpr FetchLimits kVerificationLimits{64 * 1024, 120000};
 constexpr FetchLimits kArchiveLimits{512LL * 1024 * 1024, 0};
 
@@ -229,7 +229,7 @@ void UpdateChecker::verifyAndInstall(const QString& archive, const GitHubRelease
                     if (onBeforeInstall)
                         if (std::optional<UpdateError> refusal = onBeforeInstall()) return reject(*refusal);
                     InstallRequest request{archive, std::get<QByteArray>(signature), options_.publicKey,
-                                           install.root, install.identifier};
+                                           install.root, install.identifier, release.tagName};
                     runOffThread(
                         this, [request] { return installUpdate(request); },
                         [this](InstallResult result) { finishUpdate(std::move(result)); });

@@ -4,7 +4,9 @@
 #include "localisation/Loc.h"
 #include "localisation/LocFormat.h"
 #include "updater/UpdaterHost.h"
+#include "updater/UpdateWatcher.h"
 
+#include <QFileInfo>
 #include <QPointer>
 #include <QProcess>
 #include <cmath>
@@ -20,6 +22,7 @@ const QColor kMigrationBlue = QColor::fromRgbF(0.18f, 0.45f, 0.8f);
 // The migration's toasts stay as long as the toast of a found update: the retry one asks to be
 // clicked and must stay long enough for that.
 constexpr double kUpdateToastSeconds = 12.0;
+constexpr int kHealthPollMs = 250;
 
 QString text(const std::string& utf8) {
     return QString::fromStdString(utf8);
@@ -40,15 +43,32 @@ Updater::Updater(std::unique_ptr<UpdaterHost> host, UpdaterOptions options, QObj
     connect(&updateCheckTimer_, &QTimer::timeout, this, &Updater::silentUpdateCheck);
     firstCheck_.setSingleShot(true);
     connect(&firstCheck_, &QTimer::timeout, this, &Updater::silentUpdateCheck);
+    healthCheck_.setInterval(kHealthPollMs);
+    connect(&healthCheck_, &QTimer::timeout, this, &Updater::checkHealth);
 }
 
 Updater::~Updater() = default;
 
 void Updater::applicationDidFinishLaunching() {
-    if (options_.previousInstallBackup && options_.install)
-        removeUpdateBackup(*options_.previousInstallBackup, options_.install->root);
+    // The backup is this copy's way back: it goes only once this copy has shown that it runs. Its
+    // going is the report the watcher of the hand-over waits for.
+    if (options_.previousInstallBackup && options_.install) {
+        shownForMs_ = 0;
+        healthCheck_.start();
+    }
+    if (options_.previousUpdateFailure)
+        host_->showUpdateToast(QStringLiteral("ERROR"), *options_.previousUpdateFailure, kRed, kUpdateToastSeconds);
     if (options_.install && options_.install->identifier == kLegacyAppIdentifier)
         QTimer::singleShot(options_.migrationDelayMs, this, &Updater::startMigrationToDunmar);
+}
+
+void Updater::checkHealth() {
+    // Counted in turns of the loop: a copy whose loop stalls, or whose window is not up, is not
+    // yet well.
+    shownForMs_ = host_->isWindowShown() ? shownForMs_ + kHealthPollMs : 0;
+    if (shownForMs_ < options_.healthyAfterMs) return;
+    healthCheck_.stop();
+    removeUpdateBackup(*options_.previousInstallBackup, options_.install->root);
 }
 
 void Updater::scheduleUpdateCheck(double initialDelaySeconds) {
@@ -184,9 +204,17 @@ void Updater::relaunch(const InstalledUpdate& installed) {
     // copy is not turned away as a second instance.
     host_->releaseInstanceLock();
     host_->saveSessionForRelaunch();
-    if (!QProcess::startDetached(installed.executablePath,
-                                 {QStringLiteral("--post-update"), installed.backupPath},
-                                 installed.installRoot))
+    // The new copy is started by a watcher that outlives this copy: it puts this version back
+    // should the new one fail to come up.
+    UpdateWatch watch;
+    watch.installRoot = installed.installRoot;
+    watch.newExecutable = installed.executablePath;
+    watch.backupPath = installed.backupPath;
+    watch.oldExecutableName = QFileInfo(options_.install->executablePath).fileName();
+    watch.healthTimeoutMs = options_.healthTimeoutMs;
+    const QString watcher = options_.watcherExecutable.value_or(installed.backupPath + u'/' + watch.oldExecutableName);
+    if (!QFileInfo(installed.executablePath).isExecutable() ||
+        !QProcess::startDetached(watcher, watcherArguments(watch), installed.installRoot))
         return fail(QStringLiteral("Relaunch failed — please restart manually"));
     host_->quitForRelaunch();
 }

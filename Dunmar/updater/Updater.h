@@ -19,6 +19,16 @@ struct UpdaterOptions {
     std::optional<RunningInstall> install;
     // Handed over by the copy that installed this one: its backup, removed once this copy is up.
     std::optional<QString> previousInstallBackup;
+    // Handed over by the watcher that rolled a failed update back: why, shown once at launch.
+    std::optional<QString> previousUpdateFailure;
+    // A new copy counts as up once its window has been on the screen, with the event loop
+    // turning, this long.
+    int healthyAfterMs = 3000;
+    // How long the watcher waits for that before it rolls the update back.
+    int healthTimeoutMs = 90000;
+    // The program that watches the hand-over; the old copy's own executable (in the backup it has
+    // become) when none is given.
+    std::optional<QString> watcherExecutable;
     int relaunchDelayMs = 3000;
     int migrationDelayMs = 1500;
     int checkIntervalMs = 3 * 24 * 3600 * 1000;
@@ -58,6 +68,7 @@ public:
 
 private:
     std::optional<UpdateError> refusalBeforeInstall() const;
+    void checkHealth();
     void showNotAnInstallToast();
 
     std::unique_ptr<UpdaterHost> host_;
@@ -66,4 +77,6 @@ private:
     std::optional<GitHubRelease> pendingRelease_;
     QTimer updateCheckTimer_;
     QTimer firstCheck_;
+    QTimer healthCheck_;
+    int shownForMs_ = 0;
 };

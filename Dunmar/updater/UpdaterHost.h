@@ -18,6 +18,8 @@ public:
     virtual void dismissDownloadProgressToast() = 0;
 
     virtual bool autoCheckUpdates() const = 0;
+    // Whether the program's window is on the screen: a new copy counts as up only then.
+    virtual bool isWindowShown() const = 0;
     // An editor tab holds changes that are not saved: the update must not end the program.
     virtual bool hasUnsavedEditorTabs() const = 0;
 

@@ -2,8 +2,11 @@
 
 #include "webpicker/BrowserLauncher.h"
 
+#include <memory>
+
 HoverFocusManager::HoverFocusManager(QObject* parent)
-    : HoverFocusManager([] { return pointerwindow::windowUnderPointer(pointerwindow::programDesktop()); },
+    : HoverFocusManager([probe = std::make_shared<pointerwindow::RestingPointerProbe>(
+                             pointerwindow::programDesktop())] { return (*probe)(); },
                         [](std::uint32_t window) { pointerwindow::activateWindow(pointerwindow::programDesktop(), window); },
                         browser::isBrowserProcess, parent) {}
 

@@ -83,6 +83,22 @@ std::optional<WindowUnderPointer> windowUnderPointer(const Desktop& desktop) {
     return std::nullopt;
 }
 
+std::optional<WindowUnderPointer> RestingPointerProbe::operator()() {
+    xcb_connection_t* c = desktop_.connection;
+    if (!c || !desktop_.root) return std::nullopt;
+    xcb_query_pointer_reply_t* reply = xcb_query_pointer_reply(c, xcb_query_pointer(c, desktop_.root), nullptr);
+    if (!reply) return std::nullopt;
+    const Spot spot{reply->child, reply->root_x, reply->root_y};
+    std::free(reply);
+    // The same frame under a pointer that has not moved holds the same window: the answer stands.
+    // A pointer that moved within the frame is asked again, since the frame may hold more than one
+    // window of different owners.
+    if (lastSpot_ && *lastSpot_ == spot) return lastAnswer_;
+    lastSpot_ = spot;
+    lastAnswer_ = windowUnderPointer(desktop_);
+    return lastAnswer_;
+}
+
 void activateWindow(const Desktop& desktop, std::uint32_t window) {
     xcb_connection_t* c = desktop.connection;
     if (!c || !desktop.root || !window) return;

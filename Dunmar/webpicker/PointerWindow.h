@@ -28,6 +28,26 @@ struct WindowUnderPointer {
 // application windows.
 std::optional<WindowUnderPointer> windowUnderPointer(const Desktop& desktop);
 
+// windowUnderPointer for a poll: while the pointer rests over the same top-level window, an answer
+// costs one round trip to the X server instead of about ten (the walk down the window tree and
+// the properties read on the way), and the atoms are asked for once.
+class RestingPointerProbe {
+public:
+    explicit RestingPointerProbe(Desktop desktop) : desktop_(desktop) {}
+    std::optional<WindowUnderPointer> operator()();
+
+private:
+    struct Spot {
+        std::uint32_t child = 0; // the root's child under the pointer: the frame of a top-level window
+        std::int16_t x = 0;
+        std::int16_t y = 0;
+        bool operator==(const Spot&) const = default;
+    };
+    Desktop desktop_;
+    std::optional<Spot> lastSpot_;
+    std::optional<WindowUnderPointer> lastAnswer_;
+};
+
 // Asks the window manager to activate (raise and focus) the window.
 void activateWindow(const Desktop& desktop, std::uint32_t window);
 

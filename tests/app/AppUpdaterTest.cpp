@@ -19,7 +19,7 @@ class AppUpdater : public AppTest {};
 TEST_F(AppUpdater, theControllerCarriesTheUpdatersToastsAndKnowsItsUnsavedEditors) {
     launch();
     InstanceServer instanceServer(dir.filePath("Dunmar.sock"));
-    Updater& updater = installUpdaterService(*app, *defaults, -1, instanceServer, std::nullopt);
+    Updater& updater = installUpdaterService(*app, *defaults, -1, instanceServer, std::nullopt, std::nullopt);
     EXPECT_EQ(app->services().updater.get(), &updater);
 
     // A test executable runs from no install: a request says to update through the package manager.
@@ -45,4 +45,46 @@ TEST_F(AppUpdater, theControllerCarriesTheUpdatersToastsAndKnowsItsUnsavedEditor
     EXPECT_FALSE(host.autoCheckUpdates());
     defaults->setValue("autoCheckUpdates", true);
     EXPECT_TRUE(host.autoCheckUpdates());
+}
+
+TEST_F(AppUpdater, theUpdateToastShowsInFrontOfWhicheverTabIsInFront) {
+    launch();
+    InstanceServer instanceServer(dir.filePath("Dunmar.sock"));
+    UpdaterServiceHost host(*app, *defaults, -1, &instanceServer);
+    QWidget* content = app->contentView();
+    app->workspace().createEditorTab();
+    settle();
+
+    // Shown with each kind of tab in front, and kept in front through a switch afterwards.
+    const auto expectToastOnTop = [&](const char* when) {
+        QWidget* toast = app->toasts().toast(ToastService::kDefaultIdentifier);
+        ASSERT_TRUE(toast) << when;
+        EXPECT_TRUE(toast->isVisibleTo(app->window())) << when;
+        const QPoint center = toast->geometry().center();
+        QWidget* top = content->childAt(center);
+        EXPECT_TRUE(top && (top == toast || toast->isAncestorOf(top)))
+            << when << ": " << (top ? top->metaObject()->className() : "nothing");
+    };
+    int clicks = 0;
+    for (int front : {1, 0}) {
+        app->workspace().switchToTab(front);
+        settle();
+        host.showUpdateToast("UPDATE", "v9.0.0 available — click to install", Qt::darkGreen, 12.0,
+                             [&clicks] { ++clicks; });
+        expectToastOnTop(front == 1 ? "editor in front" : "terminal in front");
+        app->workspace().switchToTab(1 - front);
+        settle();
+        expectToastOnTop("after a switch");
+    }
+
+    // What the editor says of its own (a formatter's result) goes beside the update, not over it.
+    app->workspace().switchToTab(1);
+    settle();
+    host.showUpdateToast("UPDATE", "v9.0.0 available — click to install", Qt::darkGreen, 12.0,
+                         [&clicks] { ++clicks; });
+    QWidget* update = app->toasts().toast(ToastService::kDefaultIdentifier);
+    app->services().editor->formatCurrentDocument();
+    EXPECT_EQ(app->toasts().toast(ToastService::kDefaultIdentifier), update) << "the update was taken away";
+    ASSERT_TRUE(update);
+    EXPECT_TRUE(update->isVisibleTo(app->window()));
 }

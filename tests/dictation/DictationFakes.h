@@ -81,8 +81,20 @@ public:
         for (auto& done : pending) done(ok);
     }
     void result(const QString& text, bool isFinal) { onResult(text, isFinal); }
+    void prepare() override {
+        ++prepares;
+        loaded = true;
+    }
+    void release() override {
+        ++releases;
+        loaded = false;
+    }
+    bool isReady() const override { return loaded; }
 
     bool available = true;
+    bool loaded = true;
+    int prepares = 0;
+    int releases = 0;
     std::vector<std::function<void(bool)>> pendingAuth;
     std::shared_ptr<FakeTask> task;
     ResultHandler onResult;

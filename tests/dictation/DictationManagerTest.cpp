@@ -201,13 +201,18 @@ TEST_F(DictationManagerTest, StartAndStopActOnlyInTheirStates) {
     EXPECT_EQ(backend->tasksStarted, 1);
     manager->stopAndCommit();
     manager->stopAndCommit();
-    manager->start();
     const std::vector<Kind> seen = kinds();
     EXPECT_EQ(seen.back(), Kind::stopping);
     EXPECT_EQ(std::count(seen.begin(), seen.end(), Kind::stopping), 1);
+    // A press while stopping begins the next session; the stopping one finishes aside.
+    const std::shared_ptr<FakeTask> first = backend->task;
+    manager->start();
+    EXPECT_EQ(manager->state().kind, Kind::requesting);
+    EXPECT_EQ(manager->finishingCount(), 1);
     manager->cancel();
     EXPECT_EQ(manager->state(), DictationState::idle());
-    EXPECT_TRUE(backend->task->cancelled);
+    EXPECT_TRUE(first->cancelled);
+    EXPECT_EQ(manager->finishingCount(), 0);
 }
 
 TEST_F(DictationManagerTest, ReleaseWithoutFinalDeliversWhatWasRecognisedOnceTheStopTimeRunsOut) {
@@ -365,3 +370,67 @@ TEST_F(DictationManagerTest, PushToTalkTipShowsOnceAtTheFirstRecording) {
 }
 
 } // namespace
+
+TEST_F(DictationManagerTest, TheModelLoadsAheadWhileEnabledAndGoesAfterMinutesWithoutDictation) {
+    EXPECT_EQ(backend->prepares, 0) << "not on the way to the first frame";
+    clock->advance(DictationManager::kPrepareDelayMs);
+    EXPECT_EQ(backend->prepares, 1);
+    clock->advance(DictationManager::kReleaseModelAfterMs);
+    EXPECT_EQ(backend->releases, 1) << "unused since the launch";
+
+    // A session keeps it, however long; minutes after the session ends it goes.
+    startRecording();
+    clock->advance(2 * DictationManager::kReleaseModelAfterMs);
+    manager->stopAndCommit();
+    backend->result(QStringLiteral("hello"), true);
+    EXPECT_EQ(backend->releases, 1);
+    clock->advance(DictationManager::kReleaseModelAfterMs - 1);
+    EXPECT_EQ(backend->releases, 1);
+    clock->advance(1);
+    EXPECT_EQ(backend->releases, 2);
+
+    // Switching dictation on loads it, switching it off lets it go.
+    defaults->setValue(settings::kDictationEnabled.name, false);
+    EXPECT_EQ(backend->releases, 3);
+    defaults->setValue(settings::kDictationEnabled.name, true);
+    EXPECT_EQ(backend->prepares, 2);
+}
+
+TEST_F(DictationManagerTest, APressWhileTheLastSessionStopsStartsANewOneAndBothDeliver) {
+    startRecording();
+    backend->result(QStringLiteral("first words"), false);
+    auto firstResult = backend->onResult;
+    manager->stopAndCommit();
+    ASSERT_EQ(manager->state().kind, Kind::stopping);
+
+    host.tab = DictationHost::ActiveTab{1, false, false, QStringLiteral("pane-b")};
+    manager->start();
+    EXPECT_EQ(manager->state().kind, Kind::requesting);
+    EXPECT_EQ(manager->finishingCount(), 1);
+    backend->answerAuth(true);
+    audio->answer(true);
+    ASSERT_EQ(manager->state().kind, Kind::listening);
+    EXPECT_EQ(backend->tasksStarted, 2);
+
+    // The first session's final text comes while the second records: it goes to its own place.
+    firstResult(QStringLiteral("first words final"), true);
+    EXPECT_EQ(host.deliveries, QStringList{QStringLiteral("pane pane-a: first words final")});
+    EXPECT_EQ(manager->finishingCount(), 0);
+    EXPECT_EQ(manager->state().kind, Kind::listening);
+
+    manager->stopAndCommit();
+    backend->result(QStringLiteral("second words"), true);
+    EXPECT_EQ(host.deliveries, (QStringList{QStringLiteral("pane pane-a: first words final"),
+                                            QStringLiteral("pane pane-b: second words")}));
+
+    // One that never gets its final result still delivers what it heard, at its stop time.
+    startRecording();
+    backend->result(QStringLiteral("third"), false);
+    manager->stopAndCommit();
+    manager->start();
+    backend->answerAuth(true);
+    audio->answer(true);
+    clock->advance(DictationManager::kStopCheckMs);
+    EXPECT_EQ(host.deliveries.last(), QStringLiteral("pane pane-b: third"));
+    EXPECT_EQ(manager->state().kind, Kind::listening);
+}

@@ -5,6 +5,7 @@
 #include "dictation/PulseMicrophoneSource.h"
 #include "dictation/WavFileAudioSource.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -129,6 +130,38 @@ TEST(PulseMicrophoneSource, RecordsWhatTheServersSourceHears) {
     microphone.stop();
     task->endAudio();
     QTRY_COMPARE_WITH_TIMEOUT(finals, QStringList{QStringLiteral("list all files")}, 20000);
+}
+
+int threadsOfThisProcess() {
+    return static_cast<int>(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+
+// The recording streams the server has open, as its own tool lists them.
+int recordingStreams() {
+    QProcess pactl;
+    pactl.start(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("source-outputs")});
+    if (!pactl.waitForFinished(10000)) return -1;
+    return static_cast<int>(pactl.readAllStandardOutput().count('\n'));
+}
+
+TEST(PulseMicrophoneSource, AStalledSourceLeavesNoThreadOrStreamBehind) {
+    if (QStandardPaths::findExecutable(QStringLiteral("pulseaudio")).isEmpty())
+        GTEST_SKIP() << "PulseAudio is not installed here (scripts/install-deps installs it)";
+    PrivatePulseServer server;
+    ASSERT_TRUE(server.start());
+    PulseServerVariable variable(server.address());
+    // Nobody writes to the pipe: the source sends nothing, and a read of it would wait for ever.
+    PulseMicrophoneSource microphone(QStringLiteral("spoken"));
+    const int threadsBefore = threadsOfThisProcess();
+    for (int session = 0; session < 4; ++session) {
+        std::atomic<int> taps{0};
+        ASSERT_EQ(microphone.start([&taps](const std::int16_t*, std::size_t) { ++taps; }), std::nullopt);
+        QTRY_COMPARE_WITH_TIMEOUT(recordingStreams(), 1, 10000);
+        microphone.stop();
+        EXPECT_EQ(taps.load(), 0);
+        EXPECT_EQ(threadsOfThisProcess(), threadsBefore) << "session " << session;
+        QTRY_COMPARE_WITH_TIMEOUT(recordingStreams(), 0, 10000);
+    }
 }
 
 TEST(PulseMicrophoneSource, NoServerMeansNoMicrophone) {

@@ -56,7 +56,7 @@ TEST_F(Formatting, JsonKeepsTheUsersDataAndOneUndoBringsItBack) {
     ASSERT_EQ(host.toasts.size(), 1u);
     EXPECT_EQ(host.toasts[0].text, "JSON formatiert");
     EXPECT_EQ(host.toasts[0].badge, "FORMAT");
-    EXPECT_EQ(host.toasts[0].identifier, "updateToast");
+    EXPECT_EQ(host.toasts[0].identifier, "editorFormatToast");
     EXPECT_EQ(host.toasts[0].seconds, 2);
     view->textView()->undo();
     EXPECT_EQ(view->text(), input);

@@ -14,6 +14,7 @@
 #include "support/Waits.h"
 
 #include <QFile>
+#include <QLineEdit>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -76,6 +77,7 @@ TEST(SettingsPanel, RowsInOrderWithTheirTitles) {
         {"status:aiUsage", "Status"},
         {"header:remote", "REMOTE"},
         {"remote:remoteEnabled", "Remote"},
+        {"remote:relayHost", "Relay"},
         {"reset:resetDefaults", "Reset to Defaults"},
     };
     ASSERT_EQ(p.panel->rows().size(), expected.size());
@@ -344,6 +346,54 @@ TEST(SettingsPanel, StatusRowShowsWhetherTheTokenIsThere) {
     }
 }
 
+TEST(SettingsPanel, TheRelayIsSetInItsOwnFieldAndTheSwitchShowsWhereStreamingStands) {
+    Panel p;
+    p.host.streamingStatus = QStringLiteral("No relay host set");
+    p.build();
+    auto* status = rowNamed(*p.panel, "remote:remoteEnabled")->findChild<QLabel*>("status");
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->text(), "No relay host set");
+    EXPECT_EQ(status->textFormat(), Qt::PlainText);
+    p.host.streamingStatus = QString::fromUtf8("Relay unreachable — retrying in 20 s");
+    ASSERT_TRUE(p.host.streamingWatcher);
+    p.host.streamingWatcher();
+    EXPECT_EQ(status->text(), p.host.streamingStatus);
+
+    auto* field = rowNamed(*p.panel, "remote:relayHost")->findChild<QLineEdit*>("relayHost");
+    ASSERT_TRUE(field);
+    const auto enter = [&](const QString& text) {
+        field->setText(text);
+        emit field->editingFinished();
+    };
+    struct Case {
+        QString typed;
+        QString stored; // what the setting holds afterwards
+    };
+    const Case cases[] = {
+        {"relay.example.net", "relay.example.net"},
+        {"  relay.example.net:8443 ", "relay.example.net:8443"},
+        {"[::1]:9000", "[::1]:9000"},
+        {"relay.example.net/evil", "[::1]:9000"},
+        {"wss://relay.example.net", "[::1]:9000"},
+        {"relay\x1b[31m.net", "[::1]:9000"},
+        {"user@relay.net", "[::1]:9000"},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        enter(c.typed);
+        EXPECT_EQ(p.env.defaults->string("remoteRelayHost"), c.stored) << c.typed.toStdString();
+        EXPECT_EQ(field->text(), c.stored) << c.typed.toStdString();
+    }
+    EXPECT_EQ(p.host.messages.size(), 4) << "each refusal says so";
+    EXPECT_TRUE(p.host.streamingCodes.isEmpty()) << "switched off: a new relay starts nothing";
+
+    // Switched on, a new relay takes over at once.
+    click(toggleOf(rowNamed(*p.panel, "remote:remoteEnabled")));
+    enter("relay.example.org");
+    EXPECT_EQ(p.host.streamingCodes.size(), 2);
+    EXPECT_EQ(p.host.calls.last(), "startRemoteStreaming");
+}
+
 TEST(SettingsPanel, PairingCodeIsSixDigitsStoredOnceAndUsedByTheRemoteSwitch) {
     Panel p;
     p.build();
@@ -351,7 +401,7 @@ TEST(SettingsPanel, PairingCodeIsSixDigitsStoredOnceAndUsedByTheRemoteSwitch) {
     EXPECT_TRUE(QRegularExpression("^[0-9]{6}$").match(code).hasMatch()) << code.toStdString();
     EXPECT_EQ(p.env.defaults->string("remotePairingCode"), code);
     auto* codeLabel = rowNamed(*p.panel, "remote:remoteEnabled")->findChild<QLabel*>("code");
-    EXPECT_EQ(codeLabel->text(), "Code: " + code + QString::fromUtf8(" \u00B7 No relay configured"));
+    EXPECT_EQ(codeLabel->text(), "Code: " + code);
 
     p.env.defaults->setValue("remoteRelayHost", "relay.example.net");
     SettingsOverlay again(*p.env.defaults, &p.host);

@@ -38,6 +38,12 @@ public:
         calls << QStringLiteral("startRemoteStreaming");
     }
     void stopRemoteStreaming() override { calls << QStringLiteral("stopRemoteStreaming"); }
+    QString remoteStreamingStatus() const override { return streamingStatus; }
+    void watchRemoteStreaming(QObject*, std::function<void()> onChange) override {
+        streamingWatcher = std::move(onChange);
+    }
+    QString streamingStatus = QStringLiteral("Off");
+    std::function<void()> streamingWatcher;
     void ringBellForTest() override { calls << QStringLiteral("ringBellForTest"); }
     void reloadBellSound() override { calls << QStringLiteral("reloadBellSound"); }
     void showSettingsMessage(const QString& text) override {

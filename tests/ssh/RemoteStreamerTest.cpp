@@ -2,6 +2,8 @@
 // test certificate.
 #include "ssh/RemoteStreamer.h"
 
+#include "RelayServer.h"
+
 #include "support/Waits.h"
 #include "terminalview/Utf8StreamDecoder.h"
 
@@ -9,83 +11,19 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSslKey>
+#include <QSemaphore>
 #include <QTest>
+#include <QThread>
 #include <QWebSocket>
 #include <QWebSocketServer>
 #include <gtest/gtest.h>
 #include <memory>
 
+using namespace relaytest;
+
 namespace {
 
 constexpr int kShortReconnectMs = 200;
-
-QString fixture(const QString& name) {
-    return qEnvironmentVariable("DUNMAR_SOURCE_DIR") + "/tests/fixtures/tls/" + name;
-}
-
-QByteArray readFile(const QString& path) {
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
-    return f.readAll();
-}
-
-// The relay: records every connection and message, confirms registrations unless told not to,
-// and counts how many connections are open at once.
-class Relay : public QObject {
-public:
-    struct Connection {
-        QWebSocket* socket = nullptr;
-        QList<QJsonObject> messages;
-        bool open = true;
-        int closeCode = -1;
-    };
-
-    Relay() : server_("relay", QWebSocketServer::SecureMode) {
-        QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
-        ssl.setLocalCertificate(QSslCertificate(readFile(fixture("localhost.crt"))));
-        ssl.setPrivateKey(QSslKey(readFile(fixture("localhost.key")), QSsl::Rsa));
-        ssl.setPeerVerifyMode(QSslSocket::VerifyNone);
-        server_.setSslConfiguration(ssl);
-        EXPECT_TRUE(server_.listen(QHostAddress::LocalHost, 0));
-        connect(&server_, &QWebSocketServer::newConnection, this, [this] {
-            while (QWebSocket* socket = server_.nextPendingConnection()) accept(socket);
-        });
-    }
-
-    QString host() const { return QStringLiteral("127.0.0.1:%1").arg(server_.serverPort()); }
-    int openCount() const {
-        int n = 0;
-        for (const auto& c : connections) n += c->open ? 1 : 0;
-        return n;
-    }
-
-    bool confirm = true;
-    int maxOpen = 0;
-    QString path;
-    std::vector<std::unique_ptr<Connection>> connections;
-
-private:
-    void accept(QWebSocket* socket) {
-        auto connection = std::make_unique<Connection>();
-        Connection* c = connection.get();
-        c->socket = socket;
-        path = socket->requestUrl().path();
-        connections.push_back(std::move(connection));
-        maxOpen = std::max(maxOpen, openCount());
-        connect(socket, &QWebSocket::textMessageReceived, this, [this, c](const QString& text) {
-            const QJsonObject message = QJsonDocument::fromJson(text.toUtf8()).object();
-            c->messages << message;
-            if (confirm && message.value("type") == "register")
-                c->socket->sendTextMessage(R"({"type":"registered"})");
-        });
-        connect(socket, &QWebSocket::disconnected, this, [c] {
-            c->open = false;
-            c->closeCode = c->socket->closeCode();
-        });
-    }
-
-    QWebSocketServer server_;
-};
 
 class Streaming : public testing::Test {
 protected:
@@ -217,4 +155,74 @@ TEST_F(Streaming, OutputBeyondTheQueueLimitIsDroppedAndCounted) {
     EXPECT_EQ(streamer.droppedBytes(), streamer.droppedMessages() * 4096);
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return messages(0, "output").size() + streamer.droppedMessages() == kPieces; }, 20000));
+}
+
+TEST_F(Streaming, AnUnreachableRelayIsRetriedWithGrowingWaitsForAsLongAsStreamingIsOn) {
+    streamer.setReconnectDelay(100, 400);
+    relay.stopListening();
+    QList<int> waits;
+    QObject::connect(&streamer, &RemoteStreamer::stateChanged, &streamer, [&] {
+        if (streamer.state() == RemoteStreamer::State::waitingToRetry) waits << streamer.retryDelayMs();
+    });
+    streamer.start("123456");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return waits.size() >= 5; }, 20000));
+    EXPECT_EQ(waits.mid(0, 5), (QList<int>{100, 200, 400, 400, 400})) << "doubled up to the cap";
+
+    // The relay is back: the next attempt connects, and a loss after that is retried soon again.
+    ASSERT_TRUE(relay.listenAgain());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return streamer.isConnected(); }, 20000));
+    EXPECT_EQ(streamer.state(), RemoteStreamer::State::connected);
+    waits.clear();
+    relay.connections.back()->socket->close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !waits.isEmpty(); }, 20000));
+    EXPECT_EQ(waits.first(), 100);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return streamer.isConnected(); }, 20000));
+
+    // Switched off: the relay going away is not retried.
+    enabled = false;
+    relay.stopListening();
+    relay.connections.back()->socket->close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !streamer.isConnected(); }, 20000));
+    EXPECT_TRUE(testsupport::waitForTimerStartedBefore(400));
+    EXPECT_EQ(streamer.state(), RemoteStreamer::State::off);
+}
+
+TEST_F(Streaming, AStalledRelayGetsABoundedQueueThatDropsAndNeverWaits) {
+    // The relay's own thread stops reading: what the streamer writes piles up in the kernel's
+    // buffers, then in the socket, then in the queue, and no further.
+    QThread relayThread;
+    relayThread.start();
+    QObject inRelayThread;
+    inRelayThread.moveToThread(&relayThread);
+    std::unique_ptr<Relay> stalled;
+    QMetaObject::invokeMethod(
+        &inRelayThread, [&stalled] { stalled = std::make_unique<Relay>(); }, Qt::BlockingQueuedConnection);
+    streamer.relayHost = [host = stalled->host()] { return host; };
+    streamer.start("123456");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return streamer.isConnected(); }, 20000));
+    QSemaphore resume;
+    QMetaObject::invokeMethod(stalled.get(), [&resume] { resume.acquire(); });
+
+    const QString piece(4096, QChar('y'));
+    qint64 mostHeld = 0;
+    bool leftDecodingAlone = false;
+    for (int i = 0; i < 16384 && streamer.droppedMessages() < 1000; ++i) {
+        streamer.send(piece);
+        mostHeld = std::max(mostHeld, streamer.queuedBytes());
+        leftDecodingAlone |= !streamer.hasRoom();
+        if (i % 64 == 0) QCoreApplication::processEvents();
+    }
+    EXPECT_GE(streamer.droppedMessages(), 1000);
+    EXPECT_LE(mostHeld, RemoteStreamer::kMaxQueuedBytes + RemoteStreamer::kMaxSocketBacklogBytes);
+    EXPECT_TRUE(leftDecodingAlone) << "a full queue tells the panes not to prepare output for it";
+    EXPECT_TRUE(streamer.isConnected());
+
+    // The relay reads again: the queue drains and output flows.
+    resume.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return streamer.queuedBytes() == 0; }, 60000));
+    EXPECT_TRUE(streamer.hasRoom());
+    QMetaObject::invokeMethod(
+        &inRelayThread, [&stalled] { stalled.reset(); }, Qt::BlockingQueuedConnection);
+    relayThread.quit();
+    relayThread.wait();
 }

@@ -2,6 +2,7 @@
 // checked before anything is written, and every failure leaves the old install byte-identical.
 #include "UpdaterTestSupport.h"
 #include "support/FullDisk.h"
+#include "updater/ArchiveExtractor.h"
 #include "updater/Installer.h"
 #include "updater/MinisignVerifier.h"
 
@@ -27,9 +28,9 @@ struct InstallFixture : testing::Test {
         before = snapshot(root);
     }
     InstallRequest request(const QList<TarEntry>& entries, const SigningKey& key = signingKey(),
-                           const QString& running = kAppIdentifier) {
+                           const QString& running = kAppIdentifier, const QString& tag = "v1.2.0") {
         writeTarGz(archive, entries);
-        return {archive, sign(archive, key), signingKey().publicKey, root, running};
+        return {archive, sign(archive, key), signingKey().publicKey, root, running, tag};
     }
     static UpdateError errorOf(const std::variant<InstalledUpdate, UpdateError>& result) {
         const auto* error = std::get_if<UpdateError>(&result);
@@ -138,6 +139,72 @@ TEST_F(InstallFixture, theNewInstallMustBeWholeAndCarryAnAcceptedIdentifier) {
         }
         expectUntouched();
     }
+}
+
+TEST_F(InstallFixture, theArchivesVersionMustBeTheReleasesTag) {
+    struct Case {
+        QString manifestVersion;
+        QString tag;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"1.2.0", "v1.2.0", true},
+        {"1.2.0", "1.2.0", true},
+        {"1.0.0", "v1.3.0", false}, // an old signed archive served under a newer tag
+        {"1.3.0", "v1.2.0", false},
+        {QString(), "v1.2.0", false},
+        {"1.2.0", QString(), false},
+    };
+    for (const Case& c : cases) {
+        const auto result = installUpdate(request(installEntries("dunmar", kAppIdentifier, c.manifestVersion,
+                                                                 "#!/bin/sh\n"),
+                                                  signingKey(), kAppIdentifier, c.tag));
+        if (c.accepted) {
+            ASSERT_TRUE(std::holds_alternative<InstalledUpdate>(result))
+                << errorOf(result).message.toStdString();
+            EXPECT_FALSE(rollBackUpdate(std::get<InstalledUpdate>(result)));
+        } else {
+            EXPECT_EQ(errorOf(result).code, 9) << c.manifestVersion.toStdString() << " " << c.tag.toStdString();
+            EXPECT_TRUE(errorOf(result).message.startsWith("Version mismatch"))
+                << errorOf(result).message.toStdString();
+        }
+        expectUntouched();
+    }
+}
+
+TEST_F(InstallFixture, anArchiveThatUnpacksPastItsLimitIsRefusedBeforeFillingTheDisk) {
+    // 64 MiB of zeros pack into a few kilobytes: far past ten times the archive.
+    const auto result = installUpdate(
+        request(installEntries("dunmar", kAppIdentifier, "1.2.0", "#!/bin/sh\n") +
+                QList<TarEntry>{{TarEntry::Kind::file, "dunmar/zeros.bin", QByteArray(64 << 20, '\0'), 0644, {}}}));
+    EXPECT_EQ(errorOf(result).code, 3);
+    EXPECT_TRUE(errorOf(result).message.contains("unpacks to more than")) << errorOf(result).message.toStdString();
+    expectUntouched();
+    EXPECT_TRUE(entriesStartingWith(parent, kExtractPrefix).isEmpty());
+}
+
+TEST(ArchiveLimits, theRatioToTheArchiveNeverPassesTheCeiling) {
+    QTemporaryDir dir;
+    const QString small = dir.filePath("small.tar.gz");
+    writeFile(small, QByteArray(1000, 'x'));
+    EXPECT_EQ(unpackedLimitFor(small), 1000 * kMaxUnpackRatio);
+    const QString huge = dir.filePath("huge.tar.gz");
+    QFile file(huge);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(file.resize(kMaxUnpackedBytes)); // sparse: no room taken
+    file.close();
+    EXPECT_EQ(unpackedLimitFor(huge), kMaxUnpackedBytes);
+
+    // Past the ceiling given, extraction stops part way and says so, even with an incompressible
+    // entry that the ratio would let through.
+    QByteArray noise(2 << 20, '\0');
+    for (int i = 0; i < noise.size(); ++i) noise[i] = static_cast<char>((i * 2654435761u) >> 13);
+    const QString archive = dir.filePath("a.tar.gz");
+    writeTarGz(archive, {{TarEntry::Kind::file, "dunmar/noise.bin", noise, 0644, {}}});
+    EXPECT_FALSE(extractArchive(archive, dir.filePath("out1"), 4 << 20));
+    const std::optional<ExtractFailure> refused = extractArchive(archive, dir.filePath("out2"), 1 << 20);
+    ASSERT_TRUE(refused);
+    EXPECT_TRUE(refused->reason.contains("unpacks to more than")) << refused->reason.toStdString();
 }
 
 TEST_F(InstallFixture, aReadOnlyParentFailsWithCode6BeforeAnythingMoves) {

@@ -139,6 +139,19 @@ TEST(ReleaseCheck, answersOtherThan200AndEmptyOrBrokenBodiesFail) {
     EXPECT_EQ(errorOf(checkAgainst(server)), "Failed to parse release data from server");
 }
 
+TEST(ReleaseCheck, anAnswerPastOneMebibyteIsCutOffNotHeld) {
+    ReleaseServer server;
+    QByteArray padded = releaseJson(server, "v1.2.0", {kAsset, kAsset + ".sha256", kAsset + ".minisig"});
+    const QByteArray atLimit = padded + QByteArray(1024 * 1024 - padded.size(), ' ');
+    server.setRoute(kLatest, {200, atLimit});
+    EXPECT_TRUE(std::holds_alternative<std::optional<GitHubRelease>>(checkAgainst(server)))
+        << errorOf(checkAgainst(server)).toStdString();
+    padded += QByteArray(1024 * 1024, ' ');
+    server.setRoute(kLatest, {200, padded});
+    EXPECT_TRUE(errorOf(checkAgainst(server)).startsWith("answer larger than"))
+        << errorOf(checkAgainst(server)).toStdString();
+}
+
 TEST(ReleaseCheck, aServerNotTrustedOrNotThereFailsWithTheTransportError) {
     ReleaseServer server;
     server.setRoute(kLatest, {200, releaseJson(server, "v1.2.0", {kAsset})});

@@ -1,6 +1,7 @@
 // The updates as the user meets them: scheduled and manual checks with their toasts, the download
 // with its progress, the hand-over to the installed copy, and the migration from the former name.
 #include "updater/Updater.h"
+#include "updater/UpdateWatcher.h"
 
 #include "DunmarVersion.h"
 #include "UpdaterTestSupport.h"
@@ -23,22 +24,27 @@ struct UpdaterFixture : testing::Test {
     QString root = installParent.filePath("dunmar");
     QString lockPath = temp.filePath("Dunmar.lock");
     QString marker = temp.filePath("started");
+    QString restarted = temp.filePath("restarted");
     RecordingHost* host = nullptr;
     std::unique_ptr<Updater> updater;
 
     void SetUp() override {
         Loc::setEnvironment({[] { return std::string("en"); }, [](const std::string&) {},
                              [] { return std::vector<std::string>{"en"}; }});
-        makeInstall(root, kAppIdentifier, "1.0.0");
+        // The old copy records how it was started again, should a watcher roll an update back.
+        makeInstall(root, kAppIdentifier, "1.0.0",
+                    "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + QFile::encodeName(restarted) + "'\n");
     }
     void TearDown() override { Loc::setEnvironment({}); }
 
-    // The new copy records its arguments and whether it could take the lock the old one held.
+    // The new copy records its arguments and whether it could take the lock the old one held,
+    // then reports itself well the way the program does: its predecessor's backup goes.
     QByteArray newCopyScript() const {
         return "#!/bin/sh\nif flock -n '" + QFile::encodeName(lockPath) +
                "' true; then state=locked; else "
                "state=busy; fi\necho \"$state $*\" > '" +
-               QFile::encodeName(marker) + "'\n";
+               QFile::encodeName(marker) + ".part'\nrm -rf \"$2\"\nmv '" + QFile::encodeName(marker) +
+               ".part' '" + QFile::encodeName(marker) + "'\n";
     }
     void publish(const QString& tag, const QByteArray& script, const QString& identifier = kAppIdentifier) {
         const QString archive = temp.filePath("published.tar.gz");
@@ -58,6 +64,9 @@ struct UpdaterFixture : testing::Test {
         options.previousInstallBackup = std::move(backup);
         options.relaunchDelayMs = 0;
         options.migrationDelayMs = 0;
+        options.healthyAfterMs = 500;
+        // The built program watches the hand-over, as the old copy's own executable would.
+        options.watcherExecutable = QStringLiteral(DUNMAR_EXECUTABLE);
         updater = std::make_unique<Updater>(std::move(recording), std::move(options));
     }
     QStringList toastTexts() const {
@@ -141,11 +150,10 @@ TEST_F(UpdaterFixture, aClickedUpdateInstallsAndHandsOverToTheNewCopy) {
     host->toasts[1].onClick();
 
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(marker), 10000);
-    const QStringList backups = entriesStartingWith(installParent.path(), "Dunmar_backup_");
-    ASSERT_EQ(backups.size(), 1);
-    const QString backup = installParent.filePath(backups[0]);
-    QTRY_COMPARE_WITH_TIMEOUT(readFile(marker).trimmed(), "locked --post-update " + QFile::encodeName(backup),
-                              10000);
+    const QByteArray started = readFile(marker).trimmed();
+    EXPECT_TRUE(started.startsWith("locked --post-update " + QFile::encodeName(installParent.path()) +
+                                   "/Dunmar_backup_"))
+        << started.toStdString();
     EXPECT_EQ(host->quits, 1);
     EXPECT_EQ(host->sessionSaves, 1);
     EXPECT_EQ(readInstallManifest(root)->version, "1.2.0");
@@ -153,27 +161,51 @@ TEST_F(UpdaterFixture, aClickedUpdateInstallsAndHandsOverToTheNewCopy) {
     EXPECT_EQ(host->toasts.last().text, QString::fromUtf8("Update installed — restarting…"));
     EXPECT_EQ(host->progress.first(), 0.0);
     EXPECT_EQ(host->progressDismissed, 1);
-
-    // The new copy is up: its predecessor's backup goes.
-    updater = nullptr;
-    start(runningInstall(root), backup);
-    updater->applicationDidFinishLaunching();
-    EXPECT_FALSE(QFileInfo::exists(backup));
+    QTRY_VERIFY_WITH_TIMEOUT(entriesStartingWith(installParent.path(), "Dunmar_").isEmpty(), 10000);
+    EXPECT_FALSE(QFile::exists(restarted)) << "a new copy that reported itself well is not rolled back";
 }
 
-TEST_F(UpdaterFixture, aNewCopyThatCannotStartIsRolledBack) {
+TEST_F(UpdaterFixture, theNewCopyRemovesTheBackupOnlyOnceItsWindowHasBeenUp) {
+    const QString backup = installParent.filePath(kBackupPrefix + "X");
+    makeInstall(backup, kAppIdentifier, "1.0.0");
+    start(runningInstall(root), backup);
+    host->windowShown = false;
+    updater->applicationDidFinishLaunching();
+    testsupport::drainEvents();
+    EXPECT_TRUE(QFileInfo::exists(backup)) << "no window yet: the way back stays";
+    host->windowShown = true;
+    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(backup), 10000);
+    EXPECT_TRUE(entriesStartingWith(installParent.path(), "Dunmar_").isEmpty());
+}
+
+TEST_F(UpdaterFixture, aNewCopyThatCannotStartIsRolledBackAndTheOldOneSaysWhy) {
     publish("v1.2.0", "#!/nonexistent/interpreter\n");
     start(runningInstall(root));
     const QMap<QString, QByteArray> before = snapshot(root);
     updater->startUpdateDownload({"v1.2.0", server.url("/download/" + kAsset),
                                   server.url("/download/" + kAsset + ".sha256"),
                                   server.url("/download/" + kAsset + ".minisig")});
-    QTRY_VERIFY_WITH_TIMEOUT(!host->toasts.isEmpty() && host->toasts.last().badge == "ERROR", 10000);
-    EXPECT_EQ(host->toasts.last().text, QString::fromUtf8("Relaunch failed — please restart manually"));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(restarted), 20000);
+    EXPECT_EQ(host->quits, 1);
+    EXPECT_EQ(readFile(restarted),
+              QString::fromUtf8("--update-failed\nUpdate to 1.2.0 undone — the new version could not be "
+                                "started; the previous version is back\n")
+                  .toUtf8());
     EXPECT_EQ(snapshot(root), before);
     EXPECT_TRUE(entriesStartingWith(installParent.path(), "Dunmar_").isEmpty());
-    EXPECT_EQ(host->quits, 0);
-    EXPECT_FALSE(updater->updateChecker().isUpdateInFlight()) << "another attempt may run";
+
+    // The old copy, started again with the reason, shows it.
+    const char* argv[] = {"Dunmar", "--update-failed", "Update to 1.2.0 undone\x1b[31m — why"};
+    updater = nullptr;
+    auto recording = std::make_unique<RecordingHost>(lockPath);
+    host = recording.get();
+    UpdaterOptions options;
+    options.previousUpdateFailure = updateFailedArgument(3, const_cast<char**>(argv));
+    updater = std::make_unique<Updater>(std::move(recording), std::move(options));
+    updater->applicationDidFinishLaunching();
+    ASSERT_EQ(host->toasts.size(), 1);
+    EXPECT_EQ(host->toasts[0].badge, "ERROR");
+    EXPECT_EQ(host->toasts[0].text, QString::fromUtf8("Update to 1.2.0 undone [31m — why"));
 }
 
 TEST_F(UpdaterFixture, unsavedEditorTabsOrARunningUpdateRefuseAnother) {
@@ -197,7 +229,7 @@ TEST_F(UpdaterFixture, unsavedEditorTabsOrARunningUpdateRefuseAnother) {
     EXPECT_EQ(host->toasts[1].text, "An update is already in progress");
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(marker), 10000);
     EXPECT_EQ(server.requests().count("/download/" + kAsset), 1);
-    EXPECT_EQ(entriesStartingWith(installParent.path(), "Dunmar_backup_").size(), 1);
+    EXPECT_EQ(readInstallManifest(root)->version, "1.2.0");
 }
 
 TEST_F(UpdaterFixture, progressReachesTheToastOnlyOnAWholePercentChange) {

@@ -117,6 +117,7 @@ public:
     void showDownloadProgressToast(double fraction) override { progress.append(fraction); }
     void dismissDownloadProgressToast() override { ++progressDismissed; }
     bool autoCheckUpdates() const override { return autoCheck; }
+    bool isWindowShown() const override { return windowShown; }
     bool hasUnsavedEditorTabs() const override { return unsavedEditors; }
     void saveSessionForRelaunch() override { ++sessionSaves; }
     void releaseInstanceLock() override;
@@ -127,6 +128,7 @@ public:
     QList<double> progress;
     int progressDismissed = 0;
     bool autoCheck = true;
+    bool windowShown = true;
     bool unsavedEditors = false;
     int sessionSaves = 0;
     int quits = 0;

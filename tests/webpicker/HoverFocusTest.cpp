@@ -112,6 +112,30 @@ TEST(HoverFocus, RestingOverTheBrowserActivatesItOnce) {
         return under && browser::isBrowserProcess(under->pid);
     }, 30000));
 
+    // The poll's probe gives the same answer, and while the pointer rests it asks the X server one
+    // thing per poll (counted by the requests' sequence numbers) instead of walking the tree again.
+    pointerwindow::RestingPointerProbe resting(desktop.desktop());
+    const auto fresh = pointerwindow::windowUnderPointer(desktop.desktop());
+    const auto first = resting();
+    ASSERT_TRUE(first && fresh);
+    EXPECT_EQ(first->window, fresh->window);
+    EXPECT_EQ(first->pid, fresh->pid);
+    const auto requestsDuring = [&](auto&& work) {
+        xcb_connection_t* c = desktop.desktop().connection;
+        const unsigned before = xcb_get_input_focus(c).sequence;
+        xcb_discard_reply(c, before);
+        work();
+        const unsigned after = xcb_get_input_focus(c).sequence;
+        xcb_discard_reply(c, after);
+        return after - before - 1;
+    };
+    EXPECT_EQ(requestsDuring([&] { EXPECT_EQ(resting()->window, fresh->window); }), 1u);
+    EXPECT_GT(requestsDuring([&] { pointerwindow::windowUnderPointer(desktop.desktop()); }), 3u);
+    desktop.movePointer(1000, 700);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !resting(); }, 10000)) << "over the bare desktop";
+    desktop.movePointer(320, 300);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return resting().has_value(); }, 10000));
+
     int probes = 0;
     std::vector<std::uint32_t> activated;
     HoverFocusManager manager(

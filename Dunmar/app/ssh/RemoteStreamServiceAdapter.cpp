@@ -8,7 +8,12 @@ namespace {
 
 class RemoteStreamServiceAdapter final : public RemoteStreamService {
 public:
-    explicit RemoteStreamServiceAdapter(Defaults& defaults) {
+    explicit RemoteStreamServiceAdapter(Defaults& defaults, const std::optional<QSslConfiguration>& ssl)
+        : defaults_(defaults) {
+        if (ssl) streamer_.setSslConfiguration(*ssl);
+        QObject::connect(&streamer_, &RemoteStreamer::stateChanged, &streamer_, [this] {
+            if (onStatusChanged) onStatusChanged();
+        });
         streamer_.relayHost = [&defaults] { return defaults.string(settings::kRemoteRelayHost); };
         streamer_.storedCodeIfEnabled = [&defaults]() -> std::optional<QString> {
             const QVariant code = defaults.object(settings::kRemotePairingCode);
@@ -18,17 +23,46 @@ public:
         };
     }
 
+    // Switched on at the last quit: streaming resumes with the launch.
+    void startIfEnabled() {
+        if (const std::optional<QString> code = streamer_.storedCodeIfEnabled()) streamer_.start(*code);
+    }
+
     void start(const QString& pairingCode) override { streamer_.start(pairingCode); }
     void stop() override { streamer_.stop(); }
-    bool isConnected() const override { return streamer_.isConnected(); }
+    // The panes decode their output for the streamer only while it has room for it: a full queue
+    // (a stalled relay) costs the read loop nothing.
+    bool isConnected() const override { return streamer_.hasRoom(); }
     void send(const QString& output) override { streamer_.send(output); }
 
+    QString statusText() const override {
+        if (!defaults_.boolean(settings::kRemoteEnabled)) return QStringLiteral("Off");
+        if (defaults_.string(settings::kRemoteRelayHost).trimmed().isEmpty())
+            return QStringLiteral("No relay host set");
+        switch (streamer_.state()) {
+        case RemoteStreamer::State::connected:
+            return QStringLiteral("Connected");
+        case RemoteStreamer::State::connecting:
+            return QStringLiteral("Connecting…");
+        case RemoteStreamer::State::waitingToRetry:
+            return QStringLiteral("Relay unreachable — retrying in %1 s")
+                .arg((streamer_.retryDelayMs() + 999) / 1000);
+        case RemoteStreamer::State::off:
+            break;
+        }
+        return QStringLiteral("Not connected");
+    }
+
 private:
+    Defaults& defaults_;
     RemoteStreamer streamer_;
 };
 
 } // namespace
 
-std::unique_ptr<RemoteStreamService> makeRemoteStreamService(Defaults& defaults) {
-    return std::make_unique<RemoteStreamServiceAdapter>(defaults);
+std::unique_ptr<RemoteStreamService> makeRemoteStreamService(Defaults& defaults,
+                                                             const std::optional<QSslConfiguration>& ssl) {
+    auto service = std::make_unique<RemoteStreamServiceAdapter>(defaults, ssl);
+    service->startIfEnabled();
+    return service;
 }

@@ -9,6 +9,7 @@
 #include "updater/Updater.h"
 
 #include <QCoreApplication>
+#include <QWidget>
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -37,6 +38,11 @@ bool UpdaterServiceHost::autoCheckUpdates() const {
     return defaults_.boolean(settings::kAutoCheckUpdates);
 }
 
+bool UpdaterServiceHost::isWindowShown() const {
+    const QWidget* window = app_.window();
+    return window && window->isVisible();
+}
+
 bool UpdaterServiceHost::hasUnsavedEditorTabs() const {
     const std::vector<bool> dirty = app_.workspace().tabs().tabEditorDirty();
     return std::find(dirty.begin(), dirty.end(), true) != dirty.end();
@@ -62,12 +68,14 @@ void UpdaterServiceHost::quitForRelaunch() {
 }
 
 Updater& installUpdaterService(AppDelegate& app, Defaults& defaults, int lockFd,
-                               InstanceServer& instanceServer, std::optional<QString> previousInstallBackup) {
+                               InstanceServer& instanceServer, std::optional<QString> previousInstallBackup,
+                               std::optional<QString> previousUpdateFailure) {
     UpdaterOptions options;
     // Taken now: once an update has moved this install aside, the running executable's own path
     // names the backup.
     options.install = runningInstallOf(QCoreApplication::applicationFilePath());
     options.previousInstallBackup = std::move(previousInstallBackup);
+    options.previousUpdateFailure = std::move(previousUpdateFailure);
     auto updater = std::make_unique<Updater>(
         std::make_unique<UpdaterServiceHost>(app, defaults, lockFd, &instanceServer), std::move(options));
     Updater& result = *updater;

@@ -22,6 +22,7 @@ public:
     void showDownloadProgressToast(double fraction) override;
     void dismissDownloadProgressToast() override;
     bool autoCheckUpdates() const override;
+    bool isWindowShown() const override;
     bool hasUnsavedEditorTabs() const override;
     void saveSessionForRelaunch() override;
     void releaseInstanceLock() override;
@@ -38,9 +39,10 @@ private:
 // Puts the real updater in the controller's place for it and returns it. `defaults` is the
 // controller's settings store, `lockFd` the entry
 // point's held lock and `instanceServer` its socket; `previousInstallBackup` what "--post-update"
-// handed over.
+// handed over, `previousUpdateFailure` what "--update-failed" did.
 Updater& installUpdaterService(AppDelegate& app, Defaults& defaults, int lockFd,
-                               InstanceServer& instanceServer, std::optional<QString> previousInstallBackup);
+                               InstanceServer& instanceServer, std::optional<QString> previousInstallBackup,
+                               std::optional<QString> previousUpdateFailure);
 
 // The argument a copy that has just installed this one passes: "--post-update <backup folder>".
 std::optional<QString> postUpdateBackupArgument(int argc, char** argv);

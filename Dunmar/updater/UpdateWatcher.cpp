@@ -1,0 +1,145 @@
+#include "updater/UpdateWatcher.h"
+
+#include "updater/InstallManifest.h"
+#include "updater/Installer.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr auto kPollEvery = std::chrono::milliseconds(100);
+// A new copy told to end gets this long to save its tabs before it is killed.
+constexpr auto kTermPatience = std::chrono::seconds(5);
+constexpr int kMaxReasonChars = 300;
+
+bool exists(const QString& path) {
+    return QFileInfo::exists(path);
+}
+
+QString describeEnd(int status) {
+    if (WIFEXITED(status)) {
+        // 127 is what the started child reports when the executable itself could not run.
+        if (WEXITSTATUS(status) == 127) return QStringLiteral("could not be started");
+        return QStringLiteral("exited (status %1) before it was ready").arg(WEXITSTATUS(status));
+    }
+    if (WIFSIGNALED(status))
+        return QStringLiteral("crashed (%1) before it was ready").arg(QString::fromLocal8Bit(strsignal(WTERMSIG(status))));
+    return QStringLiteral("ended before it was ready");
+}
+
+void endChild(pid_t pid) {
+    ::kill(pid, SIGTERM);
+    const auto deadline = Clock::now() + kTermPatience;
+    int status = 0;
+    while (Clock::now() < deadline) {
+        if (::waitpid(pid, &status, WNOHANG) == pid) return;
+        std::this_thread::sleep_for(kPollEvery);
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+}
+
+pid_t startNewCopy(const UpdateWatch& watch) {
+    const QByteArray exe = QFile::encodeName(watch.newExecutable);
+    const QByteArray backup = QFile::encodeName(watch.backupPath);
+    const QByteArray root = QFile::encodeName(watch.installRoot);
+    const pid_t pid = ::fork();
+    if (pid != 0) return pid;
+    if (::chdir(root.constData()) != 0) _exit(127);
+    ::execl(exe.constData(), exe.constData(), "--post-update", backup.constData(), static_cast<char*>(nullptr));
+    _exit(127);
+}
+
+// Waits for the new copy's report (its predecessor's backup gone) or its end; the reason it failed,
+// none when it reported.
+std::optional<QString> watchNewCopy(const UpdateWatch& watch) {
+    const pid_t pid = startNewCopy(watch);
+    if (pid < 0) return QStringLiteral("could not be started");
+    const auto deadline = Clock::now() + std::chrono::milliseconds(watch.healthTimeoutMs);
+    for (;;) {
+        if (!exists(watch.backupPath)) return std::nullopt;
+        int status = 0;
+        if (::waitpid(pid, &status, WNOHANG) == pid) {
+            // It may have reported just before it ended: then the end is not the update's doing.
+            if (!exists(watch.backupPath)) return std::nullopt;
+            return describeEnd(status);
+        }
+        if (Clock::now() >= deadline) {
+            endChild(pid);
+            if (!exists(watch.backupPath)) return std::nullopt;
+            return QStringLiteral("did not report itself ready within %1 s").arg(watch.healthTimeoutMs / 1000);
+        }
+        std::this_thread::sleep_for(kPollEvery);
+    }
+}
+
+} // namespace
+
+QStringList watcherArguments(const UpdateWatch& watch) {
+    return {QString::fromLatin1(kWatchUpdateFlag), watch.installRoot,      watch.newExecutable,
+            watch.backupPath,                    watch.oldExecutableName, QString::fromLatin1(kHealthTimeoutFlag),
+            QString::number(watch.healthTimeoutMs)};
+}
+
+std::optional<UpdateWatch> updateWatchArgument(int argc, char** argv) {
+    if (argc < 6 || std::strcmp(argv[1], kWatchUpdateFlag) != 0) return std::nullopt;
+    UpdateWatch watch;
+    watch.installRoot = QFile::decodeName(argv[2]);
+    watch.newExecutable = QFile::decodeName(argv[3]);
+    watch.backupPath = QFile::decodeName(argv[4]);
+    watch.oldExecutableName = QFile::decodeName(argv[5]);
+    if (argc >= 8 && std::strcmp(argv[6], kHealthTimeoutFlag) == 0) {
+        bool ok = false;
+        const int ms = QString::fromLatin1(argv[7]).toInt(&ok);
+        if (ok && ms > 0) watch.healthTimeoutMs = ms;
+    }
+    return watch;
+}
+
+int runUpdateWatcher(const UpdateWatch& watch) {
+    // The old copy is about to quit: the watcher must not end with its session.
+    ::setsid();
+    const std::optional<QString> failure = watchNewCopy(watch);
+    if (!failure) return 0;
+
+    const std::optional<InstallManifest> manifest = readInstallManifest(watch.installRoot);
+    const QString version = manifest && !manifest->version.isEmpty() ? QStringLiteral(" to ") + manifest->version
+                                                                      : QString();
+    const std::optional<QString> problem =
+        rollBackUpdate(InstalledUpdate{watch.installRoot, watch.newExecutable, watch.backupPath});
+    if (problem) {
+        std::fprintf(stderr, "Dunmar: the update%s failed (the new version %s), and %s\n",
+                     version.toLocal8Bit().constData(), failure->toLocal8Bit().constData(),
+                     problem->toLocal8Bit().constData());
+        return 1;
+    }
+    const QString reason = QStringLiteral("Update%1 undone — the new version %2; the previous version is back")
+                               .arg(version, *failure);
+    const QByteArray exe = QFile::encodeName(watch.installRoot + u'/' + watch.oldExecutableName);
+    const QByteArray text = reason.toUtf8();
+    if (::chdir(QFile::encodeName(watch.installRoot).constData()) != 0) return 1;
+    ::execl(exe.constData(), exe.constData(), kUpdateFailedFlag, text.constData(), static_cast<char*>(nullptr));
+    std::fprintf(stderr, "Dunmar: %s, but it could not be started again: %s\n", text.constData(),
+                 std::strerror(errno));
+    return 1;
+}
+
+std::optional<QString> updateFailedArgument(int argc, char** argv) {
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], kUpdateFailedFlag) != 0) continue;
+        QString reason = QString::fromUtf8(argv[i + 1]).left(kMaxReasonChars);
+        for (QChar& c : reason)
+            if (!c.isPrint()) c = u' ';
+        return reason.simplified();
+    }
+    return std::nullopt;
+}

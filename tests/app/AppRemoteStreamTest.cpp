@@ -1,0 +1,53 @@
+// The remote streamer as the controller's service against a relay on 127.0.0.1: switched on at the
+// last quit, it streams again from the launch, and it says where it stands for the switch's row.
+#include "app/ssh/RemoteStreamServiceAdapter.h"
+#include "platform/Defaults.h"
+#include "settings/SettingsDefaults.h"
+#include "ssh/RelayServer.h"
+#include "support/Waits.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace relaytest;
+
+TEST(RemoteStreamService, StartsWithTheLaunchWhenSwitchedOnAndSaysWhereItStands) {
+    Relay relay;
+    QTemporaryDir dir;
+    Defaults defaults(dir.filePath("defaults.json"));
+    defaults.setValue(settings::kRemoteEnabled, true);
+    defaults.setValue(settings::kRemotePairingCode, QStringLiteral("004217"));
+    defaults.setValue(settings::kRemoteRelayHost, relay.host());
+
+    std::unique_ptr<RemoteStreamService> service = makeRemoteStreamService(defaults, clientSsl());
+    QStringList shown;
+    service->onStatusChanged = [&] { shown << service->statusText(); };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return service->isConnected(); }, 20000));
+    ASSERT_EQ(relay.connections.size(), 1u);
+    EXPECT_EQ(relay.connections[0]->messages.first().value("code"), "004217");
+    EXPECT_EQ(service->statusText(), "Connected");
+    EXPECT_EQ(shown.last(), "Connected");
+
+    // The relay goes away: the row says so and when it tries again.
+    relay.stopListening();
+    relay.connections[0]->socket->close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return service->statusText().startsWith("Relay unreachable"); }, 20000));
+    EXPECT_EQ(service->statusText(), QString::fromUtf8("Relay unreachable — retrying in 5 s"));
+
+    defaults.setValue(settings::kRemoteEnabled, false);
+    service->stop();
+    EXPECT_EQ(service->statusText(), "Off");
+    defaults.setValue(settings::kRemoteEnabled, true);
+    defaults.removeObject(settings::kRemoteRelayHost);
+    EXPECT_EQ(service->statusText(), "No relay host set");
+
+    // Switched off at the last quit: nothing connects at the launch.
+    Relay other;
+    defaults.setValue(settings::kRemoteEnabled, false);
+    defaults.setValue(settings::kRemoteRelayHost, other.host());
+    std::unique_ptr<RemoteStreamService> off = makeRemoteStreamService(defaults, clientSsl());
+    EXPECT_TRUE(testsupport::waitForTimerStartedBefore(1000));
+    EXPECT_TRUE(other.connections.empty());
+    EXPECT_EQ(off->statusText(), "Off");
+}

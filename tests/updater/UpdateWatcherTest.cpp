@@ -1,0 +1,57 @@
+// The watcher of an update's hand-over, as the built program runs it: it starts the new copy, and
+// unless that copy reports itself well (its predecessor's backup gone) it puts the old install back
+// and starts the old copy again with the reason.
+#include "UpdaterTestSupport.h"
+#include "updater/Installer.h"
+#include "updater/UpdateWatcher.h"
+
+#include <QDir>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+using namespace updatertest;
+
+TEST(UpdateWatcher, rollsBackEveryWayANewCopyFailsAndNotOneThatReported) {
+    struct Case {
+        const char* name;
+        QByteArray newCopy;
+        bool rolledBack;
+        QString reason;
+    };
+    const Case cases[] = {
+        {"exits", "#!/bin/sh\nexit 3\n", true, "exited (status 3) before it was ready"},
+        {"crashes", "#!/bin/sh\nkill -SEGV $$\n", true, "crashed (Segmentation fault) before it was ready"},
+        {"cannot run", "#!/nonexistent/interpreter\n", true, "could not be started"},
+        {"hangs", "#!/bin/sh\nexec sleep 600\n", true, "did not report itself ready within 2 s"},
+        {"reports and ends", "#!/bin/sh\n[ \"$1\" = --post-update ] && rm -rf \"$2\"\nexit 0\n", false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString root = dir.filePath("opt/dunmar");
+        const QString backup = dir.filePath("opt/" + kBackupPrefix + "A");
+        const QString restarted = dir.filePath("restarted");
+        makeInstall(root, kAppIdentifier, "1.2.0", c.newCopy);
+        makeInstall(backup, kAppIdentifier, "1.0.0",
+                    "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + QFile::encodeName(restarted) + "'\n");
+        const QMap<QString, QByteArray> old = snapshot(backup);
+
+        QProcess watcher;
+        watcher.setProcessChannelMode(QProcess::ForwardedChannels);
+        watcher.start(DUNMAR_EXECUTABLE, watcherArguments({root, root + "/Dunmar", backup, "Dunmar", 2000}));
+        ASSERT_TRUE(watcher.waitForFinished(30000));
+        EXPECT_EQ(watcher.exitCode(), 0);
+        EXPECT_FALSE(QFileInfo::exists(backup));
+        if (c.rolledBack) {
+            EXPECT_EQ(snapshot(root), old);
+            EXPECT_EQ(QString::fromUtf8(readFile(restarted)),
+                      "--update-failed\nUpdate to 1.2.0 undone — the new version " + c.reason +
+                          "; the previous version is back\n");
+        } else {
+            EXPECT_EQ(readInstallManifest(root)->version, "1.2.0");
+            EXPECT_FALSE(QFileInfo::exists(restarted));
+        }
+        EXPECT_EQ(QDir(dir.filePath("opt")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                  QStringList{"dunmar"});
+    }
+}
