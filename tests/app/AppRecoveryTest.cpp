@@ -109,7 +109,7 @@ TEST_F(AppRecovery, SigtermKeepsUnsavedTextAndTheNextStartPutsItBack) {
     }
     ASSERT_NE(restoredFile, nullptr);
     ASSERT_NE(restoredDraft, nullptr);
-    EXPECT_EQ(editorTabs, 3) << "the saved file's tab took its text; the draft got a tab of its own";
+    EXPECT_EQ(editorTabs, 2) << "the saved tabs took the texts: the file's tab and the empty untitled one";
     const int fileTab = app->workspace().tabs().indexOfEditorView(restoredFile);
     EXPECT_EQ(tab(fileTab).editorURL.toLocalFile(), notes);
     EXPECT_TRUE(tab(fileTab).editorDirty);

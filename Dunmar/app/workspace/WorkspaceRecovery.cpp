@@ -77,17 +77,16 @@ void Workspace::restoreRecoveredText(const std::vector<recovery::Record>& record
     std::set<const EditorView*> taken;
     for (const recovery::Record& record : records) {
         EditorView* view = nullptr;
-        // A tab the saved tabs brought back for the same file, still unchanged, takes its text.
-        if (record.path) {
-            for (const TabState& tab : tabs_.tabs()) {
-                if (tab.type != TabType::editor || !tab.editorView || taken.count(tab.editorView)) continue;
-                const QString path = tab.editorURL.isLocalFile() ? tab.editorURL.toLocalFile()
-                                                                 : tab.keptEditorPath.value_or(QString());
-                if (path == *record.path && !tab.editorView->hasUnsavedText()) {
-                    view = tab.editorView;
-                    break;
-                }
-            }
+        // A tab the saved tabs brought back for the same file, still unchanged, takes its text; an
+        // untitled text goes into a saved untitled tab that is still empty.
+        for (const TabState& tab : tabs_.tabs()) {
+            if (tab.type != TabType::editor || !tab.editorView || taken.count(tab.editorView)) continue;
+            const QString path = tab.editorURL.isLocalFile() ? tab.editorURL.toLocalFile()
+                                                             : tab.keptEditorPath.value_or(QString());
+            if (path != record.path.value_or(QString()) || tab.editorView->hasUnsavedText()) continue;
+            if (!record.path && !tab.editorView->text().isEmpty()) continue;
+            view = tab.editorView;
+            break;
         }
         if (!view) {
             if (record.path) {
@@ -108,6 +107,8 @@ void Workspace::restoreRecoveredText(const std::vector<recovery::Record>& record
         view->putRecoveredText(record.text);
         recovery_->adopt(*view);
     }
+    // At once: the records now hold what the tabs hold.
+    recovery_->writeNow();
     updateHeaderTabs();
     updateFooter();
     saveSession();
