@@ -2,15 +2,15 @@
 // main menu and the controller, then the main loop.
 #include "DunmarVersion.h"
 #include "app/AppDelegate.h"
-#include "app/window/ContentView.h"
+#include "app/MainMenu.h"
+#include "app/palette/PaletteServiceHost.h"
 #include "app/process/CrashReporter.h"
 #include "app/process/InstanceServer.h"
-#include "app/MainMenu.h"
 #include "app/process/ProgramFolder.h"
 #include "app/process/SingleInstanceLock.h"
 #include "app/process/TermSignalHandler.h"
-#include "app/palette/PaletteServiceHost.h"
 #include "app/updater/UpdaterServiceHost.h"
+#include "app/window/ContentView.h"
 #include "localisation/LocBinding.h"
 #include "platform/Defaults.h"
 #include "platform/GitPath.h"
@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
         installUpdaterService(delegate, defaults, lockFD, instanceServer, previousInstallBackup,
                               updateFailedArgument(argc, argv));
     installPaletteService(delegate, defaults);
-    MainMenu menu(&delegate);
+    MainMenu menu(&delegate.actions());
     TermSignalHandler termSignal;
     termSignal.onTerminate = [&delegate] { delegate.terminateWithoutConfirmation(); };
 

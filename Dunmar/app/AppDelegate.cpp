@@ -1,32 +1,32 @@
 // The controller's life: the launch that builds the window with its header and footer, the refresh
 // timer, and the end of the process.
 #include "app/AppDelegate.h"
-#include "git/GitPanelService.h"
-#include "app/settings/SettingsApplier.h"
-#include "app/settings/SettingsPanelController.h"
 
 #include "DunmarVersion.h"
-#include "app/window/BorderlessWindow.h"
-#include "app/process/ProgramFolder.h"
-#include "app/window/ContentView.h"
-#include "app/session/StorageNotices.h"
 #include "app/aiusage/UsageServiceAdapter.h"
 #include "app/dictation/DictationServiceAdapter.h"
 #include "app/editor/EditorServiceHost.h"
+#include "app/process/ProgramFolder.h"
+#include "app/session/StorageNotices.h"
+#include "app/settings/SettingsApplier.h"
+#include "app/settings/SettingsPanelController.h"
 #include "app/ssh/RemoteStreamServiceAdapter.h"
 #include "app/webpicker/WebPickerHostAdapter.h"
+#include "app/window/BorderlessWindow.h"
+#include "app/window/ContentView.h"
+#include "bell/BellManager.h"
 #include "chrome/FooterBarView.h"
 #include "chrome/HeaderBarView.h"
 #include "chrome/HoverButton.h"
+#include "git/GitPanelService.h"
 #include "localisation/Loc.h"
 #include "localisation/LocBinding.h"
 #include "platform/Defaults.h"
 #include "platform/DialogFocus.h"
 #include "platform/GlobalInput.h"
 #include "platform/StateFolder.h"
-#include "bell/BellManager.h"
-#include "settings/SettingsOverlay.h"
 #include "settings/SettingsKeys.h"
+#include "settings/SettingsOverlay.h"
 
 #include <QCursor>
 #include <QDir>
@@ -56,24 +56,36 @@ std::optional<QString> askForFile(Workspace::FileChoice choice, const QString& s
 
 AppDelegate::AppDelegate(Defaults& defaults, QObject* parent)
     : QObject(parent), defaults_(defaults),
-      windowController_(std::make_unique<WindowController>(defaults, toasts_, *this, actions_, this)),
-      workspace_(std::make_unique<Workspace>(defaults, static_cast<WorkspaceHost&>(*this))) {
-    services_.webPicker = std::make_unique<WebPickerSubsystem>(defaults_, std::make_unique<WebPickerHostAdapter>());
+      windowController_(std::make_unique<WindowController>(defaults, toasts_, actions_, this)),
+      workspace_(std::make_unique<Workspace>(defaults, toasts_, *windowController_)) {
+    services_.webPicker =
+        std::make_unique<WebPickerSubsystem>(defaults_, std::make_unique<WebPickerHostAdapter>());
+    sidePanels_ = std::make_unique<SidePanelColumn>(*workspace_, *services_.webPicker, defaults_);
+    gitPlacement_ =
+        std::make_unique<GitPanelPlacement>(*workspace_, *sidePanels_, [this] { return termFrame(); });
     services_.git = std::make_unique<GitPanelService>(gitPlacement_.get());
     sidePanels_->setSidebarMenuHost(gitPlacement_.get());
-    settingsApplier_ = std::make_unique<SettingsApplier>(defaults_, *this, *this);
-    settingsPanel_ = std::make_unique<SettingsPanelController>(defaults_, *this, *settingsApplier_);
+    settingsApplier_ =
+        std::make_unique<SettingsApplier>(defaults_, *workspace_, *windowController_, toasts_, services_);
+    settingsPanel_ =
+        std::make_unique<SettingsPanelController>(defaults_, *settingsApplier_, *settingsApplier_);
     settingsApplier_->setOpenPanel([this] { return settingsPanel_->panel(); });
+    settingsApplier_->onResetFinished = [this] { settingsPanel_->hide(); };
+    paneHost_ = std::make_unique<PaneHost>(actions_, *workspace_, *sidePanels_, *windowController_,
+                                           *settingsPanel_, services_);
+    wireWorkspace();
+    wireWindow();
+    wireSidePanels();
     termination_.onWillTerminate = [this] { applicationWillTerminate(); };
     termination_.onShowWindow = [this] { windowController_->showWindowAnimated(); };
     termination_.unsavedEditors = [this] { return workspace_->unsavedEditorTitles(); };
     workspace_->chooseFile = [this](Workspace::FileChoice choice, const QString& suggested) {
         return askForFile(choice, suggested, window());
     };
-    bellPreviewInset_.onChanged = [this] { layoutContent(); };
     services_.notAvailable = [this] {
-        toasts_.showGenericToast(QStringLiteral("SOON"), qs(Loc::notAvailableYet()), QColor::fromRgbF(0.45f, 0.5f, 0.6f),
-                                 ToastService::kDefaultDismissAfter, QStringLiteral("notAvailableToast"));
+        toasts_.showGenericToast(QStringLiteral("SOON"), qs(Loc::notAvailableYet()),
+                                 QColor::fromRgbF(0.45f, 0.5f, 0.6f), ToastService::kDefaultDismissAfter,
+                                 QStringLiteral("notAvailableToast"));
     };
     footerTimer_.setInterval(kFooterTimerMs);
     // The footer's shell and process, the tab titles (which follow the shells' folders) and the git
@@ -88,7 +100,7 @@ AppDelegate::AppDelegate(Defaults& defaults, QObject* parent)
 AppDelegate::~AppDelegate() {
     footerTimer_.stop();
     if (ChromeController::installed() == this) ChromeController::install(nullptr);
-    if (bell_ && bell_->host() == this) bell_->setHost(nullptr);
+    if (bell().host() == workspace_.get()) bell().setHost(nullptr);
     // A rename still open is finished while everything is whole: closing the window would take the
     // field's focus and hand the name to a controller half torn down, and rebuild the tab strip
     // inside a window being destroyed.
@@ -101,10 +113,6 @@ QWidget* AppDelegate::window() const {
     return window_.get();
 }
 
-BellManager& AppDelegate::bell() const {
-    return bell_ ? *bell_ : BellManager::shared();
-}
-
 void AppDelegate::applicationDidFinishLaunching() {
     if (launched_) return;
     launched_ = true;
@@ -114,15 +122,17 @@ void AppDelegate::applicationDidFinishLaunching() {
     programfolder::takeOverFormerFolder(QDir::homePath(), statefolder::path());
 
     ChromeController::install(this);
-    if (!bell_) bell_ = &BellManager::shared();
-    bell_->setHost(this);
+    bell().setHost(workspace_.get());
 
     windowController_->installSystemObservers();
     windowController_->createStatusItem();
     buildWindow();
-    applyStoredSettingsAtLaunch();
+    // The material behind the content, the panel's place, then what is stored.
+    settingsApplier_->attach(contentView_, headerView_, footerView_);
+    settingsPanel_->attach(contentView_, footerView_);
+    settingsApplier_->applyAtLaunch();
     wireHeader();
-    refreshPushToTalkKey();
+    settingsApplier_->refreshPushToTalkKey();
     wireFooter();
     services_.remoteStream = makeRemoteStreamService(defaults_);
     services_.usage = makeUsageService(defaults_, contentView_, footerView_);
@@ -137,7 +147,8 @@ void AppDelegate::applicationDidFinishLaunching() {
     services_.updater->scheduleUpdateCheck(3.0);
     windowController_->registerHotKeyAndMonitors();
     // The push-to-talk key goes last, once the manager's callbacks are in place.
-    if (GlobalInput* input = windowController_->keys().input()) services_.dictation->watchPushToTalkKey(*input);
+    if (GlobalInput* input = windowController_->keys().input())
+        services_.dictation->watchPushToTalkKey(*input);
 
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationInactive) applicationDidResignActive();
@@ -171,6 +182,7 @@ void AppDelegate::buildWindow() {
     headerView_ = new HeaderBarView(content);
     footerView_ = new FooterBarView(content);
     workspace_->attach(content, headerView_, footerView_);
+    sidePanels_->attach(content);
     versionBtn_ = new HoverButton(QStringLiteral("v") + QString::fromLatin1(kAppVersion), 9, QFont::Light,
                                   chrome::white(0.38), chrome::white(0.9), chrome::clear(),
                                   chrome::white(1.0, 0.1), chrome::white(1.0, 0.2), 4, content);
@@ -178,6 +190,7 @@ void AppDelegate::buildWindow() {
     versionBtn_->onClick = [self = QPointer<AppDelegate>(this)] {
         if (self) self->services_.palette->showChangelog(self->window());
     };
+    paneHost_->attach(content, versionBtn_);
     toasts_.setHost(content);
     termination_.setWindow(window);
     termination_.setSheetHost(content);
@@ -192,7 +205,7 @@ void AppDelegate::layoutContent() {
     const int top = windowController_->isDetached() ? 0 : ContentView::kArrowStripHeight;
     if (headerView_) headerView_->setGeometry(0, top, w, HeaderBarView::barHeight);
     if (footerView_) footerView_->setGeometry(0, h - FooterBarView::barHeight, w, FooterBarView::barHeight);
-    layoutGitPanel();
+    sidePanels_->layout();
     if (versionBtn_) {
         const QSize s = versionBtn_->sizeHint();
         versionBtn_->setGeometry(w - s.width() - kVersionRight, h - kVersionBottom - s.height(), s.width(),
@@ -203,7 +216,7 @@ void AppDelegate::layoutContent() {
 QRect AppDelegate::termFrame() const {
     if (!contentView_) return QRect();
     const int top = (windowController_->isDetached() ? 0 : ContentView::kArrowStripHeight) +
-                    HeaderBarView::barHeight + bellPreviewInset_.height();
+                    HeaderBarView::barHeight + workspace_->bellPreviewInset().height();
     const int height = std::max(0, contentView_->height() - top - FooterBarView::barHeight);
     return QRect(0, top, contentView_->width(), height);
 }
@@ -326,4 +339,8 @@ QWidget* AppDelegate::showGenericToast(const QString& badge, const QString& text
 
 void AppDelegate::saveSession() {
     workspace_->saveSession();
+}
+
+void AppDelegate::startEditingTab(int index, const QString& currentTitle) {
+    if (headerView_) headerView_->startEditingTab(index, currentTitle);
 }

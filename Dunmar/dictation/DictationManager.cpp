@@ -6,8 +6,8 @@
 #include "settings/SettingsKeys.h"
 
 #include <QLocale>
-#include <algorithm>
 #include <QPointer>
+#include <algorithm>
 
 using Kind = DictationState::Kind;
 
@@ -24,9 +24,11 @@ DictationManager::DictationManager(Defaults& defaults, std::unique_ptr<SpeechBac
         if (key == settings::kDictationEnabled.name) enabledChanged();
     });
     // The model takes a moment and much memory to load: loaded ahead while dictation is on, so
-    // that the first press does not wait for it, but not on the way to the first frame.
+    // that the first press does not wait for it, but not on the way to the first frame, and only
+    // for someone who has dictated before (the push-to-talk tip is shown at the first recording):
+    // a user who never dictates does not carry it. A press before it is in waits for it.
     clock_->schedule(kPrepareDelayMs, [this] {
-        if (!isEnabled()) return;
+        if (!isEnabled() || !defaults_.boolean(settings::kDictationFnConflictShown)) return;
         backend_->prepare();
         if (state_.kind == Kind::idle) scheduleModelRelease();
     });
@@ -259,8 +261,9 @@ void DictationManager::finishingTimedOut(std::uint64_t session) {
 
 int DictationManager::stopAllowanceMs() const {
     const std::uint64_t audioMs = captured_->load() * 1000 / AudioSource::kSampleRate;
-    const std::uint64_t allowance = audioMs * kRecogniserPaceFactor +
-                                    (backend_->isReady() ? 0 : static_cast<std::uint64_t>(kModelLoadAllowanceMs));
+    const std::uint64_t allowance =
+        audioMs * kRecogniserPaceFactor +
+        (backend_->isReady() ? 0 : static_cast<std::uint64_t>(kModelLoadAllowanceMs));
     // An hour of speech is far beyond any press; the bound only keeps the sum an int.
     return static_cast<int>(std::min<std::uint64_t>(allowance, 3600 * 1000));
 }

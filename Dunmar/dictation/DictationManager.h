@@ -9,9 +9,9 @@
 #include <QObject>
 #include <QString>
 #include <atomic>
-#include <map>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <utility>

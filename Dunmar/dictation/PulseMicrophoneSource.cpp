@@ -56,16 +56,15 @@ struct PulseMicrophoneSource::Recording {
         pa_threaded_mainloop_free(loop);
     }
 
-    static void signal(void* self) {
-        pa_threaded_mainloop_signal(static_cast<Recording*>(self)->loop, 0);
-    }
+    static void signal(void* self) { pa_threaded_mainloop_signal(static_cast<Recording*>(self)->loop, 0); }
 
     // On the loop's thread, whenever the server has audio for us.
     static void read(pa_stream* stream, size_t, void* userdata) {
         auto* self = static_cast<Recording*>(userdata);
         const void* data = nullptr;
         size_t bytes = 0;
-        while (pa_stream_readable_size(stream) > 0 && pa_stream_peek(stream, &data, &bytes) == 0 && bytes > 0) {
+        while (pa_stream_readable_size(stream) > 0 && pa_stream_peek(stream, &data, &bytes) == 0 &&
+               bytes > 0) {
             // A hole (no data for a stretch) is silence to the recogniser.
             const std::size_t count = bytes / sizeof(std::int16_t);
             if (data) {
@@ -87,7 +86,8 @@ struct PulseMicrophoneSource::Recording {
     std::optional<QString> open(const QString& source) {
         context = pa_context_new(pa_threaded_mainloop_get_api(loop), "Dunmar");
         if (!context) return QStringLiteral("no connection to the sound server could be made");
-        pa_context_set_state_callback(context, [](pa_context*, void* self) { signal(self); }, this);
+        pa_context_set_state_callback(
+            context, [](pa_context*, void* self) { signal(self); }, this);
         if (pa_context_connect(context, nullptr, PA_CONTEXT_NOFLAGS, nullptr) < 0)
             return QString::fromUtf8(pa_strerror(pa_context_errno(context)));
         for (;;) {
@@ -99,7 +99,8 @@ struct PulseMicrophoneSource::Recording {
         const pa_sample_spec spec = sampleSpec();
         stream = pa_stream_new(context, "Dictation", &spec, nullptr);
         if (!stream) return QString::fromUtf8(pa_strerror(pa_context_errno(context)));
-        pa_stream_set_state_callback(stream, [](pa_stream*, void* self) { signal(self); }, this);
+        pa_stream_set_state_callback(
+            stream, [](pa_stream*, void* self) { signal(self); }, this);
         pa_stream_set_read_callback(stream, &Recording::read, this);
         const pa_buffer_attr attr = bufferAttributes();
         const QByteArray device = source.toUtf8();

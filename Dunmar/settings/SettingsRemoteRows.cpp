@@ -52,7 +52,8 @@ QWidget* SettingsOverlay::makeRemoteRow() {
     pairingCode_ = storedPairingCode();
     auto* row = new SettingsRowView;
     QLabel* title = makeTitle(QStringLiteral("Remote"), titleColor(), row);
-    QLabel* code = makeLabel(QStringLiteral("Code: ") + pairingCode_, chrome::monoFont(9), chrome::white(0.45), row);
+    QLabel* code =
+        makeLabel(QStringLiteral("Code: ") + pairingCode_, chrome::monoFont(9), chrome::white(0.45), row);
     code->setObjectName(QStringLiteral("code"));
     // Where the connection stands, beside the switch: the switch alone cannot say whether a viewer
     // can see anything.
@@ -107,6 +108,11 @@ QWidget* SettingsOverlay::makeRelayRow() {
     field->setFont(chrome::monoFont(10));
     field->setLeftPad(6);
     field->setFixedHeight(22);
+    field->setFrame(false);
+    // Light text on a faint plate, as the panel's other fields, not the desktop's white box.
+    field->setStyleSheet(QStringLiteral("QLineEdit { color: rgba(255, 255, 255, 217); "
+                                        "background: rgba(255, 255, 255, 15); border: none; "
+                                        "border-radius: 5px; }"));
     layout->addWidget(field, 1, Qt::AlignVCenter);
 
     const QPointer<VertCenteredTextField> guard(field);
@@ -118,8 +124,8 @@ QWidget* SettingsOverlay::makeRelayRow() {
         if (!text.isEmpty() && !isRelayHost(text)) {
             guard->setText(stored);
             if (host_)
-                host_->showSettingsMessage(QStringLiteral("Relay not changed: enter a host name, with a port "
-                                                          "if it needs one (relay.example.com:8443)"));
+                host_->showSettingsMessage(
+                    QStringLiteral("Not a relay host: use a name like relay.example.com:8443"));
             return;
         }
         guard->setText(text);
@@ -128,7 +134,8 @@ QWidget* SettingsOverlay::makeRelayRow() {
         else
             defaults_.setValue(settings::kRemoteRelayHost, text);
         // Streaming on: it moves to the new relay at once.
-        if (host_ && defaults_.boolean(settings::kRemoteEnabled)) host_->startRemoteStreaming(remotePairingCodeToUse());
+        if (host_ && defaults_.boolean(settings::kRemoteEnabled))
+            host_->startRemoteStreaming(remotePairingCodeToUse());
     });
     return row;
 }

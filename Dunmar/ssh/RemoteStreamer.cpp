@@ -198,7 +198,8 @@ void RemoteStreamer::flush() {
         queue_.pop_front();
         queueChars_ -= piece.size();
         sentBytes_ += piece.size();
-        sendJson(QJsonObject{{QStringLiteral("type"), QStringLiteral("output")}, {QStringLiteral("data"), piece}});
+        sendJson(
+            QJsonObject{{QStringLiteral("type"), QStringLiteral("output")}, {QStringLiteral("data"), piece}});
     }
     if (!pingOut_ && sentBytes_ > arrivedBytes_) {
         pingOut_ = true;

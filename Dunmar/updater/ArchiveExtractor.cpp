@@ -4,9 +4,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+#include <algorithm>
 #include <archive.h>
 #include <archive_entry.h>
-#include <algorithm>
 #include <memory>
 
 namespace {
@@ -150,7 +150,8 @@ std::optional<ExtractFailure> extractArchive(const QString& archivePath, const Q
         qint64 entryEnd = 0;
         while ((data = archive_read_data_block(reader.get(), &block, &size, &offset)) == ARCHIVE_OK) {
             entryEnd = std::max<qint64>(entryEnd, offset + static_cast<qint64>(size));
-            if (written + entryEnd > maxUnpackedBytes) return ExtractFailure{false, tooLarge(maxUnpackedBytes)};
+            if (written + entryEnd > maxUnpackedBytes)
+                return ExtractFailure{false, tooLarge(maxUnpackedBytes)};
             if (archive_write_data_block(writer.get(), block, size, offset) != ARCHIVE_OK)
                 return ExtractFailure{false, QString::fromLocal8Bit(archive_error_string(writer.get()))};
         }

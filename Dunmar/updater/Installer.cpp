@@ -91,12 +91,12 @@ std::variant<InstalledUpdate, UpdateError> installUpdate(const InstallRequest& r
                                     QStringLiteral("Bundle identifier mismatch — aborting update"));
     if (bareVersion(manifest->version).isEmpty() ||
         bareVersion(manifest->version) != bareVersion(request.releaseTag))
-        return UpdateError::checker(updatecode::kVerificationFailed,
-                                    QStringLiteral("Version mismatch — the archive holds version ") +
-                                        (manifest->version.isEmpty() ? QStringLiteral("(none)")
-                                                                     : manifest->version) +
-                                        QStringLiteral(", the release is ") + request.releaseTag +
-                                        QStringLiteral(" — aborting update"));
+        return UpdateError::checker(
+            updatecode::kVerificationFailed,
+            QStringLiteral("Version mismatch — the archive holds version ") +
+                (manifest->version.isEmpty() ? QStringLiteral("(none)") : manifest->version) +
+                QStringLiteral(", the release is ") + request.releaseTag +
+                QStringLiteral(" — aborting update"));
 
     const QString backup = parent + u'/' + kBackupPrefix + newUuid();
     QString error;

@@ -32,7 +32,8 @@ QString describeEnd(int status) {
         return QStringLiteral("exited (status %1) before it was ready").arg(WEXITSTATUS(status));
     }
     if (WIFSIGNALED(status))
-        return QStringLiteral("crashed (%1) before it was ready").arg(QString::fromLocal8Bit(strsignal(WTERMSIG(status))));
+        return QStringLiteral("crashed (%1) before it was ready")
+            .arg(QString::fromLocal8Bit(strsignal(WTERMSIG(status))));
     return QStringLiteral("ended before it was ready");
 }
 
@@ -55,7 +56,8 @@ pid_t startNewCopy(const UpdateWatch& watch) {
     const pid_t pid = ::fork();
     if (pid != 0) return pid;
     if (::chdir(root.constData()) != 0) _exit(127);
-    ::execl(exe.constData(), exe.constData(), "--post-update", backup.constData(), static_cast<char*>(nullptr));
+    ::execl(exe.constData(), exe.constData(), "--post-update", backup.constData(),
+            static_cast<char*>(nullptr));
     _exit(127);
 }
 
@@ -76,7 +78,8 @@ std::optional<QString> watchNewCopy(const UpdateWatch& watch) {
         if (Clock::now() >= deadline) {
             endChild(pid);
             if (!exists(watch.backupPath)) return std::nullopt;
-            return QStringLiteral("did not report itself ready within %1 s").arg(watch.healthTimeoutMs / 1000);
+            return QStringLiteral("did not report itself ready within %1 s")
+                .arg(watch.healthTimeoutMs / 1000);
         }
         std::this_thread::sleep_for(kPollEvery);
     }
@@ -85,8 +88,12 @@ std::optional<QString> watchNewCopy(const UpdateWatch& watch) {
 } // namespace
 
 QStringList watcherArguments(const UpdateWatch& watch) {
-    return {QString::fromLatin1(kWatchUpdateFlag), watch.installRoot,      watch.newExecutable,
-            watch.backupPath,                    watch.oldExecutableName, QString::fromLatin1(kHealthTimeoutFlag),
+    return {QString::fromLatin1(kWatchUpdateFlag),
+            watch.installRoot,
+            watch.newExecutable,
+            watch.backupPath,
+            watch.oldExecutableName,
+            QString::fromLatin1(kHealthTimeoutFlag),
             QString::number(watch.healthTimeoutMs)};
 }
 
@@ -112,8 +119,8 @@ int runUpdateWatcher(const UpdateWatch& watch) {
     if (!failure) return 0;
 
     const std::optional<InstallManifest> manifest = readInstallManifest(watch.installRoot);
-    const QString version = manifest && !manifest->version.isEmpty() ? QStringLiteral(" to ") + manifest->version
-                                                                      : QString();
+    const QString version =
+        manifest && !manifest->version.isEmpty() ? QStringLiteral(" to ") + manifest->version : QString();
     const std::optional<QString> problem =
         rollBackUpdate(InstalledUpdate{watch.installRoot, watch.newExecutable, watch.backupPath});
     if (problem) {
@@ -122,12 +129,14 @@ int runUpdateWatcher(const UpdateWatch& watch) {
                      problem->toLocal8Bit().constData());
         return 1;
     }
-    const QString reason = QStringLiteral("Update%1 undone — the new version %2; the previous version is back")
-                               .arg(version, *failure);
+    const QString reason =
+        QStringLiteral("Update%1 undone — the new version %2; the previous version is back")
+            .arg(version, *failure);
     const QByteArray exe = QFile::encodeName(watch.installRoot + u'/' + watch.oldExecutableName);
     const QByteArray text = reason.toUtf8();
     if (::chdir(QFile::encodeName(watch.installRoot).constData()) != 0) return 1;
-    ::execl(exe.constData(), exe.constData(), kUpdateFailedFlag, text.constData(), static_cast<char*>(nullptr));
+    ::execl(exe.constData(), exe.constData(), kUpdateFailedFlag, text.constData(),
+            static_cast<char*>(nullptr));
     std::fprintf(stderr, "Dunmar: %s, but it could not be started again: %s\n", text.constData(),
                  std::strerror(errno));
     return 1;

@@ -3,8 +3,8 @@
 #include "DunmarVersion.h"
 #include "localisation/Loc.h"
 #include "localisation/LocFormat.h"
-#include "updater/UpdaterHost.h"
 #include "updater/UpdateWatcher.h"
+#include "updater/UpdaterHost.h"
 
 #include <QFileInfo>
 #include <QPointer>
@@ -57,7 +57,8 @@ void Updater::applicationDidFinishLaunching() {
         healthCheck_.start();
     }
     if (options_.previousUpdateFailure)
-        host_->showUpdateToast(QStringLiteral("ERROR"), *options_.previousUpdateFailure, kRed, kUpdateToastSeconds);
+        host_->showUpdateToast(QStringLiteral("ERROR"), *options_.previousUpdateFailure, kRed,
+                               kUpdateToastSeconds);
     if (options_.install && options_.install->identifier == kLegacyAppIdentifier)
         QTimer::singleShot(options_.migrationDelayMs, this, &Updater::startMigrationToDunmar);
 }
@@ -212,7 +213,8 @@ void Updater::relaunch(const InstalledUpdate& installed) {
     watch.backupPath = installed.backupPath;
     watch.oldExecutableName = QFileInfo(options_.install->executablePath).fileName();
     watch.healthTimeoutMs = options_.healthTimeoutMs;
-    const QString watcher = options_.watcherExecutable.value_or(installed.backupPath + u'/' + watch.oldExecutableName);
+    const QString watcher =
+        options_.watcherExecutable.value_or(installed.backupPath + u'/' + watch.oldExecutableName);
     if (!QFileInfo(installed.executablePath).isExecutable() ||
         !QProcess::startDetached(watcher, watcherArguments(watch), installed.installRoot))
         return fail(QStringLiteral("Relaunch failed — please restart manually"));

@@ -53,7 +53,8 @@ TEST_F(AppBell, ABackgroundTabIsMarkedAndAnsweredFromThePreview) {
     QTest::keyClick(panel.inputField(), Qt::Key_Down);
     QTest::keyClick(panel.inputField(), Qt::Key_Return);
 
-    EXPECT_TRUE(QTest::qWaitFor([&] { return screenOf(view(1)).contains(QStringLiteral("answer: no")); }, 20000))
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return screenOf(view(1)).contains(QStringLiteral("answer: no")); }, 20000))
         << "the background tab reads:\n"
         << screenOf(view(1)).toStdString();
     EXPECT_EQ(view(0)->session().counters().writeBytes, onShowWritten) << "the tab on show got input";
@@ -68,7 +69,7 @@ TEST_F(AppBell, TheBellNamesATabAsTheStripShowsIt) {
     app->workspace().updateHeaderTabs();
     const QString shown = stripTitles().value(1);
     ASSERT_FALSE(shown.isEmpty());
-    EXPECT_EQ(BellPreviewQueue::tabName(*app, 1), shown) << "not \"Tab 2\"";
+    EXPECT_EQ(BellPreviewQueue::tabName(app->workspace(), 1), shown) << "not \"Tab 2\"";
     app->workspace().renameTab(1, QStringLiteral("build"));
-    EXPECT_EQ(BellPreviewQueue::tabName(*app, 1), QStringLiteral("build"));
+    EXPECT_EQ(BellPreviewQueue::tabName(app->workspace(), 1), QStringLiteral("build"));
 }

@@ -11,8 +11,8 @@
 #include "chrome/HeaderBarView.h"
 #include "platform/GlobalInput.h"
 #include "ssh/SSHProfileRowView.h"
-#include "support/WebPickerTestAccess.h"
 #include "ssh/SSHProfileStore.h"
+#include "support/WebPickerTestAccess.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -117,7 +117,7 @@ TEST_F(AppWindow, ASecondMonitorReplacesTheFirstSoRemovingItLeavesNone) {
     launchShown();
     ASSERT_TRUE(wc().hasClickOutsideMonitor());
     // The reset installs the monitor anew while one is installed.
-    app->resetWindow();
+    app->settingsApplier().resetWindow();
     ASSERT_TRUE(wc().hasClickOutsideMonitor());
     wc().setClickOutsideMonitorEnabled(false);
     EXPECT_FALSE(wc().hasClickOutsideMonitor());
@@ -131,7 +131,7 @@ TEST_F(AppWindow, ASecondMonitorReplacesTheFirstSoRemovingItLeavesNone) {
 TEST_F(AppWindow, TheResetInstallsTheClickMonitorOnlyWhenTheSettingAsks) {
     launchShown();
     ASSERT_FALSE(defaults->boolean("hideOnClickOutside"));
-    app->resetWindow();
+    app->settingsApplier().resetWindow();
     EXPECT_FALSE(wc().hasClickOutsideMonitor());
     QCursor::setPos(available().bottomLeft() + QPoint(5, -5));
     clickElsewhere();
@@ -143,7 +143,7 @@ TEST_F(AppWindow, TheResetInstallsTheClickMonitorOnlyWhenTheSettingAsks) {
     EXPECT_NEAR(win()->windowOpacity(), 0.99, 0.01);
 
     defaults->setValue("hideOnClickOutside", true);
-    app->resetWindow();
+    app->settingsApplier().resetWindow();
     EXPECT_TRUE(wc().hasClickOutsideMonitor());
 }
 
@@ -430,7 +430,8 @@ TEST_F(AppWindow, ASavedSSHProfileConnectsInANewTabThroughTheRealClient) {
 }
 
 TEST_F(AppWindow, TheFooterBadgeShowsTheStoredUsageAndOpensThePopoverUntilSwitchedOff) {
-    defaults->setValue("aiUsageDataCache", R"({"fiveHour":{"utilization":64.2},"extraUsageEnabled":false,"fetchedAt":1})");
+    defaults->setValue("aiUsageDataCache",
+                       R"({"fiveHour":{"utilization":64.2},"extraUsageEnabled":false,"fetchedAt":1})");
     defaults->setValue("showAIUsage", false);
     launchShown();
     auto* badge = qobject_cast<AIUsageBadge*>(internals(*app).footerView()->usageBadge());

@@ -372,6 +372,11 @@ TEST_F(DictationManagerTest, PushToTalkTipShowsOnceAtTheFirstRecording) {
 } // namespace
 
 TEST_F(DictationManagerTest, TheModelLoadsAheadWhileEnabledAndGoesAfterMinutesWithoutDictation) {
+    // Someone who never dictated does not carry the model.
+    clock->advance(DictationManager::kPrepareDelayMs);
+    EXPECT_EQ(backend->prepares, 0);
+    SetUp();
+    defaults->setValue(settings::kDictationFnConflictShown, true);
     EXPECT_EQ(backend->prepares, 0) << "not on the way to the first frame";
     clock->advance(DictationManager::kPrepareDelayMs);
     EXPECT_EQ(backend->prepares, 1);

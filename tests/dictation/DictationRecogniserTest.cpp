@@ -1,18 +1,17 @@
 // The manager with the real recogniser on spoken WAV files, handed over as fast as the source can:
 // the recogniser is still working through the audio when the key comes up, as it is after a long
 // utterance on a busy machine, or on the first press while the model still loads.
-#include "dictation/DictationManager.h"
-
 #include "DictationFakes.h"
 #include "SpeechFixtures.h"
+#include "dictation/DictationManager.h"
 #include "dictation/PocketSphinxBackend.h"
 #include "dictation/WavFileAudioSource.h"
 #include "platform/Defaults.h"
 #include "settings/SettingsDefaults.h"
 
 #include <QTemporaryDir>
-#include <atomic>
 #include <QTest>
+#include <atomic>
 #include <gtest/gtest.h>
 
 namespace {
@@ -26,7 +25,8 @@ QString reference(const QString& wav) {
     PocketSphinxBackend backend;
     QStringList finals;
     auto task = backend.startTask(
-        QStringLiteral("en_US"), [&finals](const QString& text, bool isFinal) {
+        QStringLiteral("en_US"),
+        [&finals](const QString& text, bool isFinal) {
             if (isFinal) finals << text;
         },
         [](const QString&) {});
@@ -153,7 +153,8 @@ TEST(PocketSphinxBackend, TheModelIsLetGoAndLoadedAgainOnDemand) {
     ASSERT_EQ(WavFileAudioSource::readSamples(wav, &samples), std::nullopt);
     QStringList finals;
     auto task = backend.startTask(
-        QStringLiteral("en_US"), [&finals](const QString& text, bool isFinal) {
+        QStringLiteral("en_US"),
+        [&finals](const QString& text, bool isFinal) {
             if (isFinal) finals << text;
         },
         [](const QString&) {});

@@ -82,12 +82,12 @@ TEST_F(PaletteApp, CommandsReachTheController) {
 
     // A press in a terminal closes the palette, and so does hiding the window.
     open();
-    EXPECT_TRUE(app->isCommandPaletteShown());
-    app->dismissCommandPalette();
+    EXPECT_TRUE(app->services().palette->isCommandPaletteShown());
+    app->services().palette->dismissCommandPalette();
     EXPECT_TRUE(waitClosed());
     open();
     app->windowController().hideWindowAnimated();
-    EXPECT_FALSE(app->isCommandPaletteShown());
+    EXPECT_FALSE(app->services().palette->isCommandPaletteShown());
     EXPECT_TRUE(waitClosed());
 }
 
@@ -111,14 +111,15 @@ TEST_F(PaletteApp, TheSearchIsDrawnByTheSearchedTerminalAndATabSwitchClearsIt) {
     run(QStringLiteral("Search"));
     answer(QStringLiteral("foo"));
     ASSERT_TRUE(waitClosed());
-    EXPECT_GE(app->searchHighlights(view(0)).size(), 3u);
-    EXPECT_EQ(app->searchCurrentIndex(view(0)), int(app->searchHighlights(view(0)).size()) - 1);
+    EXPECT_GE(app->services().palette->searchHighlights(view(0)).size(), 3u);
+    EXPECT_EQ(app->services().palette->searchCurrentIndex(view(0)),
+              int(app->services().palette->searchHighlights(view(0)).size()) - 1);
     const QString shown = toastText(app->toasts().toast(QStringLiteral("searchToast")));
     EXPECT_TRUE(shown.contains(QStringLiteral("\"foo\""))) << shown.toStdString();
 
     app->workspace().addTab();
     app->workspace().switchToTab(0);
-    EXPECT_TRUE(app->searchHighlights(view(0)).empty());
+    EXPECT_TRUE(app->services().palette->searchHighlights(view(0)).empty());
 }
 
 TEST_F(PaletteApp, TheVersionButtonTogglesTheChangelog) {

@@ -4,6 +4,7 @@
 // timers and the parts the launch builds. Only tests include this header.
 
 #include "app/AppDelegate.h"
+#include "app/settings/SettingsApplier.h"
 
 class AppDelegateTestAccess {
 public:
@@ -14,8 +15,8 @@ public:
     HoverButton* versionButton() const { return app_.versionBtn_; }
     TerminationController& termination() const { return app_.termination_; }
     const QTimer& footerTimer() const { return app_.footerTimer_; }
-    int bellPreviewPanelHeight() const { return app_.bellPreviewInset_.height(); }
-    WindowBackdrop* visualEffect() const { return app_.visualEffect_; }
+    int bellPreviewPanelHeight() const { return app_.workspace_->bellPreviewInset().height(); }
+    WindowBackdrop* visualEffect() const { return app_.settingsApplier_->backdrop(); }
     SettingsApplier& settingsApplier() const { return *app_.settingsApplier_; }
     GitPanelPlacement& gitPlacement() const { return *app_.gitPlacement_; }
 

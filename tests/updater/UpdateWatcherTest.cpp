@@ -1,9 +1,10 @@
 // The watcher of an update's hand-over, as the built program runs it: it starts the new copy, and
 // unless that copy reports itself well (its predecessor's backup gone) it puts the old install back
 // and starts the old copy again with the reason.
+#include "updater/UpdateWatcher.h"
+
 #include "UpdaterTestSupport.h"
 #include "updater/Installer.h"
-#include "updater/UpdateWatcher.h"
 
 #include <QDir>
 #include <QProcess>

@@ -11,7 +11,8 @@ bool ActionDispatcher::perform(Action action) {
     }
     if (const std::optional<int> index = actions::renameTabIndex(action)) {
         // Only a tab that exists is renamed, starting from its custom name.
-        if (*index < app_.workspace().tabs().count()) app_.startEditingTab(*index, app_.tabCustomName(*index));
+        if (*index < app_.workspace().tabs().count())
+            app_.startEditingTab(*index, app_.workspace().tabCustomName(*index));
         return true;
     }
     if (const std::optional<int> index = actions::shellIndex(action)) {

@@ -1,8 +1,8 @@
 #include "app/palette/PaletteServiceHost.h"
 
 #include "app/AppDelegate.h"
-#include "app/window/ContentView.h"
 #include "app/settings/SettingsApplier.h"
+#include "app/window/ContentView.h"
 #include "palette/PaletteSubsystem.h"
 
 PaletteServiceHost::PaletteServiceHost(AppDelegate& app, Defaults& defaults)
@@ -17,7 +17,7 @@ QWidget* PaletteServiceHost::contentView() const {
 }
 
 bool PaletteServiceHost::isWindowVisible() const {
-    return app_.isWindowVisible();
+    return app_.windowController().isWindowVisible();
 }
 
 void PaletteServiceHost::activateAfterSnap() {

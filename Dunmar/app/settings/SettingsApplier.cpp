@@ -1,13 +1,20 @@
 #include "app/settings/SettingsApplier.h"
 
 #include "aiusage/UsageService.h"
-#include "editor/EditorView.h"
 #include "app/EventHook.h"
+#include "app/SubsystemServices.h"
 #include "app/process/ShellForeground.h"
 #include "app/settings/PaneSettingsFromStore.h"
-#include "app/settings/SettingsApplierHost.h"
-#include "theme/ThemeColors.h"
+#include "app/window/ContentView.h"
+#include "app/window/WindowBackdrop.h"
+#include "app/window/WindowController.h"
+#include "app/workspace/Workspace.h"
+#include "chrome/ChromeStyle.h"
+#include "chrome/FooterBarView.h"
+#include "chrome/HeaderBarView.h"
+#include "editor/EditorView.h"
 #include "platform/Defaults.h"
+#include "platform/PushToTalkKeys.h"
 #include "settings/Autostart.h"
 #include "settings/PromptThemes.h"
 #include "settings/SettingsHost.h"
@@ -15,8 +22,11 @@
 #include "settings/SettingsReset.h"
 #include "terminalview/ShellList.h"
 #include "terminalview/TerminalView.h"
+#include "theme/ThemeColors.h"
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QFileInfo>
 #include <QPalette>
 #include <QPointer>
@@ -52,7 +62,6 @@ std::optional<bool> booleanOf(const QVariant& value) {
     return value.toBool();
 }
 
-
 // Whether the desktop is light, judged by the lightness of the application palette's window
 // colour: the palette follows the desktop's theme on X11.
 bool desktopPaletteIsLight() {
@@ -78,9 +87,21 @@ double usagePollInterval(qint64 index) {
     return kUsageIntervals[std::clamp<qint64>(index, 0, 2)];
 }
 
-SettingsApplier::SettingsApplier(Defaults& store, SettingsApplierHost& host, SettingsHost& settingsHost,
-                                 QObject* parent)
-    : QObject(parent), store_(store), host_(host), settingsHost_(settingsHost) {}
+SettingsApplier::SettingsApplier(Defaults& store, Workspace& workspace, WindowController& window,
+                                 ToastService& toasts, SubsystemServices& services, QObject* parent)
+    : QObject(parent), store_(store), workspace_(workspace), window_(window), toasts_(toasts),
+      services_(services) {}
+
+void SettingsApplier::attach(ContentView* content, HeaderBarView* header, FooterBarView* footer) {
+    header_ = header;
+    footer_ = footer;
+    if (content && !backdrop_) {
+        backdrop_ = new WindowBackdrop(content);
+        backdrop_->setMaterial(activeTheme.visualMaterial, false);
+        backdrop_->setIntensity(store_.doubleValue(settings::kBlurIntensity));
+        backdrop_->show();
+    }
+}
 
 // ---- Launch ----------------------------------------------------------------------------------------
 
@@ -89,7 +110,7 @@ void SettingsApplier::applyAtLaunch() {
     const QPointer<SettingsApplier> self(this);
     setApplyThemeHook([self](const TerminalTheme&, const ThemeEditorColors&) {
         if (!self) return;
-        for (EditorView* editor : self->host_.settingsEditorViews()) applyEditorTheme(editor);
+        for (EditorView* editor : self->workspace_.editorViews()) applyEditorTheme(editor);
     });
     // A desktop switching between light and dark changes the application's palette; a colour theme
     // that follows the desktop follows it.
@@ -109,10 +130,11 @@ void SettingsApplier::applyAtLaunch() {
 
 void SettingsApplier::apply(const QString& key, const QVariant& value) {
     if (key == settings::kResetDefaults) {
-        settings::resetToDefaults(store_, settingsHost_);
+        settings::resetToDefaults(store_, *this);
         // Every value the reset wrote takes effect now, not where it is next read: a light theme
         // on screen under a panel that says dark is no reset.
-        for (const SettingKey* setting : settings::allSettings()) apply(*setting, store_.object(setting->name));
+        for (const SettingKey* setting : settings::allSettings())
+            apply(*setting, store_.object(setting->name));
         return;
     }
     if (const SettingKey* setting = settings::findSetting(key)) apply(*setting, value);
@@ -121,14 +143,16 @@ void SettingsApplier::apply(const QString& key, const QVariant& value) {
 void SettingsApplier::apply(const SettingKey& key, const QVariant& value) {
     switch (key.id) {
     case SettingId::windowOpacity:
-        if (const auto opacity = numberOf(value)) host_.setWindowOpacityFromSettings(*opacity);
+        if (const auto opacity = numberOf(value); opacity && window_.borderlessWindow())
+            window_.borderlessWindow()->setWindowOpacity(*opacity);
         break;
     case SettingId::blurIntensity:
-        if (const auto intensity = numberOf(value)) host_.setBackdropIntensity(*intensity);
+        if (const auto intensity = numberOf(value)) setBackdropIntensity(*intensity);
         break;
     case SettingId::terminalFontSize:
         // The value as given: a slider's last report is the size the user let go at.
-        if (const auto size = numberOf(value)) updatePanes([&](PaneSettings& pane) { pane.fontSize = *size; });
+        if (const auto size = numberOf(value))
+            updatePanes([&](PaneSettings& pane) { pane.fontSize = *size; });
         break;
     case SettingId::cursorBlink: {
         const bool blink = store_.boolean(settings::kCursorBlink);
@@ -144,7 +168,7 @@ void SettingsApplier::apply(const SettingKey& key, const QVariant& value) {
     case SettingId::alwaysOnTop: {
         const auto onTop = booleanOf(value);
         if (!onTop) break;
-        host_.refreshWindowLevel();
+        window_.applyWindowLevel();
         // Hiding when the program loses the keyboard and floating above every window exclude
         // each other.
         if (*onTop) {
@@ -154,18 +178,20 @@ void SettingsApplier::apply(const SettingKey& key, const QVariant& value) {
         break;
     }
     case SettingId::followAllSpaces:
-        if (booleanOf(value)) host_.refreshFollowAllSpaces();
+        if (booleanOf(value)) window_.applyFollowAllSpaces();
         break;
     case SettingId::autoDim:
-        if (const auto dim = booleanOf(value)) host_.setAutoDimEnabled(*dim);
+        // Turning dimming off brings a dimmed window back to its opacity.
+        if (const auto dim = booleanOf(value); dim && !*dim && !window_.isWindowKey())
+            window_.restoreWindowOpacity();
         break;
     case SettingId::hideOnClickOutside:
-        if (const auto hide = booleanOf(value)) host_.setHideOnClickOutside(*hide);
+        if (const auto hide = booleanOf(value)) window_.setClickOutsideMonitorEnabled(*hide);
         break;
     case SettingId::hideOnDeactivate:
         if (booleanOf(value).value_or(false)) {
             store_.setValue(settings::kAlwaysOnTop, false);
-            host_.refreshWindowLevel();
+            window_.applyWindowLevel();
             updatePanelToggle(settings::kAlwaysOnTop, false);
         }
         break;
@@ -175,10 +201,10 @@ void SettingsApplier::apply(const SettingKey& key, const QVariant& value) {
     case SettingId::autoCheckUpdates:
         // The update check stops its timer first and starts it again only while the setting is on,
         // so both values come down to the same call.
-        if (booleanOf(value)) host_.restartUpdateCheck();
+        if (booleanOf(value)) services_.updater->scheduleUpdateCheck(0);
         break;
     case SettingId::bellSoundName:
-        host_.reloadBellSound();
+        reloadBellSound();
         break;
     case SettingId::fontFamily: {
         // The panes rebuild their fonts in the new family at the stored size.
@@ -205,16 +231,16 @@ void SettingsApplier::apply(const SettingKey& key, const QVariant& value) {
         break;
     case SettingId::showAIUsage: {
         const bool show = booleanOf(value).value_or(false);
-        host_.setUsageBadgeVisible(show);
+        setUsageBadgeVisible(show);
         if (show)
-            host_.usageService().startPolling(usagePollInterval(store_.integer(settings::kAIUsageRefreshIndex)));
+            services_.usage->startPolling(usagePollInterval(store_.integer(settings::kAIUsageRefreshIndex)));
         else
-            host_.usageService().stopPolling();
+            services_.usage->stopPolling();
         break;
     }
     case SettingId::aiUsageRefreshIndex:
         // A new interval only restarts polling that runs.
-        host_.usageService().updateInterval(usagePollInterval(integerOf(value).value_or(1)));
+        services_.usage->updateInterval(usagePollInterval(integerOf(value).value_or(1)));
         break;
     case SettingId::copyOnSelect: {
         const bool copy = paneSettings().copyOnSelect;
@@ -228,7 +254,7 @@ void SettingsApplier::apply(const SettingKey& key, const QVariant& value) {
         break;
     }
     case SettingId::dictationPushToTalkKey:
-        host_.refreshPushToTalkKey();
+        refreshPushToTalkKey();
         break;
     // These take effect where they are next read.
     case SettingId::appLanguage:
@@ -251,9 +277,9 @@ void SettingsApplier::setAutoStart(bool enabled) {
     if (SettingsOverlay::setAutoStartLegacy(enabled, &error)) return;
     store_.setValue(settings::kAutoStartEnabled, !enabled);
     updatePanelToggle(settings::kAutoStartEnabled, !enabled);
-    host_.showSettingsMessage((enabled ? QStringLiteral("Launch at Login could not be turned on: %1")
-                                       : QStringLiteral("Launch at Login could not be turned off: %1"))
-                                  .arg(error));
+    showSettingsMessage((enabled ? QStringLiteral("Launch at Login could not be turned on: %1")
+                                 : QStringLiteral("Launch at Login could not be turned off: %1"))
+                            .arg(error));
 }
 
 void SettingsApplier::updatePanelToggle(const SettingKey& key, bool value) {
@@ -271,11 +297,11 @@ PaneSettings SettingsApplier::paneSettings() const {
 
 void SettingsApplier::applyStoredToPanes() {
     const PaneSettings stored = paneSettings();
-    for (TerminalView* view : host_.settingsTerminalViews()) view->applySettings(stored);
+    for (TerminalView* view : workspace_.allTerminalViews()) view->applySettings(stored);
 }
 
 void SettingsApplier::updatePanes(const std::function<void(PaneSettings&)>& change) {
-    for (TerminalView* view : host_.settingsTerminalViews()) {
+    for (TerminalView* view : workspace_.allTerminalViews()) {
         PaneSettings pane = view->paneSettings();
         change(pane);
         view->applySettings(pane);
@@ -286,17 +312,50 @@ void SettingsApplier::updatePanes(const std::function<void(PaneSettings&)>& chan
 
 void SettingsApplier::applyColorTheme(qint64 index) {
     applyTheme(themeForColorThemeSetting(index));
-    host_.setBackdropMaterial(activeTheme.visualMaterial, lightAppearanceFor(index));
-    host_.setBackdropIntensity(store_.doubleValue(settings::kBlurIntensity));
-    for (TerminalView* view : host_.settingsTerminalViews()) {
+    setBackdropMaterial(activeTheme.visualMaterial, lightAppearanceFor(index));
+    setBackdropIntensity(store_.doubleValue(settings::kBlurIntensity));
+    for (TerminalView* view : workspace_.allTerminalViews()) {
         view->markDirty();
         view->update();
     }
 }
 
-void SettingsApplier::previewTheme(int index) {
-    // Shown, never stored: leaving the chip previews the stored theme again.
-    applyColorTheme(index);
+void SettingsApplier::followDesktopAppearance() {
+    if (store_.integer(settings::kColorTheme) != 3) return;
+    applyTheme(resolveSystemTheme());
+    for (TerminalView* view : workspace_.allTerminalViews())
+        if (view) view->update();
+}
+
+void SettingsApplier::setBackdropIntensity(double intensity) {
+    if (backdrop_) backdrop_->setIntensity(intensity);
+}
+
+void SettingsApplier::setBackdropMaterial(VisualMaterial material, bool lightAppearance) {
+    if (backdrop_) backdrop_->setMaterial(material, lightAppearance);
+    // The chrome's greys follow the backdrop; everything in the window is drawn again with them.
+    if (chrome::lightAppearance() != lightAppearance) {
+        chrome::setLightAppearance(lightAppearance);
+        if (QWidget* window = window_.borderlessWindow()) window->update();
+    }
+}
+
+// ---- The bars ----------------------------------------------------------------------------------------
+
+void SettingsApplier::refreshPushToTalkKey() {
+    if (header_)
+        header_->setPushToTalkKeyName(
+            pushtotalk::key(store_.integer(settings::kDictationPushToTalkKey)).name);
+}
+
+void SettingsApplier::setUsageBadgeVisible(bool visible) {
+    if (!footer_) return;
+    QWidget* badge = footer_->usageBadge();
+    if (!badge) return;
+    badge->setVisible(visible);
+    // The footer places its badge again when the badge asks for a new layout.
+    QEvent relayout(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(badge, &relayout);
 }
 
 void SettingsApplier::applyEditorTheme(EditorView* editor) {
@@ -310,7 +369,7 @@ void SettingsApplier::applyEditorTheme(EditorView* editor) {
 
 void SettingsApplier::typePromptTheme(const QString& name) {
     const QString command = settings::promptThemeCommand(name, shellConfigDir());
-    for (TerminalView* view : host_.settingsTerminalViews()) {
+    for (TerminalView* view : workspace_.allTerminalViews()) {
         // Only a shell waiting at its own prompt gets the line: typed into an editor, ssh or a
         // password prompt it would become text, a remote command or a password.
         if (!shellOwnsTerminal(view->masterFd(), view->childPid())) continue;

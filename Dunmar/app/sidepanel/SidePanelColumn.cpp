@@ -1,7 +1,7 @@
 #include "app/sidepanel/SidePanelColumn.h"
 
-#include "app/sidepanel/SidePanelHost.h"
 #include "app/sidepanel/SidePanelStack.h"
+#include "app/workspace/Workspace.h"
 #include "chrome/ChromeAnimation.h"
 #include "platform/Geometry.h"
 #include "terminalview/TerminalView.h"
@@ -36,13 +36,20 @@ void fadePanel(QWidget* panel, double from, double to, int ms, std::function<voi
 
 } // namespace
 
-SidePanelColumn::SidePanelColumn(SidePanelHost& host, Defaults& defaults, QObject* parent)
-    : QObject(parent), host_(host), defaults_(defaults) {}
+SidePanelColumn::SidePanelColumn(Workspace& workspace, WebPickerService& webPicker, Defaults& defaults,
+                                 QObject* parent)
+    : QObject(parent), workspace_(workspace), webPicker_(webPicker), defaults_(defaults) {}
+
+QWidget* SidePanelColumn::activeGitPanelInColumn() const {
+    const TabState* tab = workspace_.tabs().active();
+    if (!tab || tab->gitPosition != GitPanelPosition::right) return nullptr;
+    return tab->gitPanel;
+}
 
 QWidget* SidePanelColumn::panelOf(const QString& id) const {
     if (id == kPicker) return webPickerSidebarView_;
     if (id == kSSH) return sshManagerView_;
-    if (id == kGit) return host_.activeGitPanelInColumn();
+    if (id == kGit) return activeGitPanelInColumn();
     return nullptr;
 }
 
@@ -66,16 +73,16 @@ void SidePanelColumn::toggleWebPicker() {
 }
 
 void SidePanelColumn::showWebPickerSidebar() {
-    QWidget* parent = host_.sidePanelParent();
+    QWidget* parent = workspace_.activePageParent();
     if (!parent || webPickerSidebarView_) return;
-    WebPickerSidebarView* panel = host_.webPicker().createSidebar(parent);
+    WebPickerSidebarView* panel = webPicker_.createSidebar(parent);
     const QPointer<SidePanelColumn> self(this);
     panel->onClose = [self] {
         if (self) self->toggleWebPicker();
     };
     panel->onConnected = [self] {
         // Once the browser is connected the window takes the right half of the screen.
-        if (self) self->host_.snapWindowRightHalf();
+        if (self) self->onBrowserConnected();
     };
     panel->onMoveUp = [self] {
         if (self) self->moveSidebarPanel(kPicker, -1);
@@ -87,23 +94,23 @@ void SidePanelColumn::showWebPickerSidebar() {
     panel->show();
     fadePanel(panel, 0, 1, kFadeInMs);
     layout();
-    host_.sidePanelShown(kPicker, true);
+    onPanelShown(kPicker, true);
     panel->connect();
-    host_.webPicker().startHoverFocus();
+    webPicker_.startHoverFocus();
 }
 
 void SidePanelColumn::hideWebPickerSidebar() {
     WebPickerSidebarView* panel = webPickerSidebarView_;
     if (!panel || panel->property("closing").toBool()) return;
     panel->setProperty("closing", true);
-    host_.webPicker().stopHoverFocus();
+    webPicker_.stopHoverFocus();
     panel->disconnect();
     const QPointer<SidePanelColumn> self(this);
     fadePanel(panel, 1, 0, kFadeOutMs, [self, panel] {
         panel->deleteLater();
         if (!self) return;
         self->webPickerSidebarView_ = nullptr;
-        self->host_.sidePanelShown(kPicker, false);
+        self->onPanelShown(kPicker, false);
         self->layout();
     });
 }
@@ -116,7 +123,7 @@ void SidePanelColumn::toggleSSHManager() {
 }
 
 void SidePanelColumn::showSSHManager() {
-    QWidget* parent = host_.sidePanelParent();
+    QWidget* parent = workspace_.activePageParent();
     if (!parent || sshManagerView_) return;
     auto* panel = new SSHManagerView(defaults_, parent);
     panel->sidebarMenuHost = sidebarMenuHost_;
@@ -140,7 +147,7 @@ void SidePanelColumn::showSSHManager() {
     panel->show();
     fadePanel(panel, 0, 1, kFadeInMs);
     layout();
-    host_.sidePanelShown(kSSH, true);
+    onPanelShown(kSSH, true);
 }
 
 void SidePanelColumn::hideSSHManager() {
@@ -152,7 +159,7 @@ void SidePanelColumn::hideSSHManager() {
         panel->deleteLater();
         if (!self) return;
         self->sshManagerView_ = nullptr;
-        self->host_.sidePanelShown(kSSH, false);
+        self->onPanelShown(kSSH, false);
         self->layout();
     });
 }
@@ -160,7 +167,9 @@ void SidePanelColumn::hideSSHManager() {
 void SidePanelColumn::openSSHConnection(const QString& connectCommand) {
     // The command goes to the tab made for it, even when another tab is on show by the time the
     // shell is ready for it.
-    const QPointer<TerminalView> view = host_.openTerminalTab();
+    workspace_.addTab();
+    const TabState* tab = workspace_.tabs().active();
+    const QPointer<TerminalView> view = tab ? tab->termView.data() : nullptr;
     if (!view) return;
     QTimer::singleShot(kSSHCommandDelayMs, this, [view, connectCommand] {
         if (view) view->writePTY(connectCommand + QLatin1Char('\n'));
@@ -168,16 +177,17 @@ void SidePanelColumn::openSSHConnection(const QString& connectCommand) {
 }
 
 void SidePanelColumn::handleWebPickerDividerDrag(double delta) {
-    const std::optional<double> share = host_.activeColumnShare();
-    if (!share) return;
-    host_.setActiveColumnShare(sidepanels::columnShare(*share, delta, host_.terminalFrame().width()));
+    TabState* tab = workspace_.tabs().active();
+    if (!tab) return;
+    tab->gitRatioV = sidepanels::columnShare(tab->gitRatioV, delta, terminalFrame().width());
     layout();
 }
 
 void SidePanelColumn::handleSidebarHDividerDrag(const QString& topId, const QString& botId, double delta) {
     sidepanels::shareHeights(sidebarPanelHeights_, topId, botId, delta);
     layout();
-    host_.relayoutActiveTab();
+    if (const TabState* tab = workspace_.tabs().active(); tab && tab->splitContainer)
+        tab->splitContainer->layoutSplit();
 }
 
 void SidePanelColumn::moveSidebarPanel(const QString& id, int direction) {
@@ -192,7 +202,7 @@ void SidePanelColumn::updateSidebarMoveButtons() {
     }
     if (visible.size() <= 1) {
         // With one panel or none there is nowhere to move: the first that exists gets both off.
-        const TabState* tab = host_.activeTabState();
+        const TabState* tab = workspace_.tabs().active();
         for (QWidget* candidate : {static_cast<QWidget*>(tab ? tab->gitPanel.data() : nullptr),
                                    static_cast<QWidget*>(webPickerSidebarView_.data()),
                                    static_cast<QWidget*>(sshManagerView_.data())}) {
@@ -206,7 +216,7 @@ void SidePanelColumn::updateSidebarMoveButtons() {
 
 gitlayout::Output SidePanelColumn::computeLayout(const TabState* tab, qreal parentHeight) const {
     gitlayout::Input in;
-    in.frame = geometry::flipped(QRectF(host_.terminalFrame()), parentHeight);
+    in.frame = geometry::flipped(QRectF(terminalFrame()), parentHeight);
     if (tab) {
         in.position = tab->gitPosition;
         in.hasPanel = !tab->gitPanel.isNull();
@@ -224,9 +234,9 @@ gitlayout::Output SidePanelColumn::computeLayout(const TabState* tab, qreal pare
 }
 
 QRect SidePanelColumn::pageFrame() const {
-    QWidget* parent = host_.sidePanelDividerParent();
-    if (!parent) return host_.terminalFrame();
-    return geometry::flippedPixels(computeLayout(host_.activeTabState(), parent->height()).terminal,
+    QWidget* parent = dividerParent_.data();
+    if (!parent) return terminalFrame();
+    return geometry::flippedPixels(computeLayout(workspace_.tabs().active(), parent->height()).terminal,
                                    parent->height());
 }
 
@@ -236,19 +246,19 @@ void SidePanelColumn::layout() {
 }
 
 void SidePanelColumn::layoutColumn() {
-    QWidget* dividerParent = host_.sidePanelDividerParent();
+    QWidget* dividerParent = dividerParent_.data();
     if (!dividerParent) return;
     const qreal parentHeight = dividerParent->height();
     const auto place = [parentHeight](QWidget* w, const QRectF& bottomUp) {
         w->setGeometry(geometry::flippedPixels(bottomUp, parentHeight));
     };
-    TabState* tab = host_.activeTabState();
+    TabState* tab = workspace_.tabs().active();
     const gitlayout::Output out = computeLayout(tab, parentHeight);
     if (tab && out.movedToRight) {
         tab->gitPosition = GitPanelPosition::right;
         tab->gitRatio = out.ratio;
     }
-    host_.placeTabPages(geometry::flippedPixels(out.terminal, parentHeight));
+    workspace_.placeTabPages(geometry::flippedPixels(out.terminal, parentHeight));
 
     // The active tab's git panel and its divider, below the terminal or in the column.
     GitPanelDividerView* gitDivider = tab ? tab->gitDivider.data() : nullptr;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/tabs/TabState.h"
 #include "app/sidepanel/GitPanelLayout.h"
+#include "app/tabs/TabState.h"
 #include "git/GitPanelDividerView.h"
 #include "git/GitPanelView.h"
 #include "ssh/SSHManagerView.h"
@@ -12,24 +12,37 @@
 #include <QPointer>
 #include <QRect>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 class Defaults;
-class SidePanelHost;
 class SidebarMenuHost;
+class WebPickerService;
+class Workspace;
 
 // The column of side panels at the right of the window: the web picker's sidebar and the SSH
 // manager shown and hidden with a fade, the active tab's git panel when it sits on the right, their
 // order and heights, the column's width, the dividers that resize them and the panels' move
-// buttons. The ids of the panels are "git", "picker" and "ssh".
+// buttons. The ids of the panels are "git", "picker" and "ssh". It reads the active tab (its page,
+// its git panel, the column's share of its width) from the tabs it is given.
 class SidePanelColumn : public QObject {
 public:
     static constexpr int kFadeInMs = 200;
     static constexpr int kFadeOutMs = 150;
     static constexpr int kSSHCommandDelayMs = 350;
 
-    // `defaults` holds the SSH manager's profiles.
-    SidePanelColumn(SidePanelHost& host, Defaults& defaults, QObject* parent = nullptr);
+    // `defaults` holds the SSH manager's profiles; `webPicker` is told when its sidebar comes and goes.
+    SidePanelColumn(Workspace& workspace, WebPickerService& webPicker, Defaults& defaults,
+                    QObject* parent = nullptr);
+
+    // The widget the column's dividers go into (the content view); until then nothing is placed.
+    void attach(QWidget* dividerParent) { dividerParent_ = dividerParent; }
+    // The rectangle the tab pages and the column share.
+    std::function<QRect()> terminalFrame = [] { return QRect(); };
+    // The picker ("picker") or the SSH manager ("ssh") came or went: the header's button follows.
+    std::function<void(const QString& id, bool shown)> onPanelShown = [](const QString&, bool) {};
+    // The picker's browser is connected: the window takes the right half of its screen.
+    std::function<void()> onBrowserConnected = [] {};
 
     // What serves the menu of a right click on the SSH manager.
     void setSidebarMenuHost(SidebarMenuHost* host) { sidebarMenuHost_ = host; }
@@ -80,9 +93,13 @@ private:
     // that height.
     gitlayout::Output computeLayout(const TabState* tab, qreal parentHeight) const;
     void layoutColumn();
+    // The active tab's git panel while it stands in the column (on the right); none otherwise.
+    QWidget* activeGitPanelInColumn() const;
 
-    SidePanelHost& host_;
+    Workspace& workspace_;
+    WebPickerService& webPicker_;
     Defaults& defaults_;
+    QPointer<QWidget> dividerParent_;
     SidebarMenuHost* sidebarMenuHost_ = nullptr;
     QStringList sidebarOrder_{QStringLiteral("git"), QStringLiteral("picker"), QStringLiteral("ssh")};
     QMap<QString, double> sidebarPanelHeights_{

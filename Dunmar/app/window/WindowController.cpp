@@ -4,16 +4,16 @@
 #include "app/process/Termination.h"
 #include "app/window/ClickOutside.h"
 #include "app/window/DesktopSpace.h"
+#include "app/window/WindowHost.h"
 #include "app/window/WindowPlacement.h"
 #include "app/window/WindowToggle.h"
-#include "app/window/WindowHost.h"
 #include "chrome/ChromeAnimation.h"
 #include "localisation/Loc.h"
 #include "localisation/LocBinding.h"
 #include "platform/Defaults.h"
-#include "terminalview/ProgramResizeGate.h"
 #include "platform/EwmhHints.h"
 #include "settings/SettingsKeys.h"
+#include "terminalview/ProgramResizeGate.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -42,11 +42,11 @@ double steadySeconds() {
 
 } // namespace
 
-WindowController::WindowController(Defaults& defaults, ToastService& toasts, WindowHost& host,
-                                   ActionHandler& actions, QObject* parent)
-    : QObject(parent), uptime(steadySeconds), defaults_(defaults), host_(host), actions_(actions),
-      tray_(defaults, animator_),
-      snapping_(defaults, animator_, tray_), frameMemory_(defaults), keys_(toasts) {
+WindowController::WindowController(Defaults& defaults, ToastService& toasts, ActionHandler& actions,
+                                   QObject* parent)
+    : QObject(parent), uptime(steadySeconds), defaults_(defaults), actions_(actions),
+      tray_(defaults, animator_), snapping_(defaults, animator_, tray_), frameMemory_(defaults),
+      keys_(toasts) {
     // The animations hang under the controller, where whoever waits for the window to settle looks.
     animator_.setParent(this);
     const auto isDetached = [this] { return detached_; };
@@ -65,7 +65,7 @@ WindowController::WindowController(Defaults& defaults, ToastService& toasts, Win
     keys_.onControlChanged = [this](bool down) { handleControlKeyChanged(down); };
     observers_.onScreenChange = [this] { handleScreenChange(); };
     observers_.onWake = [this] { handleWakeFromSleep(); };
-    observers_.onAppearanceChange = [this] { host_.systemAppearanceChanged(); };
+    observers_.onAppearanceChange = [this] { onAppearanceChanged(); };
     screenChangeTimer_.setSingleShot(true);
     screenChangeTimer_.setInterval(kScreenSettleMs);
     connect(&screenChangeTimer_, &QTimer::timeout, this, [this] {
@@ -204,7 +204,7 @@ void WindowController::toggle(bool askKey) {
         break;
     case windowtoggle::Action::bringToFront:
         mapAndActivate();
-        host_.focusActivePage();
+        if (tabs_) tabs_->focusActivePage();
         break;
     case windowtoggle::Action::flipPending:
         break;
@@ -217,7 +217,7 @@ void WindowController::showDetachedAnimated() {
     window_->setWindowOpacity(0);
     mapAndActivate();
     animator_.fade(windowOpacitySetting(), kShowFadeMs, chrome::easeOutCurve(), [this] { finishFade(); });
-    host_.focusActivePage();
+    if (tabs_) tabs_->focusActivePage();
 }
 
 void WindowController::bringToCurrentDesktop() {
@@ -242,21 +242,21 @@ void WindowController::showWindowAnimated() {
 
     animator_.fade(windowOpacitySetting(), kShowFadeMs, chrome::easeOutCurve(), [this] { finishFade(); });
     tray_.startPolling();
-    host_.focusActivePage();
+    if (tabs_) tabs_->focusActivePage();
     if (defaults_.boolean(kHideOnClickOutside)) installClickOutsideMonitor();
 }
 
 void WindowController::hideWindowAnimated() {
     if (isAnimating_ || !window_ || !isWindowVisible()) return;
-    host_.dismissCommandPalette();
+    onDismissPalette();
     isAnimating_ = true;
     lastHideTime_ = uptime ? uptime() : 0;
     removeClickOutsideMonitor();
-    host_.holdPaneSizes(true);
+    if (tabs_) tabs_->holdPaneSizes(true);
     tray_.stopPolling();
     const int duration = detached_ ? kHideFadeDetachedMs : kHideFadeDockedMs;
     animator_.fade(0, duration, chrome::easeInCurve(), [this] {
-        host_.holdPaneSizes(false);
+        if (tabs_) tabs_->holdPaneSizes(false);
         if (window_) window_->hide();
         finishFade();
     });
@@ -268,7 +268,8 @@ std::optional<double> WindowController::secondsSinceLastHide() const {
 }
 
 bool WindowController::isWindowVisible() const {
-    return window_ && window_->isVisible() && !window_->isMinimized() && ewmh::isShownOnScreen(window_->winId());
+    return window_ && window_->isVisible() && !window_->isMinimized() &&
+           ewmh::isShownOnScreen(window_->winId());
 }
 
 qreal WindowController::windowAlpha() const {
@@ -281,6 +282,10 @@ bool WindowController::isWindowKey() const {
 
 bool WindowController::isWindowOnCurrentDesktop() const {
     return !window_ || ewmh::isOnCurrentDesktop(window_->winId());
+}
+
+bool WindowController::isUserResizingWindow() const {
+    return window_ && window_->isEdgeDragActive();
 }
 
 // ---- Click outside ---------------------------------------------------------------------------------
@@ -304,7 +309,7 @@ void WindowController::setClickOutsideMonitorEnabled(bool enabled) {
 }
 
 void WindowController::handleClickOutside(const QPoint& pointer) {
-    if (!window_ || !isWindowVisible() || host_.isDraggingOverPane()) return;
+    if (!window_ || !isWindowVisible()) return;
     ClickOutsideInput input;
     input.pointer = pointer;
     input.window = window_->geometry();
@@ -317,9 +322,8 @@ void WindowController::handleClickOutside(const QPoint& pointer) {
 // ---- Keyboard focus and dimming ----------------------------------------------------------------------
 
 void WindowController::windowDidResignKey() {
-    host_.repaintActivePane();
-    if (isAnimating_ || !isWindowVisible() || !defaults_.boolean(kAutoDim) || host_.isDraggingOverPane())
-        return;
+    if (tabs_) tabs_->repaintActivePane();
+    if (isAnimating_ || !isWindowVisible() || !defaults_.boolean(kAutoDim)) return;
     const double opacity = defaults_.doubleValue(kWindowOpacity);
     const double target = opacity > 0.01 ? opacity * kDimFactor : kDimFactor;
     const QPoint origin = window_->pos();
@@ -330,7 +334,7 @@ void WindowController::windowDidResignKey() {
 }
 
 void WindowController::windowDidBecomeKey() {
-    host_.repaintActivePane();
+    if (tabs_) tabs_->repaintActivePane();
     if (!isAnimating_ && defaults_.boolean(kAutoDim)) restoreWindowOpacity();
 }
 
@@ -342,7 +346,7 @@ void WindowController::restoreWindowOpacity() {
 void WindowController::handleControlKeyChanged(bool down) {
     const double now = uptime ? uptime() : 0;
     // The palette answers only while our window has the keyboard, as a key of its own would.
-    if (doubleControl_.controlChanged(down, now) && isWindowKey()) host_.toggleCommandPalette();
+    if (doubleControl_.controlChanged(down, now) && isWindowKey()) onTogglePalette();
 }
 
 // ---- The settings' window branches -----------------------------------------------------------------
@@ -396,7 +400,7 @@ void WindowController::resetWindow() {
 void WindowController::layoutForDocking() {
     if (window_) window_->isDetached = detached_;
     // The arrow strip shows only while docked; the header follows it.
-    host_.layoutForDocking(detached_);
+    onDockingChanged(detached_);
 }
 
 void WindowController::toggleDetach() {
@@ -412,7 +416,7 @@ void WindowController::toggleDetach() {
         tray_.stopPolling();
         layoutForDocking();
         updateWindowMask();
-        host_.layoutSidePanels();
+        onLayoutChanged();
         return;
     }
     detached_ = false;
@@ -427,7 +431,7 @@ void WindowController::toggleDetach() {
                        self->defaults_.removeObject(kWindowX);
                        self->defaults_.removeObject(kWindowY);
                        self->tray_.positionWindowUnderTrayIcon();
-                       self->host_.layoutSidePanels();
+                       self->onLayoutChanged();
                        self->showWindowAnimated();
                    });
 }
@@ -437,7 +441,7 @@ void WindowController::restoreDetachedWindowState() {
     detached_ = true;
     layoutForDocking();
     updateWindowMask();
-    host_.layoutSidePanels();
+    onLayoutChanged();
     const double x = defaults_.doubleValue(kWindowX);
     const double y = defaults_.doubleValue(kWindowY);
     if (x != 0 || y != 0) {
@@ -454,14 +458,14 @@ void WindowController::restoreDetachedWindowState() {
     }
     window_->setWindowOpacity(windowOpacitySetting());
     mapAndActivate();
-    host_.focusActivePage();
+    if (tabs_) tabs_->focusActivePage();
 }
 
 void WindowController::activateAfterSnap() {
     if (!window_) return;
     window_->raise();
     window_->activateWindow();
-    host_.focusTerminalOfActiveTab();
+    if (tabs_) tabs_->focusTerminalOfActiveTab();
 }
 
 // ---- Tray icon ---------------------------------------------------------------------------------------
@@ -490,8 +494,8 @@ void WindowController::buildStatusItemMenu(QMenu& menu) {
 
 void WindowController::windowDidResize() {
     updateWindowMask();
-    host_.centerCommandPalette();
-    host_.layoutSidePanels();
+    onCenterPalette();
+    onLayoutChanged();
     // A size a program asked for is never kept as the user's.
     if (isAnimating_ || !isWindowVisible() || ProgramResizeGate::isProgramSize(window_.get())) return;
     frameMemory_.windowResized();
@@ -520,14 +524,13 @@ void WindowController::handleWakeFromSleep() {
 
 void WindowController::applicationDidResignActive() {
     DeactivationInput input;
-    input.dragSessionActive = host_.isDraggingOverPane();
     input.hideOnDeactivate = defaults_.boolean(settings::kHideOnDeactivate);
     input.windowVisible = isWindowVisible();
     input.pointer = QCursor::pos();
     for (const QScreen* screen : QGuiApplication::screens())
         input.screens << ScreenArea{screen->geometry(), screen->availableGeometry()};
-    input.paletteShown = host_.isCommandPaletteShown();
+    input.paletteShown = isPaletteShown();
     const DeactivationResponse response = respondToDeactivation(input);
-    if (response.dismissPalette) host_.dismissCommandPalette();
+    if (response.dismissPalette) onDismissPalette();
     if (response.hideWindow) hideWindowAnimated();
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/window/BorderlessWindow.h"
-#include "app/window/DoubleControl.h"
 #include "app/window/ClickOutsideMonitor.h"
+#include "app/window/DoubleControl.h"
 #include "app/window/GlobalKeys.h"
 #include "app/window/SystemObservers.h"
 #include "app/window/TrayPlacement.h"
@@ -10,6 +10,7 @@
 #include "app/window/WindowFrameMemory.h"
 #include "app/window/WindowShape.h"
 #include "app/window/WindowSnapping.h"
+#include "app/window/WindowState.h"
 
 #include <QObject>
 #include <QPoint>
@@ -28,10 +29,10 @@ class WindowHost;
 // during a fade waits for its end), hiding on a click elsewhere, dimming while another window has
 // the keyboard, the double Control, detaching from the tray icon and docking again, the
 // window-manager hints the settings ask for, and following the desktop's screens. It owns the parts
-// that place and shape the window (tray icon, snapping, size memory, mask), and reaches the rest of
-// the program only through its host (and, for the tray menu's application commands, through the
-// action handler).
-class WindowController : public QObject {
+// that place and shape the window (tray icon, snapping, size memory, mask), and reaches the tabs
+// only through their `WindowHost`, the tray menu's application commands through the action handler,
+// and the rest of the program through the `on...` closures its owner sets.
+class WindowController : public QObject, public WindowState {
 public:
     static constexpr int kShowFadeMs = 150;
     static constexpr int kHideFadeDockedMs = 120;
@@ -42,9 +43,26 @@ public:
     // After a change of screens the desktop settles this long before a docked window follows.
     static constexpr int kScreenSettleMs = 400;
 
-    WindowController(Defaults& defaults, ToastService& toasts, WindowHost& host, ActionHandler& actions,
+    WindowController(Defaults& defaults, ToastService& toasts, ActionHandler& actions,
                      QObject* parent = nullptr);
     ~WindowController() override;
+
+    // The tabs inside the window; until they are given, the window's steps leave the panes alone.
+    void setTabs(WindowHost& tabs) { tabs_ = &tabs; }
+
+    // ---- What the window tells the program around it -----------------------------------------------
+    // The window was detached or docked again: the content drops or shows its arrow strip.
+    std::function<void(bool detached)> onDockingChanged = [](bool) {};
+    // The window changed size or showed: the side panels follow.
+    std::function<void()> onLayoutChanged = [] {};
+    // The desktop's light or dark appearance changed.
+    std::function<void()> onAppearanceChanged = [] {};
+    // The command palette: kept centred over the window, opened or closed by the double Control, and
+    // closed when the window hides or the program loses the keyboard.
+    std::function<void()> onCenterPalette = [] {};
+    std::function<void()> onTogglePalette = [] {};
+    std::function<bool()> isPaletteShown = [] { return false; };
+    std::function<void()> onDismissPalette = [] {};
 
     // Takes the window: hears its focus, moves and resizes, gives it its first size, puts it under
     // the tray icon with its mask, and sets its opacity. The window's owner keeps it.
@@ -70,15 +88,16 @@ public:
     bool pendingToggle() const { return pendingToggle_; }
     // Monotonic seconds when the last hide began (0: never), and the seconds since.
     double lastHideTime() const { return lastHideTime_; }
-    std::optional<double> secondsSinceLastHide() const;
+    std::optional<double> secondsSinceLastHide() const override;
     // The seconds of the monotonic clock used for `lastHideTime` and the double Control; a test
     // may replace it.
     std::function<double()> uptime;
 
-    bool isWindowVisible() const;
-    qreal windowAlpha() const;
-    bool isWindowKey() const;
-    bool isWindowOnCurrentDesktop() const;
+    bool isWindowVisible() const override;
+    qreal windowAlpha() const override;
+    bool isWindowKey() const override;
+    bool isWindowOnCurrentDesktop() const override;
+    bool isUserResizingWindow() const override;
 
     // ---- Click outside, keyboard focus, double Control -------------------------------------------
     bool hasClickOutsideMonitor() const { return clickOutside_.isInstalled(); }
@@ -112,7 +131,7 @@ public:
 
     // ---- Detached and docked ---------------------------------------------------------------------
     // Whether the window floats freely rather than hanging under the tray icon.
-    bool isDetached() const { return detached_; }
+    bool isDetached() const override { return detached_; }
     void toggleDetach();
     // The launch of a window stored detached: it comes back where it was, pulled onto a screen.
     void restoreDetachedWindowState();
@@ -151,7 +170,7 @@ private:
     void activateAfterSnap();
 
     Defaults& defaults_;
-    WindowHost& host_;
+    WindowHost* tabs_ = nullptr;
     ActionHandler& actions_;
     QPointer<BorderlessWindow> window_;
     WindowAnimator animator_;

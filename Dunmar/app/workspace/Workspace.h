@@ -1,11 +1,16 @@
 #pragma once
 
-#include "app/tabs/EditorKeyRouting.h"
+#include "app/session/SessionFormat.h"
+#include "app/session/SessionRestore.h"
 #include "app/session/SessionStore.h"
+#include "app/tabs/EditorKeyRouting.h"
 #include "app/tabs/TabList.h"
-#include "app/workspace/WorkspaceHost.h"
+#include "app/window/BellPreviewInset.h"
+#include "app/window/WindowHost.h"
+#include "bell/BellHost.h"
 #include "editor/RecoveryKeeper.h"
 #include "editor/RecoveryStore.h"
+#include "terminalview/PaneSettings.h"
 
 #include <QObject>
 #include <QPointer>
@@ -14,6 +19,7 @@
 #include <functional>
 #include <optional>
 
+class BellManager;
 class BorderlessWindow;
 class ContentView;
 class Defaults;
@@ -25,23 +31,77 @@ class QKeyEvent;
 class QWidget;
 class SplitContainer;
 class TerminalView;
+class TerminalViewHost;
+class ToastService;
+class WindowState;
 
 // The open tabs: terminal tabs with their splits, editor tabs, the order and the active one, the
 // saved tabs across starts, and the state the header's tab strip and the footer show of them. The
 // controller makes one, hands it the content view with its header and footer once the window is
-// built, and routes the commands of the menus, keys and buttons to it.
-class Workspace : public QObject {
+// built, and routes the commands of the menus, keys and buttons to it. The bell asks it about the
+// tabs and, through the window's state it is given, about the window.
+class Workspace : public QObject, public BellHost, public WindowHost {
     Q_OBJECT
 public:
     static constexpr int kNewPageFadeMs = 200;
     static constexpr int kClosePageFadeMs = 150;
     static constexpr int kSwitchFadeMs = 150;
 
-    Workspace(Defaults& defaults, WorkspaceHost& host, QObject* parent = nullptr);
+    Workspace(Defaults& defaults, ToastService& toasts, const WindowState& window, QObject* parent = nullptr);
     ~Workspace() override;
 
     // The pages go into `content`, below `header`; both bars show the tabs' state.
     void attach(ContentView* content, HeaderBarView* header, FooterBarView* footer);
+
+    // ---- What the tabs need of the program around them --------------------------------------------
+    // The owner each new pane is made with; set before the first tab opens.
+    void setPaneHost(TerminalViewHost& host) { paneHost_ = &host; }
+    // The bell handler; BellManager::shared() unless another was set.
+    BellManager& bell() const;
+    void setBellManager(BellManager* bell) { bell_ = bell; }
+    // The settings a new pane starts with.
+    std::function<PaneSettings()> paneSettings = [] { return PaneSettings(); };
+    // The tab pages' rectangle: the terminal area less the side-panel column.
+    std::function<QRect()> pageFrame = [] { return QRect(); };
+    // The pages changed: they and the side-panel column are laid out again.
+    std::function<void()> onPagesChanged = [] {};
+    // The window's title follows the active shell's.
+    std::function<void(const QString& title)> onWindowTitle = [](const QString&) {};
+    // Closing the last tab's page hides the window instead; a bell notification answered shows it.
+    std::function<void()> onHideWindow = [] {};
+    std::function<void()> onShowWindow = [] {};
+    // The bell's flash dims and restores the tray icon.
+    std::function<void(bool dimmed)> onStatusItemDimmed = [](bool) {};
+    // The last tab's shell ended: the program asks whether to quit; `onCancelled` runs when it stays.
+    std::function<void(std::function<void()> onCancelled)> onLastShellEnded = [](std::function<void()>) {};
+    // Another tab is shown: a scrollback search ends.
+    std::function<void()> onTabSwitched = [] {};
+    // Whether editor tab `index` offers a preview of its file.
+    std::function<bool(int index)> isTabPreviewable = [](int) { return false; };
+    // The saved tabs carry the window's frame and the side-panel column's state with them.
+    std::function<void(session::SessionSnapshot&)> onSaveWindowState = [](session::SessionSnapshot&) {};
+    std::function<void(const session::RestorePlan&)> onRestoreWindowState = [](const session::RestorePlan&) {
+    };
+
+    // ---- BellHost (WorkspaceBell.cpp) ------------------------------------------------------------
+    bool isWindowVisible() const override;
+    qreal windowAlpha() const override;
+    bool isWindowKey() const override;
+    bool isWindowOnCurrentDesktop() const override;
+    bool isPaneOnShow(const BellPane& pane) const override;
+    std::optional<int> tabIndexOfPrimaryPane(const BellPane& pane) const override;
+    QString tabCustomName(int index) const override;
+    QString tabShownName(int index) const override;
+    bool markTabBell(int index) override;
+    void setStatusItemDimmed(bool dimmed) override;
+    QWidget* bellPreviewParent() override;
+    int bellPreviewTop() const override;
+    void bellPreviewHeightChanged(int height, int durationMs, const QEasingCurve& curve) override;
+    void focusActiveTerminal() override;
+    void showWindowForNotification(BellPane* pane) override;
+    // The room an open bell preview takes at the top of the terminal area.
+    BellPreviewInset& bellPreviewInset() { return bellPreviewInset_; }
+    const BellPreviewInset& bellPreviewInset() const { return bellPreviewInset_; }
 
     TabList& tabs() { return tabs_; }
     const TabList& tabs() const { return tabs_; }
@@ -79,19 +139,19 @@ public:
     QStringList tabTitles() const;
     // The titles of the editor tabs with unsaved changes, without the strip's "• " mark.
     QStringList unsavedEditorTitles() const;
-    QString tabCustomName(int index) const;
-    // Marks a tab's bell in the strip; false for a stale index.
-    bool markTabBell(int index);
     // The pane with the keyboard in the active tab: its second pane when split and chosen.
     TerminalView* activePane() const;
     // Whether `view` is one of the active tab's panes.
     bool isPaneOfActiveTab(const TerminalView* view) const;
     // Every terminal pane: each tab's primary pane, then its second pane when split.
     QList<TerminalView*> allTerminalViews() const;
+    // ---- WindowHost: the keyboard, the cursor's look and the panes' sizes -------------------------
     // Gives the keyboard to the active tab's editor or terminal.
-    void focusActiveTab();
+    void focusActivePage() override;
     // The active tab's terminal, repainted.
-    void focusTerminalOfActiveTab();
+    void focusTerminalOfActiveTab() override;
+    void holdPaneSizes(bool hold) override;
+    void repaintActivePane() override;
     // Every page takes `frame`.
     void placeTabPages(const QRect& frame);
     // The content view's child that holds the active tab's page.
@@ -216,7 +276,11 @@ private:
     QList<RecoveryKeeper::Tab> recoveryTabs() const;
 
     Defaults& defaults_;
-    WorkspaceHost& host_;
+    ToastService& toasts_;
+    const WindowState& window_;
+    TerminalViewHost* paneHost_ = nullptr;
+    BellManager* bell_ = nullptr;
+    BellPreviewInset bellPreviewInset_;
     TabList tabs_;
     SessionStore sessionStore_;
     ContentView* contentView_ = nullptr;

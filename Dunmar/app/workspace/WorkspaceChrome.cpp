@@ -1,7 +1,7 @@
 // The state the header and footer show, pushed in by the controller, and the shell actions of the
 // menus and the footer.
-#include "app/workspace/Workspace.h"
 #include "app/tabs/TabTitle.h"
+#include "app/workspace/Workspace.h"
 #include "chrome/FooterBarView.h"
 #include "chrome/HeaderBarView.h"
 #include "platform/ProcessCwd.h"
@@ -39,7 +39,7 @@ void Workspace::updateHeaderTabs() {
     const TabState* active = tabs_.active();
     const bool isEditor = active && active->type == TabType::editor;
     headerView_->setFileButtonsVisible(isEditor);
-    const bool previewable = isEditor && host_.isTabPreviewable(tabs_.activeTab());
+    const bool previewable = isEditor && isTabPreviewable(tabs_.activeTab());
     headerView_->setPreviewButtonVisible(previewable);
     if (previewable) headerView_->setPreviewActive(active->previewActive);
 }
@@ -114,5 +114,6 @@ void Workspace::pauseGitPanel(TabState& tab) {
 }
 
 void Workspace::resumeGitPanel(TabState& tab) {
-    if (tab.gitPanel && tab.gitPosition != GitPanelPosition::none) tab.gitPanel->startRefreshing(gitFolderOf(tab));
+    if (tab.gitPanel && tab.gitPosition != GitPanelPosition::none)
+        tab.gitPanel->startRefreshing(gitFolderOf(tab));
 }

@@ -1,16 +1,16 @@
 // Editor tabs as far as the tabs need them: opening a file into a tab, saving it, knowing whether
 // it holds unsaved changes, and the keys the window routes to it. The code editor replaces the
 // editor view itself.
-#include "app/workspace/Workspace.h"
-#include "terminalview/TerminalViewHost.h"
-#include "app/settings/SettingsApplier.h"
 #include "app/ToastService.h"
+#include "app/settings/SettingsApplier.h"
 #include "app/window/ContentView.h"
+#include "app/workspace/Workspace.h"
 #include "chrome/ChromeAnimation.h"
 #include "editor/EditorAlertOverlay.h"
 #include "editor/SyntaxLanguage.h"
 #include "localisation/Loc.h"
 #include "localisation/LocBinding.h"
+#include "terminalview/TerminalViewHost.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -157,8 +157,8 @@ bool Workspace::createEditorTabInternal(const std::optional<QString>& path) {
     };
     editor->onNotice = [self](const QString& notice) {
         if (self)
-            self->host_.toasts().showGenericToast(QStringLiteral("ENCODING"), notice, kNoticeColor,
-                                                  ToastService::kDefaultDismissAfter, kFileToastId);
+            self->toasts_.showGenericToast(QStringLiteral("ENCODING"), notice, kNoticeColor,
+                                           ToastService::kDefaultDismissAfter, kFileToastId);
     };
     editor->onCloseRequested = [self] {
         if (self) self->closeCurrentTab();
@@ -203,16 +203,15 @@ void Workspace::saveEditorOfTab(int index, bool askForName, std::function<void(b
     // by its answer the tabs may have changed, so the tab is found again by its editor.
     const QPointer<Workspace> self(this);
     editor->save(path, [self, editor, path, current, previousName, finish](EditorView::SaveResult result,
-                                                                          const QString& error) {
+                                                                           const QString& error) {
         const int now = self && editor ? self->tabs_.indexOfEditorView(editor) : -1;
         if (now < 0) return finish(false);
         TabState& saved = self->tabs_.at(now);
         switch (result) {
         case EditorView::SaveResult::failed:
-            self->host_.toasts().showGenericToast(QStringLiteral("SAVE"),
-                                                  QFileInfo(path).fileName() + QStringLiteral(": ") + error,
-                                                  kFileErrorColor, ToastService::kDefaultDismissAfter,
-                                                  kFileToastId);
+            self->toasts_.showGenericToast(QStringLiteral("SAVE"),
+                                           QFileInfo(path).fileName() + QStringLiteral(": ") + error,
+                                           kFileErrorColor, ToastService::kDefaultDismissAfter, kFileToastId);
             return finish(false);
         case EditorView::SaveResult::cancelled:
             return finish(false);
@@ -232,7 +231,7 @@ void Workspace::saveEditorOfTab(int index, bool askForName, std::function<void(b
                                    (!current.isEmpty() && *previousName == QFileInfo(current).fileName());
         if (automaticName) saved.customName = QFileInfo(path).fileName();
         // Under a name that has no preview, a preview on show could no longer be switched off.
-        if (saved.previewActive && !self->host_.isTabPreviewable(now)) {
+        if (saved.previewActive && !self->isTabPreviewable(now)) {
             saved.editorView->hidePreview();
             saved.previewActive = false;
         }
@@ -270,7 +269,7 @@ void Workspace::handleEditorKey(const editorkeys::Route& route, QKeyEvent* event
     EditorView* editor = tab ? tab->editorView.data() : nullptr;
     switch (route.kind) {
     case Kind::action:
-        host_.paneHost().perform(route.action);
+        if (paneHost_) paneHost_->perform(route.action);
         break;
     case Kind::modeKey:
         if (editor) editor->handleModeKey(event);

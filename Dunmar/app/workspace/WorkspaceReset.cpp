@@ -15,7 +15,7 @@ void Workspace::closeSplitsAndClearPanes() {
         TerminalView* second = c->secondaryView();
         if (second && second->childPid() >= 1) ::kill(second->childPid(), SIGHUP);
         if (TerminalView* removed = c->unsplit()) {
-            host_.bell().paneClosed(TerminalBellPane::of(removed));
+            bell().paneClosed(TerminalBellPane::of(removed));
             QTimer::singleShot(SplitContainer::kUnsplitFadeOutMs + 50, removed,
                                [removed] { removed->deleteLater(); });
         }
@@ -49,7 +49,7 @@ void Workspace::closeTabsForReset() {
         chrome::setWidgetAlpha(page, 1.0);
         putOnTopOfPages(page);
     }
-    focusActiveTab();
+    focusActivePage();
 }
 
 void Workspace::restartFirstShell() {

@@ -1,8 +1,8 @@
 // The open tabs kept across starts: written after every opened and closed tab and at the end,
 // rebuilt once at launch.
-#include "app/workspace/Workspace.h"
 #include "app/ToastService.h"
 #include "app/session/StorageNotices.h"
+#include "app/workspace/Workspace.h"
 #include "bell/BellManager.h"
 #include "chrome/HeaderBarView.h"
 #include "platform/Defaults.h"
@@ -53,7 +53,7 @@ session::SessionSnapshot Workspace::sessionSnapshot() const {
             return live;
         });
     snapshot.activeTab = tabs_.activeTab();
-    host_.addWindowState(snapshot);
+    onSaveWindowState(snapshot);
     return snapshot;
 }
 
@@ -61,12 +61,12 @@ bool Workspace::restoreSession() {
     // Everything is read before the first tab is made.
     const std::optional<session::RestorePlan> plan = sessionStore_.restorePlan();
     if (!plan) return false;
-    storagenotices::show(host_.toasts(), storagenotices::filesSkipped(plan->skippedFiles));
+    storagenotices::show(toasts_, storagenotices::filesSkipped(plan->skippedFiles));
     {
         // No save while the tabs come back one by one: the stored list would shrink to the part
         // rebuilt so far. One save follows at the end.
         const SessionStore::RestoreGuard restoring = sessionStore_.beginRestore();
-        const BellSuppression quiet(host_.bell());
+        const BellSuppression quiet(bell());
         for (const session::RestoreTab& entry : plan->tabs) {
             if (entry.type == TabType::editor)
                 restoreEditorTab(entry);
@@ -75,10 +75,10 @@ bool Workspace::restoreSession() {
         }
         if (plan->activeTab) switchToTab(std::min(*plan->activeTab, tabs_.count() - 1));
 
-        host_.layoutSidePanels();
+        onPagesChanged();
         if (const TabState* active = tabs_.active(); active && active->gitPosition != GitPanelPosition::none)
             headerView_->setGitActive(true);
-        host_.restoreWindowState(*plan);
+        onRestoreWindowState(*plan);
     }
     updateHeaderTabs();
     updateFooter();
@@ -103,9 +103,9 @@ void Workspace::restoreTerminalTab(const session::RestoreTab& entry) {
 
     if (entry.split) {
         SplitContainer* c = tab->splitContainer;
-        TerminalView* secondary = newPane(QRect(QPoint(0, 0), c->size()), entry.split->shell,
-                                          entry.split->cwd.value_or(QString()),
-                                          entry.split->tabId.value_or(QString()));
+        TerminalView* secondary =
+            newPane(QRect(QPoint(0, 0), c->size()), entry.split->shell, entry.split->cwd.value_or(QString()),
+                    entry.split->tabId.value_or(QString()));
         secondary->onShellExit = makeSecondaryExitHandler(c, secondary);
         // A new split takes its ratio from the remembered one of its orientation; this one is lent
         // the tab's own ratio, and the remembered one is put back after.

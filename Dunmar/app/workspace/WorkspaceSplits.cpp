@@ -1,6 +1,6 @@
 // Split panes: a second shell beside or below the first one in the active tab.
-#include "app/workspace/Workspace.h"
 #include "app/tabs/TerminalBellPane.h"
+#include "app/workspace/Workspace.h"
 #include "bell/BellManager.h"
 #include "chrome/HeaderBarView.h"
 #include "platform/ProcessCwd.h"
@@ -30,17 +30,19 @@ void Workspace::toggleSplit(bool vertical) {
             return;
         }
         const QPointer<Workspace> self(this);
-        askBeforeEndingPrograms({c->secondaryView()}, [self, container = QPointer<SplitContainer>(c), vertical] {
-            if (!self || !container || !container->isSplit() || container->isVerticalSplit() != vertical) return;
-            if (TerminalView* removed = container->unsplit()) {
-                self->host_.bell().paneClosed(TerminalBellPane::of(removed));
-                if (removed->childPid() >= 1) ::kill(removed->childPid(), SIGHUP);
-                discardPane(removed);
-            }
-            self->focusWidget(container->primaryView());
-            self->updateFooter();
-            self->headerView_->setSplitActive(vertical, false);
-        });
+        askBeforeEndingPrograms(
+            {c->secondaryView()}, [self, container = QPointer<SplitContainer>(c), vertical] {
+                if (!self || !container || !container->isSplit() || container->isVerticalSplit() != vertical)
+                    return;
+                if (TerminalView* removed = container->unsplit()) {
+                    self->bell().paneClosed(TerminalBellPane::of(removed));
+                    if (removed->childPid() >= 1) ::kill(removed->childPid(), SIGHUP);
+                    discardPane(removed);
+                }
+                self->focusWidget(container->primaryView());
+                self->updateFooter();
+                self->headerView_->setSplitActive(vertical, false);
+            });
         return;
     }
 
@@ -70,13 +72,13 @@ void Workspace::switchSplitPane() {
 }
 
 std::function<void()> Workspace::makeSecondaryExitHandler(SplitContainer* container,
-                                                            TerminalView* secondary) {
+                                                          TerminalView* secondary) {
     return [self = QPointer<Workspace>(this), container = QPointer<SplitContainer>(container),
             pane = QPointer<TerminalView>(secondary)] {
         // A pane that was replaced meanwhile (the container holds another second pane) changes nothing.
         if (!self || !container || !pane || container->secondaryView() != pane) return;
         if (TerminalView* removed = container->unsplit()) {
-            self->host_.bell().paneClosed(TerminalBellPane::of(removed));
+            self->bell().paneClosed(TerminalBellPane::of(removed));
             discardPane(removed);
         }
         self->focusWidget(container->primaryView());

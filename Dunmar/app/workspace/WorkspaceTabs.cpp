@@ -1,11 +1,10 @@
 // The tab life cycle: opening terminal tabs, closing with the last-tab rule, reordering and
 // switching with a cross-fade.
-#include "app/workspace/Workspace.h"
-#include "terminalview/TerminalViewHost.h"
-#include "app/window/ContentView.h"
 #include "app/ToastService.h"
 #include "app/tabs/TabArithmetic.h"
 #include "app/tabs/TerminalBellPane.h"
+#include "app/window/ContentView.h"
+#include "app/workspace/Workspace.h"
 #include "bell/BellManager.h"
 #include "chrome/ChromeAnimation.h"
 #include "chrome/HeaderBarView.h"
@@ -16,6 +15,7 @@
 #include "platform/Defaults.h"
 #include "platform/PlainText.h"
 #include "settings/SettingsKeys.h"
+#include "terminalview/TerminalViewHost.h"
 
 #include <QFileInfo>
 #include <csignal>
@@ -26,8 +26,8 @@ const QString& kDefaultShellIndex = settings::kDefaultShellIndex;
 
 } // namespace
 
-Workspace::Workspace(Defaults& defaults, WorkspaceHost& host, QObject* parent)
-    : QObject(parent), defaults_(defaults), host_(host), sessionStore_(defaults),
+Workspace::Workspace(Defaults& defaults, ToastService& toasts, const WindowState& window, QObject* parent)
+    : QObject(parent), defaults_(defaults), toasts_(toasts), window_(window), sessionStore_(defaults),
       recovery_(new RecoveryKeeper(this)) {
     recovery_->tabs = [this] { return recoveryTabs(); };
 }
@@ -43,8 +43,8 @@ void Workspace::attach(ContentView* content, HeaderBarView* header, FooterBarVie
 TerminalView* Workspace::newPane(const QRect& frame, const QString& shell, const QString& cwd,
                                  const QString& tabId) {
     PtySessionSettings settings;
-    settings.pane = host_.paneSettings();
-    return new TerminalView(&host_.paneHost(), frame, shell, cwd, tabId, settings);
+    settings.pane = paneSettings();
+    return new TerminalView(paneHost_, frame, shell, cwd, tabId, settings);
 }
 
 QString Workspace::defaultShell() const {
@@ -59,9 +59,9 @@ void Workspace::addTab() {
 }
 
 void Workspace::createTab(const QString& shell, const std::optional<QString>& cwd,
-                            std::optional<double> colorHue, const std::optional<QString>& tabId) {
+                          std::optional<double> colorHue, const std::optional<QString>& tabId) {
     if (!contentView_) return;
-    const QRect frame = host_.pageFrame();
+    const QRect frame = pageFrame();
     TerminalView* view =
         newPane(QRect(QPoint(0, 0), frame.size()), shell, cwd.value_or(QString()), tabId.value_or(QString()));
 
@@ -70,8 +70,7 @@ void Workspace::createTab(const QString& shell, const std::optional<QString>& cw
         if (!self) return;
         const QString text = QString::fromStdString(title);
         // The program in the terminal names the window; the desktop shows that name as text.
-        self->host_.setWindowTitle(text.isEmpty() ? QStringLiteral("Dunmar")
-                                                  : plaintext::visibleEscapes(text));
+        self->onWindowTitle(text.isEmpty() ? QStringLiteral("Dunmar") : plaintext::visibleEscapes(text));
     };
     view->onShellExit = [self, pane = QPointer<TerminalView>(view)] {
         if (!self || !pane) return;
@@ -82,7 +81,7 @@ void Workspace::createTab(const QString& shell, const std::optional<QString>& cw
         if (self->tabs_.count() >= 2)
             self->closeTab(index);
         else
-            self->host_.requestQuit([self, pane] {
+            self->onLastShellEnded([self, pane] {
                 if (self && pane) self->restartEndedShell(pane);
             });
     };
@@ -111,7 +110,7 @@ void Workspace::presentNewTab(TabState tab, QWidget* focus) {
     }
     tabs_.append(std::move(tab));
 
-    page->setGeometry(host_.pageFrame());
+    page->setGeometry(pageFrame());
     chrome::setWidgetAlpha(page, 0);
     page->show();
     putOnTopOfPages(page);
@@ -122,7 +121,7 @@ void Workspace::presentNewTab(TabState tab, QWidget* focus) {
     updateSplitButtonState();
     updateHeaderTabs();
     updateFooter();
-    host_.layoutSidePanels();
+    onPagesChanged();
     saveSession();
 }
 
@@ -178,9 +177,9 @@ void Workspace::doCloseTab(int index) {
     {
         // The closed panes' bell previews go with them; one on show is dismissed.
         const TabState& closing = tabs_.at(index);
-        if (closing.termView) host_.bell().paneClosed(TerminalBellPane::of(closing.termView));
+        if (closing.termView) bell().paneClosed(TerminalBellPane::of(closing.termView));
         if (closing.splitContainer && closing.splitContainer->secondaryView())
-            host_.bell().paneClosed(TerminalBellPane::of(closing.splitContainer->secondaryView()));
+            bell().paneClosed(TerminalBellPane::of(closing.splitContainer->secondaryView()));
     }
     std::optional<TabState> removed = tabs_.remove(index);
     if (!removed) return;
@@ -208,10 +207,10 @@ void Workspace::doCloseTab(int index) {
         });
     }
 
-    focusActiveTab();
+    focusActivePage();
     const TabState* active = tabs_.active();
     headerView_->setGitActive(active && active->gitPosition != GitPanelPosition::none);
-    host_.layoutSidePanels();
+    onPagesChanged();
     updateSplitButtonState();
     updateHeaderTabs();
     updateFooter();
@@ -222,13 +221,13 @@ void Workspace::closeCurrentTab() {
     if (tabmath::closeCurrentTabCommand(tabs_.count()) == tabmath::CloseCommand::closeActiveTab)
         closeTab(tabs_.activeTab());
     else
-        host_.hideWindowAnimated();
+        onHideWindow();
 }
 
 void Workspace::reorderTab(int from, int to) {
     if (!tabs_.move(from, to)) return;
     // No page moves: the pages lie on one another and only the active one shows.
-    host_.bell().tabsReordered();
+    bell().tabsReordered();
     updateHeaderTabs();
     saveSession();
 }
@@ -245,12 +244,12 @@ void Workspace::switchToTab(int index) {
         if (QWidget* page = tab.page(); page && page != from && page != to) page->hide();
     crossFade(from, to);
 
-    host_.layoutSidePanels();
+    onPagesChanged();
     resumeGitPanel(now);
     headerView_->setGitActive(now.gitPosition != GitPanelPosition::none);
     updateSplitButtonState();
-    focusActiveTab();
-    host_.clearSearchState();
+    focusActivePage();
+    onTabSwitched();
     now.hasBell = false;
     updateHeaderTabs();
     if (now.type == TabType::editor && now.editorView) now.editorView->setInputMode(now.editorMode);
@@ -303,12 +302,12 @@ void Workspace::renameTab(int index, const std::optional<QString>& name) {
     TabState* tab = tabs_.find(index);
     if (!tab) return;
     tab->customName = name && !name->isEmpty() ? name : std::nullopt;
-    host_.bell().tabsReordered();
+    bell().tabsReordered();
     updateHeaderTabs();
     saveSession();
 }
 
-void Workspace::focusActiveTab() {
+void Workspace::focusActivePage() {
     const TabState* tab = tabs_.active();
     if (!tab) return;
     if (tab->type == TabType::editor && tab->editorView)
@@ -356,6 +355,15 @@ void Workspace::focusTerminalOfActiveTab() {
     }
 }
 
+void Workspace::holdPaneSizes(bool hold) {
+    for (TerminalView* view : allTerminalViews())
+        if (view) view->setSuppressResize(hold);
+}
+
+void Workspace::repaintActivePane() {
+    if (TerminalView* pane = activePane()) pane->update();
+}
+
 void Workspace::placeTabPages(const QRect& frame) {
     for (const TabState& tab : tabs_.tabs())
         if (QWidget* page = tab.page()) page->setGeometry(frame);
@@ -365,19 +373,6 @@ QWidget* Workspace::activePageParent() const {
     const TabState* tab = tabs_.active();
     QWidget* page = tab ? tab->page() : nullptr;
     return page ? page->parentWidget() : nullptr;
-}
-
-QString Workspace::tabCustomName(int index) const {
-    const TabState* tab = tabs_.find(index);
-    return tab && tab->customName ? *tab->customName : QString();
-}
-
-bool Workspace::markTabBell(int index) {
-    TabState* tab = tabs_.find(index);
-    if (!tab) return false;
-    tab->hasBell = true;
-    updateHeaderTabs();
-    return true;
 }
 
 bool Workspace::isPaneOfActiveTab(const TerminalView* view) const {
@@ -402,7 +397,7 @@ void Workspace::tellOnceIfShellMissing(const QString& wanted, const QString& run
     shellsToldMissing_.insert(wanted);
     const std::string text = Loc::shellMissing(QFileInfo(wanted).fileName().toStdString(),
                                                QFileInfo(running).fileName().toStdString());
-    host_.toasts().showGenericToast(QStringLiteral("SHELL"), QString::fromStdString(text),
-                                    QColor::fromRgbF(0.9f, 0.6f, 0.2f), ToastService::kDefaultDismissAfter,
-                                    QStringLiteral("shellMissingToast"));
+    toasts_.showGenericToast(QStringLiteral("SHELL"), QString::fromStdString(text),
+                             QColor::fromRgbF(0.9f, 0.6f, 0.2f), ToastService::kDefaultDismissAfter,
+                             QStringLiteral("shellMissingToast"));
 }

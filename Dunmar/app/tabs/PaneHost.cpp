@@ -1,0 +1,104 @@
+#include "app/tabs/PaneHost.h"
+
+#include "app/SubsystemServices.h"
+#include "app/settings/SettingsPanelController.h"
+#include "app/sidepanel/SidePanelColumn.h"
+#include "app/tabs/TerminalBellPane.h"
+#include "app/window/WindowController.h"
+#include "app/workspace/Workspace.h"
+#include "bell/BellManager.h"
+#include "chrome/AlertSheetView.h"
+
+PaneHost::PaneHost(ActionHandler& actions, Workspace& workspace, SidePanelColumn& sidePanels,
+                   WindowController& window, SettingsPanelController& settings, SubsystemServices& services)
+    : actions_(actions), workspace_(workspace), sidePanels_(sidePanels), window_(window), settings_(settings),
+      services_(services) {}
+
+void PaneHost::attach(QWidget* content, QWidget* versionButton) {
+    content_ = content;
+    versionButton_ = versionButton;
+}
+
+bool PaneHost::perform(Action action) {
+    return actions_.perform(action);
+}
+
+// A pane switched its own shell: the tab's title and the footer's shell follow.
+void PaneHost::shellSwitched(TerminalView*) {
+    workspace_.updateHeaderTabs();
+    workspace_.updateFooter();
+}
+
+void PaneHost::ringBell(TerminalView* view) {
+    workspace_.bell().ring(TerminalBellPane::of(view));
+}
+
+const std::vector<SearchHighlight>& PaneHost::searchHighlights(const TerminalView* view) const {
+    return services_.palette->searchHighlights(view);
+}
+
+int PaneHost::searchCurrentIndex(const TerminalView* view) const {
+    return services_.palette->searchCurrentIndex(view);
+}
+
+bool PaneHost::isRemoteStreamConnected() const {
+    return services_.remoteStream->isConnected();
+}
+
+void PaneHost::sendRemoteOutput(const QString& text) {
+    services_.remoteStream->send(text);
+}
+
+bool PaneHost::isShown(Action togglePanel) const {
+    switch (togglePanel) {
+    case Action::toggleGitPanel:
+        return workspace_.isGitPanelShown();
+    case Action::toggleWebPicker:
+        return sidePanels_.isWebPickerShown();
+    case Action::toggleSSHManager:
+        return sidePanels_.isSSHManagerShown();
+    default:
+        return false;
+    }
+}
+
+bool PaneHost::isSettingsOpen() const {
+    return settings_.isOpen();
+}
+
+// A left press in a terminal closes the panel; the press still reaches the terminal.
+void PaneHost::hideSettings() {
+    settings_.hide();
+}
+
+bool PaneHost::isCommandPaletteShown() const {
+    return services_.palette->isCommandPaletteShown();
+}
+
+void PaneHost::dismissCommandPalette() {
+    services_.palette->dismissCommandPalette();
+}
+
+// An in-window question (unsaved changes, quitting, the about panel) covers the window while it asks;
+// the panes leave the pointer alone then.
+bool PaneHost::isModalOverlayShown() const {
+    return content_ && content_->findChild<AlertSheetView*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+// A pane does not pull the window forward on pointer entry right after it was hidden.
+std::optional<double> PaneHost::secondsSinceLastHide() const {
+    return window_.secondsSinceLastHide();
+}
+
+bool PaneHost::versionButtonContains(const QPoint& globalPos) const {
+    return versionButton_ && versionButton_->isVisible() &&
+           versionButton_->rect().contains(versionButton_->mapFromGlobal(globalPos));
+}
+
+void PaneHost::handleBorderHover(bool nearEdge) {
+    window_.shape().handleBorderHover(nearEdge);
+}
+
+bool PaneHost::isUserResizingWindow() const {
+    return window_.isUserResizingWindow();
+}
