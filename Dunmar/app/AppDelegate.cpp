@@ -141,6 +141,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     storagenotices::watch(defaults_, toasts_, this);
 
     if (!workspace_->restoreSession()) workspace_->addTab();
+    workspace_->offerRecoveredText();
     footerTimer_.start();
     workspace_->updateFooter();
     services_.updater->scheduleUpdateCheck(3.0);
@@ -306,6 +307,12 @@ void AppDelegate::applicationDidResignActive() {
 
 void AppDelegate::applicationWillTerminate() {
     WillTerminateSteps steps;
+    steps.keepOrDiscardUnsavedText = [this] {
+        if (termination_.endedUnasked())
+            workspace_->keepUnsavedText();
+        else
+            workspace_->discardUnsavedText();
+    };
     steps.cancelDictation = [this] { services_.dictation->cancel(); };
     steps.saveWindowGeometry = [this] { windowController_->frameMemory().saveOnQuit(); };
     steps.saveSession = [this] { saveSession(); };

@@ -18,6 +18,7 @@
 #include <QTextBrowser>
 #include <QTextDocument>
 #include <QTimer>
+#include <QUuid>
 #include <utility>
 
 namespace {
@@ -91,6 +92,10 @@ EditorView::EditorView(QWidget* parent) : QWidget(parent) {
     };
     connect(textView_->document(), &QTextDocument::modificationChanged, this, [self](bool modified) {
         if (self && self->onDirtyChanged) self->onDirtyChanged(modified);
+    });
+    recoveryId_ = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    connect(textView_->document(), &QTextDocument::contentsChanged, this, [self] {
+        if (self) ++self->editCount_;
     });
 
     textView_->installEventFilter(this);
@@ -244,6 +249,9 @@ void EditorView::endLoad(bool loaded, const QString& error) {
     }
     textBeforeLoad_.clear();
     if (LoadDone done = std::exchange(loadDone_, nullptr)) done(loaded, error);
+    // After the owner has bound the file: the recovered text is an unsaved change of it.
+    if (std::optional<QString> recovered = std::exchange(pendingRecovered_, std::nullopt))
+        putRecoveredText(*recovered);
 }
 
 void EditorView::stopLoading() {
@@ -338,7 +346,7 @@ void EditorView::showPreview(const QString& html, const QUrl& baseUrl, const QCo
     preview_->setHtml(html);
     preview_->setGeometry(rect());
     preview_->show();
-    textView_->hide();
+    takeKeyboardFromText(preview_);
 }
 
 void EditorView::showSvgPreview(const QByteArray& svg, bool dark) {
@@ -349,18 +357,36 @@ void EditorView::showSvgPreview(const QByteArray& svg, bool dark) {
     page->stackUnder(modeBar_);
     page->setGeometry(rect());
     page->show();
+    takeKeyboardFromText(page);
+}
+
+void EditorView::takeKeyboardFromText(QWidget* page) {
+    page->setFocusPolicy(Qt::StrongFocus);
+    // Before the text hides: hiding the widget with the keyboard hands it on to whatever comes next
+    // in the window, or leaves it with the hidden text.
+    page->setFocus(Qt::OtherFocusReason);
     textView_->hide();
 }
 
 void EditorView::hidePreview() {
+    const QWidget* focus = QApplication::focusWidget();
+    const bool pageHadKeyboard =
+        focus && ((preview_ && (focus == preview_ || preview_->isAncestorOf(focus))) || focus == svgPreview_);
+    textView_->show();
+    if (pageHadKeyboard) textView_->setFocus(Qt::OtherFocusReason);
     if (preview_) preview_->hide();
     delete svgPreview_;
     svgPreview_ = nullptr;
-    textView_->show();
 }
 
 bool EditorView::isPreviewActive() const {
     return (preview_ && !preview_->isHidden()) || svgPreview_;
+}
+
+QWidget* EditorView::keyboardTarget() const {
+    if (svgPreview_) return svgPreview_;
+    if (preview_ && !preview_->isHidden()) return preview_;
+    return textView_;
 }
 
 // ---- Layout ----------------------------------------------------------------------------------

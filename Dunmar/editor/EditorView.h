@@ -84,6 +84,19 @@ public:
     // The question on show, if any.
     AlertSheetView* question() const { return question_; }
 
+    // ---- Recovery (EditorViewRecovery.cpp) -----------------------------------------------------
+    // Names the recovery record of this view's unsaved text: new for each view, or an earlier
+    // run's record that the view took the text of.
+    QString recoveryId() const { return recoveryId_; }
+    void setRecoveryId(const QString& id) { recoveryId_ = id; }
+    // Counts the changes of the text, to tell whether it changed since it was last kept.
+    quint64 editCount() const { return editCount_; }
+    // Unsaved changes, or recovered text still waiting for its file to load.
+    bool hasUnsavedText() const { return isDirty() || pendingRecovered_.has_value(); }
+    // Puts the text of an earlier run in place of the tab's as one edit, which Undo takes back to
+    // the file's text. A load under way takes it when it ends, whether or not the file came in.
+    void putRecoveredText(const QString& text);
+
     bool isDirty() const;
     // Runs when the text becomes modified or unmodified.
     std::function<void(bool dirty)> onDirtyChanged;
@@ -103,6 +116,9 @@ public:
     void showSvgPreview(const QByteArray& svg, bool dark);
     void hidePreview();
     bool isPreviewActive() const;
+    // What takes the keyboard when the tab is shown: the preview while one stands in for the text
+    // (keys typed there must not change the text out of sight), else the text.
+    QWidget* keyboardTarget() const;
 
     // ---- Input modes ---------------------------------------------------------------------------
     void setInputMode(EditorInputMode mode);
@@ -150,6 +166,8 @@ private:
     // Replaces [from, from + length) as typed text would (undoable, an edit of the text).
     void replaceRange(int from, int length, const QString& text);
     void layoutChildren();
+    // `page` stands in for the text and takes the keyboard from it.
+    void takeKeyboardFromText(QWidget* page);
     // Applies what an input mode made of a key; true when the key was consumed.
     bool applyModeResult(const ModeResult& result);
     void startBackgroundLoad(const QString& path, qint64 size, LoadDone done);
@@ -209,4 +227,8 @@ private:
     std::optional<diskstamp::Stamp> diskStamp_;
     std::optional<diskstamp::Stamp> acknowledged_; // a version of the file the user chose to keep the text over
     QPointer<AlertSheetView> question_;
+
+    QString recoveryId_;
+    quint64 editCount_ = 0;
+    std::optional<QString> pendingRecovered_;
 };

@@ -226,3 +226,64 @@ TEST_F(AppEditorFiles, HeaderPreviewAndFooterPrintReachTheEditor) {
     EXPECT_TRUE(
         QString::fromUtf8(text.readAllStandardOutput()).contains(QStringLiteral("<b>printed-marker")));
 }
+
+// A preview stands in for the text: the keys typed while it shows go nowhere else. Not to the
+// hidden text (vim's dd, nano's ^K would change it unseen) and not to the terminal tab behind.
+TEST_F(AppEditorFiles, APreviewKeepsTheKeyboard) {
+    const struct {
+        const char* file;
+        QByteArray bytes;
+        EditorInputMode mode;
+    } cases[] = {
+        {"page.md", "# Title\n\nsome text\n", EditorInputMode::normal},
+        {"page.md", "# Title\n\nsome text\n", EditorInputMode::vim},
+        {"page.md", "# Title\n\nsome text\n", EditorInputMode::nano},
+        {"picture.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"20\" height=\"20\"/>\n",
+         EditorInputMode::normal},
+        {"picture.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"20\" height=\"20\"/>\n",
+         EditorInputMode::vim},
+    };
+    launch();
+    QWidget* window = app->window();
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    ASSERT_TRUE(waitForShell(view(0)));
+    QWindow* keyboard = window->windowHandle();
+    HeaderBarView* header = internals(*app).headerView();
+
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " in mode " + std::to_string(int(c.mode)));
+        ASSERT_TRUE(app->workspace().createEditorTabInternal(write(c.file, c.bytes)));
+        const int index = app->workspace().activeTab();
+        EditorView* editor = tab(index).editorView;
+        app->workspace().setActiveEditorMode(c.mode);
+        settle();
+        header->onPreviewToggle();
+        ASSERT_TRUE(editor->isPreviewActive());
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        EXPECT_TRUE(editor->isAncestorOf(focus) && focus != editor->textView())
+            << "the keyboard is on " << focus->metaObject()->className();
+
+        for (const char c : QByteArray("dd echo leaked-")) QTest::keyClick(keyboard, c);
+        QTest::keyClick(keyboard, Qt::Key_K, Qt::ControlModifier);
+        QTest::keyClick(keyboard, Qt::Key_U, Qt::ControlModifier);
+        QTest::keyClick(keyboard, Qt::Key_Return);
+        EXPECT_EQ(editor->text(), QString::fromUtf8(c.bytes)) << "the hidden text stays as it was";
+        EXPECT_FALSE(tab(index).editorDirty);
+
+        // Closed, the preview hands the keyboard back to the text.
+        header->onPreviewToggle();
+        ASSERT_FALSE(editor->isPreviewActive());
+        EXPECT_EQ(QApplication::focusWidget(), editor->textView());
+        app->workspace().closeTab(index);
+        settle();
+    }
+    // The keys typed into the previews never reached the shell: it runs only what comes after.
+    ASSERT_EQ(app->workspace().activeTab(), 0);
+    for (const char c : QByteArray("echo after-previews")) QTest::keyClick(keyboard, c);
+    QTest::keyClick(keyboard, Qt::Key_Return);
+    ASSERT_TRUE(waitForScreenText(view(0), QStringLiteral("after-previews")));
+    EXPECT_FALSE(waitForScreenText(view(0), QStringLiteral("leaked"), 0));
+}

@@ -25,6 +25,8 @@ void AppTest::SetUp() {
     bell = std::make_unique<BellManager>(*defaults, *notifications, dir.filePath("no-sounds"));
     app = std::make_unique<AppDelegate>(*defaults);
     app->setBellManager(bell.get());
+    // Each test keeps unsaved editor text in its own folder: no test is offered another's.
+    app->workspace().recovery().setFolder(dir.filePath("recovery"));
     app->workspace().chooseFile = [this](Workspace::FileChoice, const QString&) -> std::optional<QString> {
         ++fileQuestions;
         if (fileAnswers.isEmpty()) return std::nullopt;

@@ -86,10 +86,12 @@ TEST_F(QuitFixture, QuittingAsksFirstOnASheetOverTheWindow) {
     EXPECT_EQ(events, QStringList({"willTerminate", "quit"}));
     EXPECT_EQ(exits, QList<int>({0}));
     EXPECT_TRUE(termination.hasTerminated());
+    EXPECT_FALSE(termination.endedUnasked());
 
     termination.requestQuit();
     termination.terminateWithoutConfirmation();
     EXPECT_EQ(events.size(), 2) << "the end runs once";
+    EXPECT_FALSE(termination.endedUnasked()) << "the answered end stands";
     EXPECT_EQ(termination.confirmation(), nullptr) << "no question after the end";
 }
 
@@ -185,6 +187,7 @@ TEST(QuitKeys, ReturnQuitsEscapeCancelsAndOtherKeysStayOffThePane) {
 TEST_F(QuitFixture, SigtermEndsWithoutTheQuestionEvenWhileItIsOpen) {
     termination.terminateWithoutConfirmation();
     EXPECT_EQ(events, QStringList({"willTerminate", "quit"}));
+    EXPECT_TRUE(termination.endedUnasked());
     EXPECT_EQ(exits, QList<int>({0}));
 
     for (bool answeredQuit : {false, true}) {
@@ -253,9 +256,10 @@ TEST(WillTerminateSteps, RunInOrderAndEachRunsWhateverTheOthersDid) {
     steps.removeClickMonitor = [&] { ran << "monitor"; };
     steps.cancelWindowMoveSave = [&] { ran << "move"; };
     steps.stopDiagnosticsOverlays = [&] { ran << "overlays"; };
+    steps.keepOrDiscardUnsavedText = [&] { ran << "unsaved"; };
     steps.run();
-    EXPECT_EQ(ran, QStringList({"dictation", "geometry", "session", "monitor", "hotkey", "timer", "move",
-                                "overlays", "views"}));
+    EXPECT_EQ(ran, QStringList({"unsaved", "dictation", "geometry", "session", "monitor", "hotkey", "timer",
+                                "move", "overlays", "views"}));
     ran.clear();
     WillTerminateSteps partial;
     partial.saveSession = [&] { ran << "session"; };

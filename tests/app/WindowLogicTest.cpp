@@ -139,6 +139,10 @@ TEST(EditorKeys, TheWindowTakesEditorCommandsNanoAndVimKeys) {
     editorkeys::EditorState terminal;
     editorkeys::EditorState noView = nano;
     noView.hasEditorView = false;
+    editorkeys::EditorState nanoPreview = nano;
+    nanoPreview.previewShown = true;
+    editorkeys::EditorState vimPreview = vimNormal;
+    vimPreview.previewShown = true;
     struct Case {
         const char* name;
         int key;
@@ -176,6 +180,14 @@ TEST(EditorKeys, TheWindowTakesEditorCommandsNanoAndVimKeys) {
         {"vim insert Escape", Qt::Key_Escape, {}, vimInsert, Kind::modeKey},
         {"vim insert letters are typed", Qt::Key_D, {}, vimInsert, Kind::pass},
         {"a plain letter in an editor", Qt::Key_D, {}, editor, Kind::pass},
+        // Under a preview the modes leave the hidden text alone; the file commands still work.
+        {"vim d under a preview", Qt::Key_D, {}, vimPreview, Kind::pass},
+        {"nano Control+K under a preview", Qt::Key_K, ctrl, nanoPreview, Kind::pass},
+        {"nano Control+U under a preview", Qt::Key_U, ctrl, nanoPreview, Kind::pass},
+        {"nano Control+S under a preview", Qt::Key_S, ctrl, nanoPreview, Kind::action, Action::save},
+        {"Control+Shift+S under a preview", Qt::Key_S, ctrl | shift, vimPreview, Kind::action, Action::save},
+        {"Control+Shift+Z under a preview", Qt::Key_Z, ctrl | shift, vimPreview, Kind::pass},
+        {"Shift+Alt+F under a preview", Qt::Key_F, alt | shift, nanoPreview, Kind::pass},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

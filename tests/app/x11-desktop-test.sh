@@ -4,7 +4,7 @@
 # the screen's pixels. Every process it starts is stopped again by its id.
 #   usage: x11-desktop-test.sh <Dunmar executable> <scenario> [screenshot.png]
 # Scenarios: under-tray, hot-key, comes-back, click-outside, always-on-top, shape, detach-restart, chords,
-# dialog-focus.
+# dialog-focus, unsaved-sigterm.
 set -euo pipefail
 
 exe=${1:?usage: x11-desktop-test.sh <Dunmar executable> <scenario> [screenshot.png]}
@@ -330,6 +330,38 @@ scenario_dialog_focus() {
         fail "the window did not get the keyboard back (active: $(xdotool getactivewindow 2>&1 | tail -1))"
 }
 
+# Unsaved editor text outlives SIGTERM: typed into a new editor tab, kept in the state folder when
+# the program is ended, offered at the next start, and back in its tab once Return opens it (the
+# record is written anew then; typing goes on there, and the next end keeps both).
+recovery_file() { ls "$work/home/.local/state/dunmar/recovery/"*.recovery 2>/dev/null | head -1; }
+recovery_text() { tail -n +2 "$(recovery_file)" 2>/dev/null; }
+scenario_unsaved_sigterm() {
+    launch
+    read -r x y w h <<<"$(geometry_of "$main_window")"
+    xdotool mousemove $((x + w / 2)) $((y + h / 2)) click 1
+    wait_until 5 is_active "$main_window" || fail "a click did not give the window the keyboard"
+    xdotool key ctrl+shift+e
+    tabs_are() { [ "$(saved_tab_count)" = "$1" ]; }
+    wait_until 10 tabs_are 2 || fail "Control+Shift+E did not open an editor tab"
+    xdotool type --delay 20 'typed words'
+    stop_program
+    [ "$(recovery_text)" = "typed words" ] || fail "SIGTERM kept no text (kept: '$(recovery_text)')"
+    launch
+    read -r x y w h <<<"$(geometry_of "$main_window")"
+    xdotool mousemove $((x + w / 2)) $((y + h / 2)) click 1
+    wait_until 5 is_active "$main_window" || fail "a click did not give the window the keyboard"
+    local before
+    before=$(stat -c %i "$(recovery_file)")
+    xdotool key Return
+    rewritten() { [ "$(stat -c %i "$(recovery_file)" 2>/dev/null)" != "$before" ]; }
+    wait_until 10 rewritten || fail "Return did not open the kept text in a tab"
+    xdotool type --delay 20 'more '
+    stop_program
+    [ "$(recovery_text)" = "more typed words" ] || fail "the opened text was not the tab's (kept: '$(recovery_text)')"
+    # Running again for the end below.
+    launch
+}
+
 case "$scenario" in
 under-tray) scenario_under_tray ;;
 hot-key) scenario_hot_key ;;
@@ -340,6 +372,7 @@ shape) scenario_shape ;;
 detach-restart) scenario_detach_restart ;;
 chords) scenario_chords ;;
 dialog-focus) scenario_dialog_focus ;;
+unsaved-sigterm) scenario_unsaved_sigterm ;;
 *) fail "unknown scenario" ;;
 esac
 stop_program

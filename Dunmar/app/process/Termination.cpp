@@ -96,6 +96,7 @@ void TerminationController::terminateWithoutConfirmation() {
         confirmation_ = nullptr;
         sheet->withdraw();
     }
+    if (!terminated_) endedUnasked_ = true;
     terminate();
 }
 
@@ -120,8 +121,9 @@ void writeWindowGeometryOnQuit(Defaults& defaults, const QRect& frame, bool deta
 
 void WillTerminateSteps::run() const {
     for (const std::function<void()>* step :
-         {&cancelDictation, &saveWindowGeometry, &saveSession, &removeClickMonitor, &unregisterHotKey,
-          &stopFooterTimer, &cancelWindowMoveSave, &stopDiagnosticsOverlays, &releaseTerminalViews})
+         {&keepOrDiscardUnsavedText, &cancelDictation, &saveWindowGeometry, &saveSession, &removeClickMonitor,
+          &unregisterHotKey, &stopFooterTimer, &cancelWindowMoveSave, &stopDiagnosticsOverlays,
+          &releaseTerminalViews})
         if (*step) (*step)();
 }
 

@@ -50,6 +50,9 @@ public:
     // The open question, or nullptr.
     AlertSheetView* confirmation() const;
     bool hasTerminated() const { return terminated_; }
+    // Whether the end came without the user's answer (SIGTERM, an update's restart): their unsaved
+    // text is then kept for the next start rather than thrown away.
+    bool endedUnasked() const { return endedUnasked_; }
 
 private:
     void confirmationFinished(int question, bool quit);
@@ -61,6 +64,7 @@ private:
     QList<std::function<void()>> onCancelled_;
     int questionsAsked_ = 0;
     bool terminated_ = false;
+    bool endedUnasked_ = false;
 };
 
 // The window geometry written at the end: the size always; the position under the keys of the
@@ -71,6 +75,8 @@ void writeWindowGeometryOnQuit(Defaults& defaults, const QRect& frame, bool deta
 // The steps of the end of the process, run in this order whatever each one finds to do. A step
 // left empty is skipped.
 struct WillTerminateSteps {
+    // While the editors still hold their text.
+    std::function<void()> keepOrDiscardUnsavedText;
     std::function<void()> cancelDictation;
     std::function<void()> saveWindowGeometry;
     std::function<void()> saveSession;

@@ -42,8 +42,10 @@ Route route(const KeyPress& key, const EditorState& editor) {
 
     // 1. The program's chords, from the one table.
     const QKeyCombination chord = bindings::chordOf(key.key, key.modifiers, key.nativeScanCode);
+    // Those that act on the text need it on show: under a preview they would change it unseen.
     if (const std::optional<Action> action = bindings::actionFor(chord, bindings::Place::editor))
-        if (!needsEditorView(*action) || editor.hasEditorView) return perform(*action);
+        if (!needsEditorView(*action) || (editor.hasEditorView && !editor.previewShown))
+            return perform(*action);
 
     // 2. nano's Control keys; save and close also without an editor view. They stay nano's: no
     // chord of the table is plain Control with a letter. Cut and paste are the mode's own: ^U
@@ -56,7 +58,7 @@ Route route(const KeyPress& key, const EditorState& editor) {
             return perform(Action::closeTab);
         case Qt::Key_U:
         case Qt::Key_K:
-            if (editor.hasEditorView) return {Kind::modeKey};
+            if (editor.hasEditorView && !editor.previewShown) return {Kind::modeKey};
             break;
         default:
             break;
@@ -64,8 +66,9 @@ Route route(const KeyPress& key, const EditorState& editor) {
     }
 
     // 3. vim: in insert mode only Escape is taken; in normal mode every key without Control,
-    // Option or Command goes to vim, so nothing is typed.
-    if (editor.mode == EditorInputMode::vim && editor.hasEditorView) {
+    // Option or Command goes to vim, so nothing is typed. Under a preview the keys are the page's
+    // (scrolling): vim would change the text out of sight.
+    if (editor.mode == EditorInputMode::vim && editor.hasEditorView && !editor.previewShown) {
         if (editor.vimInsert) return key.key == Qt::Key_Escape ? Route{Kind::modeKey} : Route{};
         if (mods & (kControl | kOption | kCommand)) return {};
         return {Kind::modeKey};

@@ -29,6 +29,7 @@ struct EditorState {
     EditorInputMode mode = EditorInputMode::normal;
     bool hasEditorView = false;
     bool vimInsert = false; // vim's insert sub-mode (typing)
+    bool previewShown = false; // a preview stands in for the text
 };
 
 struct Route {

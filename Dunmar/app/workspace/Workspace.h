@@ -8,6 +8,8 @@
 #include "app/window/BellPreviewInset.h"
 #include "app/window/WindowHost.h"
 #include "bell/BellHost.h"
+#include "editor/RecoveryKeeper.h"
+#include "editor/RecoveryStore.h"
 #include "terminalview/PaneSettings.h"
 
 #include <QObject>
@@ -223,6 +225,18 @@ public:
     // Rebuilds the saved tabs; false when nothing was saved.
     bool restoreSession();
 
+    // ---- Unsaved text across an end the user did not choose (WorkspaceRecovery.cpp) ----------
+    // Keeps each dirty editor's text in a recovery record while it is unsaved.
+    RecoveryKeeper& recovery() const { return *recovery_; }
+    // The program is ended without being asked: every dirty editor's text is written now.
+    void keepUnsavedText();
+    // The user chose to end with unsaved text: this run's records go.
+    void discardUnsavedText();
+    // Offers the text an earlier run kept: a question over the window whose default answer (Open)
+    // puts each text back into a tab as an unsaved change; Discard removes the records, Later
+    // (Escape) keeps them for the next start. Nothing when there is none.
+    void offerRecoveredText();
+
 private:
     void doCloseTab(int index);
     // Only the panel on show refreshes: a hidden tab's panel stops, and picks up again in its
@@ -257,6 +271,9 @@ private:
     session::SessionSnapshot sessionSnapshot() const;
     void restoreTerminalTab(const session::RestoreTab& entry);
     void restoreEditorTab(const session::RestoreTab& entry);
+    void restoreRecoveredText(const std::vector<recovery::Record>& records);
+    // The editor tabs as the recovery keeper sees them.
+    QList<RecoveryKeeper::Tab> recoveryTabs() const;
 
     Defaults& defaults_;
     ToastService& toasts_;
@@ -271,4 +288,5 @@ private:
     FooterBarView* footerView_ = nullptr;
     QSet<QString> shellsToldMissing_;
     QPointer<EditorAlertOverlay> activeOverlay_;
+    RecoveryKeeper* recovery_ = nullptr;
 };

@@ -147,6 +147,7 @@ bool Workspace::createEditorTabInternal(const std::optional<QString>& path) {
             t->editorDirty = dirty;
             self->updateHeaderTabs();
         }
+        self->recovery_->noteChange();
     };
     editor->onSaveRequested = [self](std::function<void(bool)> done) {
         if (self)
@@ -255,7 +256,10 @@ editorkeys::EditorState Workspace::editorState() const {
     state.activeTabIsEditor = true;
     state.mode = tab->editorMode;
     state.hasEditorView = tab->editorView != nullptr;
-    if (tab->editorView) state.vimInsert = tab->editorView->isVimInsertMode();
+    if (tab->editorView) {
+        state.vimInsert = tab->editorView->isVimInsertMode();
+        state.previewShown = tab->editorView->isPreviewActive();
+    }
     return state;
 }
 

@@ -27,7 +27,10 @@ const QString& kDefaultShellIndex = settings::kDefaultShellIndex;
 } // namespace
 
 Workspace::Workspace(Defaults& defaults, ToastService& toasts, const WindowState& window, QObject* parent)
-    : QObject(parent), defaults_(defaults), toasts_(toasts), window_(window), sessionStore_(defaults) {}
+    : QObject(parent), defaults_(defaults), toasts_(toasts), window_(window), sessionStore_(defaults),
+      recovery_(new RecoveryKeeper(this)) {
+    recovery_->tabs = [this] { return recoveryTabs(); };
+}
 
 Workspace::~Workspace() = default;
 
@@ -185,6 +188,8 @@ void Workspace::doCloseTab(int index) {
         removed->gitPanel->deleteLater();
     }
     if (removed->gitDivider) removed->gitDivider->deleteLater();
+    // A closed editor's unsaved text was let go on purpose: its record goes at the next write.
+    if (removed->type == TabType::editor) recovery_->noteChange();
 
     hideAllPagesBut(tabs_.activeTab());
     if (QWidget* page = tabs_.active() ? tabs_.active()->page() : nullptr) {
@@ -306,7 +311,7 @@ void Workspace::focusActivePage() {
     const TabState* tab = tabs_.active();
     if (!tab) return;
     if (tab->type == TabType::editor && tab->editorView)
-        focusWidget(tab->editorView->textView());
+        focusWidget(tab->editorView->keyboardTarget());
     else if (tab->termView)
         focusWidget(tab->termView);
 }

@@ -1,0 +1,87 @@
+#include "editor/RecoveryStore.h"
+
+#include "platform/AtomicFile.h"
+#include "platform/PrivateFolder.h"
+#include "platform/RegularFile.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <algorithm>
+
+namespace recovery {
+namespace {
+
+const QString kSuffix = QStringLiteral(".recovery");
+
+QString fileOf(const QString& folder, const QString& id) {
+    return QDir(folder).filePath(id + kSuffix);
+}
+
+std::optional<Record> parse(const QString& id, const QByteArray& bytes) {
+    const qsizetype newline = bytes.indexOf('\n');
+    if (newline < 0) return std::nullopt;
+    QJsonParseError error{};
+    const QJsonDocument head = QJsonDocument::fromJson(bytes.left(newline), &error);
+    if (error.error != QJsonParseError::NoError || !head.isObject()) return std::nullopt;
+    const QJsonObject object = head.object();
+    Record record;
+    record.id = id;
+    if (const QJsonValue path = object.value(QStringLiteral("path"));
+        path.isString() && !path.toString().isEmpty())
+        record.path = path.toString();
+    record.name = object.value(QStringLiteral("name")).toString();
+    record.text = QString::fromUtf8(QByteArrayView(bytes).sliced(newline + 1));
+    return record;
+}
+
+} // namespace
+
+QString folderIn(const QString& stateFolder) {
+    return QDir(stateFolder).filePath(QStringLiteral("recovery"));
+}
+
+bool isValidId(const QString& id) {
+    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9-]{1,64}$"));
+    return pattern.match(id).hasMatch();
+}
+
+bool write(const QString& folder, const Record& record, QString* error) {
+    if (!isValidId(record.id)) {
+        if (error) *error = QStringLiteral("invalid record id");
+        return false;
+    }
+    if (!privatefolder::ensure(folder, error)) return false;
+    QJsonObject head{{QStringLiteral("name"), record.name}};
+    if (record.path) head.insert(QStringLiteral("path"), *record.path);
+    QByteArray bytes = QJsonDocument(head).toJson(QJsonDocument::Compact);
+    bytes += '\n';
+    bytes += record.text.toUtf8();
+    return atomicfile::write(fileOf(folder, record.id), bytes, error,
+                             QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+std::vector<Record> readAll(const QString& folder) {
+    QFileInfoList files =
+        QDir(folder).entryInfoList({QStringLiteral("*") + kSuffix}, QDir::Files | QDir::Hidden, QDir::Time);
+    // Newest first from the listing; the newest ones are kept when there are too many.
+    if (files.size() > kRecordCountLimit) files.resize(kRecordCountLimit);
+    std::reverse(files.begin(), files.end());
+    std::vector<Record> records;
+    for (const QFileInfo& file : files) {
+        const QString id = file.fileName().chopped(kSuffix.size());
+        if (!isValidId(id)) continue;
+        const std::optional<QByteArray> bytes = regularfile::read(file.filePath(), nullptr, kRecordLimit);
+        if (!bytes) continue;
+        if (std::optional<Record> record = parse(id, *bytes)) records.push_back(std::move(*record));
+    }
+    return records;
+}
+
+void remove(const QString& folder, const QString& id) {
+    if (isValidId(id)) QFile::remove(fileOf(folder, id));
+}
+
+} // namespace recovery

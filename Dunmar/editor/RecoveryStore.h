@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+#include <vector>
+
+// Unsaved editor text kept in files of its own, so that an end the user did not choose (SIGTERM
+// at logout or shutdown, a crash, the power going) does not take it along. One file per editor
+// tab, named by the tab's recovery id: a first line of JSON (the tab's file and title), then the
+// text as UTF-8. Each file is replaced whole, so a record is the old one or the new one, never half.
+namespace recovery {
+
+// Larger records are not read back: the editor opens nothing larger than 50 MB, and even ISO
+// Latin-1 text of that size takes at most twice as many bytes in UTF-8.
+inline constexpr qint64 kRecordLimit = 128 * 1024 * 1024;
+// More records than this in the folder are not read back, oldest first left out.
+inline constexpr int kRecordCountLimit = 64;
+
+struct Record {
+    QString id;                  // letters, digits and '-' only: it names the record's file
+    std::optional<QString> path; // the file the tab edits, when it has one
+    QString name;                // the tab's title
+    QString text;
+};
+
+// The folder of the records inside the program's state folder.
+QString folderIn(const QString& stateFolder);
+
+// Whether `id` may name a record (1 to 64 letters, digits and '-').
+bool isValidId(const QString& id);
+
+// Writes `record` into `folder` (made private, 0700, when missing) as a file only its user may
+// read. False, with `error` saying why, when it could not be written in full; an earlier record of
+// the same id then stays as it was.
+bool write(const QString& folder, const Record& record, QString* error = nullptr);
+
+// The records in `folder`, oldest first. Files that are not records, are too large, are no
+// regular files or cannot be parsed are left out (and left alone).
+std::vector<Record> readAll(const QString& folder);
+
+// Removes the record of `id`; nothing when there is none.
+void remove(const QString& folder, const QString& id);
+
+} // namespace recovery

@@ -1,0 +1,157 @@
+// Unsaved editor text survives SIGTERM: the signal's handler writes each dirty tab's text before
+// the program ends, and the next start offers it back into tabs; a quit the user answered leaves
+// nothing behind.
+#include "AppTestSupport.h"
+#include "app/process/TermSignalHandler.h"
+#include "chrome/AlertSheetView.h"
+#include "editor/EditorView.h"
+#include "editor/RecoveryKeeper.h"
+#include "editor/RecoveryStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+#include <csignal>
+#include <unistd.h>
+
+using namespace apptest;
+
+namespace {
+
+class AppRecovery : public AppTest {
+protected:
+    QString recoveryFolder() const { return dir.filePath("recovery"); }
+
+    QString writeFile(const QString& name, const QByteArray& bytes) {
+        const QString path = QDir(dir.path()).filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
+        return path;
+    }
+
+    // The active tab is a new editor tab on `path` (none: untitled); `typed` goes in at its start.
+    EditorView* openAndType(const std::optional<QString>& path, const QString& typed) {
+        EXPECT_TRUE(app->workspace().createEditorTabInternal(path));
+        EditorView* editor = tab(app->workspace().activeTab()).editorView;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !editor->isLoading(); }, 10000));
+        editor->textView()->moveCursor(QTextCursor::Start);
+        QTest::keyClicks(editor->textView(), typed);
+        return editor;
+    }
+
+    // The program's end on SIGTERM, through the signal's real handler; the main loop stays.
+    void endBySigterm() {
+        bool quit = false;
+        internals(*app).termination().quitApplication = [&quit](int) { quit = true; };
+        TermSignalHandler handler;
+        handler.onTerminate = [this] { app->terminateWithoutConfirmation(); };
+        ASSERT_EQ(::kill(::getpid(), SIGTERM), 0);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return quit; }, 10000));
+    }
+
+    void startAgain() {
+        app.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        app = std::make_unique<AppDelegate>(*defaults);
+        app->setBellManager(bell.get());
+        app->workspace().recovery().setFolder(recoveryFolder());
+        launch();
+    }
+
+    AlertSheetView* offer() const {
+        for (AlertSheetView* sheet : app->contentView()->findChildren<AlertSheetView*>())
+            if (!sheet->isDismissing() && sheet->title() == "Ungesicherter Text gefunden")
+                return sheet;
+        return nullptr;
+    }
+};
+
+} // namespace
+
+TEST_F(AppRecovery, SigtermKeepsUnsavedTextAndTheNextStartPutsItBack) {
+    const QString notes = writeFile("notes.txt", "on disk\n");
+    launch();
+    EditorView* fileEditor = openAndType(notes, "typed ");
+    openAndType(std::nullopt, "a draft");
+    // Long before the timer: only the end writes them.
+    ASSERT_TRUE(recovery::readAll(recoveryFolder()).empty());
+
+    endBySigterm();
+    (void)fileEditor;
+    std::vector<recovery::Record> kept = recovery::readAll(recoveryFolder());
+    ASSERT_EQ(kept.size(), 2u);
+    QStringList texts;
+    for (const recovery::Record& r : kept) texts << r.text;
+    texts.sort();
+    EXPECT_EQ(texts, QStringList({"a draft", "typed on disk\n"}));
+    EXPECT_EQ(QFile(notes).size(), 8) << "the file itself is not written unasked";
+
+    // The saved tabs come back with the file as it is on disk; the offer puts the text back.
+    startAgain();
+    AlertSheetView* sheet = offer();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_TRUE(sheet->message().contains("notes.txt"));
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : app->window(),
+                    Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !offer(); }, 5000));
+    settle();
+
+    EditorView* restoredFile = nullptr;
+    EditorView* restoredDraft = nullptr;
+    int editorTabs = 0;
+    for (int i = 0; i < app->workspace().tabs().count(); ++i) {
+        const TabState& t = tab(i);
+        if (t.type != TabType::editor) continue;
+        ++editorTabs;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !t.editorView->isLoading(); }, 10000));
+        if (t.editorView->text() == "typed on disk\n") restoredFile = t.editorView;
+        if (t.editorView->text() == "a draft") restoredDraft = t.editorView;
+    }
+    ASSERT_NE(restoredFile, nullptr);
+    ASSERT_NE(restoredDraft, nullptr);
+    EXPECT_EQ(editorTabs, 2) << "the saved tabs took the texts: the file's tab and the empty untitled one";
+    const int fileTab = app->workspace().tabs().indexOfEditorView(restoredFile);
+    EXPECT_EQ(tab(fileTab).editorURL.toLocalFile(), notes);
+    EXPECT_TRUE(tab(fileTab).editorDirty);
+    EXPECT_TRUE(app->workspace().unsavedEditorTitles().contains("notes.txt"));
+    restoredFile->textView()->undo();
+    EXPECT_EQ(restoredFile->text(), "on disk\n") << "Undo leads back to the file";
+    restoredFile->textView()->redo();
+
+    // The records belong to the tabs now: saved, the file's record goes; a second start offers
+    // only the draft.
+    app->workspace().switchToTab(fileTab);
+    app->workspace().saveCurrentEditor();
+    EXPECT_EQ(QFile(notes).size(), 14);
+    app->workspace().recovery().writeNow();
+    kept = recovery::readAll(recoveryFolder());
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].text, "a draft");
+}
+
+TEST_F(AppRecovery, AnAnsweredQuitLeavesNoRecordAndLaterKeepsTheOffer) {
+    launch();
+    openAndType(std::nullopt, "first");
+    app->workspace().recovery().writeNow();
+    ASSERT_EQ(recovery::readAll(recoveryFolder()).size(), 1u) << "kept while unsaved";
+    internals(*app).termination().quitApplication = [](int) {};
+    app->handleQuitRequest();
+    AlertSheetView* question = internals(*app).termination().confirmation();
+    ASSERT_NE(question, nullptr);
+    question->choose(1); // Quit
+    ASSERT_TRUE(QTest::qWaitFor([&] { return internals(*app).termination().hasTerminated(); }, 5000));
+    EXPECT_TRUE(recovery::readAll(recoveryFolder()).empty());
+
+    // An earlier run's record, answered Later (Escape): nothing opens, the record stays for the
+    // next start.
+    ASSERT_TRUE(recovery::write(recoveryFolder(), {QStringLiteral("earlier"), std::nullopt,
+                                                   QStringLiteral("Untitled"), QStringLiteral("kept")}));
+    startAgain();
+    ASSERT_NE(offer(), nullptr);
+    const int tabsBefore = app->workspace().tabs().count();
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : app->window(),
+                    Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !offer(); }, 5000));
+    EXPECT_EQ(app->workspace().tabs().count(), tabsBefore);
+    EXPECT_EQ(recovery::readAll(recoveryFolder()).size(), 1u);
+}
