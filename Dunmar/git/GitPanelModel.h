@@ -78,7 +78,7 @@ public:
     // the prompt and the watchers; the timer only catches what neither sees (another program).
     int repoIntervalMs = 5000;
     int outsideIntervalMs = 30000;
-    int idleIntervalMs = 60000;
+    int idleIntervalMs = 120000;
     // git writes HEAD, the index and references as several renames: one refresh after they settle.
     int settleMs = 30;
     // The background fetch, at most this often per repository.
