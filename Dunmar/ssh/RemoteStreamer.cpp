@@ -42,6 +42,7 @@ void RemoteStreamer::clearQueue() {
     queueChars_ = 0;
     sentBytes_ = arrivedBytes_ = pingedAt_ = 0;
     pingOut_ = false;
+    full_ = false;
 }
 
 void RemoteStreamer::scheduleRetry() {
@@ -175,7 +176,8 @@ void RemoteStreamer::send(const QString& output) {
     // here. Serialising and encrypting happen when the loop next turns, and only as fast as the
     // relay takes them; the rest waits in a queue of bounded size. Sizes count UTF-16 units, the
     // output's own measure, close enough to its bytes for a bound.
-    if (queuedBytes() + output.size() > maxQueuedBytes_) {
+    if (full_ || queuedBytes() + output.size() > maxQueuedBytes_) {
+        full_ = true;
         droppedBytes_ += output.size();
         droppedMessages_ += 1;
         return;
@@ -192,6 +194,7 @@ void RemoteStreamer::send(const QString& output) {
 
 void RemoteStreamer::flush() {
     if (!socket_ || !connected_) return;
+    if (full_ && queuedBytes() <= maxQueuedBytes_ / 2) full_ = false;
     // A little at a time is on its way; the rest stays queued until the relay has read that.
     while (!queue_.empty() && sentBytes_ - arrivedBytes_ < kMaxSocketBacklogBytes) {
         const QString piece = std::move(queue_.front());

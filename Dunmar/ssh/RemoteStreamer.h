@@ -64,7 +64,7 @@ public:
 
     bool isConnected() const { return connected_; }
     // Connected, and the queue has room: output is worth preparing for `send`.
-    bool hasRoom() const { return connected_ && queuedBytes() < maxQueuedBytes_; }
+    bool hasRoom() const { return connected_ && !full_; }
     // Output held for the relay: queued here and on its way.
     qint64 queuedBytes() const;
     QString pairingCode() const { return pairingCode_; }
@@ -111,4 +111,7 @@ private:
     qint64 arrivedBytes_ = 0;
     qint64 pingedAt_ = 0;
     bool pingOut_ = false;
+    // Set when the queue overflowed, cleared once half of it has gone: a relay that lags stays
+    // unfed for a while instead of each piece being prepared only to be dropped.
+    bool full_ = false;
 };

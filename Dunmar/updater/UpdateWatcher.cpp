@@ -29,12 +29,11 @@ QString describeEnd(int status) {
     if (WIFEXITED(status)) {
         // 127 is what the started child reports when the executable itself could not run.
         if (WEXITSTATUS(status) == 127) return QStringLiteral("could not be started");
-        return QStringLiteral("exited (status %1) before it was ready").arg(WEXITSTATUS(status));
+        return QStringLiteral("exited (status %1)").arg(WEXITSTATUS(status));
     }
     if (WIFSIGNALED(status))
-        return QStringLiteral("crashed (%1) before it was ready")
-            .arg(QString::fromLocal8Bit(strsignal(WTERMSIG(status))));
-    return QStringLiteral("ended before it was ready");
+        return QStringLiteral("crashed (%1)").arg(QString::fromLocal8Bit(strsignal(WTERMSIG(status))));
+    return QStringLiteral("ended");
 }
 
 void endChild(pid_t pid) {
@@ -78,8 +77,7 @@ std::optional<QString> watchNewCopy(const UpdateWatch& watch) {
         if (Clock::now() >= deadline) {
             endChild(pid);
             if (!exists(watch.backupPath)) return std::nullopt;
-            return QStringLiteral("did not report itself ready within %1 s")
-                .arg(watch.healthTimeoutMs / 1000);
+            return QStringLiteral("did not come up within %1 s").arg(watch.healthTimeoutMs / 1000);
         }
         std::this_thread::sleep_for(kPollEvery);
     }
@@ -129,9 +127,7 @@ int runUpdateWatcher(const UpdateWatch& watch) {
                      problem->toLocal8Bit().constData());
         return 1;
     }
-    const QString reason =
-        QStringLiteral("Update%1 undone — the new version %2; the previous version is back")
-            .arg(version, *failure);
+    const QString reason = QStringLiteral("Update%1 undone: the new version %2").arg(version, *failure);
     const QByteArray exe = QFile::encodeName(watch.installRoot + u'/' + watch.oldExecutableName);
     const QByteArray text = reason.toUtf8();
     if (::chdir(QFile::encodeName(watch.installRoot).constData()) != 0) return 1;

@@ -45,6 +45,13 @@ Updater::Updater(std::unique_ptr<UpdaterHost> host, UpdaterOptions options, QObj
     connect(&firstCheck_, &QTimer::timeout, this, &Updater::silentUpdateCheck);
     healthCheck_.setInterval(kHealthPollMs);
     connect(&healthCheck_, &QTimer::timeout, this, &Updater::checkHealth);
+    failureToast_.setInterval(kHealthPollMs);
+    connect(&failureToast_, &QTimer::timeout, this, [this] {
+        if (!host_->isWindowShown()) return;
+        failureToast_.stop();
+        host_->showUpdateToast(QStringLiteral("ERROR"), *options_.previousUpdateFailure, kRed,
+                               kUpdateToastSeconds);
+    });
 }
 
 Updater::~Updater() = default;
@@ -56,9 +63,8 @@ void Updater::applicationDidFinishLaunching() {
         shownForMs_ = 0;
         healthCheck_.start();
     }
-    if (options_.previousUpdateFailure)
-        host_->showUpdateToast(QStringLiteral("ERROR"), *options_.previousUpdateFailure, kRed,
-                               kUpdateToastSeconds);
+    // Said once the window is up, placed for its size, and on show for its whole time.
+    if (options_.previousUpdateFailure) failureToast_.start();
     if (options_.install && options_.install->identifier == kLegacyAppIdentifier)
         QTimer::singleShot(options_.migrationDelayMs, this, &Updater::startMigrationToDunmar);
 }

@@ -78,5 +78,6 @@ private:
     QTimer updateCheckTimer_;
     QTimer firstCheck_;
     QTimer healthCheck_;
+    QTimer failureToast_;
     int shownForMs_ = 0;
 };

@@ -20,10 +20,10 @@ TEST(UpdateWatcher, rollsBackEveryWayANewCopyFailsAndNotOneThatReported) {
         QString reason;
     };
     const Case cases[] = {
-        {"exits", "#!/bin/sh\nexit 3\n", true, "exited (status 3) before it was ready"},
-        {"crashes", "#!/bin/sh\nkill -SEGV $$\n", true, "crashed (Segmentation fault) before it was ready"},
+        {"exits", "#!/bin/sh\nexit 3\n", true, "exited (status 3)"},
+        {"crashes", "#!/bin/sh\nkill -SEGV $$\n", true, "crashed (Segmentation fault)"},
         {"cannot run", "#!/nonexistent/interpreter\n", true, "could not be started"},
-        {"hangs", "#!/bin/sh\nexec sleep 600\n", true, "did not report itself ready within 2 s"},
+        {"hangs", "#!/bin/sh\nexec sleep 600\n", true, "did not come up within 2 s"},
         {"reports and ends", "#!/bin/sh\n[ \"$1\" = --post-update ] && rm -rf \"$2\"\nexit 0\n", false, {}},
     };
     for (const Case& c : cases) {
@@ -46,8 +46,7 @@ TEST(UpdateWatcher, rollsBackEveryWayANewCopyFailsAndNotOneThatReported) {
         if (c.rolledBack) {
             EXPECT_EQ(snapshot(root), old);
             EXPECT_EQ(QString::fromUtf8(readFile(restarted)),
-                      "--update-failed\nUpdate to 1.2.0 undone — the new version " + c.reason +
-                          "; the previous version is back\n");
+                      "--update-failed\nUpdate to 1.2.0 undone: the new version " + c.reason + "\n");
         } else {
             EXPECT_EQ(readInstallManifest(root)->version, "1.2.0");
             EXPECT_FALSE(QFileInfo::exists(restarted));

@@ -1,12 +1,12 @@
 // The updates as the user meets them: scheduled and manual checks with their toasts, the download
 // with its progress, the hand-over to the installed copy, and the migration from the former name.
 #include "updater/Updater.h"
-#include "updater/UpdateWatcher.h"
 
 #include "DunmarVersion.h"
 #include "UpdaterTestSupport.h"
 #include "localisation/Loc.h"
 #include "support/Waits.h"
+#include "updater/UpdateWatcher.h"
 
 #include <QTest>
 #include <gtest/gtest.h>
@@ -187,10 +187,10 @@ TEST_F(UpdaterFixture, aNewCopyThatCannotStartIsRolledBackAndTheOldOneSaysWhy) {
                                   server.url("/download/" + kAsset + ".minisig")});
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(restarted), 20000);
     EXPECT_EQ(host->quits, 1);
-    EXPECT_EQ(readFile(restarted),
-              QString::fromUtf8("--update-failed\nUpdate to 1.2.0 undone — the new version could not be "
-                                "started; the previous version is back\n")
-                  .toUtf8());
+    EXPECT_EQ(
+        readFile(restarted),
+        QString::fromUtf8("--update-failed\nUpdate to 1.2.0 undone: the new version could not be started\n")
+            .toUtf8());
     EXPECT_EQ(snapshot(root), before);
     EXPECT_TRUE(entriesStartingWith(installParent.path(), "Dunmar_").isEmpty());
 
@@ -202,8 +202,12 @@ TEST_F(UpdaterFixture, aNewCopyThatCannotStartIsRolledBackAndTheOldOneSaysWhy) {
     UpdaterOptions options;
     options.previousUpdateFailure = updateFailedArgument(3, const_cast<char**>(argv));
     updater = std::make_unique<Updater>(std::move(recording), std::move(options));
+    host->windowShown = false;
     updater->applicationDidFinishLaunching();
-    ASSERT_EQ(host->toasts.size(), 1);
+    testsupport::drainEvents();
+    EXPECT_TRUE(host->toasts.isEmpty()) << "said once the window is up";
+    host->windowShown = true;
+    QTRY_COMPARE_WITH_TIMEOUT(host->toasts.size(), 1, 10000);
     EXPECT_EQ(host->toasts[0].badge, "ERROR");
     EXPECT_EQ(host->toasts[0].text, QString::fromUtf8("Update to 1.2.0 undone [31m — why"));
 }
