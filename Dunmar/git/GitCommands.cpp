@@ -106,6 +106,11 @@ GitCommand topLevel() {
     return automatic({"rev-parse", "--show-toplevel"});
 }
 
+GitCommand repositoryFolders() {
+    return automatic(
+        {"rev-parse", "--path-format=absolute", "--show-toplevel", "--git-dir", "--git-common-dir"});
+}
+
 GitCommand configuration() {
     return automatic({"config", "-z", "--get-regexp", "^(filter|remote|branch)\\."});
 }
@@ -119,7 +124,8 @@ GitCommand remoteUrl(const QString& remote) {
 }
 
 GitCommand status(const QStringList& filterDrivers) {
-    return automatic({"status", "--porcelain=v1", "-z", "--ignore-submodules=dirty"}, filterDrivers);
+    return automatic({"status", "--porcelain=v1", "-z", "--branch", "--ahead-behind", "--ignore-submodules=dirty"},
+                     filterDrivers);
 }
 
 GitCommand lastCommit() {

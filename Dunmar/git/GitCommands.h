@@ -45,11 +45,14 @@ namespace gitcmd {
 
 // The work tree's top level; fails outside a work tree.
 GitCommand topLevel();
+// Three lines: the top level, the folder of HEAD and the index, and the folder of the references
+// (they differ in a linked worktree), all absolute.
+GitCommand repositoryFolders();
 // The configuration keys of filter drivers, remotes and branches, with their values, NUL-ended.
 GitCommand configuration();
 GitCommand currentBranch();
 GitCommand remoteUrl(const QString& remote);
-// The changed files, NUL-separated. A submodule whose work tree changed is not asked about its
+// The branch with its upstream's counts, then the changed files, NUL-separated. A submodule whose work tree changed is not asked about its
 // files: that would run git inside it, under its own configuration.
 GitCommand status(const QStringList& filterDrivers);
 GitCommand lastCommit();

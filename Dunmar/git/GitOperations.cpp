@@ -1,5 +1,6 @@
 #include "git/GitOperations.h"
 
+#include "git/GitRowText.h"
 #include "localisation/Loc.h"
 
 namespace {
@@ -18,6 +19,11 @@ GitOutcome initRepository(const QString& folder, const GitTimeLimits& limits) {
 }
 
 SaveOutcome saveAll(const QString& topLevel, const QString& message, const GitTimeLimits& limits) {
+    // "add -A" would mark every conflicted file resolved, markers and all, and the commit would
+    // record them: the user resolves them first.
+    const QStringList unmerged = conflictedFiles(topLevel, limits);
+    if (!unmerged.isEmpty())
+        return {{qs(Loc::gitResolveConflictsFirst(namesForMessage(unmerged).toStdString())), false}};
     const GitActionResult added = runGitAction(gitcmd::addAll(), topLevel, limits);
     if (!added.success) return {{kErrorPrefix + added.output, false}};
     const GitActionResult committed = runGitAction(gitcmd::commit(message), topLevel, limits);

@@ -45,20 +45,38 @@ void GitPanelActions::setBusy(bool& flag, bool busy) {
     controlsChanged();
 }
 
-void GitPanelActions::runInFolder(std::function<GitOutcome(const QString&)> work,
+std::optional<QString> GitPanelActions::shownRepository() {
+    // Only what the panel shows may be acted on: while a new folder waits for its status, the
+    // cards still on screen describe another repository.
+    if (model_.awaitingStatus()) {
+        showFeedback(qs(Loc::gitRefreshing()), false);
+        return std::nullopt;
+    }
+    if (!model_.isGitRepo() || !model_.shown().topLevel) return std::nullopt;
+    return model_.shown().topLevel;
+}
+
+void GitPanelActions::runInFolder(const QString& folder, std::function<GitOutcome(const QString&)> work,
                                   std::function<void(GitOutcome)> done) {
     runInBackground<GitOutcome>(
-        this, [work = std::move(work), cwd = model_.lastCwd()] { return work(cwd); }, std::move(done));
+        this, [work = std::move(work), folder] { return work(folder); }, std::move(done));
 }
 
 void GitPanelActions::initRepoClicked() {
-    runInFolder([limits = model_.timeLimits](const QString& cwd) { return initRepository(cwd, limits); },
-                [this](GitOutcome outcome) {
-                    if (outcome.success)
-                        model_.refresh();
-                    else
-                        showFeedback(outcome.text, false);
-                });
+    if (model_.awaitingStatus()) {
+        showFeedback(qs(Loc::gitRefreshing()), false);
+        return;
+    }
+    if (model_.isGitRepo() || model_.shown().cwd.isEmpty()) return;
+    runInFolder(
+        model_.shown().cwd,
+        [limits = model_.timeLimits](const QString& cwd) { return initRepository(cwd, limits); },
+        [this](GitOutcome outcome) {
+            if (outcome.success)
+                model_.refresh();
+            else
+                showFeedback(outcome.text, false);
+        });
 }
 
 bool GitPanelActions::saveClicked(const QString& typed) {
@@ -67,11 +85,13 @@ bool GitPanelActions::saveClicked(const QString& typed) {
         showFeedback(qs(Loc::describeChanges()), false);
         return false;
     }
+    const std::optional<QString> repo = shownRepository();
+    if (!repo) return false;
     setBusy(saving_, true);
     runInBackground<SaveOutcome>(
         this,
-        [cwd = model_.lastCwd(), message, limits = model_.timeLimits] {
-            return saveAll(cwd, message, limits);
+        [topLevel = *repo, message, limits = model_.timeLimits] {
+            return saveAll(topLevel, message, limits);
         },
         [this](SaveOutcome saved) {
             setBusy(saving_, false);
@@ -91,11 +111,14 @@ void GitPanelActions::undoCommitClicked() {
         return;
     }
     resetUndoConfirmState();
-    runInFolder([limits = model_.timeLimits](const QString& cwd) { return undoLastCommit(cwd, limits); },
-                [this](GitOutcome outcome) {
-                    showFeedback(outcome.text, outcome.success);
-                    if (outcome.success) model_.refresh();
-                });
+    const std::optional<QString> repo = shownRepository();
+    if (!repo) return;
+    runInFolder(
+        *repo, [limits = model_.timeLimits](const QString& cwd) { return undoLastCommit(cwd, limits); },
+        [this](GitOutcome outcome) {
+            showFeedback(outcome.text, outcome.success);
+            if (outcome.success) model_.refresh();
+        });
 }
 
 void GitPanelActions::resetUndoConfirmState() {
@@ -105,14 +128,22 @@ void GitPanelActions::resetUndoConfirmState() {
 }
 
 void GitPanelActions::uploadClicked() {
-    if (!model_.hasRemote()) {
+    const std::optional<QString> repo = shownRepository();
+    if (!repo) return;
+    const RepositorySnapshot& shown = model_.shown();
+    const QString remote = shown.pushRemote();
+    if (remote.isEmpty()) {
         if (onShowNewRepoOverlay) onShowNewRepoOverlay();
         return;
     }
+    // To the branch's upstream when it is on that remote, else a branch of its name that becomes it.
+    const QString upstreamBranch =
+        shown.hasUpstream && shown.upstreamRemote == remote ? shown.upstreamBranch : QString();
     setBusy(uploading_, true);
     runInFolder(
-        [limits = model_.timeLimits, branch = model_.currentBranch()](const QString& cwd) {
-            return upload(cwd, QStringLiteral("origin"), branch, QString(), limits);
+        *repo,
+        [limits = model_.timeLimits, remote, branch = shown.branch, upstreamBranch](const QString& cwd) {
+            return upload(cwd, remote, branch, upstreamBranch, limits);
         },
         [this](GitOutcome outcome) {
             setBusy(uploading_, false);
@@ -123,23 +154,30 @@ void GitPanelActions::uploadClicked() {
 }
 
 void GitPanelActions::updateClicked() {
+    const std::optional<QString> repo = shownRepository();
+    if (!repo) return;
     setBusy(updating_, true);
-    runInFolder([limits = model_.timeLimits](const QString& cwd) { return smartPull(cwd, limits); },
-                [this](GitOutcome outcome) {
-                    setBusy(updating_, false);
-                    showFeedback(outcome.text, outcome.success);
-                    model_.github().markCacheStale();
-                    model_.refresh();
-                });
+    runInFolder(
+        *repo, [limits = model_.timeLimits](const QString& cwd) { return smartPull(cwd, limits); },
+        [this](GitOutcome outcome) {
+            setBusy(updating_, false);
+            showFeedback(outcome.text, outcome.success);
+            model_.github().markCacheStale();
+            model_.refresh();
+        });
 }
 
 void GitPanelActions::addToGitignore(const QString& path) {
-    if (!model_.watchedGitRoot()) {
+    if (model_.awaitingStatus()) {
+        showFeedback(qs(Loc::gitRefreshing()), false);
+        return;
+    }
+    if (!model_.isGitRepo() || !model_.shown().topLevel) {
         showFeedback(QStringLiteral("Kein Git-Repo"), false);
         return;
     }
     runInBackground<IgnoreOutcome>(
-        this, [root = *model_.watchedGitRoot(), path] { return addToGitignoreFile(root, path); },
+        this, [root = *model_.shown().topLevel, path] { return addToGitignoreFile(root, path); },
         [this](IgnoreOutcome outcome) {
             switch (outcome) {
             case IgnoreOutcome::alreadyIgnored:
@@ -201,9 +239,11 @@ void GitPanelActions::disconnectClicked() {
 bool GitPanelActions::createRepoClicked(const QString& typedName, bool isPrivate) {
     const QString typed = typedName.trimmed();
     if (typed.isEmpty()) return false;
+    const std::optional<QString> repo = shownRepository();
+    if (!repo) return true;
     const QString name = repositoryName(typed);
     const QString branch = model_.currentBranch().isEmpty() ? QStringLiteral("main") : model_.currentBranch();
-    const QString cwd = model_.lastCwd();
+    const QString cwd = *repo;
     setBusy(creatingRepo_, true);
     QPointer<GitPanelActions> self(this);
     model_.github().createRepo(name, isPrivate, [self, branch, cwd](CreateRepoResult created) {

@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <functional>
+#include <optional>
 
 class GitPanelModel;
 
@@ -64,7 +65,10 @@ public:
     std::function<void()> onTokenAccepted;      // clear the token field
 
 private:
-    void runInFolder(std::function<GitOutcome(const QString& cwd)> work,
+    // The top level of the repository the panel shows, or nothing (with the reason on the
+    // feedback line while a new folder waits for its status).
+    std::optional<QString> shownRepository();
+    void runInFolder(const QString& folder, std::function<GitOutcome(const QString& cwd)> work,
                      std::function<void(GitOutcome)> done);
     void setBusy(bool& flag, bool busy);
     void controlsChanged();

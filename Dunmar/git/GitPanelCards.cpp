@@ -157,8 +157,11 @@ QWidget* GitPanelView::buildFilesCard() {
     filesStack->setSpacing(2);
     filesStack->setAlignment(Qt::AlignTop);
     filesScrollView->setWidget(filesStackWidget);
+    moreFilesLabel = label(10, QFont::Normal, white(0.45));
+    moreFilesLabel->hide();
     stack->addWidget(filesHeaderLabel);
     stack->addWidget(filesScrollView);
+    stack->addWidget(moreFilesLabel);
     filesCard->hide();
     return filesCard;
 }
@@ -248,13 +251,19 @@ QWidget* GitPanelView::buildGithubCard() {
     connect(uploadBtn, &QPushButton::clicked, this, [this] { actions_->uploadClicked(); });
     connect(updateBtn, &QPushButton::clicked, this, [this] { actions_->updateClicked(); });
     connected->addLayout(userRow);
-    connected->addWidget(githubSyncLabel);
-    connected->addWidget(uploadBtn);
-    connected->addWidget(updateBtn);
+    githubSyncStack = new QWidget;
+    auto* sync = new QVBoxLayout(githubSyncStack);
+    sync->setContentsMargins(0, 8, 0, 0);
+    sync->setSpacing(8);
+    sync->addWidget(githubSyncLabel);
+    sync->addWidget(uploadBtn);
+    sync->addWidget(updateBtn);
 
     outer->addWidget(githubAuthStack);
     outer->addWidget(githubConnectedStack);
+    outer->addWidget(githubSyncStack);
     githubConnectedStack->hide();
+    githubSyncStack->hide();
     githubCard->hide();
     return githubCard;
 }
@@ -326,4 +335,5 @@ void GitPanelView::refreshLanguage() {
     repoPrivateBtn->setText(qs(Loc::private_()));
     newRepoCancelBtn->setText(qs(Loc::cancel()));
     setStatusText();
+    showMoreFiles();
 }

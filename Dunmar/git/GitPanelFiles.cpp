@@ -6,7 +6,9 @@
 #include "git/GitRowText.h"
 #include "git/InlineDiff.h"
 #include "git/MarqueeLabel.h"
+#include "localisation/Loc.h"
 
+#include <QLabel>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -51,7 +53,15 @@ void GitPanelView::rebuildFilesStack() {
         };
         filesStack->addWidget(row);
     }
+    showMoreFiles();
     filesScrollView->updateGeometry();
+}
+
+void GitPanelView::showMoreFiles() {
+    const size_t count = model_->fileEntries().size();
+    const auto more = static_cast<std::int64_t>(count - std::min(count, static_cast<size_t>(kMaxFileRows)));
+    if (more > 0) moreFilesLabel->setText(QString::fromStdString(Loc::gitMoreFiles(more)));
+    moreFilesLabel->setVisible(more > 0);
 }
 
 void GitPanelView::toggleDiff(const QString& path, QChar x, QChar y) {

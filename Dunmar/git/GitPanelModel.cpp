@@ -3,96 +3,192 @@
 #include "git/Background.h"
 #include "git/FileDiff.h"
 
+#include <QDirIterator>
 #include <QFileInfo>
-#include <cstdlib>
+#include <algorithm>
+
+namespace {
+
+// Folders of references watched at most: a repository with thousands of branch folders is watched
+// at its top folders only, and the timer catches the rest.
+constexpr int kMaxWatchedFolders = 256;
+
+bool sameState(const RepositorySnapshot& a, const RepositorySnapshot& b) {
+    return a.cwd == b.cwd && a.isRepo == b.isRepo && a.topLevel == b.topLevel && a.branch == b.branch &&
+           a.entries == b.entries && a.ahead == b.ahead && a.behind == b.behind &&
+           a.hasUpstream == b.hasUpstream && a.remotes == b.remotes && a.lastCommit == b.lastCommit &&
+           a.statusFailed == b.statusFailed;
+}
+
+void addFolders(QStringList& folders, const QString& root) {
+    if (!QFileInfo(root).isDir() || folders.size() >= kMaxWatchedFolders) return;
+    folders << root;
+    QDirIterator it(root, QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext() && folders.size() < kMaxWatchedFolders) folders << it.next();
+}
+
+} // namespace
 
 GitPanelModel::GitPanelModel(GitHubEndpoints endpoints, QObject* parent)
-    : QObject(parent), github_(new GitHubClient(std::move(endpoints), this)) {}
+    : QObject(parent), github_(new GitHubClient(std::move(endpoints), this)) {
+    settleTimer_.setSingleShot(true);
+    connect(&settleTimer_, &QTimer::timeout, this, &GitPanelModel::refresh);
+}
 
 GitPanelModel::~GitPanelModel() {
     stopWatchers();
 }
 
-void GitPanelModel::startRefreshing(const QString& cwd) {
-    lastCwd_ = cwd;
-    refresh();
-    delete refreshTimer_;
-    refreshTimer_ = new QTimer(this);
-    connect(refreshTimer_, &QTimer::timeout, this, &GitPanelModel::refresh);
-    refreshTimer_->start(repoIntervalMs);
-}
-
-void GitPanelModel::updateCwd(const QString& cwd) {
+void GitPanelModel::follow(const QString& cwd) {
     if (cwd == lastCwd_) return;
     lastCwd_ = cwd;
     github_->clearCache();
     stopWatchers();
+    // Nothing shown describes the new folder: no files, no commit, no buttons, until its status.
+    RepositorySnapshot waiting;
+    waiting.cwd = cwd;
+    waiting.projectName = QFileInfo(cwd).fileName();
+    shown_ = waiting;
+    awaitingStatus_ = !cwd.isEmpty();
+    if (onUpdated) onUpdated(shown_.projectName);
+}
+
+void GitPanelModel::startRefreshing(const QString& cwd) {
+    follow(cwd);
+    delete refreshTimer_;
+    refreshTimer_ = new QTimer(this);
+    // A tick while a refresh runs is dropped: only a change asks for another one after it.
+    connect(refreshTimer_, &QTimer::timeout, this, [this] {
+        if (!isRefreshing_) refresh();
+    });
+    refreshTimer_->start(repoIntervalMs);
+    refresh();
+}
+
+void GitPanelModel::updateCwd(const QString& cwd) {
+    if (cwd == lastCwd_) return;
+    follow(cwd);
     refresh();
 }
 
 void GitPanelModel::stopRefreshing() {
     delete refreshTimer_;
     refreshTimer_ = nullptr;
+    settleTimer_.stop();
     stopWatchers();
 }
 
 void GitPanelModel::refresh() {
-    if (lastCwd_.isEmpty() || isRefreshing_) return;
+    if (lastCwd_.isEmpty()) return;
+    if (isRefreshing_) {
+        // The one under way may have read the repository before the change that asks for this one.
+        refreshAgain_ = true;
+        return;
+    }
     isRefreshing_ = true;
+    refreshAgain_ = false;
     runInBackground<RepositorySnapshot>(
         this, [cwd = lastCwd_, limits = timeLimits] { return takeRepositorySnapshot(cwd, limits); },
-        [this](RepositorySnapshot snap) { apply(snap); });
+        [this](RepositorySnapshot snap) { apply(std::move(snap)); });
 }
 
-void GitPanelModel::apply(const RepositorySnapshot& snap) {
+void GitPanelModel::apply(RepositorySnapshot snap) {
     isRefreshing_ = false;
-    isGitRepo_ = snap.isRepo;
-    currentBranch_ = snap.branch;
-    ahead_ = snap.ahead;
-    behind_ = snap.behind;
-    hasRemote_ = snap.hasRemote;
-    statusFailed_ = snap.statusFailed;
+    if (snap.cwd != lastCwd_) {
+        // Taken for a folder the panel has left: the folder followed now gets its own.
+        refresh();
+        return;
+    }
     // A failed status says nothing about the files: the list shown stays, unless it belonged to
     // another repository.
-    if (!snap.statusFailed || entriesTopLevel_ != snap.topLevel) fileEntries_ = snap.entries;
-    entriesTopLevel_ = snap.topLevel;
-    lastCommitSummary_ = snap.lastCommit;
+    if (snap.statusFailed && !awaitingStatus_ && shown_.topLevel == snap.topLevel)
+        snap.entries = shown_.entries;
+    const bool changed = awaitingStatus_ || !sameState(shown_, snap);
+    awaitingStatus_ = false;
+    shown_ = std::move(snap);
 
-    if (onUpdated) onUpdated(snap.projectName);
-    if (snap.isRepo && github_->isAuthenticated()) {
-        syncLine_ = syncLineFor(hasRemote_, ahead_, behind_);
+    if (onUpdated) onUpdated(shown_.projectName);
+    if (shown_.isRepo) {
+        syncLine_ = syncLineFor(shown_.hasUpstream, shown_.ahead, shown_.behind);
         if (onSyncLine) onSyncLine(*syncLine_);
     }
-    if (snap.isRepo && snap.topLevel)
-        startWatchers(*snap.topLevel);
+    if (shown_.isRepo)
+        watch(shown_);
     else
         stopWatchers();
-    if (refreshTimer_) {
-        const int wanted = snap.isRepo ? repoIntervalMs : outsideIntervalMs;
-        if (std::abs(refreshTimer_->interval() - wanted) > 100) refreshTimer_->start(wanted);
-    }
+    adjustTimer(changed);
+    if (refreshAgain_)
+        refresh();
+    else
+        fetchIfDue();
+}
+
+void GitPanelModel::adjustTimer(bool changed) {
+    if (!refreshTimer_) return;
+    const int base = shown_.isRepo ? repoIntervalMs : outsideIntervalMs;
+    const int ceiling = std::max(base, idleIntervalMs);
+    const int wanted = changed ? base : std::min(std::max(refreshTimer_->interval(), base) * 2, ceiling);
+    refreshTimer_->start(wanted);
+}
+
+void GitPanelModel::fetchIfDue() {
+    if (fetching_ || !shown_.isRepo || !shown_.topLevel) return;
+    const QString remote = shown_.pushRemote();
+    if (remote.isEmpty()) return;
+    const QString topLevel = *shown_.topLevel;
+    QElapsedTimer& last = lastFetch_[topLevel];
+    if (last.isValid() && last.elapsed() < fetchIntervalMs) return;
+    last.start(); // a fetch that fails waits as long as one that succeeds
+    fetching_ = true;
+    runInBackground<bool>(
+        this, [topLevel, remote, limits = timeLimits] { return fetchRemote(topLevel, remote, limits); },
+        [this, topLevel](bool fetched) {
+            fetching_ = false;
+            // The counts against the remote may have changed.
+            if (fetched && shown_.topLevel == topLevel) refresh();
+        });
 }
 
 void GitPanelModel::startWatchers(const QString& gitRoot) {
-    if (watchedGitRoot_ != gitRoot) {
-        stopWatchers();
-        watchedGitRoot_ = gitRoot;
-        gitWatcher_ = new QFileSystemWatcher(this);
-        connect(gitWatcher_, &QFileSystemWatcher::fileChanged, this, &GitPanelModel::watchedFileChanged);
-    }
-    // A new repository has no index until its first staging: watch it once it exists.
-    for (const char* name : {"/.git/HEAD", "/.git/index"}) {
-        const QString path = gitRoot + QLatin1String(name);
-        if (!gitWatcher_->files().contains(path) && QFileInfo::exists(path)) gitWatcher_->addPath(path);
-    }
+    RepositorySnapshot snap;
+    snap.topLevel = gitRoot;
+    snap.gitDir = snap.commonDir = gitRoot + QStringLiteral("/.git");
+    watch(snap);
 }
 
-void GitPanelModel::watchedFileChanged(const QString& path) {
-    // git replaces HEAD and the index by renaming a new file over them, which ends the watch on
-    // the old file: watch the new one.
-    if (gitWatcher_ && !gitWatcher_->files().contains(path) && QFileInfo::exists(path))
-        gitWatcher_->addPath(path);
-    refresh();
+void GitPanelModel::watch(const RepositorySnapshot& snap) {
+    if (!snap.topLevel) return;
+    if (watchedGitRoot_ != snap.topLevel) {
+        stopWatchers();
+        watchedGitRoot_ = snap.topLevel;
+        gitWatcher_ = new QFileSystemWatcher(this);
+        connect(gitWatcher_, &QFileSystemWatcher::fileChanged, this, &GitPanelModel::gitFilesChanged);
+        connect(gitWatcher_, &QFileSystemWatcher::directoryChanged, this, &GitPanelModel::gitFilesChanged);
+    }
+    // git replaces HEAD, the index and every reference by renaming a new file over it: the
+    // folders that hold them see each such change. The files are watched too, for a program that
+    // writes them in place. A new repository has no index until its first staging, and new
+    // branch folders come and go: the list is brought up to date after each refresh.
+    QStringList wanted;
+    for (const QString& dir : {snap.gitDir, snap.commonDir})
+        if (!dir.isEmpty() && !wanted.contains(dir)) wanted << dir;
+    if (!snap.commonDir.isEmpty()) {
+        addFolders(wanted, snap.commonDir + QStringLiteral("/refs/heads"));
+        addFolders(wanted, snap.commonDir + QStringLiteral("/refs/remotes"));
+    }
+    for (const char* name : {"/HEAD", "/index"})
+        if (!snap.gitDir.isEmpty()) wanted << snap.gitDir + QLatin1String(name);
+    const QStringList watched = gitWatcher_->files() + gitWatcher_->directories();
+    for (const QString& path : watched)
+        if (!wanted.contains(path)) gitWatcher_->removePath(path);
+    for (const QString& path : wanted)
+        if (!watched.contains(path) && QFileInfo::exists(path)) gitWatcher_->addPath(path);
+}
+
+void GitPanelModel::gitFilesChanged() {
+    // A watch on a file ends when git renames another over it; the list is renewed after the
+    // refresh this starts.
+    if (!settleTimer_.isActive()) settleTimer_.start(settleMs);
 }
 
 void GitPanelModel::stopWatchers() {
@@ -102,7 +198,7 @@ void GitPanelModel::stopWatchers() {
 }
 
 void GitPanelModel::loadDiff(const GitFileEntry& entry, std::function<void(const QString&)> done) {
-    const QString root = watchedGitRoot_.value_or(lastCwd_);
+    const QString root = shown_.topLevel.value_or(lastCwd_);
     runInBackground<QString>(
         this, [root, entry, limits = timeLimits] { return loadFileDiff(root, entry.path, entry.x, limits); },
         [done](QString diff) { done(diff); });

@@ -11,6 +11,7 @@
 #include "platform/PlainText.h"
 #include "settings/VertCenteredTextField.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
@@ -107,8 +108,15 @@ QString GitPanelView::lastCwd() const {
 // ---- Showing the model -----------------------------------------------------------------------
 
 void GitPanelView::setStatusText() {
-    if (!model_->isGitRepo()) {
+    statusLabel->setToolTip(QString());
+    if (model_->awaitingStatus()) {
+        statusLabel->setText(qs(Loc::gitRefreshing()));
+    } else if (!model_->isGitRepo()) {
         statusLabel->setText(qs(Loc::noTracking()));
+    } else if (model_->statusFailed()) {
+        // Never "all saved": nothing is known of the files, and the list keeps what was read before.
+        statusLabel->setText(qs(Loc::gitStatusFailed()));
+        statusLabel->setToolTip(plaintext::toolTip(model_->shown().statusError));
     } else if (!model_->fileEntries().empty()) {
         statusLabel->setText(qs(Loc::filesChanged(static_cast<std::int64_t>(model_->fileEntries().size()))));
     } else {
@@ -117,6 +125,7 @@ void GitPanelView::setStatusText() {
 }
 
 void GitPanelView::updateLayout(const QString& projectName) {
+    const bool waiting = model_->awaitingStatus();
     const bool repo = model_->isGitRepo();
     const bool changes = repo && !model_->fileEntries().empty();
     projectLabel->setText(projectName);
@@ -124,10 +133,14 @@ void GitPanelView::updateLayout(const QString& projectName) {
     if (!branch.isEmpty()) branchBadge->setText(QLatin1Char(' ') + branch + QLatin1Char(' '));
     branchBadge->setVisible(!branch.isEmpty());
     setStatusText();
-    setLabelColor(statusLabel, !repo ? kStatusNoTracking : changes ? kStatusChanges : kStatusAllSaved);
-    noRepoCard->setVisible(!repo);
-    filesCard->setVisible(changes);
+    setLabelColor(statusLabel, waiting                  ? white(0.5)
+                               : !repo                  ? kStatusNoTracking
+                               : model_->statusFailed() ? kFeedbackFailure
+                               : changes                ? kStatusChanges
+                                                        : kStatusAllSaved);
+    noRepoCard->setVisible(!repo && !waiting);
     if (repo) rebuildFilesStack();
+    filesCard->setVisible(changes);
     commitCard->setVisible(repo);
     githubCard->setVisible(repo);
     updateGithubCard();
@@ -146,6 +159,9 @@ void GitPanelView::updateGithubCard() {
     const bool signedIn = github.isAuthenticated();
     githubAuthStack->setVisible(!signedIn);
     githubConnectedStack->setVisible(signedIn);
+    // The sync line and its buttons come from git (the branch's upstream, on any remote), signed in
+    // or not; without a remote only a signed-in panel offers to create one.
+    githubSyncStack->setVisible(model_->isGitRepo() && (model_->hasRemote() || signedIn));
     if (signedIn)
         plaintext::setLabelText(githubUserLabel,
                                 QStringLiteral("🔗  @") + github.username().value_or(qs(Loc::verbunden())));
@@ -176,16 +192,29 @@ void GitPanelView::updateControls() {
         plaintext::menuText(qs(actions_->creatingRepo() ? Loc::creating() : Loc::createAndUpload())));
     tokenSaveBtn->setEnabled(!actions_->checkingToken());
     tokenSaveBtn->setText(qs(actions_->checkingToken() ? Loc::checking() : Loc::connect()));
+    if (!actions_->saving() && keyboardBackToField_) {
+        keyboardBackToField_ = false;
+        const QWidget* focus = QApplication::focusWidget();
+        if (!focus || focus == commitCard) commitField->setFocus(Qt::OtherFocusReason);
+    }
     const bool confirming = actions_->undoConfirming();
     undoCommitBtn->setText(confirming ? qs(Loc::sure()) : QStringLiteral("↩"));
     setButtonTint(undoCommitBtn, confirming ? kUndoConfirm : white(0.35));
 }
 
 void GitPanelView::saveFromField() {
-    if (actions_->saveClicked(commitField->text()))
+    // While the save runs, the field and the button are disabled, and Qt would hand the keyboard
+    // to the next control, the undo button, where two spaces undo the commit just made. The
+    // keyboard waits on the card instead and comes back to the field when the save has ended.
+    const QWidget* focus = QApplication::focusWidget();
+    const bool hadKeyboard = focus && isAncestorOf(focus);
+    if (hadKeyboard) commitCard->setFocus(Qt::OtherFocusReason);
+    if (actions_->saveClicked(commitField->text())) {
         commitField->clear();
-    else
+        keyboardBackToField_ = hadKeyboard;
+    } else {
         commitField->setFocus();
+    }
 }
 
 // ---- New-repository overlay ------------------------------------------------------------------

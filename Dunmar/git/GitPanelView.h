@@ -97,6 +97,7 @@ private:
     QWidget* filesStackWidget = nullptr;
     QVBoxLayout* filesStack = nullptr;
     QScrollArea* filesScrollView = nullptr;
+    QLabel* moreFilesLabel = nullptr; // "… and N more" below the rows the cap leaves out
     QWidget* commitCard = nullptr;
     QLabel* commitHeaderLabel = nullptr;
     VertCenteredTextField* commitField = nullptr;
@@ -110,6 +111,7 @@ private:
     QWidget* githubAuthStack = nullptr;
     QLabel* githubAuthTitleLabel = nullptr;
     QLabel* githubUserLabel = nullptr;
+    QWidget* githubSyncStack = nullptr;
     QLabel* githubSyncLabel = nullptr;
     QPushButton* uploadBtn = nullptr;
     QPushButton* updateBtn = nullptr;
@@ -140,6 +142,7 @@ private:
     void wireModelAndActions();
     void placeOverlayAndButtons();
     void setStatusText();
+    void showMoreFiles();
     void showSyncLine(const SyncLine& line);
     void showFeedback();
     void updateControls();
@@ -154,4 +157,5 @@ private:
     std::optional<QString> expandedDiffFile_;
     QPointer<QWidget> currentDiffView_;
     quint64 diffRequest_ = 0;
+    bool keyboardBackToField_ = false;
 };

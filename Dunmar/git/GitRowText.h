@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QFont>
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 // A line of text in pieces, each with its own font and colour.
@@ -15,8 +16,18 @@ struct StyledRun {
 };
 using StyledText = std::vector<StyledRun>;
 
+// A path relative to the top level as `git status` shows it: in double quotes with C escapes
+// (\n, \t, \", \\, octal for other controls) when it holds a character that needs one, as is
+// otherwise. C1 controls and the characters that reorder text (bidi overrides and isolates) are
+// escaped too, as the octal of their UTF-8 bytes, so a name can neither hide nor reverse itself.
+QString displayPath(const QString& path);
+
+// Paths for a one-line message: each shown as `displayPath`, joined with ", ", at most `max` of
+// them and then "…".
+QString namesForMessage(const QStringList& paths, int max = 5);
+
 // The text of a changed file's row: its tag in small bold capitals in the tag's colour, two blanks,
-// and the file's last path component in the name's colour.
+// and the file's path relative to the repository (`displayPath`) in the name's colour.
 StyledText fileRowText(const GitFileEntry& entry);
 
 // The plain characters of a styled text.

@@ -1,5 +1,6 @@
 #include "git/GitStatus.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 std::vector<GitFileEntry> parsePorcelainZ(const QByteArray& output) {
@@ -7,7 +8,7 @@ std::vector<GitFileEntry> parsePorcelainZ(const QByteArray& output) {
     const QList<QByteArray> fields = output.split('\0');
     for (qsizetype i = 0; i < fields.size(); ++i) {
         const QByteArray& field = fields[i];
-        if (field.size() < 4 || field[2] != ' ') continue;
+        if (field.size() < 4 || field[2] != ' ' || field.startsWith("## ")) continue;
         const QChar x = QLatin1Char(field[0]);
         const QChar y = QLatin1Char(field[1]);
         entries.push_back({QString::fromUtf8(field.mid(3)), x, y});
@@ -54,4 +55,28 @@ std::pair<int, int> parseAheadBehind(const QString& answer) {
     int behind = pieces[1].toInt(&ok);
     if (!ok) behind = 0;
     return {ahead, behind};
+}
+
+std::optional<BranchHeader> parseBranchHeader(const QByteArray& output) {
+    if (!output.startsWith("## ")) return std::nullopt;
+    const QString line = QString::fromUtf8(output.left(output.indexOf('\0'))).mid(3);
+    BranchHeader header;
+    if (line.startsWith(u"HEAD (no branch)")) return header;
+    for (const char* fresh : {"No commits yet on ", "Initial commit on "})
+        if (line.startsWith(QLatin1String(fresh))) {
+            header.branch = line.mid(qsizetype(qstrlen(fresh)));
+            return header;
+        }
+    // "<branch>[...<upstream>][ [ahead N][, ][behind M] | [gone]]"; names hold neither ".." nor blanks.
+    const qsizetype dots = line.indexOf(QLatin1String("..."));
+    const qsizetype blank = line.indexOf(QLatin1Char(' '));
+    header.branch = line.left(dots >= 0 ? dots : blank >= 0 ? blank : line.size());
+    if (dots < 0) return header;
+    const QString counts = blank >= 0 ? line.mid(blank + 1) : QString();
+    if (counts == u"[gone]") return header;
+    header.hasUpstream = true;
+    static const QRegularExpression ahead(QStringLiteral("ahead (\\d+)")), behind(QStringLiteral("behind (\\d+)"));
+    if (const QRegularExpressionMatch m = ahead.match(counts); m.hasMatch()) header.ahead = m.captured(1).toInt();
+    if (const QRegularExpressionMatch m = behind.match(counts); m.hasMatch()) header.behind = m.captured(1).toInt();
+    return header;
 }

@@ -4,6 +4,7 @@
 #include <QChar>
 #include <QColor>
 #include <QString>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -17,10 +18,20 @@ struct GitFileEntry {
     bool operator==(const GitFileEntry&) const = default;
 };
 
-// The entries of "status --porcelain=v1 -z", in git's order. Names arrive unquoted, whatever they
+// The entries of "status --porcelain=v1 -z", in git's order (a branch header is skipped). Names arrive unquoted, whatever they
 // hold; the original name that follows a rename or copy is skipped. A name that is not UTF-8 keeps
 // its place with the undecodable bytes replaced.
 std::vector<GitFileEntry> parsePorcelainZ(const QByteArray& output);
+
+// The first entry of "status --porcelain=v1 -z --branch": the current branch ("" on a detached
+// HEAD), and whether it has an upstream to count against, with the counts.
+struct BranchHeader {
+    QString branch;
+    bool hasUpstream = false;
+    int ahead = 0;
+    int behind = 0;
+};
+std::optional<BranchHeader> parseBranchHeader(const QByteArray& output);
 
 // The tag a changed file shows, from its two letters; the first rule that matches wins.
 enum class GitStatusTag { newFile, deleted, conflict, readyAndModified, ready, modified };

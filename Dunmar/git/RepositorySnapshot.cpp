@@ -4,31 +4,71 @@
 
 #include <QFileInfo>
 
+namespace {
+
+QString firstLine(const QByteArray& bytes) {
+    const QString text = QString::fromUtf8(bytes).trimmed();
+    return text.section(QLatin1Char('\n'), 0, 0);
+}
+
+} // namespace
+
+QString RepositorySnapshot::pushRemote() const {
+    if (!upstreamRemote.isEmpty() && upstreamRemote != u".") return upstreamRemote;
+    if (remotes.contains(QStringLiteral("origin"))) return QStringLiteral("origin");
+    return remotes.size() == 1 ? remotes.front() : QString();
+}
+
 RepositorySnapshot takeRepositorySnapshot(const QString& cwd, const GitTimeLimits& limits) {
     RepositorySnapshot snap;
+    snap.cwd = cwd;
     snap.projectName = QFileInfo(cwd).fileName();
-    snap.topLevel = runGit(gitcmd::topLevel(), cwd, limits);
-    if (!snap.topLevel) return snap;
+    const std::optional<QString> dirs = runGit(gitcmd::repositoryFolders(), cwd, limits);
+    const QStringList lines = dirs ? dirs->split(QLatin1Char('\n')) : QStringList();
+    if (lines.size() != 3) return snap;
     snap.isRepo = true;
+    snap.topLevel = lines[0];
+    snap.gitDir = lines[1];
+    snap.commonDir = lines[2];
 
-    const RepositoryConfig repoConfig = readRepositoryConfig(cwd, limits);
-    snap.branch = runGit(gitcmd::currentBranch(), cwd, limits).value_or(QStringLiteral("main"));
-    const QString origin = QStringLiteral("origin");
-    snap.hasRemote = runGit(gitcmd::remoteUrl(origin), cwd, limits).has_value();
-    if (snap.hasRemote) {
-        // Brings the remote-tracking branches up to date; its outcome is not needed.
-        runGitCommand(gitcmd::backgroundFetch(origin), cwd, limits);
-        if (const auto counts = runGit(gitcmd::aheadBehind(), cwd, limits))
-            std::tie(snap.ahead, snap.behind) = parseAheadBehind(*counts);
-    }
-
+    // The status first: it is what the panel is opened for.
     // Read as bytes: one file name that is not UTF-8 must not blank the whole list.
+    const RepositoryConfig repoConfig = readRepositoryConfig(cwd, limits);
     const ChildRun status = runGitCommand(gitcmd::status(repoConfig.filterDrivers), cwd, limits);
-    if (status.succeeded())
+    std::optional<BranchHeader> header;
+    if (status.succeeded()) {
         snap.entries = parsePorcelainZ(status.out);
-    else
+        header = parseBranchHeader(status.out);
+    } else {
         snap.statusFailed = true;
-
+        snap.statusError = !status.started ? status.launchError
+                           : status.timedOut
+                               ? QStringLiteral("git status did not finish within %1 s").arg(limits.localMs / 1000)
+                               : firstLine(status.err);
+    }
+    snap.remotes = repoConfig.remotes;
+    snap.hasRemote = !snap.remotes.isEmpty();
+    if (header) {
+        // git itself says whether there is an upstream to count against, whichever remote it is on.
+        snap.branch = header->branch;
+        snap.hasUpstream = header->hasUpstream;
+        snap.ahead = header->ahead;
+        snap.behind = header->behind;
+    } else {
+        snap.branch = runGit(gitcmd::currentBranch(), cwd, limits).value_or(QStringLiteral("main"));
+        if (const auto counts = runGit(gitcmd::aheadBehind(), cwd, limits)) {
+            snap.hasUpstream = true;
+            std::tie(snap.ahead, snap.behind) = parseAheadBehind(*counts);
+        }
+    }
+    snap.upstreamRemote = repoConfig.branchRemote.value(snap.branch);
+    snap.upstreamBranch = repoConfig.branchMerge.value(snap.branch);
+    if (snap.upstreamBranch.startsWith(QLatin1String("refs/heads/"))) snap.upstreamBranch.remove(0, 11);
     snap.lastCommit = runGit(gitcmd::lastCommit(), cwd, limits);
     return snap;
+}
+
+bool fetchRemote(const QString& topLevel, const QString& remote, const GitTimeLimits& limits) {
+    if (remote.isEmpty()) return false;
+    return runGitCommand(gitcmd::backgroundFetch(remote), topLevel, limits).succeeded();
 }

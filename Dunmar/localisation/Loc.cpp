@@ -141,6 +141,14 @@ std::string Loc::smartPullConflict(std::string_view files) {
     return dunmar::loc::fillFormat(t("smartPullConflict"), {files});
 }
 
+std::string Loc::gitResolveConflictsFirst(std::string_view files) {
+    return dunmar::loc::fillFormat(t("gitResolveConflictsFirst"), {files});
+}
+
+std::string Loc::gitMoreFiles(std::int64_t n) {
+    return dunmar::loc::fillFormat(t("gitMoreFiles"), {n});
+}
+
 std::string Loc::bellNotifBodyTab(std::string_view tabName) {
     return dunmar::loc::fillFormat(t("bellNotifBodyTab"), {tabName});
 }

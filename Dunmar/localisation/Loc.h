@@ -54,6 +54,8 @@ public:
     static std::string aheadOnly(std::int64_t n);
     static std::string behindOnly(std::int64_t n);
     static std::string smartPullConflict(std::string_view files);
+    static std::string gitResolveConflictsFirst(std::string_view files);
+    static std::string gitMoreFiles(std::int64_t n);
     static std::string bellNotifBodyTab(std::string_view tabName);
     static std::string programRunningMessage(std::string_view program);
     static std::string shellMissing(std::string_view wanted, std::string_view running);

@@ -74,6 +74,10 @@
     LOC_KEY(cancel)                                                                                          \
     LOC_KEY(noTracking)                                                                                      \
     LOC_KEY(allSaved)                                                                                        \
+    LOC_KEY(gitRefreshing)                                                                                   \
+    LOC_KEY(gitStatusFailed)                                                                                 \
+    LOC_FORMAT_KEY(gitResolveConflictsFirst)                                                                 \
+    LOC_FORMAT_KEY(gitMoreFiles)                                                                             \
     LOC_FORMAT_KEY(filesChanged)                                                                             \
     LOC_FORMAT_KEY(filesChangedPlural)                                                                       \
     LOC_KEY(describeChanges)                                                                                 \

@@ -6,7 +6,7 @@
 
 namespace dunmar::loc {
 
-constexpr std::size_t kKeyCount = 167;
+constexpr std::size_t kKeyCount = 171;
 
 struct LocEntry {
     std::string_view key;

@@ -109,6 +109,7 @@ void TerminalView::handleOutput(QByteArrayView piece) {
     followScrollback(pushedBefore, droppedBefore);
     if (!terminal_->mode(Mode::synchronizedOutput)) syncHeldSince_.invalidate();
     contentChanged();
+    if (onOutputArrived) onOutputArrived();
 }
 
 void TerminalView::followScrollback(std::uint64_t pushedBefore, std::uint64_t droppedBefore) {
@@ -169,6 +170,7 @@ void TerminalView::writePTY(QByteArrayView bytes) {
     perf.writeBytes += bytes.size();
     perf.writeCount += 1;
     session_.write(bytes);
+    if (onInputWritten) onInputWritten(bytes);
 }
 
 void TerminalView::writePTY(const QString& text) {

@@ -95,6 +95,10 @@ public:
     // cleared): positions kept as buffer rows move up by that much. The view's own selection and
     // scroll position have already been shifted.
     std::function<void(std::int64_t droppedLines)> onBufferLinesDropped;
+    // Every piece of the shell's output, once the engine has taken it.
+    std::function<void()> onOutputArrived;
+    // Every piece written to the shell: keys, pastes, typed commands and the engine's answers.
+    std::function<void(QByteArrayView bytes)> onInputWritten;
 
     // ---- Settings --------------------------------------------------------------------------------
     // The pane's share of the user's settings, handed over by its owner; the pane applies it itself

@@ -80,9 +80,10 @@ int main(int argc, char** argv) {
 
     const GitTimeLimits limits;
     const QStringList commands[] = {
-        {"rev-parse", "--show-toplevel"},   {"config", "-z", "--get-regexp", "^(filter|remote|branch)\\."},
-        {"branch", "--show-current"},       {"remote", "get-url", "origin"},
-        {"status", "--porcelain=v1", "-z"}, {"log", "-1", "--pretty=format:%h %s"}};
+        {"rev-parse", "--path-format=absolute", "--show-toplevel", "--git-dir", "--git-common-dir"},
+        {"config", "-z", "--get-regexp", "^(filter|remote|branch)\\."},
+        {"status", "--porcelain=v1", "-z", "--branch", "--ahead-behind"},
+        {"log", "-1", "--pretty=format:%h %s"}};
     std::vector<double> gitMs, refreshMs;
     size_t entries = 0;
     for (int round = 0; round < 7; ++round) {

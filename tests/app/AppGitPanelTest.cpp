@@ -3,6 +3,7 @@
 // shell seen, diffed and committed from the panel.
 #include "AppTestSupport.h"
 #include "app/git/GitPanelPlacement.h"
+#include "app/git/ShellActivityWatch.h"
 #include "app/settings/SettingsApplier.h"
 #include "chrome/SidebarContextMenu.h"
 #include "git/ClickableFileRow.h"
@@ -219,7 +220,9 @@ TEST_F(AppGitPanel, TheShellsChangeIsSeenDiffedAndCommittedFromThePanel) {
     view(0)->writePTY(QStringLiteral("cd '%1'\n").arg(repo));
     ASSERT_TRUE(waitForCwd(view(0), repo));
     app->workspace().updateGitPanelCwd();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return internals(*panel).projectLabel()->text() == "proj"; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return internals(*panel).projectLabel()->text() == "proj" && !panel->model().awaitingStatus(); },
+        10000));
     EXPECT_EQ(internals(*panel).branchBadge()->text(), " main ");
 
     view(0)->writePTY(QStringLiteral("printf 'hello\\n' > notes.txt\n"));
@@ -254,6 +257,41 @@ TEST_F(AppGitPanel, TheShellsChangeIsSeenDiffedAndCommittedFromThePanel) {
     EXPECT_TRUE(panel->model().fileEntries().empty());
     EXPECT_EQ(internals(*panel).statusLabel()->text(), "✅  All saved — nothing to do");
     EXPECT_TRUE(internals(*panel).undoCommitLabel()->text().endsWith("Add notes"));
+}
+
+// What tells the panel to look again at once: the shell's folder changing, and a line entered that
+// has run to its end; typing at the prompt tells nothing.
+TEST_F(AppGitPanel, TheShellsNewFolderAndEndedCommandsAreToldAtTheirPrompt) {
+    launchShown();
+    ASSERT_TRUE(waitForShell(view(0)));
+    ShellActivityWatch watch(view(0), nullptr);
+    QStringList folders;
+    int ended = 0;
+    watch.onFolderChanged = [&](const QString& cwd) { folders << cwd; };
+    watch.onCommandEnded = [&] { ++ended; };
+
+    const QString elsewhere = folder("elsewhere");
+    view(0)->writePTY(QStringLiteral("cd '%1'\n").arg(elsewhere));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return folders == QStringList{elsewhere}; }, 10000));
+    EXPECT_EQ(ended, 0) << "the new folder's refresh covers the command";
+
+    view(0)->writePTY(QStringLiteral("touch made-here\n"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ended == 1; }, 10000));
+    EXPECT_TRUE(QFile::exists(elsewhere + "/made-here"));
+
+    // Typed but not entered: nothing; entered, it is one command's end.
+    view(0)->writePTY(QStringLiteral("echo typed-only"));
+    ASSERT_TRUE(waitForScreenText(view(0), "echo typed-only"));
+    view(0)->writePTY(QStringLiteral("\r"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ended == 2; }, 10000));
+
+    // A program holding the terminal: its end is told, not the line that started it.
+    view(0)->writePTY(QStringLiteral("cat\n"));
+    ASSERT_TRUE(waitForForegroundProgram(view(0), "cat"));
+    view(0)->writePTY(QByteArrayView("\x04", 1));
+    ASSERT_TRUE(waitForShellInForeground(view(0)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ended == 3; }, 10000));
+    EXPECT_EQ(folders, QStringList{elsewhere});
 }
 
 // Pictures for a person to look at: a dirty repository with a diff open, the panel at the right and

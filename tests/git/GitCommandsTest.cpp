@@ -35,7 +35,7 @@ TEST(GitCommands, EachOperationRunsItsArgv) {
          false},
         {"status",
          gitcmd::status(filters),
-         {"status", "--porcelain=v1", "-z", "--ignore-submodules=dirty"},
+         {"status", "--porcelain=v1", "-z", "--branch", "--ahead-behind", "--ignore-submodules=dirty"},
          GitStarter::automatic,
          false},
         {"last commit",

@@ -12,6 +12,7 @@
 #include "support/GitPanelViewTestAccess.h"
 #include "support/Waits.h"
 
+#include <QDir>
 #include <QEnterEvent>
 #include <QLabel>
 #include <QMenu>
@@ -72,6 +73,34 @@ TEST(GitFileRows, FortyChangedFilesShowThirtyRowsAndCountForty) {
     EXPECT_LE(internals(*panel).filesScrollView()->height(), GitPanelView::kMaxFilesHeight);
     EXPECT_EQ(rowsOf(*panel).front()->height(), 18);
     EXPECT_EQ(plainText(rowsOf(*panel).front()->marqueeLabel()->attributedText()), "NEW  f00.txt");
+    EXPECT_FALSE(internals(*panel).moreFilesLabel()->isHidden());
+    EXPECT_EQ(internals(*panel).moreFilesLabel()->text(), "… and 10 more");
+}
+
+TEST(GitFileRows, RowsShowThePathInTheRepositoryEscapedAsGitStatusDoes) {
+    Sandbox box;
+    const QString repo = makeRepo(box, "paths");
+    QDir().mkpath(repo + "/src");
+    commitFile(repo, "src/main.c", "int main;\n", "main");
+    writeFile(repo + "/src/main.c", "int main(void);\n");
+    QDir().mkpath(repo + "/untracked dir");
+    writeFile(repo + "/untracked dir/x.txt", "x");
+    writeFile(repo + "/new\nline.txt", "n");
+    writeFile(repo + "/tab\there \"q\".txt", "t");
+    writeFile(repo + QString::fromUtf8("/caf\u00e9 \u202Etxt.exe"), "b");
+    auto panel = makePanel();
+    ASSERT_TRUE(showFolder(*panel, repo + "/src"));
+    QStringList shown;
+    for (ClickableFileRow* row : rowsOf(*panel)) shown << plainText(row->marqueeLabel()->attributedText());
+    shown.sort();
+    QStringList expected{
+        "MODIFIED  src/main.c", "NEW  \"new\\nline.txt\"", "NEW  \"tab\\there \\\"q\\\".txt\"",
+        QString::fromUtf8("NEW  \"caf\u00e9 \\342\\200\\256txt.exe\""), "NEW  untracked dir/"};
+    expected.sort();
+    EXPECT_EQ(shown, expected);
+    EXPECT_TRUE(internals(*panel).moreFilesLabel()->isHidden());
+    // The row still acts on the file itself.
+    EXPECT_NE(rowFor(*panel, "new\nline.txt"), nullptr);
 }
 
 TEST(GitFileRows, ClickingOpensClosesAndReplacesTheDiff) {

@@ -296,3 +296,72 @@ TEST(GitPanelActions, CreateRepositoryOnTheServiceThenTheFirstPush) {
     EXPECT_EQ(p.nextFeedback(), "Error: name already exists on this account");
     EXPECT_EQ(closed, 1);
 }
+
+TEST(GitPanelActions, SaveDuringAnUnresolvedMergeRefusesAndNamesTheFiles) {
+    Sandbox box;
+    const QString repo = makeRepo(box, "r");
+    commitFile(repo, "a.txt", "base\n", "base");
+    git(repo, {"checkout", "-q", "-b", "theirs"});
+    commitFile(repo, "a.txt", "theirs\n", "theirs");
+    git(repo, {"checkout", "-q", "main"});
+    commitFile(repo, "a.txt", "mine\n", "mine");
+    EXPECT_NE(gitStatus(repo, {"merge", "-q", "theirs"}), 0) << "a conflict";
+    const QString head = git(repo, {"rev-parse", "HEAD"});
+
+    Panel p(repo);
+    ASSERT_TRUE(p.actions.saveClicked("merge it"));
+    EXPECT_EQ(p.nextFeedback(), "⚠  Resolve the conflicts first: a.txt");
+    EXPECT_FALSE(p.actions.feedback().success);
+    EXPECT_EQ(git(repo, {"rev-parse", "HEAD"}), head) << "nothing committed";
+    EXPECT_EQ(git(repo, {"ls-files", "-u", "--", "a.txt"}).count('\n'), 2) << "still unmerged, not staged";
+    EXPECT_TRUE(QFileInfo::exists(repo + "/.git/MERGE_HEAD"));
+}
+
+TEST(GitPanelActions, ActionsRunOnlyInTheRepositoryShown) {
+    Sandbox box;
+    const QString first = makeRepo(box, "first");
+    const QString second = makeRepo(box, "second");
+    writeFile(first + "/a.txt", "a");
+    writeFile(second + "/b.txt", "b");
+    Panel p(first);
+    const QString firstHead = git(first, {"rev-parse", "HEAD"});
+    const QString secondHead = git(second, {"rev-parse", "HEAD"});
+
+    // The folder changes; until its status has arrived the panel still shows nothing of it, and a
+    // Save, an undo, an upload or a pull pressed meanwhile do nothing anywhere.
+    p.model.updateCwd(second);
+    ASSERT_TRUE(p.model.awaitingStatus());
+    EXPECT_FALSE(p.actions.saveClicked("too early"));
+    EXPECT_EQ(p.actions.feedback().text, "Refreshing…");
+    p.actions.undoCommitClicked();
+    p.actions.undoCommitClicked();
+    p.actions.uploadClicked();
+    p.actions.updateClicked();
+    EXPECT_FALSE(p.actions.uploading() || p.actions.updating());
+    ASSERT_TRUE(p.settled());
+    EXPECT_EQ(git(first, {"rev-parse", "HEAD"}), firstHead);
+    EXPECT_EQ(git(second, {"rev-parse", "HEAD"}), secondHead);
+
+    // Shown now: Save commits here, in the top level, whatever subfolder the shell is in.
+    ASSERT_EQ(p.model.shown().cwd, second);
+    ASSERT_TRUE(p.actions.saveClicked("second's work"));
+    EXPECT_EQ(p.nextFeedback(), "✓  Saved: second's work");
+    EXPECT_EQ(git(second, {"log", "-1", "--pretty=%s"}), "second's work");
+    EXPECT_EQ(git(first, {"rev-parse", "HEAD"}), firstHead);
+}
+
+TEST(GitPanelActions, UploadGoesToTheUpstreamOnAnyRemoteSignedOut) {
+    Sandbox box;
+    QString bare;
+    const QString repo = makeClonedRepo(box, "r", &bare);
+    git(repo, {"remote", "rename", "origin", "backup"});
+    commitFile(repo, "a.txt", "a", "to push");
+    Panel p(repo);
+    EXPECT_FALSE(p.model.github().isAuthenticated());
+    EXPECT_TRUE(p.model.hasUpstream());
+    EXPECT_EQ(p.model.ahead(), 1);
+    p.actions.uploadClicked();
+    EXPECT_EQ(p.nextFeedback(), "✓  Uploaded!");
+    EXPECT_EQ(git(bare, {"log", "-1", "--pretty=%s", "main"}), "to push");
+    EXPECT_TRUE(waitFor([&] { return p.model.ahead() == 0 && !p.model.isRefreshing(); }));
+}

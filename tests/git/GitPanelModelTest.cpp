@@ -43,7 +43,6 @@ TEST(GitPanelModel, SnapshotIsAppliedAndTheIntervalFollowsWhetherItIsARepository
     model.onUpdated = [&](const QString& name) { projectName = name; };
     model.startRefreshing(repo);
     EXPECT_TRUE(model.isRefreshing());
-    model.refresh(); // dropped while one runs
     ASSERT_TRUE(waitFor([&] { return !model.isRefreshing(); }));
     EXPECT_EQ(projectName, "proj");
     EXPECT_TRUE(model.isGitRepo());
@@ -110,30 +109,136 @@ TEST(GitPanelModel, AHungFetchEndsAtItsLimitAndRefreshingGoesOn) {
     GitPanelModel model;
     model.timeLimits.networkMs = 300;
     model.startRefreshing(repo);
-    ASSERT_TRUE(waitFor([&] { return !model.isRefreshing(); }));
+    ASSERT_TRUE(waitFor([&] { return !model.isRefreshing() && !model.isFetching(); }));
     commitFile(repo, "later.txt", "x", "later");
     EXPECT_TRUE(refreshed(model));
     EXPECT_EQ(model.ahead(), 1);
 }
 
-TEST(GitPanelModel, SignedInRefreshSetsTheSyncLine) {
+TEST(GitPanelModel, TheSyncLineComesFromGitSignedInOrNot) {
     Sandbox box;
-    const QString repo = makeClonedRepo(box, "r");
+    QString bare;
+    const QString repo = makeClonedRepo(box, "r", &bare);
+    // Not "origin": any remote the branch's upstream is on.
+    git(repo, {"remote", "rename", "origin", "backup"});
     commitFile(repo, "a", "a", "ahead");
     GitPanelModel model;
     ASSERT_TRUE(waitFor([&] { return model.github().initialTokenResolved(); }));
-    model.startRefreshing(repo);
-    ASSERT_TRUE(waitFor([&] { return !model.isRefreshing(); }));
-    EXPECT_FALSE(model.syncLine()) << "not signed in: the line is left alone";
-
-    model.github().setToken("t0ken");
     std::optional<SyncLine> reported;
     model.onSyncLine = [&](const SyncLine& line) { reported = line; };
-    ASSERT_TRUE(refreshed(model));
+    model.startRefreshing(repo);
+    ASSERT_TRUE(waitFor([&] { return !model.isRefreshing(); }));
+    EXPECT_FALSE(model.github().isAuthenticated());
     ASSERT_TRUE(reported);
     EXPECT_EQ(reported->text, "↑ 1 change to push");
     EXPECT_TRUE(reported->uploadVisible);
     EXPECT_FALSE(reported->updateVisible);
+    EXPECT_EQ(model.shown().pushRemote(), "backup");
+
+    // Without an upstream nothing is counted, and the line says so.
+    git(repo, {"checkout", "-q", "-b", "topic"});
+    ASSERT_TRUE(waitFor([&] { return model.currentBranch() == "topic" && !model.isRefreshing(); }));
+    EXPECT_FALSE(model.hasUpstream());
+    EXPECT_EQ(reported->text, syncLineFor(false, 0, 0).text);
+}
+
+TEST(GitPanelModel, ANewFolderShowsRefreshingUntilItsOwnStatusAndAHungFetchNeverHoldsItBack) {
+    Sandbox box;
+    LocalHttpServer silent(true);
+    const QString hung = makeClonedRepo(box, "hung");
+    git(hung, {"remote", "set-url", "origin", silent.url().toString() + "/r.git"});
+    const QString next = makeRepo(box, "next");
+    writeFile(next + "/n.txt", "n");
+
+    GitPanelModel model;
+    model.repoIntervalMs = 600000;
+    QStringList applied; // the folder of every snapshot shown, "…" while waiting
+    model.onUpdated = [&](const QString&) {
+        applied << (model.awaitingStatus() ? QStringLiteral("…") : model.shown().cwd);
+    };
+    model.startRefreshing(hung);
+    ASSERT_TRUE(waitFor([&] { return !model.isRefreshing(); }));
+    EXPECT_TRUE(model.isGitRepo()) << "the status came first";
+    EXPECT_TRUE(model.isFetching()) << "the fetch still waits on the remote";
+
+    model.updateCwd(next);
+    EXPECT_TRUE(model.awaitingStatus());
+    EXPECT_FALSE(model.isGitRepo()) << "nothing of the old repository is shown for the new folder";
+    EXPECT_TRUE(model.fileEntries().empty());
+    ASSERT_TRUE(waitFor([&] { return !model.isRefreshing(); }));
+    EXPECT_TRUE(model.isFetching());
+    EXPECT_FALSE(model.awaitingStatus());
+    EXPECT_EQ(model.shown().cwd, next);
+    EXPECT_EQ(model.watchedGitRoot(), next);
+    ASSERT_EQ(model.fileEntries().size(), 1u);
+    EXPECT_EQ(model.fileEntries()[0].path, "n.txt");
+    EXPECT_EQ(applied, (QStringList{"…", hung, "…", next}));
+}
+
+TEST(GitPanelModel, ASnapshotOfAFolderLeftMeanwhileIsNeverShown) {
+    Sandbox box;
+    const QString first = makeRepo(box, "first");
+    writeFile(first + "/a.txt", "a");
+    const QString second = makeRepo(box, "second");
+    GitPanelModel model;
+    QStringList applied;
+    model.onUpdated = [&](const QString&) {
+        if (!model.awaitingStatus()) applied << model.shown().cwd;
+    };
+    model.startRefreshing(first);
+    model.updateCwd(second); // while the first folder's refresh runs
+    ASSERT_TRUE(waitFor([&] { return !model.isRefreshing(); }));
+    EXPECT_EQ(applied, QStringList{second});
+    EXPECT_TRUE(model.fileEntries().empty());
+}
+
+TEST(GitPanelModel, TheTimerBacksOffWhileNothingChangesAndComesBackOnAChange) {
+    Sandbox box;
+    const QString repo = makeRepo(box, "r");
+    GitPanelModel model;
+    model.repoIntervalMs = 150;
+    model.idleIntervalMs = 1200;
+    int refreshes = 0;
+    model.onUpdated = [&](const QString&) { ++refreshes; };
+    model.startRefreshing(repo);
+    ASSERT_TRUE(waitFor([&] { return !model.isRefreshing(); }));
+    EXPECT_EQ(model.refreshInterval(), 150);
+    QList<int> intervals;
+    ASSERT_TRUE(waitFor([&] {
+        if (intervals.isEmpty() || intervals.back() != model.refreshInterval())
+            intervals << model.refreshInterval();
+        return model.refreshInterval() == 1200;
+    }));
+    EXPECT_EQ(intervals, (QList<int>{150, 300, 600, 1200})) << "doubling while nothing changes";
+
+    writeFile(repo + "/new.txt", "x");
+    ASSERT_TRUE(waitFor([&] { return model.fileEntries().size() == 1; }));
+    EXPECT_EQ(model.refreshInterval(), 150) << "a change brings the short interval back";
+}
+
+TEST(GitPanelModel, AFetchOrABranchMadeInATerminalShowsThroughTheWatchedReferences) {
+    Sandbox box;
+    QString bare;
+    const QString repo = makeClonedRepo(box, "r", &bare);
+    pushFile(cloneOf(box, bare, "other"), "c.txt", "c", "theirs");
+    GitPanelModel model;
+    model.repoIntervalMs = model.idleIntervalMs = 600000; // only the watchers can notice
+    model.fetchIntervalMs = 600000;
+    model.startRefreshing(repo);
+    ASSERT_TRUE(waitFor([&] { return !model.isRefreshing() && !model.isFetching(); }));
+    // The panel's own first fetch brought the remote's commit.
+    EXPECT_TRUE(waitFor([&] { return model.behind() == 1; }));
+
+    git(repo, {"pull", "-q", "--ff-only"});
+    EXPECT_TRUE(waitFor(
+        [&] { return model.behind() == 0 && model.lastCommitSummary().value_or("").endsWith("theirs"); }));
+    git(repo, {"reset", "-q", "--hard", "HEAD~1"});
+    EXPECT_TRUE(waitFor([&] { return model.behind() == 1; })) << "a reset moves refs/heads/main";
+    git(repo, {"checkout", "-q", "-b", "feature/deep"});
+    EXPECT_TRUE(waitFor([&] { return model.currentBranch() == "feature/deep"; }));
+    commitFile(repo, "d.txt", "d", "deep");
+    EXPECT_TRUE(waitFor([&] { return model.lastCommitSummary().value_or("").endsWith("deep"); }))
+        << "a branch in a folder of its own";
 }
 
 TEST(GitPanelModel, DiffsNameTheirFileAfterTheSeparatorAndRunInTheTopLevel) {

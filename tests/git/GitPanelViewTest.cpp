@@ -17,12 +17,16 @@
 #include "support/GitPanelViewTestAccess.h"
 #include "support/Waits.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 using namespace gittest;
@@ -119,9 +123,18 @@ TEST(GitPanelView, TheCodeHostingCardFollowsTheSignInAndTheSyncLine) {
     const QString local = makeRepo(box, "local");
 
     auto panel = makePanel();
+    commitFile(repo, "early.txt", "e", "early");
     ASSERT_TRUE(showFolder(*panel, repo));
     EXPECT_FALSE(internals(*panel).githubAuthStack()->isHidden()) << "signed out: the token form";
     EXPECT_TRUE(internals(*panel).githubConnectedStack()->isHidden());
+    // Signed out, git still knows what is not pushed: the line and the upload button show.
+    EXPECT_FALSE(internals(*panel).githubSyncStack()->isHidden());
+    EXPECT_EQ(internals(*panel).githubSyncLabel()->text(), "↑ 1 change to push");
+    EXPECT_FALSE(internals(*panel).uploadBtn()->isHidden());
+    EXPECT_TRUE(internals(*panel).updateBtn()->isHidden());
+    ASSERT_TRUE(showFolder(*panel, local));
+    EXPECT_TRUE(internals(*panel).githubSyncStack()->isHidden()) << "no remote, signed out: nothing to sync";
+    git(repo, {"reset", "-q", "--hard", "HEAD~1"});
     EXPECT_EQ(internals(*panel).tokenField()->echoMode(), QLineEdit::Password);
     QList<QUrl> opened;
     panel->actions().openUrl = [&](const QUrl& url) { opened << url; };
@@ -268,4 +281,109 @@ TEST(GitPanelView, AChangeOfLanguageRelabelsAtOnce) {
     EXPECT_EQ(internals(*panel).repoCreateBtn()->text(), qs(Loc::createAndUpload()).replace("&", "&&"));
     useLanguage("en");
     LanguageNotifier::shared().post();
+}
+
+TEST(GitPanelView, AfterSaveTheKeyboardIsInTheMessageFieldAndTwoSpacesUndoNothing) {
+    Sandbox box;
+    const QString repo = makeRepo(box, "proj");
+    writeFile(repo + "/a.txt", "a");
+    auto panel = makePanel();
+    panel->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(panel.get()));
+    ASSERT_TRUE(showFolder(*panel, repo));
+    VertCenteredTextField* field = internals(*panel).commitField();
+    field->setFocus();
+    QTest::keyClicks(field, "add a");
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return !panel->actions().saving() && !panel->model().isRefreshing(); }));
+    ASSERT_EQ(git(repo, {"log", "-1", "--pretty=%s"}), "add a");
+    EXPECT_EQ(QApplication::focusWidget(), field);
+    EXPECT_FALSE(internals(*panel).undoCommitBtn()->hasFocus());
+
+    // The same by the button: the keyboard lands in the field, never on the undo button.
+    writeFile(repo + "/b.txt", "b");
+    ASSERT_TRUE(refreshed(*panel));
+    field->setText("add b");
+    internals(*panel).saveBtn()->setFocus();
+    QTest::keyClick(internals(*panel).saveBtn(), Qt::Key_Space);
+    ASSERT_TRUE(waitFor([&] { return !panel->actions().saving() && !panel->model().isRefreshing(); }));
+    ASSERT_EQ(git(repo, {"log", "-1", "--pretty=%s"}), "add b");
+    EXPECT_EQ(QApplication::focusWidget(), field);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_FALSE(panel->actions().undoConfirming());
+    EXPECT_EQ(git(repo, {"log", "-1", "--pretty=%s"}), "add b") << "the commit stays";
+}
+
+TEST(GitPanelView, AFailedStatusSaysSoAndKeepsTheRowsShownBefore) {
+    Sandbox box;
+    const QString repo = makeRepo(box, "proj");
+    writeFile(repo + "/pending.txt", "x");
+    writeFile(repo + "/new.txt", "y");
+    auto panel = makePanel();
+    ASSERT_TRUE(showFolder(*panel, repo));
+    ASSERT_EQ(internals(*panel).statusLabel()->text(), "2 files changed");
+
+    writeFile(repo + "/.git/index", "not an index");
+    ASSERT_TRUE(refreshed(*panel));
+    EXPECT_EQ(internals(*panel).statusLabel()->text(), "⚠  git status failed — showing the last state read");
+    EXPECT_FALSE(internals(*panel).statusLabel()->toolTip().isEmpty()) << "git's words";
+    EXPECT_FALSE(internals(*panel).filesCard()->isHidden());
+    EXPECT_EQ(panel->model().fileEntries().size(), 2u);
+
+    // A folder whose very first status fails is not "all saved" either.
+    const QString broken = makeRepo(box, "broken");
+    writeFile(broken + "/.git/index", "not an index");
+    ASSERT_TRUE(showFolder(*panel, broken));
+    EXPECT_EQ(internals(*panel).statusLabel()->text(), "⚠  git status failed — showing the last state read");
+}
+
+TEST(GitPanelView, ANewFolderShowsRefreshingAndNoCardsOfTheOldOne) {
+    Sandbox box;
+    const QString first = makeRepo(box, "first");
+    writeFile(first + "/a.txt", "a");
+    const QString second = makeRepo(box, "second");
+    auto panel = makePanel();
+    ASSERT_TRUE(showFolder(*panel, first));
+    panel->updateCwd(second);
+    EXPECT_EQ(internals(*panel).projectLabel()->text(), "second");
+    EXPECT_EQ(internals(*panel).statusLabel()->text(), "Refreshing…");
+    EXPECT_EQ(cardsOf(*panel), (Cards{false, false, false, false}));
+    ASSERT_TRUE(waitFor([&] { return !panel->model().isRefreshing(); }));
+    EXPECT_EQ(internals(*panel).statusLabel()->text(), "✅  All saved — nothing to do");
+}
+
+// The rows appear whenever the header counts files: after a clean state, and for staged changes in
+// a panel as low as the one a default window gives.
+TEST(GitPanelView, TheListShowsTheRowsTheHeaderCounts) {
+    Sandbox box;
+    const QString repo = makeRepo(box, "proj");
+    for (const QSize size : {QSize(320, 640), QSize(700, 240), QSize(320, 180)}) {
+        SCOPED_TRACE(size.height());
+        auto panel = makePanel();
+        panel->resize(size);
+        ASSERT_TRUE(showFolder(*panel, repo));
+        ASSERT_EQ(internals(*panel).statusLabel()->text(), "✅  All saved — nothing to do");
+        writeFile(repo + "/a.txt", "a");
+        writeFile(repo + "/b.txt", "b");
+        git(repo, {"add", "b.txt"});
+        ASSERT_TRUE(waitFor(
+            [&] { return panel->model().fileEntries().size() == 2 && !panel->model().isRefreshing(); }));
+        EXPECT_EQ(internals(*panel).statusLabel()->text(), "2 files changed");
+        QWidget* list = internals(*panel).filesScrollView()->viewport();
+        // Shown means drawn: each row lies inside the list's visible part with its full height.
+        EXPECT_TRUE(waitFor([&] {
+            int drawn = 0;
+            for (int i = 0; i < internals(*panel).filesStack()->count(); ++i) {
+                QWidget* row = internals(*panel).filesStack()->itemAt(i)->widget();
+                const QRect inList(row->mapTo(list, QPoint(0, 0)), row->size());
+                if (row->isVisible() && row->height() > 0 && list->rect().contains(inList)) ++drawn;
+            }
+            return drawn == 2;
+        })) << "list height "
+            << list->height();
+        git(repo, {"reset", "-q"});
+        QFile::remove(repo + "/a.txt");
+        QFile::remove(repo + "/b.txt");
+    }
 }

@@ -45,6 +45,36 @@ TEST(GitStatusParse, AheadBehindNeedsExactlyTwoCounts) {
     EXPECT_EQ(parseAheadBehind(""), std::make_pair(0, 0));
 }
 
+TEST(GitStatusParse, TheBranchHeaderGivesTheBranchAndItsUpstreamsCounts) {
+    struct Case {
+        QByteArray out;
+        QString branch;
+        bool hasUpstream;
+        int ahead, behind;
+    };
+    const Case cases[] = {
+        {QByteArray("## main...origin/main\0", 22), "main", true, 0, 0},
+        {QByteArray("## main...backup/trunk [ahead 2]\0?? a\0", 38), "main", true, 2, 0},
+        {QByteArray("## feature/x...origin/feature/x [behind 3]\0", 43), "feature/x", true, 0, 3},
+        {QByteArray("## main...origin/main [ahead 1, behind 12]\0", 43), "main", true, 1, 12},
+        {QByteArray("## main...origin/main [gone]\0", 29), "main", false, 0, 0},
+        {QByteArray("## topic\0", 9), "topic", false, 0, 0},
+        {QByteArray("## HEAD (no branch)\0", 20), "", false, 0, 0},
+        {QByteArray("## No commits yet on main\0", 26), "main", false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.out.toStdString());
+        const std::optional<BranchHeader> h = parseBranchHeader(c.out);
+        ASSERT_TRUE(h);
+        EXPECT_EQ(h->branch, c.branch);
+        EXPECT_EQ(h->hasUpstream, c.hasUpstream);
+        EXPECT_EQ(h->ahead, c.ahead);
+        EXPECT_EQ(h->behind, c.behind);
+        for (const GitFileEntry& e : parsePorcelainZ(c.out)) EXPECT_EQ(e.path, "a") << "the header is no file";
+    }
+    EXPECT_FALSE(parseBranchHeader("?? a"));
+}
+
 TEST(GitSyncLine, TextsAndButtonsFollowTheCounts) {
     EXPECT_EQ(syncLineFor(true, 0, 0).text, QStringLiteral("✓  All up to date"));
     const SyncLine behind = syncLineFor(true, 0, 2);

@@ -99,6 +99,7 @@ public:
             ASSERT_TRUE(waitFor([&] { return shown; })) << "a click on a row";
         }
         ASSERT_TRUE(refreshed(*panel)) << "a refresh";
+        ASSERT_TRUE(waitFor([&] { return !panel->model().isFetching(); }, 30000)) << "the background fetch";
     }
 
     Sandbox box;

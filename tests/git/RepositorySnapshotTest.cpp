@@ -6,8 +6,10 @@
 #include "LocalHttpServer.h"
 
 #include <QDir>
+#include <QFile>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace gittest;
@@ -48,14 +50,44 @@ TEST(RepositorySnapshot, BranchRemoteAndCountsOnEitherSide) {
     EXPECT_EQ(std::make_pair(snap.ahead, snap.behind), std::make_pair(0, 0));
     EXPECT_TRUE(snap.lastCommit && snap.lastCommit->endsWith(" first"));
 
-    // Two commits here, one pushed from elsewhere: the refresh's fetch sees the remote's.
+    // Two commits here, one pushed from elsewhere: the snapshot counts against what was fetched
+    // last, and only the fetch talks to the remote.
     commitFile(clone, "a.txt", "a", "local one");
     commitFile(clone, "b.txt", "b", "local two");
     const QString other = cloneOf(box, bare, "other");
     pushFile(other, "c.txt", "c", "remote one");
     snap = takeRepositorySnapshot(clone, kLimits);
+    EXPECT_EQ(std::make_pair(snap.ahead, snap.behind), std::make_pair(2, 0));
+    EXPECT_TRUE(fetchRemote(clone, snap.pushRemote(), kLimits));
+    snap = takeRepositorySnapshot(clone, kLimits);
     EXPECT_EQ(std::make_pair(snap.ahead, snap.behind), std::make_pair(2, 1));
     EXPECT_EQ(snap.lastCommit->section(' ', 1), "local two");
+    EXPECT_TRUE(snap.hasUpstream);
+    EXPECT_EQ(snap.upstreamRemote, "origin");
+    EXPECT_EQ(snap.upstreamBranch, "main");
+}
+
+TEST(RepositorySnapshot, CountsComeFromTheUpstreamOnWhicheverRemote) {
+    Sandbox box;
+    QString bare;
+    const QString clone = makeClonedRepo(box, "proj", &bare);
+    git(clone, {"remote", "rename", "origin", "mirror"});
+    git(clone, {"remote", "add", "origin", box.path("nowhere.git")});
+    commitFile(clone, "a.txt", "a", "local");
+    pushFile(cloneOf(box, bare, "other"), "c.txt", "c", "remote");
+    RepositorySnapshot snap = takeRepositorySnapshot(clone, kLimits);
+    EXPECT_EQ(snap.pushRemote(), "mirror") << "the upstream's remote, not origin";
+    ASSERT_TRUE(fetchRemote(clone, snap.pushRemote(), kLimits));
+    snap = takeRepositorySnapshot(clone, kLimits);
+    EXPECT_TRUE(snap.hasUpstream);
+    EXPECT_EQ(std::make_pair(snap.ahead, snap.behind), std::make_pair(1, 1));
+    EXPECT_EQ(snap.remotes, (QStringList{"mirror", "origin"}));
+
+    git(clone, {"branch", "-q", "--unset-upstream"});
+    snap = takeRepositorySnapshot(clone, kLimits);
+    EXPECT_FALSE(snap.hasUpstream);
+    EXPECT_EQ(snap.pushRemote(), "origin");
+    EXPECT_EQ(std::make_pair(snap.ahead, snap.behind), std::make_pair(0, 0));
 }
 
 TEST(RepositorySnapshot, WithoutRemoteOrCommitsOrBranch) {
@@ -161,4 +193,25 @@ TEST(RepositorySnapshot, ARemoteThatNeverAnswersEndsTheFetchAtItsLimit) {
     EXPECT_TRUE(snap.isRepo);
     EXPECT_TRUE(snap.hasRemote);
     EXPECT_EQ(snap.ahead, 1) << "counted against the last state fetched";
+    EXPECT_FALSE(fetchRemote(repo, "origin", limits));
+}
+
+TEST(RepositorySnapshot, AStatusThatFailsOrRunsOutOfTimeSaysSo) {
+    Sandbox box;
+    const QString repo = makeRepo(box, "r");
+    writeFile(repo + "/.git/index", "not an index");
+    RepositorySnapshot snap = takeRepositorySnapshot(repo, kLimits);
+    EXPECT_TRUE(snap.isRepo);
+    EXPECT_TRUE(snap.statusFailed);
+    EXPECT_TRUE(snap.statusError.contains("index")) << snap.statusError.toStdString();
+
+    // A status that never ends: git's read of an index that is a FIFO waits for a writer.
+    const QString slow = makeRepo(box, "slow");
+    QFile::remove(slow + "/.git/index");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(slow + "/.git/index").constData(), 0600), 0);
+    GitTimeLimits limits;
+    limits.localMs = 500;
+    snap = takeRepositorySnapshot(slow, limits);
+    EXPECT_TRUE(snap.statusFailed);
+    EXPECT_TRUE(snap.statusError.contains("did not finish")) << snap.statusError.toStdString();
 }

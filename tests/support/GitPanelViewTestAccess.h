@@ -23,6 +23,7 @@ public:
     QWidget* filesStackWidget() const { return p_.filesStackWidget; }
     QVBoxLayout* filesStack() const { return p_.filesStack; }
     QScrollArea* filesScrollView() const { return p_.filesScrollView; }
+    QLabel* moreFilesLabel() const { return p_.moreFilesLabel; }
     QWidget* commitCard() const { return p_.commitCard; }
     QLabel* commitHeaderLabel() const { return p_.commitHeaderLabel; }
     VertCenteredTextField* commitField() const { return p_.commitField; }
@@ -36,6 +37,7 @@ public:
     QWidget* githubAuthStack() const { return p_.githubAuthStack; }
     QLabel* githubAuthTitleLabel() const { return p_.githubAuthTitleLabel; }
     QLabel* githubUserLabel() const { return p_.githubUserLabel; }
+    QWidget* githubSyncStack() const { return p_.githubSyncStack; }
     QLabel* githubSyncLabel() const { return p_.githubSyncLabel; }
     QPushButton* uploadBtn() const { return p_.uploadBtn; }
     QPushButton* updateBtn() const { return p_.updateBtn; }

@@ -1,5 +1,6 @@
 #include "app/git/GitPanelPlacement.h"
 
+#include "app/git/ShellActivityWatch.h"
 #include "app/tabs/TabState.h"
 #include "app/sidepanel/GitPanelLayout.h"
 #include "app/sidepanel/SidePanelColumn.h"
@@ -58,6 +59,17 @@ void GitPanelPlacement::attachPanel(TabState& tab) {
     };
     tab.gitPanel = panel;
     tab.gitDivider = divider;
+    // The panel looks again as soon as the shell changes folder or a command ends, rather than
+    // waiting for the controller's folder check or its own timer. A panel that is not following
+    // (closed, or its tab in the background) is left alone.
+    auto* watch = new ShellActivityWatch(tab.termView, panel);
+    const QPointer<GitPanelView> guarded(panel);
+    watch->onFolderChanged = [guarded](const QString& cwd) {
+        if (guarded && guarded->isRefreshing()) guarded->updateCwd(cwd);
+    };
+    watch->onCommandEnded = [guarded] {
+        if (guarded && guarded->isRefreshing()) guarded->refresh();
+    };
 }
 
 void GitPanelPlacement::toggleGitPanel() {

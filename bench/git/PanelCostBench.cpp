@@ -1,0 +1,227 @@
+// What the git panel costs against git run by hand, on a generated repository of 100,000 files and
+// on a small one, each with a remote that never answers (so any fetch that could hold the status
+// back would):
+//   - from a change of folder to the status shown, against one `git status` by hand;
+//   - the processor time of an idle panel per minute (git's and the panel's own), against two
+//     `git status` by hand;
+//   - from the end of a command in the terminal to the change shown: a file written (the prompt's
+//     return starts the refresh) and a commit (git's own files change).
+// Targets: status within 1.2 x git by hand + 100 ms; idle at most two statuses a minute; a change
+// within 1 s. Usage: git_panel_cost_bench [idle seconds, default 60] [files, default 100000]
+#include "git/GitPanelModel.h"
+#include "platform/GitPath.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <sys/resource.h>
+#include <vector>
+
+namespace {
+
+// The pause the program leaves after a pane's output before it reads the shell's folder and
+// foreground (ShellActivityWatch::kSettleMs): part of every "after the command" figure.
+constexpr double kSettleMs = 40;
+constexpr int kRounds = 5;
+
+bool git(const QString& dir, const QStringList& args, const QByteArray& input = {}) {
+    QProcess p;
+    p.setWorkingDirectory(dir);
+    p.start(gitExecutablePath(), args);
+    p.write(input);
+    p.closeWriteChannel();
+    p.waitForFinished(-1);
+    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+// One commit adding `files` files (all one blob, so the import is quick), in folders of 1,000.
+QByteArray history(int files) {
+    QByteArray s = "blob\nmark :1\ndata 6\nfirst\n";
+    s += "commit refs/heads/main\ncommitter B <b@x> 1700000000 +0000\ndata 5\nfirst\n";
+    for (int i = 0; i < files; ++i)
+        s += "M 100644 :1 d" + QByteArray::number(i / 1000) + "/f" + QByteArray::number(i) + ".txt\n";
+    return s;
+}
+
+bool makeRepository(const QString& dir, int files, quint16 deadPort) {
+    QDir().mkpath(dir);
+    return git(dir, {"init", "-q", "-b", "main"}) && git(dir, {"fast-import", "--quiet"}, history(files)) &&
+           git(dir, {"checkout", "-q", "-f", "main"}) &&
+           git(dir, {"remote", "add", "origin", QStringLiteral("http://127.0.0.1:%1/r.git").arg(deadPort)}) &&
+           git(dir, {"update-ref", "refs/remotes/origin/main", "main"}) &&
+           git(dir, {"config", "branch.main.remote", "origin"}) &&
+           git(dir, {"config", "branch.main.merge", "refs/heads/main"}) &&
+           git(dir, {"-c", "user.name=B", "-c", "user.email=b@x", "status", "--porcelain"});
+}
+
+double childCpuMs() {
+    rusage r{};
+    getrusage(RUSAGE_CHILDREN, &r);
+    return (r.ru_utime.tv_sec + r.ru_stime.tv_sec) * 1e3 + (r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e3;
+}
+
+double ownCpuMs() {
+    rusage r{};
+    getrusage(RUSAGE_SELF, &r);
+    return (r.ru_utime.tv_sec + r.ru_stime.tv_sec) * 1e3 + (r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e3;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// Runs the event loop until `done` holds (looked at every 2 ms); the elapsed ms.
+double until(const std::function<bool()>& done, int timeoutMs = 120000) {
+    QElapsedTimer t;
+    t.start();
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done() || t.elapsed() >= timeoutMs) loop.quit();
+    });
+    poll.start(2);
+    if (!done()) loop.exec();
+    return t.nsecsElapsed() / 1e6;
+}
+
+// Runs the event loop for `ms` without waking on its own.
+void idleFor(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+struct ByHand {
+    double wallMs;
+    double cpuMs;
+};
+
+ByHand statusByHand(const QString& repo) {
+    std::vector<double> wall, cpu;
+    for (int i = 0; i < kRounds; ++i) {
+        const double before = childCpuMs();
+        QElapsedTimer t;
+        t.start();
+        git(repo, {"status", "--porcelain"});
+        wall.push_back(t.nsecsElapsed() / 1e6);
+        cpu.push_back(childCpuMs() - before);
+    }
+    return {median(wall), median(cpu)};
+}
+
+void measure(const char* name, const QString& repo, const QString& away, int idleSeconds) {
+    const ByHand hand = statusByHand(repo);
+    std::printf("\n%s repository\n", name);
+    std::printf("  git status by hand:              %8.1f ms, %7.1f ms of processor time (median of %d)\n",
+                hand.wallMs, hand.cpuMs, kRounds);
+
+    GitPanelModel model;
+    while (!model.github().initialTokenResolved())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    const auto shows = [&](const QString& folder) {
+        return !model.awaitingStatus() && !model.isRefreshing() && model.shown().cwd == folder;
+    };
+    model.startRefreshing(away);
+    until([&] { return shows(away); });
+
+    // A change of folder: from the shell's new folder to its status on screen.
+    std::vector<double> cd;
+    for (int i = 0; i < kRounds; ++i) {
+        QElapsedTimer t;
+        t.start();
+        model.updateCwd(repo);
+        until([&] { return shows(repo); });
+        cd.push_back(t.nsecsElapsed() / 1e6 + kSettleMs);
+        model.updateCwd(away);
+        until([&] { return shows(away); });
+    }
+    model.updateCwd(repo);
+    until([&] { return shows(repo); });
+    const double cdMs = median(cd);
+    const double cdTarget = 1.2 * hand.wallMs + 100;
+    std::printf("  cd to status shown:              %8.1f ms (target %.1f ms: %.2f of it) %s\n", cdMs,
+                cdTarget, cdMs / cdTarget, cdMs <= cdTarget ? "met" : "MISSED");
+    std::printf("  the background fetch meanwhile:  %s\n",
+                model.isFetching() ? "still waiting on the silent remote" : "ended");
+
+    // A change in the terminal: a file written, told by the prompt's return; a commit, told by git's
+    // own files.
+    std::vector<double> written, committed;
+    for (int i = 0; i < kRounds; ++i) {
+        const QString name = QStringLiteral("bench-%1.txt").arg(i);
+        QFile f(repo + QLatin1Char('/') + name);
+        f.open(QIODevice::WriteOnly);
+        f.write("x\n");
+        f.close();
+        QElapsedTimer t;
+        t.start();
+        model.refresh(); // what the prompt's return starts
+        const auto listed = [&] {
+            for (const GitFileEntry& e : model.fileEntries())
+                if (e.path == name) return true;
+            return false;
+        };
+        until(listed);
+        written.push_back(t.nsecsElapsed() / 1e6 + kSettleMs);
+
+        git(repo, {"add", "--", name});
+        git(repo, {"-c", "user.name=B", "-c", "user.email=b@x", "commit", "-q", "-m", name});
+        t.restart();
+        until([&] { return model.lastCommitSummary().value_or(QString()).endsWith(name) && !listed(); });
+        committed.push_back(t.nsecsElapsed() / 1e6);
+    }
+    const double writtenMs = median(written), committedMs = median(committed);
+    std::printf("  a file written, then shown:      %8.1f ms after the command (target 1000 ms) %s\n",
+                writtenMs, writtenMs <= 1000 ? "met" : "MISSED");
+    std::printf("  a commit made, then shown:       %8.1f ms after the command (target 1000 ms) %s\n",
+                committedMs, committedMs <= 1000 ? "met" : "MISSED");
+
+    // Idle: a minute after the last change, as long again measured.
+    idleFor(idleSeconds * 1000);
+    const double children = childCpuMs(), own = ownCpuMs();
+    int refreshes = 0;
+    model.onUpdated = [&](const QString&) { ++refreshes; };
+    idleFor(idleSeconds * 1000);
+    model.onUpdated = nullptr;
+    const double idleMs = (childCpuMs() - children + ownCpuMs() - own) * 60.0 / idleSeconds;
+    const double idleTarget = 2 * hand.cpuMs;
+    std::printf(
+        "  processor time per idle minute:  %8.1f ms (target %.1f ms: %.2f of it) %s; %d refreshes in %d s, "
+        "timer now %d s\n",
+        idleMs, idleTarget, idleMs / idleTarget, idleMs <= idleTarget ? "met" : "MISSED", refreshes,
+        idleSeconds, model.refreshInterval() / 1000);
+    model.stopRefreshing();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const int idleSeconds = argc > 1 ? std::max(5, atoi(argv[1])) : 60;
+    const int largeFiles = argc > 2 ? std::max(1000, atoi(argv[2])) : 100000;
+    // A remote that takes the connection and never answers: a fetch to it hangs until its limit.
+    QTcpServer silent;
+    silent.listen(QHostAddress::LocalHost);
+    QTemporaryDir dir;
+    const QString away = dir.filePath("away");
+    QDir().mkpath(away);
+    std::printf("building repositories of %d and 20 files...\n", largeFiles);
+    if (!makeRepository(dir.filePath("large"), largeFiles, silent.serverPort()) ||
+        !makeRepository(dir.filePath("small"), 20, silent.serverPort())) {
+        std::fprintf(stderr, "could not build the repositories\n");
+        return 1;
+    }
+    measure("large", dir.filePath("large"), away, idleSeconds);
+    measure("small", dir.filePath("small"), away, idleSeconds);
+    return 0;
+}
