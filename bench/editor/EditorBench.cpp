@@ -1,7 +1,8 @@
 // How the editor copes with large texts: a colouring pass per MB for each language, one typed
 // character in a 5 MB file of 100,000 lines (edit to repaint, and the longest stall of the GUI
-// thread while its pass follows), a 40 MB file from open to first paint, and the two inputs that
-// make a backtracking engine crawl. Prints one table; no thresholds are checked here.
+// thread while its pass follows), a 40 MB file (how long input waits throughout its load and its
+// colouring, and the memory left after three open/close cycles), and the two inputs that make a
+// backtracking engine crawl. Prints tables; no thresholds are checked here.
 #include "editor/EditorView.h"
 #include "editor/SyntaxRule.h"
 #include "editor/SyntaxTextStorage.h"
@@ -12,7 +13,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <atomic>
 #include <cstdio>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -66,6 +70,68 @@ double longestStall(const std::function<bool()>& done, int timeoutMs = 60000) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     return std::max(longest, msSince(clock));
 }
+
+bool writeRepeated(const QString& path, const QByteArray& line, qint64 size) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    QByteArray block;
+    while (block.size() < 1024 * 1024) block += line;
+    for (qint64 written = 0; written < size; written += block.size())
+        if (file.write(block) != block.size()) return false;
+    return true;
+}
+
+// Colouring still to come or under way.
+bool busy(const EditorView& view) {
+    const SyntaxTextStorage* storage = view.syntaxStorage();
+    return storage->isPassScheduled() || storage->isPassRunning();
+}
+
+double rssMB() {
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly)) return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    if (fields.size() < 2) return 0;
+    return double(fields[1].toLongLong()) * double(::sysconf(_SC_PAGESIZE)) / 1048576.0;
+}
+
+// Input as the window gets it: another thread posts an event every 5 ms, stamped when posted, and
+// the GUI thread notes how long each waited before it was handled.
+class InputProbe : public QObject {
+public:
+    InputProbe() {
+        clock_.start();
+        poster_ = std::thread([this] {
+            while (!stop_) {
+                QCoreApplication::postEvent(this, new Stamped(clock_.nsecsElapsed()));
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        });
+    }
+    ~InputProbe() override {
+        stop_ = true;
+        poster_.join();
+        QCoreApplication::removePostedEvents(this);
+    }
+    double worstMs() const { return double(worstNs_) / 1e6; }
+
+protected:
+    void customEvent(QEvent* event) override {
+        if (event->type() == Stamped::kType)
+            worstNs_ = std::max(worstNs_, clock_.nsecsElapsed() - static_cast<Stamped*>(event)->postedNs);
+    }
+
+private:
+    struct Stamped : QEvent {
+        static constexpr QEvent::Type kType = QEvent::Type(QEvent::User + 77);
+        explicit Stamped(qint64 ns) : QEvent(kType), postedNs(ns) {}
+        qint64 postedNs;
+    };
+    QElapsedTimer clock_;
+    std::atomic<bool> stop_{false};
+    std::thread poster_;
+    qint64 worstNs_ = 0;
+};
 
 } // namespace
 
@@ -144,25 +210,60 @@ int main(int argc, char** argv) {
         std::printf("%-44s %8.1f ms\n", "longest GUI stall until its pass is shown", worstStall);
     }
 
-    std::printf("\nOpening a 40 MB file\n");
+    std::printf("\nA 40 MB file: input answered during the load, and memory over three open/close cycles\n");
     {
         QTemporaryDir dir;
+        const QByteArray logLine = "2026-12-11 02:00:00 INFO request served in 12 ms from cache\n";
+        const QByteArray pyLine = "    value_000001 = compute(\"item\", 1) + 0.5  # note 1\n";
+        const struct {
+            const char* name;
+            QByteArray line;
+        } files[] = {{"big.log", logLine}, {"big.py", pyLine}};
+        std::printf("%-10s %12s %14s %14s %14s\n", "file", "open ms", "text shown ms", "worst input ms",
+                    "longest stall ms");
+        for (const auto& f : files) {
+            const QString path = dir.filePath(QString::fromLatin1(f.name));
+            if (!writeRepeated(path, f.line, 40 * 1024 * 1024)) return 1;
+            EditorView view;
+            view.resize(1000, 700);
+            view.show();
+            (void)QTest::qWaitForWindowExposed(&view);
+            view.setLanguage(syntaxlanguage::detectFromFileName(path));
+            InputProbe probe;
+            QElapsedTimer clock;
+            clock.start();
+            view.loadFile(path);
+            double shown = 0;
+            const double stall = longestStall([&] {
+                if (view.isLoading()) return false;
+                if (shown == 0) shown = msSince(clock);
+                return !busy(view);
+            });
+            // The time after the last step, when late work (layout, colours) would show.
+            longestStall([&] { return false; }, 1000);
+            std::printf("%-10s %12.1f %14.1f %14.1f %14.1f\n", f.name, msSince(clock), shown, probe.worstMs(),
+                        stall);
+        }
+
         const QString path = dir.filePath("big.log");
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly)) return 1;
-        const QByteArray line = "2026-12-11 02:00:00 INFO request served in 12 ms from cache\n";
-        for (qint64 written = 0; written < 40 * 1024 * 1024; written += line.size()) file.write(line);
-        file.close();
-        EditorView view;
-        view.resize(1000, 700);
-        view.show();
-        QElapsedTimer clock;
-        clock.start();
-        view.loadFile(path);
-        const double stall = longestStall([&] { return !view.isLoading(); });
-        view.repaint();
-        std::printf("%-44s %8.1f ms (longest GUI stall %.1f ms)\n", "open to first paint of the text",
-                    msSince(clock), stall);
+        std::printf("\n%-10s %14s %14s %14s %14s\n", "cycle", "RSS before MB", "RSS open MB", "close ms",
+                    "RSS closed MB");
+        for (int cycle = 1; cycle <= 3; ++cycle) {
+            const double before = rssMB();
+            auto* view = new EditorView;
+            view->resize(1000, 700);
+            view->show();
+            view->loadFile(path);
+            longestStall([&] { return !view->isLoading() && !busy(*view); });
+            const double open = rssMB();
+            // As a closed tab's page goes: the whole document is freed at once.
+            QElapsedTimer clock;
+            clock.start();
+            delete view;
+            const double closing = msSince(clock);
+            longestStall([&] { return false; }, 500);
+            std::printf("%-10d %14.1f %14.1f %14.1f %14.1f\n", cycle, before, open, closing, rssMB());
+        }
     }
     return 0;
 }

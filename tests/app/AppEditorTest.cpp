@@ -1,10 +1,12 @@
 // Editor tabs as the tabs need them: a file opened, modified, saved, and the question before a
 // modified editor closes.
 #include "AppTestSupport.h"
+#include "chrome/AlertSheetView.h"
 #include "chrome/FooterBarView.h"
 #include "chrome/HeaderBarView.h"
 #include "chrome/UnsavedAlertView.h"
 #include "editor/EditorAlertOverlay.h"
+#include "editor/EditorView.h"
 #include "localisation/Loc.h"
 #include "localisation/LocBinding.h"
 #include "support/FullDisk.h"
@@ -190,4 +192,34 @@ TEST_F(AppEditor, AFullDiskKeepsTheFileAndTheUnsavedMark) {
     app->workspace().saveCurrentEditor();
     EXPECT_EQ(read(notes).size(), 5800);
     EXPECT_FALSE(tab(1).editorDirty);
+}
+
+// The close question's Save is a save like any other: a file another program changed meanwhile is
+// not overwritten unasked, and Cancel there keeps both the file and the tab with its changes.
+TEST_F(AppEditor, SaveInTheQuestionAsksFirstWhenAnotherProgramChangedTheFile) {
+    launch();
+    const QString notes = path("notes.txt");
+    const auto writeFile = [&](const QByteArray& bytes) {
+        QFile file(notes);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    };
+    writeFile("mine\n");
+    ASSERT_TRUE(app->workspace().createEditorTabInternal(notes));
+    EditorView* editor = tab(1).editorView;
+    editor->textView()->insertPlainText(QStringLiteral("edit "));
+    ASSERT_TRUE(tab(1).editorDirty);
+    writeFile("theirs, written meanwhile\n");
+
+    app->workspace().closeTab(1);
+    answer(Loc::unsavedSave());
+    AlertSheetView* question = editor->question();
+    ASSERT_NE(question, nullptr) << "the save overwrote the other program's version unasked";
+    EXPECT_EQ(question->title(), "Datei auf der Festplatte geändert");
+    question->choose(0); // Cancel
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->question() == nullptr; }, 5000));
+    testsupport::drainEvents();
+    EXPECT_EQ(read(notes), "theirs, written meanwhile\n");
+    ASSERT_EQ(app->workspace().tabs().count(), 2);
+    EXPECT_TRUE(tab(1).editorDirty);
 }
