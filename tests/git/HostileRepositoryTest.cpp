@@ -93,7 +93,9 @@ public:
         ASSERT_TRUE(waitFor([&] { return !panel->model().isRefreshing() && panel->model().isGitRepo(); }))
             << "a change of folder into it";
         ASSERT_FALSE(panel->model().fileEntries().empty());
-        for (const GitFileEntry& entry : panel->model().fileEntries()) {
+        // A copy: the rows may be replaced by a refresh while a diff is awaited.
+        const auto entries = panel->model().fileEntries();
+        for (const GitFileEntry& entry : entries) {
             bool shown = false;
             panel->model().loadDiff(entry, [&](const QString&) { shown = true; });
             ASSERT_TRUE(waitFor([&] { return shown; })) << "a click on a row";
