@@ -193,6 +193,9 @@ public:
     // ---- Header and footer -------------------------------------------------------------------
     void updateHeaderTabs();
     void updateFooter();
+    // Restarts `pane` with the first, second or third shell. Every way of switching (the pane's
+    // own keys, the footer, the menus) comes here: it asks first while a program runs in the pane.
+    void switchShellOf(TerminalView* pane, int shellIndex);
     // The footer's shell buttons: restarts the active pane with the first, second or third shell.
     void switchShellOfActivePane(int shellIndex);
     // The menus' shell commands restart the active tab's primary pane, even while the second one
@@ -254,8 +257,8 @@ private:
     void hideAllPagesBut(int index);
     void crossFade(QWidget* from, QWidget* to);
     void focusWidget(QWidget* widget);
-    // The program other than the shell that one of `panes` runs in the foreground, if any.
-    static std::optional<QString> runningProgram(const QList<TerminalView*>& panes);
+    // The programs other than the shell that `panes` run in the foreground, one per pane that runs one.
+    static QStringList runningPrograms(const QList<TerminalView*>& panes);
     // Runs `proceed` at once when none of `panes` runs a program, else after the user agreed to
     // end it; nothing happens when they cancel.
     void askBeforeEndingPrograms(const QList<TerminalView*>& panes, std::function<void()> proceed);
@@ -265,7 +268,6 @@ private:
     void tellOnceIfShellMissing(const QString& wanted, const QString& running);
     // The last tab's shell ended and the user stayed: a new shell starts in the same pane.
     void restartEndedShell(TerminalView* pane);
-    void switchShellOf(TerminalView* pane, int shellIndex);
     TerminalView* newPane(const QRect& frame, const QString& shell, const QString& cwd, const QString& tabId);
 
     session::SessionSnapshot sessionSnapshot() const;

@@ -9,31 +9,39 @@
 #include "terminalview/SplitContainer.h"
 #include "terminalview/TerminalView.h"
 
-std::optional<QString> Workspace::runningProgram(const QList<TerminalView*>& panes) {
+QStringList Workspace::runningPrograms(const QList<TerminalView*>& panes) {
+    QStringList programs;
     for (const TerminalView* pane : panes)
         if (pane)
-            if (std::optional<QString> name = foregroundProgramName(pane->masterFd(), pane->childPid())) return name;
-    return std::nullopt;
+            if (std::optional<QString> name = foregroundProgramName(pane->masterFd(), pane->childPid()))
+                programs << *name;
+    return programs;
 }
 
 void Workspace::askBeforeEndingPrograms(const QList<TerminalView*>& panes, std::function<void()> proceed) {
-    const std::optional<QString> program = runningProgram(panes);
-    if (!program || !contentView_) {
+    const QStringList programs = runningPrograms(panes);
+    if (programs.isEmpty() || !contentView_) {
         proceed();
         return;
     }
+    // Every program that ends is named, one per pane, so that a split's second pane is not
+    // forgotten behind the first.
+    const bool one = programs.size() == 1;
+    const std::string names = programs.join(QStringLiteral(", ")).toStdString();
+    const QString title = qs(one ? Loc::programRunningTitle() : Loc::programsRunningTitle());
+    const QString message =
+        QString::fromStdString(one ? Loc::programRunningMessage(names) : Loc::programsRunningMessage(names));
     // Cancel is the default: a Return typed in haste keeps the program.
     const AlertSheetView::Answer end{.label = qs(Loc::programRunningEnd()), .onChoose = std::move(proceed)};
     const AlertSheetView::Answer cancel{
         .label = qs(Loc::cancel()), .accent = true, .isDefault = true, .isCancel = true};
-    AlertSheetView::show(contentView_, qs(Loc::programRunningTitle()),
-                         QString::fromStdString(Loc::programRunningMessage(program->toStdString())),
-                         {end, cancel});
+    AlertSheetView::show(contentView_, title, message, {end, cancel});
 }
 
 QList<TerminalView*> Workspace::panesOf(const TabState& tab) {
     QList<TerminalView*> panes;
     if (tab.termView) panes << tab.termView.data();
-    if (tab.splitContainer && tab.splitContainer->secondaryView()) panes << tab.splitContainer->secondaryView();
+    if (tab.splitContainer && tab.splitContainer->secondaryView())
+        panes << tab.splitContainer->secondaryView();
     return panes;
 }

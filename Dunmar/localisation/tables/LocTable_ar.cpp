@@ -171,6 +171,8 @@ const LocTable kTableAr{"ar", {{
     {"programRunningTitle", "هل تريد إنهاء البرنامج قيد التشغيل؟"},
     {"programRunningMessage", "لا يزال برنامج قيد التشغيل في علامة التبويب هذه: %@. هل تريد إنهاءه؟"},
     {"programRunningEnd", "إنهاء"},
+    {"programsRunningTitle", "هل تريد إنهاء البرامج قيد التشغيل؟"},
+    {"programsRunningMessage", "لا تزال برامج قيد التشغيل في علامة التبويب هذه: %@. هل تريد إنهاءها؟"},
     {"notAvailableYet", "غير متاح بعد"},
     {"shellRestarted", "انتهت الصدفة؛ وبدأت صدفة جديدة."},
     {"shellMissing", "لم يتم العثور على %@؛ يعمل %@ بدلاً منه."},

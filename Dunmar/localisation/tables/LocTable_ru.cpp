@@ -171,6 +171,8 @@ const LocTable kTableRu{"ru", {{
     {"programRunningTitle", "Завершить работающую программу?"},
     {"programRunningMessage", "В этой вкладке ещё работает программа: %@. Завершить её?"},
     {"programRunningEnd", "Завершить"},
+    {"programsRunningTitle", "Завершить работающие программы?"},
+    {"programsRunningMessage", "В этой вкладке ещё работают программы: %@. Завершить их?"},
     {"notAvailableYet", "Пока недоступно"},
     {"shellRestarted", "Оболочка завершилась; запущена новая."},
     {"shellMissing", "%@ не найден; вместо него запущен %@."},
