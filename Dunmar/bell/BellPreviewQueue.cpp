@@ -8,6 +8,7 @@
 #include "localisation/Loc.h"
 #include "localisation/LocBinding.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QWidget>
 #include <algorithm>
@@ -129,8 +130,9 @@ void BellPreviewQueue::showNext() {
     panel->show();
     panel->raise();
     host_->bellPreviewHeightChanged(panelHeight_, kShowMs, chrome::easeOutCurve());
+    // The keyboard stays where it is: what the user types meanwhile is meant for the tab on show,
+    // not for the ringing one. A click on the panel moves the keyboard to its reply field.
     panel->animateOpen(kShowMs, chrome::easeOutCurve());
-    panel->focusReplyField();
 }
 
 void BellPreviewQueue::dismiss(const std::optional<QString>& reply) {
@@ -138,16 +140,18 @@ void BellPreviewQueue::dismiss(const std::optional<QString>& reply) {
     BellPreviewPanel* panel = panel_;
     panel_ = nullptr;
     closing_ = panel;
+    const QWidget* focus = QApplication::focusWidget();
+    const bool hadKeyboard = focus && panel->isAncestorOf(focus);
     if (!items_.empty()) {
         if (reply) items_.front().writePTY(reply->toUtf8() + '\r');
         items_.pop_front();
     }
     panelHeight_ = 0;
     if (host_) host_->bellPreviewHeightChanged(0, kDismissMs, chrome::easeInCurve());
-    panel->animateClose(kDismissMs, chrome::easeInCurve(), [this, panel] {
+    panel->animateClose(kDismissMs, chrome::easeInCurve(), [this, panel, hadKeyboard] {
         panel->deleteLater();
         if (closing_ == panel) closing_ = nullptr;
-        if (host_) host_->focusActiveTerminal();
+        if (hadKeyboard && host_) host_->focusActiveTerminal();
         // A bell that came during the slide-out waited for it; the next panel opens now.
         showNext();
     });
