@@ -3,6 +3,7 @@
 #include "chrome/ChromeAnimation.h"
 #include "chrome/ChromeStyle.h"
 #include "chrome/HoverButton.h"
+#include "chrome/ModalKeys.h"
 #include "editor/EditorPanel.h"
 #include "localisation/Loc.h"
 #include "localisation/LocBinding.h"
@@ -30,6 +31,20 @@ EditorAlertOverlay::EditorAlertOverlay(QWidget* parent) : QWidget(parent) {
     setCursor(Qt::ArrowCursor);
 }
 
+EditorAlertOverlay::~EditorAlertOverlay() {
+    if (keys_) keys_->release();
+}
+
+// The keyboard is taken once the panel is on show in its window: it may be made before its parent
+// is known, and a load's panel in a tab not yet shown waits for the tab.
+void EditorAlertOverlay::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (keys_ || dismissing_) return;
+    keys_ = std::make_unique<ModalKeys>(this);
+    keys_->onReturn = onReturn_;
+    keys_->onEscape = onEscape_;
+}
+
 void EditorAlertOverlay::buildPanel(int height) {
     panel_ = new EditorPanel(this);
     panel_->resize(kPanelWidth, height);
@@ -52,10 +67,11 @@ EditorAlertOverlay* EditorAlertOverlay::warning(const QString&, const QString& r
     auto* overlay = new EditorAlertOverlay(parent);
     overlay->buildPanel(kWarningHeight);
     QWidget* panel = overlay->panel_;
-    auto* icon = makePanelLabel(QStringLiteral("⚠"), chrome::systemFont(26), chrome::rgb(1.0, 0.78, 0.0), panel);
+    auto* icon =
+        makePanelLabel(QStringLiteral("⚠"), chrome::systemFont(26), chrome::rgb(1.0, 0.78, 0.0), panel);
     icon->setGeometry(0, 16, kPanelWidth, 32);
     auto* title = makePanelLabel(QStringLiteral("Datei kann nicht geöffnet werden"),
-                            chrome::monoFont(12.5, QFont::DemiBold), Qt::white, panel);
+                                 chrome::monoFont(12.5, QFont::DemiBold), Qt::white, panel);
     title->setGeometry(16, 56, kPanelWidth - 32, 18);
     elideMiddle(title, kPanelWidth - 32);
     auto* text = makePanelLabel(reason, chrome::monoFont(10.5), chrome::white(0.58), panel);
@@ -63,9 +79,12 @@ EditorAlertOverlay* EditorAlertOverlay::warning(const QString&, const QString& r
     text->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     text->setGeometry(20, 80, kPanelWidth - 40, 3 * QFontMetrics(text->font()).lineSpacing());
     const QPointer<EditorAlertOverlay> self(overlay);
-    QWidget* ok = overlay->makeActionButton(QStringLiteral("OK"), 80, 24, [self, onDismiss] {
+    const auto dismiss = [self, onDismiss] {
         if (self) self->dismissAnimated(onDismiss);
-    });
+    };
+    QWidget* ok = overlay->makeActionButton(QStringLiteral("OK"), 80, 24, dismiss);
+    overlay->onReturn_ = dismiss;
+    overlay->onEscape_ = dismiss;
     ok->move((kPanelWidth - 80) / 2, kWarningHeight - 16 - 24);
     return overlay;
 }
@@ -83,8 +102,8 @@ EditorAlertOverlay* EditorAlertOverlay::loading(const QString& filename, qint64 
     auto* title = makePanelLabel(filename, chrome::monoFont(12.5, QFont::DemiBold), Qt::white, panel);
     title->setGeometry(16, 20, kPanelWidth - 32, 18);
     elideMiddle(title, kPanelWidth - 32);
-    auto* subtitle = makePanelLabel(QStringLiteral("Lade Datei · ") + sizeText(fileSize), chrome::monoFont(10),
-                               chrome::white(0.55), panel);
+    auto* subtitle = makePanelLabel(QStringLiteral("Lade Datei · ") + sizeText(fileSize),
+                                    chrome::monoFont(10), chrome::white(0.55), panel);
     subtitle->setGeometry(16, 43, kPanelWidth - 32, 14);
     elideMiddle(subtitle, kPanelWidth - 32);
     auto* bar = new QProgressBar(panel);
@@ -97,9 +116,12 @@ EditorAlertOverlay* EditorAlertOverlay::loading(const QString& filename, qint64 
     pct->setGeometry(kPanelWidth - 20 - 36, 67, 36, 16);
     overlay->pctLabel_ = pct;
     const QPointer<EditorAlertOverlay> self(overlay);
-    QWidget* cancel = overlay->makeActionButton(qs(Loc::cancel()), 90, 22, [self, onCancel] {
+    const auto cancelLoad = [self, onCancel] {
         if (self) self->dismissAnimated(onCancel);
-    });
+    };
+    QWidget* cancel = overlay->makeActionButton(qs(Loc::cancel()), 90, 22, cancelLoad);
+    // A Return typed while the file comes in is no answer: the panel has no default.
+    overlay->onEscape_ = cancelLoad;
     cancel->move((kPanelWidth - 90) / 2, 79 + 14);
     return overlay;
 }
@@ -114,6 +136,7 @@ void EditorAlertOverlay::dismissAnimated(std::function<void()> completion) {
     dismissing_ = true;
     // From wherever a fade in has got to: it is replaced, not run to its end first.
     chrome::fadeWidget(this, 0.0, kFadeMs, chrome::linearCurve(), [this, completion = std::move(completion)] {
+        if (keys_) keys_->release();
         hide();
         setParent(nullptr);
         deleteLater();

@@ -3,6 +3,7 @@
 #include "chrome/BaseHoverButton.h"
 #include "chrome/ChromeAnimation.h"
 #include "chrome/ChromeStyle.h"
+#include "chrome/ModalKeys.h"
 #include "chrome/SymbolImage.h"
 #include "editor/EditorPanel.h"
 #include "localisation/Loc.h"
@@ -44,12 +45,19 @@ PrintModal* PrintModal::show(QWidget* host, const std::vector<PrintOption>& opti
     chrome::setWidgetAlpha(modal, 0);
     modal->QWidget::show();
     modal->raise();
+    modal->keys_ = std::make_unique<ModalKeys>(modal);
+    modal->keys_->onEscape = [self = QPointer<PrintModal>(modal)] {
+        if (self) self->cancelTapped();
+    };
     chrome::fadeWidget(modal, 1.0, kFadeInMs, chrome::easeOutCurve());
     return modal;
 }
 
+PrintModal::~PrintModal() {
+    if (keys_) keys_->release();
+}
+
 PrintModal::PrintModal(QWidget* host) : QWidget(host) {
-    setFocusPolicy(Qt::NoFocus);
     setCursor(Qt::ArrowCursor);
     // It covers its host whatever size the host takes.
     host->installEventFilter(this);
@@ -118,6 +126,7 @@ void PrintModal::dismissAnimated(std::function<void()> then) {
     const QPointer<PrintModal> self(this);
     chrome::fadeWidget(this, 0.0, kFadeOutMs, chrome::easeOutCurve(), [self, then = std::move(then)] {
         if (self) {
+            if (self->keys_) self->keys_->release();
             self->hide();
             self->deleteLater();
         }
