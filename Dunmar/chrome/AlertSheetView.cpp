@@ -260,6 +260,9 @@ bool AlertSheetView::eventFilter(QObject* watched, QEvent* event) {
 void AlertSheetView::choose(int index) {
     if (dismissing_ || withdrawn_ || index < 0 || index >= answers_.size()) return;
     dismissing_ = true;
+    // Answered: the keys go back at once, so that typing right after the answer is not lost to the
+    // fade-out.
+    if (keys_) keys_->release();
     std::function<void()> chosen = actionFor(index);
     QPointer<AlertSheetView> self(this);
     chrome::fadeWidget(this, 0.0, kFadeOutMs, chrome::linearCurve(), [self, chosen] {

@@ -134,9 +134,10 @@ void EditorAlertOverlay::updateProgress(double fraction) {
 void EditorAlertOverlay::dismissAnimated(std::function<void()> completion) {
     if (dismissing_) return;
     dismissing_ = true;
+    // The keys go back at once: typing right after the answer is not lost to the fade-out.
+    if (keys_) keys_->release();
     // From wherever a fade in has got to: it is replaced, not run to its end first.
     chrome::fadeWidget(this, 0.0, kFadeMs, chrome::linearCurve(), [this, completion = std::move(completion)] {
-        if (keys_) keys_->release();
         hide();
         setParent(nullptr);
         deleteLater();

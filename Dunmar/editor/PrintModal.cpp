@@ -122,11 +122,12 @@ void PrintModal::cancelTapped() {
 void PrintModal::dismissAnimated(std::function<void()> then) {
     if (dismissing_) return;
     dismissing_ = true;
+    // The keys go back at once: typing right after the answer is not lost to the fade-out.
+    if (keys_) keys_->release();
     if (parentWidget()) parentWidget()->removeEventFilter(this);
     const QPointer<PrintModal> self(this);
     chrome::fadeWidget(this, 0.0, kFadeOutMs, chrome::easeOutCurve(), [self, then = std::move(then)] {
         if (self) {
-            if (self->keys_) self->keys_->release();
             self->hide();
             self->deleteLater();
         }
