@@ -5,20 +5,20 @@
 #include "DunmarVersion.h"
 #include "app/aiusage/UsageServiceAdapter.h"
 #include "app/dictation/DictationServiceAdapter.h"
-#include "app/editor/EditorServiceHost.h"
+#include "app/editor/EditorServiceAdapter.h"
+#include "app/palette/PaletteServiceAdapter.h"
 #include "app/process/ProgramFolder.h"
 #include "app/session/StorageNotices.h"
 #include "app/settings/SettingsApplier.h"
 #include "app/settings/SettingsPanelController.h"
 #include "app/ssh/RemoteStreamServiceAdapter.h"
-#include "app/webpicker/WebPickerHostAdapter.h"
+#include "app/webpicker/WebPickerServiceAdapter.h"
 #include "app/window/BorderlessWindow.h"
 #include "app/window/ContentView.h"
 #include "bell/BellManager.h"
 #include "chrome/FooterBarView.h"
 #include "chrome/HeaderBarView.h"
 #include "chrome/HoverButton.h"
-#include "git/GitPanelService.h"
 #include "localisation/Loc.h"
 #include "localisation/LocBinding.h"
 #include "platform/Defaults.h"
@@ -54,19 +54,22 @@ std::optional<QString> askForFile(Workspace::FileChoice choice, const QString& s
 
 } // namespace
 
-AppDelegate::AppDelegate(Defaults& defaults, QObject* parent)
+AppDelegate::AppDelegate(Defaults& defaults, UpdaterLaunch updaterLaunch, QObject* parent)
     : QObject(parent), defaults_(defaults),
       windowController_(std::make_unique<WindowController>(defaults, toasts_, actions_, this)),
       workspace_(std::make_unique<Workspace>(defaults, toasts_, *windowController_)) {
-    services_.webPicker =
-        std::make_unique<WebPickerSubsystem>(defaults_, std::make_unique<WebPickerHostAdapter>());
+    services_.webPicker = makeWebPickerService(defaults_);
     sidePanels_ = std::make_unique<SidePanelColumn>(*workspace_, *services_.webPicker, defaults_);
     gitPlacement_ =
         std::make_unique<GitPanelPlacement>(*workspace_, *sidePanels_, [this] { return termFrame(); });
-    services_.git = std::make_unique<GitPanelService>(gitPlacement_.get());
+    services_.git = makeGitService(*gitPlacement_);
     sidePanels_->setSidebarMenuHost(gitPlacement_.get());
+    services_.updater = makeUpdaterService(toasts_, defaults_, *windowController_, *workspace_, termination_,
+                                           std::move(updaterLaunch));
     settingsApplier_ =
         std::make_unique<SettingsApplier>(defaults_, *workspace_, *windowController_, toasts_, services_);
+    services_.palette = makePaletteService(
+        {*windowController_, *workspace_, actions_, defaults_, *settingsApplier_, *services_.updater, toasts_});
     settingsPanel_ =
         std::make_unique<SettingsPanelController>(defaults_, *settingsApplier_, *settingsApplier_);
     settingsApplier_->setOpenPanel([this] { return settingsPanel_->panel(); });
@@ -81,11 +84,6 @@ AppDelegate::AppDelegate(Defaults& defaults, QObject* parent)
     termination_.unsavedEditors = [this] { return workspace_->unsavedEditorTitles(); };
     workspace_->chooseFile = [this](Workspace::FileChoice choice, const QString& suggested) {
         return askForFile(choice, suggested, window());
-    };
-    services_.notAvailable = [this] {
-        toasts_.showGenericToast(QStringLiteral("SOON"), qs(Loc::notAvailableYet()),
-                                 QColor::fromRgbF(0.45f, 0.5f, 0.6f), ToastService::kDefaultDismissAfter,
-                                 QStringLiteral("notAvailableToast"));
     };
     footerTimer_.setInterval(kFooterTimerMs);
     // The footer's shell and process, the tab titles (which follow the shells' folders) and the git
@@ -149,6 +147,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     // The push-to-talk key goes last, once the manager's callbacks are in place.
     if (GlobalInput* input = windowController_->keys().input())
         services_.dictation->watchPushToTalkKey(*input);
+    services_.updater->applicationDidFinishLaunching();
 
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationInactive) applicationDidResignActive();

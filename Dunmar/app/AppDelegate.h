@@ -7,6 +7,7 @@
 #include "app/process/Termination.h"
 #include "app/sidepanel/SidePanelColumn.h"
 #include "app/tabs/PaneHost.h"
+#include "app/updater/UpdaterServiceAdapter.h"
 #include "app/window/WindowController.h"
 #include "app/workspace/Workspace.h"
 #include "chrome/ChromeController.h"
@@ -43,7 +44,9 @@ public:
     static constexpr int kFooterTimerMs = 2000;
     static constexpr int kShowWindowDelayMs = 400;
 
-    explicit AppDelegate(Defaults& defaults, QObject* parent = nullptr);
+    // `updaterLaunch` is what the entry point holds for the updater (none in tests: no lock to hand
+    // over, nothing to report).
+    explicit AppDelegate(Defaults& defaults, UpdaterLaunch updaterLaunch = {}, QObject* parent = nullptr);
     ~AppDelegate() override;
 
     // Registers the settings defaults, builds the window with its header and footer, restores the

@@ -243,6 +243,9 @@ TEST_F(AppEditorFiles, APreviewKeepsTheKeyboard) {
         {"picture.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"20\" height=\"20\"/>\n",
          EditorInputMode::vim},
     };
+    // The test types its Control chords faster than a hand: on this clock no two of them come
+    // within the double Control's interval, which would open the palette over the preview.
+    app->windowController().uptime = [now = 0.0]() mutable { return now += 1.0; };
     launch();
     QWidget* window = app->window();
     window->show();

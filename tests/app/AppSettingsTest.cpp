@@ -14,6 +14,7 @@
 #include "settings/ReportCoalescer.h"
 #include "settings/SettingsDefaults.h"
 #include "settings/SettingsToggle.h"
+#include "support/RecordingUsageService.h"
 #include "support/Waits.h"
 #include "terminalview/ShellList.h"
 #include "terminalview/TerminalFonts.h"
@@ -342,8 +343,8 @@ TEST_F(AppSettings, TheDesktopsThemeIsFollowedWhileTheSettingAsksForIt) {
 TEST_F(AppSettings, UsagePollingFollowsTheBadgeSwitchAndTheInterval) {
     launch();
     // A recording service in place of the monitor the launch made: what the settings ask of it.
-    auto recorder = std::make_unique<NullUsageService>();
-    const NullUsageService* usage = recorder.get();
+    auto recorder = std::make_unique<testsupport::RecordingUsageService>();
+    const testsupport::RecordingUsageService* usage = recorder.get();
     app->services().usage = std::move(recorder);
     struct Step {
         const char* what;

@@ -432,19 +432,3 @@ TEST_F(AppTabs, AMissingShellIsReplacedAndTheUserToldOnce) {
     app->workspace().createTab(missing);
     EXPECT_EQ(app->toasts().toast(QStringLiteral("shellMissingToast")), nullptr) << "once is enough";
 }
-
-TEST_F(AppTabs, CommandsOfPartsNotBuiltYetSaySoInAToast) {
-    launch();
-    const auto toast = [&] { return app->toasts().toast(QStringLiteral("notAvailableToast")); };
-    // The palette's service is installed by the program's entry point, not by the controller.
-    for (const Action action : {Action::toggleCommandPalette}) {
-        ASSERT_EQ(toast(), nullptr);
-        app->perform(action);
-        QWidget* shown = toast();
-        ASSERT_NE(shown, nullptr) << actions::name(action);
-        QString text;
-        for (const QLabel* label : shown->findChildren<QLabel*>()) text += label->text();
-        EXPECT_TRUE(text.contains(QStringLiteral("Not available yet"))) << text.toStdString();
-        delete shown;
-    }
-}

@@ -352,6 +352,9 @@ TEST_F(AppWindow, TheBorderGlowsOverTheResizeEdges) {
 }
 
 TEST_F(AppWindow, EditorTabsRouteTheirKeysThroughTheWindow) {
+    // The test types its Control chords faster than a hand: on this clock no two of them come
+    // within the double Control's interval, which would open the palette over the editor.
+    wc().uptime = [now = 0.0]() mutable { return now += 1.0; };
     launchShown();
     app->workspace().createEditorTab();
     settle();

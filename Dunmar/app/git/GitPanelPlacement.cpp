@@ -1,9 +1,9 @@
 #include "app/git/GitPanelPlacement.h"
 
 #include "app/git/ShellActivityWatch.h"
-#include "app/tabs/TabState.h"
 #include "app/sidepanel/GitPanelLayout.h"
 #include "app/sidepanel/SidePanelColumn.h"
+#include "app/tabs/TabState.h"
 #include "app/workspace/Workspace.h"
 
 #include <QGraphicsOpacityEffect>
@@ -159,4 +159,8 @@ void GitPanelPlacement::toggleSidebarPanel(const QString& id) {
         column_.toggleWebPicker();
     else if (id == QLatin1String("ssh"))
         column_.toggleSSHManager();
+}
+
+std::unique_ptr<GitService> makeGitService(GitPanelPlacement& placement) {
+    return std::make_unique<GitPanelService>(&placement);
 }

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QRect>
 #include <functional>
+#include <memory>
 
 class SidePanelColumn;
 class Workspace;
@@ -36,3 +37,6 @@ private:
     SidePanelColumn& column_;
     std::function<QRect()> termFrame_;
 };
+
+// The git subsystem as the controller's service, with the placement as its host.
+std::unique_ptr<GitService> makeGitService(GitPanelPlacement& placement);
