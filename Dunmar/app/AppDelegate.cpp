@@ -74,7 +74,7 @@ AppDelegate::AppDelegate(Defaults& defaults, UpdaterLaunch updaterLaunch, QObjec
         std::make_unique<SettingsPanelController>(defaults_, *settingsApplier_, *settingsApplier_);
     settingsApplier_->setOpenPanel([this] { return settingsPanel_->panel(); });
     settingsApplier_->onResetFinished = [this] { settingsPanel_->hide(); };
-    paneHost_ = std::make_unique<PaneHost>(actions_, *workspace_, *sidePanels_, *windowController_,
+    paneHost_ = std::make_unique<PaneHost>(actions_, *workspace_, *gitPlacement_, *windowController_,
                                            *settingsPanel_, services_);
     wireWorkspace();
     wireWindow();
@@ -91,7 +91,7 @@ AppDelegate::AppDelegate(Defaults& defaults, UpdaterLaunch updaterLaunch, QObjec
     connect(&footerTimer_, &QTimer::timeout, this, [this] {
         workspace_->updateFooter();
         workspace_->updateHeaderTabs();
-        workspace_->updateGitPanelCwd();
+        gitPlacement_->followActiveShell();
     });
 }
 
@@ -181,6 +181,7 @@ void AppDelegate::buildWindow() {
     headerView_ = new HeaderBarView(content);
     footerView_ = new FooterBarView(content);
     workspace_->attach(content, headerView_, footerView_);
+    gitPlacement_->attach(headerView_);
     sidePanels_->attach(content);
     versionBtn_ = new HoverButton(QStringLiteral("v") + QString::fromLatin1(kAppVersion), 9, QFont::Light,
                                   chrome::white(0.38), chrome::white(0.9), chrome::clear(),

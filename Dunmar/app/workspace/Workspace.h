@@ -5,6 +5,7 @@
 #include "app/session/SessionStore.h"
 #include "app/tabs/EditorKeyRouting.h"
 #include "app/tabs/TabList.h"
+#include "app/tabs/TabObserver.h"
 #include "app/window/BellPreviewInset.h"
 #include "app/window/WindowHost.h"
 #include "bell/BellHost.h"
@@ -56,6 +57,8 @@ public:
     // ---- What the tabs need of the program around them --------------------------------------------
     // The owner each new pane is made with; set before the first tab opens.
     void setPaneHost(TerminalViewHost& host) { paneHost_ = &host; }
+    // The owner of what else belongs to each tab (its git panel), told of the tabs' life.
+    void setTabObserver(TabObserver& observer) { observer_ = &observer; }
     // The bell handler; BellManager::shared() unless another was set.
     BellManager& bell() const;
     void setBellManager(BellManager* bell) { bell_ = bell; }
@@ -198,15 +201,6 @@ public:
     // The menus' shell commands restart the active tab's primary pane, even while the second one
     // has the keyboard.
     void switchShellOfPrimaryPane(int shellIndex);
-    // Whether the active tab shows its git panel.
-    bool isGitPanelShown() const;
-    // The git panel follows the active shell's folder.
-    void updateGitPanelCwd();
-    // The folder a tab's git panel follows: its shell's, or the home folder for an editor tab.
-    static QString gitFolderOf(const TabState& tab);
-    void setGitButtonActive(bool active);
-    // Gives a tab its git panel and divider; set by the git panel's placement.
-    std::function<void(TabState&)> attachGitPanel;
 
     // ---- The reset to defaults ------------------------------------------------------------------
     // Closes every split and gives each remaining pane an empty screen without scrollback.
@@ -239,10 +233,6 @@ public:
 
 private:
     void doCloseTab(int index);
-    // Only the panel on show refreshes: a hidden tab's panel stops, and picks up again in its
-    // tab's folder when the tab is shown.
-    static void pauseGitPanel(TabState& tab);
-    static void resumeGitPanel(TabState& tab);
     // The one editor panel shown over the content (a warning); a new one replaces it.
     void showEditorOverlay(EditorAlertOverlay* overlay);
     void showEditorWarning(const QString& path, const QString& reason);
@@ -279,6 +269,7 @@ private:
     ToastService& toasts_;
     const WindowState& window_;
     TerminalViewHost* paneHost_ = nullptr;
+    TabObserver* observer_ = nullptr;
     BellManager* bell_ = nullptr;
     BellPreviewInset bellPreviewInset_;
     TabList tabs_;

@@ -76,8 +76,6 @@ bool Workspace::restoreSession() {
         if (plan->activeTab) switchToTab(std::min(*plan->activeTab, tabs_.count() - 1));
 
         onPagesChanged();
-        if (const TabState* active = tabs_.active(); active && active->gitPosition != GitPanelPosition::none)
-            headerView_->setGitActive(true);
         onRestoreWindowState(*plan);
     }
     updateHeaderTabs();
@@ -92,14 +90,7 @@ void Workspace::restoreTerminalTab(const session::RestoreTab& entry) {
     if (!tab || !tab->splitContainer) return;
     if (entry.customName) tab->customName = entry.customName;
 
-    if (entry.git) {
-        tab->gitPosition = entry.git->position;
-        if (entry.git->ratio) tab->gitRatio = *entry.git->ratio;
-        if (entry.git->ratioV) tab->gitRatioV = *entry.git->ratioV;
-        if (entry.git->ratioH) tab->gitRatioH = *entry.git->ratioH;
-        if (attachGitPanel) attachGitPanel(*tab);
-        if (tab->gitPanel) tab->gitPanel->startRefreshing(entry.git->refreshDirectory);
-    }
+    if (observer_) observer_->tabRestored(*tab, entry);
 
     if (entry.split) {
         SplitContainer* c = tab->splitContainer;
