@@ -3,6 +3,7 @@
 #include "app/SubsystemServices.h"
 #include "app/ToastService.h"
 #include "app/actions/ActionDispatcher.h"
+#include "app/editor/EditorFiles.h"
 #include "app/git/GitPanelPlacement.h"
 #include "app/process/Termination.h"
 #include "app/sidepanel/SidePanelColumn.h"
@@ -64,6 +65,8 @@ public:
     // The open tabs: terminal and editor tabs, splits, the saved tabs and what the bars show of them.
     Workspace& workspace() { return *workspace_; }
     const Workspace& workspace() const { return *workspace_; }
+    // The editor tabs and their files: opening, saving, the warnings, the unsaved text kept.
+    EditorFiles& editorFiles() { return *editorFiles_; }
     // Showing, hiding and toggling the window, the tray icon, detaching and snapping, the size
     // memory, the mask, the global keys and the desktop's observers.
     WindowController& windowController() { return *windowController_; }
@@ -136,6 +139,7 @@ private:
     // The owners, each made with the references it needs.
     std::unique_ptr<WindowController> windowController_;
     std::unique_ptr<Workspace> workspace_;
+    std::unique_ptr<EditorFiles> editorFiles_;
     SubsystemServices services_;
     std::unique_ptr<SidePanelColumn> sidePanels_;
     // Each tab's git panel: where it sits, its divider, its menu. The git service calls it.

@@ -239,7 +239,7 @@ TEST_F(AppSettings, WindowSettingsReachTheWindowAndItsMaterial) {
 
 TEST_F(AppSettings, ColourThemesRecolourTheTerminalsTheMaterialAndTheEditors) {
     launch();
-    app->workspace().createEditorTabInternal(std::nullopt);
+    app->editorFiles().openInNewTab(std::nullopt);
     EditorView* editor = tab(1).editorView;
     ASSERT_TRUE(editor);
     WindowBackdrop* material = internals(*app).visualEffect();
@@ -289,7 +289,7 @@ TEST_F(AppSettings, ColourThemesRecolourTheTerminalsTheMaterialAndTheEditors) {
 
     // An editor opened under the light theme starts in its colours.
     internals(*app).settingsApplier().apply("colorTheme", 1);
-    app->workspace().createEditorTabInternal(std::nullopt);
+    app->editorFiles().openInNewTab(std::nullopt);
     EXPECT_NEAR(tab(2).editorView->textView()->palette().color(QPalette::Base).redF(), kTerminalBackground.r, 0.01);
 
     // A preview shows a theme without storing it, and the stored one comes back.

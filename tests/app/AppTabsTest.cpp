@@ -298,12 +298,12 @@ TEST_F(AppTabs, TitlesFollowTheShellsFolderUnlessTheTabIsNamed) {
     EXPECT_EQ(stripTitles(), QStringList{"dunmar"}) << "no name: the folder again";
 
     // A modified editor tab carries the mark until it is saved.
-    app->workspace().createEditorTab();
+    app->editorFiles().newTab();
     tab(1).editorView->textView()->insertPlainText(QStringLiteral("draft"));
     EXPECT_EQ(stripTitles(), (QStringList{"dunmar", "\u2022 Editor"}));
     fileAnswers << QDir(deep).filePath("notes.txt");
     bool saved = false;
-    app->workspace().saveEditorOfTab(1, false, [&](bool ok) { saved = ok; });
+    app->editorFiles().saveTab(1, false, [&](bool ok) { saved = ok; });
     ASSERT_TRUE(saved);
     EXPECT_EQ(stripTitles(), (QStringList{"dunmar", "notes.txt"}));
 }
@@ -337,7 +337,7 @@ TEST_F(AppTabs, ToastsAndTheVersionLabelStayAboveNewPages) {
     QWidget* toast = app->showGenericToast("UPDATE", "Version 1.1 is ready", Qt::blue, 60);
     ASSERT_NE(toast, nullptr);
     app->workspace().addTab();
-    app->workspace().createEditorTab();
+    app->editorFiles().newTab();
     app->workspace().switchToTab(0);
     const QObjectList stack = app->contentView()->children();
     for (int i = 0; i < app->workspace().tabs().count(); ++i) {

@@ -42,7 +42,7 @@ TEST_F(AppUpdater, theControllerCarriesTheUpdatersToastsAndKnowsItsUnsavedEditor
     EXPECT_TRUE(app->toasts().toast("downloadProgressToast"));
 
     EXPECT_FALSE(host->hasUnsavedEditorTabs());
-    app->workspace().createEditorTab();
+    app->editorFiles().newTab();
     app->workspace().tabs().active()->editorView->textView()->insertPlainText("a draft");
     EXPECT_TRUE(host->hasUnsavedEditorTabs());
 
@@ -57,7 +57,7 @@ TEST_F(AppUpdater, theUpdateToastShowsInFrontOfWhicheverTabIsInFront) {
     InstanceServer instanceServer(dir.filePath("Dunmar.sock"));
     const std::unique_ptr<UpdaterServiceAdapter> host = makeHost(instanceServer);
     QWidget* content = app->contentView();
-    app->workspace().createEditorTab();
+    app->editorFiles().newTab();
     settle();
 
     // Shown with each kind of tab in front, and kept in front through a switch afterwards.

@@ -93,7 +93,7 @@ TEST_F(PaletteApp, CommandsReachTheController) {
 }
 
 TEST_F(PaletteApp, TheFieldTakesTheKeysOverAnEditorTabInVimMode) {
-    app->workspace().createEditorTab();
+    app->editorFiles().newTab();
     TabState& editor = tab(app->workspace().activeTab());
     ASSERT_TRUE(editor.editorView);
     editor.editorMode = EditorInputMode::vim;

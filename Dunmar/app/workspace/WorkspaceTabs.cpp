@@ -27,10 +27,7 @@ const QString& kDefaultShellIndex = settings::kDefaultShellIndex;
 } // namespace
 
 Workspace::Workspace(Defaults& defaults, ToastService& toasts, const WindowState& window, QObject* parent)
-    : QObject(parent), defaults_(defaults), toasts_(toasts), window_(window), sessionStore_(defaults),
-      recovery_(new RecoveryKeeper(this)) {
-    recovery_->tabs = [this] { return recoveryTabs(); };
-}
+    : QObject(parent), defaults_(defaults), toasts_(toasts), window_(window), sessionStore_(defaults) {}
 
 Workspace::~Workspace() = default;
 
@@ -98,11 +95,11 @@ void Workspace::createTab(const QString& shell, const std::optional<QString>& cw
     container->onFocusChanged = [self](TerminalView*) {
         if (self) self->updateFooter();
     };
-    presentNewTab(TabState::terminal(view, container, tabColorForHue(colorHue.value_or(randomTabHue()))),
+    presentTab(TabState::terminal(view, container, tabColorForHue(colorHue.value_or(randomTabHue()))),
                   view);
 }
 
-void Workspace::presentNewTab(TabState tab, QWidget* focus) {
+void Workspace::presentTab(TabState tab, QWidget* focus) {
     QWidget* page = tab.page();
     if (TabState* previous = tabs_.active()) {
         if (QWidget* old = previous->page()) old->hide();
@@ -144,7 +141,8 @@ void Workspace::closeTab(int index) {
                 // write keeps it open with its changes.
                 const int i = indexNow();
                 if (i < 0) return;
-                self->saveEditorOfTab(i, false, [self, indexNow](bool saved) {
+                if (!self->editorFiles_) return;
+                self->editorFiles_->saveTab(i, false, [self, indexNow](bool saved) {
                     if (saved && indexNow() >= 0) self->doCloseTab(indexNow());
                 });
             },
@@ -185,8 +183,6 @@ void Workspace::doCloseTab(int index) {
     std::optional<TabState> removed = tabs_.remove(index);
     if (!removed) return;
     if (observer_) observer_->tabClosed(*removed, false);
-    // A closed editor's unsaved text was let go on purpose: its record goes at the next write.
-    if (removed->type == TabType::editor) recovery_->noteChange();
 
     hideAllPagesBut(tabs_.activeTab());
     if (QWidget* page = tabs_.active() ? tabs_.active()->page() : nullptr) {
