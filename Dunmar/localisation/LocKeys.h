@@ -173,7 +173,6 @@
     LOC_KEY(programRunningEnd)                                                                               \
     LOC_KEY(programsRunningTitle)                                                                            \
     LOC_FORMAT_KEY(programsRunningMessage)                                                                   \
-    LOC_KEY(notAvailableYet)                                                                                 \
     LOC_KEY(shellRestarted)                                                                                  \
     LOC_FORMAT_KEY(shellMissing)                                                                             \
     LOC_KEY(sshInvalidProfile)

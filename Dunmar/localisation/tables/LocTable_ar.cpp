@@ -173,7 +173,6 @@ const LocTable kTableAr{"ar", {{
     {"programRunningEnd", "إنهاء"},
     {"programsRunningTitle", "هل تريد إنهاء البرامج قيد التشغيل؟"},
     {"programsRunningMessage", "لا تزال برامج قيد التشغيل في علامة التبويب هذه: %@. هل تريد إنهاءها؟"},
-    {"notAvailableYet", "غير متاح بعد"},
     {"shellRestarted", "انتهت الصدفة؛ وبدأت صدفة جديدة."},
     {"shellMissing", "لم يتم العثور على %@؛ يعمل %@ بدلاً منه."},
     {"sshInvalidProfile", "تعذّر الاتصال: يحتوي أحد الحقول على محارف تحكم، أو يبدأ المستخدم أو المضيف بـ «-». عدّله."},

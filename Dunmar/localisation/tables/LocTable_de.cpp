@@ -173,7 +173,6 @@ const LocTable kTableDe{"de", {{
     {"programRunningEnd", "Beenden"},
     {"programsRunningTitle", "Laufende Programme beenden?"},
     {"programsRunningMessage", "In diesem Tab laufen noch Programme: %@. Beenden?"},
-    {"notAvailableYet", "Noch nicht verfügbar"},
     {"shellRestarted", "Die Shell wurde beendet; eine neue wurde gestartet."},
     {"shellMissing", "%@ wurde nicht gefunden; stattdessen läuft %@."},
     {"sshInvalidProfile", "Keine Verbindung möglich: Ein Feld enthält Steuerzeichen, oder Benutzer oder Host beginnt mit „-“. Bitte bearbeiten."},

@@ -173,7 +173,6 @@ const LocTable kTableEn{"en", {{
     {"programRunningEnd", "End"},
     {"programsRunningTitle", "End the running programs?"},
     {"programsRunningMessage", "Programs are still running in this tab: %@. End them?"},
-    {"notAvailableYet", "Not available yet"},
     {"shellRestarted", "The shell ended; a new one was started."},
     {"shellMissing", "%@ was not found; %@ runs instead."},
     {"sshInvalidProfile", "Cannot connect: a field holds control characters, or the user or host starts with “-”. Edit it."},

@@ -173,7 +173,6 @@ const LocTable kTableEs{"es", {{
     {"programRunningEnd", "Terminar"},
     {"programsRunningTitle", "¿Terminar los programas en ejecución?"},
     {"programsRunningMessage", "Todavía hay programas en ejecución en esta pestaña: %@. ¿Terminarlos?"},
-    {"notAvailableYet", "Aún no disponible"},
     {"shellRestarted", "El shell terminó; se inició uno nuevo."},
     {"shellMissing", "No se encontró %@; se ejecuta %@ en su lugar."},
     {"sshInvalidProfile", "No se puede conectar: un campo contiene caracteres de control, o el usuario o el host empieza por «-». Edítalo."},

@@ -173,7 +173,6 @@ const LocTable kTableFr{"fr", {{
     {"programRunningEnd", "Arrêter"},
     {"programsRunningTitle", "Arrêter les programmes en cours ?"},
     {"programsRunningMessage", "Des programmes sont encore en cours dans cet onglet : %@. Les arrêter ?"},
-    {"notAvailableYet", "Pas encore disponible"},
     {"shellRestarted", "Le shell s’est terminé ; un nouveau a été lancé."},
     {"shellMissing", "%@ est introuvable ; %@ est lancé à la place."},
     {"sshInvalidProfile", "Connexion impossible : un champ contient des caractères de contrôle, ou l’utilisateur ou l’hôte commence par « - ». Modifiez-le."},

@@ -173,7 +173,6 @@ const LocTable kTableIt{"it", {{
     {"programRunningEnd", "Termina"},
     {"programsRunningTitle", "Terminare i programmi in esecuzione?"},
     {"programsRunningMessage", "In questa scheda sono ancora in esecuzione dei programmi: %@. Terminarli?"},
-    {"notAvailableYet", "Non ancora disponibile"},
     {"shellRestarted", "La shell è terminata; ne è stata avviata una nuova."},
     {"shellMissing", "%@ non trovato; al suo posto viene eseguito %@."},
     {"sshInvalidProfile", "Impossibile connettersi: un campo contiene caratteri di controllo, oppure l’utente o l’host inizia con «-». Modificalo."},

@@ -173,7 +173,6 @@ const LocTable kTableTr{"tr", {{
     {"programRunningEnd", "Sonlandır"},
     {"programsRunningTitle", "Çalışan programlar sonlandırılsın mı?"},
     {"programsRunningMessage", "Bu sekmede hâlâ programlar çalışıyor: %@. Sonlandırılsınlar mı?"},
-    {"notAvailableYet", "Henüz kullanılamıyor"},
     {"shellRestarted", "Kabuk sona erdi; yenisi başlatıldı."},
     {"shellMissing", "%@ bulunamadı; onun yerine %@ çalışıyor."},
     {"sshInvalidProfile", "Bağlanılamıyor: bir alan denetim karakterleri içeriyor ya da kullanıcı veya sunucu “-” ile başlıyor. Düzenleyin."},
