@@ -5,6 +5,7 @@
 // in a tab and closed as the tab's close button does, against the memory before the first), and
 // the two inputs that make a backtracking engine crawl. Prints tables; no thresholds are checked.
 #include "app/AppDelegate.h"
+#include "app/editor/EditorFiles.h"
 #include "bell/BellManager.h"
 #include "bell/DesktopNotifications.h"
 #include "editor/EditorView.h"
@@ -160,7 +161,7 @@ int main(int argc, char** argv) {
         BellManager bell(defaults, notifications, home.filePath("no-sounds"));
         auto app = std::make_unique<AppDelegate>(defaults);
         app->setBellManager(&bell);
-        app->workspace().recovery().setFolder(home.filePath("recovery"));
+        app->editorFiles().recovery().keeper().setFolder(home.filePath("recovery"));
         app->applicationDidFinishLaunching();
         longestStall([&] { return false; }, 2000);
 
@@ -178,7 +179,7 @@ int main(int argc, char** argv) {
             const QString path = home.filePath(QString::fromLatin1(f.name));
             if (!writeRepeated(path, f.line, 40 * 1024 * 1024)) return 1;
             for (int cycle = 1; cycle <= 3; ++cycle) {
-                if (!app->workspace().createEditorTabInternal(path)) return 1;
+                if (!app->editorFiles().openInNewTab(path)) return 1;
                 const int index = app->workspace().activeTab();
                 const QPointer<EditorView> view = app->workspace().tabs().active()->editorView.data();
                 longestStall([&] { return view && !view->isLoading() && !busy(*view); });

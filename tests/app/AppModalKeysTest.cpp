@@ -5,7 +5,9 @@
 // that the window's shortcuts and its own key routing are tried as well.
 #include "AppTestSupport.h"
 #include "app/MainMenu.h"
+#include "app/editor/EditorFiles.h"
 #include "app/settings/SettingsPanelController.h"
+#include "chrome/FooterBarView.h"
 #include "chrome/AlertSheetView.h"
 #include "chrome/UnsavedAlertView.h"
 #include "editor/EditorAlertOverlay.h"
@@ -62,7 +64,7 @@ protected:
             SetUp();
         }
         // Each start keeps its records apart: no start is offered what an earlier one kept.
-        app->workspace().recovery().setFolder(dir.filePath(QStringLiteral("recovery-%1").arg(++starts)));
+        app->editorFiles().recovery().keeper().setFolder(dir.filePath(QStringLiteral("recovery-%1").arg(++starts)));
         internals(*app).termination().quitApplication = [this](int) { ++quits; };
         launch();
         menu = std::make_unique<MainMenu>(&app->actions());
@@ -88,14 +90,14 @@ protected:
     // An editor tab in vim's normal mode with text, unsaved unless it came from a file.
     EditorView* editorBehind(const std::optional<QString>& path = std::nullopt) {
         if (path)
-            EXPECT_TRUE(app->workspace().createEditorTabInternal(*path));
+            EXPECT_TRUE(app->editorFiles().openInNewTab(*path));
         else
-            app->workspace().createEditorTab();
+            app->editorFiles().newTab();
         settle();
         EditorView* editor = app->workspace().tabs().active()->editorView;
         EXPECT_TRUE(QTest::qWaitFor([&] { return !editor->isLoading(); }, 10000));
         if (!path) editor->textView()->insertPlainText(QStringLiteral("line one\nline two\n"));
-        app->workspace().setActiveEditorMode(EditorInputMode::vim);
+        internals(*app).footerView()->onEditorModeChange(EditorInputMode::vim);
         editor->textView()->setFocus();
         return editor;
     }
@@ -254,15 +256,15 @@ TEST_F(AppModalKeys, EverySheetAndPanelHasTheKeyboardWhileItIsShown) {
          [&] {
              shellBehind();
              tabsBefore = app->workspace().tabs().count();
-             ASSERT_TRUE(recovery::write(app->workspace().recovery().folder(),
+             ASSERT_TRUE(recovery::write(app->editorFiles().recovery().keeper().folder(),
                                          {QStringLiteral("earlier"), std::nullopt, QStringLiteral("Untitled"),
                                           QStringLiteral("kept text")}));
-             app->workspace().offerRecoveredText();
+             app->editorFiles().recovery().offerRecoveredText();
          },
          anySheet,
          [&] {
              tabsKept();
-             EXPECT_EQ(recovery::readAll(app->workspace().recovery().folder()).size(), 1u)
+             EXPECT_EQ(recovery::readAll(app->editorFiles().recovery().keeper().folder()).size(), 1u)
                  << "Later keeps it";
          },
          [&] {
@@ -271,7 +273,7 @@ TEST_F(AppModalKeys, EverySheetAndPanelHasTheKeyboardWhileItIsShown) {
                  << "Return is Open";
              EXPECT_EQ(app->workspace().tabs().active()->editorView->text(), "kept text");
          },
-         [&] { app->workspace().offerRecoveredText(); }},
+         [&] { app->editorFiles().recovery().offerRecoveredText(); }},
         {"a save over a file another program changed",
          [&] {
              path = file("shared.txt", "one\n");
@@ -280,22 +282,22 @@ TEST_F(AppModalKeys, EverySheetAndPanelHasTheKeyboardWhileItIsShown) {
              editor->textView()->insertPlainText(QStringLiteral("mine\n"));
              onDisk = "one\ntheirs\n";
              file("shared.txt", onDisk);
-             app->workspace().saveCurrentEditor();
+             app->editorFiles().saveActive();
          },
          anySheet, [&] { EXPECT_EQ(read(path), onDisk); },
          [&] { EXPECT_EQ(read(path), onDisk) << "Return is Cancel: both other answers lose a version"; },
-         [&] { app->workspace().saveCurrentEditor(); }},
+         [&] { app->editorFiles().saveActive(); }},
         {"a character the file's encoding cannot hold",
          [&] {
              path = file("latin.txt", "caf\xe9\n");
              editor = editorBehind(path);
              editor->textView()->moveCursor(QTextCursor::End);
              editor->textView()->insertPlainText(QStringLiteral("\u2713\n"));
-             app->workspace().saveCurrentEditor();
+             app->editorFiles().saveActive();
          },
          anySheet, [&] { EXPECT_EQ(read(path), "caf\xe9\n"); },
          [&] { EXPECT_EQ(read(path), "caf\xc3\xa9\n\xe2\x9c\x93\n") << "Return saves as UTF-8"; },
-         [&] { app->workspace().saveCurrentEditor(); }},
+         [&] { app->editorFiles().saveActive(); }},
         {"the file changed while its tab was away",
          [&] {
              path = file("watched.txt", "before\n");
@@ -312,7 +314,7 @@ TEST_F(AppModalKeys, EverySheetAndPanelHasTheKeyboardWhileItIsShown) {
          [&] {
              editorBehind();
              fileAnswers << QDir(dir.path()).filePath("missing.txt");
-             app->workspace().openEditorFile();
+             app->editorFiles().openIntoActiveTab();
          },
          [&]() -> QWidget* {
              EditorAlertOverlay* overlay = onShow<EditorAlertOverlay>(app->contentView());
@@ -321,7 +323,7 @@ TEST_F(AppModalKeys, EverySheetAndPanelHasTheKeyboardWhileItIsShown) {
          [] {}, [] {},
          [&] {
              fileAnswers << QDir(dir.path()).filePath("missing.txt");
-             app->workspace().openEditorFile();
+             app->editorFiles().openIntoActiveTab();
          }},
         {"a large file loading",
          [&] {
@@ -329,7 +331,7 @@ TEST_F(AppModalKeys, EverySheetAndPanelHasTheKeyboardWhileItIsShown) {
              QByteArray big;
              while (big.size() < 24 * 1024 * 1024) big += "a line of a large file, one of many\n";
              fileAnswers << file("big.log", big);
-             app->workspace().openEditorFile();
+             app->editorFiles().openIntoActiveTab();
              ASSERT_TRUE(editor->isLoading());
          },
          [&]() -> QWidget* {
