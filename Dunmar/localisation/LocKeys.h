@@ -174,4 +174,5 @@
     LOC_KEY(notAvailableYet)                                                                                 \
     LOC_KEY(shellRestarted)                                                                                  \
     LOC_FORMAT_KEY(shellMissing)                                                                             \
-    LOC_KEY(sshInvalidProfile)
+    LOC_KEY(sshInvalidProfile)                                                                               \
+    LOC_FORMAT_KEY(moreCharacters)

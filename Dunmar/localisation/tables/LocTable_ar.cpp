@@ -175,6 +175,7 @@ const LocTable kTableAr{"ar", {{
     {"shellRestarted", "انتهت الصدفة؛ وبدأت صدفة جديدة."},
     {"shellMissing", "لم يتم العثور على %@؛ يعمل %@ بدلاً منه."},
     {"sshInvalidProfile", "تعذّر الاتصال: يحتوي أحد الحقول على محارف تحكم، أو يبدأ المستخدم أو المضيف بـ «-». عدّله."},
+    {"moreCharacters", "… و%d حرفًا أخرى"},
 }}};
 
 } // namespace dunmar::loc

@@ -175,6 +175,7 @@ const LocTable kTableDe{"de", {{
     {"shellRestarted", "Die Shell wurde beendet; eine neue wurde gestartet."},
     {"shellMissing", "%@ wurde nicht gefunden; stattdessen läuft %@."},
     {"sshInvalidProfile", "Keine Verbindung möglich: Ein Feld enthält Steuerzeichen, oder Benutzer oder Host beginnt mit „-“. Bitte bearbeiten."},
+    {"moreCharacters", "… %d weitere Zeichen"},
 }}};
 
 } // namespace dunmar::loc

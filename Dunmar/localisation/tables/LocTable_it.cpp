@@ -175,6 +175,7 @@ const LocTable kTableIt{"it", {{
     {"shellRestarted", "La shell è terminata; ne è stata avviata una nuova."},
     {"shellMissing", "%@ non trovato; al suo posto viene eseguito %@."},
     {"sshInvalidProfile", "Impossibile connettersi: un campo contiene caratteri di controllo, oppure l’utente o l’host inizia con «-». Modificalo."},
+    {"moreCharacters", "… altri %d caratteri"},
 }}};
 
 } // namespace dunmar::loc
