@@ -2,7 +2,7 @@
 // all, clearing the history, and clipboard writes of programs.
 #include "ViewTestSupport.h"
 #include "terminalview/PasteEncoding.h"
-#include "terminalview/PasteFilter.h"
+#include "platform/PasteFilter.h"
 
 #include <QApplication>
 #include <QClipboard>
