@@ -175,4 +175,5 @@
     LOC_KEY(shellRestarted)                                                                                  \
     LOC_FORMAT_KEY(shellMissing)                                                                             \
     LOC_KEY(sshInvalidProfile)                                                                               \
-    LOC_FORMAT_KEY(moreCharacters)
+    LOC_FORMAT_KEY(moreCharacters)                                                                           \
+    LOC_FORMAT_KEY(settingsNotRead)

@@ -176,6 +176,7 @@ const LocTable kTableTr{"tr", {{
     {"shellMissing", "%@ bulunamadı; onun yerine %@ çalışıyor."},
     {"sshInvalidProfile", "Bağlanılamıyor: bir alan denetim karakterleri içeriyor ya da kullanıcı veya sunucu “-” ile başlıyor. Düzenleyin."},
     {"moreCharacters", "… %d karakter daha"},
+    {"settingsNotRead", "Ayarlar %@ konumundan okunamadı (%@): değişiklikler Dunmar kapanana kadar geçerli, kaydedilmez"},
 }}};
 
 } // namespace dunmar::loc
