@@ -182,7 +182,9 @@ void WindowController::toggle(bool askKey) {
     state.detached = detached_;
     state.visible = isWindowVisible();
     state.onCurrentDesktop = isWindowOnCurrentDesktop();
-    state.key = !askKey || isWindowKey();
+    // The hot key may come right after another window took the keyboard, before Qt has heard of it:
+    // the window manager's word is the current one.
+    state.key = !askKey || ewmh::isActiveWindow(window_->winId()).value_or(isWindowKey());
     const windowtoggle::Action action = windowtoggle::decide(state);
     if (action == windowtoggle::Action::flipPending) {
         pendingToggle_ = !pendingToggle_;
