@@ -2,14 +2,14 @@
 #include "webpicker/ChromeCDPClient.h"
 #include "webpicker/DevToolsTargets.h"
 
-#include <QFutureWatcher>
+#include "platform/OffThread.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPointer>
 #include <QTimer>
 #include <QUrl>
 #include <QWebSocket>
-#include <QtConcurrent>
 #include <cmath>
 #include <utility>
 
@@ -138,13 +138,12 @@ void ChromeCDPClient::takeMessage(const QString& text) {
     // whose decoding would hold the window, so those are decoded on a worker and handled when done.
     if (text.size() < kDecodeOnWorkerChars) return handleMessage(QJsonDocument::fromJson(text.toUtf8()));
     const quint64 generation = generation_;
-    auto* watcher = new QFutureWatcher<QJsonDocument>(this);
-    QObject::connect(watcher, &QFutureWatcher<QJsonDocument>::finished, this, [this, watcher, generation] {
-        watcher->deleteLater();
-        // An answer for a channel that has gone since would meet the new channel's numbers.
-        if (generation == generation_) handleMessage(watcher->result());
-    });
-    watcher->setFuture(QtConcurrent::run([text] { return QJsonDocument::fromJson(text.toUtf8()); }));
+    offthread::run(
+        this, [text] { return QJsonDocument::fromJson(text.toUtf8()); },
+        [this, generation](QJsonDocument doc) {
+            // An answer for a channel that has gone since would meet the new channel's numbers.
+            if (generation == generation_) handleMessage(doc);
+        });
 }
 
 void ChromeCDPClient::handleMessage(const QJsonDocument& doc) {

@@ -2,6 +2,7 @@
 // closed tab, and once more at the end.
 #include "AppTestSupport.h"
 #include "app/session/SessionFormat.h"
+#include "support/QtWarnings.h"
 #include "chrome/HeaderBarView.h"
 
 #include <QDir>
@@ -235,6 +236,7 @@ TEST_F(AppSession, ASettingsPathThatIsAFifoStartsTheAppAndTheToastSaysTheSetting
     TearDown();
     QFile::remove(dir.filePath("defaults.json"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath("defaults.json")).constData(), 0600), 0);
+    const qtwarnings::Expected said(QStringLiteral("not read (not a regular file)"));
     SetUp(); // held here at the FIFO's open
     EXPECT_EQ(defaults->refusedReason(), "not a regular file");
     launch();

@@ -1,4 +1,5 @@
 #include "platform/Defaults.h"
+#include "support/QtWarnings.h"
 
 #include <QDir>
 #include <QFile>
@@ -157,6 +158,7 @@ TEST_F(DefaultsTest, WhatIsNoSmallRegularFileIsNeitherReadNorReplaced) {
         struct stat before {};
         ASSERT_EQ(::lstat(file.constData(), &before), 0);
         {
+            const qtwarnings::Expected said(QStringLiteral("not read (") + c.reason + ")");
             Defaults d(path());
             EXPECT_EQ(d.refusedReason(), c.reason);
             d.registerDefaults({{"k", 9}});

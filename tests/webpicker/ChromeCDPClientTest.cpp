@@ -193,7 +193,10 @@ TEST_F(ClientFixture, AnAnswerPastTheChannelsLimitIsRefusedUnheldAndTheChannelSt
 
     ASSERT_TRUE(testsupport::resetPeakMemory());
     const qint64 before = testsupport::peakMemoryKiB();
-    EXPECT_EQ(evaluate("'x'.repeat(4e7)"), std::nullopt);
+    {
+        const qtwarnings::Expected refused(QStringLiteral("an answer larger than 16777216 bytes was refused"));
+        EXPECT_EQ(evaluate("'x'.repeat(4e7)"), std::nullopt);
+    }
     EXPECT_LT(testsupport::peakMemoryKiB() - before, 32 * 1024) << "the answer was taken in";
     EXPECT_EQ(value("6 * 7"), QJsonValue(42));
     EXPECT_TRUE(client.isOpen());
