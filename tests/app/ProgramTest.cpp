@@ -264,7 +264,9 @@ TEST(Program, AFifoAtTheSettingsPathDoesNotHoldTheStartAndIsLeftAsItIs) {
 
     auto program = start(user, user.environment());
     expectRunning(*program, user);
-    EXPECT_NE(readFile(user.log().toStdString()).find("not read (not a regular file)"), std::string::npos)
+    EXPECT_TRUE(waitFor(
+        [&] { return readFile(user.log().toStdString()).find("not read (not a regular file)") != std::string::npos; },
+        kStartTimeout))
         << readFile(user.log().toStdString());
     expectCleanExit(*program);
     struct stat st {};
