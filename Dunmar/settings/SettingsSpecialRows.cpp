@@ -258,8 +258,7 @@ QWidget* SettingsOverlay::makeOSNotificationRow() {
 }
 
 QWidget* SettingsOverlay::makeBellSoundRow() {
-    static const QStringList names{QStringLiteral("Purr"),  QStringLiteral("Ping"),   QStringLiteral("Funk"),
-                                   QStringLiteral("Glass"), QStringLiteral("Bottle"), QStringLiteral("Frog")};
+    const QStringList& names = settings::kBellSoundName.choices();
     auto* row = plainRow();
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(kEdge, 0, kEdge, 0);
@@ -269,7 +268,7 @@ QWidget* SettingsOverlay::makeBellSoundRow() {
     layout->addWidget(control, 0, Qt::AlignVCenter);
     row->setHoverControl(control);
     connect(control, &SegmentedControl::segmentClicked, row, [this](int i) {
-        const QString name = names.at(i);
+        const QString name = settings::kBellSoundName.choices().at(i);
         defaults_.setValue(settings::kBellSoundName, name);
         report(settings::kBellSoundName, name);
         if (!host_) return;
