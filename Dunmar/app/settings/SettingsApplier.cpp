@@ -292,7 +292,9 @@ void SettingsApplier::setCursorStyle(int style) {
 }
 
 PaneSettings SettingsApplier::paneSettings() const {
-    return settings::paneSettingsFrom(store_);
+    PaneSettings pane = settings::paneSettingsFrom(store_);
+    pane.palette = activePalette();
+    return pane;
 }
 
 void SettingsApplier::applyStoredToPanes() {
@@ -314,6 +316,7 @@ void SettingsApplier::applyColorTheme(qint64 index) {
     applyTheme(themeForColorThemeSetting(index));
     setBackdropMaterial(activeTheme.visualMaterial, lightAppearanceFor(index));
     setBackdropIntensity(store_.doubleValue(settings::kBlurIntensity));
+    updatePanes([](PaneSettings& pane) { pane.palette = activePalette(); });
     for (TerminalView* view : workspace_.allTerminalViews()) {
         view->markDirty();
         view->update();
@@ -323,6 +326,7 @@ void SettingsApplier::applyColorTheme(qint64 index) {
 void SettingsApplier::followDesktopAppearance() {
     if (store_.integer(settings::kColorTheme) != 3) return;
     applyTheme(resolveSystemTheme());
+    updatePanes([](PaneSettings& pane) { pane.palette = activePalette(); });
     for (TerminalView* view : workspace_.allTerminalViews())
         if (view) view->update();
 }
@@ -355,7 +359,7 @@ void SettingsApplier::setUsageBadgeVisible(bool visible) {
 void SettingsApplier::applyEditorTheme(EditorView* editor) {
     if (!editor) return;
     const QColor background = toQColor(kTerminalBackground);
-    editor->applyColors(background, toQColor(kDefaultFG));
+    editor->applyColors(background, toQColor(activePalette().defaultFG));
     editor->setHighlightDark(background.valueF() < 0.5f);
 }
 
