@@ -6,6 +6,7 @@
 #include "chrome/SplitIconButton.h"
 #include "localisation/Loc.h"
 #include "localisation/LocBinding.h"
+#include "support/HeaderBarViewTestAccess.h"
 
 #include <QTest>
 #include <csignal>
@@ -17,8 +18,8 @@ namespace {
 class AppSplits : public AppTest {
 protected:
     SplitContainer* container(int index) { return tab(index).splitContainer; }
-    bool verticalOn() const { return internals(*app).headerView()->splitVButton()->isActive(); }
-    bool horizontalOn() const { return internals(*app).headerView()->splitHButton()->isActive(); }
+    bool verticalOn() const { return internals(*internals(*app).headerView()).splitVButton()->isActive(); }
+    bool horizontalOn() const { return internals(*internals(*app).headerView()).splitHButton()->isActive(); }
 };
 
 } // namespace
