@@ -121,7 +121,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     settingsApplier_->refreshPushToTalkKey();
     wireFooter();
     services_.remoteStream = makeRemoteStreamService(defaults_);
-    services_.usage = makeUsageService(defaults_, contentView_, footerView_);
+    services_.usage = makeUsageService(defaults_, contentView_, footerView_, toasts_);
     services_.dictation = makeDictationService(defaults_, *workspace_, headerView_, window());
     services_.editor = makeEditorService(*workspace_, toasts_, contentView_, headerView_);
     storagenotices::watch(defaults_, toasts_, this);

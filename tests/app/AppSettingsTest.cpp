@@ -497,3 +497,32 @@ TEST(ShellForeground, AnEndedOrMissingTerminalIsNeverTheShells) {
     EXPECT_FALSE(shellOwnsTerminal(0, 0));
     EXPECT_FALSE(shellOwnsTerminal(123456, ::getpid()));
 }
+
+// A credentials file other users may read is used all the same, and the user is told so once, in
+// a toast rather than only in a log nobody reads.
+TEST_F(AppSettings, ACredentialsFileOthersMayReadIsNotedInAToastOnce) {
+    const QByteArray savedConfig = qgetenv("CLAUDE_CONFIG_DIR");
+    const QString folder = QDir(dir.path()).filePath("claude");
+    QDir().mkpath(folder);
+    qputenv("CLAUDE_CONFIG_DIR", QFile::encodeName(folder));
+    const QString path = folder + "/.credentials.json";
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(R"({"claudeAiOauth": {"accessToken": "t", "expiresAt": 1}})");
+    }
+    ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
+    // No polling: nothing is asked of the usage endpoint; the settings panel's question reads it.
+    defaults->setValue(settings::kShowAIUsage, false);
+    launch();
+    EXPECT_TRUE(app->services().usage->hasToken());
+    QWidget* toast = app->toasts().toast(QStringLiteral("usageNoticeToast"));
+    ASSERT_NE(toast, nullptr);
+    QString shown;
+    for (const QLabel* label : toast->findChildren<QLabel*>()) shown += label->text();
+    EXPECT_TRUE(shown.contains(path) && shown.contains("0604") && shown.contains("chmod 600")) << shown.toStdString();
+    app->toasts().removeToasts(QStringLiteral("usageNoticeToast"));
+    EXPECT_TRUE(app->services().usage->hasToken());
+    EXPECT_EQ(app->toasts().toast(QStringLiteral("usageNoticeToast")), nullptr) << "said once a run";
+    qputenv("CLAUDE_CONFIG_DIR", savedConfig);
+}
