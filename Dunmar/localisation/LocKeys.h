@@ -177,4 +177,5 @@
     LOC_FORMAT_KEY(shellMissing)                                                                             \
     LOC_KEY(sshInvalidProfile)                                                                               \
     LOC_FORMAT_KEY(moreCharacters)                                                                           \
-    LOC_FORMAT_KEY(settingsNotRead)
+    LOC_FORMAT_KEY(settingsNotRead)                                                                          \
+    LOC_FORMAT_KEY(credentialsReadableByOthers)

@@ -180,7 +180,7 @@ int main(int argc, char** argv) {
             if (!writeRepeated(path, f.line, 40 * 1024 * 1024)) return 1;
             for (int cycle = 1; cycle <= 3; ++cycle) {
                 if (!app->editorFiles().openInNewTab(path)) return 1;
-                const int index = app->workspace().activeTab();
+                const int index = app->workspace().tabs().activeTab();
                 const QPointer<EditorView> view = app->workspace().tabs().active()->editorView.data();
                 longestStall([&] { return view && !view->isLoading() && !busy(*view); });
                 const double open = rssMB();

@@ -80,7 +80,7 @@ protected:
     void shellBehind() {
         app->workspace().addTab();
         settle();
-        TerminalView* pane = app->workspace().activePane();
+        TerminalView* pane = app->workspace().tabs().activePane();
         ASSERT_TRUE(waitForShell(pane));
         pane->writePTY(QStringLiteral("cat\r"));
         ASSERT_TRUE(waitForForegroundProgram(pane, QStringLiteral("cat")));
@@ -132,7 +132,7 @@ protected:
             b.text = tab->editorView->text();
             b.vimInsert = tab->editorView->isVimInsertMode();
         } else {
-            b.pane = app->workspace().activePane();
+            b.pane = app->workspace().tabs().activePane();
             b.written = b.pane->session().counters().writeBytes;
         }
         return b;
@@ -200,7 +200,7 @@ TEST_F(AppModalKeys, EverySheetAndPanelHasTheKeyboardWhileItIsShown) {
     QPointer<EditorView> editor;
     int rewrites = 0;
     const auto rewriteWhileAway = [&] {
-        const int editorTab = app->workspace().activeTab();
+        const int editorTab = app->workspace().tabs().activeTab();
         app->workspace().switchToTab(0);
         settle();
         file("watched.txt", QByteArray("changed elsewhere ") + QByteArray::number(++rewrites) + "\n");
