@@ -82,7 +82,7 @@ void FooterBarView::build() {
         b->hide();
         editorModeButtons_ << b;
     }
-    // Each shell's button shows the chord that switches to it ("^⌥ 1 zsh").
+    // Each shell's button shows the chord that switches to it ("Ctrl+Alt+1 zsh").
     const struct {
         const char* name;
         QColor accent;
@@ -90,8 +90,7 @@ void FooterBarView::build() {
         {"zsh", rgb(0.4, 0.65, 1.0)}, {"bash", rgb(0.45, 0.78, 0.45)}, {"sh", rgb(0.9, 0.65, 0.35)}};
     for (int i = 0; i < 3; ++i) {
         const chordtext::Badge chord = chordtext::badgeFor(actions::switchShell(i));
-        const QString title =
-            QStringLiteral("%1 %2 %3").arg(chord.modifiers, chord.key, QString::fromUtf8(shells[i].name));
+        const QString title = QStringLiteral("%1%2 %3").arg(chord.modifiers, chord.key, QString::fromUtf8(shells[i].name));
         auto* b = new ShellButton(title, shells[i].accent, linksContent_);
         b->setToolTip(chordtext::wordsFor(actions::switchShell(i)));
         b->onClick = [self, i] {
@@ -101,10 +100,12 @@ void FooterBarView::build() {
     }
 
     // Right group.
-    toggleBadge_ =
-        new BadgeButton(QStringLiteral("^"), QStringLiteral("<"), rgb(0.9, 0.6, 0.2), rechtsContent_);
+    // The hot key's cap names the key grabbed from the desktop ("Ctrl+" "`").
+    const chordtext::Badge hotKey = chordtext::badgeFor(Action::toggleWindow);
+    toggleBadge_ = new BadgeButton(hotKey.modifiers, hotKey.key, rgb(0.9, 0.6, 0.2), rechtsContent_);
+    toggleBadge_->setToolTip(chordtext::wordsFor(Action::toggleWindow));
     toggleBadge_->onClick = bind(&FooterBarView::onToggleWindow);
-    // The key caps show the chord bound to each command in the bindings table ("^⇧" "T").
+    // The key caps show the chord bound to each command in the bindings table ("Ctrl+Shift+" "T").
     const struct {
         Action action;
         std::optional<QColor> accent;
@@ -228,15 +229,18 @@ void FooterBarView::layoutBar() {
         place(usageBadge_, QRectF(20, c - s.height() / 2.0, s.width(), s.height()));
         x = 20 + s.width() + 12;
     }
+    // The buttons are at least as wide as the original fixed sizes and as wide as their titles.
     for (ShellButton* b : editorModeButtons_) {
         if (b->isHidden()) continue;
-        place(b, QRectF(x, c - 12, 54, 24));
-        x += 58;
+        const int bw = std::max(54, b->sizeHint().width());
+        place(b, QRectF(x, c - 12, bw, 24));
+        x += bw + 4;
     }
     for (ShellButton* b : shellButtons_) {
         if (b->isHidden()) continue;
-        place(b, QRectF(x, c - 12, 70, 24));
-        x += 74;
+        const int bw = std::max(70, b->sizeHint().width());
+        place(b, QRectF(x, c - 12, bw, 24));
+        x += bw + 4;
     }
     const qreal leftWidth = x + 20;
 

@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <cmath>
 
 ShellButton::ShellButton(const QString& title, std::optional<QColor> accent, QWidget* parent)
     : QWidget(parent), bg_(new chrome::Tween(this, QVariant::fromValue(chrome::clear()))),
@@ -69,6 +70,11 @@ void ShellButton::setActive(bool active) {
     update();
 }
 
+QSize ShellButton::sizeHint() const {
+    const QSizeF title = chrome::runsSize(activeTitle_);
+    return QSize(static_cast<int>(std::ceil(title.width() * kHoverScale)) + 12, 24);
+}
+
 void ShellButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -93,7 +99,7 @@ void ShellButton::enterEvent(QEnterEvent* event) {
         animateBg(chrome::withAlpha(accent_, 0.1), kEnterBgMs);
         look_ = TitleLook::hovered;
     }
-    labelScale_->animateTo(1.08, kGrowMs, chrome::springCurve());
+    labelScale_->animateTo(kHoverScale, kGrowMs, chrome::springCurve());
     update();
 }
 

@@ -61,4 +61,6 @@ public:
     static std::string shellMissing(std::string_view wanted, std::string_view running);
     // The microphone button's tooltip, naming the key held to dictate.
     static std::string tooltipDictation(std::string_view key);
+    // The push-to-talk tip, naming the key held to dictate.
+    static std::string dictTipMsg(std::string_view key);
 };

@@ -144,7 +144,7 @@
     LOC_KEY(dictPermMsg)                                                                                     \
     LOC_KEY(openSystemSettingsBtn)                                                                           \
     LOC_KEY(dictTipTitle)                                                                                    \
-    LOC_KEY(dictTipMsg)                                                                                      \
+    LOC_FORMAT_KEY(dictTipMsg)                                                                               \
     LOC_KEY(inputRequired)                                                                                   \
     LOC_KEY(tooltipOpenFile)                                                                                 \
     LOC_KEY(tooltipSave)                                                                                     \
@@ -174,4 +174,5 @@
     LOC_KEY(notAvailableYet)                                                                                 \
     LOC_KEY(shellRestarted)                                                                                  \
     LOC_FORMAT_KEY(shellMissing)                                                                             \
-    LOC_KEY(sshInvalidProfile)
+    LOC_KEY(sshInvalidProfile)                                                                               \
+    LOC_KEY(browserNoneFound)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ChromiumBrowsers.h"
+
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -9,10 +11,8 @@
 // Starting the picker's own browser and finding it again among the running processes.
 namespace browser {
 
-// The environment variable that names the browser to start, with flags of its own after it
-// ("chromium --headless=new --no-sandbox"); without it the first of google-chrome,
-// google-chrome-stable, chromium and chromium-browser on the PATH is used.
-inline constexpr const char* kBrowserVariable = "DUNMAR_PICKER_BROWSER";
+// The environment variable that names the browser to start (see chromiumbrowsers::installed).
+inline constexpr const char* kBrowserVariable = chromiumbrowsers::kBrowserVariable;
 
 struct Command {
     QString program;

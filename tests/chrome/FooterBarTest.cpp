@@ -86,8 +86,14 @@ TEST(FooterBar, ShellButtonsStartAt20WithoutTheUsageBadge) {
     FooterFixture f(1200);
     FooterBarView& bar = *f.footer;
     const QList<ShellButton*>& shells = bar.shellButtons();
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(shells[i]->geometry(), QRect(20 + 74 * i, 8, 70, 24));
-    EXPECT_EQ(bar.leftContent()->width(), 20 + 3 * 74 + 20);
+    // Side by side, 4 apart, each at least 70 wide and as wide as its title needs.
+    int x = 20;
+    for (int i = 0; i < 3; ++i) {
+        const int w = std::max(70, shells[i]->sizeHint().width());
+        EXPECT_EQ(shells[i]->geometry(), QRect(x, 8, w, 24)) << i;
+        x += w + 4;
+    }
+    EXPECT_EQ(bar.leftContent()->width(), x + 20);
 
     // A badge comes first, 12 pixels before the shells, while "showAIUsage" is on.
     auto* badge = new FakeBadge;
@@ -214,8 +220,9 @@ TEST(FooterBar, KeyCapsAndShellButtonsShowTheChordsThatWork) {
         const char* label;
         const char* tooltip;
     } caps[] = {
-        {"⌥", "⇥", "Alt+Tab"},       {"^⇧", "T", "Ctrl+Shift+T"}, {"^⇧", "E", "Ctrl+Shift+E"},
-        {"^⇧", "W", "Ctrl+Shift+W"}, {"^⇧", "D", "Ctrl+Shift+D"}, {"^⇧⌥", "D", "Ctrl+Shift+Alt+D"},
+        {"Alt+", "Tab", "Alt+Tab"},         {"Ctrl+Shift+", "T", "Ctrl+Shift+T"},
+        {"Ctrl+Shift+", "E", "Ctrl+Shift+E"}, {"Ctrl+Shift+", "W", "Ctrl+Shift+W"},
+        {"Ctrl+Shift+", "D", "Ctrl+Shift+D"}, {"Ctrl+Shift+Alt+", "D", "Ctrl+Shift+Alt+D"},
     };
     const QList<BadgeButton*>& badges = bar.tabShortcutBadges();
     ASSERT_EQ(badges.size(), 6);
@@ -224,11 +231,18 @@ TEST(FooterBar, KeyCapsAndShellButtonsShowTheChordsThatWork) {
         EXPECT_EQ(badges[i]->label(), QString::fromUtf8(caps[i].label)) << i;
         EXPECT_EQ(badges[i]->toolTip(), QString::fromUtf8(caps[i].tooltip)) << i;
     }
+    // The hot key's cap names the key the desktop grab answers, not "^<".
+    EXPECT_EQ(bar.toggleBadge()->keys(), QStringLiteral("Ctrl+"));
+    EXPECT_EQ(bar.toggleBadge()->label(), QStringLiteral("`"));
+    EXPECT_EQ(bar.toggleBadge()->toolTip(), QStringLiteral("Ctrl+`"));
     const char* shells[][2] = {
-        {"^⌥ 1 zsh", "Ctrl+Alt+1"}, {"^⌥ 2 bash", "Ctrl+Alt+2"}, {"^⌥ 3 sh", "Ctrl+Alt+3"}};
+        {"Ctrl+Alt+1 zsh", "Ctrl+Alt+1"}, {"Ctrl+Alt+2 bash", "Ctrl+Alt+2"}, {"Ctrl+Alt+3 sh", "Ctrl+Alt+3"}};
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(bar.shellButtons()[i]->accessibleName(), QString::fromUtf8(shells[i][0])) << i;
-        EXPECT_EQ(bar.shellButtons()[i]->toolTip(), QString::fromUtf8(shells[i][1])) << i;
+        ShellButton* shell = bar.shellButtons()[i];
+        EXPECT_EQ(shell->accessibleName(), QString::fromUtf8(shells[i][0])) << i;
+        EXPECT_EQ(shell->toolTip(), QString::fromUtf8(shells[i][1])) << i;
+        // The longer titles still fit their buttons, even grown by the hover.
+        EXPECT_GE(shell->width(), chrome::runsSize(shell->shownTitle()).width() * ShellButton::kHoverScale) << i;
     }
     EXPECT_EQ(bar.formatButton()->toolTip(), qs(Loc::tooltipFormatDoc()) + QStringLiteral(" (Shift+Alt+F)"));
 }

@@ -16,7 +16,7 @@ const LocTable kTableAr{"ar", {{
     {"colorThemeSection", "سمة الألوان"},
     {"windowSection", "النافذة"},
     {"alwaysOnTop", "دائمًا في المقدمة"},
-    {"followAllSpaces", "الظهور على كل سطوح المكتب"},
+    {"followAllSpaces", "الظهور في كل مساحات العمل"},
     {"autoDim", "تعتيم تلقائي"},
     {"hideOnClickOutside", "إخفاء عند النقر خارجها"},
     {"hideOnDeactivate", "إخفاء عند إلغاء التنشيط"},
@@ -140,11 +140,11 @@ const LocTable kTableAr{"ar", {{
     {"bellNotifBodyGeneral", "إحدى الطرفيات تحتاج إلى انتباهك"},
     {"bellInputEmpty", "اكتب الرد + Enter …"},
     {"bellInputOptions", "↑↓ تنقّل · Enter تأكيد · أو اكتب بحرية …"},
-    {"dictPermTitle", "يلزم إذن الإملاء"},
-    {"dictPermMsg", "افتح إعدادات النظام لمنح الوصول."},
-    {"openSystemSettingsBtn", "فتح إعدادات النظام"},
-    {"dictTipTitle", "نصيحة: أوقف إملاء النظام"},
-    {"dictTipMsg", "لتجنب التعارض مع إملاء نظام macOS (الضغط مرتين على fn)، انتقل إلى إعدادات النظام → لوحة المفاتيح → الإملاء وأوقف تشغيله."},
+    {"dictPermTitle", "لم يُعثر على ميكروفون"},
+    {"dictPermMsg", "لم يجد الإملاء ميكروفونًا للتسجيل منه. تأكد من توصيل جهاز إدخال واختياره في إعدادات الصوت."},
+    {"openSystemSettingsBtn", "فتح إعدادات الصوت"},
+    {"dictTipTitle", "نصيحة: اضغط للتحدث"},
+    {"dictTipMsg", "اضغط مطولًا على %@ للإملاء وأفلته لإدراج النص. إذا كان سطح المكتب يستخدم هذا المفتاح لاختصار خاص به، فأوقف ذلك الاختصار في إعدادات لوحة المفاتيح."},
     {"inputRequired", "الإدخال مطلوب"},
     {"tooltipOpenFile", "فتح ملف"},
     {"tooltipSave", "حفظ"},
@@ -175,6 +175,7 @@ const LocTable kTableAr{"ar", {{
     {"shellRestarted", "انتهت الصدفة؛ وبدأت صدفة جديدة."},
     {"shellMissing", "لم يتم العثور على %@؛ يعمل %@ بدلاً منه."},
     {"sshInvalidProfile", "تعذّر الاتصال: يحتوي أحد الحقول على محارف تحكم، أو يبدأ المستخدم أو المضيف بـ «-». عدّله."},
+    {"browserNoneFound", "لم يُعثر على شيء"},
 }}};
 
 } // namespace dunmar::loc

@@ -16,7 +16,7 @@ const LocTable kTableDe{"de", {{
     {"colorThemeSection", "FARBSCHEMA"},
     {"windowSection", "Fenster"},
     {"alwaysOnTop", "Immer im Vordergrund"},
-    {"followAllSpaces", "Auf allen Schreibtischen"},
+    {"followAllSpaces", "Auf allen Arbeitsflächen zeigen"},
     {"autoDim", "Automatisch abdunkeln"},
     {"hideOnClickOutside", "Bei Klick außerhalb ausblenden"},
     {"hideOnDeactivate", "Bei Deaktivierung ausblenden"},
@@ -140,11 +140,11 @@ const LocTable kTableDe{"de", {{
     {"bellNotifBodyGeneral", "Ein Terminal benötigt Ihre Aufmerksamkeit"},
     {"bellInputEmpty", "Antwort eingeben + Enter …"},
     {"bellInputOptions", "↑↓ navigieren · Enter bestätigen · oder frei eingeben …"},
-    {"dictPermTitle", "Diktierberechtigung erforderlich"},
-    {"dictPermMsg", "Systemeinstellungen öffnen, um Zugriff zu erteilen."},
-    {"openSystemSettingsBtn", "Systemeinstellungen öffnen"},
-    {"dictTipTitle", "Tipp: System-Diktierfunktion deaktivieren"},
-    {"dictTipMsg", "Um Konflikte mit der Diktierfunktion von macOS (zweimal fn drücken) zu vermeiden, sie unter Systemeinstellungen → Tastatur → Diktieren ausschalten."},
+    {"dictPermTitle", "Kein Mikrofon gefunden"},
+    {"dictPermMsg", "Das Diktat hat kein Mikrofon zum Aufnehmen gefunden. Prüfen Sie, ob ein Eingabegerät angeschlossen und in den Toneinstellungen gewählt ist."},
+    {"openSystemSettingsBtn", "Toneinstellungen öffnen"},
+    {"dictTipTitle", "Tipp: Zum Sprechen halten"},
+    {"dictTipMsg", "Halten Sie %@ zum Diktieren gedrückt und lassen Sie die Taste los, um den Text einzufügen. Nutzt Ihre Arbeitsumgebung diese Taste für ein eigenes Tastenkürzel, schalten Sie es in deren Tastatureinstellungen ab."},
     {"inputRequired", "Eingabe erforderlich"},
     {"tooltipOpenFile", "Datei öffnen"},
     {"tooltipSave", "Sichern"},
@@ -175,6 +175,7 @@ const LocTable kTableDe{"de", {{
     {"shellRestarted", "Die Shell wurde beendet; eine neue wurde gestartet."},
     {"shellMissing", "%@ wurde nicht gefunden; stattdessen läuft %@."},
     {"sshInvalidProfile", "Keine Verbindung möglich: Ein Feld enthält Steuerzeichen, oder Benutzer oder Host beginnt mit „-“. Bitte bearbeiten."},
+    {"browserNoneFound", "Keiner gefunden"},
 }}};
 
 } // namespace dunmar::loc

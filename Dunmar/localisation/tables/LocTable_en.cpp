@@ -16,7 +16,7 @@ const LocTable kTableEn{"en", {{
     {"colorThemeSection", "COLOR THEME"},
     {"windowSection", "Window"},
     {"alwaysOnTop", "Always on Top"},
-    {"followAllSpaces", "Follow All Spaces"},
+    {"followAllSpaces", "Show on All Workspaces"},
     {"autoDim", "Auto-Dim"},
     {"hideOnClickOutside", "Hide on Click Outside"},
     {"hideOnDeactivate", "Hide on Deactivate"},
@@ -140,11 +140,11 @@ const LocTable kTableEn{"en", {{
     {"bellNotifBodyGeneral", "A terminal needs your attention"},
     {"bellInputEmpty", "Type reply + Enter …"},
     {"bellInputOptions", "↑↓ navigate · Enter confirm · or type freely …"},
-    {"dictPermTitle", "Dictation Permission Required"},
-    {"dictPermMsg", "Open System Settings to grant access."},
-    {"openSystemSettingsBtn", "Open System Settings"},
-    {"dictTipTitle", "Tip: Disable System Dictation"},
-    {"dictTipMsg", "To avoid conflicts with macOS system dictation (fn double-press), go to System Settings → Keyboard → Dictation and turn it off."},
+    {"dictPermTitle", "No Microphone Found"},
+    {"dictPermMsg", "Dictation found no microphone to record from. Check that an input device is connected and chosen in the sound settings."},
+    {"openSystemSettingsBtn", "Open Sound Settings"},
+    {"dictTipTitle", "Tip: Push to Talk"},
+    {"dictTipMsg", "Hold %@ to dictate and release it to insert the text. If your desktop uses this key for a shortcut of its own, turn that shortcut off in its keyboard settings."},
     {"inputRequired", "Input required"},
     {"tooltipOpenFile", "Open File"},
     {"tooltipSave", "Save"},
@@ -175,6 +175,7 @@ const LocTable kTableEn{"en", {{
     {"shellRestarted", "The shell ended; a new one was started."},
     {"shellMissing", "%@ was not found; %@ runs instead."},
     {"sshInvalidProfile", "Cannot connect: a field holds control characters, or the user or host starts with “-”. Edit it."},
+    {"browserNoneFound", "None found"},
 }}};
 
 } // namespace dunmar::loc

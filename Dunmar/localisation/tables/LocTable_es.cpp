@@ -16,7 +16,7 @@ const LocTable kTableEs{"es", {{
     {"colorThemeSection", "TEMA DE COLOR"},
     {"windowSection", "Ventana"},
     {"alwaysOnTop", "Siempre encima"},
-    {"followAllSpaces", "En todos los escritorios"},
+    {"followAllSpaces", "Mostrar en todas las áreas de trabajo"},
     {"autoDim", "Atenuación automática"},
     {"hideOnClickOutside", "Ocultar al hacer clic fuera"},
     {"hideOnDeactivate", "Ocultar al desactivar"},
@@ -140,11 +140,11 @@ const LocTable kTableEs{"es", {{
     {"bellNotifBodyGeneral", "Un terminal requiere tu atención"},
     {"bellInputEmpty", "Escribe una respuesta + Enter …"},
     {"bellInputOptions", "↑↓ navegar · Enter confirmar · o escribe libremente …"},
-    {"dictPermTitle", "Se requiere permiso de dictado"},
-    {"dictPermMsg", "Abre Ajustes del Sistema para conceder acceso."},
-    {"openSystemSettingsBtn", "Abrir Ajustes del Sistema"},
-    {"dictTipTitle", "Consejo: desactiva el dictado del sistema"},
-    {"dictTipMsg", "Para evitar conflictos con el dictado del sistema de macOS (doble pulsación de fn), ve a Ajustes del Sistema → Teclado → Dictado y desactívalo."},
+    {"dictPermTitle", "No se encontró ningún micrófono"},
+    {"dictPermMsg", "El dictado no encontró ningún micrófono con el que grabar. Comprueba que hay un dispositivo de entrada conectado y elegido en los ajustes de sonido."},
+    {"openSystemSettingsBtn", "Abrir ajustes de sonido"},
+    {"dictTipTitle", "Consejo: pulsar para hablar"},
+    {"dictTipMsg", "Mantén %@ para dictar y suéltala para insertar el texto. Si tu escritorio usa esta tecla para un atajo propio, desactiva ese atajo en sus ajustes de teclado."},
     {"inputRequired", "Se requiere una respuesta"},
     {"tooltipOpenFile", "Abrir archivo"},
     {"tooltipSave", "Guardar"},
@@ -175,6 +175,7 @@ const LocTable kTableEs{"es", {{
     {"shellRestarted", "El shell terminó; se inició uno nuevo."},
     {"shellMissing", "No se encontró %@; se ejecuta %@ en su lugar."},
     {"sshInvalidProfile", "No se puede conectar: un campo contiene caracteres de control, o el usuario o el host empieza por «-». Edítalo."},
+    {"browserNoneFound", "Ninguno encontrado"},
 }}};
 
 } // namespace dunmar::loc

@@ -16,7 +16,7 @@ const LocTable kTableFr{"fr", {{
     {"colorThemeSection", "THÈME DE COULEURS"},
     {"windowSection", "Fenêtre"},
     {"alwaysOnTop", "Toujours au premier plan"},
-    {"followAllSpaces", "Sur tous les bureaux"},
+    {"followAllSpaces", "Sur tous les espaces de travail"},
     {"autoDim", "Atténuation automatique"},
     {"hideOnClickOutside", "Masquer en cliquant à l’extérieur"},
     {"hideOnDeactivate", "Masquer à la désactivation"},
@@ -140,11 +140,11 @@ const LocTable kTableFr{"fr", {{
     {"bellNotifBodyGeneral", "Un terminal requiert votre attention"},
     {"bellInputEmpty", "Tapez une réponse + Entrée …"},
     {"bellInputOptions", "↑↓ naviguer · Entrée valider · ou saisie libre …"},
-    {"dictPermTitle", "Autorisation de dictée requise"},
-    {"dictPermMsg", "Ouvrez Réglages Système pour accorder l’accès."},
-    {"openSystemSettingsBtn", "Ouvrir Réglages Système"},
-    {"dictTipTitle", "Astuce : désactivez la dictée du système"},
-    {"dictTipMsg", "Pour éviter les conflits avec la dictée de macOS (double pression sur fn), allez dans Réglages Système → Clavier → Dictée et désactivez-la."},
+    {"dictPermTitle", "Aucun micro trouvé"},
+    {"dictPermMsg", "La dictée n’a trouvé aucun micro pour enregistrer. Vérifiez qu’un périphérique d’entrée est branché et choisi dans les réglages du son."},
+    {"openSystemSettingsBtn", "Ouvrir les réglages du son"},
+    {"dictTipTitle", "Astuce : maintenir pour parler"},
+    {"dictTipMsg", "Maintenez %@ pour dicter et relâchez-la pour insérer le texte. Si votre bureau utilise cette touche pour un raccourci à lui, désactivez ce raccourci dans ses réglages du clavier."},
     {"inputRequired", "Saisie requise"},
     {"tooltipOpenFile", "Ouvrir un fichier"},
     {"tooltipSave", "Enregistrer"},
@@ -175,6 +175,7 @@ const LocTable kTableFr{"fr", {{
     {"shellRestarted", "Le shell s’est terminé ; un nouveau a été lancé."},
     {"shellMissing", "%@ est introuvable ; %@ est lancé à la place."},
     {"sshInvalidProfile", "Connexion impossible : un champ contient des caractères de contrôle, ou l’utilisateur ou l’hôte commence par « - ». Modifiez-le."},
+    {"browserNoneFound", "Aucun trouvé"},
 }}};
 
 } // namespace dunmar::loc

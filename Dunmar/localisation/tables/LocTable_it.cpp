@@ -16,7 +16,7 @@ const LocTable kTableIt{"it", {{
     {"colorThemeSection", "TEMA COLORI"},
     {"windowSection", "Finestra"},
     {"alwaysOnTop", "Sempre in primo piano"},
-    {"followAllSpaces", "Su tutte le scrivanie"},
+    {"followAllSpaces", "Su tutti gli spazi di lavoro"},
     {"autoDim", "Oscuramento automatico"},
     {"hideOnClickOutside", "Nascondi al clic esterno"},
     {"hideOnDeactivate", "Nascondi quando non attiva"},
@@ -140,11 +140,11 @@ const LocTable kTableIt{"it", {{
     {"bellNotifBodyGeneral", "Un terminale richiede la tua attenzione"},
     {"bellInputEmpty", "Scrivi una risposta + Invio …"},
     {"bellInputOptions", "↑↓ naviga · Invio conferma · o scrivi liberamente …"},
-    {"dictPermTitle", "Autorizzazione alla dettatura richiesta"},
-    {"dictPermMsg", "Apri Impostazioni di Sistema per concedere l’accesso."},
-    {"openSystemSettingsBtn", "Apri Impostazioni di Sistema"},
-    {"dictTipTitle", "Suggerimento: disattiva la dettatura di sistema"},
-    {"dictTipMsg", "Per evitare conflitti con la dettatura di sistema di macOS (doppia pressione di fn), vai in Impostazioni di Sistema → Tastiera → Dettatura e disattivala."},
+    {"dictPermTitle", "Nessun microfono trovato"},
+    {"dictPermMsg", "La dettatura non ha trovato alcun microfono con cui registrare. Controlla che un dispositivo di ingresso sia collegato e scelto nelle impostazioni audio."},
+    {"openSystemSettingsBtn", "Apri impostazioni audio"},
+    {"dictTipTitle", "Suggerimento: tieni premuto per parlare"},
+    {"dictTipMsg", "Tieni premuto %@ per dettare e rilascialo per inserire il testo. Se il tuo desktop usa questo tasto per una scorciatoia propria, disattivala nelle sue impostazioni della tastiera."},
     {"inputRequired", "Input richiesto"},
     {"tooltipOpenFile", "Apri file"},
     {"tooltipSave", "Salva"},
@@ -175,6 +175,7 @@ const LocTable kTableIt{"it", {{
     {"shellRestarted", "La shell è terminata; ne è stata avviata una nuova."},
     {"shellMissing", "%@ non trovato; al suo posto viene eseguito %@."},
     {"sshInvalidProfile", "Impossibile connettersi: un campo contiene caratteri di controllo, oppure l’utente o l’host inizia con «-». Modificalo."},
+    {"browserNoneFound", "Nessuno trovato"},
 }}};
 
 } // namespace dunmar::loc

@@ -16,7 +16,7 @@ const LocTable kTableJa{"ja", {{
     {"colorThemeSection", "カラーテーマ"},
     {"windowSection", "ウインドウ"},
     {"alwaysOnTop", "常に手前に表示"},
-    {"followAllSpaces", "すべてのデスクトップに表示"},
+    {"followAllSpaces", "すべてのワークスペースに表示"},
     {"autoDim", "自動で暗くする"},
     {"hideOnClickOutside", "外側をクリックしたら隠す"},
     {"hideOnDeactivate", "非アクティブ時に隠す"},
@@ -140,11 +140,11 @@ const LocTable kTableJa{"ja", {{
     {"bellNotifBodyGeneral", "ターミナルで操作が必要です"},
     {"bellInputEmpty", "返信を入力 + Enter …"},
     {"bellInputOptions", "↑↓ 移動 · Enter 確定 · または自由に入力 …"},
-    {"dictPermTitle", "音声入力の許可が必要です"},
-    {"dictPermMsg", "システム設定を開いてアクセスを許可してください。"},
-    {"openSystemSettingsBtn", "システム設定を開く"},
-    {"dictTipTitle", "ヒント: システムの音声入力をオフにする"},
-    {"dictTipMsg", "macOS の音声入力（fn を2回押す）との競合を避けるため、システム設定 → キーボード → 音声入力 でオフにしてください。"},
+    {"dictPermTitle", "マイクが見つかりません"},
+    {"dictPermMsg", "音声入力で録音できるマイクが見つかりませんでした。入力デバイスが接続され、サウンド設定で選ばれているか確認してください。"},
+    {"openSystemSettingsBtn", "サウンド設定を開く"},
+    {"dictTipTitle", "ヒント: 押して話す"},
+    {"dictTipMsg", "%@ を押している間に話し、離すとテキストが入力されます。デスクトップがこのキーを独自のショートカットに使っている場合は、キーボード設定でそのショートカットをオフにしてください。"},
     {"inputRequired", "入力が必要です"},
     {"tooltipOpenFile", "ファイルを開く"},
     {"tooltipSave", "保存"},
@@ -175,6 +175,7 @@ const LocTable kTableJa{"ja", {{
     {"shellRestarted", "シェルが終了したため、新しいシェルを起動しました。"},
     {"shellMissing", "%@ が見つからないため、代わりに %@ を実行しています。"},
     {"sshInvalidProfile", "接続できません：フィールドに制御文字が含まれているか、ユーザーまたはホストが「-」で始まっています。編集してください。"},
+    {"browserNoneFound", "見つかりません"},
 }}};
 
 } // namespace dunmar::loc

@@ -16,7 +16,7 @@ const LocTable kTableTr{"tr", {{
     {"colorThemeSection", "RENK TEMASI"},
     {"windowSection", "Pencere"},
     {"alwaysOnTop", "Her Zaman Üstte"},
-    {"followAllSpaces", "Tüm Masaüstlerinde Göster"},
+    {"followAllSpaces", "Tüm Çalışma Alanlarında Göster"},
     {"autoDim", "Otomatik Karart"},
     {"hideOnClickOutside", "Dışarı Tıklanınca Gizle"},
     {"hideOnDeactivate", "Etkin Değilken Gizle"},
@@ -140,11 +140,11 @@ const LocTable kTableTr{"tr", {{
     {"bellNotifBodyGeneral", "Bir terminal ilginizi bekliyor"},
     {"bellInputEmpty", "Yanıt yazın + Enter …"},
     {"bellInputOptions", "↑↓ gezin · Enter onayla · ya da serbestçe yazın …"},
-    {"dictPermTitle", "Dikte İzni Gerekli"},
-    {"dictPermMsg", "Erişim izni vermek için Sistem Ayarları'nı açın."},
-    {"openSystemSettingsBtn", "Sistem Ayarları'nı Aç"},
-    {"dictTipTitle", "İpucu: Sistem Dikte Özelliğini Kapatın"},
-    {"dictTipMsg", "macOS sistem dikte özelliğiyle (fn tuşuna iki kez basma) çakışmayı önlemek için Sistem Ayarları → Klavye → Dikte bölümüne gidip özelliği kapatın."},
+    {"dictPermTitle", "Mikrofon Bulunamadı"},
+    {"dictPermMsg", "Dikte, kayıt yapacak bir mikrofon bulamadı. Bir giriş aygıtının bağlı ve ses ayarlarında seçili olduğunu denetleyin."},
+    {"openSystemSettingsBtn", "Ses Ayarlarını Aç"},
+    {"dictTipTitle", "İpucu: Bas-Konuş"},
+    {"dictTipMsg", "Dikte etmek için %@ tuşunu basılı tutun, metni eklemek için bırakın. Masaüstünüz bu tuşu kendi kısayolu için kullanıyorsa, o kısayolu klavye ayarlarından kapatın."},
     {"inputRequired", "Giriş gerekli"},
     {"tooltipOpenFile", "Dosya Aç"},
     {"tooltipSave", "Kaydet"},
@@ -175,6 +175,7 @@ const LocTable kTableTr{"tr", {{
     {"shellRestarted", "Kabuk sona erdi; yenisi başlatıldı."},
     {"shellMissing", "%@ bulunamadı; onun yerine %@ çalışıyor."},
     {"sshInvalidProfile", "Bağlanılamıyor: bir alan denetim karakterleri içeriyor ya da kullanıcı veya sunucu “-” ile başlıyor. Düzenleyin."},
+    {"browserNoneFound", "Bulunamadı"},
 }}};
 
 } // namespace dunmar::loc

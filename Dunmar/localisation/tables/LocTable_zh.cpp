@@ -16,7 +16,7 @@ const LocTable kTableZh{"zh", {{
     {"colorThemeSection", "颜色主题"},
     {"windowSection", "窗口"},
     {"alwaysOnTop", "始终置顶"},
-    {"followAllSpaces", "在所有桌面显示"},
+    {"followAllSpaces", "在所有工作区显示"},
     {"autoDim", "自动变暗"},
     {"hideOnClickOutside", "点按外部时隐藏"},
     {"hideOnDeactivate", "失去焦点时隐藏"},
@@ -140,11 +140,11 @@ const LocTable kTableZh{"zh", {{
     {"bellNotifBodyGeneral", "有终端需要你的注意"},
     {"bellInputEmpty", "输入回复 + Enter …"},
     {"bellInputOptions", "↑↓ 导航 · Enter 确认 · 或自由输入 …"},
-    {"dictPermTitle", "需要听写权限"},
-    {"dictPermMsg", "请打开系统设置以授予权限。"},
-    {"openSystemSettingsBtn", "打开系统设置"},
-    {"dictTipTitle", "提示：关闭系统听写"},
-    {"dictTipMsg", "为避免与 macOS 系统听写（按两下 fn）冲突，请前往系统设置 → 键盘 → 听写，将其关闭。"},
+    {"dictPermTitle", "未找到麦克风"},
+    {"dictPermMsg", "听写未找到可用于录音的麦克风。请检查输入设备是否已连接，并在声音设置中选中。"},
+    {"openSystemSettingsBtn", "打开声音设置"},
+    {"dictTipTitle", "提示：按住说话"},
+    {"dictTipMsg", "按住 %@ 进行听写，松开即插入文字。如果桌面将此键用于自己的快捷键，请在其键盘设置中关闭该快捷键。"},
     {"inputRequired", "需要输入"},
     {"tooltipOpenFile", "打开文件"},
     {"tooltipSave", "保存"},
@@ -175,6 +175,7 @@ const LocTable kTableZh{"zh", {{
     {"shellRestarted", "Shell 已退出；已启动新的 Shell。"},
     {"shellMissing", "未找到 %@；改为运行 %@。"},
     {"sshInvalidProfile", "无法连接：某个字段包含控制字符，或用户或主机以“-”开头。请编辑。"},
+    {"browserNoneFound", "未找到"},
 }}};
 
 } // namespace dunmar::loc
