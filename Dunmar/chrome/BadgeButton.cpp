@@ -25,7 +25,7 @@ BadgeButton::BadgeButton(const QString& keys, const QString& label, std::optiona
     const QColor labelColor = chrome::withAlpha(accent, 0.85);
     // Modifier names ("Ctrl+Shift+") are one monospaced run; a symbol keeps the proportional face,
     // which has the glyph.
-    const QFont keysMono = chrome::monoFont(10);
+    const QFont keysMono = chrome::monoFont(8.5);
     for (const QString& g : chrome::graphemes(keys)) {
         if (g == QStringLiteral("⇧"))
             keyRuns_ << TextRun{g, chrome::systemFont(12), keysColor, 1.0};
@@ -39,7 +39,7 @@ BadgeButton::BadgeButton(const QString& keys, const QString& label, std::optiona
             keyRuns_ << TextRun{g, keysMono, keysColor, 0};
     }
     labelRun_ = TextRun{
-        label, hasSymbol(label) ? chrome::systemFont(13.5, QFont::Medium) : chrome::monoFont(11, QFont::Bold),
+        label, hasSymbol(label) ? chrome::systemFont(13.5, QFont::Medium) : chrome::monoFont(10, QFont::Bold),
         labelColor, 0};
     setAccessibleName(keys + label);
 }

@@ -13,6 +13,7 @@ class BadgeButton;
 class EdgeStrip;
 class GearButton;
 class HorizontalScrollArea;
+class KeyPrefixLabel;
 class QuitButton;
 class ShellButton;
 class SymbolHoverButton;
@@ -70,6 +71,9 @@ public:
     const QList<ShellButton*>& editorModeButtons() const { return editorModeButtons_; }
     BadgeButton* toggleBadge() const { return toggleBadge_; }
     const QList<BadgeButton*>& tabShortcutBadges() const { return tabShortcutBadges_; }
+    // The modifiers the shell buttons share, and those the key caps under them share.
+    KeyPrefixLabel* shellPrefix() const { return shellPrefix_; }
+    KeyPrefixLabel* capsPrefix() const { return capsPrefix_; }
     SymbolHoverButton* printerButton() const { return printerBtn_; }
     SymbolHoverButton* formatButton() const { return formatBtn_; }
     GearButton* gearButton() const { return gearBtn_; }
@@ -98,6 +102,9 @@ private:
     QList<ShellButton*> editorModeButtons_;
     BadgeButton* toggleBadge_ = nullptr;
     QList<BadgeButton*> tabShortcutBadges_;
+    QList<BadgeButton*> sharedPrefixBadges_;
+    KeyPrefixLabel* shellPrefix_ = nullptr;
+    KeyPrefixLabel* capsPrefix_ = nullptr;
     GearButton* gearBtn_ = nullptr;
     QuitButton* quitBtn_ = nullptr;
     SymbolHoverButton* printerBtn_ = nullptr;

@@ -23,7 +23,7 @@ ShellButton::ShellButton(const QString& title, std::optional<QColor> accent, QWi
 
 TextRuns ShellButton::styledTitle(const QString& text, const QColor& color, QFont::Weight weight) {
     TextRuns runs;
-    const QFont mono = chrome::monoFont(9.5, weight);
+    const QFont mono = chrome::monoFont(9, weight);
     for (const QString& g : chrome::graphemes(text)) {
         if (g == QStringLiteral("⌘")) {
             runs << TextRun{g, chrome::systemFont(13, weight), color, -1.5};

@@ -2,6 +2,7 @@
 #include "chrome/BadgeButton.h"
 #include "chrome/ChromeController.h"
 #include "chrome/FooterBarView.h"
+#include "chrome/KeyPrefixLabel.h"
 #include "chrome/GearButton.h"
 #include "chrome/HorizontalScrollArea.h"
 #include "chrome/QuitButton.h"
@@ -86,10 +87,12 @@ TEST(FooterBar, ShellButtonsStartAt20WithoutTheUsageBadge) {
     FooterFixture f(1200);
     FooterBarView& bar = *f.footer;
     const QList<ShellButton*>& shells = bar.shellButtons();
-    // Side by side, 4 apart, each at least 70 wide and as wide as its title needs.
-    int x = 20;
+    // The shared modifiers 6 in, then the buttons side by side, 4 apart, each as wide as its title
+    // needs.
+    EXPECT_EQ(bar.shellPrefix()->x(), 26);
+    int x = 26 + bar.shellPrefix()->width();
     for (int i = 0; i < 3; ++i) {
-        const int w = std::max(70, shells[i]->sizeHint().width());
+        const int w = std::max(44, shells[i]->sizeHint().width());
         EXPECT_EQ(shells[i]->geometry(), QRect(x, 8, w, 24)) << i;
         x += w + 4;
     }
@@ -104,7 +107,7 @@ TEST(FooterBar, ShellButtonsStartAt20WithoutTheUsageBadge) {
     Defaults::standard().setValue(QStringLiteral("showAIUsage"), true);
     bar.refreshUsageBadgeVisibility();
     EXPECT_EQ(badge->geometry(), QRect(20, 10, 64, 20));
-    EXPECT_EQ(shells[0]->x(), 20 + 64 + 12);
+    EXPECT_EQ(bar.shellPrefix()->x(), 20 + 64 + 12 + 6);
     click(badge);
     EXPECT_EQ(badgeClicks, 1);
     Defaults::standard().setValue(QStringLiteral("showAIUsage"), false);
@@ -138,8 +141,14 @@ TEST(FooterBar, EditorModeSwapsTheButtons) {
     // The format button sits between print and gear.
     EXPECT_EQ(bar.formatButton()->frame().x(), bar.printerButton()->frame().x() + 32);
     EXPECT_EQ(bar.gearButton()->frame().x(), bar.formatButton()->frame().x() + 28);
-    for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(bar.editorModeButtons()[i]->geometry(), QRect(20 + 58 * i, 8, 54, 24));
+    // Side by side from 20, 4 apart, at least 54 wide, and the shells' modifiers gone with them.
+    EXPECT_TRUE(bar.shellPrefix()->isHidden());
+    int x = 20;
+    for (int i = 0; i < 3; ++i) {
+        const int w = std::max(54, bar.editorModeButtons()[i]->sizeHint().width());
+        EXPECT_EQ(bar.editorModeButtons()[i]->geometry(), QRect(x, 8, w, 24)) << i;
+        x += w + 4;
+    }
 
     EditorInputMode reported = EditorInputMode::normal;
     bar.onEditorModeChange = [&](EditorInputMode m) { reported = m; };
@@ -220,21 +229,28 @@ TEST(FooterBar, KeyCapsAndShellButtonsShowTheChordsThatWork) {
         const char* label;
         const char* tooltip;
     } caps[] = {
-        {"Alt+", "Tab", "Alt+Tab"},         {"Ctrl+Shift+", "T", "Ctrl+Shift+T"},
-        {"Ctrl+Shift+", "E", "Ctrl+Shift+E"}, {"Ctrl+Shift+", "W", "Ctrl+Shift+W"},
-        {"Ctrl+Shift+", "D", "Ctrl+Shift+D"}, {"Ctrl+Shift+Alt+", "D", "Ctrl+Shift+Alt+D"},
+        {"Alt+", "Tab", "Alt+Tab"}, {"", "T", "Ctrl+Shift+T"}, {"", "E", "Ctrl+Shift+E"},
+        {"", "W", "Ctrl+Shift+W"},  {"", "D", "Ctrl+Shift+D"}, {"Alt+", "D", "Ctrl+Shift+Alt+D"},
     };
+    // The commands' shared modifiers are written once, just before the first cap that has them.
+    EXPECT_EQ(bar.capsPrefix()->text(), QStringLiteral("Ctrl+Shift+"));
     const QList<BadgeButton*>& badges = bar.tabShortcutBadges();
     ASSERT_EQ(badges.size(), 6);
+    EXPECT_GT(bar.capsPrefix()->x(), badges[0]->geometry().right());
+    EXPECT_LT(bar.capsPrefix()->geometry().right(), badges[1]->x());
     for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(badges[i]->keys(), QString::fromUtf8(caps[i].keys)) << i;
         EXPECT_EQ(badges[i]->label(), QString::fromUtf8(caps[i].label)) << i;
         EXPECT_EQ(badges[i]->toolTip(), QString::fromUtf8(caps[i].tooltip)) << i;
+        EXPECT_EQ(badges[i]->accessibleName(), QString::fromUtf8(caps[i].tooltip)) << i;
     }
     // The hot key's cap names the key the desktop grab answers, not "^<".
     EXPECT_EQ(bar.toggleBadge()->keys(), QStringLiteral("Ctrl+"));
     EXPECT_EQ(bar.toggleBadge()->label(), QStringLiteral("`"));
     EXPECT_EQ(bar.toggleBadge()->toolTip(), QStringLiteral("Ctrl+`"));
+    // Likewise the shells' modifiers: the buttons show "1 zsh" after one "Ctrl+Alt+".
+    EXPECT_EQ(bar.shellPrefix()->text(), QStringLiteral("Ctrl+Alt+"));
+    EXPECT_LT(bar.shellPrefix()->geometry().right(), bar.shellButtons()[0]->x());
     const char* shells[][2] = {
         {"Ctrl+Alt+1 zsh", "Ctrl+Alt+1"}, {"Ctrl+Alt+2 bash", "Ctrl+Alt+2"}, {"Ctrl+Alt+3 sh", "Ctrl+Alt+3"}};
     for (int i = 0; i < 3; ++i) {
