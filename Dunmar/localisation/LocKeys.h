@@ -175,4 +175,6 @@
     LOC_KEY(shellRestarted)                                                                                  \
     LOC_FORMAT_KEY(shellMissing)                                                                             \
     LOC_KEY(sshInvalidProfile)                                                                               \
-    LOC_KEY(browserNoneFound)
+    LOC_KEY(browserNoneFound)                                                                                \
+    LOC_FORMAT_KEY(pickerPortTaken)                                                                          \
+    LOC_FORMAT_KEY(pickerProfileTaken)

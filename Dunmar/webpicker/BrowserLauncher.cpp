@@ -84,6 +84,18 @@ std::vector<pid_t> processesWithProfile(const QString& profileFolder) {
     return found;
 }
 
+ProfileHolders profileHolders(const QString& profileFolder, int port) {
+    const QString portFlag = QStringLiteral("--remote-debugging-port=%1").arg(port);
+    ProfileHolders holders;
+    for (pid_t pid : processesWithProfile(profileFolder)) {
+        if (commandLineOf(pid).contains(portFlag))
+            holders.withPort = true;
+        else
+            holders.withoutPort = true;
+    }
+    return holders;
+}
+
 bool isBrowserProcess(pid_t pid) {
     QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
     if (!comm.open(QIODevice::ReadOnly)) return false;

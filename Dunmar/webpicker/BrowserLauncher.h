@@ -32,6 +32,15 @@ std::vector<pid_t> processesWithProfile(const QString& profileFolder);
 // The main process of every running Chromium-family browser.
 std::vector<pid_t> runningBrowsers();
 
+// Who holds our browser's profile folder. A browser started on it without our debugging port
+// (by hand, or an earlier copy that lost its port) takes over every later start on the same
+// profile, which then never listens on the port.
+struct ProfileHolders {
+    bool withPort = false;    // one of ours, started with --remote-debugging-port=<port>
+    bool withoutPort = false; // a browser on the profile without that port
+};
+ProfileHolders profileHolders(const QString& profileFolder, int port);
+
 // Whether the process runs a Chromium-family browser (by its executable's name).
 bool isBrowserProcess(pid_t pid);
 

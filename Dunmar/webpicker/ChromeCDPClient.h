@@ -11,6 +11,10 @@
 #include <optional>
 #include <sys/types.h>
 
+namespace browser {
+struct ProfileHolders;
+}
+
 class Defaults;
 class QWebSocket;
 class QTimer;
@@ -52,7 +56,9 @@ public:
     void closeTab(const QString& targetId, std::function<void()> done = {});
 
     // Starts our browser and waits until it answers or the asks are spent; `onStatus` gets the
-    // progress texts. The owner asks isAvailable() again to learn the outcome.
+    // progress texts. The owner asks isAvailable() again to learn the outcome. When another program
+    // holds the port, or another browser our profile, the browser starts on a free port instead
+    // (debugPort() then answers it) and the texts say why.
     void launchChrome(std::function<void(QString)> onStatus, std::function<void()> done);
     // Ends our own browser (never one the user started), waits a moment, starts it again and waits.
     void forceRelaunchChrome(std::function<void(QString)> onStatus, std::function<void()> done);
@@ -112,6 +118,8 @@ private:
     void pollUntilAvailable(int attempts, int intervalMs, std::function<void(QString)> onStatus,
                             std::function<void()> done);
     void openChrome();
+    void startOnAFreePort(int port, const browser::ProfileHolders& holders, std::function<void(QString)> onStatus,
+                          std::function<void()> done);
     void handleMessage(const QString& text);
     void fail(Completion completion);
 

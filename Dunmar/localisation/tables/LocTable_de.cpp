@@ -176,6 +176,8 @@ const LocTable kTableDe{"de", {{
     {"shellMissing", "%@ wurde nicht gefunden; stattdessen läuft %@."},
     {"sshInvalidProfile", "Keine Verbindung möglich: Ein Feld enthält Steuerzeichen, oder Benutzer oder Host beginnt mit „-“. Bitte bearbeiten."},
     {"browserNoneFound", "Keiner gefunden"},
+    {"pickerPortTaken", "Port %d ist von einem anderen Programm belegt: Port %d wird verwendet"},
+    {"pickerProfileTaken", "Ein anderer Browser belegt das Profil des Pickers: Port %d mit eigenem Profil wird verwendet"},
 }}};
 
 } // namespace dunmar::loc

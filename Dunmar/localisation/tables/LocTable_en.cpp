@@ -176,6 +176,8 @@ const LocTable kTableEn{"en", {{
     {"shellMissing", "%@ was not found; %@ runs instead."},
     {"sshInvalidProfile", "Cannot connect: a field holds control characters, or the user or host starts with “-”. Edit it."},
     {"browserNoneFound", "None found"},
+    {"pickerPortTaken", "Port %d is taken by another program: using port %d"},
+    {"pickerProfileTaken", "Another browser holds the picker's profile: using port %d with a profile of its own"},
 }}};
 
 } // namespace dunmar::loc

@@ -176,6 +176,8 @@ const LocTable kTableEs{"es", {{
     {"shellMissing", "No se encontró %@; se ejecuta %@ en su lugar."},
     {"sshInvalidProfile", "No se puede conectar: un campo contiene caracteres de control, o el usuario o el host empieza por «-». Edítalo."},
     {"browserNoneFound", "Ninguno encontrado"},
+    {"pickerPortTaken", "Otro programa ocupa el puerto %d: se usa el puerto %d"},
+    {"pickerProfileTaken", "Otro navegador usa el perfil del selector: se usa el puerto %d con un perfil propio"},
 }}};
 
 } // namespace dunmar::loc

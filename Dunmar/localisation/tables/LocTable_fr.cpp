@@ -176,6 +176,8 @@ const LocTable kTableFr{"fr", {{
     {"shellMissing", "%@ est introuvable ; %@ est lancé à la place."},
     {"sshInvalidProfile", "Connexion impossible : un champ contient des caractères de contrôle, ou l’utilisateur ou l’hôte commence par « - ». Modifiez-le."},
     {"browserNoneFound", "Aucun trouvé"},
+    {"pickerPortTaken", "Le port %d est pris par un autre programme : le port %d est utilisé"},
+    {"pickerProfileTaken", "Un autre navigateur occupe le profil du sélecteur : le port %d est utilisé avec un profil à lui"},
 }}};
 
 } // namespace dunmar::loc

@@ -176,6 +176,8 @@ const LocTable kTableIt{"it", {{
     {"shellMissing", "%@ non trovato; al suo posto viene eseguito %@."},
     {"sshInvalidProfile", "Impossibile connettersi: un campo contiene caratteri di controllo, oppure l’utente o l’host inizia con «-». Modificalo."},
     {"browserNoneFound", "Nessuno trovato"},
+    {"pickerPortTaken", "La porta %d è occupata da un altro programma: si usa la porta %d"},
+    {"pickerProfileTaken", "Un altro browser occupa il profilo del selettore: si usa la porta %d con un profilo proprio"},
 }}};
 
 } // namespace dunmar::loc

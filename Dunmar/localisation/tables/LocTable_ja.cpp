@@ -176,6 +176,8 @@ const LocTable kTableJa{"ja", {{
     {"shellMissing", "%@ が見つからないため、代わりに %@ を実行しています。"},
     {"sshInvalidProfile", "接続できません：フィールドに制御文字が含まれているか、ユーザーまたはホストが「-」で始まっています。編集してください。"},
     {"browserNoneFound", "見つかりません"},
+    {"pickerPortTaken", "ポート %d は別のプログラムが使用中です: ポート %d を使います"},
+    {"pickerProfileTaken", "別のブラウザーがピッカーのプロファイルを使用中です: 専用のプロファイルでポート %d を使います"},
 }}};
 
 } // namespace dunmar::loc

@@ -176,6 +176,8 @@ const LocTable kTableTr{"tr", {{
     {"shellMissing", "%@ bulunamadı; onun yerine %@ çalışıyor."},
     {"sshInvalidProfile", "Bağlanılamıyor: bir alan denetim karakterleri içeriyor ya da kullanıcı veya sunucu “-” ile başlıyor. Düzenleyin."},
     {"browserNoneFound", "Bulunamadı"},
+    {"pickerPortTaken", "%d numaralı bağlantı noktası başka bir programda: %d kullanılıyor"},
+    {"pickerProfileTaken", "Seçicinin profilini başka bir tarayıcı kullanıyor: kendi profiliyle %d bağlantı noktası kullanılıyor"},
 }}};
 
 } // namespace dunmar::loc

@@ -176,6 +176,8 @@ const LocTable kTableZh{"zh", {{
     {"shellMissing", "未找到 %@；改为运行 %@。"},
     {"sshInvalidProfile", "无法连接：某个字段包含控制字符，或用户或主机以“-”开头。请编辑。"},
     {"browserNoneFound", "未找到"},
+    {"pickerPortTaken", "端口 %d 已被其他程序占用：改用端口 %d"},
+    {"pickerProfileTaken", "另一个浏览器占用了选取器的配置文件：改用端口 %d 和独立的配置文件"},
 }}};
 
 } // namespace dunmar::loc
