@@ -178,6 +178,7 @@ const LocTable kTableAr{"ar", {{
     {"browserNoneFound", "لم يُعثر على شيء"},
     {"pickerPortTaken", "المنفذ %d يشغله برنامج آخر: يُستخدم المنفذ %d"},
     {"pickerProfileTaken", "متصفح آخر يستخدم ملف تعريف المنتقي: يُستخدم المنفذ %d بملف تعريف خاص به"},
+    {"tokenNotKept", "لا تعمل أي خدمة لسلسلة المفاتيح: يُحتفظ بالرمز حتى إغلاق Dunmar فقط"},
 }}};
 
 } // namespace dunmar::loc
