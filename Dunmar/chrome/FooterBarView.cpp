@@ -14,9 +14,8 @@
 #include "chrome/UsageBadge.h"
 #include "localisation/Loc.h"
 #include "localisation/LocBinding.h"
-#include "platform/Defaults.h"
 #include "platform/Geometry.h"
-#include "settings/SettingsKeys.h"
+#include "platform/Shells.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -31,12 +30,6 @@ QWidget* makeContent() {
 }
 
 } // namespace
-
-const QStringList& FooterBarView::shellPaths() {
-    static const QStringList paths{QStringLiteral("/bin/zsh"), QStringLiteral("/bin/bash"),
-                                   QStringLiteral("/bin/sh")};
-    return paths;
-}
 
 FooterBarView::FooterBarView(QWidget* parent) : QWidget(parent) {
     setCursor(Qt::ArrowCursor);
@@ -85,19 +78,14 @@ void FooterBarView::build() {
     }
     // Each shell's button shows the key that switches to it after the modifiers the three share,
     // written once before them ("Ctrl+Alt+" "1 zsh" "2 bash" "3 sh").
-    const struct {
-        const char* name;
-        QColor accent;
-    } shells[] = {
-        {"zsh", rgb(0.4, 0.65, 1.0)}, {"bash", rgb(0.45, 0.78, 0.45)}, {"sh", rgb(0.9, 0.65, 0.35)}};
+    const QColor accents[] = {rgb(0.4, 0.65, 1.0), rgb(0.45, 0.78, 0.45), rgb(0.9, 0.65, 0.35)};
     const QString shellModifiers = chordtext::badgeFor(actions::switchShell(0)).modifiers;
     shellPrefix_ = new KeyPrefixLabel(shellModifiers, white(0.4), linksContent_);
     for (int i = 0; i < 3; ++i) {
         const chordtext::Badge chord = chordtext::badgeFor(actions::switchShell(i));
         const QString own = chord.modifiers == shellModifiers ? QString() : chord.modifiers;
-        const QString name = QString::fromUtf8(shells[i].name);
-        auto* b = new ShellButton(QStringLiteral("%1%2 %3").arg(own, chord.key, name), shells[i].accent,
-                                  linksContent_);
+        const QString name = shells::offered()[i].name;
+        auto* b = new ShellButton(QStringLiteral("%1%2 %3").arg(own, chord.key, name), accents[i], linksContent_);
         b->setAccessibleName(QStringLiteral("%1 %2").arg(chord.text(), name));
         b->setToolTip(chordtext::wordsFor(actions::switchShell(i)));
         b->onClick = [self, i] {
@@ -187,11 +175,12 @@ void FooterBarView::setUsageBadge(UsageBadge* badge) {
         };
         badge->installEventFilter(this);
     }
-    refreshUsageBadgeVisibility();
+    setUsageBadgeShown(usageBadgeShown_);
 }
 
-void FooterBarView::refreshUsageBadgeVisibility() {
-    if (usageBadge_) usageBadge_->setVisible(Defaults::standard().boolean(settings::kShowAIUsage));
+void FooterBarView::setUsageBadgeShown(bool shown) {
+    usageBadgeShown_ = shown;
+    if (usageBadge_) usageBadge_->setVisible(shown);
     layoutBar();
 }
 
@@ -203,7 +192,7 @@ bool FooterBarView::eventFilter(QObject* watched, QEvent* event) {
 
 void FooterBarView::update(const QString& shell, qint32) {
     for (int i = 0; i < shellButtons_.size(); ++i)
-        shellButtons_[i]->setActive(shellPaths().value(i) == shell);
+        shellButtons_[i]->setActive(i < shells::offered().size() && shells::offered()[i].path == shell);
 }
 
 void FooterBarView::setEditorMode(bool editor) {

@@ -11,7 +11,6 @@
 #include "chrome/UsageBadge.h"
 #include "localisation/Loc.h"
 #include "localisation/LocBinding.h"
-#include "platform/Defaults.h"
 
 #include <QMouseEvent>
 #include <QTemporaryDir>
@@ -57,8 +56,7 @@ protected:
 struct FooterFixture {
     std::unique_ptr<Window> window = std::make_unique<Window>();
     FooterBarView* footer;
-    explicit FooterFixture(int width, bool showUsage = false) {
-        Defaults::standard().setValue(QStringLiteral("showAIUsage"), showUsage);
+    explicit FooterFixture(int width) {
         footer = new FooterBarView(window.get());
         window->resize(width, 300);
         footer->setGeometry(0, 300 - FooterBarView::barHeight, width, FooterBarView::barHeight);
@@ -98,19 +96,17 @@ TEST(FooterBar, ShellButtonsStartAt20WithoutTheUsageBadge) {
     }
     EXPECT_EQ(bar.leftContent()->width(), x + 20);
 
-    // A badge comes first, 12 pixels before the shells, while "showAIUsage" is on.
+    // A badge comes first, 12 pixels before the shells, while its owner shows it.
     auto* badge = new FakeBadge;
     int badgeClicks = 0;
     bar.onUsageBadgeClick = [&] { ++badgeClicks; };
     bar.setUsageBadge(badge);
     EXPECT_TRUE(badge->isHidden());
-    Defaults::standard().setValue(QStringLiteral("showAIUsage"), true);
-    bar.refreshUsageBadgeVisibility();
+    bar.setUsageBadgeShown(true);
     EXPECT_EQ(badge->geometry(), QRect(20, 10, 64, 20));
     EXPECT_EQ(bar.shellPrefix()->x(), 20 + 64 + 12 + 6);
     click(badge);
     EXPECT_EQ(badgeClicks, 1);
-    Defaults::standard().setValue(QStringLiteral("showAIUsage"), false);
 }
 
 TEST(FooterBar, RunningShellMarksItsButton) {
