@@ -112,16 +112,12 @@ void ChromeCDPClient::launchChrome(std::function<void(QString)> onStatus, std::f
     // it runs in the background.
     const int port = debugPort();
     const std::optional<QString> profile = browser::profileFolder(port);
-    auto* watcher = new QFutureWatcher<browser::ProfileHolders>(this);
-    QObject::connect(watcher, &QFutureWatcher<browser::ProfileHolders>::finished, this,
-                     [this, watcher, port, onStatus = std::move(onStatus), done = std::move(done)] {
-                         const browser::ProfileHolders holders = watcher->result();
-                         watcher->deleteLater();
-                         startOnAFreePort(port, holders, onStatus, done);
-                     });
-    watcher->setFuture(QtConcurrent::run([profile, port] {
-        return profile ? browser::profileHolders(*profile, port) : browser::ProfileHolders{};
-    }));
+    offthread::run(
+        this,
+        [profile, port] { return profile ? browser::profileHolders(*profile, port) : browser::ProfileHolders{}; },
+        [this, port, onStatus = std::move(onStatus), done = std::move(done)](browser::ProfileHolders holders) {
+            startOnAFreePort(port, holders, onStatus, done);
+        });
 }
 
 void ChromeCDPClient::startOnAFreePort(int port, const browser::ProfileHolders& holders,

@@ -9,6 +9,7 @@
 
 #include "localisation/Loc.h"
 #include "platform/Defaults.h"
+#include "support/QtWarnings.h"
 #include "support/Waits.h"
 
 #include <QCryptographicHash>
@@ -151,6 +152,8 @@ TEST(BrowserLaunch, APortOrProfileHeldElsewhereIsNamedAndAFreePortTaken) {
     ASSERT_TRUE(squatter.listen(QHostAddress::LocalHost, 0));
     const int taken = squatter.serverPort();
     {
+        // The program logs the change of port.
+        const qtwarnings::Expected logged(QStringLiteral("is taken by another program"));
         ChromeCDPClient client(defaults);
         client.setPortOverride(taken);
         QStringList texts;
@@ -180,6 +183,7 @@ TEST(BrowserLaunch, APortOrProfileHeldElsewhereIsNamedAndAFreePortTaken) {
     holder.start();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !browser::processesWithProfile(held).empty(); }, 30000));
     {
+        const qtwarnings::Expected logged(QStringLiteral("holds the picker's profile"));
         ChromeCDPClient client(defaults);
         client.setPortOverride(port);
         QStringList texts;
