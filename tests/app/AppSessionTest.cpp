@@ -130,7 +130,7 @@ TEST_F(AppSession, EveryOpenedAndClosedTabIsSaved) {
     const int afterLaunch = sessionWrites;
     app->workspace().addTab();
     EXPECT_EQ(savedTabs().size(), 2);
-    app->workspace().createEditorTab();
+    app->editorFiles().newTab();
     EXPECT_EQ(savedTabs().size(), 3);
     EXPECT_EQ(savedTabs()[2].toMap().value("type"), "editor");
     app->workspace().closeTab(0);

@@ -115,11 +115,11 @@ TEST_F(AppSettingsPanel, ALeftPressInATerminalClosesThePanel) {
 TEST_F(AppSettingsPanel, ResetReturnsTheProgramToItsFirstStartAndKeepsUnsavedEditors) {
     launch();
     app->workspace().toggleSplit(true);
-    app->workspace().createEditorTabInternal(std::nullopt); // unsaved work
+    app->editorFiles().openInNewTab(std::nullopt); // unsaved work
     EditorView* unsaved = tab(1).editorView;
     unsaved->textView()->insertPlainText("keep me");
     ASSERT_TRUE(tab(1).editorDirty);
-    app->workspace().createEditorTabInternal(std::nullopt); // an empty editor
+    app->editorFiles().openInNewTab(std::nullopt); // an empty editor
     app->workspace().addTab();
     app->workspace().toggleSplit(false);
     ASSERT_EQ(app->workspace().tabs().count(), 4);

@@ -14,6 +14,7 @@
 #include "settings/ReportCoalescer.h"
 #include "settings/SettingsDefaults.h"
 #include "settings/SettingsToggle.h"
+#include "support/RecordingUsageService.h"
 #include "support/Waits.h"
 #include "terminalview/ShellList.h"
 #include "terminalview/TerminalFonts.h"
@@ -238,7 +239,7 @@ TEST_F(AppSettings, WindowSettingsReachTheWindowAndItsMaterial) {
 
 TEST_F(AppSettings, ColourThemesRecolourTheTerminalsTheMaterialAndTheEditors) {
     launch();
-    app->workspace().createEditorTabInternal(std::nullopt);
+    app->editorFiles().openInNewTab(std::nullopt);
     EditorView* editor = tab(1).editorView;
     ASSERT_TRUE(editor);
     WindowBackdrop* material = internals(*app).visualEffect();
@@ -290,7 +291,7 @@ TEST_F(AppSettings, ColourThemesRecolourTheTerminalsTheMaterialAndTheEditors) {
 
     // An editor opened under the light theme starts in its colours.
     internals(*app).settingsApplier().apply("colorTheme", 1);
-    app->workspace().createEditorTabInternal(std::nullopt);
+    app->editorFiles().openInNewTab(std::nullopt);
     EXPECT_NEAR(tab(2).editorView->textView()->palette().color(QPalette::Base).redF(), kTerminalBackground.r, 0.01);
     // So does a terminal.
     const qsizetype before = app->workspace().allTerminalViews().size();
@@ -350,8 +351,8 @@ TEST_F(AppSettings, TheDesktopsThemeIsFollowedWhileTheSettingAsksForIt) {
 TEST_F(AppSettings, UsagePollingFollowsTheBadgeSwitchAndTheInterval) {
     launch();
     // A recording service in place of the monitor the launch made: what the settings ask of it.
-    auto recorder = std::make_unique<NullUsageService>();
-    const NullUsageService* usage = recorder.get();
+    auto recorder = std::make_unique<testsupport::RecordingUsageService>();
+    const testsupport::RecordingUsageService* usage = recorder.get();
     app->services().usage = std::move(recorder);
     struct Step {
         const char* what;

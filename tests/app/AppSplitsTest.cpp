@@ -147,7 +147,7 @@ TEST_F(AppSplits, TheSplitButtonsFollowTheActiveTab) {
     EXPECT_FALSE(verticalOn() || horizontalOn()) << "the new tab is not split";
     app->workspace().switchToTab(0);
     EXPECT_TRUE(verticalOn());
-    app->workspace().createEditorTab();
+    app->editorFiles().newTab();
     EXPECT_FALSE(verticalOn() || horizontalOn());
     app->workspace().toggleSplit(true);
     EXPECT_EQ(app->workspace().tabs().active()->splitContainer, nullptr) << "an editor tab does not split";
@@ -156,7 +156,7 @@ TEST_F(AppSplits, TheSplitButtonsFollowTheActiveTab) {
 TEST_F(AppSplits, ClosingSplitEditorAndPlainTabsKeepsEveryColumnInStep) {
     launch();
     app->workspace().toggleSplit(false);
-    app->workspace().createEditorTab();
+    app->editorFiles().newTab();
     app->workspace().addTab();
     nameTabsInOrder();
     const pid_t primary = view(0)->childPid();

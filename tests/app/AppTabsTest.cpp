@@ -298,12 +298,12 @@ TEST_F(AppTabs, TitlesFollowTheShellsFolderUnlessTheTabIsNamed) {
     EXPECT_EQ(stripTitles(), QStringList{"dunmar"}) << "no name: the folder again";
 
     // A modified editor tab carries the mark until it is saved.
-    app->workspace().createEditorTab();
+    app->editorFiles().newTab();
     tab(1).editorView->textView()->insertPlainText(QStringLiteral("draft"));
     EXPECT_EQ(stripTitles(), (QStringList{"dunmar", "\u2022 Editor"}));
     fileAnswers << QDir(deep).filePath("notes.txt");
     bool saved = false;
-    app->workspace().saveEditorOfTab(1, false, [&](bool ok) { saved = ok; });
+    app->editorFiles().saveTab(1, false, [&](bool ok) { saved = ok; });
     ASSERT_TRUE(saved);
     EXPECT_EQ(stripTitles(), (QStringList{"dunmar", "notes.txt"}));
 }
@@ -337,7 +337,7 @@ TEST_F(AppTabs, ToastsAndTheVersionLabelStayAboveNewPages) {
     QWidget* toast = app->showGenericToast("UPDATE", "Version 1.1 is ready", Qt::blue, 60);
     ASSERT_NE(toast, nullptr);
     app->workspace().addTab();
-    app->workspace().createEditorTab();
+    app->editorFiles().newTab();
     app->workspace().switchToTab(0);
     const QObjectList stack = app->contentView()->children();
     for (int i = 0; i < app->workspace().tabs().count(); ++i) {
@@ -431,20 +431,4 @@ TEST_F(AppTabs, AMissingShellIsReplacedAndTheUserToldOnce) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return app->toasts().toast(QStringLiteral("shellMissingToast")) == nullptr; }, 5000));
     app->workspace().createTab(missing);
     EXPECT_EQ(app->toasts().toast(QStringLiteral("shellMissingToast")), nullptr) << "once is enough";
-}
-
-TEST_F(AppTabs, CommandsOfPartsNotBuiltYetSaySoInAToast) {
-    launch();
-    const auto toast = [&] { return app->toasts().toast(QStringLiteral("notAvailableToast")); };
-    // The palette's service is installed by the program's entry point, not by the controller.
-    for (const Action action : {Action::toggleCommandPalette}) {
-        ASSERT_EQ(toast(), nullptr);
-        app->perform(action);
-        QWidget* shown = toast();
-        ASSERT_NE(shown, nullptr) << actions::name(action);
-        QString text;
-        for (const QLabel* label : shown->findChildren<QLabel*>()) text += label->text();
-        EXPECT_TRUE(text.contains(QStringLiteral("Not available yet"))) << text.toStdString();
-        delete shown;
-    }
 }

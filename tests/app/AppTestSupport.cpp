@@ -26,8 +26,8 @@ void AppTest::SetUp() {
     app = std::make_unique<AppDelegate>(*defaults);
     app->setBellManager(bell.get());
     // Each test keeps unsaved editor text in its own folder: no test is offered another's.
-    app->workspace().recovery().setFolder(dir.filePath("recovery"));
-    app->workspace().chooseFile = [this](Workspace::FileChoice, const QString&) -> std::optional<QString> {
+    app->editorFiles().recovery().keeper().setFolder(dir.filePath("recovery"));
+    app->editorFiles().chooseFile = [this](EditorFiles::FileChoice, const QString&) -> std::optional<QString> {
         ++fileQuestions;
         if (fileAnswers.isEmpty()) return std::nullopt;
         return fileAnswers.takeFirst();

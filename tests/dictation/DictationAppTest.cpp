@@ -103,7 +103,7 @@ TEST_F(DictationAppTest, TextReachesTheFirstPaneAsABracketedPasteAfterATabSwitch
 
 TEST_F(DictationAppTest, EditorTargetInsertsAtTheSelectionOnceAHiddenWindowIsBack) {
     launchWithSpokenFile();
-    app->workspace().createEditorTab();
+    app->editorFiles().newTab();
     const int index = app->workspace().activeTab();
     EditorView* editor = tab(index).editorView;
     ASSERT_NE(editor, nullptr);

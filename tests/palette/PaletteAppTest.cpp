@@ -1,7 +1,6 @@
 // The palette in the running controller: opened by its action and the version button, its
 // commands reaching the controller's own operations, the search drawn by the terminals.
 #include "app/AppTestSupport.h"
-#include "app/palette/PaletteServiceHost.h"
 #include "app/window/WindowController.h"
 #include "chrome/HoverButton.h"
 #include "palette/HelpViewer.h"
@@ -18,7 +17,9 @@ class PaletteApp : public apptest::AppTest {
 protected:
     void SetUp() override {
         AppTest::SetUp();
-        palette = &installPaletteService(*app, *defaults);
+        // The controller's own palette, made with it.
+        palette = dynamic_cast<PaletteSubsystem*>(app->services().palette.get());
+        ASSERT_NE(palette, nullptr);
         launch();
         ASSERT_TRUE(QTest::qWaitFor(
             [&] { return app->window()->isVisible() && !app->windowController().isAnimating(); }, 5000));
@@ -92,7 +93,7 @@ TEST_F(PaletteApp, CommandsReachTheController) {
 }
 
 TEST_F(PaletteApp, TheFieldTakesTheKeysOverAnEditorTabInVimMode) {
-    app->workspace().createEditorTab();
+    app->editorFiles().newTab();
     TabState& editor = tab(app->workspace().activeTab());
     ASSERT_TRUE(editor.editorView);
     editor.editorMode = EditorInputMode::vim;

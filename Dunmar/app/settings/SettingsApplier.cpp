@@ -110,7 +110,7 @@ void SettingsApplier::applyAtLaunch() {
     const QPointer<SettingsApplier> self(this);
     setApplyThemeHook([self](const TerminalTheme&, const ThemeEditorColors&) {
         if (!self) return;
-        for (EditorView* editor : self->workspace_.editorViews()) applyEditorTheme(editor);
+        for (EditorView* editor : self->workspace_.tabs().editorViews()) applyEditorTheme(editor);
     });
     // A desktop switching between light and dark changes the application's palette; a colour theme
     // that follows the desktop follows it.
