@@ -177,4 +177,5 @@
     LOC_KEY(browserNoneFound)                                                                                \
     LOC_FORMAT_KEY(pickerPortTaken)                                                                          \
     LOC_FORMAT_KEY(pickerProfileTaken)                                                                       \
-    LOC_KEY(tokenNotKept)
+    LOC_KEY(tokenNotKept)                                                                                    \
+    LOC_KEY(paletteTypeCommand)

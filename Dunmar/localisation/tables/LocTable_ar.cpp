@@ -178,6 +178,7 @@ const LocTable kTableAr{"ar", {{
     {"pickerPortTaken", "المنفذ %d يشغله برنامج آخر: يُستخدم المنفذ %d"},
     {"pickerProfileTaken", "متصفح آخر يستخدم ملف تعريف المنتقي: يُستخدم المنفذ %d بملف تعريف خاص به"},
     {"tokenNotKept", "لا تعمل أي خدمة لسلسلة المفاتيح: يُحتفظ بالرمز حتى إغلاق Dunmar فقط"},
+    {"paletteTypeCommand", "اكتب أمرًا…"},
 }}};
 
 } // namespace dunmar::loc

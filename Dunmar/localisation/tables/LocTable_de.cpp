@@ -178,6 +178,7 @@ const LocTable kTableDe{"de", {{
     {"pickerPortTaken", "Port %d ist von einem anderen Programm belegt: Port %d wird verwendet"},
     {"pickerProfileTaken", "Ein anderer Browser belegt das Profil des Pickers: Port %d mit eigenem Profil wird verwendet"},
     {"tokenNotKept", "Kein Schlüsselbunddienst läuft: das Token bleibt nur bis zum Beenden von Dunmar erhalten"},
+    {"paletteTypeCommand", "Befehl eingeben …"},
 }}};
 
 } // namespace dunmar::loc

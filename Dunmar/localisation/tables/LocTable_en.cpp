@@ -178,6 +178,7 @@ const LocTable kTableEn{"en", {{
     {"pickerPortTaken", "Port %d is taken by another program: using port %d"},
     {"pickerProfileTaken", "Another browser holds the picker's profile: using port %d with a profile of its own"},
     {"tokenNotKept", "No keyring service is running: the token is kept only until Dunmar quits"},
+    {"paletteTypeCommand", "Type a command…"},
 }}};
 
 } // namespace dunmar::loc

@@ -178,6 +178,7 @@ const LocTable kTableEs{"es", {{
     {"pickerPortTaken", "Otro programa ocupa el puerto %d: se usa el puerto %d"},
     {"pickerProfileTaken", "Otro navegador usa el perfil del selector: se usa el puerto %d con un perfil propio"},
     {"tokenNotKept", "No hay ningún servicio de llavero en marcha: el token solo se guarda hasta que Dunmar se cierre"},
+    {"paletteTypeCommand", "Escribe un comando…"},
 }}};
 
 } // namespace dunmar::loc

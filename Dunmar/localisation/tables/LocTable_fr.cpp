@@ -178,6 +178,7 @@ const LocTable kTableFr{"fr", {{
     {"pickerPortTaken", "Le port %d est pris par un autre programme : le port %d est utilisé"},
     {"pickerProfileTaken", "Un autre navigateur occupe le profil du sélecteur : le port %d est utilisé avec un profil à lui"},
     {"tokenNotKept", "Aucun service de trousseau ne tourne : le jeton n’est gardé que jusqu’à la fermeture de Dunmar"},
+    {"paletteTypeCommand", "Tapez une commande…"},
 }}};
 
 } // namespace dunmar::loc

@@ -178,6 +178,7 @@ const LocTable kTableIt{"it", {{
     {"pickerPortTaken", "La porta %d è occupata da un altro programma: si usa la porta %d"},
     {"pickerProfileTaken", "Un altro browser occupa il profilo del selettore: si usa la porta %d con un profilo proprio"},
     {"tokenNotKept", "Nessun servizio portachiavi in esecuzione: il token resta solo fino alla chiusura di Dunmar"},
+    {"paletteTypeCommand", "Digita un comando…"},
 }}};
 
 } // namespace dunmar::loc

@@ -178,6 +178,7 @@ const LocTable kTableJa{"ja", {{
     {"pickerPortTaken", "ポート %d は別のプログラムが使用中です: ポート %d を使います"},
     {"pickerProfileTaken", "別のブラウザーがピッカーのプロファイルを使用中です: 専用のプロファイルでポート %d を使います"},
     {"tokenNotKept", "キーリングサービスが動いていません: トークンは Dunmar を終了するまでしか保持されません"},
+    {"paletteTypeCommand", "コマンドを入力…"},
 }}};
 
 } // namespace dunmar::loc

@@ -178,6 +178,7 @@ const LocTable kTableRu{"ru", {{
     {"pickerPortTaken", "Порт %d занят другой программой: используется порт %d"},
     {"pickerProfileTaken", "Профиль пикера занят другим браузером: используется порт %d с собственным профилем"},
     {"tokenNotKept", "Служба связки ключей не запущена: токен хранится только до выхода из Dunmar"},
+    {"paletteTypeCommand", "Введите команду…"},
 }}};
 
 } // namespace dunmar::loc

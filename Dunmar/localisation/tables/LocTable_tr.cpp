@@ -178,6 +178,7 @@ const LocTable kTableTr{"tr", {{
     {"pickerPortTaken", "%d numaralı bağlantı noktası başka bir programda: %d kullanılıyor"},
     {"pickerProfileTaken", "Seçicinin profilini başka bir tarayıcı kullanıyor: kendi profiliyle %d bağlantı noktası kullanılıyor"},
     {"tokenNotKept", "Çalışan bir anahtarlık hizmeti yok: belirteç yalnızca Dunmar kapanana dek tutulur"},
+    {"paletteTypeCommand", "Bir komut yazın…"},
 }}};
 
 } // namespace dunmar::loc

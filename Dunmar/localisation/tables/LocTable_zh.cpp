@@ -178,6 +178,7 @@ const LocTable kTableZh{"zh", {{
     {"pickerPortTaken", "端口 %d 已被其他程序占用：改用端口 %d"},
     {"pickerProfileTaken", "另一个浏览器占用了选取器的配置文件：改用端口 %d 和独立的配置文件"},
     {"tokenNotKept", "没有正在运行的密钥环服务：令牌只保留到 Dunmar 退出为止"},
+    {"paletteTypeCommand", "输入命令…"},
 }}};
 
 } // namespace dunmar::loc
