@@ -174,6 +174,8 @@
     LOC_KEY(shellRestarted)                                                                                  \
     LOC_FORMAT_KEY(shellMissing)                                                                             \
     LOC_KEY(sshInvalidProfile)                                                                               \
+    LOC_FORMAT_KEY(moreCharacters)                                                                           \
+    LOC_FORMAT_KEY(settingsNotRead)                                                                          \
     LOC_KEY(browserNoneFound)                                                                                \
     LOC_FORMAT_KEY(pickerPortTaken)                                                                          \
     LOC_FORMAT_KEY(pickerProfileTaken)                                                                       \

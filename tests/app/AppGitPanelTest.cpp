@@ -6,11 +6,11 @@
 #include "app/git/ShellActivityWatch.h"
 #include "app/settings/SettingsApplier.h"
 #include "chrome/SidebarContextMenu.h"
+#include "chrome/VertCenteredTextField.h"
 #include "git/ClickableFileRow.h"
 #include "git/GitPanelModel.h"
 #include "git/GitPanelView.h"
 #include "git/InlineDiff.h"
-#include "chrome/VertCenteredTextField.h"
 #include "support/Artifacts.h"
 #include "support/GitPanelViewTestAccess.h"
 
@@ -58,7 +58,7 @@ protected:
     }
 };
 
-std::vector<ClickableFileRow*> rowsOf(const GitPanelView* panel) {
+std::vector<ClickableFileRow*> rowsOf(GitPanelView* panel) {
     std::vector<ClickableFileRow*> rows;
     for (int i = 0; i < internals(*panel).filesStack()->count(); ++i)
         if (auto* row = qobject_cast<ClickableFileRow*>(internals(*panel).filesStack()->itemAt(i)->widget()))
@@ -259,9 +259,9 @@ TEST_F(AppGitPanel, TheShellsChangeIsSeenDiffedAndCommittedFromThePanel) {
         },
         10000));
     rowsOf(panel)[0]->onClick();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->currentDiffView() != nullptr; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return internals(*panel).currentDiffView() != nullptr; }, 10000));
     bool added = false;
-    for (const DiffLine& line : qobject_cast<InlineDiffView*>(panel->currentDiffView())->lines())
+    for (const DiffLine& line : qobject_cast<InlineDiffView*>(internals(*panel).currentDiffView())->lines())
         added = added || line.text == "+hello";
     EXPECT_TRUE(added);
 
@@ -337,8 +337,8 @@ TEST_F(AppGitPanel, ScreenshotsArtifact) {
                 return rowsOf(panel).size() == 2 && rowsOf(panel)[0]->statusX == u'A';
             },
             10000));
-        if (!panel->currentDiffView()) rowsOf(panel)[0]->onClick();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return panel->currentDiffView() != nullptr; }, 10000));
+        if (!internals(*panel).currentDiffView()) rowsOf(panel)[0]->onClick();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return internals(*panel).currentDiffView() != nullptr; }, 10000));
         const QString where = position == GitPanelPosition::right ? "right" : "bottom";
         for (const auto& [theme, name] : {std::pair{1, "light"}, std::pair{0, "dark"}}) {
             internals(*app).settingsApplier().previewTheme(theme);

@@ -4,17 +4,19 @@
 #include "AppSettingsTestSupport.h"
 #include "app/process/ShellForeground.h"
 #include "app/window/WindowBackdrop.h"
-#include "editor/SyntaxTextStorage.h"
 #include "chrome/ChromeTestSupport.h"
 #include "chrome/HeaderBarView.h"
 #include "chrome/TabItemView.h"
+#include "editor/SyntaxTextStorage.h"
 #include "settings/ColorThemeRow.h"
 #include "settings/MiniSlider.h"
 #include "settings/PromptThemes.h"
 #include "settings/ReportCoalescer.h"
 #include "settings/SettingsDefaults.h"
 #include "settings/SettingsToggle.h"
+#include "support/HeaderBarViewTestAccess.h"
 #include "support/RecordingUsageService.h"
+#include "support/SettingsOverlayTestAccess.h"
 #include "support/Waits.h"
 #include "terminalview/ShellList.h"
 #include "terminalview/TerminalFonts.h"
@@ -54,7 +56,7 @@ protected:
 
     // The switch of a row of the open panel.
     SettingsToggle* panelToggle(const QString& key) const {
-        for (QWidget* row : app->settingsPanel().panel()->rows())
+        for (QWidget* row : internals(*app->settingsPanel().panel()).rows())
             if (row->objectName() == "toggle:" + key) return row->findChild<SettingsToggle*>();
         return nullptr;
     }
@@ -127,7 +129,7 @@ TEST_F(AppSettings, TheFontSizeSliderLeavesEveryPaneAtTheSizeItWasLetGoAt) {
     ASSERT_TRUE(panel);
     chrometest::finishAnimations(panel);
     MiniSlider* slider = nullptr;
-    for (QWidget* row : panel->rows())
+    for (QWidget* row : internals(*panel).rows())
         if (row->objectName() == "slider:terminalFontSize") slider = row->findChild<MiniSlider*>();
     ASSERT_TRUE(slider);
 
@@ -276,8 +278,8 @@ TEST_F(AppSettings, ColourThemesRecolourTheTerminalsTheMaterialAndTheEditors) {
         for (const TabItemView* item : header->findChildren<TabItemView*>())
             EXPECT_GT(contrast(item->titleColor()), 0.3) << c.theme;
         header->startEditingTab(0, QStringLiteral("name"));
-        ASSERT_TRUE(header->editField());
-        QLineEdit* field = header->editField();
+        ASSERT_TRUE(internals(*header).editField());
+        QLineEdit* field = internals(*header).editField();
         field->ensurePolished(); // the style sheet's colours are in its palette from here on
         EXPECT_GT(std::abs(field->palette().color(QPalette::Text).lightnessF() -
                            field->palette().color(QPalette::Base).lightnessF()),

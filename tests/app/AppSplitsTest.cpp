@@ -4,6 +4,7 @@
 #include "chrome/AlertSheetView.h"
 #include "chrome/HeaderBarView.h"
 #include "chrome/SplitIconButton.h"
+#include "support/HeaderBarViewTestAccess.h"
 
 #include <QTest>
 #include <csignal>
@@ -15,8 +16,8 @@ namespace {
 class AppSplits : public AppTest {
 protected:
     SplitContainer* container(int index) { return tab(index).splitContainer; }
-    bool verticalOn() const { return internals(*app).headerView()->splitVButton()->isActive(); }
-    bool horizontalOn() const { return internals(*app).headerView()->splitHButton()->isActive(); }
+    bool verticalOn() const { return internals(*internals(*app).headerView()).splitVButton()->isActive(); }
+    bool horizontalOn() const { return internals(*internals(*app).headerView()).splitHButton()->isActive(); }
 };
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "chrome/FooterBarView.h"
 #include "chrome/HeaderBarView.h"
 #include "chrome/HoverButton.h"
+#include "support/HeaderBarViewTestAccess.h"
 
 #include <QCursor>
 #include <QDir>
@@ -175,12 +176,12 @@ TEST_F(AppTabs, RenamingByNumberNeedsTheTabAndStartsFromItsCustomName) {
     // rename left open must not bring the teardown down.
     QTRY_VERIFY(app->window()->isActiveWindow());
     app->perform(Action::renameTab5);
-    EXPECT_EQ(internals(*app).headerView()->editingTabIndex(), std::nullopt) << "there is no fifth tab";
+    EXPECT_EQ(internals(*internals(*app).headerView()).editingTabIndex(), std::nullopt) << "there is no fifth tab";
     app->perform(Action::renameTab2);
-    EXPECT_EQ(internals(*app).headerView()->editingTabIndex(), 1);
-    ASSERT_NE(internals(*app).headerView()->editField(), nullptr);
-    EXPECT_EQ(internals(*app).headerView()->editField()->text(), "build");
-    EXPECT_TRUE(internals(*app).headerView()->editField()->hasFocus());
+    EXPECT_EQ(internals(*internals(*app).headerView()).editingTabIndex(), 1);
+    ASSERT_NE(internals(*internals(*app).headerView()).editField(), nullptr);
+    EXPECT_EQ(internals(*internals(*app).headerView()).editField()->text(), "build");
+    EXPECT_TRUE(internals(*internals(*app).headerView()).editField()->hasFocus());
 }
 
 TEST_F(AppTabs, SwitchingBackWithinTheCrossFadeLeavesTheActiveTabShown) {

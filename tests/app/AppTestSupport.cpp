@@ -3,6 +3,7 @@
 #include "chrome/HeaderBarView.h"
 #include "chrome/TabItemView.h"
 #include "platform/ProcessCwd.h"
+#include "support/HeaderBarViewTestAccess.h"
 #include "support/Waits.h"
 
 #include <QCoreApplication>
@@ -87,13 +88,13 @@ void AppTest::expectTabsInStep() {
 
 QStringList AppTest::stripTitles() const {
     QStringList out;
-    for (const auto& item : internals(*app).headerView()->tabItems())
+    for (const auto& item : internals(*internals(*app).headerView()).tabItems())
         if (item) out << item->title();
     return out;
 }
 
 int AppTest::stripActiveIndex() const {
-    const auto& items = internals(*app).headerView()->tabItems();
+    const auto& items = internals(*internals(*app).headerView()).tabItems();
     for (int i = 0; i < items.size(); ++i)
         if (items[i] && items[i]->isActive()) return i;
     return -1;

@@ -174,6 +174,8 @@ const LocTable kTableIt{"it", {{
     {"shellRestarted", "La shell è terminata; ne è stata avviata una nuova."},
     {"shellMissing", "%@ non trovato; al suo posto viene eseguito %@."},
     {"sshInvalidProfile", "Impossibile connettersi: un campo contiene caratteri di controllo, oppure l’utente o l’host inizia con «-». Modificalo."},
+    {"moreCharacters", "… altri %d caratteri"},
+    {"settingsNotRead", "Impostazioni non lette da %@ (%@): le modifiche valgono fino alla chiusura di Dunmar e non vengono salvate"},
     {"browserNoneFound", "Nessuno trovato"},
     {"pickerPortTaken", "La porta %d è occupata da un altro programma: si usa la porta %d"},
     {"pickerProfileTaken", "Un altro browser occupa il profilo del selettore: si usa la porta %d con un profilo proprio"},
