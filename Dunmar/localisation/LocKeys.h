@@ -176,6 +176,7 @@
     LOC_KEY(sshInvalidProfile)                                                                               \
     LOC_FORMAT_KEY(moreCharacters)                                                                           \
     LOC_FORMAT_KEY(settingsNotRead)                                                                          \
+    LOC_FORMAT_KEY(credentialsReadableByOthers)                                                              \
     LOC_KEY(browserNoneFound)                                                                                \
     LOC_FORMAT_KEY(pickerPortTaken)                                                                          \
     LOC_FORMAT_KEY(pickerProfileTaken)                                                                       \

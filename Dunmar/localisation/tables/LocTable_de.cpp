@@ -176,6 +176,7 @@ const LocTable kTableDe{"de", {{
     {"sshInvalidProfile", "Keine Verbindung möglich: Ein Feld enthält Steuerzeichen, oder Benutzer oder Host beginnt mit „-“. Bitte bearbeiten."},
     {"moreCharacters", "… %d weitere Zeichen"},
     {"settingsNotRead", "Einstellungen aus %@ nicht gelesen (%@): Änderungen gelten bis zum Beenden von Dunmar und werden nicht gespeichert"},
+    {"credentialsReadableByOthers", "Andere Benutzer können %@ lesen (Modus %@): chmod 600 hält das Anmelde-Token privat"},
     {"browserNoneFound", "Keiner gefunden"},
     {"pickerPortTaken", "Port %d ist von einem anderen Programm belegt: Port %d wird verwendet"},
     {"pickerProfileTaken", "Ein anderer Browser belegt das Profil des Pickers: Port %d mit eigenem Profil wird verwendet"},

@@ -176,6 +176,7 @@ const LocTable kTableIt{"it", {{
     {"sshInvalidProfile", "Impossibile connettersi: un campo contiene caratteri di controllo, oppure l’utente o l’host inizia con «-». Modificalo."},
     {"moreCharacters", "… altri %d caratteri"},
     {"settingsNotRead", "Impostazioni non lette da %@ (%@): le modifiche valgono fino alla chiusura di Dunmar e non vengono salvate"},
+    {"credentialsReadableByOthers", "Altri utenti possono leggere %@ (modo %@): chmod 600 mantiene privato il token di accesso"},
     {"browserNoneFound", "Nessuno trovato"},
     {"pickerPortTaken", "La porta %d è occupata da un altro programma: si usa la porta %d"},
     {"pickerProfileTaken", "Un altro browser occupa il profilo del selettore: si usa la porta %d con un profilo proprio"},

@@ -176,6 +176,7 @@ const LocTable kTableZh{"zh", {{
     {"sshInvalidProfile", "无法连接：某个字段包含控制字符，或用户或主机以“-”开头。请编辑。"},
     {"moreCharacters", "… 还有 %d 个字符"},
     {"settingsNotRead", "未从 %@ 读取设置 (%@)：本次更改仅在 Dunmar 退出前有效，不会保存"},
+    {"credentialsReadableByOthers", "其他用户可以读取 %@ (权限 %@)：chmod 600 可使登录令牌保持私密"},
     {"browserNoneFound", "未找到"},
     {"pickerPortTaken", "端口 %d 已被其他程序占用：改用端口 %d"},
     {"pickerProfileTaken", "另一个浏览器占用了选取器的配置文件：改用端口 %d 和独立的配置文件"},
