@@ -6,7 +6,7 @@
 
 namespace dunmar::loc {
 
-constexpr std::size_t kKeyCount = 175;
+constexpr std::size_t kKeyCount = 179;
 
 struct LocEntry {
     std::string_view key;
