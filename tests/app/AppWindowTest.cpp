@@ -372,7 +372,7 @@ TEST_F(AppWindow, EditorTabsRouteTheirKeysThroughTheWindow) {
     for (const char c : {'j', 'd', 'd', 'i', 'x'}) QTest::keyClick(handle, c);
     EXPECT_EQ(tab(1).editorView->text(), "one\nx");
     QTest::keyClick(handle, Qt::Key_Escape);
-    EXPECT_EQ(tab(1).editorView->vimMode(), VimSubMode::normal);
+    EXPECT_EQ(tab(1).editorView->modes().vimMode(), VimSubMode::normal);
     // nano's Control+K cuts the line, Control+X closes the tab.
     internals(*app).footerView()->onEditorModeChange(EditorInputMode::nano);
     tab(1).editorView->textView()->setPlainText("first\nsecond\n");

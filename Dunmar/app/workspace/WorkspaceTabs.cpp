@@ -244,7 +244,7 @@ void Workspace::switchToTab(int index) {
     onTabSwitched();
     now.hasBell = false;
     updateHeaderTabs();
-    if (now.type == TabType::editor && now.editorView) now.editorView->setInputMode(now.editorMode);
+    if (now.type == TabType::editor && now.editorView) now.editorView->modes().setInputMode(now.editorMode);
     updateFooter();
 }
 
