@@ -174,6 +174,8 @@ const LocTable kTableAr{"ar", {{
     {"shellRestarted", "انتهت الصدفة؛ وبدأت صدفة جديدة."},
     {"shellMissing", "لم يتم العثور على %@؛ يعمل %@ بدلاً منه."},
     {"sshInvalidProfile", "تعذّر الاتصال: يحتوي أحد الحقول على محارف تحكم، أو يبدأ المستخدم أو المضيف بـ «-». عدّله."},
+    {"moreCharacters", "… و%d حرفًا أخرى"},
+    {"settingsNotRead", "لم تُقرأ الإعدادات من %@ (%@): تبقى التغييرات حتى إغلاق Dunmar ولا تُحفظ"},
 }}};
 
 } // namespace dunmar::loc

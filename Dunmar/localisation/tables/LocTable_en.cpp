@@ -174,6 +174,8 @@ const LocTable kTableEn{"en", {{
     {"shellRestarted", "The shell ended; a new one was started."},
     {"shellMissing", "%@ was not found; %@ runs instead."},
     {"sshInvalidProfile", "Cannot connect: a field holds control characters, or the user or host starts with “-”. Edit it."},
+    {"moreCharacters", "… %d more characters"},
+    {"settingsNotRead", "Settings not read from %@ (%@): changes in this run are kept until Dunmar quits, not saved"},
 }}};
 
 } // namespace dunmar::loc
