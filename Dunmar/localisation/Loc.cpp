@@ -157,6 +157,10 @@ std::string Loc::settingsNotRead(std::string_view path, std::string_view reason)
     return dunmar::loc::fillFormat(t("settingsNotRead"), {path, reason});
 }
 
+std::string Loc::credentialsReadableByOthers(std::string_view path, std::string_view mode) {
+    return dunmar::loc::fillFormat(t("credentialsReadableByOthers"), {path, mode});
+}
+
 std::string Loc::bellNotifBodyTab(std::string_view tabName) {
     return dunmar::loc::fillFormat(t("bellNotifBodyTab"), {tabName});
 }

@@ -175,4 +175,5 @@
     LOC_FORMAT_KEY(shellMissing)                                                                             \
     LOC_KEY(sshInvalidProfile)                                                                               \
     LOC_FORMAT_KEY(moreCharacters)                                                                           \
-    LOC_FORMAT_KEY(settingsNotRead)
+    LOC_FORMAT_KEY(settingsNotRead)                                                                          \
+    LOC_FORMAT_KEY(credentialsReadableByOthers)

@@ -176,6 +176,7 @@ const LocTable kTableAr{"ar", {{
     {"sshInvalidProfile", "تعذّر الاتصال: يحتوي أحد الحقول على محارف تحكم، أو يبدأ المستخدم أو المضيف بـ «-». عدّله."},
     {"moreCharacters", "… و%d حرفًا أخرى"},
     {"settingsNotRead", "لم تُقرأ الإعدادات من %@ (%@): تبقى التغييرات حتى إغلاق Dunmar ولا تُحفظ"},
+    {"credentialsReadableByOthers", "يمكن لمستخدمين آخرين قراءة %@ (الوضع %@): الأمر chmod 600 يبقي رمز تسجيل الدخول خاصًا"},
 }}};
 
 } // namespace dunmar::loc

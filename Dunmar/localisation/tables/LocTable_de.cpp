@@ -176,6 +176,7 @@ const LocTable kTableDe{"de", {{
     {"sshInvalidProfile", "Keine Verbindung möglich: Ein Feld enthält Steuerzeichen, oder Benutzer oder Host beginnt mit „-“. Bitte bearbeiten."},
     {"moreCharacters", "… %d weitere Zeichen"},
     {"settingsNotRead", "Einstellungen aus %@ nicht gelesen (%@): Änderungen gelten bis zum Beenden von Dunmar und werden nicht gespeichert"},
+    {"credentialsReadableByOthers", "Andere Benutzer können %@ lesen (Modus %@): chmod 600 hält das Anmelde-Token privat"},
 }}};
 
 } // namespace dunmar::loc

@@ -176,6 +176,7 @@ const LocTable kTableEn{"en", {{
     {"sshInvalidProfile", "Cannot connect: a field holds control characters, or the user or host starts with “-”. Edit it."},
     {"moreCharacters", "… %d more characters"},
     {"settingsNotRead", "Settings not read from %@ (%@): changes in this run are kept until Dunmar quits, not saved"},
+    {"credentialsReadableByOthers", "Other users can read %@ (mode %@): chmod 600 keeps the sign-in token private"},
 }}};
 
 } // namespace dunmar::loc

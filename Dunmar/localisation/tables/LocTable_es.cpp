@@ -176,6 +176,7 @@ const LocTable kTableEs{"es", {{
     {"sshInvalidProfile", "No se puede conectar: un campo contiene caracteres de control, o el usuario o el host empieza por «-». Edítalo."},
     {"moreCharacters", "… %d caracteres más"},
     {"settingsNotRead", "No se leyeron los ajustes de %@ (%@): los cambios duran hasta cerrar Dunmar y no se guardan"},
+    {"credentialsReadableByOthers", "Otros usuarios pueden leer %@ (modo %@): chmod 600 mantiene privado el token de inicio de sesión"},
 }}};
 
 } // namespace dunmar::loc

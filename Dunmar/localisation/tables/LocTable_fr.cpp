@@ -176,6 +176,7 @@ const LocTable kTableFr{"fr", {{
     {"sshInvalidProfile", "Connexion impossible : un champ contient des caractères de contrôle, ou l’utilisateur ou l’hôte commence par « - ». Modifiez-le."},
     {"moreCharacters", "… %d caractères de plus"},
     {"settingsNotRead", "Réglages non lus depuis %@ (%@) : les changements valent jusqu’à la fermeture de Dunmar et ne sont pas enregistrés"},
+    {"credentialsReadableByOthers", "D’autres utilisateurs peuvent lire %@ (mode %@) : chmod 600 garde le jeton de connexion privé"},
 }}};
 
 } // namespace dunmar::loc

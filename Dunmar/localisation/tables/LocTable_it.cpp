@@ -176,6 +176,7 @@ const LocTable kTableIt{"it", {{
     {"sshInvalidProfile", "Impossibile connettersi: un campo contiene caratteri di controllo, oppure l’utente o l’host inizia con «-». Modificalo."},
     {"moreCharacters", "… altri %d caratteri"},
     {"settingsNotRead", "Impostazioni non lette da %@ (%@): le modifiche valgono fino alla chiusura di Dunmar e non vengono salvate"},
+    {"credentialsReadableByOthers", "Altri utenti possono leggere %@ (modo %@): chmod 600 mantiene privato il token di accesso"},
 }}};
 
 } // namespace dunmar::loc

@@ -176,6 +176,7 @@ const LocTable kTableJa{"ja", {{
     {"sshInvalidProfile", "接続できません：フィールドに制御文字が含まれているか、ユーザーまたはホストが「-」で始まっています。編集してください。"},
     {"moreCharacters", "… ほか %d 文字"},
     {"settingsNotRead", "%@ から設定を読み込めませんでした (%@)。変更は Dunmar を終了するまで有効で、保存されません"},
+    {"credentialsReadableByOthers", "他のユーザーが %@ を読めます (モード %@)。chmod 600 でサインイン トークンを非公開にできます"},
 }}};
 
 } // namespace dunmar::loc

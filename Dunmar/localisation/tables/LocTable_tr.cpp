@@ -176,6 +176,7 @@ const LocTable kTableTr{"tr", {{
     {"sshInvalidProfile", "Bağlanılamıyor: bir alan denetim karakterleri içeriyor ya da kullanıcı veya sunucu “-” ile başlıyor. Düzenleyin."},
     {"moreCharacters", "… %d karakter daha"},
     {"settingsNotRead", "Ayarlar %@ konumundan okunamadı (%@): değişiklikler Dunmar kapanana kadar geçerli, kaydedilmez"},
+    {"credentialsReadableByOthers", "Diğer kullanıcılar %@ dosyasını okuyabilir (kip %@): chmod 600 oturum belirtecini gizli tutar"},
 }}};
 
 } // namespace dunmar::loc

@@ -176,6 +176,7 @@ const LocTable kTableZh{"zh", {{
     {"sshInvalidProfile", "无法连接：某个字段包含控制字符，或用户或主机以“-”开头。请编辑。"},
     {"moreCharacters", "… 还有 %d 个字符"},
     {"settingsNotRead", "未从 %@ 读取设置 (%@)：本次更改仅在 Dunmar 退出前有效，不会保存"},
+    {"credentialsReadableByOthers", "其他用户可以读取 %@ (权限 %@)：chmod 600 可使登录令牌保持私密"},
 }}};
 
 } // namespace dunmar::loc
