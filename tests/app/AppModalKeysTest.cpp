@@ -11,6 +11,7 @@
 #include "chrome/AlertSheetView.h"
 #include "chrome/UnsavedAlertView.h"
 #include "editor/EditorAlertOverlay.h"
+#include "editor/EditorInputModes.h"
 #include "editor/EditorView.h"
 #include "editor/PrintModal.h"
 #include "editor/RecoveryStore.h"
@@ -130,7 +131,7 @@ protected:
         if (tab->editorView) {
             b.editor = tab->editorView;
             b.text = tab->editorView->text();
-            b.vimInsert = tab->editorView->isVimInsertMode();
+            b.vimInsert = tab->editorView->modes().isVimInsertMode();
         } else {
             b.pane = app->workspace().tabs().activePane();
             b.written = b.pane->session().counters().writeBytes;
@@ -144,7 +145,7 @@ protected:
             if (!textMoves) {
                 EXPECT_EQ(before.editor->text(), before.text) << "keys reached the document";
             }
-            EXPECT_EQ(before.editor->isVimInsertMode(), before.vimInsert) << "keys reached vim";
+            EXPECT_EQ(before.editor->modes().isVimInsertMode(), before.vimInsert) << "keys reached vim";
         } else {
             ASSERT_TRUE(before.pane);
             EXPECT_EQ(before.pane->session().counters().writeBytes, before.written)
