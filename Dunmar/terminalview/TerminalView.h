@@ -425,13 +425,14 @@ private:
     QTimer refreshTimer_;
     QTimer syncTimeoutTimer_;
     QElapsedTimer syncHeldSince_; // valid while the shell holds synchronized output
+    QElapsedTimer lastRefresh_;   // the last frame asked for by a change; invalid before the first
     QTimer blinkTimer_;
     QTimer textBlinkTimer_;
     QTimer momentumTimer_;
     bool cursorBlinkOn_ = true;
     bool textBlinkVisible_ = true;
     bool frameShowsBlinkingText_ = false;
-    QElapsedTimer sinceLastKeystroke_; // invalid until the first key
+    QElapsedTimer sinceLastKeystroke_;  // invalid until the first key
     QElapsedTimer sinceCursorActivity_; // the last key, output or focus, for the blink's rest
     int blinkRestAfterMs_ = kBlinkRestAfterMs;
     bool blinkResting_ = false;

@@ -4,6 +4,7 @@
 #include "terminalview/BoxDrawing.h"
 #include "terminalview/EngineBridge.h"
 #include "theme/ThemeColors.h"
+#include "terminalview/ReadScheduler.h"
 #include "terminalview/ScrollMath.h"
 #include "terminalview/TerminalView.h"
 #include "terminalview/TerminalViewHost.h"
@@ -108,6 +109,7 @@ const TerminalView::ResolvedAttrs& TerminalView::resolve(const Cell& cell, const
 
 void TerminalView::paintEvent(QPaintEvent* event) {
     const double start = perfNow();
+    ReadScheduler::shared().frameDrawn();
     attrCache_.clear();
     {
         QPainter painter(this);
@@ -222,8 +224,8 @@ void TerminalView::paintRow(QPainter& painter, const FrameGeometry& frame, const
         if (d.ch == 0 || d.ch == U' ') continue;
         if (d.attrs->hidden || (d.attrs->blink && !textBlinkVisible_) || d.underGhost) continue;
         if (!d.cluster.empty()) {
-            glyphs.addCluster(painter, d.attrs->face, d.attrs->fg, d.cluster, QRectF(d.x, rowTop, d.width, cellH()),
-                              baseline);
+            glyphs.addCluster(painter, d.attrs->face, d.attrs->fg, d.cluster,
+                              QRectF(d.x, rowTop, d.width, cellH()), baseline);
         } else if (boxdrawing::covers(d.ch)) {
             boxdrawing::draw(painter, d.ch, QRectF(d.x, rowTop, d.width, cellH()), d.attrs->fg);
         } else {
@@ -292,8 +294,9 @@ void TerminalView::paintSearchHighlights(QPainter& painter, const FrameGeometry&
     painter.setRenderHint(QPainter::Antialiasing);
     // A search may find millions of matches: they come ordered by row, so only the run of rows on
     // screen is visited.
-    const auto firstShown = std::lower_bound(matches.begin(), matches.end(), -offset,
-                                             [](const SearchHighlight& m, std::int64_t row) { return m.row < row; });
+    const auto firstShown =
+        std::lower_bound(matches.begin(), matches.end(), -offset,
+                         [](const SearchHighlight& m, std::int64_t row) { return m.row < row; });
     for (auto it = firstShown; it != matches.end(); ++it) {
         const std::size_t i = std::size_t(it - matches.begin());
         const SearchHighlight& m = *it;
