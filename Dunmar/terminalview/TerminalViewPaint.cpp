@@ -124,12 +124,25 @@ void TerminalView::paintEvent(QPaintEvent* event) {
             ghostSpan_ = GhostSpan{terminal_->cursorY(), terminal_->cursorX(),
                                    terminal_->cursorX() + std::int64_t(ghost->first.toUcs4().size())};
 
+        // Only the rows the repainted part meets, and one more on each side for glyphs that reach
+        // past their cell: the cursor's blink repaints two cells, not the whole screen. What a
+        // partial frame does not draw keeps its blinking text blinking.
+        const QRectF dirty = event->rect();
+        const bool blinkingBefore = frameShowsBlinkingText_;
+        bool everyRow = true;
         frameShowsBlinkingText_ = false;
         painter.save();
         painter.setClipRect(QRectF(0, paddingY, width(), qreal(terminal_->rows()) * cellH()));
-        for (std::int64_t r = 0; r < terminal_->rows() + frame.extra; ++r)
+        for (std::int64_t r = 0; r < terminal_->rows() + frame.extra; ++r) {
+            const qreal top = frame.rowTop(r);
+            if (top + 2 * cellH() < dirty.top() || top - cellH() > dirty.bottom()) {
+                everyRow = false;
+                continue;
+            }
             paintRow(painter, frame, colors, r, selection);
+        }
         painter.restore();
+        if (!everyRow) frameShowsBlinkingText_ = frameShowsBlinkingText_ || blinkingBefore;
 
         paintSearchHighlights(painter, frame);
         const bool cursorBlinks = !frame.scrolledBack && paintCursor(painter);
