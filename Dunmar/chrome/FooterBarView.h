@@ -44,40 +44,26 @@ public:
     std::function<void()> onFormatDocument;
     std::function<void()> onUsageBadgeClick;
 
-    // The shell paths the three shell buttons stand for, in order.
-    static const QStringList& shellPaths();
-
     using QWidget::update;
-    // Marks the button of the running shell; a path outside the table marks none.
+    // Marks the button of the running shell; a path of no offered shell marks none.
     void update(const QString& shell, qint32 pid);
     // True for an editor tab: the editor-mode and format buttons instead of the shell buttons and the
     // terminal-only shortcuts.
     void setEditorMode(bool editor);
     void setActiveEditorMode(EditorInputMode mode);
 
-    // The usage monitor's badge; the footer takes it over, sets its onClick and shows it while
-    // "showAIUsage" is on. Replaces an earlier one.
+    // The usage monitor's badge; the footer takes it over and sets its onClick. Replaces an earlier
+    // one. Shown only while the owner says so (by the "showAIUsage" setting).
     void setUsageBadge(UsageBadge* badge);
     UsageBadge* usageBadge() const { return usageBadge_; }
-    // Reads "showAIUsage" again and shows or hides the badge.
-    void refreshUsageBadgeVisibility();
+    // Shows or hides the badge, and places the shells after it again.
+    void setUsageBadgeShown(bool shown);
 
     // True where a press belongs to the window's resize handling rather than the bar.
     bool passesThrough(const QPointF& point) const;
 
-    // Read access for the owner and for tests.
-    const QList<ShellButton*>& shellButtons() const { return shellButtons_; }
-    const QList<ShellButton*>& editorModeButtons() const { return editorModeButtons_; }
-    BadgeButton* toggleBadge() const { return toggleBadge_; }
-    const QList<BadgeButton*>& tabShortcutBadges() const { return tabShortcutBadges_; }
-    SymbolHoverButton* printerButton() const { return printerBtn_; }
-    SymbolHoverButton* formatButton() const { return formatBtn_; }
+    // The settings button, which the settings panel turns while it is open.
     GearButton* gearButton() const { return gearBtn_; }
-    QuitButton* quitButton() const { return quitBtn_; }
-    HorizontalScrollArea* leftScroll() const { return linksScroll_; }
-    HorizontalScrollArea* rightScroll() const { return rechtsScroll_; }
-    QWidget* leftContent() const { return linksContent_; }
-    QWidget* rightContent() const { return rechtsContent_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -88,6 +74,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Tests look at the buttons and the two scrolling groups through it.
+    friend class FooterBarViewTestAccess;
+
     // What setEditorMode last showed; the controller repeats it every two seconds.
     std::optional<bool> editorMode_;
     void build();
@@ -103,6 +92,7 @@ private:
     SymbolHoverButton* printerBtn_ = nullptr;
     SymbolHoverButton* formatBtn_ = nullptr;
     QPointer<UsageBadge> usageBadge_;
+    bool usageBadgeShown_ = false;
     HorizontalScrollArea* linksScroll_ = nullptr;
     QWidget* linksContent_ = nullptr;
     HorizontalScrollArea* rechtsScroll_ = nullptr;

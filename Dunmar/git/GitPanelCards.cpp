@@ -6,7 +6,7 @@
 #include "git/GitPanelView.h"
 #include "localisation/Loc.h"
 #include "localisation/LocBinding.h"
-#include "settings/VertCenteredTextField.h"
+#include "chrome/VertCenteredTextField.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -171,7 +171,9 @@
     LOC_KEY(programRunningTitle)                                                                             \
     LOC_FORMAT_KEY(programRunningMessage)                                                                    \
     LOC_KEY(programRunningEnd)                                                                               \
-    LOC_KEY(notAvailableYet)                                                                                 \
     LOC_KEY(shellRestarted)                                                                                  \
     LOC_FORMAT_KEY(shellMissing)                                                                             \
-    LOC_KEY(sshInvalidProfile)
+    LOC_KEY(sshInvalidProfile)                                                                               \
+    LOC_FORMAT_KEY(moreCharacters)                                                                           \
+    LOC_FORMAT_KEY(settingsNotRead)                                                                          \
+    LOC_FORMAT_KEY(credentialsReadableByOthers)

@@ -110,7 +110,7 @@ void SettingsApplier::applyAtLaunch() {
     const QPointer<SettingsApplier> self(this);
     setApplyThemeHook([self](const TerminalTheme&, const ThemeEditorColors&) {
         if (!self) return;
-        for (EditorView* editor : self->workspace_.editorViews()) applyEditorTheme(editor);
+        for (EditorView* editor : self->workspace_.tabs().editorViews()) applyEditorTheme(editor);
     });
     // A desktop switching between light and dark changes the application's palette; a colour theme
     // that follows the desktop follows it.
@@ -292,7 +292,9 @@ void SettingsApplier::setCursorStyle(int style) {
 }
 
 PaneSettings SettingsApplier::paneSettings() const {
-    return settings::paneSettingsFrom(store_);
+    PaneSettings pane = settings::paneSettingsFrom(store_);
+    pane.palette = activePalette();
+    return pane;
 }
 
 void SettingsApplier::applyStoredToPanes() {
@@ -314,6 +316,7 @@ void SettingsApplier::applyColorTheme(qint64 index) {
     applyTheme(themeForColorThemeSetting(index));
     setBackdropMaterial(activeTheme.visualMaterial, lightAppearanceFor(index));
     setBackdropIntensity(store_.doubleValue(settings::kBlurIntensity));
+    updatePanes([](PaneSettings& pane) { pane.palette = activePalette(); });
     for (TerminalView* view : workspace_.allTerminalViews()) {
         view->markDirty();
         view->update();
@@ -323,6 +326,7 @@ void SettingsApplier::applyColorTheme(qint64 index) {
 void SettingsApplier::followDesktopAppearance() {
     if (store_.integer(settings::kColorTheme) != 3) return;
     applyTheme(resolveSystemTheme());
+    updatePanes([](PaneSettings& pane) { pane.palette = activePalette(); });
     for (TerminalView* view : workspace_.allTerminalViews())
         if (view) view->update();
 }
@@ -349,19 +353,13 @@ void SettingsApplier::refreshPushToTalkKey() {
 }
 
 void SettingsApplier::setUsageBadgeVisible(bool visible) {
-    if (!footer_) return;
-    QWidget* badge = footer_->usageBadge();
-    if (!badge) return;
-    badge->setVisible(visible);
-    // The footer places its badge again when the badge asks for a new layout.
-    QEvent relayout(QEvent::LayoutRequest);
-    QCoreApplication::sendEvent(badge, &relayout);
+    if (footer_) footer_->setUsageBadgeShown(visible);
 }
 
 void SettingsApplier::applyEditorTheme(EditorView* editor) {
     if (!editor) return;
     const QColor background = toQColor(kTerminalBackground);
-    editor->applyColors(background, toQColor(kDefaultFG));
+    editor->applyColors(background, toQColor(activePalette().defaultFG));
     editor->setHighlightDark(background.valueF() < 0.5f);
 }
 

@@ -171,10 +171,12 @@ const LocTable kTableAr{"ar", {{
     {"programRunningTitle", "هل تريد إنهاء البرنامج قيد التشغيل؟"},
     {"programRunningMessage", "لا يزال برنامج قيد التشغيل في علامة التبويب هذه: %@. هل تريد إنهاءه؟"},
     {"programRunningEnd", "إنهاء"},
-    {"notAvailableYet", "غير متاح بعد"},
     {"shellRestarted", "انتهت الصدفة؛ وبدأت صدفة جديدة."},
     {"shellMissing", "لم يتم العثور على %@؛ يعمل %@ بدلاً منه."},
     {"sshInvalidProfile", "تعذّر الاتصال: يحتوي أحد الحقول على محارف تحكم، أو يبدأ المستخدم أو المضيف بـ «-». عدّله."},
+    {"moreCharacters", "… و%d حرفًا أخرى"},
+    {"settingsNotRead", "لم تُقرأ الإعدادات من %@ (%@): تبقى التغييرات حتى إغلاق Dunmar ولا تُحفظ"},
+    {"credentialsReadableByOthers", "يمكن لمستخدمين آخرين قراءة %@ (الوضع %@): الأمر chmod 600 يبقي رمز تسجيل الدخول خاصًا"},
 }}};
 
 } // namespace dunmar::loc

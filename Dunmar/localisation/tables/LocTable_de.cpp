@@ -171,10 +171,12 @@ const LocTable kTableDe{"de", {{
     {"programRunningTitle", "Laufendes Programm beenden?"},
     {"programRunningMessage", "In diesem Tab läuft noch ein Programm: %@. Beenden?"},
     {"programRunningEnd", "Beenden"},
-    {"notAvailableYet", "Noch nicht verfügbar"},
     {"shellRestarted", "Die Shell wurde beendet; eine neue wurde gestartet."},
     {"shellMissing", "%@ wurde nicht gefunden; stattdessen läuft %@."},
     {"sshInvalidProfile", "Keine Verbindung möglich: Ein Feld enthält Steuerzeichen, oder Benutzer oder Host beginnt mit „-“. Bitte bearbeiten."},
+    {"moreCharacters", "… %d weitere Zeichen"},
+    {"settingsNotRead", "Einstellungen aus %@ nicht gelesen (%@): Änderungen gelten bis zum Beenden von Dunmar und werden nicht gespeichert"},
+    {"credentialsReadableByOthers", "Andere Benutzer können %@ lesen (Modus %@): chmod 600 hält das Anmelde-Token privat"},
 }}};
 
 } // namespace dunmar::loc

@@ -171,10 +171,12 @@ const LocTable kTableEn{"en", {{
     {"programRunningTitle", "End the running program?"},
     {"programRunningMessage", "A program is still running in this tab: %@. End it?"},
     {"programRunningEnd", "End"},
-    {"notAvailableYet", "Not available yet"},
     {"shellRestarted", "The shell ended; a new one was started."},
     {"shellMissing", "%@ was not found; %@ runs instead."},
     {"sshInvalidProfile", "Cannot connect: a field holds control characters, or the user or host starts with “-”. Edit it."},
+    {"moreCharacters", "… %d more characters"},
+    {"settingsNotRead", "Settings not read from %@ (%@): changes in this run are kept until Dunmar quits, not saved"},
+    {"credentialsReadableByOthers", "Other users can read %@ (mode %@): chmod 600 keeps the sign-in token private"},
 }}};
 
 } // namespace dunmar::loc

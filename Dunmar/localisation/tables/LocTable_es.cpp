@@ -171,10 +171,12 @@ const LocTable kTableEs{"es", {{
     {"programRunningTitle", "¿Terminar el programa en ejecución?"},
     {"programRunningMessage", "Todavía hay un programa en ejecución en esta pestaña: %@. ¿Terminarlo?"},
     {"programRunningEnd", "Terminar"},
-    {"notAvailableYet", "Aún no disponible"},
     {"shellRestarted", "El shell terminó; se inició uno nuevo."},
     {"shellMissing", "No se encontró %@; se ejecuta %@ en su lugar."},
     {"sshInvalidProfile", "No se puede conectar: un campo contiene caracteres de control, o el usuario o el host empieza por «-». Edítalo."},
+    {"moreCharacters", "… %d caracteres más"},
+    {"settingsNotRead", "No se leyeron los ajustes de %@ (%@): los cambios duran hasta cerrar Dunmar y no se guardan"},
+    {"credentialsReadableByOthers", "Otros usuarios pueden leer %@ (modo %@): chmod 600 mantiene privado el token de inicio de sesión"},
 }}};
 
 } // namespace dunmar::loc

@@ -171,10 +171,12 @@ const LocTable kTableFr{"fr", {{
     {"programRunningTitle", "Arrêter le programme en cours ?"},
     {"programRunningMessage", "Un programme est encore en cours dans cet onglet : %@. L’arrêter ?"},
     {"programRunningEnd", "Arrêter"},
-    {"notAvailableYet", "Pas encore disponible"},
     {"shellRestarted", "Le shell s’est terminé ; un nouveau a été lancé."},
     {"shellMissing", "%@ est introuvable ; %@ est lancé à la place."},
     {"sshInvalidProfile", "Connexion impossible : un champ contient des caractères de contrôle, ou l’utilisateur ou l’hôte commence par « - ». Modifiez-le."},
+    {"moreCharacters", "… %d caractères de plus"},
+    {"settingsNotRead", "Réglages non lus depuis %@ (%@) : les changements valent jusqu’à la fermeture de Dunmar et ne sont pas enregistrés"},
+    {"credentialsReadableByOthers", "D’autres utilisateurs peuvent lire %@ (mode %@) : chmod 600 garde le jeton de connexion privé"},
 }}};
 
 } // namespace dunmar::loc

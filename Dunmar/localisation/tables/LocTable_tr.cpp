@@ -171,10 +171,12 @@ const LocTable kTableTr{"tr", {{
     {"programRunningTitle", "Çalışan program sonlandırılsın mı?"},
     {"programRunningMessage", "Bu sekmede hâlâ bir program çalışıyor: %@. Sonlandırılsın mı?"},
     {"programRunningEnd", "Sonlandır"},
-    {"notAvailableYet", "Henüz kullanılamıyor"},
     {"shellRestarted", "Kabuk sona erdi; yenisi başlatıldı."},
     {"shellMissing", "%@ bulunamadı; onun yerine %@ çalışıyor."},
     {"sshInvalidProfile", "Bağlanılamıyor: bir alan denetim karakterleri içeriyor ya da kullanıcı veya sunucu “-” ile başlıyor. Düzenleyin."},
+    {"moreCharacters", "… %d karakter daha"},
+    {"settingsNotRead", "Ayarlar %@ konumundan okunamadı (%@): değişiklikler Dunmar kapanana kadar geçerli, kaydedilmez"},
+    {"credentialsReadableByOthers", "Diğer kullanıcılar %@ dosyasını okuyabilir (kip %@): chmod 600 oturum belirtecini gizli tutar"},
 }}};
 
 } // namespace dunmar::loc
