@@ -68,7 +68,7 @@ TEST_F(AppSession, ALaunchRestoresFoldersSplitsNamesEditorsAndTheActiveTab) {
 
     ASSERT_EQ(app->workspace().tabs().count(), 4);
     EXPECT_EQ(names(), (QStringList{"alpha", "notes.md", "todo", ""}));
-    EXPECT_EQ(app->workspace().activeTab(), 1);
+    EXPECT_EQ(app->workspace().tabs().activeTab(), 1);
     EXPECT_EQ(sessionWrites, 1) << "one save, at the end of the restore";
     EXPECT_FALSE(bell->isSuppressed());
 
@@ -141,7 +141,7 @@ TEST_F(AppSession, EveryOpenedAndClosedTabIsSaved) {
     app->workspace().closeTab(0);
     EXPECT_EQ(savedTabs().size(), 2);
     EXPECT_EQ(sessionWrites, afterLaunch + 3);
-    EXPECT_EQ(defaults->integer("sessionActiveTab"), app->workspace().activeTab());
+    EXPECT_EQ(defaults->integer("sessionActiveTab"), app->workspace().tabs().activeTab());
 }
 
 TEST_F(AppSession, TheEndSavesTabsAndGeometryAndEndsTheShells) {
@@ -149,7 +149,7 @@ TEST_F(AppSession, TheEndSavesTabsAndGeometryAndEndsTheShells) {
     app->workspace().toggleSplit(true);
     app->workspace().addTab();
     QList<pid_t> shells;
-    for (TerminalView* pane : app->workspace().allTerminalViews()) {
+    for (TerminalView* pane : app->workspace().tabs().allTerminalViews()) {
         ASSERT_TRUE(waitForShell(pane));
         shells << pane->childPid();
     }
@@ -209,7 +209,7 @@ TEST_F(AppSession, SavedEditorTabsOnFifosAndDevicesAreLeftOutWithAToast) {
 
     ASSERT_EQ(app->workspace().tabs().count(), 2);
     EXPECT_EQ(tab(1).editorView->textView()->toPlainText(), "# Notes\n");
-    EXPECT_EQ(app->workspace().activeTab(), 1);
+    EXPECT_EQ(app->workspace().tabs().activeTab(), 1);
     QWidget* toast = app->toasts().toast(QStringLiteral("filesSkippedToast"));
     ASSERT_NE(toast, nullptr);
     QString shown;

@@ -362,7 +362,7 @@ TEST_F(AppWindow, EditorTabsRouteTheirKeysThroughTheWindow) {
     QWindow* handle = win()->windowHandle();
     // Control+1 on an editor tab switches to the first tab.
     QTest::keyClick(handle, Qt::Key_1, Qt::ControlModifier);
-    EXPECT_EQ(app->workspace().activeTab(), 0);
+    EXPECT_EQ(app->workspace().tabs().activeTab(), 0);
     app->workspace().switchToTab(1);
     settle();
     // vim's normal mode: the keys reach the editor's vim commands and type nothing; in the insert
@@ -494,7 +494,7 @@ TEST_F(AppWindow, TheSidePanelColumnKeepsOrderHeightsAndMoveButtons) {
     app->sidePanels().toggleSSHManager();
     EXPECT_TRUE(QTest::qWaitFor([&] { return app->sidePanels().sshManagerView() == nullptr; }, 2000));
     EXPECT_FALSE(picker->isMoveUpEnabled());
-    app->saveSession();
+    app->workspace().saveSession();
     EXPECT_TRUE(defaults->boolean("webPickerOpen"));
     EXPECT_FALSE(defaults->boolean("sshManagerOpen"));
 }

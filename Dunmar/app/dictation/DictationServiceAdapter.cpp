@@ -65,7 +65,7 @@ public:
     bool isShown() const override { return window_ && window_->isVisible(); }
 
     void pasteIntoPane(const QString& tabId, const QString& text) override {
-        for (TerminalView* view : workspace_.allTerminalViews()) {
+        for (TerminalView* view : workspace_.tabs().allTerminalViews()) {
             if (view && view->tabId() == tabId) {
                 view->pasteText(text);
                 return;
