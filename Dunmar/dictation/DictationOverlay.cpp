@@ -55,7 +55,7 @@ void DictationOverlay::build() {
     label_->setAttribute(Qt::WA_TranslucentBackground);
     label_->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
     QFont font = label_->font();
-    font.setPixelSize(13);
+    font.setPointSizeF(13);
     label_->setFont(font);
 }
 

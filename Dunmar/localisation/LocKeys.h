@@ -144,7 +144,7 @@
     LOC_KEY(dictPermMsg)                                                                                     \
     LOC_KEY(openSystemSettingsBtn)                                                                           \
     LOC_KEY(dictTipTitle)                                                                                    \
-    LOC_KEY(dictTipMsg)                                                                                      \
+    LOC_FORMAT_KEY(dictTipMsg)                                                                               \
     LOC_KEY(inputRequired)                                                                                   \
     LOC_KEY(tooltipOpenFile)                                                                                 \
     LOC_KEY(tooltipSave)                                                                                     \
@@ -176,4 +176,9 @@
     LOC_KEY(sshInvalidProfile)                                                                               \
     LOC_FORMAT_KEY(moreCharacters)                                                                           \
     LOC_FORMAT_KEY(settingsNotRead)                                                                          \
-    LOC_FORMAT_KEY(credentialsReadableByOthers)
+    LOC_FORMAT_KEY(credentialsReadableByOthers)                                                              \
+    LOC_KEY(browserNoneFound)                                                                                \
+    LOC_FORMAT_KEY(pickerPortTaken)                                                                          \
+    LOC_FORMAT_KEY(pickerProfileTaken)                                                                       \
+    LOC_KEY(tokenNotKept)                                                                                    \
+    LOC_KEY(paletteTypeCommand)

@@ -86,14 +86,12 @@ public:
     void showPermissionAlert() override {
         const QStringList settings = soundSettingsCommand();
         auto* box =
-            new QMessageBox(QMessageBox::Warning, qs(Loc::dictPermTitle()),
-                            QStringLiteral("Dictation found no microphone to record from. Check that an "
-                                           "input device is connected and chosen in the sound settings."),
+            new QMessageBox(QMessageBox::Warning, qs(Loc::dictPermTitle()), qs(Loc::dictPermMsg()),
                             QMessageBox::NoButton, window_);
         box->setAttribute(Qt::WA_DeleteOnClose);
         if (!settings.isEmpty()) {
             QPushButton* open =
-                box->addButton(QStringLiteral("Open Sound Settings"), QMessageBox::AcceptRole);
+                box->addButton(qs(Loc::openSystemSettingsBtn()), QMessageBox::AcceptRole);
             QObject::connect(open, &QPushButton::clicked, box,
                              [settings] { QProcess::startDetached(settings.front(), settings.mid(1)); });
         }
@@ -103,12 +101,9 @@ public:
     }
 
     void showPushToTalkTip() override {
-        auto* box = new QMessageBox(
-            QMessageBox::Information, QStringLiteral("Tip: Push to Talk"),
-            QStringLiteral("Hold %1 to dictate and release it to insert the text. If your desktop uses %1 "
-                           "for a shortcut of its own, turn that shortcut off in its keyboard settings.")
-                .arg(pushtotalk::key(defaults_.integer(settings::kDictationPushToTalkKey)).name),
-            QMessageBox::Ok, window_);
+        const QString key = pushtotalk::key(defaults_.integer(settings::kDictationPushToTalkKey)).name;
+        auto* box = new QMessageBox(QMessageBox::Information, qs(Loc::dictTipTitle()),
+                                    qs(Loc::dictTipMsg(key.toStdString())), QMessageBox::Ok, window_);
         box->setAttribute(Qt::WA_DeleteOnClose);
         // The session goes on recording while the tip is up: it must not take the keyboard from
         // the pane that will receive the text.
