@@ -16,6 +16,7 @@ QString statusError(const ChildRun& status, const GitTimeLimits& limits) {
     if (!status.started) return status.launchError;
     if (status.timedOut)
         return QStringLiteral("git status did not finish within %1 s").arg(limits.localMs / 1000);
+    if (status.outputCut) return QStringLiteral("git status wrote more than %1 MiB").arg(kChildOutputLimit >> 20);
     return firstLine(status.err);
 }
 
