@@ -3,6 +3,8 @@
 #include "aiusage/AIUsageData.h"
 #include "chrome/UsageBadge.h"
 
+#include "theme/UiColors.h"
+
 #include <QColor>
 #include <optional>
 
@@ -21,8 +23,8 @@ public:
     void update(const std::optional<AIUsageData>& data);
 
     QString text() const { return text_; }
-    QColor dotColor() const { return dotColor_; }
-    QColor textColor() const { return textColor_; }
+    QColor dotColor() const { return dotColor_.color(); }
+    QColor textColor() const { return textColor_.color(); }
     double utilization() const { return utilization_; }
     bool isHovered() const { return hovered_; }
     QSize sizeHint() const override;
@@ -38,12 +40,12 @@ private:
     void animateScale(double to, int ms, bool springy);
 
     QString text_;
-    QColor dotColor_;
-    QColor textColor_;
+    theme::Ink dotColor_;
+    theme::Ink textColor_;
     double utilization_ = 0;
     bool hovered_ = false;
-    double backgroundAlpha_ = 0.05;
-    double borderAlpha_ = 0.08;
+    theme::Ink background_ = UiRole::control;
+    theme::Ink border_ = UiRole::separator;
     double scale_ = 1.0;
     QVariantAnimation* scaleAnimation_ = nullptr;
 };

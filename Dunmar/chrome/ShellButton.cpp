@@ -7,32 +7,40 @@
 #include <QPainter>
 #include <QPainterPath>
 
-ShellButton::ShellButton(const QString& title, std::optional<QColor> accent, QWidget* parent)
-    : QWidget(parent), bg_(new chrome::Tween(this, QVariant::fromValue(chrome::clear()))),
+ShellButton::ShellButton(const QString& title, std::optional<theme::Ink> accent, QWidget* parent)
+    : QWidget(parent), title_(title), bg_(new chrome::Tween(this, QVariant::fromValue(chrome::clear()))),
       labelScale_(new chrome::Tween(this, 1.0)) {
     chrome::installButtonAccessibility();
     if (accent) accent_ = *accent;
-    inactiveTitle_ = styledTitle(title, inactiveColor_, QFont::Normal);
-    activeTitle_ = styledTitle(title, chrome::white(0.92), QFont::Medium);
-    hoveredTitle_ = styledTitle(title, chrome::withAlpha(accent_, 0.85), QFont::Normal);
+    buildTitles();
+    theme::declareInk(this, UiRole::secondaryText);
+    theme::declareInk(this, UiRole::text, theme::Need::text, accent_.faded(0.12));
+    theme::declareInk(this, accent_, theme::Need::text, accent_.faded(0.1));
     setCursor(Qt::ArrowCursor);
     setFocusPolicy(Qt::NoFocus);
     setAccessibleName(title);
 }
 
-TextRuns ShellButton::styledTitle(const QString& text, const QColor& color, QFont::Weight weight) {
+void ShellButton::buildTitles() {
+    inactiveTitle_ = styledTitle(title_, UiRole::secondaryText, QFont::Normal);
+    activeTitle_ = styledTitle(title_, UiRole::text, QFont::Medium);
+    hoveredTitle_ = styledTitle(title_, accent_, QFont::Normal);
+}
+
+TextRuns ShellButton::styledTitle(const QString& text, const theme::Ink& ink, QFont::Weight weight) {
     TextRuns runs;
     const QFont mono = chrome::monoFont(9.5, weight);
+    const QColor color = ink.color();
     for (const QString& g : chrome::graphemes(text)) {
         if (g == QStringLiteral("⌘")) {
-            runs << TextRun{g, chrome::systemFont(13, weight), color, -1.5};
+            runs << TextRun{g, chrome::systemFont(13, weight), color, -1.5, ink};
         } else if (g == QStringLiteral("⌥") || g == QStringLiteral("⇧")) {
             // The monospaced face has no modifier glyphs.
-            runs << TextRun{g, chrome::systemFont(11, weight), color, 0};
+            runs << TextRun{g, chrome::systemFont(11, weight), color, 0, ink};
         } else if (!runs.isEmpty() && runs.back().font == mono) {
             runs.back().text += g; // one run per stretch of the same face
         } else {
-            runs << TextRun{g, mono, color, 0};
+            runs << TextRun{g, mono, color, 0, ink};
         }
     }
     return runs;
@@ -50,8 +58,8 @@ const TextRuns& ShellButton::shownTitle() const {
     return inactiveTitle_;
 }
 
-void ShellButton::animateBg(const QColor& to, int durationMs) {
-    bg_->animateTo(QVariant::fromValue(to), durationMs, chrome::easeOutCurve());
+void ShellButton::animateBg(const theme::Ink& to, int durationMs) {
+    bg_->animateTo(to, durationMs, chrome::easeOutCurve());
 }
 
 void ShellButton::setActive(bool active) {
@@ -61,10 +69,10 @@ void ShellButton::setActive(bool active) {
     activeShell_ = active;
     if (active) {
         look_ = TitleLook::active;
-        animateBg(chrome::withAlpha(accent_, 0.12), kActiveBgMs);
+        animateBg(accent_.faded(0.12), kActiveBgMs);
     } else if (!hovered_) {
         look_ = TitleLook::inactive;
-        animateBg(chrome::clear(), kActiveBgMs);
+        animateBg(UiRole::clear, kActiveBgMs);
     }
     update();
 }
@@ -90,7 +98,7 @@ void ShellButton::enterEvent(QEnterEvent* event) {
     QWidget::enterEvent(event);
     hovered_ = true;
     if (!activeShell_) {
-        animateBg(chrome::withAlpha(accent_, 0.1), kEnterBgMs);
+        animateBg(accent_.faded(0.1), kEnterBgMs);
         look_ = TitleLook::hovered;
     }
     labelScale_->animateTo(1.08, kGrowMs, chrome::springCurve());
@@ -101,7 +109,7 @@ void ShellButton::leaveEvent(QEvent* event) {
     QWidget::leaveEvent(event);
     hovered_ = false;
     if (!activeShell_) {
-        animateBg(chrome::clear(), kExitBgMs);
+        animateBg(UiRole::clear, kExitBgMs);
         look_ = TitleLook::inactive;
     }
     labelScale_->animateTo(1.0, kShrinkMs, chrome::easeOutCurve());
@@ -113,7 +121,7 @@ void ShellButton::mousePressEvent(QMouseEvent* event) {
         event->ignore();
         return;
     }
-    animateBg(chrome::withAlpha(accent_, 0.18), kPressBgMs);
+    animateBg(accent_.faded(0.18), kPressBgMs);
     event->accept();
 }
 
@@ -125,7 +133,7 @@ void ShellButton::mouseReleaseEvent(QMouseEvent* event) {
     event->accept();
     const bool inside = rect().contains(event->position().toPoint());
     const bool tinted = activeShell_ || hovered_;
-    animateBg(tinted ? chrome::withAlpha(accent_, 0.1) : chrome::clear(), kReleaseBgMs);
+    animateBg(tinted ? accent_.faded(0.1) : theme::Ink(UiRole::clear), kReleaseBgMs);
     // Last: the owner may rebuild the footer in answer.
     if (inside && onClick) onClick();
 }

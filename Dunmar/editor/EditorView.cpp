@@ -23,17 +23,16 @@
 
 namespace {
 
-// The strip that names the current nano or vim mode: translucent black with a faint line on top.
+// The strip that names the current nano or vim mode: the bars' fill with a faint line on top.
 class ModeBar : public QWidget {
 public:
-    using QWidget::QWidget;
-    qreal alpha = 0.35;
+    explicit ModeBar(QWidget* parent) : QWidget(parent) { theme::declareSurface(this, UiRole::bar); }
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        p.fillRect(rect(), QColor::fromRgbF(0, 0, 0, static_cast<float>(alpha)));
-        p.fillRect(QRect(0, 0, width(), 1), chrome::white(1.0, 0.1));
+        p.fillRect(rect(), theme::color(UiRole::bar));
+        p.fillRect(QRect(0, 0, width(), 1), theme::color(UiRole::separator));
     }
 };
 
@@ -308,8 +307,6 @@ void EditorView::applyColors(const QColor& bg, const QColor& fg) {
     palette.setColor(QPalette::Text, fg);
     textView_->setPalette(palette);
     const bool dark = bg.valueF() < 0.5f;
-    static_cast<ModeBar*>(modeBar_)->alpha = dark ? 0.35 : 0.12;
-    modeBar_->update();
     storage_->setBaseFG(fg);
     gutter_->applyColors(dark);
 }

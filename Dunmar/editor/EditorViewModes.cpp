@@ -3,6 +3,7 @@
 #include "editor/EditorView.h"
 #include "localisation/Loc.h"
 #include "localisation/LocBinding.h"
+#include "theme/WidgetInks.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -14,11 +15,9 @@
 
 namespace {
 
-void setLabel(QLabel* label, const std::string& text, const QColor& color) {
+void setLabel(QLabel* label, const std::string& text, const theme::Ink& ink) {
     label->setText(qs(text));
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, color);
-    label->setPalette(p);
+    theme::setTextInk(label, ink);
 }
 
 } // namespace
@@ -50,7 +49,7 @@ void EditorView::setInputMode(EditorInputMode mode) {
         textView_->setReadOnly(false);
         break;
     case EditorInputMode::nano:
-        setLabel(modeBarLabel_, Loc::nanoModeBar(), QColor::fromRgbF(0.5f, 0.85f, 0.5f));
+        setLabel(modeBarLabel_, Loc::nanoModeBar(), UiRole::green);
         modeBar_->show();
         textView_->setReadOnly(false);
         break;
@@ -72,9 +71,9 @@ void EditorView::setVimMode(VimSubMode mode) {
 void EditorView::updateVimModeBar() {
     if (inputMode_ != EditorInputMode::vim) return;
     if (vim_.subMode() == VimSubMode::normal)
-        setLabel(modeBarLabel_, Loc::vimNormal(), QColor::fromRgbF(0.4f, 0.7f, 1.0f));
+        setLabel(modeBarLabel_, Loc::vimNormal(), UiRole::blue);
     else
-        setLabel(modeBarLabel_, Loc::vimInsert(), QColor::fromRgbF(0.4f, 0.9f, 0.5f));
+        setLabel(modeBarLabel_, Loc::vimInsert(), UiRole::green);
 }
 
 void EditorView::cutCurrentLine() {

@@ -24,7 +24,7 @@ ClickableFileRow::ClickableFileRow(QWidget* parent) : QWidget(parent) {
     row->setSpacing(2);
     marqueeLabel_ = new MarqueeLabel(this);
     ignoreBtn_ =
-        gitstyle::borderlessButton(QStringLiteral("✕"), 9, QFont::Normal, gitstyle::white(0.45), this);
+        gitstyle::borderlessButton(QStringLiteral("✕"), 9, QFont::Normal, gitstyle::kIcon, this);
     ignoreBtn_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     ignoreBtn_->setFixedHeight(kHeight - 2);
     ignoreOpacity_ = new QGraphicsOpacityEffect(ignoreBtn_);
@@ -84,5 +84,5 @@ void ClickableFileRow::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()), 3, 3);
-    p.fillPath(path, gitstyle::white(1.0, 0.06));
+    p.fillPath(path, theme::color(UiRole::controlHover));
 }

@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 #include <QChar>
+#include "theme/UiColors.h"
+
 #include <QColor>
 #include <QString>
 #include <optional>
@@ -37,11 +39,11 @@ std::optional<BranchHeader> parseBranchHeader(const QByteArray& output);
 enum class GitStatusTag { newFile, deleted, conflict, readyAndModified, ready, modified };
 GitStatusTag statusTag(QChar x, QChar y);
 
-// How a tag is shown: its text, and the colours of the tag and of the file's name.
+// How a tag is shown: its text, and the inks of the tag and of the file's name.
 struct GitStatusTagStyle {
     QString text;
-    QColor tagColor;
-    QColor nameColor;
+    theme::Ink tagColor;
+    theme::Ink nameColor;
 };
 GitStatusTagStyle statusTagStyle(GitStatusTag tag);
 

@@ -5,7 +5,10 @@
 #include <QPainterPath>
 
 ResetRowView::ResetRowView(QWidget* parent)
-    : QWidget(parent), bg_(new chrome::Tween(this, QVariant::fromValue(normalBg()))) {
+    : QWidget(parent), bg_(new chrome::Tween(this, QVariant::fromValue(normalBg().color()))) {
+    setBackground(normalBg());
+    // The label reads under the pointer too.
+    theme::declareInk(this, UiRole::red, theme::Need::text, hoverBg());
     setCursor(Qt::ArrowCursor);
 }
 
@@ -21,20 +24,20 @@ void ResetRowView::enterEvent(QEnterEvent* event) {
     QWidget::enterEvent(event);
     if (disabled_) return;
     hovered_ = true;
-    bg_->animateTo(QVariant::fromValue(hoverBg()), kHoverMs, chrome::easeInOutCurve());
+    bg_->animateTo(hoverBg(), kHoverMs, chrome::easeInOutCurve());
 }
 
 void ResetRowView::leaveEvent(QEvent* event) {
     QWidget::leaveEvent(event);
     hovered_ = false;
-    bg_->animateTo(QVariant::fromValue(disabled_ ? disabledBg() : normalBg()), kHoverMs,
+    bg_->animateTo(disabled_ ? disabledBg() : normalBg(), kHoverMs,
                    chrome::easeInOutCurve());
 }
 
 void ResetRowView::mousePressEvent(QMouseEvent* event) {
     event->accept();
     if (disabled_ || event->button() != Qt::LeftButton) return;
-    bg_->set(QVariant::fromValue(pressBg()));
+    bg_->set(pressBg());
 }
 
 void ResetRowView::mouseReleaseEvent(QMouseEvent* event) {
@@ -42,6 +45,6 @@ void ResetRowView::mouseReleaseEvent(QMouseEvent* event) {
     if (disabled_ || event->button() != Qt::LeftButton) return;
     const bool inside = rect().contains(event->position().toPoint());
     // The click may rebuild the row's contents, so the resting look is set first.
-    bg_->set(QVariant::fromValue(hovered_ ? hoverBg() : normalBg()));
+    bg_->set(hovered_ ? hoverBg() : normalBg());
     if (inside && onClick) onClick();
 }

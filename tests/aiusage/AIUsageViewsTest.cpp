@@ -54,20 +54,20 @@ TEST(UsageBadge, ShowsTheFiveHourWindowInItsLevelColour) {
     const struct {
         double utilization;
         const char* text;
-        QColor colour;
+        theme::Ink colour;
     } cases[] = {
-        {79.9, "AI 79%", chrome::systemOrange()},  {80.0, "AI 80%", chrome::systemRed()},
-        {49.99, "AI 49%", aiusage::levelColor(0)}, {50, "AI 50%", chrome::systemOrange()},
-        {130, "AI 130%", chrome::systemRed()},
+        {79.9, "AI 79%", UiRole::orange},         {80.0, "AI 80%", UiRole::red},
+        {49.99, "AI 49%", aiusage::levelColor(0)}, {50, "AI 50%", UiRole::orange},
+        {130, "AI 130%", UiRole::red},
     };
     for (const auto& c : cases) {
         badge.update(withFiveHour(c.utilization));
         EXPECT_EQ(badge.text(), c.text);
-        EXPECT_EQ(badge.dotColor(), c.colour) << c.text;
-        EXPECT_EQ(badge.textColor(), chrome::withAlpha(c.colour, 0.85)) << c.text;
+        EXPECT_EQ(badge.dotColor(), c.colour.color()) << c.text;
+        EXPECT_EQ(badge.textColor(), c.colour.color()) << c.text;
     }
     EXPECT_EQ(aiusage::levelColor(49.99), aiusage::levelColor(0));
-    EXPECT_NE(aiusage::levelColor(0), chrome::systemOrange());
+    EXPECT_NE(aiusage::levelColor(0), theme::Ink(UiRole::orange));
 
     // Without the five-hour window: grey, whatever else there is; the last percentage stays.
     AIUsageData noFiveHour;
@@ -76,8 +76,8 @@ TEST(UsageBadge, ShowsTheFiveHourWindowInItsLevelColour) {
          {std::optional<AIUsageData>(noFiveHour), std::optional<AIUsageData>()}) {
         badge.update(data);
         EXPECT_EQ(badge.text(), QString::fromUtf8("AI —"));
-        EXPECT_EQ(badge.dotColor(), chrome::white(0.4));
-        EXPECT_EQ(badge.textColor(), chrome::white(0.4, 0.85));
+        EXPECT_EQ(badge.dotColor(), theme::color(UiRole::icon));
+        EXPECT_EQ(badge.textColor(), theme::color(UiRole::secondaryText));
     }
     EXPECT_DOUBLE_EQ(badge.utilization(), 130);
     EXPECT_EQ(badge.sizeHint(), QSize(AIUsageBadge::kMinWidth, 22))

@@ -5,6 +5,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include "theme/ThemeNotifier.h"
+
 SystemObservers::SystemObservers(QObject* parent) : QObject(parent) {}
 
 void SystemObservers::install() {
@@ -27,7 +29,10 @@ void SystemObservers::install() {
 }
 
 void SystemObservers::watchAppearance() {
-    qApp->installEventFilter(this);
+    // The application style tells when the desktop's own theme changes under the application's.
+    connect(&theme::ThemeNotifier::shared(), &theme::ThemeNotifier::desktopAppearanceChanged, this, [this] {
+        if (onAppearanceChange) onAppearanceChange();
+    });
 }
 
 void SystemObservers::screenChanged() {
@@ -38,8 +43,3 @@ void SystemObservers::prepareForSleep(bool goingToSleep) {
     if (!goingToSleep && onWake) onWake();
 }
 
-bool SystemObservers::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::ApplicationPaletteChange && watched == qApp && onAppearanceChange)
-        onAppearanceChange();
-    return QObject::eventFilter(watched, event);
-}
