@@ -3,7 +3,6 @@
 #include "aiusage/AIUsageLevel.h"
 #include "chrome/ChromeStyle.h"
 
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVariantAnimation>
@@ -23,7 +22,8 @@ QFont badgeFont() {
 
 AIUsageBadge::AIUsageBadge(QWidget* parent) : UsageBadge(parent) {
     // Every level's text and dot, at rest and under the pointer.
-    for (const theme::Ink& ink : {kIdleText, aiusage::levelColor(0), aiusage::levelColor(50), aiusage::levelColor(80)}) {
+    for (const theme::Ink& ink :
+         {kIdleText, aiusage::levelColor(0), aiusage::levelColor(50), aiusage::levelColor(80)}) {
         theme::declareInk(this, ink, theme::Need::text, UiRole::control);
         theme::declareInk(this, ink, theme::Need::text, UiRole::controlHover);
     }
@@ -31,6 +31,19 @@ AIUsageBadge::AIUsageBadge(QWidget* parent) : UsageBadge(parent) {
     setAttribute(Qt::WA_Hover, true);
     setCursor(Qt::PointingHandCursor);
     update(std::nullopt);
+    clicks_ = new HoverClick(this);
+    clicks_->onHover = [this](bool hovered) { showHovered(hovered); };
+    clicks_->onPress = [this] {
+        background_ = UiRole::controlPressed;
+        QWidget::update();
+    };
+    clicks_->onRelease = [this](bool) {
+        background_ = isHovered() ? UiRole::controlHover : UiRole::control;
+        QWidget::update();
+    };
+    clicks_->onClick = [this] {
+        if (onClick) onClick();
+    };
 }
 
 void AIUsageBadge::update(const std::optional<AIUsageData>& data) {
@@ -97,32 +110,11 @@ void AIUsageBadge::animateScale(double to, int ms, bool springy) {
     scaleAnimation_->start();
 }
 
-void AIUsageBadge::enterEvent(QEnterEvent* event) {
-    UsageBadge::enterEvent(event);
-    hovered_ = true;
-    background_ = UiRole::controlHover;
-    border_ = UiRole::outline;
-    animateScale(kHoverScale, 200, true);
-}
-
-void AIUsageBadge::leaveEvent(QEvent* event) {
-    UsageBadge::leaveEvent(event);
-    hovered_ = false;
-    background_ = UiRole::control;
-    border_ = UiRole::separator;
-    animateScale(1.0, 180, false);
-}
-
-void AIUsageBadge::mousePressEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton) return UsageBadge::mousePressEvent(event);
-    background_ = UiRole::controlPressed;
-    QWidget::update();
-}
-
-void AIUsageBadge::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton) return UsageBadge::mouseReleaseEvent(event);
-    const bool inside = rect().contains(event->position().toPoint());
-    background_ = hovered_ ? UiRole::controlHover : UiRole::control;
-    QWidget::update();
-    if (inside && onClick) onClick();
+void AIUsageBadge::showHovered(bool hovered) {
+    background_ = hovered ? UiRole::controlHover : UiRole::control;
+    border_ = hovered ? UiRole::outline : UiRole::separator;
+    if (hovered)
+        animateScale(kHoverScale, 200, true);
+    else
+        animateScale(1.0, 180, false);
 }

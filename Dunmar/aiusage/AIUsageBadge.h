@@ -1,8 +1,8 @@
 #pragma once
 
 #include "aiusage/AIUsageData.h"
+#include "chrome/HoverClick.h"
 #include "chrome/UsageBadge.h"
-
 #include "theme/UiColors.h"
 
 #include <QColor>
@@ -26,24 +26,22 @@ public:
     QColor dotColor() const { return dotColor_.color(); }
     QColor textColor() const { return textColor_.color(); }
     double utilization() const { return utilization_; }
-    bool isHovered() const { return hovered_; }
+    bool isHovered() const { return clicks_->isHovered(); }
     QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    void showHovered(bool hovered);
     void animateScale(double to, int ms, bool springy);
+
+    HoverClick* clicks_;
 
     QString text_;
     theme::Ink dotColor_;
     theme::Ink textColor_;
     double utilization_ = 0;
-    bool hovered_ = false;
     theme::Ink background_ = UiRole::control;
     theme::Ink border_ = UiRole::separator;
     double scale_ = 1.0;

@@ -87,7 +87,8 @@ AIUsagePopover::AIUsagePopover(QWidget* parent) : QWidget(parent) {
 
 void AIUsagePopover::setRefreshTint(const theme::Ink& tint) {
     theme::setThemedStyleSheet(refreshBtn_, [tint] {
-        return QStringLiteral("QPushButton { color: %1; border: none; background: transparent; padding: 0px; }")
+        return QStringLiteral(
+                   "QPushButton { color: %1; border: none; background: transparent; padding: 0px; }")
             .arg(theme::css(tint));
     });
 }

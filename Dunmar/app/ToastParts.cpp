@@ -11,7 +11,8 @@
 
 namespace toastparts {
 
-Plate::Plate(QWidget* parent, const theme::Ink& fill, const theme::Ink& border, qreal borderWidth, qreal cornerRadius)
+Plate::Plate(QWidget* parent, const theme::Ink& fill, const theme::Ink& border, qreal borderWidth,
+             qreal cornerRadius)
     : QWidget(parent), fill_(fill), border_(border), borderWidth_(borderWidth), cornerRadius_(cornerRadius) {
     theme::declareSurface(this, fill_);
 }
@@ -43,7 +44,8 @@ QLabel* makeLabel(QWidget* parent, const QString& text, const theme::Ink& ink, Q
 
 theme::Ink badgeFill(const QColor& color) {
     const ColorRGBA white{1, 1, 1, 1};
-    return theme::Ink::fixed(theme::toQColor(contrast::darkenedFor(theme::toRgba(color), white, white, contrast::kText)));
+    return theme::Ink::fixed(
+        theme::toQColor(contrast::darkenedFor(theme::toRgba(color), white, white, contrast::kText)));
 }
 
 Plate* makeBody(QWidget* toast) {

@@ -13,8 +13,8 @@ namespace toastparts {
 // A rounded plate: a toast's body with its hairline border, a badge's pill, a progress track.
 class Plate : public QWidget {
 public:
-    Plate(QWidget* parent, const theme::Ink& fill, const theme::Ink& border = UiRole::clear, qreal borderWidth = 0,
-          qreal cornerRadius = 6);
+    Plate(QWidget* parent, const theme::Ink& fill, const theme::Ink& border = UiRole::clear,
+          qreal borderWidth = 0, qreal cornerRadius = 6);
 
 protected:
     void paintEvent(QPaintEvent*) override;

@@ -62,13 +62,12 @@ BellPreviewPanel::BellPreviewPanel(const BellPreviewItem& item, QWidget* parent)
 
     content_ = new PanelContent(this);
 
-    titleLabel_ =
-        settingsui::makeLabel(QString(), chrome::monoFont(10, QFont::Medium), UiRole::secondaryText, content_);
+    titleLabel_ = settingsui::makeLabel(QString(), chrome::monoFont(10, QFont::Medium), UiRole::secondaryText,
+                                        content_);
     titleLabel_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
-    closeButton_ =
-        new HoverButton(QStringLiteral("\u2715"), 11, QFont::Normal, UiRole::icon, UiRole::text, UiRole::clear,
-                        UiRole::controlHover, UiRole::controlPressed, 4, content_);
+    closeButton_ = new HoverButton(QStringLiteral("\u2715"), 11, QFont::Normal, UiRole::icon, UiRole::text,
+                                   UiRole::clear, UiRole::controlHover, UiRole::controlPressed, 4, content_);
     closeButton_->onClick = [this] {
         if (onDismiss) onDismiss();
     };

@@ -2,12 +2,12 @@
 
 #include "chrome/ChromeAnimation.h"
 #include "chrome/ChromeStyle.h"
+#include "chrome/HoverClick.h"
 #include "chrome/SymbolImage.h"
 #include "platform/Geometry.h"
 #include "platform/PlainText.h"
 
 #include <QApplication>
-#include <QEnterEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -57,6 +57,13 @@ public:
         theme::declareInk(this, ink, theme::Need::text, hoverBg_);
         // A plain answer on a light sheet is told from the sheet by its outline.
         if (!accent) theme::declareInk(this, UiRole::outline, theme::Need::graphic);
+        auto* clicks = new HoverClick(this);
+        clicks->onHover = [this](bool hovered) { setBg(hovered ? hoverBg_ : normalBg_); };
+        clicks->onPress = [this] { setBg(pressBg_); };
+        clicks->onRelease = [this](bool) { setBg(hoverBg_); };
+        clicks->onClick = [this] {
+            if (onClick) onClick();
+        };
     }
 
     std::function<void()> onClick;
@@ -82,17 +89,6 @@ protected:
         p.setPen(theme::color(accent_ ? UiRole::onAccent : UiRole::text));
         const QRectF labelBox(0, (height() - 14) / 2.0, width(), 14);
         p.drawText(labelBox, Qt::AlignCenter, label_);
-    }
-    void enterEvent(QEnterEvent*) override { setBg(hoverBg_); }
-    void leaveEvent(QEvent*) override { setBg(normalBg_); }
-    void mousePressEvent(QMouseEvent* e) override {
-        if (e->button() != Qt::LeftButton) return e->ignore();
-        setBg(pressBg_);
-    }
-    void mouseReleaseEvent(QMouseEvent* e) override {
-        if (e->button() != Qt::LeftButton) return e->ignore();
-        setBg(hoverBg_);
-        if (rect().contains(e->position().toPoint()) && onClick) onClick();
     }
 
 private:

@@ -2,14 +2,15 @@
 
 #include "chrome/ChromeAnimation.h"
 #include "chrome/ChromeStyle.h"
+#include "chrome/HoverClick.h"
 
 #include <QColor>
 #include <QWidget>
 #include <functional>
 
 // The small buttons of the chrome and its panels: a background that animates between a rest,
-// hover and pressed ink (taken again from the theme when it changes), an optional spring growth of the content on hover, an owner-set
-// active state that keeps the hover look, and `onClick` on a release inside.
+// hover and pressed ink (taken again from the theme when it changes), an optional spring growth of the
+// content on hover, an owner-set active state that keeps the hover look, and `onClick` on a release inside.
 class BaseHoverButton : public QWidget {
     Q_OBJECT
 public:
@@ -29,8 +30,8 @@ public:
     qreal hoverScale() const { return hoverScale_; }
     void setHoverScale(qreal scale);
 
-    bool isHovered() const { return hovered_; }
-    bool isPressed() const { return pressed_; }
+    bool isHovered() const { return clicks_->isHovered(); }
+    bool isPressed() const { return clicks_->isPressed(); }
     bool isActive() const { return active_; }
 
     QColor normalBgColor() const { return normalBg_.color(); }
@@ -66,6 +67,9 @@ protected:
     virtual ScaleTarget scalableLayer() const { return ScaleTarget::none; }
     // Restyles the content for hovered (true) or not.
     virtual void applyHoverStyle(bool hovered) { (void)hovered; }
+    // The looks of a press and of its release (`clicks`: it came up inside).
+    virtual void showPressed();
+    virtual void showReleased(bool clicks);
     virtual void paintBackground(QPainter& painter, const QRectF& rect);
     virtual void paintContent(QPainter& painter, const QRectF& rect) {
         (void)painter;
@@ -76,23 +80,17 @@ protected:
     QRectF contentRect() const;
     qreal cornerRadius() const { return radius_; }
     int growthMargin() const;
-    void setHoveredFlag(bool hovered) { hovered_ = hovered; }
-    void setPressedFlag(bool pressed) { pressed_ = pressed; }
     void setActiveFlag(bool active) { active_ = active; }
     const theme::Ink& restBackground() const { return active_ ? hoverBg_ : normalBg_; }
 
     void paintEvent(QPaintEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    void showHovered(bool hovered);
     void animateScale(qreal to, bool spring);
 
+    HoverClick* clicks_;
     qreal hoverScale_ = 1.0;
-    bool hovered_ = false;
-    bool pressed_ = false;
     bool active_ = false;
     theme::Ink normalBg_ = UiRole::clear;
     theme::Ink hoverBg_ = UiRole::controlHover;

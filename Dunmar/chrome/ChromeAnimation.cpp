@@ -1,10 +1,10 @@
 #include "chrome/ChromeAnimation.h"
 
+#include "theme/ThemeNotifier.h"
+
 #include <QGraphicsOpacityEffect>
 #include <QPropertyAnimation>
 #include <QWidget>
-
-#include "theme/ThemeNotifier.h"
 
 namespace chrome {
 namespace {

@@ -18,6 +18,7 @@ public:
 
     qreal rotationTarget() const { return rotation_->targetReal(); }
     QColor gearColorTarget() const { return color_->targetColor(); }
+    QColor shownGearColor() const { return color_->color(); }
 
     static theme::Ink normalGearInk() { return UiRole::icon; }
     static theme::Ink hoverGearInk() { return UiRole::yellow; }

@@ -49,8 +49,7 @@ QList<QUrl> fileUrls(const QMimeData* mime) {
 
 } // namespace
 
-HeaderBarView::HeaderBarView(QWidget* parent)
-    : QWidget(parent), pushToTalkKeyName_(pushtotalk::key(0).name) {
+HeaderBarView::HeaderBarView(QWidget* parent) : QWidget(parent), pushToTalkKeyName_(pushtotalk::key(0).name) {
     setAttribute(Qt::WA_StyledBackground, false);
     setCursor(Qt::ArrowCursor);
     resize(width(), barHeight);

@@ -40,7 +40,8 @@ void HeaderBarView::updateTabs(int count, int activeIndex, const QStringList& ti
     QPointer<HeaderBarView> self(this);
     for (int i = 0; i < count; ++i) {
         const QString title = i < titles.size() ? titles[i] : QStringLiteral("~");
-        const QColor color = (i < colors.size() && colors[i].isValid()) ? colors[i] : theme::color(UiRole::icon);
+        const QColor color =
+            (i < colors.size() && colors[i].isValid()) ? colors[i] : theme::color(UiRole::icon);
         const bool bell = i < bellFlags.size() && bellFlags[i];
         auto* tab = new TabItemView(i, title, i == activeIndex, count != 1, color, bell, tabContainer_);
         tab->onClick = [self, i] {

@@ -13,9 +13,10 @@ bool isSymbol(const QString& title) {
 
 } // namespace
 
-HoverButton::HoverButton(const QString& title, qreal fontSize, QFont::Weight weight, const theme::Ink& normalColor,
-                         const theme::Ink& hoverColor, const theme::Ink& normalBg, const theme::Ink& hoverBg,
-                         const theme::Ink& pressBg, qreal cornerRadius, QWidget* parent)
+HoverButton::HoverButton(const QString& title, qreal fontSize, QFont::Weight weight,
+                         const theme::Ink& normalColor, const theme::Ink& hoverColor,
+                         const theme::Ink& normalBg, const theme::Ink& hoverBg, const theme::Ink& pressBg,
+                         qreal cornerRadius, QWidget* parent)
     : BaseHoverButton(parent), title_(title), font_(chrome::monoFont(fontSize, weight)),
       normalColor_(normalColor), hoverColor_(hoverColor),
       textColor_(new chrome::Tween(this, QVariant::fromValue(normalColor.color()))) {

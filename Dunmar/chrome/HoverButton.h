@@ -14,8 +14,9 @@ public:
 
     HoverButton(const QString& title, qreal fontSize, QFont::Weight weight, const theme::Ink& normalColor,
                 const theme::Ink& hoverColor, const theme::Ink& normalBg = UiRole::clear,
-                const theme::Ink& hoverBg = UiRole::controlHover, const theme::Ink& pressBg = UiRole::controlPressed,
-                qreal cornerRadius = 0, QWidget* parent = nullptr);
+                const theme::Ink& hoverBg = UiRole::controlHover,
+                const theme::Ink& pressBg = UiRole::controlPressed, qreal cornerRadius = 0,
+                QWidget* parent = nullptr);
 
     QString title() const { return title_; }
     QColor normalColor() const { return normalColor_.color(); }

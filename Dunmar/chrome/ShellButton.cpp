@@ -2,8 +2,6 @@
 
 #include "chrome/ChromeAccessibility.h"
 
-#include <QEnterEvent>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -19,6 +17,16 @@ ShellButton::ShellButton(const QString& title, std::optional<theme::Ink> accent,
     setCursor(Qt::ArrowCursor);
     setFocusPolicy(Qt::NoFocus);
     setAccessibleName(title);
+    clicks_ = new HoverClick(this);
+    clicks_->onHover = [this](bool hovered) { showHovered(hovered); };
+    clicks_->onPress = [this] { animateBg(accent_.faded(0.18), kPressBgMs); };
+    clicks_->onRelease = [this](bool) {
+        const bool tinted = activeShell_ || isHovered();
+        animateBg(tinted ? accent_.faded(0.1) : theme::Ink(UiRole::clear), kReleaseBgMs);
+    };
+    clicks_->onClick = [this] {
+        if (onClick) onClick();
+    };
 }
 
 void ShellButton::buildTitles() {
@@ -70,7 +78,7 @@ void ShellButton::setActive(bool active) {
     if (active) {
         look_ = TitleLook::active;
         animateBg(accent_.faded(0.12), kActiveBgMs);
-    } else if (!hovered_) {
+    } else if (!isHovered()) {
         look_ = TitleLook::inactive;
         animateBg(UiRole::clear, kActiveBgMs);
     }
@@ -94,46 +102,14 @@ void ShellButton::paintEvent(QPaintEvent*) {
     chrome::drawRunsCentred(painter, shownTitle(), r);
 }
 
-void ShellButton::enterEvent(QEnterEvent* event) {
-    QWidget::enterEvent(event);
-    hovered_ = true;
+void ShellButton::showHovered(bool hovered) {
     if (!activeShell_) {
-        animateBg(accent_.faded(0.1), kEnterBgMs);
-        look_ = TitleLook::hovered;
+        animateBg(hovered ? accent_.faded(0.1) : theme::Ink(UiRole::clear), hovered ? kEnterBgMs : kExitBgMs);
+        look_ = hovered ? TitleLook::hovered : TitleLook::inactive;
     }
-    labelScale_->animateTo(1.08, kGrowMs, chrome::springCurve());
+    if (hovered)
+        labelScale_->animateTo(1.08, kGrowMs, chrome::springCurve());
+    else
+        labelScale_->animateTo(1.0, kShrinkMs, chrome::easeOutCurve());
     update();
-}
-
-void ShellButton::leaveEvent(QEvent* event) {
-    QWidget::leaveEvent(event);
-    hovered_ = false;
-    if (!activeShell_) {
-        animateBg(UiRole::clear, kExitBgMs);
-        look_ = TitleLook::inactive;
-    }
-    labelScale_->animateTo(1.0, kShrinkMs, chrome::easeOutCurve());
-    update();
-}
-
-void ShellButton::mousePressEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton) {
-        event->ignore();
-        return;
-    }
-    animateBg(accent_.faded(0.18), kPressBgMs);
-    event->accept();
-}
-
-void ShellButton::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton) {
-        event->ignore();
-        return;
-    }
-    event->accept();
-    const bool inside = rect().contains(event->position().toPoint());
-    const bool tinted = activeShell_ || hovered_;
-    animateBg(tinted ? accent_.faded(0.1) : theme::Ink(UiRole::clear), kReleaseBgMs);
-    // Last: the owner may rebuild the footer in answer.
-    if (inside && onClick) onClick();
 }

@@ -2,6 +2,7 @@
 
 #include "chrome/ChromeAnimation.h"
 #include "chrome/ChromeStyle.h"
+#include "chrome/HoverClick.h"
 #include "chrome/TextRuns.h"
 
 #include <QWidget>
@@ -34,7 +35,7 @@ public:
     static TextRuns styledTitle(const QString& text, const theme::Ink& ink, QFont::Weight weight);
 
     bool isActiveShell() const { return activeShell_; }
-    bool isHovered() const { return hovered_; }
+    bool isHovered() const { return clicks_->isHovered(); }
     QColor accentColor() const { return accent_.color(); }
     QColor shownBackground() const { return bg_->color(); }
     QColor backgroundTarget() const { return bg_->targetColor(); }
@@ -45,16 +46,13 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    void showHovered(bool hovered);
     // Sets the three looks of the title, in inks that follow the theme.
     void buildTitles();
 
-    bool hovered_ = false;
+    HoverClick* clicks_;
     bool activeShell_ = false;
     QString title_;
     theme::Ink accent_ = UiRole::accent;

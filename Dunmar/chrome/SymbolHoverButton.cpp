@@ -6,8 +6,9 @@
 #include <QPainter>
 
 SymbolHoverButton::SymbolHoverButton(const QString& symbolName, qreal size, const theme::Ink& normalColor,
-                                     const theme::Ink& hoverColor, const theme::Ink& normalBg, const theme::Ink& hoverBg,
-                                     const theme::Ink& pressBg, qreal cornerRadius, QWidget* parent)
+                                     const theme::Ink& hoverColor, const theme::Ink& normalBg,
+                                     const theme::Ink& hoverBg, const theme::Ink& pressBg, qreal cornerRadius,
+                                     QWidget* parent)
     : BaseHoverButton(parent), symbolName_(symbolName), symbolSize_(size), imageSide_(size + 2),
       normalColor_(normalColor), hoverColor_(hoverColor), tint_(normalColor) {
     setBackgroundColors(normalBg, hoverBg, pressBg);

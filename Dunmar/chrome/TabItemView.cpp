@@ -45,10 +45,12 @@ TabItemView::TabItemView(int index, const QString& title, bool active, bool show
     setAccessibleName(title_);
     // The tab's colour is the user's choice, a tint under the title; the title stays the theme's.
     if (active_) {
-        theme::declareInk(this, UiRole::text, theme::Need::text, theme::Ink::fixed(chrome::withAlpha(color, 0.18)));
+        theme::declareInk(this, UiRole::text, theme::Need::text,
+                          theme::Ink::fixed(chrome::withAlpha(color, 0.18)));
     } else {
         theme::declareInk(this, UiRole::secondaryText);
-        theme::declareInk(this, UiRole::text, theme::Need::text, theme::Ink::fixed(chrome::withAlpha(color, 0.12)));
+        theme::declareInk(this, UiRole::text, theme::Need::text,
+                          theme::Ink::fixed(chrome::withAlpha(color, 0.12)));
     }
     if (hasBell_) theme::declareInk(this, UiRole::accent, theme::Need::graphic);
     if (showClose_) {

@@ -18,7 +18,7 @@ struct TextRun {
     QString text;
     QFont font;
     QColor color;
-    qreal baselineShift = 0;     // positive raises the run
+    qreal baselineShift = 0;       // positive raises the run
     std::optional<theme::Ink> ink; // when set, drawn in the ink's colour of the theme at that moment
 };
 

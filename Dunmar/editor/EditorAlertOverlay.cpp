@@ -55,7 +55,7 @@ EditorAlertOverlay* EditorAlertOverlay::warning(const QString&, const QString& r
     auto* icon = makePanelLabel(QStringLiteral("⚠"), chrome::systemFont(26), UiRole::orange, panel);
     icon->setGeometry(0, 16, kPanelWidth, 32);
     auto* title = makePanelLabel(QStringLiteral("Datei kann nicht geöffnet werden"),
-                            chrome::monoFont(12.5, QFont::DemiBold), UiRole::text, panel);
+                                 chrome::monoFont(12.5, QFont::DemiBold), UiRole::text, panel);
     title->setGeometry(16, 56, kPanelWidth - 32, 18);
     elideMiddle(title, kPanelWidth - 32);
     auto* text = makePanelLabel(reason, chrome::monoFont(10.5), UiRole::secondaryText, panel);
@@ -83,8 +83,8 @@ EditorAlertOverlay* EditorAlertOverlay::loading(const QString& filename, qint64 
     auto* title = makePanelLabel(filename, chrome::monoFont(12.5, QFont::DemiBold), UiRole::text, panel);
     title->setGeometry(16, 20, kPanelWidth - 32, 18);
     elideMiddle(title, kPanelWidth - 32);
-    auto* subtitle = makePanelLabel(QStringLiteral("Lade Datei · ") + sizeText(fileSize), chrome::monoFont(10),
-                               UiRole::secondaryText, panel);
+    auto* subtitle = makePanelLabel(QStringLiteral("Lade Datei · ") + sizeText(fileSize),
+                                    chrome::monoFont(10), UiRole::secondaryText, panel);
     subtitle->setGeometry(16, 43, kPanelWidth - 32, 14);
     elideMiddle(subtitle, kPanelWidth - 32);
     auto* bar = new QProgressBar(panel);

@@ -7,6 +7,7 @@
 #include "editor/SyntaxTextStorage.h"
 #include "platform/Defaults.h"
 #include "platform/RegularFile.h"
+#include "settings/SettingsKeys.h"
 #include "theme/ThemeColors.h"
 
 #include <QApplication>
@@ -78,7 +79,7 @@ EditorView::EditorView(QWidget* parent) : QWidget(parent) {
     };
     textView_->setFont(chrome::monoFont(13));
     textView_->setUndoRedoEnabled(true);
-    textView_->useTabs = [] { return Defaults::standard().boolean(QStringLiteral("editorUseTabs")); };
+    textView_->useTabs = [] { return Defaults::standard().boolean(settings::kEditorUseTabs); };
     const QPointer<EditorView> self(this);
     // Text pasted into an empty, uncoloured editor names its language.
     textView_->onPaste = [self](bool wasEmpty) {
@@ -110,7 +111,15 @@ EditorView::EditorView(QWidget* parent) : QWidget(parent) {
     modeBarLabel_->setAlignment(Qt::AlignCenter);
     modeBar_->hide();
 
-    applyColors(fromEngine(kTerminalBackground), QColor::fromRgbF(0.85f, 0.85f, 0.9f));
+    // The text takes the active theme's colours, now and after every change of theme (the window's
+    // owner may give it others with applyColors).
+    auto takeThemeColors = [this] {
+        const QColor bg = fromEngine(kTerminalBackground);
+        applyColors(bg, fromEngine(activePalette().defaultFG));
+        setHighlightDark(bg.valueF() < 0.5f);
+    };
+    takeThemeColors();
+    theme::follow(this, takeThemeColors);
     modeBar_->raise();
     layoutChildren();
 }

@@ -1,12 +1,12 @@
 // The git panel's cards, built once with the panel.
 #include "chrome/ElidedLabel.h"
+#include "chrome/VertCenteredTextField.h"
 #include "git/CappedScrollArea.h"
 #include "git/GitPanelActions.h"
 #include "git/GitPanelStyle.h"
 #include "git/GitPanelView.h"
 #include "localisation/Loc.h"
 #include "localisation/LocBinding.h"
-#include "settings/VertCenteredTextField.h"
 #include "theme/WidgetInks.h"
 
 #include <QHBoxLayout>
@@ -75,7 +75,8 @@ void GitPanelView::setupScrollAndStack() {
                    "QScrollBar:vertical { width: 6px; background: transparent; margin: 0; }"
                    "QScrollBar::handle:vertical { background: %1; border-radius: 3px; min-height: 20px; }"
                    "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-                   "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }")
+                   "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; "
+                   "}")
             .arg(theme::css(theme::color(UiRole::outline)));
     });
     scrollView = plainScrollArea(this);
@@ -110,7 +111,8 @@ QWidget* GitPanelView::buildHeaderCard() {
     branchBadge = new chrome::ElidedLabel(QString(), monoFont(10, QFont::Medium), kGreen);
     branchBadge->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     theme::setThemedStyleSheet(branchBadge, [] {
-        return QStringLiteral("QLabel { background: %1; border-radius: 4px; }").arg(theme::css(kGreen.faded(0.12)));
+        return QStringLiteral("QLabel { background: %1; border-radius: 4px; }")
+            .arg(theme::css(kGreen.faded(0.12)));
     });
     theme::declareSurface(branchBadge, kGreen.faded(0.12));
     branchBadge->hide();
@@ -269,7 +271,8 @@ void GitPanelView::buildNewRepoOverlay() {
     overlay->setObjectName(QStringLiteral("newRepoOverlay"));
     overlay->setAttribute(Qt::WA_StyledBackground);
     theme::setThemedStyleSheet(overlay, [] {
-        return QStringLiteral("#newRepoOverlay { background: %1; border: 1px solid %2; border-radius: 10px; }")
+        return QStringLiteral(
+                   "#newRepoOverlay { background: %1; border: 1px solid %2; border-radius: 10px; }")
             .arg(theme::css(theme::color(UiRole::sheet)), theme::css(theme::color(UiRole::separator)));
     });
     theme::declareSurface(overlay, UiRole::sheet);

@@ -1,10 +1,10 @@
 #include "git/GitPanelDividerView.h"
 
+#include "theme/ThemeNotifier.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVariantAnimation>
-
-#include "theme/ThemeNotifier.h"
 
 GitPanelDividerView::GitPanelDividerView(QWidget* parent) : QWidget(parent) {
     // Another theme shows the strip in its own colour at once.

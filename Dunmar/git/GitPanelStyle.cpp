@@ -94,8 +94,8 @@ QPushButton* tintedButton(const QString& title, double points, QFont::Weight wei
     return b;
 }
 
-QPushButton* borderlessButton(const QString& title, double points, QFont::Weight weight, const theme::Ink& tint,
-                              QWidget* parent, int padding) {
+QPushButton* borderlessButton(const QString& title, double points, QFont::Weight weight,
+                              const theme::Ink& tint, QWidget* parent, int padding) {
     auto* b = new QPushButton(title, parent);
     b->setFont(systemFont(points, weight));
     b->setFlat(true);

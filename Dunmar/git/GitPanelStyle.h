@@ -46,8 +46,8 @@ void setLabelColor(QLabel* label, const theme::Ink& ink);
 QPushButton* tintedButton(const QString& title, double points, QFont::Weight weight, const theme::Ink& tint,
                           double backgroundAlpha, QWidget* parent = nullptr);
 // A button with no frame and no background; `padding` pixels left and right of its title.
-QPushButton* borderlessButton(const QString& title, double points, QFont::Weight weight, const theme::Ink& tint,
-                              QWidget* parent = nullptr, int padding = 2);
+QPushButton* borderlessButton(const QString& title, double points, QFont::Weight weight,
+                              const theme::Ink& tint, QWidget* parent = nullptr, int padding = 2);
 void setButtonTint(QPushButton* button, const theme::Ink& tint);
 // The button's tint now.
 theme::Ink buttonTint(const QPushButton* button);

@@ -2,6 +2,7 @@
 
 #include "chrome/ChromeAnimation.h"
 #include "chrome/SidebarContextMenu.h"
+#include "chrome/VertCenteredTextField.h"
 #include "git/GitPanelActions.h"
 #include "git/GitPanelModel.h"
 #include "git/GitPanelStyle.h"
@@ -9,7 +10,6 @@
 #include "localisation/Loc.h"
 #include "localisation/LocBinding.h"
 #include "platform/PlainText.h"
-#include "settings/VertCenteredTextField.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>

@@ -74,8 +74,11 @@ std::optional<BranchHeader> parseBranchHeader(const QByteArray& output) {
     const QString counts = blank >= 0 ? line.mid(blank + 1) : QString();
     if (counts == u"[gone]") return header;
     header.hasUpstream = true;
-    static const QRegularExpression ahead(QStringLiteral("ahead (\\d+)")), behind(QStringLiteral("behind (\\d+)"));
-    if (const QRegularExpressionMatch m = ahead.match(counts); m.hasMatch()) header.ahead = m.captured(1).toInt();
-    if (const QRegularExpressionMatch m = behind.match(counts); m.hasMatch()) header.behind = m.captured(1).toInt();
+    static const QRegularExpression ahead(QStringLiteral("ahead (\\d+)")),
+        behind(QStringLiteral("behind (\\d+)"));
+    if (const QRegularExpressionMatch m = ahead.match(counts); m.hasMatch())
+        header.ahead = m.captured(1).toInt();
+    if (const QRegularExpressionMatch m = behind.match(counts); m.hasMatch())
+        header.behind = m.captured(1).toInt();
     return header;
 }

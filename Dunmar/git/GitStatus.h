@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QByteArray>
-#include <QChar>
 #include "theme/UiColors.h"
 
+#include <QByteArray>
+#include <QChar>
 #include <QColor>
 #include <QString>
 #include <optional>
@@ -20,9 +20,9 @@ struct GitFileEntry {
     bool operator==(const GitFileEntry&) const = default;
 };
 
-// The entries of "status --porcelain=v1 -z", in git's order (a branch header is skipped). Names arrive unquoted, whatever they
-// hold; the original name that follows a rename or copy is skipped. A name that is not UTF-8 keeps
-// its place with the undecodable bytes replaced.
+// The entries of "status --porcelain=v1 -z", in git's order (a branch header is skipped). Names arrive
+// unquoted, whatever they hold; the original name that follows a rename or copy is skipped. A name that is
+// not UTF-8 keeps its place with the undecodable bytes replaced.
 std::vector<GitFileEntry> parsePorcelainZ(const QByteArray& output);
 
 // The first entry of "status --porcelain=v1 -z --branch": the current branch ("" on a detached

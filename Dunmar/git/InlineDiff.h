@@ -1,7 +1,6 @@
 #pragma once
 
 #include "git/CappedScrollArea.h"
-
 #include "theme/UiColors.h"
 
 #include <QColor>

@@ -164,3 +164,7 @@ std::string Loc::shellMissing(std::string_view wanted, std::string_view running)
 std::string Loc::tooltipDictation(std::string_view key) {
     return dunmar::loc::fillFormat(t("tooltipDictation"), {key});
 }
+
+std::string Loc::pushToTalkTipMsg(std::string_view key) {
+    return dunmar::loc::fillFormat(t("pushToTalkTipMsg"), {key, key});
+}

@@ -61,4 +61,6 @@ public:
     static std::string shellMissing(std::string_view wanted, std::string_view running);
     // The microphone button's tooltip, naming the key held to dictate.
     static std::string tooltipDictation(std::string_view key);
+    // The first dictation's tip, naming the key held to dictate (twice).
+    static std::string pushToTalkTipMsg(std::string_view key);
 };

@@ -174,4 +174,9 @@
     LOC_KEY(notAvailableYet)                                                                                 \
     LOC_KEY(shellRestarted)                                                                                  \
     LOC_FORMAT_KEY(shellMissing)                                                                             \
-    LOC_KEY(sshInvalidProfile)
+    LOC_KEY(sshInvalidProfile)                                                                               \
+    LOC_KEY(noMicrophoneTitle)                                                                               \
+    LOC_KEY(noMicrophoneMsg)                                                                                 \
+    LOC_KEY(openSoundSettingsBtn)                                                                            \
+    LOC_KEY(pushToTalkTipTitle)                                                                              \
+    LOC_FORMAT_KEY(pushToTalkTipMsg)

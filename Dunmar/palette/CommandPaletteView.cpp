@@ -220,11 +220,11 @@ void CommandPaletteView::updateBadges() {
             const QString& title = filtered_[std::size_t(i)].title;
             // The tint is the command's own (data); on the theme's sheet, under the theme's text.
             const QColor base = badgelayout::badgeColor(title);
-            const QColor tint = chrome::withAlpha(base, selected ? 0.45 : base.alphaF());
-            auto* badge = new Plate(badgeContainer_, theme::Ink::fixed(theme::solid(UiRole::sheet)), UiRole::clear, 4, 0);
-            auto* face = new Plate(badge, theme::Ink::fixed(tint), selected ? theme::Ink(UiRole::accent)
-                                                                         : theme::Ink(UiRole::separator),
-                                   4, selected ? 1.5 : 1);
+            const QColor tint = chrome::withAlpha(base, selected ? 0.3 : base.alphaF());
+            auto* badge = new Plate(badgeContainer_, UiRole::sheet, UiRole::clear, 4, 0);
+            auto* face = new Plate(badge, theme::Ink::fixed(tint),
+                                   selected ? theme::Ink(UiRole::accent) : theme::Ink(UiRole::separator), 4,
+                                   selected ? 1.5 : 1);
             face->setAttribute(Qt::WA_TransparentForMouseEvents);
             face->setGeometry(0, 0, widths[std::size_t(i)], badgelayout::kBadgeHeight);
             badge->setObjectName(title);
@@ -420,7 +420,8 @@ void CommandPaletteView::startMarquee(const QString& text) {
     auto* clip = new QWidget(this);
     clip->setGeometry(searchField_->geometry());
     clip->setAttribute(Qt::WA_TransparentForMouseEvents);
-    marqueeLabel_ = makeLabel(clip, text, fieldFont(), UiRole::secondaryText, Qt::AlignLeft | Qt::AlignVCenter);
+    marqueeLabel_ =
+        makeLabel(clip, text, fieldFont(), UiRole::secondaryText, Qt::AlignLeft | Qt::AlignVCenter);
     marqueeLabel_->adjustSize();
     marqueeLabel_->move(0, (clip->height() - marqueeLabel_->height()) / 2);
     clip->show();

@@ -3,7 +3,6 @@
 #include "chrome/ChromeStyle.h"
 #include "palette/DiagnosticsText.h"
 #include "terminalview/TerminalView.h"
-
 #include "theme/WidgetInks.h"
 
 #include <QMouseEvent>

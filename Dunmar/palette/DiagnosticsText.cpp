@@ -1,7 +1,7 @@
 #include "palette/DiagnosticsText.h"
 
 #include "engine/Diagnostics.h"
-#include "engine/PerfMetrics.h"
+#include "terminalview/PerfMetrics.h"
 
 namespace diagnostics {
 

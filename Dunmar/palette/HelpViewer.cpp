@@ -1,8 +1,7 @@
 #include "palette/HelpViewer.h"
 
-#include "theme/WidgetInks.h"
-
 #include "chrome/ChromeStyle.h"
+#include "theme/WidgetInks.h"
 
 #include <QApplication>
 #include <QDir>

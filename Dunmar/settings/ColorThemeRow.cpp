@@ -1,10 +1,10 @@
 #include "settings/ColorThemeRow.h"
 
 #include "chrome/ChromeStyle.h"
+#include "chrome/HoverClick.h"
 #include "settings/SettingsKeys.h"
 
 #include <QFontMetricsF>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -18,6 +18,16 @@ ColorChipButton::ColorChipButton(int themeIndex, const QString& title, const QCo
     theme::declareInk(this, theme::Ink::fixed(chipFG), theme::Need::text, theme::Ink::fixed(chipBG));
     theme::declareInk(this, UiRole::outline, theme::Need::graphic);
     theme::declareInk(this, UiRole::accent, theme::Need::graphic);
+    auto* clicks = new HoverClick(this);
+    // A chip previews its theme while hovered; a press dragged off the chip chooses nothing.
+    clicks->leaveCancelsClick = true;
+    clicks->onHover = [this](bool hovered) {
+        if (hovered && onHoverEnter) onHoverEnter(themeIndex_);
+        if (!hovered && onHoverExit) onHoverExit();
+    };
+    clicks->onClick = [this] {
+        if (onClick) onClick();
+    };
 }
 
 void ColorChipButton::setSelected(bool selected) {
@@ -43,46 +53,17 @@ void ColorChipButton::paintEvent(QPaintEvent*) {
     painter.drawText(QRectF(rect()), Qt::AlignCenter, title_);
 }
 
-void ColorChipButton::enterEvent(QEnterEvent* event) {
-    QWidget::enterEvent(event);
-    if (onHoverEnter) onHoverEnter(themeIndex_);
-}
-
-void ColorChipButton::leaveEvent(QEvent* event) {
-    QWidget::leaveEvent(event);
-    pressed_ = false;
-    if (onHoverExit) onHoverExit();
-}
-
-void ColorChipButton::mousePressEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton) {
-        event->ignore();
-        return;
-    }
-    event->accept();
-    pressed_ = true;
-}
-
-void ColorChipButton::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton) {
-        event->ignore();
-        return;
-    }
-    event->accept();
-    const bool click = pressed_ && rect().contains(event->position().toPoint());
-    pressed_ = false;
-    if (click && onClick) onClick();
-}
-
 const QList<QColor>& ColorThemeRow::chipBG() {
-    static const QList<QColor> colors{QColor::fromRgbF(0.11f, 0.11f, 0.13f), QColor::fromRgbF(0.96f, 0.96f, 0.97f),
-                                      QColor::fromRgbF(0.02f, 0.02f, 0.02f), QColor::fromRgbF(0.2f, 0.2f, 0.24f)};
+    static const QList<QColor> colors{
+        QColor::fromRgbF(0.11f, 0.11f, 0.13f), QColor::fromRgbF(0.96f, 0.96f, 0.97f),
+        QColor::fromRgbF(0.02f, 0.02f, 0.02f), QColor::fromRgbF(0.2f, 0.2f, 0.24f)};
     return colors;
 }
 
 const QList<QColor>& ColorThemeRow::chipFG() {
-    static const QList<QColor> colors{QColor::fromRgbF(0.85f, 0.85f, 0.85f), QColor::fromRgbF(0.12f, 0.12f, 0.14f),
-                                      QColor::fromRgbF(0.9f, 0.9f, 0.9f), QColor::fromRgbF(0.7f, 0.7f, 0.75f)};
+    static const QList<QColor> colors{
+        QColor::fromRgbF(0.85f, 0.85f, 0.85f), QColor::fromRgbF(0.12f, 0.12f, 0.14f),
+        QColor::fromRgbF(0.9f, 0.9f, 0.9f), QColor::fromRgbF(0.7f, 0.7f, 0.75f)};
     return colors;
 }
 

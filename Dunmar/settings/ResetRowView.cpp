@@ -1,6 +1,5 @@
 #include "settings/ResetRowView.h"
 
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -10,6 +9,19 @@ ResetRowView::ResetRowView(QWidget* parent)
     // The label reads under the pointer too.
     theme::declareInk(this, UiRole::red, theme::Need::text, hoverBg());
     setCursor(Qt::ArrowCursor);
+    clicks_ = new HoverClick(this);
+    clicks_->keepsOtherButtons = true;
+    clicks_->isEnabled = [this] { return !disabled_; };
+    clicks_->onHover = [this](bool hovered) {
+        const theme::Ink rest = disabled_ ? disabledBg() : normalBg();
+        bg_->animateTo(hovered ? hoverBg() : rest, kHoverMs, chrome::easeInOutCurve());
+    };
+    clicks_->onPress = [this] { bg_->set(pressBg()); };
+    // The click may rebuild the row's contents, so the resting look is set first.
+    clicks_->onRelease = [this](bool) { bg_->set(isHovered() ? hoverBg() : normalBg()); };
+    clicks_->onClick = [this] {
+        if (onClick) onClick();
+    };
 }
 
 void ResetRowView::paintEvent(QPaintEvent*) {
@@ -18,33 +30,4 @@ void ResetRowView::paintEvent(QPaintEvent*) {
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()), kCornerRadius, kCornerRadius);
     painter.fillPath(path, bg_->color());
-}
-
-void ResetRowView::enterEvent(QEnterEvent* event) {
-    QWidget::enterEvent(event);
-    if (disabled_) return;
-    hovered_ = true;
-    bg_->animateTo(hoverBg(), kHoverMs, chrome::easeInOutCurve());
-}
-
-void ResetRowView::leaveEvent(QEvent* event) {
-    QWidget::leaveEvent(event);
-    hovered_ = false;
-    bg_->animateTo(disabled_ ? disabledBg() : normalBg(), kHoverMs,
-                   chrome::easeInOutCurve());
-}
-
-void ResetRowView::mousePressEvent(QMouseEvent* event) {
-    event->accept();
-    if (disabled_ || event->button() != Qt::LeftButton) return;
-    bg_->set(pressBg());
-}
-
-void ResetRowView::mouseReleaseEvent(QMouseEvent* event) {
-    event->accept();
-    if (disabled_ || event->button() != Qt::LeftButton) return;
-    const bool inside = rect().contains(event->position().toPoint());
-    // The click may rebuild the row's contents, so the resting look is set first.
-    bg_->set(hovered_ ? hoverBg() : normalBg());
-    if (inside && onClick) onClick();
 }

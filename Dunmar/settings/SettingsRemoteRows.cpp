@@ -1,6 +1,7 @@
 // The remote viewer's rows: the switch with the pairing code and the connection's state, and the
 // relay the viewer meets the program at.
 #include "chrome/ChromeStyle.h"
+#include "chrome/VertCenteredTextField.h"
 #include "platform/Defaults.h"
 #include "settings/SettingsDefaults.h"
 #include "settings/SettingsHost.h"
@@ -8,7 +9,6 @@
 #include "settings/SettingsRowView.h"
 #include "settings/SettingsStyle.h"
 #include "settings/SettingsToggle.h"
-#include "settings/VertCenteredTextField.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

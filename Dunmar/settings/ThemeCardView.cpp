@@ -2,7 +2,6 @@
 
 #include "chrome/ChromeStyle.h"
 
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -20,6 +19,13 @@ ThemeCardView::ThemeCardView(const TextRuns& sample, QWidget* parent)
         theme::declareInk(this, ink, theme::Need::text, theme::Ink(UiRole::accent, 0.12));
     }
     theme::declareInk(this, UiRole::accent, theme::Need::graphic);
+    clicks_ = new HoverClick(this);
+    clicks_->onHover = [this](bool) { updateLook(true); };
+    clicks_->onPress = [this] { scale_->animateTo(kPressScale, kPressMs, chrome::easeInOutCurve()); };
+    clicks_->onRelease = [this](bool) { scale_->animateTo(1.0, kReleaseMs, chrome::easeInOutCurve()); };
+    clicks_->onClick = [this] {
+        if (onClick) onClick();
+    };
 }
 
 QString ThemeCardView::sampleText() const {
@@ -34,7 +40,7 @@ void ThemeCardView::updateLook(bool animated) {
         bg = theme::Ink(UiRole::accent, 0.12);
         borderWidth_ = 1.0;
         borderColor_ = UiRole::accent;
-    } else if (hovered_) {
+    } else if (isHovered()) {
         bg = UiRole::controlHover;
         borderWidth_ = 0.5;
         borderColor_ = UiRole::separator;
@@ -67,38 +73,4 @@ void ThemeCardView::paintEvent(QPaintEvent*) {
         painter.drawPath(path);
     }
     chrome::drawRunsAt(painter, sample_, kTextInset, r);
-}
-
-void ThemeCardView::enterEvent(QEnterEvent* event) {
-    QWidget::enterEvent(event);
-    hovered_ = true;
-    updateLook(true);
-}
-
-void ThemeCardView::leaveEvent(QEvent* event) {
-    QWidget::leaveEvent(event);
-    hovered_ = false;
-    updateLook(true);
-}
-
-void ThemeCardView::mousePressEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton) {
-        event->ignore();
-        return;
-    }
-    event->accept();
-    pressed_ = true;
-    scale_->animateTo(kPressScale, kPressMs, chrome::easeInOutCurve());
-}
-
-void ThemeCardView::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton) {
-        event->ignore();
-        return;
-    }
-    event->accept();
-    const bool click = pressed_ && rect().contains(event->position().toPoint());
-    pressed_ = false;
-    scale_->animateTo(1.0, kReleaseMs, chrome::easeInOutCurve());
-    if (click && onClick) onClick();
 }

@@ -6,7 +6,6 @@
 
 #include <QApplication>
 #include <QEvent>
-#include <QStyle>
 #include <QToolTip>
 
 namespace theme {
@@ -38,14 +37,6 @@ public:
         applying_ = true;
         QApplication::setPalette(ours_);
         QToolTip::setPalette(ours_);
-        // The style sheet gave the menus and tooltips that exist their colours when it polished
-        // them: they are polished again to take the new palette's.
-        for (QWidget* w : QApplication::allWidgets()) {
-            if (!w->inherits("QMenu") && !w->inherits("QTipLabel")) continue;
-            w->style()->unpolish(w);
-            w->style()->polish(w);
-            w->update();
-        }
         applying_ = false;
     }
 
@@ -112,26 +103,11 @@ QPalette applicationPalette(const UiPalette& p) {
     return q;
 }
 
-QString applicationStyleSheet() {
-    // The shapes only: every colour is the application palette's, so that a change of theme is a
-    // change of palette. (Setting another application style sheet polishes every widget again and
-    // drops the palettes views gave themselves.)
-    return QStringLiteral(
-        "QToolTip { color: palette(window-text); background-color: palette(window);"
-        " border: 1px solid palette(mid); padding: 3px 6px; }"
-        "QMenu { color: palette(window-text); background-color: palette(window);"
-        " border: 1px solid palette(mid); padding: 4px; }"
-        "QMenu::item { padding: 5px 18px; border-radius: 4px; }"
-        "QMenu::item:selected { color: palette(highlighted-text); background-color: palette(highlight); }"
-        "QMenu::separator { height: 1px; background: palette(mid); margin: 4px 8px; }");
-}
-
 void installApplicationStyle() {
     static StyleKeeper* keeper = nullptr;
     if (keeper || !qApp) return;
     ThemeNotifier::shared().setDesktopIsLight(isLightPalette(QGuiApplication::palette()));
     keeper = new StyleKeeper(qApp);
-    qApp->setStyleSheet(applicationStyleSheet());
     keeper->apply();
     qApp->installEventFilter(keeper);
     follow(keeper, [] {

@@ -1,4 +1,5 @@
-// The footer badge, the popover and the popover's opening and closing, offscreen.
+// The footer badge, the popover and the popover's opening and closing, offscreen, and both in every
+// colour theme.
 #include "aiusage/AIUsageBadge.h"
 #include "aiusage/AIUsageLevel.h"
 #include "aiusage/AIUsageManager.h"
@@ -7,6 +8,7 @@
 #include "chrome/ChromeStyle.h"
 #include "platform/Defaults.h"
 #include "support/Artifacts.h"
+#include "support/ThemeContrast.h"
 #include "support/Waits.h"
 
 #include <QLabel>
@@ -45,6 +47,37 @@ private:
     }
     QByteArray saved_;
 };
+
+// The badges at every level and three popovers, over the window of the active theme.
+std::unique_ptr<QWidget> badgesAndPopovers() {
+    auto host = themetest::makeHost(4 * 96 + 8 + 480, 320);
+    const std::optional<AIUsageData> states[] = {withFiveHour(12), withFiveHour(64.2), withFiveHour(91),
+                                                 std::nullopt};
+    for (int i = 0; i < 4; ++i) {
+        auto* badge = new AIUsageBadge(host.get());
+        badge->update(states[i]);
+        badge->setGeometry(8 + 96 * i, 6, badge->sizeHint().width(), 22);
+        badge->show();
+    }
+    // Times a fixed way from one moment, so that every build writes the same texts.
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    AIUsageData data;
+    data.fiveHour = AIUsageCategory{42, now.addSecs(2 * 3600 + 600)};
+    data.sevenDay = AIUsageCategory{67, now.addDays(3)};
+    data.sevenDayOpus = AIUsageCategory{88, now.addDays(3)};
+    data.fetchedAt = now.addSecs(-40);
+    auto* withData = new AIUsagePopover(host.get());
+    withData->setGeometry(4 * 96 + 16, 0, AIUsagePopover::kWidth, 300);
+    withData->update(data, 200);
+    withData->show();
+    for (int status : {401, 429}) {
+        auto* noData = new AIUsagePopover(host.get());
+        noData->setGeometry(8 + 150 * (status == 429), 60, AIUsagePopover::kWidth, 300);
+        noData->update(std::nullopt, status);
+        noData->show();
+    }
+    return host;
+}
 
 } // namespace
 
@@ -259,4 +292,14 @@ TEST(UsagePopover, ArtifactBadgesAndPopover) {
     back.show();
     testsupport::snapshot(&back).save(testsupport::artifactsDir() + "/usage-popover.png");
     EXPECT_EQ(withData->height(), 30 + 34 + 3 * 48 + 24);
+}
+
+TEST(UsageThemes, ThemeContrastOfBadgesAndPopovers) {
+    // The popover's ages and reset times are taken from the clock: its pictures are not compared.
+    themetest::expectReadableInEveryTheme(QStringLiteral("usage"), badgesAndPopovers,
+                                          themetest::Check::contrastOnly);
+}
+
+TEST(UsageThemes, ArtifactUsageInEveryTheme) {
+    themetest::saveEveryTheme(QStringLiteral("usage"), badgesAndPopovers);
 }

@@ -264,7 +264,9 @@ TEST_F(AppSettings, ColourThemesRecolourTheTerminalsTheMaterialAndTheEditors) {
         EXPECT_EQ(material->isLightAppearance(), c.lightMaterial);
         const QColor base = editor->textView()->palette().color(QPalette::Base);
         EXPECT_NEAR(base.redF(), kTerminalBackground.r, 0.01) << "the editor takes the theme's background";
-        EXPECT_NEAR(editor->textView()->palette().color(QPalette::Text).redF(), kDefaultFG.r, 0.01);
+        EXPECT_NEAR(editor->textView()->palette().color(QPalette::Text).redF(), activePalette().defaultFG.r, 0.01);
+        for (TerminalView* view : app->workspace().allTerminalViews())
+            EXPECT_EQ(view->terminal().palette(), activePalette()) << "the terminals draw with the theme's palette";
         EXPECT_EQ(editor->syntaxStorage()->isDark(), base.valueF() < 0.5f) << "and colours in its palette";
         // The chrome's text keeps its contrast on the backdrop: tab titles and the rename field.
         const qreal backdrop = WindowBackdrop::materialColor(material->material(), c.lightMaterial).lightnessF();
@@ -290,6 +292,12 @@ TEST_F(AppSettings, ColourThemesRecolourTheTerminalsTheMaterialAndTheEditors) {
     internals(*app).settingsApplier().apply("colorTheme", 1);
     app->workspace().createEditorTabInternal(std::nullopt);
     EXPECT_NEAR(tab(2).editorView->textView()->palette().color(QPalette::Base).redF(), kTerminalBackground.r, 0.01);
+    // So does a terminal.
+    const qsizetype before = app->workspace().allTerminalViews().size();
+    app->workspace().addTab();
+    ASSERT_EQ(app->workspace().allTerminalViews().size(), before + 1);
+    for (TerminalView* view : app->workspace().allTerminalViews())
+        EXPECT_EQ(view->terminal().palette(), activePalette());
 
     // A preview shows a theme without storing it, and the stored one comes back.
     change("colorTheme", 2);

@@ -1,6 +1,7 @@
 #include "support/ThemeContrast.h"
 
 #include "support/Artifacts.h"
+#include "theme/ApplicationStyle.h"
 #include "theme/Contrast.h"
 #include "theme/ContrastLedger.h"
 #include "theme/TerminalTheme.h"
@@ -98,6 +99,8 @@ void walk(QList<Finding>& out, QWidget* w, const QWidget* root, ColorRGBA ground
 } // namespace
 
 void activate(const ThemeCase& theme) {
+    // As the program does first thing: Qt's own widgets take the theme's palette.
+    theme::installApplicationStyle();
     const bool light = theme.desktopLight;
     setSystemAppearanceIsLight([light] { return light; });
     applyTheme(themeForColorThemeSetting(theme.setting));
@@ -106,6 +109,7 @@ void activate(const ThemeCase& theme) {
 }
 
 void reset() {
+    theme::installApplicationStyle();
     setSystemAppearanceIsLight(nullptr);
     applyTheme(TerminalTheme::dark());
     theme::setTheme(UiTheme::dark);
@@ -168,6 +172,8 @@ void settle(QWidget* root) {
 }
 
 QImage render(QWidget* root) {
+    // The keyboard's caret blinks, and only the newest window has it: compared pictures go without.
+    if (QWidget* focus = QApplication::focusWidget(); focus && root->isAncestorOf(focus)) focus->clearFocus();
     settle(root);
     return testsupport::snapshot(root);
 }
@@ -178,7 +184,7 @@ void expectReadableInEveryTheme(const QString& name, const PanelBuilder& build, 
     reset();
     // A first build may lay out otherwise than later ones (faces and caches load on first use);
     // the pictures compared are of builds after it.
-    build();
+    if (check == Check::contrastAndLook) build();
     const std::unique_ptr<QWidget> live = build();
     ASSERT_TRUE(live) << name.toStdString();
     for (const ThemeCase& theme : kThemeCases) {
@@ -200,6 +206,20 @@ void expectReadableInEveryTheme(const QString& name, const PanelBuilder& build, 
             ADD_FAILURE() << name.toStdString() << " switched to the " << theme.name
                           << " theme differs from one built in it (pictures in the artifacts)";
         }
+    }
+    reset();
+}
+
+void expectReadableInEveryTheme(const QString& name, QWidget* live) {
+    ASSERT_TRUE(live) << name.toStdString();
+    for (const ThemeCase& theme : kThemeCases) {
+        activate(theme);
+        settle(live);
+        const QList<Finding> findings = lowContrast(live);
+        EXPECT_GT(lastMeasuredCount(), 0) << name.toStdString() << " in " << theme.name << ": nothing measured";
+        EXPECT_TRUE(findings.isEmpty()) << name.toStdString() << " in the " << theme.name << " theme:\n"
+                                        << describe(findings).toStdString();
+        EXPECT_TRUE(saveShot(live, name, theme));
     }
     reset();
 }

@@ -64,6 +64,10 @@ using PanelBuilder = std::function<std::unique_ptr<QWidget>()>;
 enum class Check { contrastAndLook, contrastOnly };
 void expectReadableInEveryTheme(const QString& name, const PanelBuilder& build,
                                 Check check = Check::contrastAndLook);
+// The contrast of a panel that is costly to build (it talks to a browser): the one panel given is
+// switched through every theme and measured in each.
+void expectReadableInEveryTheme(const QString& name, QWidget* live);
+
 // Saves the panel built in each theme as artifacts/<name>-<theme>.png.
 void saveEveryTheme(const QString& name, const PanelBuilder& build);
 

@@ -2,6 +2,7 @@
 // the active theme, and the desktop's own theme is still known under ours.
 #include "support/ThemeContrast.h"
 #include "theme/ApplicationStyle.h"
+#include "theme/Contrast.h"
 #include "theme/ThemeNotifier.h"
 #include "theme/UiColors.h"
 
@@ -31,23 +32,23 @@ QColor backgroundOf(QWidget* widget) {
     return image.pixelColor(6, image.height() / 2);
 }
 
-bool near(const QColor& a, const QColor& b) {
-    return std::abs(a.red() - b.red()) <= 3 && std::abs(a.green() - b.green()) <= 3 &&
-           std::abs(a.blue() - b.blue()) <= 3;
-}
-
 } // namespace
 
-TEST_F(ApplicationStyle, MenusAndTooltipsTakeTheThemesSheet) {
+// Qt draws menus and tooltips itself: what it draws, a picture of it, must be of the theme.
+TEST_F(ApplicationStyle, MenusAndTooltipsTakeTheThemesColours) {
     for (const themetest::ThemeCase& theme : themetest::kThemeCases) {
         themetest::activate(theme);
-        const QColor sheet = theme::solid(UiRole::sheet);
         QMenu menu;
         menu.addAction(QStringLiteral("Show"));
         menu.addAction(QStringLiteral("Quit"));
         menu.popup(QPoint(40, 40));
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
-        EXPECT_TRUE(near(backgroundOf(&menu), sheet)) << theme.name << ": " << backgroundOf(&menu).name().toStdString();
+        const QColor menuBackground = backgroundOf(&menu);
+        EXPECT_EQ(menuBackground.lightnessF() > 0.5, theme::isLight()) << theme.name;
+        for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+            EXPECT_GE(contrast::ratio(theme::toRgba(menu.palette().color(role)), theme::toRgba(menuBackground)),
+                      contrast::kText)
+                << theme.name << " " << role;
         menu.close();
 
         QWidget anchor;
@@ -59,9 +60,12 @@ TEST_F(ApplicationStyle, MenusAndTooltipsTakeTheThemesSheet) {
                 if (w->inherits("QTipLabel") && w->isVisible()) tip = w;
             return tip != nullptr;
         }));
-        EXPECT_TRUE(near(backgroundOf(tip), sheet)) << theme.name << ": " << backgroundOf(tip).name().toStdString();
-        QList<themetest::Finding> findings = themetest::lowContrast(tip, true);
-        EXPECT_TRUE(findings.isEmpty()) << theme.name << "\n" << themetest::describe(findings).toStdString();
+        const QColor tipBackground = backgroundOf(tip);
+        EXPECT_EQ(tipBackground.lightnessF() > 0.5, theme::isLight()) << theme.name;
+        EXPECT_GE(contrast::ratio(theme::toRgba(tip->palette().color(QPalette::ToolTipText)),
+                                  theme::toRgba(tipBackground)),
+                  contrast::kText)
+            << theme.name;
         QToolTip::hideText();
     }
 }

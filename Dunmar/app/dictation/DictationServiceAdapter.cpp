@@ -1,6 +1,8 @@
 #include "app/dictation/DictationServiceAdapter.h"
 
+#include "app/window/ContentView.h"
 #include "app/workspace/Workspace.h"
+#include "chrome/AlertSheetView.h"
 #include "chrome/HeaderBarView.h"
 #include "dictation/DictationHost.h"
 #include "dictation/DictationManager.h"
@@ -13,17 +15,14 @@
 #include "localisation/Loc.h"
 #include "localisation/LocBinding.h"
 #include "platform/Defaults.h"
-#include "platform/DialogFocus.h"
 #include "platform/PushToTalkKeys.h"
 #include "settings/SettingsKeys.h"
 #include "terminalview/SplitContainer.h"
 #include "terminalview/TerminalView.h"
 
 #include <QEvent>
-#include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
-#include <QPushButton>
 #include <QStandardPaths>
 #include <QTextCursor>
 
@@ -83,41 +82,47 @@ public:
         textView->setTextCursor(cursor);
     }
 
+    // Our own sheets over the window, not the desktop's message boxes: they take the theme and stay
+    // inside the window like every other question.
     void showPermissionAlert() override {
+        QWidget* host = sheetHost();
+        if (!host) return;
         const QStringList settings = soundSettingsCommand();
-        auto* box =
-            new QMessageBox(QMessageBox::Warning, qs(Loc::dictPermTitle()),
-                            QStringLiteral("Dictation found no microphone to record from. Check that an "
-                                           "input device is connected and chosen in the sound settings."),
-                            QMessageBox::NoButton, window_);
-        box->setAttribute(Qt::WA_DeleteOnClose);
+        QList<AlertSheetView::Answer> answers;
+        AlertSheetView::Answer cancel{qs(Loc::cancel())};
+        cancel.isCancel = true;
         if (!settings.isEmpty()) {
-            QPushButton* open =
-                box->addButton(QStringLiteral("Open Sound Settings"), QMessageBox::AcceptRole);
-            QObject::connect(open, &QPushButton::clicked, box,
-                             [settings] { QProcess::startDetached(settings.front(), settings.mid(1)); });
+            AlertSheetView::Answer open{qs(Loc::openSoundSettingsBtn()), true, [settings] {
+                                            QProcess::startDetached(settings.front(), settings.mid(1));
+                                        }};
+            open.isDefault = true;
+            answers << cancel << open;
+        } else {
+            cancel.isDefault = true;
+            answers << cancel;
         }
-        box->addButton(qs(Loc::cancel()), QMessageBox::RejectRole);
-        returnKeyboardWhenFinished(box);
-        box->open();
+        AlertSheetView::show(host, qs(Loc::noMicrophoneTitle()), qs(Loc::noMicrophoneMsg()), answers);
     }
 
     void showPushToTalkTip() override {
-        auto* box = new QMessageBox(
-            QMessageBox::Information, QStringLiteral("Tip: Push to Talk"),
-            QStringLiteral("Hold %1 to dictate and release it to insert the text. If your desktop uses %1 "
-                           "for a shortcut of its own, turn that shortcut off in its keyboard settings.")
-                .arg(pushtotalk::key(defaults_.integer(settings::kDictationPushToTalkKey)).name),
-            QMessageBox::Ok, window_);
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        // The session goes on recording while the tip is up: it must not take the keyboard from
-        // the pane that will receive the text.
-        box->setWindowModality(Qt::NonModal);
-        box->setAttribute(Qt::WA_ShowWithoutActivating);
-        box->show();
+        QWidget* host = sheetHost();
+        if (!host) return;
+        // The session goes on recording while the tip is up: the tip binds no key, so the keyboard
+        // stays with the pane that will receive the text.
+        const QString key = pushtotalk::key(defaults_.integer(settings::kDictationPushToTalkKey)).name;
+        AlertSheetView::show(host, qs(Loc::pushToTalkTipTitle()),
+                             qs(Loc::pushToTalkTipMsg(key.toStdString())), {{QStringLiteral("OK"), true}},
+                             AlertSheetView::Icon::none);
     }
 
 private:
+    // The window's content, where the sheets are shown.
+    QWidget* sheetHost() const {
+        if (!window_) return nullptr;
+        if (auto* content = window_->findChild<ContentView*>()) return content;
+        return window_;
+    }
+
     Defaults& defaults_;
     Workspace& workspace_;
     QPointer<QWidget> window_;

@@ -291,7 +291,9 @@ void SettingsApplier::setCursorStyle(int style) {
 }
 
 PaneSettings SettingsApplier::paneSettings() const {
-    return settings::paneSettingsFrom(store_);
+    PaneSettings pane = settings::paneSettingsFrom(store_);
+    pane.palette = activePalette();
+    return pane;
 }
 
 void SettingsApplier::applyStoredToPanes() {
@@ -315,6 +317,7 @@ void SettingsApplier::applyColorTheme(qint64 index) {
     // The bars, panels and sheets, and everything Qt draws for us, restyle themselves.
     theme::setTheme(uiThemeForColorThemeSetting(index));
     setBackdropIntensity(store_.doubleValue(settings::kBlurIntensity));
+    updatePanes([](PaneSettings& pane) { pane.palette = activePalette(); });
     for (TerminalView* view : workspace_.allTerminalViews()) {
         view->markDirty();
         view->update();
@@ -343,19 +346,13 @@ void SettingsApplier::refreshPushToTalkKey() {
 }
 
 void SettingsApplier::setUsageBadgeVisible(bool visible) {
-    if (!footer_) return;
-    QWidget* badge = footer_->usageBadge();
-    if (!badge) return;
-    badge->setVisible(visible);
-    // The footer places its badge again when the badge asks for a new layout.
-    QEvent relayout(QEvent::LayoutRequest);
-    QCoreApplication::sendEvent(badge, &relayout);
+    if (footer_) footer_->setUsageBadgeShown(visible);
 }
 
 void SettingsApplier::applyEditorTheme(EditorView* editor) {
     if (!editor) return;
     const QColor background = toQColor(kTerminalBackground);
-    editor->applyColors(background, toQColor(kDefaultFG));
+    editor->applyColors(background, toQColor(activePalette().defaultFG));
     editor->setHighlightDark(background.valueF() < 0.5f);
 }
 

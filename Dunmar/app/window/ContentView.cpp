@@ -1,8 +1,8 @@
 #include "app/window/ContentView.h"
 
-#include <QPaintEvent>
 #include "theme/UiColors.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
 

@@ -1,11 +1,11 @@
 #include "app/window/SystemObservers.h"
 
+#include "theme/ThemeNotifier.h"
+
 #include <QDBusConnection>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
-
-#include "theme/ThemeNotifier.h"
 
 SystemObservers::SystemObservers(QObject* parent) : QObject(parent) {}
 
@@ -42,4 +42,3 @@ void SystemObservers::screenChanged() {
 void SystemObservers::prepareForSleep(bool goingToSleep) {
     if (!goingToSleep && onWake) onWake();
 }
-

@@ -1,7 +1,6 @@
 #include "app/window/WindowBackdrop.h"
 
 #include "app/window/ContentView.h"
-
 #include "theme/UiColors.h"
 
 #include <QEvent>
@@ -38,7 +37,7 @@ QColor WindowBackdrop::materialColor(VisualMaterial material, bool lightAppearan
     // The window colour of the interface theme the material stands for, so that the bars and
     // panels are measured against what is really behind them: the light appearance is the light
     // theme's, the material under a window the OLED theme's, any other the dark theme's.
-    const UiTheme theme = lightAppearance ? UiTheme::light
+    const UiTheme theme = lightAppearance                                     ? UiTheme::light
                           : material == VisualMaterial::underWindowBackground ? UiTheme::oled
                                                                               : UiTheme::dark;
     return theme::toQColor(uiPalette(theme)[UiRole::window]);

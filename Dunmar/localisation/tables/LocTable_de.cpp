@@ -175,6 +175,11 @@ const LocTable kTableDe{"de", {{
     {"shellRestarted", "Die Shell wurde beendet; eine neue wurde gestartet."},
     {"shellMissing", "%@ wurde nicht gefunden; stattdessen läuft %@."},
     {"sshInvalidProfile", "Keine Verbindung möglich: Ein Feld enthält Steuerzeichen, oder Benutzer oder Host beginnt mit „-“. Bitte bearbeiten."},
+    {"noMicrophoneTitle", "Kein Mikrofon gefunden"},
+    {"noMicrophoneMsg", "Die Diktierfunktion hat kein Mikrofon zum Aufnehmen gefunden. Schließen Sie eines an oder wählen Sie es in den Toneinstellungen als Eingabegerät."},
+    {"openSoundSettingsBtn", "Toneinstellungen öffnen"},
+    {"pushToTalkTipTitle", "Tipp: Push-to-Talk"},
+    {"pushToTalkTipMsg", "Halten Sie %@ gedrückt, um zu diktieren, und lassen Sie die Taste los, um den Text einzufügen. Verwendet Ihr Desktop %@ für ein eigenes Tastenkürzel, schalten Sie es in seinen Tastatureinstellungen aus."},
 }}};
 
 } // namespace dunmar::loc

@@ -175,6 +175,11 @@ const LocTable kTableEn{"en", {{
     {"shellRestarted", "The shell ended; a new one was started."},
     {"shellMissing", "%@ was not found; %@ runs instead."},
     {"sshInvalidProfile", "Cannot connect: a field holds control characters, or the user or host starts with “-”. Edit it."},
+    {"noMicrophoneTitle", "No microphone found"},
+    {"noMicrophoneMsg", "Dictation found no microphone to record from. Connect one, or choose it as the input device in the sound settings."},
+    {"openSoundSettingsBtn", "Open Sound Settings"},
+    {"pushToTalkTipTitle", "Tip: Push to Talk"},
+    {"pushToTalkTipMsg", "Hold %@ to dictate and release it to insert the text. If your desktop uses %@ for a shortcut of its own, turn that shortcut off in its keyboard settings."},
 }}};
 
 } // namespace dunmar::loc

@@ -175,6 +175,11 @@ const LocTable kTableEs{"es", {{
     {"shellRestarted", "El shell terminó; se inició uno nuevo."},
     {"shellMissing", "No se encontró %@; se ejecuta %@ en su lugar."},
     {"sshInvalidProfile", "No se puede conectar: un campo contiene caracteres de control, o el usuario o el host empieza por «-». Edítalo."},
+    {"noMicrophoneTitle", "No se encontró ningún micrófono"},
+    {"noMicrophoneMsg", "El dictado no encontró ningún micrófono con el que grabar. Conecte uno o elíjalo como dispositivo de entrada en la configuración de sonido."},
+    {"openSoundSettingsBtn", "Abrir configuración de sonido"},
+    {"pushToTalkTipTitle", "Consejo: pulsar para hablar"},
+    {"pushToTalkTipMsg", "Mantenga pulsado %@ para dictar y suéltelo para insertar el texto. Si su escritorio usa %@ para un atajo propio, desactive ese atajo en su configuración de teclado."},
 }}};
 
 } // namespace dunmar::loc

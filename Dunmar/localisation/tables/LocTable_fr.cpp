@@ -175,6 +175,11 @@ const LocTable kTableFr{"fr", {{
     {"shellRestarted", "Le shell s’est terminé ; un nouveau a été lancé."},
     {"shellMissing", "%@ est introuvable ; %@ est lancé à la place."},
     {"sshInvalidProfile", "Connexion impossible : un champ contient des caractères de contrôle, ou l’utilisateur ou l’hôte commence par « - ». Modifiez-le."},
+    {"noMicrophoneTitle", "Aucun micro trouvé"},
+    {"noMicrophoneMsg", "La dictée n’a trouvé aucun micro pour enregistrer. Branchez-en un ou choisissez-le comme périphérique d’entrée dans les réglages du son."},
+    {"openSoundSettingsBtn", "Ouvrir les réglages du son"},
+    {"pushToTalkTipTitle", "Astuce : appuyer pour parler"},
+    {"pushToTalkTipMsg", "Maintenez %@ enfoncée pour dicter et relâchez-la pour insérer le texte. Si votre bureau utilise %@ pour un raccourci, désactivez ce raccourci dans ses réglages du clavier."},
 }}};
 
 } // namespace dunmar::loc

@@ -175,6 +175,11 @@ const LocTable kTableIt{"it", {{
     {"shellRestarted", "La shell è terminata; ne è stata avviata una nuova."},
     {"shellMissing", "%@ non trovato; al suo posto viene eseguito %@."},
     {"sshInvalidProfile", "Impossibile connettersi: un campo contiene caratteri di controllo, oppure l’utente o l’host inizia con «-». Modificalo."},
+    {"noMicrophoneTitle", "Nessun microfono trovato"},
+    {"noMicrophoneMsg", "La dettatura non ha trovato alcun microfono con cui registrare. Collegane uno o sceglilo come dispositivo di ingresso nelle impostazioni audio."},
+    {"openSoundSettingsBtn", "Apri impostazioni audio"},
+    {"pushToTalkTipTitle", "Suggerimento: premi per parlare"},
+    {"pushToTalkTipMsg", "Tieni premuto %@ per dettare e rilascialo per inserire il testo. Se il desktop usa %@ per una propria scorciatoia, disattivala nelle impostazioni della tastiera."},
 }}};
 
 } // namespace dunmar::loc

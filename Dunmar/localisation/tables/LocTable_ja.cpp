@@ -175,6 +175,11 @@ const LocTable kTableJa{"ja", {{
     {"shellRestarted", "シェルが終了したため、新しいシェルを起動しました。"},
     {"shellMissing", "%@ が見つからないため、代わりに %@ を実行しています。"},
     {"sshInvalidProfile", "接続できません：フィールドに制御文字が含まれているか、ユーザーまたはホストが「-」で始まっています。編集してください。"},
+    {"noMicrophoneTitle", "マイクが見つかりません"},
+    {"noMicrophoneMsg", "音声入力で録音に使えるマイクが見つかりませんでした。マイクを接続するか、サウンド設定で入力デバイスとして選択してください。"},
+    {"openSoundSettingsBtn", "サウンド設定を開く"},
+    {"pushToTalkTipTitle", "ヒント：プッシュ・トゥ・トーク"},
+    {"pushToTalkTipMsg", "%@ を押している間に話し、離すとテキストが挿入されます。デスクトップが %@ を独自のショートカットに使っている場合は、キーボード設定でそのショートカットをオフにしてください。"},
 }}};
 
 } // namespace dunmar::loc

@@ -175,6 +175,11 @@ const LocTable kTableTr{"tr", {{
     {"shellRestarted", "Kabuk sona erdi; yenisi başlatıldı."},
     {"shellMissing", "%@ bulunamadı; onun yerine %@ çalışıyor."},
     {"sshInvalidProfile", "Bağlanılamıyor: bir alan denetim karakterleri içeriyor ya da kullanıcı veya sunucu “-” ile başlıyor. Düzenleyin."},
+    {"noMicrophoneTitle", "Mikrofon bulunamadı"},
+    {"noMicrophoneMsg", "Dikte, kayıt yapılacak bir mikrofon bulamadı. Bir mikrofon bağlayın ya da ses ayarlarında giriş aygıtı olarak seçin."},
+    {"openSoundSettingsBtn", "Ses Ayarlarını Aç"},
+    {"pushToTalkTipTitle", "İpucu: Bas-Konuş"},
+    {"pushToTalkTipMsg", "Dikte etmek için %@ tuşunu basılı tutun, metni eklemek için bırakın. Masaüstünüz %@ tuşunu kendi kısayolu için kullanıyorsa, klavye ayarlarından o kısayolu kapatın."},
 }}};
 
 } // namespace dunmar::loc

@@ -175,6 +175,11 @@ const LocTable kTableZh{"zh", {{
     {"shellRestarted", "Shell 已退出；已启动新的 Shell。"},
     {"shellMissing", "未找到 %@；改为运行 %@。"},
     {"sshInvalidProfile", "无法连接：某个字段包含控制字符，或用户或主机以“-”开头。请编辑。"},
+    {"noMicrophoneTitle", "未找到麦克风"},
+    {"noMicrophoneMsg", "听写未找到可用于录音的麦克风。请连接麦克风，或在声音设置中将其选为输入设备。"},
+    {"openSoundSettingsBtn", "打开声音设置"},
+    {"pushToTalkTipTitle", "提示：按住说话"},
+    {"pushToTalkTipMsg", "按住 %@ 进行听写，松开即可插入文字。如果桌面将 %@ 用作自己的快捷键，请在其键盘设置中关闭该快捷键。"},
 }}};
 
 } // namespace dunmar::loc
