@@ -5,6 +5,7 @@
 #include "chrome/ChromeStyle.h"
 #include "chrome/ClickableToastView.h"
 #include "platform/Geometry.h"
+#include "platform/PlainText.h"
 
 #include <QFontMetricsF>
 #include <QLabel>
@@ -75,9 +76,13 @@ QWidget* ToastService::showGenericToast(const QString& badge, const QString& tex
     if (!host_) return nullptr;
     removeToasts(identifier);
 
+    // A toast is one line. Its text may name a file or pass on a server's words: it is measured
+    // and shown as the characters it is, line breaks and direction marks as visible escapes.
+    const QString shownBadge = plaintext::visibleEscapes(badge);
+    const QString shownText = plaintext::visibleEscapes(text);
     const QFontMetricsF metrics(font());
-    const QSizeF badgeSize(metrics.horizontalAdvance(badge), metrics.height());
-    const QSizeF textSize(metrics.horizontalAdvance(text), metrics.height());
+    const QSizeF badgeSize(metrics.horizontalAdvance(shownBadge), metrics.height());
+    const QSizeF textSize(metrics.horizontalAdvance(shownText), metrics.height());
     const ToastGeometry g = layout(host_->size(), badgeSize, textSize);
 
     QWidget* toast = nullptr;
@@ -97,8 +102,8 @@ QWidget* ToastService::showGenericToast(const QString& badge, const QString& tex
     toastparts::makeBody(toast);
     auto* pill = new toastparts::Plate(toast, toastparts::badgeFill(badgeColor));
     pill->setGeometry(g.pill);
-    toastparts::makeLabel(pill, badge, UiRole::onAccent, Qt::AlignCenter)->setGeometry(g.badge);
-    toastparts::makeLabel(toast, text, UiRole::text, Qt::AlignLeft | Qt::AlignVCenter)->setGeometry(g.text);
+    toastparts::makeLabel(pill, shownBadge, UiRole::onAccent, Qt::AlignCenter)->setGeometry(g.badge);
+    toastparts::makeLabel(toast, shownText, UiRole::text, Qt::AlignLeft | Qt::AlignVCenter)->setGeometry(g.text);
 
     chrome::setWidgetAlpha(toast, 0);
     toast->show();

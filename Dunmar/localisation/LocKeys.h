@@ -171,10 +171,12 @@
     LOC_KEY(programRunningTitle)                                                                             \
     LOC_FORMAT_KEY(programRunningMessage)                                                                    \
     LOC_KEY(programRunningEnd)                                                                               \
-    LOC_KEY(notAvailableYet)                                                                                 \
     LOC_KEY(shellRestarted)                                                                                  \
     LOC_FORMAT_KEY(shellMissing)                                                                             \
     LOC_KEY(sshInvalidProfile)                                                                               \
+    LOC_FORMAT_KEY(moreCharacters)                                                                           \
+    LOC_FORMAT_KEY(settingsNotRead)                                                                          \
+    LOC_FORMAT_KEY(credentialsReadableByOthers)                                                              \
     LOC_KEY(noMicrophoneTitle)                                                                               \
     LOC_KEY(noMicrophoneMsg)                                                                                 \
     LOC_KEY(openSoundSettingsBtn)                                                                            \

@@ -6,7 +6,7 @@
 
 namespace dunmar::loc {
 
-constexpr std::size_t kKeyCount = 176;
+constexpr std::size_t kKeyCount = 179;
 
 struct LocEntry {
     std::string_view key;

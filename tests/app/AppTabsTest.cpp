@@ -1,12 +1,14 @@
 // The tabs of the running controller: opening, closing with the last-tab rule, moving, switching
 // with the cross-fade, titles, and the shell ending.
 #include "AppTestSupport.h"
+#include "app/settings/PaneSettingsFromStore.h"
 #include "app/window/ContentView.h"
 #include "chrome/AlertSheetView.h"
 #include "chrome/ChromeAnimation.h"
 #include "chrome/FooterBarView.h"
 #include "chrome/HeaderBarView.h"
 #include "chrome/HoverButton.h"
+#include "support/HeaderBarViewTestAccess.h"
 
 #include <QCursor>
 #include <QDir>
@@ -128,7 +130,7 @@ TEST_F(AppTabs, ReorderingKeepsTheSameTabOnShow) {
         settle();
         app->workspace().reorderTab(c.from, c.to);
         EXPECT_EQ(names(), c.order);
-        EXPECT_EQ(app->workspace().activeTab(), c.activeAfter);
+        EXPECT_EQ(app->workspace().tabs().activeTab(), c.activeAfter);
         settle();
         expectTabsInStep();
         QStringList saved;
@@ -149,19 +151,19 @@ TEST_F(AppTabs, PreviousAndNextWrapAroundAndNumberedItemsNeedTheirTab) {
     openTabs(2);
     app->workspace().switchToTab(0);
     internals(*app).footerView()->onPrevTab();
-    EXPECT_EQ(app->workspace().activeTab(), 1) << "before the first comes the last";
+    EXPECT_EQ(app->workspace().tabs().activeTab(), 1) << "before the first comes the last";
     internals(*app).footerView()->onNextTab();
-    EXPECT_EQ(app->workspace().activeTab(), 0) << "after the last comes the first";
+    EXPECT_EQ(app->workspace().tabs().activeTab(), 0) << "after the last comes the first";
     internals(*app).footerView()->onNextTab();
-    EXPECT_EQ(app->workspace().activeTab(), 1);
+    EXPECT_EQ(app->workspace().tabs().activeTab(), 1);
     app->perform(Action::switchToTab3);
-    EXPECT_EQ(app->workspace().activeTab(), 1) << "there is no third tab";
+    EXPECT_EQ(app->workspace().tabs().activeTab(), 1) << "there is no third tab";
     app->perform(Action::switchToTab1);
-    EXPECT_EQ(app->workspace().activeTab(), 0);
+    EXPECT_EQ(app->workspace().tabs().activeTab(), 0);
     app->perform(Action::switchToTab2);
-    EXPECT_EQ(app->workspace().activeTab(), 1);
+    EXPECT_EQ(app->workspace().tabs().activeTab(), 1);
     for (int outside : {-1, 2, 99}) app->workspace().switchToTab(outside);
-    EXPECT_EQ(app->workspace().activeTab(), 1);
+    EXPECT_EQ(app->workspace().tabs().activeTab(), 1);
     settle();
     expectTabsInStep();
 }
@@ -175,12 +177,12 @@ TEST_F(AppTabs, RenamingByNumberNeedsTheTabAndStartsFromItsCustomName) {
     // rename left open must not bring the teardown down.
     QTRY_VERIFY(app->window()->isActiveWindow());
     app->perform(Action::renameTab5);
-    EXPECT_EQ(internals(*app).headerView()->editingTabIndex(), std::nullopt) << "there is no fifth tab";
+    EXPECT_EQ(internals(*internals(*app).headerView()).editingTabIndex(), std::nullopt) << "there is no fifth tab";
     app->perform(Action::renameTab2);
-    EXPECT_EQ(internals(*app).headerView()->editingTabIndex(), 1);
-    ASSERT_NE(internals(*app).headerView()->editField(), nullptr);
-    EXPECT_EQ(internals(*app).headerView()->editField()->text(), "build");
-    EXPECT_TRUE(internals(*app).headerView()->editField()->hasFocus());
+    EXPECT_EQ(internals(*internals(*app).headerView()).editingTabIndex(), 1);
+    ASSERT_NE(internals(*internals(*app).headerView()).editField(), nullptr);
+    EXPECT_EQ(internals(*internals(*app).headerView()).editField()->text(), "build");
+    EXPECT_TRUE(internals(*internals(*app).headerView()).editField()->hasFocus());
 }
 
 TEST_F(AppTabs, SwitchingBackWithinTheCrossFadeLeavesTheActiveTabShown) {
@@ -206,7 +208,7 @@ TEST_F(AppTabs, SwitchingBackWithinTheCrossFadeLeavesTheActiveTabShown) {
         }
         settle();
         expectTabsInStep();
-        EXPECT_EQ(app->workspace().activeTab(), sequence.last());
+        EXPECT_EQ(app->workspace().tabs().activeTab(), sequence.last());
         EXPECT_DOUBLE_EQ(chrome::widgetAlpha(app->workspace().tabs().active()->page()), 1.0);
     }
 }
@@ -285,7 +287,7 @@ TEST_F(AppTabs, TitlesFollowTheShellsFolderUnlessTheTabIsNamed) {
     const QString deep = folder("projects/dunmar");
     view(0)->writePTY(QStringLiteral("cd '%1'\n").arg(deep));
     ASSERT_TRUE(waitForCwd(view(0), deep));
-    app->workspace().updateHeaderTabs();
+    app->workspace().bars().showTabs();
     EXPECT_EQ(stripTitles(), QStringList{"dunmar"}) << "the folder's last component";
 
     app->workspace().renameTab(0, QStringLiteral("server"));
@@ -298,12 +300,12 @@ TEST_F(AppTabs, TitlesFollowTheShellsFolderUnlessTheTabIsNamed) {
     EXPECT_EQ(stripTitles(), QStringList{"dunmar"}) << "no name: the folder again";
 
     // A modified editor tab carries the mark until it is saved.
-    app->workspace().createEditorTab();
+    app->editorFiles().newTab();
     tab(1).editorView->textView()->insertPlainText(QStringLiteral("draft"));
     EXPECT_EQ(stripTitles(), (QStringList{"dunmar", "\u2022 Editor"}));
     fileAnswers << QDir(deep).filePath("notes.txt");
     bool saved = false;
-    app->workspace().saveEditorOfTab(1, false, [&](bool ok) { saved = ok; });
+    app->editorFiles().saveTab(1, false, [&](bool ok) { saved = ok; });
     ASSERT_TRUE(saved);
     EXPECT_EQ(stripTitles(), (QStringList{"dunmar", "notes.txt"}));
 }
@@ -315,7 +317,7 @@ TEST_F(AppTabs, NewTabsTakeShellFolderColourAndHistoryName) {
     } shells[] = {{0, "/bin/zsh"}, {1, "/bin/bash"}, {2, "/bin/sh"}, {7, "/bin/zsh"}, {-1, "/bin/zsh"}};
     for (const auto& s : shells) {
         defaults->setValue("defaultShellIndex", s.index);
-        EXPECT_EQ(app->workspace().defaultShell(), s.shell) << "index " << s.index;
+        EXPECT_EQ(settings::defaultShellFrom(*defaults), s.shell) << "index " << s.index;
     }
     defaults->setValue("defaultShellIndex", 1);
     launch();
@@ -326,7 +328,7 @@ TEST_F(AppTabs, NewTabsTakeShellFolderColourAndHistoryName) {
     EXPECT_TRUE(waitForCwd(view(1), work));
     EXPECT_EQ(view(1)->tabId(), "history-7");
     EXPECT_NEAR(*tabColorHue(tab(1).color), 0.5, 1e-4);
-    EXPECT_EQ(app->workspace().activeTab(), 1);
+    EXPECT_EQ(app->workspace().tabs().activeTab(), 1);
     app->workspace().addTab();
     app->workspace().addTab();
     EXPECT_NE(tab(2).color, tab(3).color) << "without a hue the colour is drawn at random";
@@ -334,10 +336,10 @@ TEST_F(AppTabs, NewTabsTakeShellFolderColourAndHistoryName) {
 
 TEST_F(AppTabs, ToastsAndTheVersionLabelStayAboveNewPages) {
     launch();
-    QWidget* toast = app->showGenericToast("UPDATE", "Version 1.1 is ready", Qt::blue, 60);
+    QWidget* toast = app->toasts().showGenericToast("UPDATE", "Version 1.1 is ready", Qt::blue, 60);
     ASSERT_NE(toast, nullptr);
     app->workspace().addTab();
-    app->workspace().createEditorTab();
+    app->editorFiles().newTab();
     app->workspace().switchToTab(0);
     const QObjectList stack = app->contentView()->children();
     for (int i = 0; i < app->workspace().tabs().count(); ++i) {
@@ -431,20 +433,4 @@ TEST_F(AppTabs, AMissingShellIsReplacedAndTheUserToldOnce) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return app->toasts().toast(QStringLiteral("shellMissingToast")) == nullptr; }, 5000));
     app->workspace().createTab(missing);
     EXPECT_EQ(app->toasts().toast(QStringLiteral("shellMissingToast")), nullptr) << "once is enough";
-}
-
-TEST_F(AppTabs, CommandsOfPartsNotBuiltYetSaySoInAToast) {
-    launch();
-    const auto toast = [&] { return app->toasts().toast(QStringLiteral("notAvailableToast")); };
-    // The palette's service is installed by the program's entry point, not by the controller.
-    for (const Action action : {Action::toggleCommandPalette}) {
-        ASSERT_EQ(toast(), nullptr);
-        app->perform(action);
-        QWidget* shown = toast();
-        ASSERT_NE(shown, nullptr) << actions::name(action);
-        QString text;
-        for (const QLabel* label : shown->findChildren<QLabel*>()) text += label->text();
-        EXPECT_TRUE(text.contains(QStringLiteral("Not available yet"))) << text.toStdString();
-        delete shown;
-    }
 }

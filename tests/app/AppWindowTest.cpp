@@ -352,14 +352,17 @@ TEST_F(AppWindow, TheBorderGlowsOverTheResizeEdges) {
 }
 
 TEST_F(AppWindow, EditorTabsRouteTheirKeysThroughTheWindow) {
+    // The test types its Control chords faster than a hand: on this clock no two of them come
+    // within the double Control's interval, which would open the palette over the editor.
+    wc().uptime = [now = 0.0]() mutable { return now += 1.0; };
     launchShown();
-    app->workspace().createEditorTab();
+    app->editorFiles().newTab();
     settle();
     ASSERT_EQ(app->workspace().tabs().count(), 2);
     QWindow* handle = win()->windowHandle();
     // Control+1 on an editor tab switches to the first tab.
     QTest::keyClick(handle, Qt::Key_1, Qt::ControlModifier);
-    EXPECT_EQ(app->workspace().activeTab(), 0);
+    EXPECT_EQ(app->workspace().tabs().activeTab(), 0);
     app->workspace().switchToTab(1);
     settle();
     // vim's normal mode: the keys reach the editor's vim commands and type nothing; in the insert
@@ -491,7 +494,7 @@ TEST_F(AppWindow, TheSidePanelColumnKeepsOrderHeightsAndMoveButtons) {
     app->sidePanels().toggleSSHManager();
     EXPECT_TRUE(QTest::qWaitFor([&] { return app->sidePanels().sshManagerView() == nullptr; }, 2000));
     EXPECT_FALSE(picker->isMoveUpEnabled());
-    app->saveSession();
+    app->workspace().saveSession();
     EXPECT_TRUE(defaults->boolean("webPickerOpen"));
     EXPECT_FALSE(defaults->boolean("sshManagerOpen"));
 }

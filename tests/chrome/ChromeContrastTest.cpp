@@ -11,13 +11,13 @@
 
 namespace {
 
-std::unique_ptr<QWidget> header(bool editor) {
+std::unique_ptr<QWidget> header(bool editor, bool bell = false) {
     auto host = themetest::makeHost(900, HeaderBarView::barHeight);
     auto* bar = new HeaderBarView(host.get());
     bar->setGeometry(0, 0, 900, HeaderBarView::barHeight);
     bar->show();
     bar->updateTabs(3, 1, {QStringLiteral("zsh — ~/src"), QStringLiteral("build"), QStringLiteral("notes.md")},
-                    {QColor(), QColor(120, 220, 150), QColor(255, 170, 90)}, {false, false, true});
+                    {QColor(), QColor(120, 220, 150), QColor(255, 170, 90)}, {false, false, bell});
     if (editor) {
         bar->setFileButtonsVisible(true);
         bar->setPreviewButtonVisible(true);
@@ -56,6 +56,9 @@ std::unique_ptr<QWidget> question() {
 TEST(ThemeContrast, HeaderWithTabsAndTools) {
     themetest::expectReadableInEveryTheme(QStringLiteral("header"), [] { return header(false); });
     themetest::expectReadableInEveryTheme(QStringLiteral("header-editor"), [] { return header(true); });
+    // A ringing tab's dot blinks without end: its pictures are not compared.
+    themetest::expectReadableInEveryTheme(QStringLiteral("header-bell"), [] { return header(false, true); },
+                                          themetest::Check::contrastOnly);
 }
 
 TEST(ThemeContrast, FooterForTerminalsAndEditors) {
@@ -68,7 +71,7 @@ TEST(ThemeContrast, InWindowQuestion) {
 }
 
 TEST(ArtifactThemes, ChromeInEveryTheme) {
-    themetest::saveEveryTheme(QStringLiteral("chrome-header"), [] { return header(false); });
+    themetest::saveEveryTheme(QStringLiteral("chrome-header"), [] { return header(false, true); });
     themetest::saveEveryTheme(QStringLiteral("chrome-header-editor"), [] { return header(true); });
     themetest::saveEveryTheme(QStringLiteral("chrome-footer"), [] { return footer(false); });
     themetest::saveEveryTheme(QStringLiteral("chrome-footer-editor"), [] { return footer(true); });

@@ -11,6 +11,7 @@
 #include "dictation/PocketSphinxBackend.h"
 #include "dictation/WavFileAudioSource.h"
 #include "support/Artifacts.h"
+#include "support/HeaderBarViewTestAccess.h"
 
 #include <QApplication>
 #include <QFile>
@@ -54,7 +55,7 @@ protected:
         };
     }
 
-    void clickMic() { QTest::mouseClick(internals(*app).headerView()->micButton(), Qt::LeftButton); }
+    void clickMic() { QTest::mouseClick(internals(*internals(*app).headerView()).micButton(), Qt::LeftButton); }
 
     // Click, speak, and click again once the words are recognised (or hide the window, which ends
     // the session the same way); the session then ends.
@@ -96,7 +97,7 @@ TEST_F(DictationAppTest, TextReachesTheFirstPaneAsABracketedPasteAfterATabSwitch
 
     dictateWithTheButton([&] {
         app->workspace().addTab();
-        ASSERT_EQ(app->workspace().activeTab(), 1);
+        ASSERT_EQ(app->workspace().tabs().activeTab(), 1);
     });
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFile(out).size() == 26; }, 10000));
     QFile file(out);
@@ -107,8 +108,8 @@ TEST_F(DictationAppTest, TextReachesTheFirstPaneAsABracketedPasteAfterATabSwitch
 
 TEST_F(DictationAppTest, EditorTargetInsertsAtTheSelectionOnceAHiddenWindowIsBack) {
     launchWithSpokenFile();
-    app->workspace().createEditorTab();
-    const int index = app->workspace().activeTab();
+    app->editorFiles().newTab();
+    const int index = app->workspace().tabs().activeTab();
     EditorView* editor = tab(index).editorView;
     ASSERT_NE(editor, nullptr);
     editor->setContent(QStringLiteral("please DELETE now"));
@@ -173,7 +174,7 @@ TEST_F(DictationAppTest, TheFirstRecordingsTipIsASheetThatLeavesTheKeyboardAlone
 TEST_F(DictationAppTest, ArtifactMicrophoneButtonStates) {
     launchWithSpokenFile();
     HeaderBarView* header = internals(*app).headerView();
-    QWidget* button = header->micButton();
+    QWidget* button = internals(*header).micButton();
     QWidget* content = app->contentView();
     const QRect area = QRect(button->mapTo(content, QPoint(0, 0)), button->size()).adjusted(-6, -6, 6, 6);
     const std::vector<DictationState> states = {

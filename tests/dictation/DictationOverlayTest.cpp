@@ -3,6 +3,7 @@
 
 #include "platform/Defaults.h"
 #include "support/Artifacts.h"
+#include "support/HostileText.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -83,3 +84,16 @@ TEST_F(OverlayTest, ShowsListeningForEmptyTextAndCutsLongTextAtItsEnd) {
 }
 
 } // namespace
+
+// The recogniser's words are text from outside: whatever they hold, the overlay draws them as the
+// characters they are, one line, exactly as their visible-escapes form.
+TEST_F(OverlayTest, RecognisedTextDrawsAsItsCharacters) {
+    DictationOverlay escapedOverlay{defaults};
+    for (const auto& [name, raw] : testsupport::hostileTexts()) {
+        SCOPED_TRACE(name);
+        overlay.show(raw, nullptr);
+        escapedOverlay.show(plaintext::visibleEscapes(raw), nullptr);
+        testsupport::expectPlainLabel(overlay.label(), raw);
+        EXPECT_EQ(overlay.panel()->grab().toImage(), escapedOverlay.panel()->grab().toImage());
+    }
+}

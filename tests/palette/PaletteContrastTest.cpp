@@ -3,6 +3,7 @@
 #include "PaletteTestSupport.h"
 #include "palette/CommandPaletteView.h"
 #include "palette/HelpViewer.h"
+#include "support/HelpViewerTestAccess.h"
 #include "support/ThemeContrast.h"
 #include "support/Waits.h"
 
@@ -18,7 +19,8 @@ TEST_F(PaletteTest, ThemeContrastOfTheChangelogViewer) {
     subsystem->showChangelog(&host->window);
     HelpViewer* viewer = subsystem->helpViewer();
     ASSERT_NE(viewer, nullptr);
-    ASSERT_NE(viewer->window(), nullptr);
-    ASSERT_TRUE(testsupport::waitForAnimationsToEnd({viewer->window()}));
-    themetest::expectReadableInEveryTheme(QStringLiteral("changelog-viewer"), viewer->window());
+    QWidget* window = internals(*viewer).window();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(testsupport::waitForAnimationsToEnd({window}));
+    themetest::expectReadableInEveryTheme(QStringLiteral("changelog-viewer"), window);
 }

@@ -2,6 +2,7 @@
 // panel, and a panel open while the theme changes (the chips preview themes on hover) looks as one
 // built in the new theme.
 #include "SettingsTestSupport.h"
+#include "support/SettingsOverlayTestAccess.h"
 #include "support/ThemeContrast.h"
 
 using namespace settingstest;
@@ -27,7 +28,7 @@ std::unique_ptr<QWidget> panel(bool atDefaults) {
     }
     fake->token = !atDefaults;
     auto* overlay = new SettingsOverlay(*env->defaults, fake, host.get());
-    const int fullHeight = SettingsOverlay::headerH + overlay->contentDoc()->height();
+    const int fullHeight = SettingsOverlay::headerH + internals(*overlay).contentDoc()->height();
     host->resize(560, fullHeight);
     overlay->setGeometry(0, 0, 560, fullHeight);
     overlay->show();

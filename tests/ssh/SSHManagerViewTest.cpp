@@ -1,14 +1,18 @@
 // The SSH panel offscreen: its list, the add and edit form, delete, connect and the error flash.
 #include "ssh/SSHManagerView.h"
 
+#include "chrome/ElidedLabel.h"
 #include "platform/Defaults.h"
 #include "ssh/SSHProfileRowView.h"
 #include "ssh/SSHProfileStore.h"
 #include "support/Artifacts.h"
+#include "support/HostileText.h"
 #include "support/Waits.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -262,4 +266,30 @@ TEST_F(SSHPanel, ArtifactPanelWithProfilesAndTheForm) {
     ASSERT_TRUE(testsupport::waitForAnimationsToEnd({panel.get()}));
     testsupport::snapshot(panel.get()).save(testsupport::artifactsDir() + "/ssh-panel-form.png");
     EXPECT_EQ(panel->findChild<QWidget*>("formInner")->parentWidget()->height(), SSHManagerView::kFormHeight);
+}
+
+// A profile's fields come from a file anyone may have edited: each row shows its name, connection
+// and key file as the characters they are: one line each, in their own order.
+TEST(SSHProfileRowPlainText, NameConnectionAndKeyFileShowAsTheirCharacters) {
+    for (const auto& [name, raw] : testsupport::hostileTexts()) {
+        SCOPED_TRACE(name);
+        const SSHProfile hostile = SSHProfile::make(raw, "u" + raw, "h" + raw, 22, "/keys/k" + raw);
+        SSHProfileRowView row(hostile, 0, UiRole::green);
+        row.resize(260, row.height());
+        row.show();
+        const QString keyName = QFileInfo(QDir::cleanPath(hostile.keyFile)).fileName();
+        for (const auto& [label, shown] :
+             {std::pair{"name", raw}, std::pair{"detail", hostile.connectionText()},
+              std::pair{"key", QStringLiteral("\u26BF ") + keyName}}) {
+            SCOPED_TRACE(label);
+            auto* elided = row.findChild<chrome::ElidedLabel*>(QLatin1String(label));
+            ASSERT_NE(elided, nullptr);
+            EXPECT_EQ(elided->textFormat(), Qt::PlainText);
+            // What the label paints (its drawing is compared with the escaped form's in the
+            // chrome's own test).
+            testsupport::expectShownAsText(elided->shownText(), shown);
+        }
+        testsupport::expectPlainToolTip(row.findChild<chrome::ElidedLabel*>("key")->toolTip(),
+                                        hostile.keyFile);
+    }
 }

@@ -38,9 +38,9 @@ QStringList soundSettingsCommand() {
 }
 
 // The open tabs as the manager sees them.
-class WorkspaceDictationHost final : public DictationHost {
+class DictationHostAdapter final : public DictationHost {
 public:
-    WorkspaceDictationHost(Defaults& defaults, Workspace& workspace, QWidget* window)
+    DictationHostAdapter(Defaults& defaults, Workspace& workspace, QWidget* window)
         : defaults_(defaults), workspace_(workspace), window_(window) {}
 
     std::optional<ActiveTab> activeTab() const override {
@@ -64,7 +64,7 @@ public:
     bool isShown() const override { return window_ && window_->isVisible(); }
 
     void pasteIntoPane(const QString& tabId, const QString& text) override {
-        for (TerminalView* view : workspace_.allTerminalViews()) {
+        for (TerminalView* view : workspace_.tabs().allTerminalViews()) {
             if (view && view->tabId() == tabId) {
                 view->pasteText(text);
                 return;
@@ -194,7 +194,7 @@ private:
         }
     }
 
-    WorkspaceDictationHost host_;
+    DictationHostAdapter host_;
     QPointer<QWidget> window_;
     QPointer<HeaderBarView> header_;
     DictationOverlay overlay_;

@@ -1,6 +1,7 @@
 #include "app/session/StorageNotices.h"
 
 #include "app/ToastService.h"
+#include "localisation/Loc.h"
 #include "platform/Defaults.h"
 
 #include <QDir>
@@ -18,6 +19,14 @@ std::optional<Notice> settingsMovedAside(const QString& movedTo) {
     return Notice{QStringLiteral("SETTINGS"),
                   QStringLiteral("Unreadable settings moved to %1").arg(QDir::toNativeSeparators(movedTo)),
                   QStringLiteral("settingsMovedAsideToast"), kWarningColor};
+}
+
+std::optional<Notice> settingsNotRead(const QString& path, const QString& reason) {
+    if (reason.isEmpty()) return std::nullopt;
+    return Notice{QStringLiteral("SETTINGS"),
+                  QString::fromStdString(Loc::settingsNotRead(QDir::toNativeSeparators(path).toStdString(),
+                                                              reason.toStdString())),
+                  QStringLiteral("settingsNotReadToast"), kErrorColor, 20.0};
 }
 
 Notice settingsNotWritten(const QString& error) {
@@ -43,6 +52,7 @@ void show(ToastService& toasts, const std::optional<Notice>& notice) {
 
 void watch(Defaults& defaults, ToastService& toasts, QObject* context) {
     show(toasts, settingsMovedAside(defaults.quarantinedPath()));
+    show(toasts, settingsNotRead(defaults.filePath(), defaults.refusedReason()));
     QObject::connect(&defaults, &Defaults::writeFailed, context,
                      [&toasts](const QString& error) { show(toasts, settingsNotWritten(error)); });
 }

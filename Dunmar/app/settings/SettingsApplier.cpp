@@ -114,7 +114,7 @@ void SettingsApplier::applyAtLaunch() {
     const QPointer<SettingsApplier> self(this);
     setApplyThemeHook([self](const TerminalTheme&, const ThemeEditorColors&) {
         if (!self) return;
-        for (EditorView* editor : self->workspace_.editorViews()) applyEditorTheme(editor);
+        for (EditorView* editor : self->workspace_.tabs().editorViews()) applyEditorTheme(editor);
     });
     // A desktop switching between light and dark: a colour theme that follows the desktop follows it.
     connect(&theme::ThemeNotifier::shared(), &theme::ThemeNotifier::desktopAppearanceChanged, this, [self] {
@@ -298,11 +298,11 @@ PaneSettings SettingsApplier::paneSettings() const {
 
 void SettingsApplier::applyStoredToPanes() {
     const PaneSettings stored = paneSettings();
-    for (TerminalView* view : workspace_.allTerminalViews()) view->applySettings(stored);
+    for (TerminalView* view : workspace_.tabs().allTerminalViews()) view->applySettings(stored);
 }
 
 void SettingsApplier::updatePanes(const std::function<void(PaneSettings&)>& change) {
-    for (TerminalView* view : workspace_.allTerminalViews()) {
+    for (TerminalView* view : workspace_.tabs().allTerminalViews()) {
         PaneSettings pane = view->paneSettings();
         change(pane);
         view->applySettings(pane);
@@ -318,7 +318,7 @@ void SettingsApplier::applyColorTheme(qint64 index) {
     theme::setTheme(uiThemeForColorThemeSetting(index));
     setBackdropIntensity(store_.doubleValue(settings::kBlurIntensity));
     updatePanes([](PaneSettings& pane) { pane.palette = activePalette(); });
-    for (TerminalView* view : workspace_.allTerminalViews()) {
+    for (TerminalView* view : workspace_.tabs().allTerminalViews()) {
         view->markDirty();
         view->update();
     }
@@ -360,7 +360,7 @@ void SettingsApplier::applyEditorTheme(EditorView* editor) {
 
 void SettingsApplier::typePromptTheme(const QString& name) {
     const QString command = settings::promptThemeCommand(name, shellConfigDir());
-    for (TerminalView* view : workspace_.allTerminalViews()) {
+    for (TerminalView* view : workspace_.tabs().allTerminalViews()) {
         // Only a shell waiting at its own prompt gets the line: typed into an editor, ssh or a
         // password prompt it would become text, a remote command or a password.
         if (!shellOwnsTerminal(view->masterFd(), view->childPid())) continue;
