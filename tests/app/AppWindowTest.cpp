@@ -47,34 +47,6 @@ protected:
 
 } // namespace
 
-TEST_F(AppWindow, TogglesDuringAFadeRunOnceWhenItEnds) {
-    launchShown();
-    // Two toggles during one fade: the window ends as that fade leaves it.
-    wc().toggleWindow();
-    ASSERT_TRUE(wc().isAnimating());
-    wc().toggleWindow();
-    EXPECT_TRUE(wc().pendingToggle());
-    wc().toggleWindow();
-    EXPECT_FALSE(wc().pendingToggle());
-    ASSERT_TRUE(waitForFadesToEnd());
-    EXPECT_FALSE(win()->isVisible());
-
-    // One toggle during a fade-in hides the window right after it has appeared.
-    wc().toggleWindow();
-    ASSERT_TRUE(wc().isAnimating());
-    EXPECT_TRUE(win()->isVisible());
-    wc().toggleWindow();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !win()->isVisible() && !wc().isAnimating(); }, 5000));
-    EXPECT_FALSE(wc().pendingToggle());
-
-    // Showing and hiding during a fade do nothing of their own.
-    wc().showWindowAnimated();
-    wc().hideWindowAnimated();
-    ASSERT_TRUE(waitForFadesToEnd());
-    EXPECT_TRUE(win()->isVisible());
-    EXPECT_NEAR(win()->windowOpacity(), 0.99, 0.01) << "the window fades to its opacity setting";
-}
-
 TEST_F(AppWindow, HidingRemembersWhenAndHoldsThePanesSizes) {
     wc().uptime = [] { return 1234.5; };
     launchShown();

@@ -259,27 +259,4 @@ QByteArray readFile(const QString& path) {
     return file.readAll();
 }
 
-RecordingHost::RecordingHost(QString lockPath) {
-    if (lockPath.isEmpty()) return;
-    lockFd = ::open(QFile::encodeName(lockPath).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-    ::flock(lockFd, LOCK_EX | LOCK_NB);
-}
-
-RecordingHost::~RecordingHost() {
-    if (lockFd >= 0) ::close(lockFd);
-}
-
-void RecordingHost::showUpdateToast(const QString& badge, const QString& text, const QColor& badgeColor,
-                                    double dismissAfter, std::function<void()> onClick) {
-    toasts.append({badge, text, badgeColor, dismissAfter, std::move(onClick)});
-}
-
-void RecordingHost::releaseInstanceLock() {
-    if (lockFd >= 0) ::flock(lockFd, LOCK_UN);
-}
-
-void RecordingHost::retakeInstanceLock() {
-    if (lockFd >= 0) ::flock(lockFd, LOCK_EX | LOCK_NB);
-}
-
 } // namespace updatertest

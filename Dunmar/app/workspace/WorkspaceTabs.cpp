@@ -250,8 +250,8 @@ void Workspace::focusActivePage() {
 
 void Workspace::releaseAllPanes() {
     for (int i = 0; i < tabs_.count(); ++i) {
-        delete tabs_.at(i).page();
         if (observer_) observer_->tabClosed(tabs_.at(i), true);
+        delete tabs_.at(i).page();
     }
     tabs_ = TabList();
 }
