@@ -22,16 +22,23 @@ BadgeButton::BadgeButton(const QString& keys, const QString& label, std::optiona
     setCornerRadius(3.5);
     // Keys and label in the accent ink, which the runs look up whenever they are drawn.
     const QColor color = accent_.color();
+    // Modifier names ("Ctrl+Shift+") are one monospaced run; a symbol keeps the proportional face,
+    // which has the glyph.
+    const QFont keysMono = chrome::monoFont(8.5);
     for (const QString& g : chrome::graphemes(keys)) {
         if (g == QStringLiteral("⇧"))
             keyRuns_ << TextRun{g, chrome::systemFont(12), color, 1.0, accent_};
         else if (g == QStringLiteral("⌥"))
             keyRuns_ << TextRun{g, chrome::systemFont(11), color, 0, accent_};
-        else
+        else if (hasSymbol(g))
             keyRuns_ << TextRun{g, chrome::systemFont(13), color, 0, accent_};
+        else if (!keyRuns_.isEmpty() && keyRuns_.back().font == keysMono)
+            keyRuns_.back().text += g;
+        else
+            keyRuns_ << TextRun{g, keysMono, color, 0, accent_};
     }
     labelRun_ = TextRun{
-        label, hasSymbol(label) ? chrome::systemFont(13.5, QFont::Medium) : chrome::monoFont(11, QFont::Bold),
+        label, hasSymbol(label) ? chrome::systemFont(13.5, QFont::Medium) : chrome::monoFont(10, QFont::Bold),
         color, 0, accent_};
     theme::declareInk(this, accent_, theme::Need::text, UiRole::control);
     theme::declareInk(this, accent_, theme::Need::text, UiRole::controlHover);

@@ -7,9 +7,9 @@
 #include <QColor>
 #include <QFont>
 
-// Faces shared by the window chrome, and the theme's colours for its views. Sizes are given in
-// pixels, which the chrome uses as its points: a 10-pixel font matches the bar heights the layout
-// is drawn for.
+// Faces shared by the window chrome, and the theme's colours for its views. Font sizes are points,
+// resolved against the desktop's font DPI as in every other Linux program (10 points are 13.3 pixels
+// at 96 DPI).
 namespace chrome {
 
 // Colours come from the theme (theme/UiColors.h): views name a role, never a colour.
@@ -23,8 +23,8 @@ inline QColor clear() {
 }
 
 // The proportional interface face (Inter when installed) and the monospaced one (JetBrains Mono
-// when installed), at a size in pixels.
-QFont systemFont(qreal pixels, QFont::Weight weight = QFont::Normal);
-QFont monoFont(qreal pixels, QFont::Weight weight = QFont::Normal);
+// when installed), at a size in points.
+QFont systemFont(qreal points, QFont::Weight weight = QFont::Normal);
+QFont monoFont(qreal points, QFont::Weight weight = QFont::Normal);
 
 } // namespace chrome

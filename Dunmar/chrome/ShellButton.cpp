@@ -4,6 +4,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <cmath>
 
 ShellButton::ShellButton(const QString& title, std::optional<theme::Ink> accent, QWidget* parent)
     : QWidget(parent), title_(title), bg_(new chrome::Tween(this, QVariant::fromValue(chrome::clear()))),
@@ -37,7 +38,7 @@ void ShellButton::buildTitles() {
 
 TextRuns ShellButton::styledTitle(const QString& text, const theme::Ink& ink, QFont::Weight weight) {
     TextRuns runs;
-    const QFont mono = chrome::monoFont(9.5, weight);
+    const QFont mono = chrome::monoFont(9, weight);
     const QColor color = ink.color();
     for (const QString& g : chrome::graphemes(text)) {
         if (g == QStringLiteral("⌘")) {
@@ -85,6 +86,11 @@ void ShellButton::setActive(bool active) {
     update();
 }
 
+QSize ShellButton::sizeHint() const {
+    const QSizeF title = chrome::runsSize(activeTitle_);
+    return QSize(static_cast<int>(std::ceil(title.width() * kHoverScale)) + 12, 24);
+}
+
 void ShellButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -107,9 +113,7 @@ void ShellButton::showHovered(bool hovered) {
         animateBg(hovered ? accent_.faded(0.1) : theme::Ink(UiRole::clear), hovered ? kEnterBgMs : kExitBgMs);
         look_ = hovered ? TitleLook::hovered : TitleLook::inactive;
     }
-    if (hovered)
-        labelScale_->animateTo(1.08, kGrowMs, chrome::springCurve());
-    else
-        labelScale_->animateTo(1.0, kShrinkMs, chrome::easeOutCurve());
+    if (hovered) labelScale_->animateTo(kHoverScale, kGrowMs, chrome::springCurve());
+    else labelScale_->animateTo(1.0, kShrinkMs, chrome::easeOutCurve());
     update();
 }

@@ -9,7 +9,7 @@
 #include <functional>
 #include <optional>
 
-// The footer's text button for a shell ("^⌥ 1 zsh") or an editor mode ("VIM"): an accent ink,
+// The footer's text button for a shell ("Ctrl+Alt+1 zsh") or an editor mode ("VIM"): an accent ink,
 // an active state (the theme's text on a tint of the accent) and a springy hover.
 class ShellButton : public QWidget {
     Q_OBJECT
@@ -21,6 +21,7 @@ public:
     static constexpr int kReleaseBgMs = 120;
     static constexpr int kGrowMs = 200;
     static constexpr int kShrinkMs = 180;
+    static constexpr qreal kHoverScale = 1.08;
 
     explicit ShellButton(const QString& title, std::optional<theme::Ink> accent = std::nullopt,
                          QWidget* parent = nullptr);
@@ -28,6 +29,8 @@ public:
     std::function<void()> onClick;
 
     void setActive(bool active);
+    // The title's width at its widest look (active, grown by the hover) with a margin each side.
+    QSize sizeHint() const override;
     void animateBg(const theme::Ink& to, int durationMs);
 
     // "⌘" is set larger and lowered, "⌥" and "⇧" in the system face; every other character in the

@@ -60,7 +60,7 @@ void DictationOverlay::build() {
     label_->setStyleSheet(QStringLiteral("background: transparent;"));
     theme::setTextInk(label_, UiRole::text);
     QFont font = label_->font();
-    font.setPixelSize(13);
+    font.setPointSizeF(13);
     label_->setFont(font);
 }
 

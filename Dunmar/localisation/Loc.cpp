@@ -177,6 +177,14 @@ std::string Loc::tooltipDictation(std::string_view key) {
     return dunmar::loc::fillFormat(t("tooltipDictation"), {key});
 }
 
-std::string Loc::pushToTalkTipMsg(std::string_view key) {
-    return dunmar::loc::fillFormat(t("pushToTalkTipMsg"), {key, key});
+std::string Loc::dictTipMsg(std::string_view key) {
+    return dunmar::loc::fillFormat(t("dictTipMsg"), {key});
+}
+
+std::string Loc::pickerPortTaken(std::int64_t taken, std::int64_t used) {
+    return dunmar::loc::fillFormat(t("pickerPortTaken"), {taken, used});
+}
+
+std::string Loc::pickerProfileTaken(std::int64_t used) {
+    return dunmar::loc::fillFormat(t("pickerProfileTaken"), {used});
 }

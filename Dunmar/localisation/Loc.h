@@ -67,6 +67,9 @@ public:
     static std::string shellMissing(std::string_view wanted, std::string_view running);
     // The microphone button's tooltip, naming the key held to dictate.
     static std::string tooltipDictation(std::string_view key);
-    // The first dictation's tip, naming the key held to dictate (twice).
-    static std::string pushToTalkTipMsg(std::string_view key);
+    // The push-to-talk tip, naming the key held to dictate.
+    static std::string dictTipMsg(std::string_view key);
+    // The web picker's browser starts on another port, and why.
+    static std::string pickerPortTaken(std::int64_t taken, std::int64_t used);
+    static std::string pickerProfileTaken(std::int64_t used);
 };

@@ -144,7 +144,7 @@
     LOC_KEY(dictPermMsg)                                                                                     \
     LOC_KEY(openSystemSettingsBtn)                                                                           \
     LOC_KEY(dictTipTitle)                                                                                    \
-    LOC_KEY(dictTipMsg)                                                                                      \
+    LOC_FORMAT_KEY(dictTipMsg)                                                                               \
     LOC_KEY(inputRequired)                                                                                   \
     LOC_KEY(tooltipOpenFile)                                                                                 \
     LOC_KEY(tooltipSave)                                                                                     \
@@ -177,8 +177,8 @@
     LOC_FORMAT_KEY(moreCharacters)                                                                           \
     LOC_FORMAT_KEY(settingsNotRead)                                                                          \
     LOC_FORMAT_KEY(credentialsReadableByOthers)                                                              \
-    LOC_KEY(noMicrophoneTitle)                                                                               \
-    LOC_KEY(noMicrophoneMsg)                                                                                 \
-    LOC_KEY(openSoundSettingsBtn)                                                                            \
-    LOC_KEY(pushToTalkTipTitle)                                                                              \
-    LOC_FORMAT_KEY(pushToTalkTipMsg)
+    LOC_KEY(browserNoneFound)                                                                                \
+    LOC_FORMAT_KEY(pickerPortTaken)                                                                          \
+    LOC_FORMAT_KEY(pickerProfileTaken)                                                                       \
+    LOC_KEY(tokenNotKept)                                                                                    \
+    LOC_KEY(paletteTypeCommand)

@@ -6,7 +6,7 @@
 
 namespace dunmar::loc {
 
-constexpr std::size_t kKeyCount = 179;
+constexpr std::size_t kKeyCount = 178;
 
 struct LocEntry {
     std::string_view key;

@@ -2,6 +2,8 @@
 
 #include "chrome/ChromeAnimation.h"
 #include "chrome/ChromeStyle.h"
+#include "localisation/Loc.h"
+#include "localisation/LocBinding.h"
 #include "palette/BadgeLayout.h"
 #include "platform/Geometry.h"
 #include "theme/WidgetInks.h"
@@ -91,7 +93,7 @@ CommandPaletteView::CommandPaletteView(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_TranslucentBackground);
 
     searchField_ = new QLineEdit(this);
-    searchField_->setPlaceholderText(QString());
+    searchField_->setPlaceholderText(qs(Loc::paletteTypeCommand()));
     searchField_->setFont(fieldFont());
     searchField_->setFrame(false);
     searchField_->setAttribute(Qt::WA_MacShowFocusRect, false);
@@ -138,11 +140,19 @@ void CommandPaletteView::paintEvent(QPaintEvent*) {
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
 }
 
-void CommandPaletteView::setup(std::vector<PaletteCommand> commands) {
+void CommandPaletteView::setup(std::vector<PaletteCommand> commands, std::vector<PaletteCommand> offered) {
     commands_ = std::move(commands);
-    filtered_.clear();
-    selectedIndex_ = 0;
+    offered_ = std::move(offered);
     searchField_->clear();
+    searchField_->setPlaceholderText(qs(Loc::paletteTypeCommand()));
+    showOffered();
+}
+
+void CommandPaletteView::showOffered() {
+    filtered_ = offered_;
+    // Nothing is chosen: Return on an empty box runs nothing.
+    selectedIndex_ = -1;
+    updateBadges();
 }
 
 void CommandPaletteView::activate() {
@@ -176,10 +186,10 @@ void CommandPaletteView::controlTextDidChange() {
         return;
     }
     if (inputAction_) return;
+    if (query.isEmpty()) return showOffered();
     filtered_.clear();
-    if (!query.isEmpty())
-        for (const PaletteCommand& command : commands_)
-            if (command.title.toLower().startsWith(query)) filtered_.push_back(command);
+    for (const PaletteCommand& command : commands_)
+        if (command.title.toLower().startsWith(query)) filtered_.push_back(command);
     selectedIndex_ = 0;
     updateBadges();
 }
@@ -302,6 +312,7 @@ void CommandPaletteView::badgeTapped(int index) {
 void CommandPaletteView::runSelected(int index) {
     // The list may be replaced by what the action does; keep the command alive while it runs.
     const PaletteCommand command = filtered_[std::size_t(index)];
+    if (onRun) onRun(command);
     if (command.action) command.action();
     if (!confirmAction_ && !inputAction_) dismiss();
 }
@@ -366,7 +377,7 @@ bool CommandPaletteView::handleKey(int key) {
     switch (key) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        if (selectedIndex_ < int(filtered_.size())) runSelected(selectedIndex_);
+        if (selectedIndex_ >= 0 && selectedIndex_ < int(filtered_.size())) runSelected(selectedIndex_);
         return true;
     case Qt::Key_Escape:
         dismiss();
@@ -390,6 +401,7 @@ bool CommandPaletteView::handleKey(int key) {
 }
 
 void CommandPaletteView::enterPromptMode(const QString& prompt) {
+    offered_.clear();
     filtered_.clear();
     selectedIndex_ = 0;
     updateBadges();

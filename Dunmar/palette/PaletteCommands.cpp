@@ -1,5 +1,6 @@
 // The palette's command list: built afresh at every opening, so that the titles of the setting
 // commands show what is stored at that moment.
+#include "actions/ChordText.h"
 #include "palette/PaletteHost.h"
 #include "palette/PaletteSubsystem.h"
 #include "platform/Defaults.h"
@@ -72,19 +73,19 @@ std::vector<PaletteCommand> PaletteSubsystem::paletteCommands() {
     std::vector<PaletteCommand> list;
     list.reserve(44);
     list.push_back({QStringLiteral("Quit"), QStringLiteral("q"), perform(Action::quit)});
-    list.push_back({QStringLiteral("New Tab"), QStringLiteral("⌘T"), perform(Action::newTab)});
-    list.push_back({QStringLiteral("Close Tab"), QStringLiteral("⌘W"), perform(Action::closeTab)});
+    list.push_back({QStringLiteral("New Tab"), chordtext::wordsFor(Action::newTab), perform(Action::newTab)});
+    list.push_back({QStringLiteral("Close Tab"), chordtext::wordsFor(Action::closeTab), perform(Action::closeTab)});
     list.push_back({QStringLiteral("Settings"), QString(), perform(Action::toggleSettings)});
     list.push_back(
-        {QStringLiteral("Split Vertical"), QStringLiteral("⌘D"), perform(Action::splitSideBySide)});
+        {QStringLiteral("Split Vertical"), chordtext::wordsFor(Action::splitSideBySide), perform(Action::splitSideBySide)});
     list.push_back(
-        {QStringLiteral("Split Horizontal"), QStringLiteral("⇧⌘D"), perform(Action::splitStacked)});
+        {QStringLiteral("Split Horizontal"), chordtext::wordsFor(Action::splitStacked), perform(Action::splitStacked)});
     list.push_back({QStringLiteral("Reset Window"), QString(), perform(Action::resetWindowSize)});
     list.push_back(toggle(QStringLiteral("Always on Top"), settings::kAlwaysOnTop));
     list.push_back(toggle(QStringLiteral("Auto-Dim"), settings::kAutoDim));
-    list.push_back({QStringLiteral("Clear"), QStringLiteral("⌘K"),
+    list.push_back({QStringLiteral("Clear"), chordtext::wordsFor(Action::clearScrollback),
                     onTerminal([](TerminalView& view) { view.clearScrollback(); })});
-    list.push_back({QStringLiteral("Hide"), QStringLiteral("Ctrl+<"), perform(Action::toggleWindow)});
+    list.push_back({QStringLiteral("Hide"), chordtext::wordsFor(Action::toggleWindow), perform(Action::toggleWindow)});
     list.push_back({QStringLiteral("Fullscreen"), QString(), perform(Action::toggleFullscreen)});
     list.push_back(
         {QStringLiteral("Horizont"), QString(), run([](PaletteSubsystem& s) { s.host().toggleHorizont(); })});

@@ -1,6 +1,7 @@
 #include "palette/PaletteSubsystem.h"
 
 #include "chrome/ChromeAnimation.h"
+#include "palette/CommandUsage.h"
 #include "palette/HelpViewer.h"
 #include "palette/PaletteHost.h"
 #include "palette/SettingPrompts.h"
@@ -30,11 +31,15 @@ void PaletteSubsystem::toggleCommandPalette() {
     QWidget* content = host_->contentView();
     if (!host_->mainWindow() || !host_->isWindowVisible() || !content) return;
     std::vector<PaletteCommand> commands = paletteCommands();
+    std::vector<PaletteCommand> offered = commandusage::mostUsed(host_->defaults(), commands);
 
     auto* palette = new CommandPaletteView(content);
     palette->hide();
     chrome::setWidgetAlpha(palette, 0);
-    palette->setup(std::move(commands));
+    palette->setup(std::move(commands), std::move(offered));
+    palette->onRun = [self = QPointer<PaletteSubsystem>(this)](const PaletteCommand& command) {
+        if (self) commandusage::record(self->host_->defaults(), command.title);
+    };
     palette->positionSelf();
     commandPalette_ = palette;
     palette->onClosed = [self = QPointer<PaletteSubsystem>(this), palette] {

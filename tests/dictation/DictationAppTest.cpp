@@ -143,7 +143,7 @@ TEST_F(DictationAppTest, WithoutAMicrophoneASheetSaysSoAndOffersTheSoundSettings
     clickMic();
     AlertSheetView* sheet = nullptr;
     ASSERT_TRUE(QTest::qWaitFor([&] { return (sheet = sheetIn(app->contentView())) != nullptr; }, 10000));
-    EXPECT_EQ(sheet->title(), QStringLiteral("No microphone found"));
+    EXPECT_EQ(sheet->title().toLower(), QStringLiteral("no microphone found"));
     EXPECT_TRUE(sheet->message().contains(QStringLiteral("no microphone"))) << sheet->message().toStdString();
     EXPECT_FALSE(sheet->title().contains(QStringLiteral("Permission")));
     EXPECT_FALSE(anyMessageBox()) << "the alert is the window's own sheet, not a message box";

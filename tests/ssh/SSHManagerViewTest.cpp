@@ -293,3 +293,26 @@ TEST(SSHProfileRowPlainText, NameConnectionAndKeyFileShowAsTheirCharacters) {
                                         hostile.keyFile);
     }
 }
+
+// A row is as tall as its lines need at the desktop's font size (a fixed 44 cut the key line and
+// the descenders), and its texts end before the connect button.
+TEST(SSHRow, HasRoomForItsLines) {
+    const SSHProfile profile = SSHProfile::make(QStringLiteral("Production server with a long name"),
+                                                QStringLiteral("deploy"),
+                                                QStringLiteral("prod.example.internal.company.net"), 2222,
+                                                QStringLiteral("~/.ssh/id_ed25519"));
+    SSHProfileRowView row(profile, 0, theme::Ink(UiRole::green));
+    row.resize(260, row.height());
+    row.show();
+    QCoreApplication::processEvents();
+    int bottom = 0;
+    for (const char* name : {"name", "detail", "key"}) {
+        auto* label = row.findChild<QLabel*>(QString::fromLatin1(name));
+        ASSERT_NE(label, nullptr) << name;
+        EXPECT_GE(label->height(), label->fontMetrics().height()) << name << " is cut";
+        EXPECT_GE(label->y(), bottom) << name << " overlaps the line above";
+        bottom = label->geometry().bottom() + 1;
+        EXPECT_LT(label->geometry().right(), row.connectButton()->x()) << name;
+    }
+    EXPECT_LE(bottom, row.height()) << "the last line is inside the row";
+}

@@ -98,9 +98,10 @@ void ReleaseServer::incomingConnection(qintptr socketDescriptor) {
         buffer->clear();
         const Route route = routes_.value(path, Route{404, "Not Found"});
         QByteArray head = "HTTP/1.1 " + QByteArray::number(route.status) + " Answer\r\nConnection: close\r\n";
-        if (route.announceLength) head += "Content-Length: " + QByteArray::number(route.body.size()) + "\r\n";
-        socket->write(head + "\r\n" + route.body);
-        socket->disconnectFromHost();
+        const qsizetype announced = route.body.size() + (route.stall ? 1000 : 0);
+        if (route.announceLength) head += "Content-Length: " + QByteArray::number(announced) + "\r\n";
+        socket->write(head + route.headers + "\r\n" + route.body);
+        if (!route.stall) socket->disconnectFromHost();
     });
     connect(socket, &QSslSocket::disconnected, socket, &QObject::deleteLater);
     socket->startServerEncryption();

@@ -33,9 +33,15 @@ const TestCertificates& testCertificates();
 class ReleaseServer : public QTcpServer {
 public:
     struct Route {
-        int status = 200;
+        Route(int status = 200, QByteArray body = {}, bool announceLength = true, QByteArray headers = {},
+              bool stall = false)
+            : status(status), body(std::move(body)), announceLength(announceLength), headers(std::move(headers)),
+              stall(stall) {}
+        int status;
         QByteArray body;
-        bool announceLength = true;
+        bool announceLength;
+        QByteArray headers; // further header lines, each ending in "\r\n" ("Location: ...")
+        bool stall;         // announces more than the body and then sends nothing, connection open
     };
     ReleaseServer();
     QUrl url(const QString& path) const;

@@ -92,7 +92,7 @@ public:
         AlertSheetView::Answer cancel{qs(Loc::cancel())};
         cancel.isCancel = true;
         if (!settings.isEmpty()) {
-            AlertSheetView::Answer open{qs(Loc::openSoundSettingsBtn()), true, [settings] {
+            AlertSheetView::Answer open{qs(Loc::openSystemSettingsBtn()), true, [settings] {
                                             QProcess::startDetached(settings.front(), settings.mid(1));
                                         }};
             open.isDefault = true;
@@ -101,7 +101,7 @@ public:
             cancel.isDefault = true;
             answers << cancel;
         }
-        AlertSheetView::show(host, qs(Loc::noMicrophoneTitle()), qs(Loc::noMicrophoneMsg()), answers);
+        AlertSheetView::show(host, qs(Loc::dictPermTitle()), qs(Loc::dictPermMsg()), answers);
     }
 
     void showPushToTalkTip() override {
@@ -110,8 +110,8 @@ public:
         // The session goes on recording while the tip is up: the tip binds no key, so the keyboard
         // stays with the pane that will receive the text.
         const QString key = pushtotalk::key(defaults_.integer(settings::kDictationPushToTalkKey)).name;
-        AlertSheetView::show(host, qs(Loc::pushToTalkTipTitle()),
-                             qs(Loc::pushToTalkTipMsg(key.toStdString())), {{QStringLiteral("OK"), true}},
+        AlertSheetView::show(host, qs(Loc::dictTipTitle()),
+                             qs(Loc::dictTipMsg(key.toStdString())), {{QStringLiteral("OK"), true}},
                              AlertSheetView::Icon::none);
     }
 
