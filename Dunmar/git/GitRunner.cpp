@@ -44,6 +44,8 @@ GitActionResult runGitAction(const GitCommand& command, const QString& cwd, cons
     if (run.timedOut)
         return {false, QStringLiteral("git did not finish within %1 s and was stopped")
                            .arg((timeLimitOf(command, limits) + 999) / 1000)};
+    if (run.outputCut)
+        return {false, QStringLiteral("git wrote more than %1 MiB and was stopped").arg(kChildOutputLimit >> 20)};
     const QString out = strictUtf8(run.out).value_or(QString()).trimmed();
     const QString err = strictUtf8(run.err).value_or(QString()).trimmed();
     return run.exitCode == 0 ? GitActionResult{true, out} : GitActionResult{false, err};

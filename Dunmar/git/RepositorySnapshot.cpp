@@ -44,6 +44,8 @@ RepositorySnapshot takeRepositorySnapshot(const QString& cwd, const GitTimeLimit
         snap.statusError = !status.started ? status.launchError
                            : status.timedOut
                                ? QStringLiteral("git status did not finish within %1 s").arg(limits.localMs / 1000)
+                           : status.outputCut
+                               ? QStringLiteral("git status wrote more than %1 MiB").arg(kChildOutputLimit >> 20)
                                : firstLine(status.err);
     }
     snap.remotes = repoConfig.remotes;

@@ -4,10 +4,10 @@
 #include "chrome/ChromeAnimation.h"
 #include "chrome/ChromeStyle.h"
 #include "chrome/ElidedLabel.h"
+#include "chrome/VertCenteredTextField.h"
 #include "localisation/LanguageNotifier.h"
 #include "localisation/Loc.h"
 #include "platform/PlainText.h"
-#include "chrome/VertCenteredTextField.h"
 #include "webpicker/ChromeCDPClient.h"
 #include "webpicker/DevToolsPort.h"
 #include "webpicker/PickListModel.h"
@@ -125,9 +125,7 @@ void WebPickerSidebarView::setupUI() {
     debugLink1_->setToolTip(QStringLiteral("Open chrome://inspect in Chrome"));
     debugLink1_->setCursor(Qt::PointingHandCursor);
     debugLink1_->installEventFilter(this);
-    debugLink2_ =
-        textLabel(QStringLiteral("localhost:9222/json"), chrome::monoFont(7.5), teal, this);
-    debugLink2_->setToolTip(QStringLiteral("Open http://localhost:9222/json in browser"));
+    debugLink2_ = textLabel(QString(), chrome::monoFont(7.5), teal, this);
     debugLink2_->setCursor(Qt::PointingHandCursor);
     debugLink2_->installEventFilter(this);
     titleSep_ = line(tealAlpha(0.25), this);
@@ -309,6 +307,7 @@ bool WebPickerSidebarView::isMoveDownEnabled() const {
 }
 
 void WebPickerSidebarView::showDisconnectedState() {
+    showDebugPort();
     statusDot_->setColor(systemGray());
     statusLabel_->setText(loc("notConnected"));
     pickBtn_->hide();
@@ -334,6 +333,7 @@ void WebPickerSidebarView::showDisconnectedState() {
 }
 
 void WebPickerSidebarView::showConnectingState(const QString& text) {
+    showDebugPort();
     statusDot_->setColor(UiRole::orange);
     plaintext::setLabelText(statusLabel_, text);
     pickBtn_->hide();
@@ -351,6 +351,7 @@ void WebPickerSidebarView::showConnectingState(const QString& text) {
 }
 
 void WebPickerSidebarView::showConnectedState(const QString& hostname, bool navigating) {
+    showDebugPort();
     statusDot_->setColor(navigating ? theme::Ink(UiRole::orange) : tealInk());
     // The page's address when it has no host name (a data: or file: page): the page's own text.
     plaintext::setLabelText(statusLabel_, navigating           ? loc("navigateTo")
@@ -378,6 +379,16 @@ void WebPickerSidebarView::refreshLanguage() {
     }
     disconnectBtn_->setText(loc("disconnect"));
     pickBtn_->setText(loc("pickElement"));
+    layoutContents();
+}
+
+void WebPickerSidebarView::showDebugPort() {
+    // The port the browser is asked on: the browser choice's, or the free one taken when another
+    // program held it.
+    const QString address = QStringLiteral("localhost:%1/json").arg(connection_->cdp().debugPort());
+    if (debugLink2_->text() == address) return;
+    debugLink2_->setText(address);
+    debugLink2_->setToolTip(QStringLiteral("Open http://%1 in browser").arg(address));
     layoutContents();
 }
 
