@@ -52,10 +52,10 @@ std::unique_ptr<QWidget> editorWithBars() {
     view->setGeometry(host->rect());
     view->show();
     view->setContent(QStringLiteral("int main() {\n    return 0;\n}\n"));
-    view->setInputMode(EditorInputMode::vim);
-    view->showFindBar();
-    view->findBar()->findField()->setText(QStringLiteral("nothing like this"));
-    view->findBar()->setMatchInfo(0, 0);
+    view->modes().setInputMode(EditorInputMode::vim);
+    view->finder().showBar();
+    view->finder().bar()->findField()->setText(QStringLiteral("nothing like this"));
+    view->finder().bar()->setMatchInfo(0, 0);
     return settled(std::move(host));
 }
 

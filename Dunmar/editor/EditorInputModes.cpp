@@ -1,36 +1,66 @@
-// The nano and vim input modes of the editor view: the mode bar, and the keys the window routes
-// here (only keys that must not be typed), which the modes turn into edits and commands.
-#include "editor/EditorView.h"
+#include "editor/EditorInputModes.h"
+
+#include "chrome/ChromeStyle.h"
+#include "editor/EditorTextView.h"
 #include "localisation/Loc.h"
 #include "localisation/LocBinding.h"
+#include "theme/ContrastLedger.h"
 #include "theme/WidgetInks.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QPointer>
 #include <QTextBlock>
 #include <utility>
 
 namespace {
 
-void setLabel(QLabel* label, const std::string& text, const theme::Ink& ink) {
-    label->setText(qs(text));
-    theme::setTextInk(label, ink);
+// The strip that names the current nano or vim mode: the bars' fill with a faint line on top.
+class ModeBar : public QWidget {
+public:
+    explicit ModeBar(QWidget* parent) : QWidget(parent), label(new QLabel(this)) {
+        theme::declareSurface(this, UiRole::bar);
+        label->setFont(chrome::monoFont(10, QFont::Medium));
+        label->setAlignment(Qt::AlignCenter);
+    }
+    QLabel* label;
+
+    void setMode(const std::string& text, const theme::Ink& ink) {
+        label->setText(qs(text));
+        theme::setTextInk(label, ink);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent*) override { label->setGeometry(rect()); }
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), theme::color(UiRole::bar));
+        p.fillRect(QRect(0, 0, width(), 1), theme::color(UiRole::separator));
+    }
+};
+
+ModeBar* modeBar(QWidget* bar) {
+    return static_cast<ModeBar*>(bar);
 }
 
 } // namespace
 
 // What the modes see of the text view.
-class EditorView::ModeView final : public ModeDocument {
+class EditorInputModes::TextDocument final : public ModeDocument {
 public:
-    explicit ModeView(const EditorView& view) : view_(view) {}
-    int caret() const override { return view_.caret(); }
-    int length() const override { return view_.textView_->document()->characterCount() - 1; }
-    ModeLine lineAt(int position) const override { return view_.lineAt(position); }
+    explicit TextDocument(const EditorTextView& text) : text_(text) {}
+    int caret() const override { return text_.textCursor().position(); }
+    int length() const override { return text_.document()->characterCount() - 1; }
+    ModeLine lineAt(int position) const override {
+        const QTextBlock block = text_.document()->findBlock(position);
+        const bool hasBreak = block.next().isValid();
+        return {block.position(), block.length() - (hasBreak ? 0 : 1), hasBreak};
+    }
     QString textIn(int from, int length) const override {
-        QTextCursor cursor(view_.textView_->document());
+        QTextCursor cursor(text_.document());
         cursor.setPosition(from);
         cursor.setPosition(from + length, QTextCursor::KeepAnchor);
         // The cursor's selection spells line breaks as paragraph separators.
@@ -38,52 +68,59 @@ public:
     }
 
 private:
-    const EditorView& view_;
+    const EditorTextView& text_;
 };
 
-void EditorView::setInputMode(EditorInputMode mode) {
+EditorInputModes::EditorInputModes(EditorTextView& text, QWidget* page)
+    : QObject(page), text_(text), bar_(new ModeBar(page)) {
+    bar_->hide();
+    text_.installEventFilter(this);
+    text_.viewport()->installEventFilter(this);
+}
+
+void EditorInputModes::setInputMode(EditorInputMode mode) {
     inputMode_ = mode;
     switch (mode) {
     case EditorInputMode::normal:
-        modeBar_->hide();
-        textView_->setReadOnly(false);
+        bar_->hide();
+        text_.setReadOnly(false);
         break;
     case EditorInputMode::nano:
-        setLabel(modeBarLabel_, Loc::nanoModeBar(), UiRole::green);
-        modeBar_->show();
-        textView_->setReadOnly(false);
+        modeBar(bar_)->setMode(Loc::nanoModeBar(), UiRole::green);
+        bar_->show();
+        text_.setReadOnly(false);
         break;
     case EditorInputMode::vim:
-        modeBar_->show();
+        bar_->show();
         setVimMode(VimSubMode::normal);
         break;
     }
-    modeBar_->raise();
-    layoutChildren();
+    bar_->raise();
+    if (onBarShownOrHidden) onBarShownOrHidden();
 }
 
-void EditorView::setVimMode(VimSubMode mode) {
+void EditorInputModes::setVimMode(VimSubMode mode) {
     vim_.setSubMode(mode);
-    if (!isLoading()) textView_->setReadOnly(false);
+    if (!isLoading || !isLoading()) text_.setReadOnly(false);
     updateVimModeBar();
 }
 
-void EditorView::updateVimModeBar() {
+void EditorInputModes::updateVimModeBar() {
     if (inputMode_ != EditorInputMode::vim) return;
     if (vim_.subMode() == VimSubMode::normal)
-        setLabel(modeBarLabel_, Loc::vimNormal(), UiRole::blue);
+        modeBar(bar_)->setMode(Loc::vimNormal(), UiRole::blue);
     else
-        setLabel(modeBarLabel_, Loc::vimInsert(), UiRole::green);
+        modeBar(bar_)->setMode(Loc::vimInsert(), UiRole::green);
 }
 
-void EditorView::cutCurrentLine() {
-    applyModeResult(nano_.cutCurrentLine(ModeView(*this)));
+void EditorInputModes::cutCurrentLine() {
+    apply(nano_.cutCurrentLine(TextDocument(text_)));
 }
 
-bool EditorView::eventFilter(QObject* watched, QEvent* event) {
+bool EditorInputModes::eventFilter(QObject* watched, QEvent* event) {
     // nano gathers cuts only while nothing else happens between them: a key that reaches the text
     // (a modifier pressed for the next ^K aside) or a click ends the run.
-    if (watched == textView_ || watched == textView_->viewport()) {
+    if (watched == &text_ || watched == text_.viewport()) {
         if (event->type() == QEvent::MouseButtonPress) nano_.breakCutRun();
         if (event->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent*>(event)->key();
@@ -93,45 +130,49 @@ bool EditorView::eventFilter(QObject* watched, QEvent* event) {
             if (!modifierOnly) nano_.breakCutRun();
         }
     }
-    return QWidget::eventFilter(watched, event);
+    return QObject::eventFilter(watched, event);
 }
 
-bool EditorView::handleModeKey(const QKeyEvent* event) {
+bool EditorInputModes::handleModeKey(const QKeyEvent* event) {
     const ModeKey key{event->text(), event->key(), event->modifiers()};
     switch (inputMode_) {
     case EditorInputMode::vim:
-        return applyModeResult(vim_.handleKey(key, ModeView(*this)));
+        return apply(vim_.handleKey(key, TextDocument(text_)));
     case EditorInputMode::nano:
-        return applyModeResult(nano_.handleKey(key, ModeView(*this)));
+        return apply(nano_.handleKey(key, TextDocument(text_)));
     case EditorInputMode::normal:
         break;
     }
     return false;
 }
 
-bool EditorView::applyModeResult(const ModeResult& result) {
-    for (const ModeEdit& edit : result.edits) replaceRange(edit.from, edit.length, edit.text);
-    if (result.caret) moveCaret(*result.caret);
+bool EditorInputModes::apply(const ModeResult& result) {
+    for (const ModeEdit& edit : result.edits) text_.replaceRange(edit.from, edit.length, edit.text);
+    if (result.caret) {
+        QTextCursor cursor = text_.textCursor();
+        cursor.setPosition(*result.caret);
+        text_.setTextCursor(cursor);
+    }
     switch (result.motion) {
     case ModeResult::Motion::left:
-        textView_->moveCursor(QTextCursor::Left);
+        text_.moveCursor(QTextCursor::Left);
         break;
     case ModeResult::Motion::right:
-        textView_->moveCursor(QTextCursor::Right);
+        text_.moveCursor(QTextCursor::Right);
         break;
     case ModeResult::Motion::up:
-        textView_->moveCursor(QTextCursor::Up);
+        text_.moveCursor(QTextCursor::Up);
         break;
     case ModeResult::Motion::down:
-        textView_->moveCursor(QTextCursor::Down);
+        text_.moveCursor(QTextCursor::Down);
         break;
     case ModeResult::Motion::none:
         break;
     }
     updateVimModeBar();
-    // Saving may ask for a name or a question and closing lets this view go: nothing of it is
+    // Saving may ask for a name or a question and closing lets the editor go: nothing of it is
     // touched after, and a close that waits for a save happens only once the file is written.
-    const QPointer<EditorView> self(this);
+    const QPointer<EditorInputModes> self(this);
     const auto close = [self] {
         if (self && self->onCloseRequested) self->onCloseRequested();
     };
