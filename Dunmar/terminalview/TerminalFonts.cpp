@@ -1,5 +1,7 @@
 #include "terminalview/TerminalFonts.h"
 
+#include "platform/TerminalFontChoices.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -12,7 +14,8 @@
 
 namespace {
 
-// Font names as the settings know them, and the family and weight that name them to fontconfig.
+// The face names of the offered fonts (platform/TerminalFontChoices.h), and the family and weight
+// that name them to fontconfig.
 struct NamedFace {
     const char* name;
     const char* family;
@@ -78,16 +81,6 @@ void registerFile(const QString& path) {
 
 } // namespace
 
-const std::array<TerminalFontEntry, 4>& availableFonts() {
-    static const std::array<TerminalFontEntry, 4> fonts = {{
-        {"Fira Code", "FiraCode-Bold"},
-        {"JetBrains Mono Light", nullptr},
-        {"Monocraft", nullptr},
-        {"Iosevka Thin", nullptr},
-    }};
-    return fonts;
-}
-
 void loadTerminalFonts() {
     static bool fontsLoaded = false;
     if (fontsLoaded) return;
@@ -115,8 +108,8 @@ qreal monoAdvance(const QFont& font) {
 
 TerminalFonts makeTerminalFonts(double size, qint64 familyIndex) {
     if (!(size > 0)) size = 10.0;
-    const auto& table = availableFonts();
-    const TerminalFontEntry& entry =
+    const auto& table = terminalfonts::kOffered;
+    const terminalfonts::FontChoice& entry =
         familyIndex >= 0 && familyIndex < qint64(table.size()) ? table[std::size_t(familyIndex)] : table[0];
     TerminalFonts fonts;
     if (std::optional<QFont> regular = installedFont(entry.fontName, size)) {
