@@ -4,7 +4,8 @@
 #include <QString>
 
 // Registers the font files that ship beside the executable and the packaged Fira Code and
-// JetBrains Mono files, for this process. Runs once; missing or unreadable files are skipped.
+// JetBrains Mono files, for this process, where fontconfig does not list their family already.
+// Runs once; missing or unreadable files are skipped.
 void loadTerminalFonts();
 
 // The four faces a pane draws with and the cell they give. Sizes are in the view's logical pixels
