@@ -98,13 +98,12 @@ QWidget* ToastService::showGenericToast(const QString& badge, const QString& tex
     toast->setObjectName(identifier);
     toast->setGeometry(g.toast);
 
-    auto* body = new toastparts::Plate(toast, chrome::white(0.07, 0.93), chrome::white(0.28, 0.5), 0.5);
-    body->setGeometry(toast->rect());
-    auto* pill = new toastparts::Plate(toast, badgeColor);
+    theme::declareSurface(toast, UiRole::sheet);
+    toastparts::makeBody(toast);
+    auto* pill = new toastparts::Plate(toast, toastparts::badgeFill(badgeColor));
     pill->setGeometry(g.pill);
-    toastparts::makeLabel(pill, shownBadge, Qt::white, Qt::AlignCenter)->setGeometry(g.badge);
-    toastparts::makeLabel(toast, shownText, chrome::white(0.62), Qt::AlignLeft | Qt::AlignVCenter)
-        ->setGeometry(g.text);
+    toastparts::makeLabel(pill, shownBadge, UiRole::onAccent, Qt::AlignCenter)->setGeometry(g.badge);
+    toastparts::makeLabel(toast, shownText, UiRole::text, Qt::AlignLeft | Qt::AlignVCenter)->setGeometry(g.text);
 
     chrome::setWidgetAlpha(toast, 0);
     toast->show();

@@ -1,6 +1,7 @@
 // The remote viewer's rows: the switch with the pairing code and the connection's state, and the
 // relay the viewer meets the program at.
 #include "chrome/ChromeStyle.h"
+#include "chrome/VertCenteredTextField.h"
 #include "platform/Defaults.h"
 #include "settings/SettingsDefaults.h"
 #include "settings/SettingsHost.h"
@@ -8,7 +9,6 @@
 #include "settings/SettingsRowView.h"
 #include "settings/SettingsStyle.h"
 #include "settings/SettingsToggle.h"
-#include "chrome/VertCenteredTextField.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -53,12 +53,12 @@ QWidget* SettingsOverlay::makeRemoteRow() {
     auto* row = new SettingsRowView;
     QLabel* title = makeTitle(QStringLiteral("Remote"), titleColor(), row);
     QLabel* code =
-        makeLabel(QStringLiteral("Code: ") + pairingCode_, chrome::monoFont(9), chrome::white(0.45), row);
+        makeLabel(QStringLiteral("Code: ") + pairingCode_, chrome::monoFont(9), UiRole::secondaryText, row);
     code->setObjectName(QStringLiteral("code"));
     // Where the connection stands, beside the switch: the switch alone cannot say whether a viewer
     // can see anything.
     QLabel* status = makeLabel(host_ ? host_->remoteStreamingStatus() : QString(), chrome::monoFont(9),
-                               chrome::white(0.55), row);
+                               UiRole::secondaryText, row);
     status->setObjectName(QStringLiteral("status"));
     status->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     auto* toggle = new SettingsToggle(defaults_.boolean(settings::kRemoteEnabled), row);
@@ -109,10 +109,8 @@ QWidget* SettingsOverlay::makeRelayRow() {
     field->setLeftPad(6);
     field->setFixedHeight(22);
     field->setFrame(false);
-    // Light text on a faint plate, as the panel's other fields, not the desktop's white box.
-    field->setStyleSheet(QStringLiteral("QLineEdit { color: rgba(255, 255, 255, 217); "
-                                        "background: rgba(255, 255, 255, 15); border: none; "
-                                        "border-radius: 5px; }"));
+    // The theme's field, as the panel's other fields, not the desktop's white box.
+    theme::setFieldStyle(field, 5);
     layout->addWidget(field, 1, Qt::AlignVCenter);
 
     const QPointer<VertCenteredTextField> guard(field);

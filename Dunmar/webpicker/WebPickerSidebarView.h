@@ -2,6 +2,8 @@
 
 #include <QColor>
 #include <QString>
+#include "theme/UiColors.h"
+
 #include <QWidget>
 #include <functional>
 
@@ -32,7 +34,8 @@ public:
     ~WebPickerSidebarView() override;
 
     // The picker's accent.
-    static QColor teal();
+    static QColor teal() { return tealInk().color(); }
+    static theme::Ink tealInk() { return UiRole::teal; }
 
     // Set by the controller.
     std::function<void()> onClose;

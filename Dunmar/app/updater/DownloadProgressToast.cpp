@@ -19,7 +19,6 @@ const QString kIdentifier = QStringLiteral("downloadProgressToast");
 const QString kBarIdentifier = QStringLiteral("progressBar");
 const QString kLabelIdentifier = QStringLiteral("progressPercent");
 const QString kText = QStringLiteral("Downloading update…");
-const QColor kProgressBlue = QColor::fromRgbF(0.2f, 0.5f, 0.85f);
 constexpr qreal kTopGap = 48;
 constexpr qreal kBadgeInset = 14;
 constexpr qreal kBadgeBottom = 10;
@@ -73,22 +72,23 @@ void show(ToastService& toasts, double fraction) {
     view->setGeometry(flippedPixels(QRectF(roundToPixel((host->width() - toastW) / 2),
                                            host->height() - kToastHeight - kTopGap, toastW, kToastHeight),
                                     host->height()));
-    auto* body = new toastparts::Plate(view, chrome::white(0.07, 0.93), chrome::white(0.28, 0.5), 0.5);
-    body->setGeometry(view->rect());
-    auto* badge = new toastparts::Plate(view, kProgressBlue);
+    theme::declareSurface(view, UiRole::sheet);
+    toastparts::makeBody(view);
+    auto* badge = new toastparts::Plate(view, UiRole::accentFill);
     badge->setGeometry(flippedPixels(QRectF(kBadgeInset, kBadgeBottom, badgeW, kBadgeHeight), kToastHeight));
-    QLabel* label = toastparts::makeLabel(badge, percent, Qt::white, Qt::AlignCenter);
+    QLabel* label = toastparts::makeLabel(badge, percent, UiRole::onAccent, Qt::AlignCenter);
     label->setObjectName(kLabelIdentifier);
     label->setGeometry(flippedPixels(
         QRectF(0, roundToPixel((kBadgeHeight - std::ceil(h1)) / 2), badgeW, std::ceil(h1)), kBadgeHeight));
-    toastparts::makeLabel(view, kText, chrome::white(0.62), Qt::AlignLeft | Qt::AlignVCenter)
+    toastparts::makeLabel(view, kText, UiRole::text, Qt::AlignLeft | Qt::AlignVCenter)
         ->setGeometry(
             flippedPixels(QRectF(badgeW + kBadgeInset + kTextGap, roundToPixel((44 - std::ceil(h2)) / 2),
                                  std::ceil(w2), std::ceil(h2)),
                           kToastHeight));
-    auto* track = new toastparts::Plate(view, chrome::white(0.15), QColor(), 0, 2);
+    auto* track = new toastparts::Plate(view, UiRole::separator, UiRole::clear, 0, 2);
     track->setGeometry(flippedPixels(QRectF(1, 1, toastW - 2, kBarHeight), kToastHeight));
-    auto* bar = new toastparts::Plate(view, kProgressBlue, QColor(), 0, 2);
+    auto* bar = new toastparts::Plate(view, UiRole::accentFill, UiRole::clear, 0, 2);
+    theme::declareInk(bar, UiRole::accentFill, theme::Need::graphic);
     bar->setObjectName(kBarIdentifier);
     bar->setGeometry(barRect(fraction, toastW));
 
