@@ -10,7 +10,9 @@ UnsavedAlertView::UnsavedAlertView(QWidget* host, const QString& title, const QS
                                    const QString& saveLabel, const QString& discardLabel,
                                    const QString& cancelLabel)
     : AlertSheetView(host, title, message,
-                     {{cancelLabel, false, {}}, {discardLabel, false, {}}, {saveLabel, true, {}}},
+                     {{.label = cancelLabel, .isCancel = true},
+                      {.label = discardLabel},
+                      {.label = saveLabel, .accent = true, .isDefault = true}},
                      Icon::warning) {}
 
 void UnsavedAlertView::show(QWidget* host, const QString& title, const QString& message,

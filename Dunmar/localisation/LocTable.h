@@ -6,7 +6,7 @@
 
 namespace dunmar::loc {
 
-constexpr std::size_t kKeyCount = 178;
+constexpr std::size_t kKeyCount = 180;
 
 struct LocEntry {
     std::string_view key;

@@ -107,11 +107,14 @@ public:
     void showPushToTalkTip() override {
         QWidget* host = sheetHost();
         if (!host) return;
-        // The session goes on recording while the tip is up: the tip binds no key, so the keyboard
-        // stays with the pane that will receive the text.
+        // The session goes on recording while the tip is up: the text goes to the pane it was aimed
+        // at, whatever has the keyboard, and the push-to-talk key is read from the desktop. The tip
+        // holds the keyboard as every sheet does, so its one answer is both Return's and Escape's.
         const QString key = pushtotalk::key(defaults_.integer(settings::kDictationPushToTalkKey)).name;
-        AlertSheetView::show(host, qs(Loc::dictTipTitle()),
-                             qs(Loc::dictTipMsg(key.toStdString())), {{QStringLiteral("OK"), true}},
+        AlertSheetView::Answer ok{QStringLiteral("OK"), true};
+        ok.isDefault = true;
+        ok.isCancel = true;
+        AlertSheetView::show(host, qs(Loc::dictTipTitle()), qs(Loc::dictTipMsg(key.toStdString())), {ok},
                              AlertSheetView::Icon::none);
     }
 
