@@ -83,9 +83,8 @@ AppDelegate::AppDelegate(Defaults& defaults, QObject* parent)
         return askForFile(choice, suggested, window());
     };
     services_.notAvailable = [this] {
-        toasts_.showGenericToast(QStringLiteral("SOON"), qs(Loc::notAvailableYet()),
-                                 QColor::fromRgbF(0.45f, 0.5f, 0.6f), ToastService::kDefaultDismissAfter,
-                                 QStringLiteral("notAvailableToast"));
+        toasts_.showGenericToast(Loc::toastSoon, Loc::notAvailableYet, QColor::fromRgbF(0.45f, 0.5f, 0.6f),
+                                 ToastService::kDefaultDismissAfter, QStringLiteral("notAvailableToast"));
     };
     footerTimer_.setInterval(kFooterTimerMs);
     // The footer's shell and process, the tab titles (which follow the shells' folders) and the git
@@ -329,7 +328,7 @@ void AppDelegate::applicationWillTerminate() {
 
 // ---- Toasts ----------------------------------------------------------------------------------
 
-QWidget* AppDelegate::showGenericToast(const QString& badge, const QString& text, const QColor& badgeColor,
+QWidget* AppDelegate::showGenericToast(const LocText& badge, const LocText& text, const QColor& badgeColor,
                                        double dismissAfter, const QString& identifier,
                                        std::function<void()> onClick) {
     return toasts_.showGenericToast(badge, text, badgeColor, dismissAfter, identifier, std::move(onClick));

@@ -10,6 +10,7 @@
 #include "app/window/WindowController.h"
 #include "app/workspace/Workspace.h"
 #include "chrome/ChromeController.h"
+#include "localisation/LocText.h"
 
 #include <QObject>
 #include <QPointer>
@@ -79,7 +80,7 @@ public:
     // The rectangle of the tab pages in the content view: between the header (below the arrow strip
     // while docked, and below an open bell preview) and the footer.
     QRect termFrame() const;
-    QWidget* showGenericToast(const QString& badge, const QString& text, const QColor& badgeColor,
+    QWidget* showGenericToast(const LocText& badge, const LocText& text, const QColor& badgeColor,
                               double dismissAfter = ToastService::kDefaultDismissAfter,
                               const QString& identifier = ToastService::kDefaultIdentifier,
                               std::function<void()> onClick = {});

@@ -4,7 +4,9 @@
 #include "chrome/ChromeAnimation.h"
 #include "chrome/ChromeStyle.h"
 #include "chrome/ClickableToastView.h"
+#include "localisation/LanguageNotifier.h"
 #include "platform/Geometry.h"
+#include "platform/PlainText.h"
 
 #include <QFontMetricsF>
 #include <QLabel>
@@ -69,16 +71,11 @@ void ToastService::removeToasts(const QString& identifier) {
     for (QWidget* old : host_->findChildren<QWidget*>(identifier, Qt::FindDirectChildrenOnly)) removeNow(old);
 }
 
-QWidget* ToastService::showGenericToast(const QString& badge, const QString& text, const QColor& badgeColor,
+QWidget* ToastService::showGenericToast(const LocText& badge, const LocText& text, const QColor& badgeColor,
                                         double dismissAfter, const QString& identifier,
                                         std::function<void()> onClick) {
     if (!host_) return nullptr;
     removeToasts(identifier);
-
-    const QFontMetricsF metrics(font());
-    const QSizeF badgeSize(metrics.horizontalAdvance(badge), metrics.height());
-    const QSizeF textSize(metrics.horizontalAdvance(text), metrics.height());
-    const ToastGeometry g = layout(host_->size(), badgeSize, textSize);
 
     QWidget* toast = nullptr;
     if (onClick) {
@@ -91,15 +88,29 @@ QWidget* ToastService::showGenericToast(const QString& badge, const QString& tex
         toast = new QWidget(host_);
     }
     toast->setObjectName(identifier);
-    toast->setGeometry(g.toast);
 
     auto* body = new toastparts::Plate(toast, chrome::white(0.07, 0.93), chrome::white(0.28, 0.5), 0.5);
-    body->setGeometry(toast->rect());
     auto* pill = new toastparts::Plate(toast, badgeColor);
-    pill->setGeometry(g.pill);
-    toastparts::makeLabel(pill, badge, Qt::white, Qt::AlignCenter)->setGeometry(g.badge);
-    toastparts::makeLabel(toast, text, chrome::white(0.62), Qt::AlignLeft | Qt::AlignVCenter)
-        ->setGeometry(g.text);
+    QLabel* badgeLabel = toastparts::makeLabel(pill, QString(), Qt::white, Qt::AlignCenter);
+    QLabel* textLabel =
+        toastparts::makeLabel(toast, QString(), chrome::white(0.62), Qt::AlignLeft | Qt::AlignVCenter);
+    // Laid out for its texts, and again for the texts of another language.
+    keepRelabelled(toast, [host = host_, toast, body, pill, badgeLabel, textLabel, badge, text] {
+        if (!host) return;
+        const QString badgeNow = badge();
+        const QString textNow = text();
+        const QFontMetricsF metrics(font());
+        const ToastGeometry g =
+            layout(host->size(), QSizeF(metrics.horizontalAdvance(badgeNow), metrics.height()),
+                   QSizeF(metrics.horizontalAdvance(textNow), metrics.height()));
+        toast->setGeometry(g.toast);
+        body->setGeometry(toast->rect());
+        pill->setGeometry(g.pill);
+        plaintext::setLabelText(badgeLabel, badgeNow, plaintext::Lines::kept);
+        badgeLabel->setGeometry(g.badge);
+        plaintext::setLabelText(textLabel, textNow, plaintext::Lines::kept);
+        textLabel->setGeometry(g.text);
+    });
 
     chrome::setWidgetAlpha(toast, 0);
     toast->show();

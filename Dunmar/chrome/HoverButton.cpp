@@ -15,6 +15,13 @@ HoverButton::HoverButton(const QString& title, qreal fontSize, QFont::Weight wei
     setAccessibleName(title);
 }
 
+void HoverButton::setTitle(const QString& title) {
+    title_ = title;
+    setAccessibleName(title);
+    updateGeometry();
+    update();
+}
+
 QSize HoverButton::sizeHint() const {
     const QFontMetricsF fm(font_);
     return QSize(static_cast<int>(std::ceil(fm.horizontalAdvance(title_))) + 12,

@@ -6,15 +6,15 @@ enum AnswerSlot { kCancel, kDiscard, kSave };
 
 } // namespace
 
-UnsavedAlertView::UnsavedAlertView(QWidget* host, const QString& title, const QString& message,
-                                   const QString& saveLabel, const QString& discardLabel,
-                                   const QString& cancelLabel)
+UnsavedAlertView::UnsavedAlertView(QWidget* host, const LocText& title, const LocText& message,
+                                   const LocText& saveLabel, const LocText& discardLabel,
+                                   const LocText& cancelLabel)
     : AlertSheetView(host, title, message,
                      {{cancelLabel, false, {}}, {discardLabel, false, {}}, {saveLabel, true, {}}},
                      Icon::warning) {}
 
-void UnsavedAlertView::show(QWidget* host, const QString& title, const QString& message,
-                            const QString& saveLabel, const QString& discardLabel, const QString& cancelLabel,
+void UnsavedAlertView::show(QWidget* host, const LocText& title, const LocText& message,
+                            const LocText& saveLabel, const LocText& discardLabel, const LocText& cancelLabel,
                             std::function<void()> onSave, std::function<void()> onDiscard,
                             std::function<void()> onCancel) {
     if (!host) return;

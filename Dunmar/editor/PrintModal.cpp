@@ -5,8 +5,10 @@
 #include "chrome/ChromeStyle.h"
 #include "chrome/SymbolImage.h"
 #include "editor/EditorPanel.h"
+#include "localisation/LanguageNotifier.h"
 #include "localisation/Loc.h"
 #include "localisation/LocBinding.h"
+#include "platform/PlainText.h"
 
 #include <QEvent>
 #include <QGraphicsDropShadowEffect>
@@ -19,13 +21,17 @@
 namespace {
 
 // One way of printing: a label on a faint rounded field that lightens under the pointer.
-BaseHoverButton* makeOptionButton(const QString& label, QWidget* parent) {
+BaseHoverButton* makeOptionButton(const LocText& label, QWidget* parent) {
     auto* button = new BaseHoverButton(parent);
     button->setBackgroundColors(chrome::white(1.0, 0.06), chrome::white(1.0, 0.12), chrome::white(1.0, 0.2));
     button->setCornerRadius(7);
     button->setCursor(Qt::PointingHandCursor);
-    button->setAccessibleName(label);
-    auto* text = makePanelLabel(label, chrome::systemFont(13, QFont::Medium), chrome::white(0.88), button);
+    auto* text =
+        makePanelLabel(QString(), chrome::systemFont(13, QFont::Medium), chrome::white(0.88), button);
+    keepRelabelled(text, [button, text, label] {
+        button->setAccessibleName(label());
+        plaintext::setLabelText(text, label(), plaintext::Lines::kept);
+    });
     text->setAttribute(Qt::WA_TransparentForMouseEvents);
     text->setGeometry(0, 0, 280, 36);
     return button;
@@ -70,8 +76,9 @@ void PrintModal::build(const std::vector<PrintOption>& options) {
         SymbolImage::render(QStringLiteral("printer"), 28, chrome::white(0.75), devicePixelRatioF()));
     icon->setGeometry(146, 20, 28, 28);
 
-    auto* title = makePanelLabel(QStringLiteral("Drucken"), chrome::systemFont(15, QFont::DemiBold),
-                                 chrome::white(0.92), panel_);
+    auto* title =
+        makePanelLabel(QString(), chrome::systemFont(15, QFont::DemiBold), chrome::white(0.92), panel_);
+    keepRelabelled(title, [title] { title->setText(qs(Loc::printTitle())); });
     title->setGeometry(20, 58, 280, 20);
 
     const QPointer<PrintModal> self(this);
@@ -88,7 +95,8 @@ void PrintModal::build(const std::vector<PrintOption>& options) {
         buttons_.push_back(button);
     }
 
-    cancel_ = new QPushButton(qs(Loc::cancel()), panel_);
+    cancel_ = new QPushButton(panel_);
+    keepRelabelled(cancel_, [cancel = cancel_] { cancel->setText(qs(Loc::cancel())); });
     cancel_->setFlat(true);
     cancel_->setFocusPolicy(Qt::NoFocus);
     cancel_->setFont(chrome::systemFont(12));

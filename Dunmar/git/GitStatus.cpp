@@ -1,5 +1,8 @@
 #include "git/GitStatus.h"
 
+#include "localisation/Loc.h"
+#include "localisation/LocBinding.h"
+
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -31,19 +34,19 @@ GitStatusTagStyle statusTagStyle(GitStatusTag tag) {
     auto rgb = [](double r, double g, double b, double a = 1.0) { return QColor::fromRgbF(r, g, b, a); };
     switch (tag) {
     case GitStatusTag::newFile:
-        return {QStringLiteral("NEW"), rgb(0.45, 0.45, 0.45), rgb(0.6, 0.6, 0.6)};
+        return {qs(Loc::gitTagNew()), rgb(0.45, 0.45, 0.45), rgb(0.6, 0.6, 0.6)};
     case GitStatusTag::deleted:
-        return {QStringLiteral("DELETED"), rgb(1.0, 0.4, 0.4, 0.8), rgb(0.8, 0.5, 0.5, 0.8)};
+        return {qs(Loc::gitTagDeleted()), rgb(1.0, 0.4, 0.4, 0.8), rgb(0.8, 0.5, 0.5, 0.8)};
     case GitStatusTag::conflict:
-        return {QStringLiteral("KONFLIKT"), rgb(1.0, 0.35, 0.35), rgb(1.0, 0.5, 0.5)};
+        return {qs(Loc::gitTagConflict()), rgb(1.0, 0.35, 0.35), rgb(1.0, 0.5, 0.5)};
     case GitStatusTag::readyAndModified:
-        return {QStringLiteral("BEREIT+MOD"), rgb(0.5, 0.85, 0.55), rgb(0.9, 0.75, 0.3)};
+        return {qs(Loc::gitTagStagedModified()), rgb(0.5, 0.85, 0.55), rgb(0.9, 0.75, 0.3)};
     case GitStatusTag::ready:
-        return {QStringLiteral("BEREIT"), rgb(0.4, 0.85, 0.45), rgb(0.5, 0.8, 0.55)};
+        return {qs(Loc::gitTagStaged()), rgb(0.4, 0.85, 0.45), rgb(0.5, 0.8, 0.55)};
     case GitStatusTag::modified:
         break;
     }
-    return {QStringLiteral("MODIFIED"), rgb(0.95, 0.7, 0.25), rgb(0.85, 0.7, 0.4)};
+    return {qs(Loc::gitTagModified()), rgb(0.95, 0.7, 0.25), rgb(0.85, 0.7, 0.4)};
 }
 
 std::pair<int, int> parseAheadBehind(const QString& answer) {
@@ -75,8 +78,11 @@ std::optional<BranchHeader> parseBranchHeader(const QByteArray& output) {
     const QString counts = blank >= 0 ? line.mid(blank + 1) : QString();
     if (counts == u"[gone]") return header;
     header.hasUpstream = true;
-    static const QRegularExpression ahead(QStringLiteral("ahead (\\d+)")), behind(QStringLiteral("behind (\\d+)"));
-    if (const QRegularExpressionMatch m = ahead.match(counts); m.hasMatch()) header.ahead = m.captured(1).toInt();
-    if (const QRegularExpressionMatch m = behind.match(counts); m.hasMatch()) header.behind = m.captured(1).toInt();
+    static const QRegularExpression ahead(QStringLiteral("ahead (\\d+)")),
+        behind(QStringLiteral("behind (\\d+)"));
+    if (const QRegularExpressionMatch m = ahead.match(counts); m.hasMatch())
+        header.ahead = m.captured(1).toInt();
+    if (const QRegularExpressionMatch m = behind.match(counts); m.hasMatch())
+        header.behind = m.captured(1).toInt();
     return header;
 }

@@ -1,6 +1,8 @@
 #include "git/RepositorySnapshot.h"
 
 #include "git/GitConfig.h"
+#include "localisation/Loc.h"
+#include "localisation/LocBinding.h"
 
 #include <QFileInfo>
 
@@ -43,7 +45,7 @@ RepositorySnapshot takeRepositorySnapshot(const QString& cwd, const GitTimeLimit
         snap.statusFailed = true;
         snap.statusError = !status.started ? status.launchError
                            : status.timedOut
-                               ? QStringLiteral("git status did not finish within %1 s").arg(limits.localMs / 1000)
+                               ? qs(Loc::gitStatusTimedOut(std::to_string(limits.localMs / 1000)))
                                : firstLine(status.err);
     }
     snap.remotes = repoConfig.remotes;

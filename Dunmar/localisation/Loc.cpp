@@ -114,6 +114,10 @@ std::string Loc::t(std::string_view key) {
     return std::string(key);
 }
 
+std::string Loc::fill(std::string_view key, std::initializer_list<dunmar::loc::FormatArg> values) {
+    return dunmar::loc::fillFormat(t(key), values);
+}
+
 namespace {
 std::string_view englishSuffix(std::int64_t n) {
     return n == 1 ? std::string_view() : std::string_view("s");

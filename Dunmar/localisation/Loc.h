@@ -1,5 +1,6 @@
 #pragma once
 
+#include "localisation/LocFormat.h"
 #include "localisation/LocKeys.h"
 
 #include <cstdint>
@@ -43,9 +44,17 @@ public:
         return t(#name);                                                                                     \
     }
 #define DUNMAR_LOC_SKIP(name)
-    DUNMAR_LOC_KEYS(DUNMAR_LOC_ACCESSOR, DUNMAR_LOC_SKIP)
+#define DUNMAR_LOC_FILL_ACCESSOR(name)                                                                       \
+    template <typename... Values> static std::string name(const Values&... values) {                         \
+        return fill(#name, {dunmar::loc::FormatArg(values)...});                                             \
+    }
+    DUNMAR_LOC_KEYS(DUNMAR_LOC_ACCESSOR, DUNMAR_LOC_SKIP, DUNMAR_LOC_FILL_ACCESSOR)
 #undef DUNMAR_LOC_ACCESSOR
 #undef DUNMAR_LOC_SKIP
+#undef DUNMAR_LOC_FILL_ACCESSOR
+
+    // The text of a key with its "%d" and "%@" filled in order: integers for "%d", text for "%@".
+    static std::string fill(std::string_view key, std::initializer_list<dunmar::loc::FormatArg> values);
 
     // "%d file%@ changed": the plural suffix comes from the language's table.
     static std::string filesChanged(std::int64_t n);

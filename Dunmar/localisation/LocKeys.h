@@ -1,9 +1,10 @@
 #pragma once
 
 // Every key of the interface texts, in table order. LOC_KEY(name) lists the keys that have a plain
-// accessor; LOC_FORMAT_KEY(name) lists the keys whose text is a format filled by a function of its own.
+// accessor; LOC_FORMAT_KEY(name) lists the keys whose text is a format filled by a function of its own;
+// LOC_FILL_KEY(name) lists the formats whose accessor takes the values of "%d" and "%@" in order.
 
-#define DUNMAR_LOC_KEYS(LOC_KEY, LOC_FORMAT_KEY)                                                             \
+#define DUNMAR_LOC_KEYS(LOC_KEY, LOC_FORMAT_KEY, LOC_FILL_KEY)                                               \
     LOC_KEY(language)                                                                                        \
     LOC_KEY(opacity)                                                                                         \
     LOC_KEY(blur)                                                                                            \
@@ -168,6 +169,162 @@
     LOC_KEY(sshEditConn)                                                                                     \
     LOC_KEY(webPickerCopyScreenshot)                                                                         \
     LOC_KEY(noMatches)                                                                                       \
+    LOC_KEY(ok)                                                                                              \
+    LOC_FILL_KEY(sizeMegabytes)                                                                              \
+    LOC_FILL_KEY(sizeKilobytes)                                                                              \
+    LOC_KEY(editorCannotOpenTitle)                                                                           \
+    LOC_FILL_KEY(editorLoadingFile)                                                                          \
+    LOC_FILL_KEY(editorFileTooBig)                                                                           \
+    LOC_FILL_KEY(editorNotRegularFile)                                                                       \
+    LOC_FILL_KEY(editorBinaryFile)                                                                           \
+    LOC_FILL_KEY(editorGrewPastLimit)                                                                        \
+    LOC_FILL_KEY(editorCouldNotRead)                                                                         \
+    LOC_FILL_KEY(editorOpenedAsLatin1)                                                                       \
+    LOC_KEY(editorLatin1CannotHold)                                                                          \
+    LOC_KEY(editorStillLoading)                                                                              \
+    LOC_KEY(editorChangedOnDiskTitle)                                                                        \
+    LOC_FILL_KEY(editorChangedByOther)                                                                       \
+    LOC_KEY(editorReload)                                                                                    \
+    LOC_KEY(editorOverwrite)                                                                                 \
+    LOC_KEY(editorKeep)                                                                                      \
+    LOC_KEY(editorReloadDiscards)                                                                            \
+    LOC_KEY(editorOutsideLatin1Title)                                                                        \
+    LOC_FILL_KEY(editorReadAsLatin1)                                                                         \
+    LOC_KEY(editorSaveAsUtf8)                                                                                \
+    LOC_KEY(editorFind)                                                                                      \
+    LOC_KEY(editorReplace)                                                                                   \
+    LOC_KEY(editorReplaceAll)                                                                                \
+    LOC_KEY(editorFormatBadge)                                                                               \
+    LOC_KEY(editorNoEditorTab)                                                                               \
+    LOC_KEY(editorJsonInvalid)                                                                               \
+    LOC_KEY(editorJsonFormatted)                                                                             \
+    LOC_FILL_KEY(editorNoFormatter)                                                                          \
+    LOC_FILL_KEY(editorToolNotFound)                                                                         \
+    LOC_KEY(editorInstallSwiftFormat)                                                                        \
+    LOC_KEY(editorTextChangedFormatDropped)                                                                  \
+    LOC_KEY(editorFormatDone)                                                                                \
+    LOC_FILL_KEY(editorFormatterOutputTooBig)                                                                \
+    LOC_KEY(editorFormatterCrashed)                                                                          \
+    LOC_FILL_KEY(editorFormatterTimedOut)                                                                    \
+    LOC_KEY(editorFormatterError)                                                                            \
+    LOC_KEY(editorFormatterFailed)                                                                           \
+    LOC_KEY(editorFormatterBadUtf8)                                                                          \
+    LOC_KEY(editorFormatterNoOutput)                                                                         \
+    LOC_KEY(printTitle)                                                                                      \
+    LOC_KEY(editorPrintTerminal)                                                                             \
+    LOC_KEY(editorPrintSource)                                                                               \
+    LOC_KEY(editorPrintFormatted)                                                                            \
+    LOC_KEY(editorPrintPreview)                                                                              \
+    LOC_KEY(editorPrintSvg)                                                                                  \
+    LOC_KEY(editorPrintTable)                                                                                \
+    LOC_KEY(editorEmptyCsv)                                                                                  \
+    LOC_KEY(toastEncoding)                                                                                   \
+    LOC_KEY(toastSave)                                                                                       \
+    LOC_KEY(toastShell)                                                                                      \
+    LOC_KEY(toastSettings)                                                                                   \
+    LOC_KEY(toastSoon)                                                                                       \
+    LOC_KEY(toastOpen)                                                                                       \
+    LOC_KEY(toastKey)                                                                                        \
+    LOC_KEY(toastUpdate)                                                                                     \
+    LOC_KEY(toastRenamed)                                                                                    \
+    LOC_KEY(toastError)                                                                                      \
+    LOC_KEY(toastSuccess)                                                                                    \
+    LOC_FILL_KEY(textWithDetail)                                                                             \
+    LOC_KEY(menuEdit)                                                                                        \
+    LOC_KEY(menuTab)                                                                                         \
+    LOC_KEY(menuAbout)                                                                                       \
+    LOC_KEY(menuCommandPalette)                                                                              \
+    LOC_KEY(menuNewTerminalTab)                                                                              \
+    LOC_KEY(closeTab)                                                                                        \
+    LOC_FILL_KEY(menuTabNumber)                                                                              \
+    LOC_FILL_KEY(aboutVersion)                                                                               \
+    LOC_KEY(remoteOff)                                                                                       \
+    LOC_KEY(remoteNoRelay)                                                                                   \
+    LOC_FILL_KEY(remoteRetrying)                                                                             \
+    LOC_KEY(downloadingUpdate)                                                                               \
+    LOC_FILL_KEY(hotKeyNotX11)                                                                               \
+    LOC_KEY(hotKeyNoKey)                                                                                     \
+    LOC_KEY(hotKeyTaken)                                                                                     \
+    LOC_KEY(recoveryTitle)                                                                                   \
+    LOC_FILL_KEY(recoveryMessage)                                                                            \
+    LOC_KEY(recoveryOpen)                                                                                    \
+    LOC_FILL_KEY(launchAtLoginOnFailed)                                                                      \
+    LOC_FILL_KEY(launchAtLoginOffFailed)                                                                     \
+    LOC_FILL_KEY(settingsMovedAside)                                                                         \
+    LOC_FILL_KEY(settingsNotSaved)                                                                           \
+    LOC_FILL_KEY(notReopenedOne)                                                                             \
+    LOC_FILL_KEY(notReopenedMany)                                                                            \
+    LOC_KEY(dictNoMicTitle)                                                                                  \
+    LOC_KEY(dictNoMicMessage)                                                                                \
+    LOC_KEY(dictOpenSoundSettings)                                                                           \
+    LOC_KEY(dictPushToTalkTipTitle)                                                                          \
+    LOC_FILL_KEY(dictPushToTalkTipMessage)                                                                   \
+    LOC_KEY(pttRightCtrl)                                                                                    \
+    LOC_KEY(pttRightAlt)                                                                                     \
+    LOC_KEY(gitTagNew)                                                                                       \
+    LOC_KEY(gitTagDeleted)                                                                                   \
+    LOC_KEY(gitTagConflict)                                                                                  \
+    LOC_KEY(gitTagStagedModified)                                                                            \
+    LOC_KEY(gitTagStaged)                                                                                    \
+    LOC_KEY(gitTagModified)                                                                                  \
+    LOC_FILL_KEY(gitErrorPrefixed)                                                                           \
+    LOC_KEY(gitCommitUndone)                                                                                 \
+    LOC_KEY(gitUndoFailed)                                                                                   \
+    LOC_KEY(gitNoRepo)                                                                                       \
+    LOC_KEY(gitAlreadyIgnored)                                                                               \
+    LOC_KEY(gitIgnoreWriteFailed)                                                                            \
+    LOC_KEY(gitUnknownError)                                                                                 \
+    LOC_FILL_KEY(gitRepoCreatedPushFailed)                                                                   \
+    LOC_KEY(gitNotSignedIn)                                                                                  \
+    LOC_KEY(gitInvalidUrl)                                                                                   \
+    LOC_FILL_KEY(gitHttpError)                                                                               \
+    LOC_KEY(gitUnexpectedAnswer)                                                                             \
+    LOC_KEY(gitNetworkError)                                                                                 \
+    LOC_KEY(gitNoDiff)                                                                                       \
+    LOC_KEY(gitNoFolder)                                                                                     \
+    LOC_FILL_KEY(gitTimedOut)                                                                                \
+    LOC_FILL_KEY(gitStatusTimedOut)                                                                          \
+    LOC_KEY(settingsTitle)                                                                                   \
+    LOC_KEY(paletteResetWindow)                                                                              \
+    LOC_KEY(paletteHide)                                                                                     \
+    LOC_KEY(paletteFullscreen)                                                                               \
+    LOC_KEY(paletteHorizon)                                                                                  \
+    LOC_KEY(paletteDefaultSize)                                                                              \
+    LOC_KEY(paletteVertical)                                                                                 \
+    LOC_KEY(paletteLeft)                                                                                     \
+    LOC_KEY(paletteRight)                                                                                    \
+    LOC_KEY(paletteCursorBlock)                                                                              \
+    LOC_KEY(paletteCursorBeam)                                                                               \
+    LOC_KEY(paletteCursorUnderline)                                                                          \
+    LOC_KEY(paletteKillProcess)                                                                              \
+    LOC_KEY(paletteResetTty)                                                                                 \
+    LOC_KEY(paletteResetSystem)                                                                              \
+    LOC_KEY(paletteTheme)                                                                                    \
+    LOC_KEY(paletteShell)                                                                                    \
+    LOC_KEY(paletteSearch)                                                                                   \
+    LOC_KEY(palettePerf)                                                                                     \
+    LOC_KEY(paletteParser)                                                                                   \
+    LOC_KEY(paletteCheckUpdates)                                                                             \
+    LOC_KEY(paletteInstallUpdate)                                                                            \
+    LOC_FILL_KEY(paletteWithValue)                                                                           \
+    LOC_KEY(promptOn)                                                                                        \
+    LOC_KEY(promptOff)                                                                                       \
+    LOC_KEY(promptYesLetter)                                                                                 \
+    LOC_KEY(promptNoLetter)                                                                                  \
+    LOC_FILL_KEY(promptSure)                                                                                 \
+    LOC_KEY(paletteSearchScrollback)                                                                         \
+    LOC_FILL_KEY(searchNoMatchesFor)                                                                         \
+    LOC_KEY(diagPerformance)                                                                                 \
+    LOC_KEY(diagDrawAverage)                                                                                 \
+    LOC_KEY(diagLastDraw)                                                                                    \
+    LOC_KEY(diagCallsPerSecond)                                                                              \
+    LOC_KEY(diagGrid)                                                                                        \
+    LOC_KEY(diagScrollback)                                                                                  \
+    LOC_KEY(diagLines)                                                                                       \
+    LOC_KEY(diagTotalScalars)                                                                                \
+    LOC_KEY(diagNoUnhandled)                                                                                 \
+    LOC_KEY(diagUnhandled)                                                                                   \
+    LOC_FILL_KEY(fileAndReason)                                                                              \
     LOC_KEY(programRunningTitle)                                                                             \
     LOC_FORMAT_KEY(programRunningMessage)                                                                    \
     LOC_KEY(programRunningEnd)                                                                               \

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "localisation/LocText.h"
 #include "palette/PaletteCommand.h"
 
 #include <QPointer>
@@ -40,13 +41,17 @@ public:
     // Closes with a fade; `onClosed` runs when the palette and its siblings are gone.
     void dismiss();
 
-    void showConfirm(const QString& prompt, std::function<void()> action);
-    void showInput(const QString& prompt, std::function<void(const QString&)> action);
+    void showConfirm(const LocText& prompt, std::function<void()> action);
+    void showInput(const LocText& prompt, std::function<void(const QString&)> action);
+    // Takes another list (the same commands in another language), keeping what the user typed.
+    void replaceCommands(std::vector<PaletteCommand> commands);
     void startMarquee(const QString& text);
     void stopMarquee();
 
     // What the owner learns: the palette has closed (its fade has ended).
     std::function<void()> onClosed;
+    // The language changed while no question is asked: the owner hands in the commands anew.
+    std::function<void()> onRelabel;
 
     // ---- Read by the owner and by tests ----------------------------------------------------------
     QLineEdit* searchField() const { return searchField_; }
@@ -76,7 +81,8 @@ private:
     // Return, Enter, Escape, Left and Right while the field has the keyboard; true when consumed.
     bool handleKey(int key);
     void runSelected(int index);
-    void enterPromptMode(const QString& prompt);
+    void enterPromptMode(const LocText& prompt);
+    void relabel();
     // The palette's frame in its parent's bottom-up coordinates.
     QRectF frameBottomUp() const;
 
@@ -94,5 +100,6 @@ private:
     qreal marqueeOffset_ = 0;
     qreal marqueeTextWidth_ = 0;
     QString marqueeFullText_;
+    LocText prompt_; // the question asked, in the current language
     bool dismissing_ = false;
 };

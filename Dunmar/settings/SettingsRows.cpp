@@ -2,6 +2,7 @@
 // choices. Each row writes its setting first and reports it afterwards, so that whoever receives
 // the report reads the new value back.
 #include "chrome/ChromeStyle.h"
+#include "localisation/KeyNames.h"
 #include "localisation/Loc.h"
 #include "localisation/LocBinding.h"
 #include "platform/Defaults.h"
@@ -10,18 +11,18 @@
 #include "settings/ReportCoalescer.h"
 #include "settings/SegmentedControl.h"
 #include "settings/SettingsHost.h"
+#include "settings/SettingsKeys.h"
 #include "settings/SettingsOverlay.h"
 #include "settings/SettingsRowView.h"
 #include "settings/SettingsStyle.h"
 #include "settings/SettingsToggle.h"
 #include "settings/TerminalFonts.h"
-#include "settings/SettingsKeys.h"
 
-#include <cmath>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
+#include <cmath>
 
 using namespace settingsui;
 
@@ -123,7 +124,8 @@ void SettingsOverlay::buildRows() {
     add(makeBellSoundRow(), QStringLiteral("bellSound:bellSoundName"));
     add(makeDictationRow(), QStringLiteral("dictation:dictationEnabled"));
     QStringList pushToTalkKeys;
-    for (const pushtotalk::Key& key : pushtotalk::keys()) pushToTalkKeys << key.name;
+    for (std::size_t i = 0; i < pushtotalk::keys().size(); ++i)
+        pushToTalkKeys << pushToTalkKeyName(static_cast<long long>(i));
     add(makeSegmentRow(t("pushToTalkKey"), pushToTalkKeys,
                        choice(settings::kDictationPushToTalkKey, static_cast<int>(pushToTalkKeys.size())),
                        settings::kDictationPushToTalkKey),
@@ -137,8 +139,7 @@ void SettingsOverlay::buildRows() {
         QStringLiteral("choice:browser"));
 
     add(makeSectionHeader(t("claudeSection")), QStringLiteral("header:claude"));
-    add(makeToggleRow(t("showUsageBadge"), settings::kShowAIUsage),
-        QStringLiteral("toggle:showAIUsage"));
+    add(makeToggleRow(t("showUsageBadge"), settings::kShowAIUsage), QStringLiteral("toggle:showAIUsage"));
     const QStringList intervals{QStringLiteral("5m"), QStringLiteral("10m"), QStringLiteral("30m")};
     add(makeSegmentRow(t("refresh"), intervals, choice(settings::kAIUsageRefreshIndex, 3),
                        settings::kAIUsageRefreshIndex),

@@ -215,7 +215,7 @@ TEST_F(AppEditor, SaveInTheQuestionAsksFirstWhenAnotherProgramChangedTheFile) {
     answer(Loc::unsavedSave());
     AlertSheetView* question = editor->question();
     ASSERT_NE(question, nullptr) << "the save overwrote the other program's version unasked";
-    EXPECT_EQ(question->title(), "Datei auf der Festplatte geändert");
+    EXPECT_EQ(question->title(), "File changed on disk");
     question->choose(0); // Cancel
     ASSERT_TRUE(QTest::qWaitFor([&] { return editor->question() == nullptr; }, 5000));
     testsupport::drainEvents();

@@ -269,9 +269,9 @@ RecordingHost::~RecordingHost() {
     if (lockFd >= 0) ::close(lockFd);
 }
 
-void RecordingHost::showUpdateToast(const QString& badge, const QString& text, const QColor& badgeColor,
+void RecordingHost::showUpdateToast(const LocText& badge, const LocText& text, const QColor& badgeColor,
                                     double dismissAfter, std::function<void()> onClick) {
-    toasts.append({badge, text, badgeColor, dismissAfter, std::move(onClick)});
+    toasts.append({badge(), text(), badgeColor, dismissAfter, std::move(onClick)});
 }
 
 void RecordingHost::releaseInstanceLock() {

@@ -112,7 +112,7 @@ public:
     explicit RecordingHost(QString lockPath = {});
     ~RecordingHost() override;
 
-    void showUpdateToast(const QString& badge, const QString& text, const QColor& badgeColor,
+    void showUpdateToast(const LocText& badge, const LocText& text, const QColor& badgeColor,
                          double dismissAfter, std::function<void()> onClick) override;
     void showDownloadProgressToast(double fraction) override { progress.append(fraction); }
     void dismissDownloadProgressToast() override { ++progressDismissed; }

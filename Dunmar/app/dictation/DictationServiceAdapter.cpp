@@ -10,6 +10,7 @@
 #include "dictation/PulseMicrophoneSource.h"
 #include "dictation/ShortcutMonitor.h"
 #include "editor/EditorView.h"
+#include "localisation/KeyNames.h"
 #include "localisation/Loc.h"
 #include "localisation/LocBinding.h"
 #include "platform/Defaults.h"
@@ -85,15 +86,11 @@ public:
 
     void showPermissionAlert() override {
         const QStringList settings = soundSettingsCommand();
-        auto* box =
-            new QMessageBox(QMessageBox::Warning, qs(Loc::dictPermTitle()),
-                            QStringLiteral("Dictation found no microphone to record from. Check that an "
-                                           "input device is connected and chosen in the sound settings."),
-                            QMessageBox::NoButton, window_);
+        auto* box = new QMessageBox(QMessageBox::Warning, qs(Loc::dictNoMicTitle()),
+                                    qs(Loc::dictNoMicMessage()), QMessageBox::NoButton, window_);
         box->setAttribute(Qt::WA_DeleteOnClose);
         if (!settings.isEmpty()) {
-            QPushButton* open =
-                box->addButton(QStringLiteral("Open Sound Settings"), QMessageBox::AcceptRole);
+            QPushButton* open = box->addButton(qs(Loc::dictOpenSoundSettings()), QMessageBox::AcceptRole);
             QObject::connect(open, &QPushButton::clicked, box,
                              [settings] { QProcess::startDetached(settings.front(), settings.mid(1)); });
         }
@@ -104,10 +101,10 @@ public:
 
     void showPushToTalkTip() override {
         auto* box = new QMessageBox(
-            QMessageBox::Information, QStringLiteral("Tip: Push to Talk"),
-            QStringLiteral("Hold %1 to dictate and release it to insert the text. If your desktop uses %1 "
-                           "for a shortcut of its own, turn that shortcut off in its keyboard settings.")
-                .arg(pushtotalk::key(defaults_.integer(settings::kDictationPushToTalkKey)).name),
+            QMessageBox::Information, qs(Loc::dictPushToTalkTipTitle()),
+            qs(Loc::dictPushToTalkTipMessage(
+                pushToTalkKeyName(defaults_.integer(settings::kDictationPushToTalkKey)).toStdString(),
+                pushToTalkKeyName(defaults_.integer(settings::kDictationPushToTalkKey)).toStdString())),
             QMessageBox::Ok, window_);
         box->setAttribute(Qt::WA_DeleteOnClose);
         // The session goes on recording while the tip is up: it must not take the keyboard from

@@ -69,7 +69,7 @@ std::optional<QString> PaletteServiceHost::pendingReleaseTag() const {
     return app_.services().updater->pendingReleaseTag();
 }
 
-void PaletteServiceHost::showToast(const QString& badge, const QString& text, const QColor& badgeColor,
+void PaletteServiceHost::showToast(const LocText& badge, const LocText& text, const QColor& badgeColor,
                                    double dismissAfter, const QString& identifier) {
     app_.showGenericToast(badge, text, badgeColor, dismissAfter, identifier);
 }

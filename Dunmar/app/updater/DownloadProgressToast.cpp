@@ -4,6 +4,9 @@
 #include "app/ToastService.h"
 #include "chrome/ChromeAnimation.h"
 #include "chrome/ChromeStyle.h"
+#include "localisation/LanguageNotifier.h"
+#include "localisation/Loc.h"
+#include "localisation/LocBinding.h"
 #include "platform/Geometry.h"
 
 #include <QFontMetricsF>
@@ -18,7 +21,7 @@ namespace {
 const QString kIdentifier = QStringLiteral("downloadProgressToast");
 const QString kBarIdentifier = QStringLiteral("progressBar");
 const QString kLabelIdentifier = QStringLiteral("progressPercent");
-const QString kText = QStringLiteral("Downloading update…");
+const char* const kFractionProperty = "fraction";
 const QColor kProgressBlue = QColor::fromRgbF(0.2f, 0.5f, 0.85f);
 constexpr qreal kTopGap = 48;
 constexpr qreal kBadgeInset = 14;
@@ -53,6 +56,7 @@ void show(ToastService& toasts, double fraction) {
         if (auto* label = existing->findChild<QLabel*>(kLabelIdentifier))
             label->setText(percentText(fraction));
         if (auto* bar = existing->findChild<QWidget*>(kBarIdentifier)) {
+            bar->setProperty(kFractionProperty, fraction);
             const QRect r = barRect(fraction, existing->width());
             bar->setGeometry(bar->x(), bar->y(), r.width(), bar->height());
         }
@@ -62,35 +66,44 @@ void show(ToastService& toasts, double fraction) {
     const QFontMetricsF metrics(ToastService::font());
     const QString percent = percentText(fraction);
     const qreal w1 = metrics.horizontalAdvance(percent), h1 = metrics.height();
-    const qreal w2 = metrics.horizontalAdvance(kText), h2 = metrics.height();
     const qreal badgeW = std::ceil(w1) + 20;
-    const qreal toastW = badgeW + kBadgeInset + kTextGap + std::ceil(w2) + kBadgeInset;
 
     using geometry::flippedPixels;
     using geometry::roundToPixel;
     auto* view = new QWidget(host);
     view->setObjectName(kIdentifier);
-    view->setGeometry(flippedPixels(QRectF(roundToPixel((host->width() - toastW) / 2),
-                                           host->height() - kToastHeight - kTopGap, toastW, kToastHeight),
-                                    host->height()));
     auto* body = new toastparts::Plate(view, chrome::white(0.07, 0.93), chrome::white(0.28, 0.5), 0.5);
-    body->setGeometry(view->rect());
     auto* badge = new toastparts::Plate(view, kProgressBlue);
     badge->setGeometry(flippedPixels(QRectF(kBadgeInset, kBadgeBottom, badgeW, kBadgeHeight), kToastHeight));
     QLabel* label = toastparts::makeLabel(badge, percent, Qt::white, Qt::AlignCenter);
     label->setObjectName(kLabelIdentifier);
     label->setGeometry(flippedPixels(
         QRectF(0, roundToPixel((kBadgeHeight - std::ceil(h1)) / 2), badgeW, std::ceil(h1)), kBadgeHeight));
-    toastparts::makeLabel(view, kText, chrome::white(0.62), Qt::AlignLeft | Qt::AlignVCenter)
-        ->setGeometry(
+    QLabel* text =
+        toastparts::makeLabel(view, QString(), chrome::white(0.62), Qt::AlignLeft | Qt::AlignVCenter);
+    auto* track = new toastparts::Plate(view, chrome::white(0.15), QColor(), 0, 2);
+    auto* bar = new toastparts::Plate(view, kProgressBlue, QColor(), 0, 2);
+    bar->setObjectName(kBarIdentifier);
+    bar->setProperty(kFractionProperty, fraction);
+    // Sized for its text, and again for the text of another language, keeping the bar's fraction.
+    keepRelabelled(view, [host, view, body, text, track, bar, badgeW] {
+        const QFontMetricsF metrics(ToastService::font());
+        const QString words = qs(Loc::downloadingUpdate());
+        const qreal w2 = metrics.horizontalAdvance(words), h2 = metrics.height();
+        const qreal toastW = badgeW + kBadgeInset + kTextGap + std::ceil(w2) + kBadgeInset;
+        const double shown = bar->property(kFractionProperty).toDouble();
+        view->setGeometry(flippedPixels(QRectF(roundToPixel((host->width() - toastW) / 2),
+                                               host->height() - kToastHeight - kTopGap, toastW, kToastHeight),
+                                        host->height()));
+        body->setGeometry(view->rect());
+        text->setText(words);
+        text->setGeometry(
             flippedPixels(QRectF(badgeW + kBadgeInset + kTextGap, roundToPixel((44 - std::ceil(h2)) / 2),
                                  std::ceil(w2), std::ceil(h2)),
                           kToastHeight));
-    auto* track = new toastparts::Plate(view, chrome::white(0.15), QColor(), 0, 2);
-    track->setGeometry(flippedPixels(QRectF(1, 1, toastW - 2, kBarHeight), kToastHeight));
-    auto* bar = new toastparts::Plate(view, kProgressBlue, QColor(), 0, 2);
-    bar->setObjectName(kBarIdentifier);
-    bar->setGeometry(barRect(fraction, toastW));
+        track->setGeometry(flippedPixels(QRectF(1, 1, toastW - 2, kBarHeight), kToastHeight));
+        bar->setGeometry(barRect(shown, toastW));
+    });
 
     chrome::setWidgetAlpha(view, 0);
     view->show();

@@ -20,7 +20,7 @@ UpdaterServiceHost::UpdaterServiceHost(AppDelegate& app, Defaults& defaults, int
                                        InstanceServer* instanceServer)
     : app_(app), defaults_(defaults), lockFd_(lockFd), instanceServer_(instanceServer) {}
 
-void UpdaterServiceHost::showUpdateToast(const QString& badge, const QString& text, const QColor& badgeColor,
+void UpdaterServiceHost::showUpdateToast(const LocText& badge, const LocText& text, const QColor& badgeColor,
                                          double dismissAfter, std::function<void()> onClick) {
     app_.showGenericToast(badge, text, badgeColor, dismissAfter, ToastService::kDefaultIdentifier,
                           std::move(onClick));

@@ -17,7 +17,7 @@ class UpdaterServiceHost final : public UpdaterHost {
 public:
     UpdaterServiceHost(AppDelegate& app, Defaults& defaults, int lockFd, InstanceServer* instanceServer);
 
-    void showUpdateToast(const QString& badge, const QString& text, const QColor& badgeColor,
+    void showUpdateToast(const LocText& badge, const LocText& text, const QColor& badgeColor,
                          double dismissAfter, std::function<void()> onClick) override;
     void showDownloadProgressToast(double fraction) override;
     void dismissDownloadProgressToast() override;

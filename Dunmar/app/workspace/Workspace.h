@@ -10,6 +10,7 @@
 #include "bell/BellHost.h"
 #include "editor/RecoveryKeeper.h"
 #include "editor/RecoveryStore.h"
+#include "localisation/LocText.h"
 #include "terminalview/PaneSettings.h"
 
 #include <QObject>
@@ -245,7 +246,7 @@ private:
     static void resumeGitPanel(TabState& tab);
     // The one editor panel shown over the content (a warning); a new one replaces it.
     void showEditorOverlay(EditorAlertOverlay* overlay);
-    void showEditorWarning(const QString& path, const QString& reason);
+    void showEditorWarning(const QString& path, const LocText& reason);
     // The tab now holds the file at `path`: its path, name and language, unmodified.
     void bindEditorFile(TabState& tab, const QString& path);
     // Adds a new tab's page over the others and fades it in; the page before it is hidden.

@@ -43,7 +43,7 @@ void Workspace::showEditorOverlay(EditorAlertOverlay* overlay) {
     activeOverlay_ = overlay;
 }
 
-void Workspace::showEditorWarning(const QString& path, const QString& reason) {
+void Workspace::showEditorWarning(const QString& path, const LocText& reason) {
     const QPointer<Workspace> self(this);
     showEditorOverlay(EditorAlertOverlay::warning(QFileInfo(path).fileName(), reason, [self] {
         if (self) self->activeOverlay_ = nullptr;
@@ -75,7 +75,7 @@ void Workspace::openEditorFile() {
     // The tab takes the file's name and path only once the whole text is in: a refused, unreadable,
     // failed or cancelled load leaves the tab with its own text, file and name.
     const QPointer<Workspace> self(this);
-    auto done = [self, editor, path](bool loaded, const QString& error) {
+    auto done = [self, editor, path](bool loaded, const LocText& error) {
         if (!self || !editor) return;
         TabState* tab = self->tabs_.find(self->tabs_.indexOfEditorView(editor));
         if (!tab) return;
@@ -87,12 +87,12 @@ void Workspace::openEditorFile() {
             self->showEditorWarning(path, error);
         }
     };
-    QString error;
+    LocText error;
     if (!editor->loadFile(path, &error, done)) {
         showEditorWarning(path, error);
         return;
     }
-    if (!editor->isLoading()) done(true, QString());
+    if (!editor->isLoading()) done(true, LocText());
 }
 
 bool Workspace::createEditorTabInternal(const std::optional<QString>& path) {
@@ -105,7 +105,7 @@ bool Workspace::createEditorTabInternal(const std::optional<QString>& path) {
     if (path) {
         // A file that fails to come in full closes its new tab again; an only tab stays, empty and
         // bound to no file, so that no save can write an empty or partial text over the file.
-        auto done = [self, view, file = *path](bool loaded, const QString& error) {
+        auto done = [self, view, file = *path](bool loaded, const LocText& error) {
             if (!self || !view) return;
             const int index = self->tabs_.indexOfEditorView(view);
             TabState* tab = self->tabs_.find(index);
@@ -124,7 +124,7 @@ bool Workspace::createEditorTabInternal(const std::optional<QString>& path) {
             self->updateHeaderTabs();
             self->saveSession();
         };
-        QString error;
+        LocText error;
         if (!editor->loadFile(*path, &error, done)) {
             delete editor;
             showEditorWarning(*path, error);
@@ -155,9 +155,9 @@ bool Workspace::createEditorTabInternal(const std::optional<QString>& path) {
         else
             done(false);
     };
-    editor->onNotice = [self](const QString& notice) {
+    editor->onNotice = [self](const LocText& notice) {
         if (self)
-            self->toasts_.showGenericToast(QStringLiteral("ENCODING"), notice, kNoticeColor,
+            self->toasts_.showGenericToast(Loc::toastEncoding, notice, kNoticeColor,
                                            ToastService::kDefaultDismissAfter, kFileToastId);
     };
     editor->onCloseRequested = [self] {
@@ -203,15 +203,18 @@ void Workspace::saveEditorOfTab(int index, bool askForName, std::function<void(b
     // by its answer the tabs may have changed, so the tab is found again by its editor.
     const QPointer<Workspace> self(this);
     editor->save(path, [self, editor, path, current, previousName, finish](EditorView::SaveResult result,
-                                                                           const QString& error) {
+                                                                           const LocText& error) {
         const int now = self && editor ? self->tabs_.indexOfEditorView(editor) : -1;
         if (now < 0) return finish(false);
         TabState& saved = self->tabs_.at(now);
         switch (result) {
         case EditorView::SaveResult::failed:
-            self->toasts_.showGenericToast(QStringLiteral("SAVE"),
-                                           QFileInfo(path).fileName() + QStringLiteral(": ") + error,
-                                           kFileErrorColor, ToastService::kDefaultDismissAfter, kFileToastId);
+            self->toasts_.showGenericToast(
+                Loc::toastSave,
+                [name = QFileInfo(path).fileName(), error] {
+                    return qs(Loc::textWithDetail(name.toStdString(), error().toStdString()));
+                },
+                kFileErrorColor, ToastService::kDefaultDismissAfter, kFileToastId);
             return finish(false);
         case EditorView::SaveResult::cancelled:
             return finish(false);

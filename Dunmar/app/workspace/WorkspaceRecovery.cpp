@@ -5,6 +5,7 @@
 #include "app/workspace/Workspace.h"
 #include "chrome/AlertSheetView.h"
 #include "editor/EditorView.h"
+#include "localisation/Loc.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -56,21 +57,21 @@ void Workspace::offerRecoveredText() {
     }
     const auto offered = std::make_shared<const std::vector<recovery::Record>>(std::move(records));
     const QPointer<Workspace> self(this);
-    AlertSheetView::show(contentView_, QStringLiteral("Ungesicherter Text gefunden"),
-                         QStringLiteral("Nicht gesichert: %1").arg(names.join(QStringLiteral(", "))),
-                         {{QStringLiteral("Verwerfen"), false,
-                           [self, offered] {
-                               if (!self) return;
-                               for (const recovery::Record& r : *offered)
-                                   recovery::remove(self->recovery_->folder(), r.id);
-                           }},
-                          // Asked again at the next start.
-                          {QStringLiteral("Später"), false, [] {}, false, true},
-                          {QStringLiteral("Öffnen"), true,
-                           [self, offered] {
-                               if (self) self->restoreRecoveredText(*offered);
-                           },
-                           true}});
+    AlertSheetView::show(
+        contentView_, Loc::recoveryTitle,
+        [list = names.join(QStringLiteral(", ")).toStdString()] { return Loc::recoveryMessage(list); },
+        {{Loc::unsavedDiscard, false,
+          [self, offered] {
+              if (!self) return;
+              for (const recovery::Record& r : *offered) recovery::remove(self->recovery_->folder(), r.id);
+          }},
+         // Asked again at the next start.
+         {Loc::later, false, [] {}, false, true},
+         {Loc::recoveryOpen, true,
+          [self, offered] {
+              if (self) self->restoreRecoveredText(*offered);
+          },
+          true}});
 }
 
 void Workspace::restoreRecoveredText(const std::vector<recovery::Record>& records) {

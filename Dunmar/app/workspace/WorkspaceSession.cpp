@@ -137,7 +137,7 @@ void Workspace::restoreEditorTab(const session::RestoreTab& entry) {
         tab->keptEditorPath = path;
         const QPointer<Workspace> self(this);
         const std::optional<QString> userName = entry.customName;
-        auto done = [self, editor, path, userName](bool loaded, const QString&) {
+        auto done = [self, editor, path, userName](bool loaded, const LocText&) {
             if (!self || !editor || !loaded) return;
             if (TabState* t = self->tabs_.find(self->tabs_.indexOfEditorView(editor))) {
                 self->bindEditorFile(*t, path);
