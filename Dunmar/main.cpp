@@ -15,6 +15,7 @@
 #include "platform/Defaults.h"
 #include "platform/GitPath.h"
 #include "platform/StateFolder.h"
+#include "settings/SettingsKeys.h"
 #include "theme/ThemeColors.h"
 #include "updater/Updater.h"
 #include "updater/UpdateWatcher.h"
@@ -71,7 +72,7 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
 
     Defaults& defaults = Defaults::standard();
-    bindLocToDefaults(defaults);
+    bindLocToDefaults(defaults, settings::kAppLanguage);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [&defaults] { defaults.synchronize(); });
 
     AppDelegate delegate(defaults);

@@ -3,7 +3,6 @@
 #include "aiusage/AIUsageLevel.h"
 #include "chrome/ChromeStyle.h"
 
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVariantAnimation>
@@ -25,6 +24,19 @@ AIUsageBadge::AIUsageBadge(QWidget* parent) : UsageBadge(parent) {
     setAttribute(Qt::WA_Hover, true);
     setCursor(Qt::PointingHandCursor);
     update(std::nullopt);
+    clicks_ = new HoverClick(this);
+    clicks_->onHover = [this](bool hovered) { showHovered(hovered); };
+    clicks_->onPress = [this] {
+        backgroundAlpha_ = 0.2;
+        QWidget::update();
+    };
+    clicks_->onRelease = [this](bool) {
+        backgroundAlpha_ = isHovered() ? 0.12 : 0.05;
+        QWidget::update();
+    };
+    clicks_->onClick = [this] {
+        if (onClick) onClick();
+    };
 }
 
 void AIUsageBadge::update(const std::optional<AIUsageData>& data) {
@@ -91,32 +103,9 @@ void AIUsageBadge::animateScale(double to, int ms, bool springy) {
     scaleAnimation_->start();
 }
 
-void AIUsageBadge::enterEvent(QEnterEvent* event) {
-    UsageBadge::enterEvent(event);
-    hovered_ = true;
-    backgroundAlpha_ = 0.12;
-    borderAlpha_ = 0.2;
-    animateScale(kHoverScale, 200, true);
-}
-
-void AIUsageBadge::leaveEvent(QEvent* event) {
-    UsageBadge::leaveEvent(event);
-    hovered_ = false;
-    backgroundAlpha_ = 0.05;
-    borderAlpha_ = 0.08;
-    animateScale(1.0, 180, false);
-}
-
-void AIUsageBadge::mousePressEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton) return UsageBadge::mousePressEvent(event);
-    backgroundAlpha_ = 0.2;
-    QWidget::update();
-}
-
-void AIUsageBadge::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton) return UsageBadge::mouseReleaseEvent(event);
-    const bool inside = rect().contains(event->position().toPoint());
-    backgroundAlpha_ = hovered_ ? 0.12 : 0.05;
-    QWidget::update();
-    if (inside && onClick) onClick();
+void AIUsageBadge::showHovered(bool hovered) {
+    backgroundAlpha_ = hovered ? 0.12 : 0.05;
+    borderAlpha_ = hovered ? 0.2 : 0.08;
+    if (hovered) animateScale(kHoverScale, 200, true);
+    else animateScale(1.0, 180, false);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "aiusage/AIUsageData.h"
+#include "chrome/HoverClick.h"
 #include "chrome/UsageBadge.h"
 
 #include <QColor>
@@ -24,24 +25,22 @@ public:
     QColor dotColor() const { return dotColor_; }
     QColor textColor() const { return textColor_; }
     double utilization() const { return utilization_; }
-    bool isHovered() const { return hovered_; }
+    bool isHovered() const { return clicks_->isHovered(); }
     QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    void showHovered(bool hovered);
     void animateScale(double to, int ms, bool springy);
+
+    HoverClick* clicks_;
 
     QString text_;
     QColor dotColor_;
     QColor textColor_;
     double utilization_ = 0;
-    bool hovered_ = false;
     double backgroundAlpha_ = 0.05;
     double borderAlpha_ = 0.08;
     double scale_ = 1.0;

@@ -28,12 +28,6 @@ bool onUnlessOff(const Defaults& defaults, const QString& key) {
 
 } // namespace
 
-const QStringList& BellManager::soundNames() {
-    static const QStringList names{QStringLiteral("Purr"),  QStringLiteral("Ping"),   QStringLiteral("Funk"),
-                                   QStringLiteral("Glass"), QStringLiteral("Bottle"), QStringLiteral("Frog")};
-    return names;
-}
-
 QString BellManager::defaultSoundDirectory() {
     return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("sounds"));
 }
@@ -101,7 +95,7 @@ void BellManager::ringForTest() {
 
 void BellManager::reloadSound() {
     QString name = defaults_.string(kBellSoundName);
-    if (name.isEmpty()) name = QString::fromLatin1(kDefaultSoundName);
+    if (name.isEmpty()) name = settings::kBellSoundName.defaultValue.toString();
     sound_.load(name);
 }
 

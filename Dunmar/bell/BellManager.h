@@ -26,10 +26,6 @@ class BellManager : public QObject {
 public:
     using Clock = std::function<std::chrono::steady_clock::time_point()>;
     static constexpr std::chrono::milliseconds kCooldown{500};
-    static constexpr const char* kDefaultSoundName = "Purr";
-
-    // The sounds offered by the settings panel, in its order.
-    static const QStringList& soundNames();
     // The folder "sounds" beside the executable, where the build installs them.
     static QString defaultSoundDirectory();
 

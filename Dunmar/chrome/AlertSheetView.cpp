@@ -2,13 +2,13 @@
 
 #include "chrome/ChromeAnimation.h"
 #include "chrome/ChromeStyle.h"
+#include "chrome/HoverClick.h"
 #include "chrome/SymbolImage.h"
 #include "localisation/LanguageNotifier.h"
 #include "platform/Geometry.h"
 #include "platform/PlainText.h"
 
 #include <QApplication>
-#include <QEnterEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -53,6 +53,13 @@ public:
         bg_ = normalBg_;
         setCursor(Qt::ArrowCursor);
         setAccessibleName(label);
+        auto* clicks = new HoverClick(this);
+        clicks->onHover = [this](bool hovered) { setBg(hovered ? hoverBg_ : normalBg_); };
+        clicks->onPress = [this] { setBg(pressBg_); };
+        clicks->onRelease = [this](bool) { setBg(hoverBg_); };
+        clicks->onClick = [this] {
+            if (onClick) onClick();
+        };
     }
 
     std::function<void()> onClick;
@@ -81,17 +88,6 @@ protected:
         p.setPen(accent_ ? chrome::white(1.0) : chrome::white(0.8));
         const QRectF labelBox(0, (height() - 14) / 2.0, width(), 14);
         p.drawText(labelBox, Qt::AlignCenter, label_);
-    }
-    void enterEvent(QEnterEvent*) override { setBg(hoverBg_); }
-    void leaveEvent(QEvent*) override { setBg(normalBg_); }
-    void mousePressEvent(QMouseEvent* e) override {
-        if (e->button() != Qt::LeftButton) return e->ignore();
-        setBg(pressBg_);
-    }
-    void mouseReleaseEvent(QMouseEvent* e) override {
-        if (e->button() != Qt::LeftButton) return e->ignore();
-        setBg(hoverBg_);
-        if (rect().contains(e->position().toPoint()) && onClick) onClick();
     }
 
 private:

@@ -2,8 +2,6 @@
 
 #include "chrome/ChromeAccessibility.h"
 
-#include <QEnterEvent>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <cmath>
@@ -11,6 +9,14 @@
 BaseHoverButton::BaseHoverButton(QWidget* parent)
     : QWidget(parent), bg_(new chrome::Tween(this, QVariant::fromValue(chrome::clear()))),
       scale_(new chrome::Tween(this, 1.0)), alpha_(new chrome::Tween(this, 1.0)) {
+    clicks_ = new HoverClick(this);
+    clicks_->hitArea = [this] { return contentRect(); };
+    clicks_->onHover = [this](bool hovered) { showHovered(hovered); };
+    clicks_->onPress = [this] { showPressed(); };
+    clicks_->onRelease = [this](bool clicks) { showReleased(clicks); };
+    clicks_->onClick = [this] {
+        if (onClick) onClick();
+    };
     chrome::installButtonAccessibility();
     setCursor(Qt::ArrowCursor);
     setAttribute(Qt::WA_Hover, false);
@@ -38,7 +44,7 @@ void BaseHoverButton::setCornerRadius(qreal radius) {
 void BaseHoverButton::setActive(bool active) {
     active_ = active;
     // Under the pointer the hover look already shows; it settles on leaving.
-    if (hovered_) return;
+    if (isHovered()) return;
     animateBg(active ? hoverBg_ : normalBg_, kActiveBgMs);
     applyHoverStyle(active);
 }
@@ -99,46 +105,21 @@ void BaseHoverButton::paintEvent(QPaintEvent*) {
     paintContent(painter, r);
 }
 
-void BaseHoverButton::enterEvent(QEnterEvent* event) {
-    QWidget::enterEvent(event);
-    hovered_ = true;
-    animateBg(hoverBg_, kHoverBgMs);
-    applyHoverStyle(true);
-    if (hoverScale_ != 1.0 && scalableLayer() != ScaleTarget::none) animateScale(hoverScale_, true);
+void BaseHoverButton::showHovered(bool hovered) {
+    animateBg(hovered ? hoverBg_ : restBackground(), hovered ? kHoverBgMs : kLeaveBgMs);
+    applyHoverStyle(hovered);
+    if (hoverScale_ != 1.0 && scalableLayer() != ScaleTarget::none) animateScale(hovered ? hoverScale_ : 1.0, hovered);
 }
 
-void BaseHoverButton::leaveEvent(QEvent* event) {
-    QWidget::leaveEvent(event);
-    hovered_ = false;
-    pressed_ = false;
-    animateBg(restBackground(), kLeaveBgMs);
-    applyHoverStyle(false);
-    if (hoverScale_ != 1.0 && scalableLayer() != ScaleTarget::none) animateScale(1.0, false);
-}
-
-void BaseHoverButton::mousePressEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton) {
-        event->ignore();
-        return;
-    }
-    pressed_ = true;
+void BaseHoverButton::showPressed() {
     animateBg(pressBg_, kPressBgMs);
-    event->accept();
 }
 
-void BaseHoverButton::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton) {
-        event->ignore();
-        return;
-    }
-    pressed_ = false;
-    event->accept();
-    // Only where the button comes up decides: leaving and coming back in between still clicks.
-    if (!contentRect().contains(event->position())) {
+void BaseHoverButton::showReleased(bool clicks) {
+    if (!clicks) {
         animateBg(restBackground(), kLeaveBgMs);
         applyHoverStyle(false);
         return;
     }
     animateBg(hoverBg_, kReleaseBgMs);
-    if (onClick) onClick();
 }

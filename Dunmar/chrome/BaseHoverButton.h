@@ -2,6 +2,7 @@
 
 #include "chrome/ChromeAnimation.h"
 #include "chrome/ChromeStyle.h"
+#include "chrome/HoverClick.h"
 
 #include <QColor>
 #include <QWidget>
@@ -29,8 +30,8 @@ public:
     qreal hoverScale() const { return hoverScale_; }
     void setHoverScale(qreal scale);
 
-    bool isHovered() const { return hovered_; }
-    bool isPressed() const { return pressed_; }
+    bool isHovered() const { return clicks_->isHovered(); }
+    bool isPressed() const { return clicks_->isPressed(); }
     bool isActive() const { return active_; }
 
     QColor normalBgColor() const { return normalBg_; }
@@ -64,6 +65,9 @@ protected:
     virtual ScaleTarget scalableLayer() const { return ScaleTarget::none; }
     // Restyles the content for hovered (true) or not.
     virtual void applyHoverStyle(bool hovered) { (void)hovered; }
+    // The looks of a press and of its release (`clicks`: it came up inside).
+    virtual void showPressed();
+    virtual void showReleased(bool clicks);
     virtual void paintBackground(QPainter& painter, const QRectF& rect);
     virtual void paintContent(QPainter& painter, const QRectF& rect) {
         (void)painter;
@@ -74,23 +78,17 @@ protected:
     QRectF contentRect() const;
     qreal cornerRadius() const { return radius_; }
     int growthMargin() const;
-    void setHoveredFlag(bool hovered) { hovered_ = hovered; }
-    void setPressedFlag(bool pressed) { pressed_ = pressed; }
     void setActiveFlag(bool active) { active_ = active; }
     QColor restBackground() const { return active_ ? hoverBg_ : normalBg_; }
 
     void paintEvent(QPaintEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    void showHovered(bool hovered);
     void animateScale(qreal to, bool spring);
 
+    HoverClick* clicks_;
     qreal hoverScale_ = 1.0;
-    bool hovered_ = false;
-    bool pressed_ = false;
     bool active_ = false;
     QColor normalBg_ = chrome::clear();
     QColor hoverBg_ = chrome::white(1.0, 0.08);

@@ -13,9 +13,8 @@
 #include "chrome/UsageBadge.h"
 #include "localisation/Loc.h"
 #include "localisation/LocBinding.h"
-#include "platform/Defaults.h"
 #include "platform/Geometry.h"
-#include "settings/SettingsKeys.h"
+#include "platform/Shells.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -30,12 +29,6 @@ QWidget* makeContent() {
 }
 
 } // namespace
-
-const QStringList& FooterBarView::shellPaths() {
-    static const QStringList paths{QStringLiteral("/bin/zsh"), QStringLiteral("/bin/bash"),
-                                   QStringLiteral("/bin/sh")};
-    return paths;
-}
 
 FooterBarView::FooterBarView(QWidget* parent) : QWidget(parent) {
     setCursor(Qt::ArrowCursor);
@@ -83,16 +76,11 @@ void FooterBarView::build() {
         editorModeButtons_ << b;
     }
     // Each shell's button shows the chord that switches to it ("^⌥ 1 zsh").
-    const struct {
-        const char* name;
-        QColor accent;
-    } shells[] = {
-        {"zsh", rgb(0.4, 0.65, 1.0)}, {"bash", rgb(0.45, 0.78, 0.45)}, {"sh", rgb(0.9, 0.65, 0.35)}};
+    const QColor accents[] = {rgb(0.4, 0.65, 1.0), rgb(0.45, 0.78, 0.45), rgb(0.9, 0.65, 0.35)};
     for (int i = 0; i < 3; ++i) {
         const chordtext::Badge chord = chordtext::badgeFor(actions::switchShell(i));
-        const QString title =
-            QStringLiteral("%1 %2 %3").arg(chord.modifiers, chord.key, QString::fromUtf8(shells[i].name));
-        auto* b = new ShellButton(title, shells[i].accent, linksContent_);
+        const QString title = QStringLiteral("%1 %2 %3").arg(chord.modifiers, chord.key, shells::offered()[i].name);
+        auto* b = new ShellButton(title, accents[i], linksContent_);
         b->setToolTip(chordtext::wordsFor(actions::switchShell(i)));
         b->onClick = [self, i] {
             if (self && self->onSwitchShell) self->onSwitchShell(i);
@@ -172,11 +160,12 @@ void FooterBarView::setUsageBadge(UsageBadge* badge) {
         };
         badge->installEventFilter(this);
     }
-    refreshUsageBadgeVisibility();
+    setUsageBadgeShown(usageBadgeShown_);
 }
 
-void FooterBarView::refreshUsageBadgeVisibility() {
-    if (usageBadge_) usageBadge_->setVisible(Defaults::standard().boolean(settings::kShowAIUsage));
+void FooterBarView::setUsageBadgeShown(bool shown) {
+    usageBadgeShown_ = shown;
+    if (usageBadge_) usageBadge_->setVisible(shown);
     layoutBar();
 }
 
@@ -188,7 +177,7 @@ bool FooterBarView::eventFilter(QObject* watched, QEvent* event) {
 
 void FooterBarView::update(const QString& shell, qint32) {
     for (int i = 0; i < shellButtons_.size(); ++i)
-        shellButtons_[i]->setActive(shellPaths().value(i) == shell);
+        shellButtons_[i]->setActive(i < shells::offered().size() && shells::offered()[i].path == shell);
 }
 
 void FooterBarView::setEditorMode(bool editor) {

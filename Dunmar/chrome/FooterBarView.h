@@ -44,23 +44,20 @@ public:
     std::function<void()> onFormatDocument;
     std::function<void()> onUsageBadgeClick;
 
-    // The shell paths the three shell buttons stand for, in order.
-    static const QStringList& shellPaths();
-
     using QWidget::update;
-    // Marks the button of the running shell; a path outside the table marks none.
+    // Marks the button of the running shell; a path of no offered shell marks none.
     void update(const QString& shell, qint32 pid);
     // True for an editor tab: the editor-mode and format buttons instead of the shell buttons and the
     // terminal-only shortcuts.
     void setEditorMode(bool editor);
     void setActiveEditorMode(EditorInputMode mode);
 
-    // The usage monitor's badge; the footer takes it over, sets its onClick and shows it while
-    // "showAIUsage" is on. Replaces an earlier one.
+    // The usage monitor's badge; the footer takes it over and sets its onClick. Replaces an earlier
+    // one. Shown only while the owner says so (by the "showAIUsage" setting).
     void setUsageBadge(UsageBadge* badge);
     UsageBadge* usageBadge() const { return usageBadge_; }
-    // Reads "showAIUsage" again and shows or hides the badge.
-    void refreshUsageBadgeVisibility();
+    // Shows or hides the badge, and places the shells after it again.
+    void setUsageBadgeShown(bool shown);
 
     // True where a press belongs to the window's resize handling rather than the bar.
     bool passesThrough(const QPointF& point) const;
@@ -103,6 +100,7 @@ private:
     SymbolHoverButton* printerBtn_ = nullptr;
     SymbolHoverButton* formatBtn_ = nullptr;
     QPointer<UsageBadge> usageBadge_;
+    bool usageBadgeShown_ = false;
     HorizontalScrollArea* linksScroll_ = nullptr;
     QWidget* linksContent_ = nullptr;
     HorizontalScrollArea* rechtsScroll_ = nullptr;

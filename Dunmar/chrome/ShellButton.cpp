@@ -2,8 +2,6 @@
 
 #include "chrome/ChromeAccessibility.h"
 
-#include <QEnterEvent>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -18,6 +16,16 @@ ShellButton::ShellButton(const QString& title, std::optional<QColor> accent, QWi
     setCursor(Qt::ArrowCursor);
     setFocusPolicy(Qt::NoFocus);
     setAccessibleName(title);
+    clicks_ = new HoverClick(this);
+    clicks_->onHover = [this](bool hovered) { showHovered(hovered); };
+    clicks_->onPress = [this] { animateBg(chrome::withAlpha(accent_, 0.18), kPressBgMs); };
+    clicks_->onRelease = [this](bool) {
+        const bool tinted = activeShell_ || isHovered();
+        animateBg(tinted ? chrome::withAlpha(accent_, 0.1) : chrome::clear(), kReleaseBgMs);
+    };
+    clicks_->onClick = [this] {
+        if (onClick) onClick();
+    };
 }
 
 TextRuns ShellButton::styledTitle(const QString& text, const QColor& color, QFont::Weight weight) {
@@ -62,7 +70,7 @@ void ShellButton::setActive(bool active) {
     if (active) {
         look_ = TitleLook::active;
         animateBg(chrome::withAlpha(accent_, 0.12), kActiveBgMs);
-    } else if (!hovered_) {
+    } else if (!isHovered()) {
         look_ = TitleLook::inactive;
         animateBg(chrome::clear(), kActiveBgMs);
     }
@@ -86,46 +94,12 @@ void ShellButton::paintEvent(QPaintEvent*) {
     chrome::drawRunsCentred(painter, shownTitle(), r);
 }
 
-void ShellButton::enterEvent(QEnterEvent* event) {
-    QWidget::enterEvent(event);
-    hovered_ = true;
+void ShellButton::showHovered(bool hovered) {
     if (!activeShell_) {
-        animateBg(chrome::withAlpha(accent_, 0.1), kEnterBgMs);
-        look_ = TitleLook::hovered;
+        animateBg(hovered ? chrome::withAlpha(accent_, 0.1) : chrome::clear(), hovered ? kEnterBgMs : kExitBgMs);
+        look_ = hovered ? TitleLook::hovered : TitleLook::inactive;
     }
-    labelScale_->animateTo(1.08, kGrowMs, chrome::springCurve());
+    if (hovered) labelScale_->animateTo(1.08, kGrowMs, chrome::springCurve());
+    else labelScale_->animateTo(1.0, kShrinkMs, chrome::easeOutCurve());
     update();
-}
-
-void ShellButton::leaveEvent(QEvent* event) {
-    QWidget::leaveEvent(event);
-    hovered_ = false;
-    if (!activeShell_) {
-        animateBg(chrome::clear(), kExitBgMs);
-        look_ = TitleLook::inactive;
-    }
-    labelScale_->animateTo(1.0, kShrinkMs, chrome::easeOutCurve());
-    update();
-}
-
-void ShellButton::mousePressEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton) {
-        event->ignore();
-        return;
-    }
-    animateBg(chrome::withAlpha(accent_, 0.18), kPressBgMs);
-    event->accept();
-}
-
-void ShellButton::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton) {
-        event->ignore();
-        return;
-    }
-    event->accept();
-    const bool inside = rect().contains(event->position().toPoint());
-    const bool tinted = activeShell_ || hovered_;
-    animateBg(tinted ? chrome::withAlpha(accent_, 0.1) : chrome::clear(), kReleaseBgMs);
-    // Last: the owner may rebuild the footer in answer.
-    if (inside && onClick) onClick();
 }

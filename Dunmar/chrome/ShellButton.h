@@ -2,6 +2,7 @@
 
 #include "chrome/ChromeAnimation.h"
 #include "chrome/ChromeStyle.h"
+#include "chrome/HoverClick.h"
 #include "chrome/TextRuns.h"
 
 #include <QWidget>
@@ -34,7 +35,7 @@ public:
     static TextRuns styledTitle(const QString& text, const QColor& color, QFont::Weight weight);
 
     bool isActiveShell() const { return activeShell_; }
-    bool isHovered() const { return hovered_; }
+    bool isHovered() const { return clicks_->isHovered(); }
     QColor accentColor() const { return accent_; }
     QColor shownBackground() const { return bg_->color(); }
     QColor backgroundTarget() const { return bg_->targetColor(); }
@@ -45,13 +46,11 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    bool hovered_ = false;
+    void showHovered(bool hovered);
+
+    HoverClick* clicks_;
     bool activeShell_ = false;
     QColor accent_ = chrome::rgb(0.4, 0.65, 1.0);
     QColor inactiveColor_ = chrome::white(0.4);

@@ -1,6 +1,5 @@
 #include "chrome/TabCloseButton.h"
 
-#include <QMouseEvent>
 #include <QPainter>
 
 TabCloseButton::TabCloseButton(QWidget* parent) : BaseHoverButton(parent) {
@@ -23,26 +22,11 @@ void TabCloseButton::paintContent(QPainter& painter, const QRectF& rect) {
     painter.drawLine(r.topRight(), r.bottomLeft());
 }
 
-void TabCloseButton::mousePressEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton) {
-        event->ignore();
-        return;
-    }
-    setPressedFlag(true);
+void TabCloseButton::showPressed() {
     animateAlpha(0.5, kPressFadeMs);
-    event->accept();
 }
 
-void TabCloseButton::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton) {
-        event->ignore();
-        return;
-    }
-    setPressedFlag(false);
-    event->accept();
-    const bool inside = contentRect().contains(event->position());
+void TabCloseButton::showReleased(bool) {
     animateAlpha(1.0, kReleaseFadeMs);
     animateBg(isHovered() ? hoverBgColor() : normalBgColor(), kReleaseBgMs);
-    // Last: closing the tab may take this button away.
-    if (inside && onClick) onClick();
 }

@@ -14,6 +14,7 @@ public:
 protected:
     void applyHoverStyle(bool hovered) override;
     void paintContent(QPainter& painter, const QRectF& rect) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
+    // Fades while held instead of darkening.
+    void showPressed() override;
+    void showReleased(bool clicks) override;
 };

@@ -3,6 +3,7 @@
 #include "platform/Defaults.h"
 #include "platform/Geometry.h"
 #include "platform/PlainText.h"
+#include "settings/SettingsKeys.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -82,7 +83,7 @@ std::optional<QPoint> DictationOverlay::placement(const std::optional<QRect>& wi
 }
 
 void DictationOverlay::show(const QString& text, QWidget* window) {
-    const QVariant enabled = defaults_.object(QStringLiteral("dictationShowOverlay"));
+    const QVariant enabled = defaults_.object(settings::kDictationShowOverlay);
     if (enabled.typeId() == QMetaType::Bool && !enabled.toBool()) return;
     if (!panel_) build();
 

@@ -1,8 +1,9 @@
 #include "dictation/PocketSphinxBackend.h"
 
+#include "platform/OffThread.h"
+
 #include <QDir>
 #include <QFileInfo>
-#include <QMetaObject>
 #include <QPointer>
 #include <atomic>
 #include <condition_variable>
@@ -167,25 +168,20 @@ private:
     }
 
     void postResult(const std::shared_ptr<TaskShared>& task, const QString& text, bool isFinal) {
-        QMetaObject::invokeMethod(
-            context_,
-            [task, text, isFinal] {
-                if (!task->cancelled && task->onResult) task->onResult(text, isFinal);
-            },
-            Qt::QueuedConnection);
+        offthread::post(context_, [task, text, isFinal] {
+            if (!task->cancelled && task->onResult) task->onResult(text, isFinal);
+        });
     }
 
     void postError(const std::shared_ptr<TaskShared>& task, const QString& description) {
-        QMetaObject::invokeMethod(
-            context_,
-            [task, description] {
-                if (!task->cancelled && task->onError) task->onError(description);
-            },
-            Qt::QueuedConnection);
+        offthread::post(context_, [task, description] {
+            if (!task->cancelled && task->onError) task->onError(description);
+        });
     }
 
     Config config_;
-    QObject* context_;
+    // Made on the main thread with the worker, and only read there.
+    const QPointer<QObject> context_;
     std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<Command> queue_;
@@ -244,8 +240,7 @@ PocketSphinxBackend::~PocketSphinxBackend() {
 void PocketSphinxBackend::requestAuthorization(std::function<void(bool authorised)> done) {
     // Recognition runs on this machine: nothing to ask. The answer still comes on a later turn, as
     // callers expect of an answer.
-    QMetaObject::invokeMethod(
-        &context_, [done = std::move(done)] { done(true); }, Qt::QueuedConnection);
+    offthread::post(&context_, [done = std::move(done)] { done(true); });
 }
 
 void PocketSphinxBackend::prepare() {

@@ -39,6 +39,6 @@ public:
 
 private:
     Config config_;
-    QObject context_; // results hop to the main thread through it
+    QObject context_; // answers still on their way when the backend goes are dropped with it
     std::shared_ptr<Worker> worker_;
 };

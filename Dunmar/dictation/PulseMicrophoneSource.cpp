@@ -1,7 +1,7 @@
 #include "dictation/PulseMicrophoneSource.h"
 
-#include <QCoreApplication>
-#include <QMetaObject>
+#include "platform/OffThread.h"
+
 #include <pulse/error.h>
 #include <pulse/pulseaudio.h>
 #include <pulse/simple.h>
@@ -142,13 +142,10 @@ void PulseMicrophoneSource::requestAccess(std::function<void(bool granted)> done
         pa_simple* stream = open(source, &error);
         const bool granted = stream != nullptr;
         if (stream) pa_simple_free(stream);
-        // The application object outlives every source; the flag says whether this one still lives.
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [alive, done = std::move(done), granted] {
-                if (*alive) done(granted);
-            },
-            Qt::QueuedConnection);
+        // The flag says whether the source still lives when the answer arrives.
+        offthread::post([alive, done = std::move(done), granted] {
+            if (*alive) done(granted);
+        });
     }).detach();
 }
 

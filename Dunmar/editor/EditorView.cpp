@@ -8,6 +8,7 @@
 #include "localisation/Loc.h"
 #include "platform/Defaults.h"
 #include "platform/RegularFile.h"
+#include "settings/SettingsKeys.h"
 #include "theme/ThemeColors.h"
 
 #include <QApplication>
@@ -80,7 +81,7 @@ EditorView::EditorView(QWidget* parent) : QWidget(parent) {
     };
     textView_->setFont(chrome::monoFont(13));
     textView_->setUndoRedoEnabled(true);
-    textView_->useTabs = [] { return Defaults::standard().boolean(QStringLiteral("editorUseTabs")); };
+    textView_->useTabs = [] { return Defaults::standard().boolean(settings::kEditorUseTabs); };
     const QPointer<EditorView> self(this);
     // Text pasted into an empty, uncoloured editor names its language.
     textView_->onPaste = [self](bool wasEmpty) {

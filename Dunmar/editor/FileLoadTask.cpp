@@ -1,8 +1,8 @@
 #include "editor/FileLoadTask.h"
 
 #include "platform/BoundedBuffer.h"
+#include "platform/OffThread.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QPointer>
 #include <QThreadPool>
@@ -12,16 +12,7 @@ void FileLoadTask::load(const QString& path, qint64 totalSize, QObject* context,
                         std::function<void(double)> progress,
                         std::function<void(std::optional<textfile::Decoded>)> completion) {
     const QPointer<QObject> target(context);
-    // Posted to the application object, which outlives every worker, and dropped there when the
-    // context has gone meanwhile; one receiver keeps the calls in posting order.
-    auto post = [target](std::function<void()> call) {
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [target, call = std::move(call)] {
-                if (target) call();
-            },
-            Qt::QueuedConnection);
-    };
+    auto post = [target](std::function<void()> call) { offthread::post(target, std::move(call)); };
     auto file = std::make_shared<QFile>(path);
     if (!file->open(QIODevice::ReadOnly)) {
         post([completion] { completion(std::nullopt); });

@@ -1,12 +1,12 @@
 #include "editor/SyntaxTextStorage.h"
 
+#include "platform/OffThread.h"
+
 #include <QAbstractTextDocumentLayout>
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
-#include <QThreadPool>
 #include <climits>
 #include <vector>
 
@@ -217,22 +217,18 @@ void SyntaxTextStorage::copySlice(std::shared_ptr<Job> job, int firstBlock) {
 }
 
 void SyntaxTextStorage::runRules(std::shared_ptr<Job> job) {
-    const QPointer<SyntaxTextStorage> self(this);
-    QThreadPool::globalInstance()->start([self, job] {
-        job->map = syntaxrules::colourIndices(job->text, *job->rules, &job->cancel);
-        if (job->cancel) return;
-        // Posted to the application object, which outlives every worker; the storage may be gone
-        // by the time it runs.
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [self, job] {
-                if (self && self->running_ == job) {
-                    self->running_.reset();
-                    self->applyResult(job);
-                }
-            },
-            Qt::QueuedConnection);
-    });
+    // A cancelled job is no longer the running one: its result is dropped here.
+    offthread::run(
+        this,
+        [job] {
+            job->map = syntaxrules::colourIndices(job->text, *job->rules, &job->cancel);
+            return job;
+        },
+        [this](std::shared_ptr<Job> done) {
+            if (running_ != done) return;
+            running_.reset();
+            applyResult(std::move(done));
+        });
 }
 
 void SyntaxTextStorage::applyResult(std::shared_ptr<Job> job) {

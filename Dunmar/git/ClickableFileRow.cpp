@@ -7,7 +7,6 @@
 #include "localisation/LocBinding.h"
 
 #include <QContextMenuEvent>
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QMouseEvent>
@@ -27,16 +26,20 @@ ClickableFileRow::ClickableFileRow(QWidget* parent) : QWidget(parent) {
         gitstyle::borderlessButton(QStringLiteral("✕"), 9, QFont::Normal, gitstyle::white(0.45), this);
     ignoreBtn_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     ignoreBtn_->setFixedHeight(kHeight - 2);
-    ignoreOpacity_ = new QGraphicsOpacityEffect(ignoreBtn_);
-    ignoreOpacity_->setOpacity(0);
-    ignoreBtn_->setGraphicsEffect(ignoreOpacity_);
+    // The button shows while the pointer is over the row and keeps its place when it does not. It is
+    // hidden rather than made transparent through an effect: an effect inside the panel's own fade
+    // cannot be drawn.
+    QSizePolicy keepsItsPlace = ignoreBtn_->sizePolicy();
+    keepsItsPlace.setRetainSizeWhenHidden(true);
+    ignoreBtn_->setSizePolicy(keepsItsPlace);
+    ignoreBtn_->hide();
     connect(ignoreBtn_, &QPushButton::clicked, this, &ClickableFileRow::ignoreBtnClicked);
     row->addWidget(marqueeLabel_, 1);
     row->addWidget(ignoreBtn_, 0, Qt::AlignVCenter);
 }
 
-double ClickableFileRow::ignoreBtnOpacity() const {
-    return ignoreOpacity_->opacity();
+bool ClickableFileRow::isIgnoreButtonShown() const {
+    return !ignoreBtn_->isHidden();
 }
 
 void ClickableFileRow::ignoreBtnClicked() {
@@ -53,13 +56,13 @@ void ClickableFileRow::mousePressEvent(QMouseEvent* event) {
 
 void ClickableFileRow::enterEvent(QEnterEvent*) {
     hovered_ = true;
-    ignoreOpacity_->setOpacity(1);
+    ignoreBtn_->show();
     update();
 }
 
 void ClickableFileRow::leaveEvent(QEvent*) {
     hovered_ = false;
-    ignoreOpacity_->setOpacity(0);
+    ignoreBtn_->hide();
     update();
 }
 

@@ -7,7 +7,6 @@
 #include <memory>
 
 class MarqueeLabel;
-class QGraphicsOpacityEffect;
 class QMenu;
 class QPushButton;
 
@@ -23,8 +22,8 @@ public:
     MarqueeLabel* marqueeLabel() const { return marqueeLabel_; }
     QPushButton* ignoreBtn() const { return ignoreBtn_; }
     bool isHovered() const { return hovered_; }
-    // The ignore button's opacity: 0 at rest, 1 while hovered.
-    double ignoreBtnOpacity() const;
+    // The ignore button shows only while the row is hovered.
+    bool isIgnoreButtonShown() const;
 
     QString filePath;
     QChar statusX = u' ';
@@ -46,6 +45,5 @@ protected:
 private:
     MarqueeLabel* marqueeLabel_;
     QPushButton* ignoreBtn_;
-    QGraphicsOpacityEffect* ignoreOpacity_;
     bool hovered_ = false;
 };

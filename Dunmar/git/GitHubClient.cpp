@@ -1,6 +1,5 @@
 #include "git/GitHubClient.h"
 
-#include "git/Background.h"
 #include "git/ChildProcess.h"
 #include "git/GitHubJson.h"
 #include "git/GitHubKeychainStore.h"
@@ -8,6 +7,7 @@
 #include "localisation/Loc.h"
 #include "localisation/LocBinding.h"
 #include "platform/FetchData.h"
+#include "platform/OffThread.h"
 
 #include <QJsonObject>
 #include <QNetworkRequest>
@@ -33,7 +33,7 @@ bool sameOrigin(const QUrl& a, const QUrl& b) {
 GitHubClient::GitHubClient(GitHubEndpoints endpoints, QObject* parent)
     : QObject(parent), endpoints_(std::move(endpoints)) {
     const int limit = endpoints_.cliTimeLimitMs;
-    runInBackground<std::optional<QString>>(
+    offthread::run(
         this, [limit] { return ghCliToken(limit); },
         [this](std::optional<QString> cliToken) {
             auto settle = [this](std::optional<QString> found) {
@@ -222,7 +222,7 @@ void GitHubClient::fetchRemoteDataIfNeeded(const QString& cwd, const QString& br
     }
     remoteFetchRunning_ = true;
     const quint64 generation = cacheGeneration_;
-    runInBackground<std::optional<OwnerRepo>>(
+    offthread::run(
         this,
         [cwd, host = endpoints_.webHost, limit = endpoints_.gitTimeLimitMs] {
             return originOwnerRepo(cwd, host, limit);

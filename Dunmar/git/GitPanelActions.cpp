@@ -1,12 +1,12 @@
 #include "git/GitPanelActions.h"
 
-#include "git/Background.h"
 #include "git/GitIgnore.h"
 #include "git/GitOperations.h"
 #include "git/GitPanelModel.h"
 #include "git/RepoName.h"
 #include "git/SmartPull.h"
 #include "localisation/Loc.h"
+#include "platform/OffThread.h"
 
 #include <QDesktopServices>
 #include <memory>
@@ -57,7 +57,7 @@ std::optional<QString> GitPanelActions::shownRepository() {
 
 void GitPanelActions::runInFolder(const QString& folder, std::function<GitOutcome(const QString&)> work,
                                   std::function<void(GitOutcome)> done) {
-    runInBackground<GitOutcome>(
+    offthread::run(
         this, [work = std::move(work), folder] { return work(folder); }, std::move(done));
 }
 
@@ -87,7 +87,7 @@ bool GitPanelActions::saveClicked(const QString& typed) {
     const std::optional<QString> repo = shownRepository();
     if (!repo) return false;
     setBusy(saving_, true);
-    runInBackground<SaveOutcome>(
+    offthread::run(
         this,
         [topLevel = *repo, message, limits = model_.timeLimits] {
             return saveAll(topLevel, message, limits);
@@ -175,7 +175,7 @@ void GitPanelActions::addToGitignore(const QString& path) {
         showFeedback(Loc::gitNoRepo, false);
         return;
     }
-    runInBackground<IgnoreOutcome>(
+    offthread::run(
         this, [root = *model_.shown().topLevel, path] { return addToGitignoreFile(root, path); },
         [this](IgnoreOutcome outcome) {
             switch (outcome) {
@@ -255,7 +255,7 @@ bool GitPanelActions::createRepoClicked(const QString& typedName, bool isPrivate
                                false);
             return;
         }
-        runInBackground<GitActionResult>(
+        offthread::run(
             self,
             [cwd, branch, url = created.text, limits = self->model_.timeLimits] {
                 return publishToNewRemote(cwd, url, branch, limits);

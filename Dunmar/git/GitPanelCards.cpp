@@ -11,7 +11,7 @@
 #include "git/SyncLine.h"
 #include "localisation/Loc.h"
 #include "localisation/LocBinding.h"
-#include "settings/VertCenteredTextField.h"
+#include "chrome/VertCenteredTextField.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

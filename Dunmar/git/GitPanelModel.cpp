@@ -1,7 +1,7 @@
 #include "git/GitPanelModel.h"
 
-#include "git/Background.h"
 #include "git/FileDiff.h"
+#include "platform/OffThread.h"
 
 #include <QDirIterator>
 #include <QFileInfo>
@@ -87,7 +87,7 @@ void GitPanelModel::refresh() {
     }
     isRefreshing_ = true;
     refreshAgain_ = false;
-    runInBackground<RepositorySnapshot>(
+    offthread::run(
         this, [cwd = lastCwd_, limits = timeLimits] { return takeRepositorySnapshot(cwd, limits); },
         [this](RepositorySnapshot snap) { apply(std::move(snap)); });
 }
@@ -140,7 +140,7 @@ void GitPanelModel::fetchIfDue() {
     if (last.isValid() && last.elapsed() < fetchIntervalMs) return;
     last.start(); // a fetch that fails waits as long as one that succeeds
     fetching_ = true;
-    runInBackground<bool>(
+    offthread::run(
         this, [topLevel, remote, limits = timeLimits] { return fetchRemote(topLevel, remote, limits); },
         [this, topLevel](bool fetched) {
             fetching_ = false;
@@ -199,7 +199,7 @@ void GitPanelModel::stopWatchers() {
 
 void GitPanelModel::loadDiff(const GitFileEntry& entry, std::function<void(const QString&)> done) {
     const QString root = shown_.topLevel.value_or(lastCwd_);
-    runInBackground<QString>(
+    offthread::run(
         this, [root, entry, limits = timeLimits] { return loadFileDiff(root, entry.path, entry.x, limits); },
         [done](QString diff) { done(diff); });
 }

@@ -9,7 +9,7 @@
 #include "localisation/Loc.h"
 #include "localisation/LocBinding.h"
 #include "platform/PlainText.h"
-#include "settings/VertCenteredTextField.h"
+#include "chrome/VertCenteredTextField.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>

@@ -6,12 +6,12 @@
 #include <QLocale>
 #include <QPointer>
 
-void bindLocToDefaults(Defaults& defaults) {
+void bindLocToDefaults(Defaults& defaults, const QString& key) {
     QPointer<Defaults> store(&defaults);
     Loc::setEnvironment({
-        [store] { return store ? store->string("appLanguage").toStdString() : std::string(); },
-        [store](const std::string& code) {
-            if (store) store->setValue("appLanguage", QString::fromStdString(code));
+        [store, key] { return store ? store->string(key).toStdString() : std::string(); },
+        [store, key](const std::string& code) {
+            if (store) store->setValue(key, QString::fromStdString(code));
         },
         [] {
             std::vector<std::string> out;

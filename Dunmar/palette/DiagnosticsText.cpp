@@ -1,9 +1,9 @@
 #include "palette/DiagnosticsText.h"
 
 #include "engine/Diagnostics.h"
-#include "engine/PerfMetrics.h"
 #include "localisation/Loc.h"
 #include "localisation/LocBinding.h"
+#include "terminalview/PerfMetrics.h"
 
 #include <QStringList>
 #include <algorithm>

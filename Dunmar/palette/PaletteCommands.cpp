@@ -33,17 +33,6 @@ QString nameAt(const QStringList& names, qint64 index, const QString& outside) {
 
 } // namespace
 
-const QStringList& PaletteSubsystem::fontNames() {
-    static const QStringList names{QStringLiteral("Fira Code"), QStringLiteral("JetBrains Mono"),
-                                   QStringLiteral("Monocraft"), QStringLiteral("Iosevka Thin")};
-    return names;
-}
-
-const QStringList& PaletteSubsystem::shellNames() {
-    static const QStringList names{QStringLiteral("zsh"), QStringLiteral("bash"), QStringLiteral("sh")};
-    return names;
-}
-
 std::vector<PaletteCommand> PaletteSubsystem::paletteCommands() {
     Defaults& d = host_->defaults();
     const QPointer<PaletteSubsystem> self(this);
@@ -78,9 +67,9 @@ std::vector<PaletteCommand> PaletteSubsystem::paletteCommands() {
                                   ? storedTheme.toLongLong()
                                   : settings::promptThemeIndex(storedTheme.toString());
     const QString theme = nameAt(settings::promptThemeNames(), themeIndex, QStringLiteral("default"));
-    const QString font = nameAt(fontNames(), d.integer(settings::kFontFamily), QStringLiteral("System"));
+    const QString font = nameAt(settings::kFontFamily.choices(), d.integer(settings::kFontFamily), QStringLiteral("System"));
     const QString shell =
-        nameAt(shellNames(), d.integer(settings::kDefaultShellIndex), QStringLiteral("zsh"));
+        nameAt(settings::kDefaultShellIndex.choices(), d.integer(settings::kDefaultShellIndex), QStringLiteral("zsh"));
     const std::optional<QString> release = host_->pendingReleaseTag();
 
     const QString percentNow = QString::number(opacity) + QLatin1Char('%');
@@ -137,10 +126,11 @@ std::vector<PaletteCommand> PaletteSubsystem::paletteCommands() {
                                        settings::promptThemeNames());
                     })});
     list.push_back({withValue(qs(Loc::font()), font), QString(), run([font](PaletteSubsystem& s) {
-                        s.promptChoice(Loc::font, settings::kFontFamily, font, fontNames());
+                        s.promptChoice(Loc::font, settings::kFontFamily, font, settings::kFontFamily.choices());
                     })});
     list.push_back({withValue(qs(Loc::paletteShell()), shell), QString(), run([shell](PaletteSubsystem& s) {
-                        s.promptChoice(Loc::paletteShell, settings::kDefaultShellIndex, shell, shellNames());
+                        s.promptChoice(Loc::paletteShell, settings::kDefaultShellIndex, shell,
+                                       settings::kDefaultShellIndex.choices());
                     })});
     list.push_back(toggle(Loc::syntaxHighlight, settings::kSyntaxHighlighting));
     list.push_back(toggle(Loc::copyOnSelect, settings::kCopyOnSelect));

@@ -65,10 +65,6 @@ public:
 
     PaletteHost& host() { return *host_; }
 
-    // The fixed name lists of the choice commands.
-    static const QStringList& fontNames();
-    static const QStringList& shellNames();
-
 private:
     void toggleDiagnosticsOverlay(DiagnosticsOverlay::Mode mode);
 

@@ -28,15 +28,21 @@ std::vector<std::uint32_t> readAtoms(xcb_connection_t* c, WId window, std::uint3
     return atoms;
 }
 
-std::optional<std::uint32_t> readCardinal(xcb_connection_t* c, std::uint32_t window, std::uint32_t property) {
+// One 32-bit value of `type` (a CARDINAL, a WINDOW, ...); none when the property is missing or of another type.
+std::optional<std::uint32_t> readValue(xcb_connection_t* c, std::uint32_t window, std::uint32_t property,
+                                       std::uint32_t type) {
     xcb_get_property_reply_t* reply =
-        xcb_get_property_reply(c, xcb_get_property(c, 0, window, property, XCB_ATOM_CARDINAL, 0, 1), nullptr);
+        xcb_get_property_reply(c, xcb_get_property(c, 0, window, property, type, 0, 1), nullptr);
     if (!reply) return std::nullopt;
     std::optional<std::uint32_t> value;
-    if (reply->format == 32 && reply->type == XCB_ATOM_CARDINAL && xcb_get_property_value_length(reply) >= 4)
+    if (reply->format == 32 && reply->type == type && xcb_get_property_value_length(reply) >= 4)
         value = *static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
     std::free(reply);
     return value;
+}
+
+std::optional<std::uint32_t> readCardinal(xcb_connection_t* c, std::uint32_t window, std::uint32_t property) {
+    return readValue(c, window, property, XCB_ATOM_CARDINAL);
 }
 
 void sendToRoot(xcb_connection_t* c, WId window, std::uint32_t type, std::uint32_t d0, std::uint32_t d1,
@@ -153,6 +159,15 @@ bool isShownOnScreen(WId window) {
     const std::optional<std::uint32_t> showingDesktop =
         readCardinal(c, x11::rootWindow(), x11::atom("_NET_SHOWING_DESKTOP"));
     return !showingDesktop || *showingDesktop == 0;
+}
+
+std::optional<bool> isActiveWindow(WId window) {
+    xcb_connection_t* c = x11::connection();
+    if (!c || !window) return std::nullopt;
+    const std::optional<std::uint32_t> active =
+        readValue(c, x11::rootWindow(), x11::atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW);
+    if (!active) return std::nullopt;
+    return *active == static_cast<std::uint32_t>(window);
 }
 
 void requestActivate(WId window) {

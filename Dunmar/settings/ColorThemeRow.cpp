@@ -1,10 +1,10 @@
 #include "settings/ColorThemeRow.h"
 
 #include "chrome/ChromeStyle.h"
+#include "chrome/HoverClick.h"
 #include "settings/SettingsKeys.h"
 
 #include <QFontMetricsF>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -14,6 +14,16 @@ ColorChipButton::ColorChipButton(int themeIndex, const QString& title, const QCo
     : QWidget(parent), themeIndex_(themeIndex), title_(title), chipBG_(chipBG), chipFG_(chipFG) {
     setCursor(Qt::ArrowCursor);
     setAccessibleName(title);
+    auto* clicks = new HoverClick(this);
+    // A chip previews its theme while hovered; a press dragged off the chip chooses nothing.
+    clicks->leaveCancelsClick = true;
+    clicks->onHover = [this](bool hovered) {
+        if (hovered && onHoverEnter) onHoverEnter(themeIndex_);
+        if (!hovered && onHoverExit) onHoverExit();
+    };
+    clicks->onClick = [this] {
+        if (onClick) onClick();
+    };
 }
 
 void ColorChipButton::setSelected(bool selected) {
@@ -37,37 +47,6 @@ void ColorChipButton::paintEvent(QPaintEvent*) {
     painter.setFont(font);
     painter.setPen(chipFG_);
     painter.drawText(QRectF(rect()), Qt::AlignCenter, title_);
-}
-
-void ColorChipButton::enterEvent(QEnterEvent* event) {
-    QWidget::enterEvent(event);
-    if (onHoverEnter) onHoverEnter(themeIndex_);
-}
-
-void ColorChipButton::leaveEvent(QEvent* event) {
-    QWidget::leaveEvent(event);
-    pressed_ = false;
-    if (onHoverExit) onHoverExit();
-}
-
-void ColorChipButton::mousePressEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton) {
-        event->ignore();
-        return;
-    }
-    event->accept();
-    pressed_ = true;
-}
-
-void ColorChipButton::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton) {
-        event->ignore();
-        return;
-    }
-    event->accept();
-    const bool click = pressed_ && rect().contains(event->position().toPoint());
-    pressed_ = false;
-    if (click && onClick) onClick();
 }
 
 const QList<QColor>& ColorThemeRow::chipBG() {

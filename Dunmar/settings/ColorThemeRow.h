@@ -25,10 +25,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     int themeIndex_;
@@ -36,7 +32,6 @@ private:
     QColor chipBG_;
     QColor chipFG_;
     bool selected_ = false;
-    bool pressed_ = false;
 };
 
 // The colour-theme choice: four chips, "Dark", "Light", "OLED" and "System". Hovering a chip

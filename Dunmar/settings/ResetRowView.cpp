@@ -1,12 +1,24 @@
 #include "settings/ResetRowView.h"
 
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 
 ResetRowView::ResetRowView(QWidget* parent)
     : QWidget(parent), bg_(new chrome::Tween(this, QVariant::fromValue(normalBg()))) {
     setCursor(Qt::ArrowCursor);
+    clicks_ = new HoverClick(this);
+    clicks_->keepsOtherButtons = true;
+    clicks_->isEnabled = [this] { return !disabled_; };
+    clicks_->onHover = [this](bool hovered) {
+        const QColor rest = disabled_ ? disabledBg() : normalBg();
+        bg_->animateTo(QVariant::fromValue(hovered ? hoverBg() : rest), kHoverMs, chrome::easeInOutCurve());
+    };
+    clicks_->onPress = [this] { bg_->set(QVariant::fromValue(pressBg())); };
+    // The click may rebuild the row's contents, so the resting look is set first.
+    clicks_->onRelease = [this](bool) { bg_->set(QVariant::fromValue(isHovered() ? hoverBg() : normalBg())); };
+    clicks_->onClick = [this] {
+        if (onClick) onClick();
+    };
 }
 
 void ResetRowView::paintEvent(QPaintEvent*) {
@@ -15,33 +27,4 @@ void ResetRowView::paintEvent(QPaintEvent*) {
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()), kCornerRadius, kCornerRadius);
     painter.fillPath(path, bg_->color());
-}
-
-void ResetRowView::enterEvent(QEnterEvent* event) {
-    QWidget::enterEvent(event);
-    if (disabled_) return;
-    hovered_ = true;
-    bg_->animateTo(QVariant::fromValue(hoverBg()), kHoverMs, chrome::easeInOutCurve());
-}
-
-void ResetRowView::leaveEvent(QEvent* event) {
-    QWidget::leaveEvent(event);
-    hovered_ = false;
-    bg_->animateTo(QVariant::fromValue(disabled_ ? disabledBg() : normalBg()), kHoverMs,
-                   chrome::easeInOutCurve());
-}
-
-void ResetRowView::mousePressEvent(QMouseEvent* event) {
-    event->accept();
-    if (disabled_ || event->button() != Qt::LeftButton) return;
-    bg_->set(QVariant::fromValue(pressBg()));
-}
-
-void ResetRowView::mouseReleaseEvent(QMouseEvent* event) {
-    event->accept();
-    if (disabled_ || event->button() != Qt::LeftButton) return;
-    const bool inside = rect().contains(event->position().toPoint());
-    // The click may rebuild the row's contents, so the resting look is set first.
-    bg_->set(QVariant::fromValue(hovered_ ? hoverBg() : normalBg()));
-    if (inside && onClick) onClick();
 }

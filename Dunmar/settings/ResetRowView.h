@@ -2,6 +2,7 @@
 
 #include "chrome/ChromeAnimation.h"
 #include "chrome/ChromeStyle.h"
+#include "chrome/HoverClick.h"
 
 #include <QWidget>
 #include <functional>
@@ -27,7 +28,7 @@ public:
     bool isDisabled() const { return disabled_; }
     // Changes no look by itself; see setBackground.
     void setDisabled(bool disabled) { disabled_ = disabled; }
-    bool isHovered() const { return hovered_; }
+    bool isHovered() const { return clicks_->isHovered(); }
 
     void setBackground(const QColor& color) { bg_->set(QVariant::fromValue(color)); }
     QColor background() const { return bg_->color(); }
@@ -35,13 +36,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     bool disabled_ = false;
-    bool hovered_ = false;
+    HoverClick* clicks_;
     chrome::Tween* bg_;
 };

@@ -1,5 +1,7 @@
 #include "settings/SettingsKeys.h"
 
+#include "platform/Shells.h"
+
 #include <QHash>
 
 namespace settings {
@@ -15,6 +17,85 @@ const QList<const SettingKey*>& allSettings() {
         &kDictationEnabled,   &kDictationShowOverlay, &kDictationPushToTalkKey, &kDictationPushToTalkGlobal,
     };
     return table;
+}
+
+const char* SettingKey::titleKey() const {
+    switch (id) {
+    case SettingId::windowOpacity:
+        return "opacity";
+    case SettingId::blurIntensity:
+        return "blur";
+    case SettingId::terminalFontSize:
+        return "fontSize";
+    case SettingId::cursorStyle:
+        return "cursor";
+    case SettingId::fontFamily:
+        return "font";
+    case SettingId::defaultShellIndex:
+        return "defaultShell";
+    case SettingId::alwaysOnTop:
+        return "alwaysOnTop";
+    case SettingId::followAllSpaces:
+        return "followAllSpaces";
+    case SettingId::autoDim:
+        return "autoDim";
+    case SettingId::hideOnClickOutside:
+        return "hideOnClickOutside";
+    case SettingId::hideOnDeactivate:
+        return "hideOnDeactivate";
+    case SettingId::copyOnSelect:
+        return "copyOnSelect";
+    case SettingId::cursorBlink:
+        return "cursorBlink";
+    case SettingId::syntaxHighlighting:
+        return "syntaxHighlight";
+    case SettingId::autoStartEnabled:
+        return "launchAtLogin";
+    case SettingId::autoCheckUpdates:
+        return "autoCheckUpdates";
+    case SettingId::showAIUsage:
+        return "showUsageBadge";
+    case SettingId::aiUsageRefreshIndex:
+        return "refresh";
+    case SettingId::dictationPushToTalkKey:
+        return "pushToTalkKey";
+    case SettingId::dictationPushToTalkGlobal:
+        return "pushToTalkGlobal";
+    case SettingId::appLanguage:
+    case SettingId::promptTheme:
+    case SettingId::bellEnabled:
+    case SettingId::bellOSNotification:
+    case SettingId::bellSoundName:
+    case SettingId::webPickerBrowser:
+    case SettingId::colorTheme:
+    case SettingId::dictationEnabled:
+    case SettingId::dictationShowOverlay:
+        break;
+    }
+    return nullptr;
+}
+
+const QStringList& SettingKey::choices() const {
+    static const QStringList none;
+    static const QStringList fonts{QStringLiteral("Fira Code"), QStringLiteral("JetBrains Mono"),
+                                   QStringLiteral("Monocraft"), QStringLiteral("Iosevka Thin")};
+    static const QStringList shellNames = [] {
+        QStringList names;
+        for (const shells::Shell& shell : shells::offered()) names << shell.name;
+        return names;
+    }();
+    static const QStringList sounds{QStringLiteral("Purr"),  QStringLiteral("Ping"),   QStringLiteral("Funk"),
+                                    QStringLiteral("Glass"), QStringLiteral("Bottle"), QStringLiteral("Frog")};
+    switch (id) {
+    case SettingId::fontFamily:
+        return fonts;
+    case SettingId::defaultShellIndex:
+        return shellNames;
+    case SettingId::bellSoundName:
+        return sounds;
+    default:
+        return none;
+    }
 }
 
 const SettingKey* findSetting(const QString& name) {

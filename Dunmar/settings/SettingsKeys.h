@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 // The user-adjustable settings, each written once: its name in the store, the type it is stored
@@ -60,6 +61,13 @@ struct SettingKey {
 
     // A key stands where the store expects its name.
     operator const QString&() const { return name; }
+
+    // The title of the setting's row in the panel, as a localisation key; nullptr for a setting
+    // whose row is titled otherwise, or that has no row.
+    const char* titleKey() const;
+    // What the setting chooses from, in order: the setting stores the index of one (the font, the
+    // default shell) or, for the bell's sound, the name itself. Empty for the other settings.
+    const QStringList& choices() const;
 };
 
 // The settings, in the order the table declares them.
@@ -114,6 +122,10 @@ inline const SettingKey kDictationPushToTalkKey{SettingId::dictationPushToTalkKe
 inline const SettingKey kDictationPushToTalkGlobal{SettingId::dictationPushToTalkGlobal,
                                                    QStringLiteral("dictationPushToTalkGlobal"), SettingType::boolean,
                                                    false};
+
+// The editor indents with a tab instead of two spaces: a preference without a row of its own, off
+// until stored.
+inline const QString kEditorUseTabs = QStringLiteral("editorUseTabs");
 
 // What the panel's reset row reports: an action, not a stored setting.
 inline const QString kResetDefaults = QStringLiteral("resetDefaults");

@@ -160,18 +160,14 @@ void SettingsOverlay::report(const QString& key, const QVariant& value) {
 }
 
 void SettingsOverlay::updateToggle(const QString& key, bool value) {
-    static const QList<std::pair<QString, const char*>> titles{
-        {settings::kAlwaysOnTop, "alwaysOnTop"},
-        {settings::kAutoDim, "autoDim"},
-        {settings::kHideOnClickOutside, "hideOnClickOutside"},
-        {settings::kHideOnDeactivate, "hideOnDeactivate"},
-        {settings::kCopyOnSelect, "copyOnSelect"},
-        {settings::kCursorBlink, "cursorBlink"},
-        {settings::kAutoStartEnabled, "launchAtLogin"},
+    static const QList<const settings::SettingKey*> updatable{
+        &settings::kAlwaysOnTop,   &settings::kAutoDim,     &settings::kHideOnClickOutside,
+        &settings::kHideOnDeactivate, &settings::kCopyOnSelect, &settings::kCursorBlink,
+        &settings::kAutoStartEnabled,
     };
     QString title;
-    for (const auto& [settingsKey, titleKey] : titles)
-        if (settingsKey == key) title = qs(Loc::t(titleKey));
+    for (const settings::SettingKey* setting : updatable)
+        if (setting->name == key) title = qs(Loc::t(setting->titleKey()));
     if (title.isEmpty()) return;
 
     // A switch is known by the title of its row, in the language the panel was built in.

@@ -8,7 +8,7 @@
 #include "settings/SettingsRowView.h"
 #include "settings/SettingsStyle.h"
 #include "settings/SettingsToggle.h"
-#include "settings/VertCenteredTextField.h"
+#include "chrome/VertCenteredTextField.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

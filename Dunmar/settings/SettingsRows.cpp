@@ -16,7 +16,6 @@
 #include "settings/SettingsRowView.h"
 #include "settings/SettingsStyle.h"
 #include "settings/SettingsToggle.h"
-#include "settings/TerminalFonts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -68,6 +67,7 @@ QHBoxLayout* rowLayout(QWidget* row, int rightInset = kEdge) {
 
 void SettingsOverlay::buildRows() {
     auto t = [](const char* key) { return qs(Loc::t(key)); };
+    auto title = [](const settings::SettingKey& key) { return qs(Loc::t(key.titleKey())); };
     auto add = [this](QWidget* row, const QString& name, int height = kRowHeight) {
         row->setObjectName(name);
         row->setFixedHeight(height);
@@ -81,44 +81,38 @@ void SettingsOverlay::buildRows() {
     add(makeLanguageRow(), QStringLiteral("language:appLanguage"));
     add(makeSectionHeader(t("colorThemeSection")), QStringLiteral("header:colorTheme"));
     add(makeColorThemeRow(), QStringLiteral("colorTheme:colorTheme"));
-    add(makeSliderRow(t("opacity"), 0.3, 1.0, defaults_.doubleValue(settings::kWindowOpacity),
+    add(makeSliderRow(title(settings::kWindowOpacity), 0.3, 1.0, defaults_.doubleValue(settings::kWindowOpacity),
                       QStringLiteral("%0.f%%"), 100, settings::kWindowOpacity),
         QStringLiteral("slider:windowOpacity"));
-    add(makeSliderRow(t("blur"), 0.0, 1.0, defaults_.doubleValue(settings::kBlurIntensity),
+    add(makeSliderRow(title(settings::kBlurIntensity), 0.0, 1.0, defaults_.doubleValue(settings::kBlurIntensity),
                       QStringLiteral("%0.f%%"), 100, settings::kBlurIntensity),
         QStringLiteral("slider:blurIntensity"));
-    add(makeSliderRow(t("fontSize"), 8, 18, defaults_.doubleValue(settings::kTerminalFontSize),
+    add(makeSliderRow(title(settings::kTerminalFontSize), 8, 18, defaults_.doubleValue(settings::kTerminalFontSize),
                       QStringLiteral("%0.fpt"), 1, settings::kTerminalFontSize),
         QStringLiteral("slider:terminalFontSize"));
     const QStringList cursors{QStringLiteral("▁ Line"), QStringLiteral("▏Beam"), QStringLiteral("█ Block")};
-    add(makeSegmentRow(t("cursor"), cursors, choice(settings::kCursorStyle, 3), settings::kCursorStyle),
+    add(makeSegmentRow(title(settings::kCursorStyle), cursors, choice(settings::kCursorStyle, 3), settings::kCursorStyle),
         QStringLiteral("choice:cursorStyle"));
-    add(makeToggleRow(t("cursorBlink"), settings::kCursorBlink), QStringLiteral("toggle:cursorBlink"));
-    const QStringList& fonts = settings::terminalFontChoices();
-    add(makeSegmentRow(t("font"), fonts, choice(settings::kFontFamily, static_cast<int>(fonts.size())),
+    add(makeToggleRow(title(settings::kCursorBlink), settings::kCursorBlink), QStringLiteral("toggle:cursorBlink"));
+    const QStringList& fonts = settings::kFontFamily.choices();
+    add(makeSegmentRow(title(settings::kFontFamily), fonts, choice(settings::kFontFamily, static_cast<int>(fonts.size())),
                        settings::kFontFamily),
         QStringLiteral("choice:fontFamily"));
-    add(makeToggleRow(t("syntaxHighlight"), settings::kSyntaxHighlighting),
+    add(makeToggleRow(title(settings::kSyntaxHighlighting), settings::kSyntaxHighlighting),
         QStringLiteral("toggle:syntaxHighlighting"));
     add(makePromptThemePicker(), QStringLiteral("promptTheme:promptTheme"), kPromptPickerHeight);
-    const QStringList shells{QStringLiteral("zsh"), QStringLiteral("bash"), QStringLiteral("sh")};
-    add(makeSegmentRow(t("defaultShell"), shells, choice(settings::kDefaultShellIndex, 3),
+    const QStringList& shells = settings::kDefaultShellIndex.choices();
+    add(makeSegmentRow(title(settings::kDefaultShellIndex), shells,
+                       choice(settings::kDefaultShellIndex, static_cast<int>(shells.size())),
                        settings::kDefaultShellIndex),
         QStringLiteral("choice:defaultShellIndex"));
 
     add(makeSectionHeader(t("windowSection")), QStringLiteral("header:window"));
-    const QList<std::pair<const char*, const settings::SettingKey*>> windowToggles{
-        {"alwaysOnTop", &settings::kAlwaysOnTop},
-        {"followAllSpaces", &settings::kFollowAllSpaces},
-        {"autoDim", &settings::kAutoDim},
-        {"hideOnClickOutside", &settings::kHideOnClickOutside},
-        {"hideOnDeactivate", &settings::kHideOnDeactivate},
-        {"copyOnSelect", &settings::kCopyOnSelect},
-        {"launchAtLogin", &settings::kAutoStartEnabled},
-        {"autoCheckUpdates", &settings::kAutoCheckUpdates},
-    };
-    for (const auto& [title, key] : windowToggles)
-        add(makeToggleRow(t(title), key->name), QStringLiteral("toggle:") + key->name);
+    for (const settings::SettingKey* key :
+         {&settings::kAlwaysOnTop, &settings::kFollowAllSpaces, &settings::kAutoDim, &settings::kHideOnClickOutside,
+          &settings::kHideOnDeactivate, &settings::kCopyOnSelect, &settings::kAutoStartEnabled,
+          &settings::kAutoCheckUpdates})
+        add(makeToggleRow(title(*key), key->name), QStringLiteral("toggle:") + key->name);
     add(makeBellRow(), QStringLiteral("bell:bellEnabled"));
     add(makeOSNotificationRow(), QStringLiteral("toggle:bellOSNotification"));
     add(makeBellSoundRow(), QStringLiteral("bellSound:bellSoundName"));
@@ -126,11 +120,11 @@ void SettingsOverlay::buildRows() {
     QStringList pushToTalkKeys;
     for (std::size_t i = 0; i < pushtotalk::keys().size(); ++i)
         pushToTalkKeys << pushToTalkKeyName(static_cast<long long>(i));
-    add(makeSegmentRow(t("pushToTalkKey"), pushToTalkKeys,
+    add(makeSegmentRow(title(settings::kDictationPushToTalkKey), pushToTalkKeys,
                        choice(settings::kDictationPushToTalkKey, static_cast<int>(pushToTalkKeys.size())),
                        settings::kDictationPushToTalkKey),
         QStringLiteral("choice:dictationPushToTalkKey"));
-    add(makeToggleRow(t("pushToTalkGlobal"), settings::kDictationPushToTalkGlobal),
+    add(makeToggleRow(title(settings::kDictationPushToTalkGlobal), settings::kDictationPushToTalkGlobal),
         QStringLiteral("toggle:dictationPushToTalkGlobal"));
 
     add(makeSectionHeader(t("webpickerSection")), QStringLiteral("header:webpicker"));
@@ -139,9 +133,10 @@ void SettingsOverlay::buildRows() {
         QStringLiteral("choice:browser"));
 
     add(makeSectionHeader(t("claudeSection")), QStringLiteral("header:claude"));
-    add(makeToggleRow(t("showUsageBadge"), settings::kShowAIUsage), QStringLiteral("toggle:showAIUsage"));
+    add(makeToggleRow(title(settings::kShowAIUsage), settings::kShowAIUsage),
+        QStringLiteral("toggle:showAIUsage"));
     const QStringList intervals{QStringLiteral("5m"), QStringLiteral("10m"), QStringLiteral("30m")};
-    add(makeSegmentRow(t("refresh"), intervals, choice(settings::kAIUsageRefreshIndex, 3),
+    add(makeSegmentRow(title(settings::kAIUsageRefreshIndex), intervals, choice(settings::kAIUsageRefreshIndex, 3),
                        settings::kAIUsageRefreshIndex),
         QStringLiteral("choice:aiUsageRefreshIndex"));
     add(makeStatusRow(), QStringLiteral("status:aiUsage"));

@@ -2,6 +2,7 @@
 // dictation switches and the usage status.
 #include "chrome/ChromeStyle.h"
 #include "chrome/HoverButton.h"
+#include "chrome/HoverClick.h"
 #include "localisation/LanguageNotifier.h"
 #include "localisation/Loc.h"
 #include "localisation/LocBinding.h"
@@ -19,7 +20,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -38,6 +38,11 @@ public:
         setCursor(Qt::ArrowCursor);
         setAccessibleName(code);
         setObjectName(QStringLiteral("language-") + code);
+        auto* clicks = new HoverClick(this);
+        clicks->keepsOtherButtons = true;
+        clicks->onClick = [this] {
+            if (onClick) onClick();
+        };
     }
 
     std::function<void()> onClick;
@@ -59,12 +64,6 @@ protected:
         painter.setFont(chrome::systemFont(15));
         painter.setPen(chrome::white(0.85));
         painter.drawText(QRectF(rect()), Qt::AlignCenter, title_);
-    }
-    void mousePressEvent(QMouseEvent* event) override { event->accept(); }
-    void mouseReleaseEvent(QMouseEvent* event) override {
-        event->accept();
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onClick)
-            onClick();
     }
 
 private:
@@ -259,8 +258,7 @@ QWidget* SettingsOverlay::makeOSNotificationRow() {
 }
 
 QWidget* SettingsOverlay::makeBellSoundRow() {
-    static const QStringList names{QStringLiteral("Purr"),  QStringLiteral("Ping"),   QStringLiteral("Funk"),
-                                   QStringLiteral("Glass"), QStringLiteral("Bottle"), QStringLiteral("Frog")};
+    const QStringList& names = settings::kBellSoundName.choices();
     auto* row = plainRow();
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(kEdge, 0, kEdge, 0);
@@ -270,7 +268,7 @@ QWidget* SettingsOverlay::makeBellSoundRow() {
     layout->addWidget(control, 0, Qt::AlignVCenter);
     row->setHoverControl(control);
     connect(control, &SegmentedControl::segmentClicked, row, [this](int i) {
-        const QString name = names.at(i);
+        const QString name = settings::kBellSoundName.choices().at(i);
         defaults_.setValue(settings::kBellSoundName, name);
         report(settings::kBellSoundName, name);
         if (!host_) return;

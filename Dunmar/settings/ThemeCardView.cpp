@@ -2,7 +2,6 @@
 
 #include "chrome/ChromeStyle.h"
 
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -12,6 +11,13 @@ ThemeCardView::ThemeCardView(const TextRuns& sample, QWidget* parent)
       scale_(new chrome::Tween(this, 1.0)) {
     setCursor(Qt::ArrowCursor);
     setAccessibleName(sampleText());
+    clicks_ = new HoverClick(this);
+    clicks_->onHover = [this](bool) { updateLook(true); };
+    clicks_->onPress = [this] { scale_->animateTo(kPressScale, kPressMs, chrome::easeInOutCurve()); };
+    clicks_->onRelease = [this](bool) { scale_->animateTo(1.0, kReleaseMs, chrome::easeInOutCurve()); };
+    clicks_->onClick = [this] {
+        if (onClick) onClick();
+    };
 }
 
 QString ThemeCardView::sampleText() const {
@@ -26,7 +32,7 @@ void ThemeCardView::updateLook(bool animated) {
         bg = chrome::white(1.0, 0.08);
         borderWidth_ = 1.0;
         borderColor_ = chrome::rgb(0.4, 0.7, 1.0, 0.4);
-    } else if (hovered_) {
+    } else if (isHovered()) {
         bg = chrome::white(1.0, 0.06);
         borderWidth_ = 0.5;
         borderColor_ = chrome::white(1.0, 0.15);
@@ -59,38 +65,4 @@ void ThemeCardView::paintEvent(QPaintEvent*) {
         painter.drawPath(path);
     }
     chrome::drawRunsAt(painter, sample_, kTextInset, r);
-}
-
-void ThemeCardView::enterEvent(QEnterEvent* event) {
-    QWidget::enterEvent(event);
-    hovered_ = true;
-    updateLook(true);
-}
-
-void ThemeCardView::leaveEvent(QEvent* event) {
-    QWidget::leaveEvent(event);
-    hovered_ = false;
-    updateLook(true);
-}
-
-void ThemeCardView::mousePressEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton) {
-        event->ignore();
-        return;
-    }
-    event->accept();
-    pressed_ = true;
-    scale_->animateTo(kPressScale, kPressMs, chrome::easeInOutCurve());
-}
-
-void ThemeCardView::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton) {
-        event->ignore();
-        return;
-    }
-    event->accept();
-    const bool click = pressed_ && rect().contains(event->position().toPoint());
-    pressed_ = false;
-    scale_->animateTo(1.0, kReleaseMs, chrome::easeInOutCurve());
-    if (click && onClick) onClick();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "chrome/ChromeAnimation.h"
+#include "chrome/HoverClick.h"
 #include "chrome/TextRuns.h"
 
 #include <QWidget>
@@ -22,7 +23,7 @@ public:
     explicit ThemeCardView(const TextRuns& sample, QWidget* parent = nullptr);
 
     bool isChosen = false;
-    bool isHovered() const { return hovered_; }
+    bool isHovered() const { return clicks_->isHovered(); }
     std::function<void()> onClick;
 
     // Applies the look of the current state; animated, the background moves over kHoverMs.
@@ -36,15 +37,10 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    HoverClick* clicks_;
     TextRuns sample_;
-    bool hovered_ = false;
-    bool pressed_ = false;
     qreal borderWidth_ = 0;
     QColor borderColor_;
     chrome::Tween* bg_;

@@ -1,11 +1,10 @@
 #include "terminalview/SharedHistory.h"
 
+#include "platform/OffThread.h"
 #include "terminalview/ShellHistory.h"
 
 #include <QDateTime>
 #include <QFileInfo>
-#include <QFutureWatcher>
-#include <QtConcurrent/QtConcurrentRun>
 
 SharedHistory& SharedHistory::instance() {
     static SharedHistory* shared = new SharedHistory; // lives until the process ends
@@ -36,23 +35,22 @@ void SharedHistory::request(const QString& homeDirectory, QObject* context, std:
     entry.loading = true;
     entry.loadingStamp = stamp;
     ++loads_;
-    auto* watcher = new QFutureWatcher<Index>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, homeDirectory, stamp] {
-        watcher->deleteLater();
-        Entry& finished = entries_[homeDirectory];
-        // A newer read (a file changed meanwhile) answers its own waiters.
-        if (finished.loadingStamp != stamp) return;
-        const Index index = watcher->result();
-        finished.loading = false;
-        finished.stamp = stamp;
-        finished.index = index;
-        std::vector<Waiter> waiters;
-        waiters.swap(finished.waiters);
-        for (Waiter& waiter : waiters)
-            if (waiter.context) waiter.done(index);
-    });
-    watcher->setFuture(QtConcurrent::run([homeDirectory]() -> Index {
-        return std::make_shared<const HistoryIndex>(
-            shellhistory::loadShellHistory(homeDirectory, HistoryIndex::kMaxEntries));
-    }));
+    offthread::run(
+        this,
+        [homeDirectory]() -> Index {
+            return std::make_shared<const HistoryIndex>(
+                shellhistory::loadShellHistory(homeDirectory, HistoryIndex::kMaxEntries));
+        },
+        [this, homeDirectory, stamp](Index index) {
+            Entry& finished = entries_[homeDirectory];
+            // A newer read (a file changed meanwhile) answers its own waiters.
+            if (finished.loadingStamp != stamp) return;
+            finished.loading = false;
+            finished.stamp = stamp;
+            finished.index = index;
+            std::vector<Waiter> waiters;
+            waiters.swap(finished.waiters);
+            for (Waiter& waiter : waiters)
+                if (waiter.context) waiter.done(index);
+        });
 }

@@ -17,9 +17,8 @@ bool isExecutableFile(const QString& path) {
 
 const QList<ShellEntry>& availableShells() {
     static const QList<ShellEntry> shells = [] {
-        const QList<ShellEntry> candidates{{"zsh", "/bin/zsh"}, {"bash", "/bin/bash"}, {"sh", "/bin/sh"}};
         QList<ShellEntry> present;
-        for (const ShellEntry& candidate : candidates)
+        for (const ShellEntry& candidate : shells::offered())
             if (isExecutableFile(candidate.path)) present.append(candidate);
         return present;
     }();

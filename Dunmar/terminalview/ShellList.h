@@ -1,16 +1,15 @@
 #pragma once
 
+#include "platform/Shells.h"
+
 #include <QList>
 #include <QString>
 
 // The shells the footer offers and the rules for starting one of them.
-struct ShellEntry {
-    QString name;
-    QString path;
-    bool operator==(const ShellEntry&) const = default;
-};
+using ShellEntry = shells::Shell;
 
-// zsh, bash and sh, in that order, keeping those installed as executables. Built once per process.
+// The offered shells (zsh, bash and sh, in that order) that are installed as executables. Built
+// once per process.
 const QList<ShellEntry>& availableShells();
 
 // The folder beside the executable that holds the prompt-theme scripts ("<exe dir>/shell").

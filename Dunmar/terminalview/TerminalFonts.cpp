@@ -87,10 +87,10 @@ void registerFile(const QString& path) {
 
 const std::array<TerminalFontEntry, 4>& availableFonts() {
     static const std::array<TerminalFontEntry, 4> fonts = {{
-        {"Fira Code", "Fira Code", "FiraCode-Bold"},
-        {"JetBrains Mono", "JetBrains Mono Light", nullptr},
-        {"Monocraft", "Monocraft", nullptr},
-        {"Iosevka Thin", "Iosevka Thin", nullptr},
+        {"Fira Code", "FiraCode-Bold"},
+        {"JetBrains Mono Light", nullptr},
+        {"Monocraft", nullptr},
+        {"Iosevka Thin", nullptr},
     }};
     return fonts;
 }

@@ -4,10 +4,9 @@
 #include <QString>
 #include <array>
 
-// The terminal fonts the settings offer: a label and the font names of the regular and, where the
-// family has its own, the bold face.
+// The faces of the terminal fonts the settings offer, in the order of their choices: the font names
+// of the regular and, where the family has its own, the bold face.
 struct TerminalFontEntry {
-    const char* label;
     const char* fontName;
     const char* boldFontName; // nullptr: bold text uses the system monospace font in bold
 };

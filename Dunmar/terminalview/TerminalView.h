@@ -2,7 +2,7 @@
 
 #include "actions/ActionHandler.h"
 #include "engine/Colors.h"
-#include "engine/PerfMetrics.h"
+#include "terminalview/PerfMetrics.h"
 #include "engine/Terminal.h"
 #include "terminalview/GlyphCache.h"
 #include "terminalview/KeyEncoding.h"

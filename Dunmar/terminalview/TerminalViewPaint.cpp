@@ -1,6 +1,6 @@
 // Drawing one pane: background, rows of cells (backgrounds, glyph runs, decorations), search
 // highlights, cursor, and either the scroll badge or the images placed on the grid.
-#include "engine/PerfMetrics.h"
+#include "terminalview/PerfMetrics.h"
 #include "terminalview/BoxDrawing.h"
 #include "terminalview/EngineBridge.h"
 #include "theme/ThemeColors.h"

@@ -2,8 +2,8 @@
 
 #include "DunmarVersion.h"
 #include "platform/BoundedReply.h"
+#include "platform/OffThread.h"
 #include "updater/ChecksumFile.h"
-#include "updater/OffThread.h"
 #include "updater/TrustedHost.h"
 #include "updater/VersionCompare.h"
 
@@ -217,7 +217,7 @@ void UpdateChecker::verifyAndInstall(const QString& archive, const GitHubRelease
     fetch(*release.checksumURL, options_.assetTimeoutMs, [=, this](FetchResult checksum) {
         if (auto* error = std::get_if<UpdateError>(&checksum)) return reject(*error);
         const QByteArray expected = std::get<QByteArray>(checksum);
-        runOffThread(
+        offthread::run(
             this, [archive, expected] { return checksumMatches(archive, expected); },
             [=, this](bool matches) {
                 if (!matches)
@@ -230,7 +230,7 @@ void UpdateChecker::verifyAndInstall(const QString& archive, const GitHubRelease
                         if (std::optional<UpdateError> refusal = onBeforeInstall()) return reject(*refusal);
                     InstallRequest request{archive, std::get<QByteArray>(signature), options_.publicKey,
                                            install.root, install.identifier, release.tagName};
-                    runOffThread(
+                    offthread::run(
                         this, [request] { return installUpdate(request); },
                         [this](InstallResult result) { finishUpdate(std::move(result)); });
                 });

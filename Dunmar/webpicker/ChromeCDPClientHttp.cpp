@@ -8,13 +8,12 @@
 
 #include "platform/Defaults.h"
 #include "platform/FetchData.h"
+#include "platform/OffThread.h"
 
-#include <QFutureWatcher>
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QTimer>
 #include <QUrl>
-#include <QtConcurrent>
 
 ChromeCDPClient::ChromeCDPClient(Defaults& defaults, QObject* parent) : QObject(parent), defaults_(defaults) {}
 
@@ -148,20 +147,20 @@ void ChromeCDPClient::pollUntilAvailable(int attempts, int intervalMs, std::func
 
 void ChromeCDPClient::findManagedApp() {
     const std::optional<QString> profile = browser::profileFolder(debugPort());
-    auto* watcher = new QFutureWatcher<std::optional<pid_t>>(this);
-    QObject::connect(watcher, &QFutureWatcher<std::optional<pid_t>>::finished, this, [this, watcher] {
-        if (const std::optional<pid_t> pid = watcher->result()) managedApp_ = pid;
-        watcher->deleteLater();
-    });
-    watcher->setFuture(QtConcurrent::run([profile]() -> std::optional<pid_t> {
-        const std::vector<pid_t> ours =
-            profile ? browser::processesWithProfile(*profile) : std::vector<pid_t>();
-        if (!ours.empty()) return ours.front();
-        // A browser started by hand: taken only when it is the one browser running.
-        const std::vector<pid_t> running = browser::runningBrowsers();
-        if (running.size() == 1) return running.front();
-        return std::nullopt;
-    }));
+    offthread::run(
+        this,
+        [profile]() -> std::optional<pid_t> {
+            const std::vector<pid_t> ours =
+                profile ? browser::processesWithProfile(*profile) : std::vector<pid_t>();
+            if (!ours.empty()) return ours.front();
+            // A browser started by hand: taken only when it is the one browser running.
+            const std::vector<pid_t> running = browser::runningBrowsers();
+            if (running.size() == 1) return running.front();
+            return std::nullopt;
+        },
+        [this](std::optional<pid_t> pid) {
+            if (pid) managedApp_ = pid;
+        });
 }
 
 void ChromeCDPClient::activateManagedApp() {

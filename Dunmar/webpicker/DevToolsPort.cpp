@@ -1,6 +1,7 @@
 #include "webpicker/DevToolsPort.h"
 
 #include "platform/Defaults.h"
+#include "settings/SettingsKeys.h"
 
 namespace devtools {
 
@@ -9,7 +10,7 @@ int portForBrowserChoice(long long browserChoice) {
 }
 
 int debugPort(const Defaults& defaults) {
-    return portForBrowserChoice(defaults.integer(QStringLiteral("webPickerBrowser")));
+    return portForBrowserChoice(defaults.integer(settings::kWebPickerBrowser));
 }
 
 QString httpBase(int port) {

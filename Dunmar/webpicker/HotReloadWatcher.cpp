@@ -1,11 +1,11 @@
 #include "webpicker/HotReloadWatcher.h"
 
+#include "platform/OffThread.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QFutureWatcher>
 #include <QPointer>
-#include <QtConcurrent>
 
 namespace {
 
@@ -98,16 +98,14 @@ void HotReloadWatcher::pollTick() {
     scanRunning_ = true;
     const quint64 generation = generation_;
     const QString directory = watchedPath_;
-    auto* watcher = new QFutureWatcher<Snapshot>(this);
-    QObject::connect(watcher, &QFutureWatcher<Snapshot>::finished, this, [this, watcher, generation] {
-        watcher->deleteLater();
-        scanRunning_ = false;
-        ++scansCompleted_;
-        if (generation != generation_) return;
-        Snapshot fresh = watcher->result();
-        if (fresh == watchedFileMtimes_) return;
-        watchedFileMtimes_ = std::move(fresh);
-        if (onChange) onChange();
-    });
-    watcher->setFuture(QtConcurrent::run([directory] { return scanMtimes(directory); }));
+    offthread::run(
+        this, [directory] { return scanMtimes(directory); },
+        [this, generation](Snapshot fresh) {
+            scanRunning_ = false;
+            ++scansCompleted_;
+            if (generation != generation_) return;
+            if (fresh == watchedFileMtimes_) return;
+            watchedFileMtimes_ = std::move(fresh);
+            if (onChange) onChange();
+        });
 }

@@ -6,7 +6,7 @@
 #include "localisation/LanguageNotifier.h"
 #include "localisation/Loc.h"
 #include "platform/PlainText.h"
-#include "settings/VertCenteredTextField.h"
+#include "chrome/VertCenteredTextField.h"
 #include "webpicker/ChromeCDPClient.h"
 #include "webpicker/DevToolsPort.h"
 #include "webpicker/PickListModel.h"

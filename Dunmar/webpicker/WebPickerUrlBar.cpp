@@ -3,7 +3,7 @@
 #include "chrome/ChromeStyle.h"
 #include "platform/Defaults.h"
 #include "platform/PlainText.h"
-#include "settings/VertCenteredTextField.h"
+#include "chrome/VertCenteredTextField.h"
 #include "webpicker/ChromeCDPClient.h"
 #include "webpicker/DevToolsTargets.h"
 #include "webpicker/SidebarStyle.h"

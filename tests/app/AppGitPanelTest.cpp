@@ -10,7 +10,7 @@
 #include "git/GitPanelModel.h"
 #include "git/GitPanelView.h"
 #include "git/InlineDiff.h"
-#include "settings/VertCenteredTextField.h"
+#include "chrome/VertCenteredTextField.h"
 #include "support/Artifacts.h"
 #include "support/GitPanelViewTestAccess.h"
 

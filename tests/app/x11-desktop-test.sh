@@ -111,13 +111,17 @@ find_windows() {
     done
     [ -n "$main_window" ] && [ -n "$tray_icon" ]
 }
-# The window is shown and its fade and slide are over (its place has stopped changing).
+# The window is shown and its fade and slide are over: its place and its opacity have stopped
+# changing over three looks 0.1 s apart (a key pressed during the fade is kept for its end).
+look_of() { echo "$(geometry_of "$1") $(xprop -id "$1" _NET_WM_WINDOW_OPACITY 2>/dev/null)"; }
 settled() {
-    local a b
-    a=$(geometry_of "$main_window")
+    local a b c
+    a=$(look_of "$main_window")
     sleep 0.1
-    b=$(geometry_of "$main_window")
-    [ "$a" = "$b" ]
+    b=$(look_of "$main_window")
+    sleep 0.1
+    c=$(look_of "$main_window")
+    [ "$a" = "$b" ] && [ "$b" = "$c" ]
 }
 launch() {
     start_program
@@ -195,6 +199,7 @@ scenario_comes_back() {
     wait_until 5 not_showing_desktop || fail "the hot key left the desktop shown"
     wait_until 5 is_mapped "$main_window" || fail "the hot key did not bring the window back"
     wait_until 5 is_active "$main_window" || fail "the window came back without the keyboard"
+    wait_until 5 settled || fail "the window kept moving"
 
     xmessage -geometry +0+0 "another window" &
     pids+=($!)

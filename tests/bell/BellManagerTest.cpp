@@ -1,5 +1,6 @@
 // Which bells count, and what a counted bell does besides notifying: sound, flash and tab mark.
 #include "BellTestSupport.h"
+#include "settings/SettingsKeys.h"
 
 #include <QFileInfo>
 #include <QTest>
@@ -118,7 +119,7 @@ TEST_F(BellTest, OnlyABackgroundTabsPrimaryPaneIsMarkedAndPreviewed) {
 
 TEST_F(BellTest, TheChosenSoundIsLoadedFromTheSoundsFolderAndAMissingOneLeavesTheBellSilent) {
     // Every name the settings offer has its file.
-    for (const QString& name : BellManager::soundNames()) {
+    for (const QString& name : settings::kBellSoundName.choices()) {
         defaults->setValue("bellSoundName", name);
         bell->reloadSound();
         EXPECT_TRUE(bell->sound().isLoaded()) << name.toStdString();

@@ -10,7 +10,6 @@
 #include "chrome/UsageBadge.h"
 #include "localisation/Loc.h"
 #include "localisation/LocBinding.h"
-#include "platform/Defaults.h"
 
 #include <QMouseEvent>
 #include <QTemporaryDir>
@@ -56,8 +55,7 @@ protected:
 struct FooterFixture {
     std::unique_ptr<Window> window = std::make_unique<Window>();
     FooterBarView* footer;
-    explicit FooterFixture(int width, bool showUsage = false) {
-        Defaults::standard().setValue(QStringLiteral("showAIUsage"), showUsage);
+    explicit FooterFixture(int width) {
         footer = new FooterBarView(window.get());
         window->resize(width, 300);
         footer->setGeometry(0, 300 - FooterBarView::barHeight, width, FooterBarView::barHeight);
@@ -89,19 +87,17 @@ TEST(FooterBar, ShellButtonsStartAt20WithoutTheUsageBadge) {
     for (int i = 0; i < 3; ++i) EXPECT_EQ(shells[i]->geometry(), QRect(20 + 74 * i, 8, 70, 24));
     EXPECT_EQ(bar.leftContent()->width(), 20 + 3 * 74 + 20);
 
-    // A badge comes first, 12 pixels before the shells, while "showAIUsage" is on.
+    // A badge comes first, 12 pixels before the shells, while its owner shows it.
     auto* badge = new FakeBadge;
     int badgeClicks = 0;
     bar.onUsageBadgeClick = [&] { ++badgeClicks; };
     bar.setUsageBadge(badge);
     EXPECT_TRUE(badge->isHidden());
-    Defaults::standard().setValue(QStringLiteral("showAIUsage"), true);
-    bar.refreshUsageBadgeVisibility();
+    bar.setUsageBadgeShown(true);
     EXPECT_EQ(badge->geometry(), QRect(20, 10, 64, 20));
     EXPECT_EQ(shells[0]->x(), 20 + 64 + 12);
     click(badge);
     EXPECT_EQ(badgeClicks, 1);
-    Defaults::standard().setValue(QStringLiteral("showAIUsage"), false);
 }
 
 TEST(FooterBar, RunningShellMarksItsButton) {

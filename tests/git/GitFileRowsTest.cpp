@@ -212,11 +212,11 @@ TEST(GitFileRows, TheRowShowsItsIgnoreButtonOnHoverAndOffersIgnoreInItsMenu) {
     row.onIgnore = [&] { ++ignored; };
     row.onClick = [&] { ++clicked; };
 
-    EXPECT_EQ(row.ignoreBtnOpacity(), 0.0);
+    EXPECT_FALSE(row.isIgnoreButtonShown());
     enter(&row);
-    EXPECT_EQ(row.ignoreBtnOpacity(), 1.0);
+    EXPECT_TRUE(row.isIgnoreButtonShown());
     leave(&row);
-    EXPECT_EQ(row.ignoreBtnOpacity(), 0.0);
+    EXPECT_FALSE(row.isIgnoreButtonShown());
 
     std::unique_ptr<QMenu> menu = row.contextMenu();
     ASSERT_TRUE(menu);

@@ -7,7 +7,7 @@
 #include "git/GitPanelActions.h"
 #include "git/GitPanelModel.h"
 #include "git/GitPanelView.h"
-#include "settings/VertCenteredTextField.h"
+#include "chrome/VertCenteredTextField.h"
 #include "support/GitPanelViewTestAccess.h"
 #include "support/HostileText.h"
 

@@ -13,7 +13,7 @@
 #include "localisation/LanguageNotifier.h"
 #include "localisation/Loc.h"
 #include "localisation/LocBinding.h"
-#include "settings/VertCenteredTextField.h"
+#include "chrome/VertCenteredTextField.h"
 #include "support/GitPanelViewTestAccess.h"
 #include "support/Waits.h"
 

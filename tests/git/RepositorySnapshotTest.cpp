@@ -149,6 +149,8 @@ TEST(RepositorySnapshot, ANameThatIsNotUtf8KeepsTheListAndItsPlace) {
     ASSERT_EQ(snap.entries.size(), 2u);
     EXPECT_TRUE(snap.entries[0].path.startsWith("caf"));
     EXPECT_EQ(snap.entries[1].path, "plain.txt");
+    // Qt cannot name this file to remove it with the sandbox.
+    ::unlink(latin1Name.constData());
 }
 
 TEST(RepositorySnapshot, ConflictAndDeletedAgainstConflict) {

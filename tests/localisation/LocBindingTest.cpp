@@ -13,7 +13,7 @@ TEST(LocBinding, ReadsAndWritesAppLanguageInTheDefaultsStore) {
     QTemporaryDir dir;
     Defaults defaults(dir.filePath("defaults.json"));
     defaults.registerDefaults({{"appLanguage", QString()}});
-    bindLocToDefaults(defaults);
+    bindLocToDefaults(defaults, QStringLiteral("appLanguage"));
 
     defaults.setValue("appLanguage", QString("de"));
     EXPECT_EQ(Loc::lang(), "de");
@@ -31,7 +31,7 @@ TEST(LocBinding, ReadsAndWritesAppLanguageInTheDefaultsStore) {
 TEST(LocBinding, SystemLanguageComesFromTheLocaleEnvironment) {
     QTemporaryDir dir;
     Defaults defaults(dir.filePath("defaults.json"));
-    bindLocToDefaults(defaults);
+    bindLocToDefaults(defaults, QStringLiteral("appLanguage"));
     const QByteArray expected = qgetenv("DUNMAR_EXPECT_SYSTEM_LANG");
     if (!expected.isEmpty()) {
         EXPECT_EQ(Loc::systemLang(), expected.toStdString());

@@ -1,7 +1,7 @@
 #include "engine/Diagnostics.h"
 
 #include "PaletteTestSupport.h"
-#include "engine/PerfMetrics.h"
+#include "terminalview/PerfMetrics.h"
 #include "palette/DiagnosticsOverlay.h"
 #include "palette/DiagnosticsText.h"
 #include "terminalview/ViewTestSupport.h"

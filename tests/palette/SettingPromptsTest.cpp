@@ -2,6 +2,7 @@
 
 #include "PaletteTestSupport.h"
 #include "settings/PromptThemes.h"
+#include "settings/SettingsKeys.h"
 
 TEST(SettingPrompts, AnswersAreReadStrictly) {
     struct Toggle {
@@ -40,7 +41,7 @@ TEST(SettingPrompts, AnswersAreReadStrictly) {
     const QStringList& themes = settings::promptThemeNames();
     EXPECT_EQ(prompts::parseChoice(QStringLiteral("Retro"), themes), 4);
     EXPECT_EQ(prompts::parseChoice(QStringLiteral("ret"), themes), std::nullopt);
-    EXPECT_EQ(prompts::parseChoice(QStringLiteral("System"), PaletteSubsystem::fontNames()), std::nullopt);
+    EXPECT_EQ(prompts::parseChoice(QStringLiteral("System"), settings::kFontFamily.choices()), std::nullopt);
 }
 
 TEST_F(PaletteTest, AnAcceptedAnswerIsStoredThenApplied) {
@@ -71,7 +72,7 @@ TEST_F(PaletteTest, AnAcceptedAnswerIsStoredThenApplied) {
          QStringLiteral("-0"), QStringLiteral("blurIntensity"), 0.0},
         {[&] {
              subsystem->promptChoice(QStringLiteral("Shell"), QStringLiteral("defaultShellIndex"), "zsh",
-                                     PaletteSubsystem::shellNames());
+                                     settings::kDefaultShellIndex.choices());
          },
          QStringLiteral("SH"), QStringLiteral("defaultShellIndex"), qint64(2)},
     };

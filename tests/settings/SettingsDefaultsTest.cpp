@@ -1,9 +1,7 @@
 #include "settings/SettingsDefaults.h"
 
 #include "SettingsTestSupport.h"
-#include "settings/TerminalFonts.h"
 
-#include <QFontDatabase>
 #include <QSet>
 
 using namespace settingstest;
@@ -114,19 +112,3 @@ TEST(SettingsDefaults, ValuesSurviveTheStoreOnDisk) {
     EXPECT_TRUE(settings::isAtDefaults(reloaded));
 }
 
-TEST(TerminalFonts, PackagedFacesAreUsedAndMissingOnesFallBackToTheSystemMonospace) {
-    const QString systemMono = QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
-    EXPECT_EQ(settings::terminalFontFamily(0), "Fira Code");
-    EXPECT_EQ(settings::terminalFontFamily(1), "JetBrains Mono");
-    for (qint64 index : {2, 3, 9}) {
-        const QString family = settings::terminalFontFamily(index);
-        if (QFontDatabase::families().contains(family) && family != systemMono) {
-            // Installed by the user after all.
-            EXPECT_TRUE(family.startsWith("Monocraft") || family.startsWith("Iosevka"))
-                << family.toStdString();
-        } else {
-            EXPECT_EQ(family, systemMono);
-        }
-    }
-    EXPECT_EQ(settings::terminalFontFamily(-4), "Fira Code");
-}

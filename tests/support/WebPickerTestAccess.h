@@ -3,7 +3,7 @@
 // The picker sidebar's controls that tests press and read, and the program itself never asks for.
 // Only tests include this header.
 
-#include "settings/VertCenteredTextField.h"
+#include "chrome/VertCenteredTextField.h"
 #include "webpicker/PickListView.h"
 #include "webpicker/ScriptConsoleView.h"
 #include "webpicker/WebPickerSidebarView.h"

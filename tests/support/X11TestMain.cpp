@@ -1,5 +1,6 @@
 // The main of the test executables that need a real X server: a private Xvfb with openbox, then a
 // QApplication on Qt's xcb platform connected to it. No session bus of this machine is reached.
+#include "support/QtWarnings.h"
 #include "support/X11Desktop.h"
 
 #include <QApplication>
@@ -212,6 +213,7 @@ int main(int argc, char** argv) {
         managed = pollUntil([&] { return probe.managed(); }, 30000);
     }
     if (managed) {
+        qtwarnings::failTestsOnWarnings();
         QApplication app(argc, argv);
         status = RUN_ALL_TESTS();
     } else {

@@ -3,6 +3,8 @@
 
 #include "webpicker/BrowserLauncher.h"
 
+#include "support/QtWarnings.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -87,6 +89,9 @@ TEST(BrowserProfile, AFolderSomeoneElseMadeIsRefused) {
     const ScopedVariable browserVariable(browser::kBrowserVariable, "true");
     const QString folder = runtime.filePath("dunmar-chrome-debug-9222");
     const QByteArray path = QFile::encodeName(folder);
+    // The program logs each refusal.
+    const qtwarnings::Expected refusedFolder(QStringLiteral("belongs to another user"));
+    const qtwarnings::Expected refusedFile(QStringLiteral("is not a folder"));
     struct Case {
         const char* name;
         std::function<bool()> make;

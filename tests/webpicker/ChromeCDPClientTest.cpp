@@ -5,6 +5,7 @@
 #include "WebPickerTestSupport.h"
 #include "platform/Defaults.h"
 #include "support/EndlessServer.h"
+#include "support/QtWarnings.h"
 #include "support/Waits.h"
 #include "webpicker/DevToolsTargets.h"
 
@@ -155,6 +156,9 @@ TEST(ChromeCDPClientLimits, AnAnswerWithoutEndIsCutOffAndNamed) {
     Defaults defaults{dir.filePath("defaults.json")};
     ChromeCDPClient client{defaults};
 
+    // The program logs each cut-off answer.
+    const qtwarnings::Expected cutOff(QStringLiteral("answer larger than 1 MiB"));
+    const qtwarnings::Expected late(QStringLiteral("answer not complete after 3 s"));
     EndlessServer flood(EndlessServer::Pace::flood);
     client.setPortOverride(flood.port());
     EXPECT_EQ(await<bool>([&](auto done) { client.isAvailable(done); }), false);

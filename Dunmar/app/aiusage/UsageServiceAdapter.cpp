@@ -18,6 +18,7 @@ public:
         if (footer) {
             badge = new AIUsageBadge;
             footer->setUsageBadge(badge);
+            footer->setUsageBadgeShown(defaults.boolean(settings::kShowAIUsage));
         }
         popover_.attach(contentView, badge);
         manager_.onUpdate = [this](const std::optional<AIUsageData>& data) { popover_.publish(data); };

@@ -351,13 +351,7 @@ void SettingsApplier::refreshPushToTalkKey() {
 }
 
 void SettingsApplier::setUsageBadgeVisible(bool visible) {
-    if (!footer_) return;
-    QWidget* badge = footer_->usageBadge();
-    if (!badge) return;
-    badge->setVisible(visible);
-    // The footer places its badge again when the badge asks for a new layout.
-    QEvent relayout(QEvent::LayoutRequest);
-    QCoreApplication::sendEvent(badge, &relayout);
+    if (footer_) footer_->setUsageBadgeShown(visible);
 }
 
 void SettingsApplier::applyEditorTheme(EditorView* editor) {

@@ -12,6 +12,7 @@
 #include "localisation/LocBinding.h"
 #include "platform/Defaults.h"
 #include "platform/EwmhHints.h"
+#include "platform/Shells.h"
 #include "settings/SettingsKeys.h"
 #include "terminalview/ProgramResizeGate.h"
 
@@ -182,7 +183,9 @@ void WindowController::toggle(bool askKey) {
     state.detached = detached_;
     state.visible = isWindowVisible();
     state.onCurrentDesktop = isWindowOnCurrentDesktop();
-    state.key = !askKey || isWindowKey();
+    // The hot key may come right after another window took the keyboard, before Qt has heard of it:
+    // the window manager's word is the current one.
+    state.key = !askKey || ewmh::isActiveWindow(window_->winId()).value_or(isWindowKey());
     const windowtoggle::Action action = windowtoggle::decide(state);
     if (action == windowtoggle::Action::flipPending) {
         pendingToggle_ = !pendingToggle_;
@@ -483,9 +486,8 @@ void WindowController::buildStatusItemMenu(QMenu& menu) {
     menu.addSeparator();
     menu.addAction(qs(Loc::newTab()), this, [this] { actions_.perform(Action::newTab); });
     menu.addSeparator();
-    menu.addAction(QStringLiteral("zsh"), this, [this] { actions_.perform(Action::switchShell1); });
-    menu.addAction(QStringLiteral("bash"), this, [this] { actions_.perform(Action::switchShell2); });
-    menu.addAction(QStringLiteral("sh"), this, [this] { actions_.perform(Action::switchShell3); });
+    for (int i = 0; i < 3; ++i)
+        menu.addAction(shells::offered()[i].name, this, [this, i] { actions_.perform(actions::switchShell(i)); });
     menu.addSeparator();
     menu.addAction(qs(Loc::quitApp()), this, [this] { actions_.perform(Action::quit); });
 }

@@ -14,6 +14,7 @@
 #include "localisation/LocBinding.h"
 #include "platform/Defaults.h"
 #include "platform/PlainText.h"
+#include "platform/Shells.h"
 #include "settings/SettingsKeys.h"
 #include "terminalview/TerminalViewHost.h"
 
@@ -48,10 +49,9 @@ TerminalView* Workspace::newPane(const QRect& frame, const QString& shell, const
 }
 
 QString Workspace::defaultShell() const {
-    static const QStringList shells{QStringLiteral("/bin/zsh"), QStringLiteral("/bin/bash"),
-                                    QStringLiteral("/bin/sh")};
+    const QList<shells::Shell>& offered = shells::offered();
     const qint64 index = defaults_.integer(kDefaultShellIndex);
-    return index >= 0 && index < shells.size() ? shells[static_cast<int>(index)] : shells[0];
+    return offered[index >= 0 && index < offered.size() ? index : 0].path;
 }
 
 void Workspace::addTab() {

@@ -1,4 +1,4 @@
-#include "settings/VertCenteredTextField.h"
+#include "chrome/VertCenteredTextField.h"
 
 #include <cmath>
 

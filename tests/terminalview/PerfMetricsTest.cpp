@@ -1,4 +1,4 @@
-#include "engine/PerfMetrics.h"
+#include "terminalview/PerfMetrics.h"
 
 #include <gtest/gtest.h>
 
