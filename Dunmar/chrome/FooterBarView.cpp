@@ -11,6 +11,7 @@
 #include "chrome/ShellButton.h"
 #include "chrome/SymbolHoverButton.h"
 #include "chrome/UsageBadge.h"
+#include "localisation/LanguageNotifier.h"
 #include "localisation/Loc.h"
 #include "localisation/LocBinding.h"
 #include "platform/Geometry.h"
@@ -66,6 +67,8 @@ void FooterBarView::build() {
     } modes[] = {{"NORMAL", white(0.55)}, {"NANO", rgb(0.5, 0.85, 0.5)}, {"VIM", rgb(0.4, 0.7, 1.0)}};
     for (int i = 0; i < 3; ++i) {
         auto* b = new ShellButton(QString::fromUtf8(modes[i].title), modes[i].accent, linksContent_);
+        // "NANO" and "VIM" are the programs' names; the plain mode has a word in each language.
+        if (i == 0) keepRelabelled(b, [b] { b->setTitle(qs(Loc::editorModeNormal())); });
         const auto mode = static_cast<EditorInputMode>(i);
         b->onClick = [self, mode] {
             if (!self) return;
@@ -79,7 +82,8 @@ void FooterBarView::build() {
     const QColor accents[] = {rgb(0.4, 0.65, 1.0), rgb(0.45, 0.78, 0.45), rgb(0.9, 0.65, 0.35)};
     for (int i = 0; i < 3; ++i) {
         const chordtext::Badge chord = chordtext::badgeFor(actions::switchShell(i));
-        const QString title = QStringLiteral("%1 %2 %3").arg(chord.modifiers, chord.key, shells::offered()[i].name);
+        const QString title =
+            QStringLiteral("%1 %2 %3").arg(chord.modifiers, chord.key, shells::offered()[i].name);
         auto* b = new ShellButton(title, accents[i], linksContent_);
         b->setToolTip(chordtext::wordsFor(actions::switchShell(i)));
         b->onClick = [self, i] {
@@ -120,7 +124,7 @@ void FooterBarView::build() {
                               white(1.0, 0.08), white(1.0, 0.16), 4, rechtsContent_);
     printerBtn_->setImageSide(18);
     printerBtn_->setHoverScale(1.12);
-    printerBtn_->setToolTip(qs(Loc::tooltipPrint()));
+    keepRelabelled(printerBtn_, [b = printerBtn_] { b->setToolTip(qs(Loc::tooltipPrint())); });
     printerBtn_->onClick = bind(&FooterBarView::onPrint);
 
     formatBtn_ =
@@ -128,7 +132,9 @@ void FooterBarView::build() {
                               white(1.0, 0.08), white(1.0, 0.16), 4, rechtsContent_);
     formatBtn_->setImageSide(14);
     formatBtn_->setHoverScale(1.12);
-    formatBtn_->setToolTip(chordtext::tooltip(qs(Loc::tooltipFormatDoc()), Action::formatDocument));
+    keepRelabelled(formatBtn_, [b = formatBtn_] {
+        b->setToolTip(chordtext::tooltip(qs(Loc::tooltipFormatDoc()), Action::formatDocument));
+    });
     formatBtn_->onClick = bind(&FooterBarView::onFormatDocument);
     formatBtn_->hide();
 

@@ -1,5 +1,9 @@
 #include "chrome/GearButton.h"
 
+#include "localisation/LanguageNotifier.h"
+#include "localisation/Loc.h"
+#include "localisation/LocBinding.h"
+
 #include <QPainter>
 #include <cmath>
 #include <numbers>
@@ -43,7 +47,7 @@ GearButton::GearButton(QWidget* parent)
       color_(new chrome::Tween(this, QVariant::fromValue(normalGearColor()))) {
     setBackgroundColors(chrome::clear(), chrome::white(1.0, 0.08), chrome::white(1.0, 0.15));
     setCornerRadius(5);
-    setAccessibleName(QStringLiteral("Settings"));
+    keepRelabelled(this, [this] { setAccessibleName(qs(Loc::settingsTitle())); });
 }
 
 void GearButton::applyHoverStyle(bool hovered) {

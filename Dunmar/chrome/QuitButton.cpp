@@ -1,5 +1,9 @@
 #include "chrome/QuitButton.h"
 
+#include "localisation/LanguageNotifier.h"
+#include "localisation/Loc.h"
+#include "localisation/LocBinding.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QSequentialAnimationGroup>
@@ -11,7 +15,7 @@ QuitButton::QuitButton(QWidget* parent)
     setBackgroundColors(chrome::clear(), chrome::rgb(1.0, 0.25, 0.25, 0.12),
                         chrome::rgb(1.0, 0.25, 0.25, 0.25));
     setCornerRadius(5);
-    setAccessibleName(QStringLiteral("Quit"));
+    keepRelabelled(this, [this] { setAccessibleName(qs(Loc::quitApp())); });
 }
 
 void QuitButton::setStemOffset(qreal offset) {

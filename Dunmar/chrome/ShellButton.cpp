@@ -10,12 +10,9 @@ ShellButton::ShellButton(const QString& title, std::optional<QColor> accent, QWi
       labelScale_(new chrome::Tween(this, 1.0)) {
     chrome::installButtonAccessibility();
     if (accent) accent_ = *accent;
-    inactiveTitle_ = styledTitle(title, inactiveColor_, QFont::Normal);
-    activeTitle_ = styledTitle(title, chrome::white(0.92), QFont::Medium);
-    hoveredTitle_ = styledTitle(title, chrome::withAlpha(accent_, 0.85), QFont::Normal);
+    setTitle(title);
     setCursor(Qt::ArrowCursor);
     setFocusPolicy(Qt::NoFocus);
-    setAccessibleName(title);
     clicks_ = new HoverClick(this);
     clicks_->onHover = [this](bool hovered) { showHovered(hovered); };
     clicks_->onPress = [this] { animateBg(chrome::withAlpha(accent_, 0.18), kPressBgMs); };
@@ -26,6 +23,15 @@ ShellButton::ShellButton(const QString& title, std::optional<QColor> accent, QWi
     clicks_->onClick = [this] {
         if (onClick) onClick();
     };
+}
+
+void ShellButton::setTitle(const QString& title) {
+    inactiveTitle_ = styledTitle(title, inactiveColor_, QFont::Normal);
+    activeTitle_ = styledTitle(title, chrome::white(0.92), QFont::Medium);
+    hoveredTitle_ = styledTitle(title, chrome::withAlpha(accent_, 0.85), QFont::Normal);
+    setAccessibleName(title);
+    updateGeometry();
+    update();
 }
 
 TextRuns ShellButton::styledTitle(const QString& text, const QColor& color, QFont::Weight weight) {
@@ -96,10 +102,13 @@ void ShellButton::paintEvent(QPaintEvent*) {
 
 void ShellButton::showHovered(bool hovered) {
     if (!activeShell_) {
-        animateBg(hovered ? chrome::withAlpha(accent_, 0.1) : chrome::clear(), hovered ? kEnterBgMs : kExitBgMs);
+        animateBg(hovered ? chrome::withAlpha(accent_, 0.1) : chrome::clear(),
+                  hovered ? kEnterBgMs : kExitBgMs);
         look_ = hovered ? TitleLook::hovered : TitleLook::inactive;
     }
-    if (hovered) labelScale_->animateTo(1.08, kGrowMs, chrome::springCurve());
-    else labelScale_->animateTo(1.0, kShrinkMs, chrome::easeOutCurve());
+    if (hovered)
+        labelScale_->animateTo(1.08, kGrowMs, chrome::springCurve());
+    else
+        labelScale_->animateTo(1.0, kShrinkMs, chrome::easeOutCurve());
     update();
 }

@@ -27,6 +27,8 @@ public:
 
     std::function<void()> onClick;
 
+    // A new title, as when the language changes.
+    void setTitle(const QString& title);
     void setActive(bool active);
     void animateBg(const QColor& to, int durationMs);
 

@@ -1,5 +1,9 @@
 #include "chrome/SplitIconButton.h"
 
+#include "localisation/LanguageNotifier.h"
+#include "localisation/Loc.h"
+#include "localisation/LocBinding.h"
+
 #include <QPainter>
 #include <span>
 
@@ -48,7 +52,8 @@ SplitIconButton::SplitIconButton(bool vertical, QWidget* parent)
       iconScale_(new chrome::Tween(this, 1.0)) {
     setBackgroundColors(chrome::clear(), chrome::white(1.0, 0.08), chrome::white(1.0, 0.15));
     setCornerRadius(5);
-    setAccessibleName(vertical ? QStringLiteral("Split Vertically") : QStringLiteral("Split Horizontally"));
+    keepRelabelled(
+        this, [this] { setAccessibleName(qs(vertical_ ? Loc::splitVertical() : Loc::splitHorizontal())); });
 }
 
 void SplitIconButton::setActive(bool active) {

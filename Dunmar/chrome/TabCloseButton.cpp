@@ -1,12 +1,16 @@
 #include "chrome/TabCloseButton.h"
 
+#include "localisation/LanguageNotifier.h"
+#include "localisation/Loc.h"
+#include "localisation/LocBinding.h"
+
 #include <QPainter>
 
 TabCloseButton::TabCloseButton(QWidget* parent) : BaseHoverButton(parent) {
     setBackgroundColors(chrome::white(0.12, 0.95), chrome::rgb(0.8, 0.2, 0.2, 0.9),
                         chrome::rgb(0.8, 0.2, 0.2, 0.9));
     setCornerRadius(4);
-    setAccessibleName(QStringLiteral("Close Tab"));
+    keepRelabelled(this, [this] { setAccessibleName(qs(Loc::closeTab())); });
 }
 
 void TabCloseButton::applyHoverStyle(bool) {

@@ -1,5 +1,7 @@
 #include "webpicker/ConsoleAnswer.h"
 
+#include "localisation/Loc.h"
+
 #include <QJsonDocument>
 #include <QJsonValue>
 #include <cmath>
@@ -22,7 +24,7 @@ QString scalarText(const QJsonValue& value) {
 
 ConsoleAnswer consoleAnswer(const std::optional<QJsonObject>& answer) {
     if (!answer || !answer->value(QLatin1String("result")).isObject())
-        return {QStringLiteral("– no response"), ConsoleAnswer::Kind::noResponse};
+        return {QString::fromStdString(Loc::consoleNoResponse()), ConsoleAnswer::Kind::noResponse};
     const QJsonObject r = answer->value(QLatin1String("result")).toObject();
     const QJsonValue description = answer->value(QLatin1String("exceptionDetails"))
                                        .toObject()

@@ -59,8 +59,8 @@ QStringList shownNames(const HeaderBarView& h) {
 TEST(HeaderBar, ButtonSetSwapsBetweenTerminalAndEditorTabs) {
     HeaderFixture f;
     HeaderBarView& h = *f.header;
-    const QStringList terminal{"Split Vertically",
-                               "Split Horizontally",
+    const QStringList terminal{"Split Vertical",
+                               "Split Horizontal",
                                "GIT",
                                "</>",
                                "SSH",

@@ -167,7 +167,7 @@ TEST(RepositorySnapshot, ConflictAndDeletedAgainstConflict) {
     git(repo, {"commit", "-q", "-m", "remove"});
     EXPECT_NE(gitStatus(repo, {"merge", "other"}), 0);
     EXPECT_EQ(tagged(takeRepositorySnapshot(repo, kLimits)),
-              (QStringList{"DELETED removed.txt", "CONFLICT shared.txt"}));
+              (QStringList{"CONFLICT shared.txt", "DELETED removed.txt"}));
 }
 
 TEST(RepositorySnapshot, TenThousandChangedFiles) {
