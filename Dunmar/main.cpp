@@ -3,13 +3,12 @@
 #include "DunmarVersion.h"
 #include "app/AppDelegate.h"
 #include "app/MainMenu.h"
-#include "app/palette/PaletteServiceHost.h"
 #include "app/process/CrashReporter.h"
 #include "app/process/InstanceServer.h"
 #include "app/process/ProgramFolder.h"
 #include "app/process/SingleInstanceLock.h"
 #include "app/process/TermSignalHandler.h"
-#include "app/updater/UpdaterServiceHost.h"
+#include "app/updater/UpdaterServiceAdapter.h"
 #include "app/window/ContentView.h"
 #include "localisation/LocBinding.h"
 #include "platform/Defaults.h"
@@ -17,7 +16,6 @@
 #include "platform/StateFolder.h"
 #include "settings/SettingsKeys.h"
 #include "theme/ThemeColors.h"
-#include "updater/Updater.h"
 #include "updater/UpdateWatcher.h"
 
 #include <QApplication>
@@ -30,7 +28,8 @@
 
 int main(int argc, char** argv) {
     // The watcher of an update's hand-over: no window, no lock, nothing else of the program.
-    if (const std::optional<UpdateWatch> watch = updateWatchArgument(argc, argv)) return runUpdateWatcher(*watch);
+    if (const std::optional<UpdateWatch> watch = updateWatchArgument(argc, argv))
+        return runUpdateWatcher(*watch);
 
     initColorGlobals();
     chooseGitExecutablePath();
@@ -75,20 +74,16 @@ int main(int argc, char** argv) {
     bindLocToDefaults(defaults, settings::kAppLanguage);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [&defaults] { defaults.synchronize(); });
 
-    AppDelegate delegate(defaults);
     InstanceServer instanceServer(QString::fromStdString(instancelock::socketFilePath(lockFolder)));
+    AppDelegate delegate(defaults, UpdaterLaunch{lockFD, &instanceServer, previousInstallBackup,
+                                                 updateFailedArgument(argc, argv)});
     instanceServer.onShowRequested = [&delegate] { delegate.windowController().showWindowAnimated(); };
-    Updater& updater =
-        installUpdaterService(delegate, defaults, lockFD, instanceServer, previousInstallBackup,
-                              updateFailedArgument(argc, argv));
-    installPaletteService(delegate, defaults);
     MainMenu menu(&delegate.actions());
     TermSignalHandler termSignal;
     termSignal.onTerminate = [&delegate] { delegate.terminateWithoutConfirmation(); };
 
-    QTimer::singleShot(0, &delegate, [&delegate, &menu, &updater] {
+    QTimer::singleShot(0, &delegate, [&delegate, &menu] {
         delegate.applicationDidFinishLaunching();
-        updater.applicationDidFinishLaunching();
         menu.attachTo(delegate.window());
         menu.setAlertHost(delegate.contentView());
     });

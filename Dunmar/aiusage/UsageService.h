@@ -16,28 +16,3 @@ public:
     // The footer badge's click: opens or closes the usage popover.
     virtual void togglePopover() = 0;
 };
-
-// Until the monitor exists: no token is known, no popover opens, and the polling asked for is only
-// recorded.
-class NullUsageService final : public UsageService {
-public:
-    struct Polling {
-        bool running = false;
-        double intervalSeconds = 0;
-    };
-    const Polling& polling() const { return polling_; }
-
-    bool hasToken() const override { return false; }
-    void startPolling(double intervalSeconds) override {
-        polling_.running = true;
-        polling_.intervalSeconds = intervalSeconds;
-    }
-    void stopPolling() override { polling_.running = false; }
-    void updateInterval(double intervalSeconds) override {
-        if (polling_.running) polling_.intervalSeconds = intervalSeconds;
-    }
-    void togglePopover() override {}
-
-private:
-    Polling polling_;
-};

@@ -5,24 +5,25 @@
 #include "DunmarVersion.h"
 #include "app/aiusage/UsageServiceAdapter.h"
 #include "app/dictation/DictationServiceAdapter.h"
-#include "app/editor/EditorServiceHost.h"
+#include "app/editor/EditorServiceAdapter.h"
+#include "app/palette/PaletteServiceAdapter.h"
 #include "app/process/ProgramFolder.h"
 #include "app/session/StorageNotices.h"
+#include "app/tabs/ActiveEditor.h"
+#include "app/tabs/TabTitle.h"
 #include "app/settings/SettingsApplier.h"
 #include "app/settings/SettingsPanelController.h"
 #include "app/ssh/RemoteStreamServiceAdapter.h"
-#include "app/webpicker/WebPickerHostAdapter.h"
+#include "app/webpicker/WebPickerServiceAdapter.h"
 #include "app/window/BorderlessWindow.h"
 #include "app/window/ContentView.h"
 #include "bell/BellManager.h"
 #include "chrome/FooterBarView.h"
 #include "chrome/HeaderBarView.h"
 #include "chrome/HoverButton.h"
-#include "git/GitPanelService.h"
 #include "localisation/Loc.h"
 #include "localisation/LocBinding.h"
 #include "platform/Defaults.h"
-#include "platform/DialogFocus.h"
 #include "platform/GlobalInput.h"
 #include "platform/StateFolder.h"
 #include "settings/SettingsKeys.h"
@@ -30,7 +31,6 @@
 
 #include <QCursor>
 #include <QDir>
-#include <QFileDialog>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QVariantAnimation>
@@ -42,57 +42,44 @@ namespace {
 constexpr int kVersionRight = 8;
 constexpr int kVersionBottom = 45;
 
-std::optional<QString> askForFile(Workspace::FileChoice choice, const QString& suggestedPath,
-                                  QWidget* parent) {
-    const KeyboardReturn keyboardReturn(parent);
-    const QString path = choice == Workspace::FileChoice::open
-                             ? QFileDialog::getOpenFileName(parent, QString(), suggestedPath)
-                             : QFileDialog::getSaveFileName(parent, QString(), suggestedPath);
-    if (path.isEmpty()) return std::nullopt;
-    return path;
-}
-
 } // namespace
 
-AppDelegate::AppDelegate(Defaults& defaults, QObject* parent)
+AppDelegate::AppDelegate(Defaults& defaults, UpdaterLaunch updaterLaunch, QObject* parent)
     : QObject(parent), defaults_(defaults),
       windowController_(std::make_unique<WindowController>(defaults, toasts_, actions_, this)),
-      workspace_(std::make_unique<Workspace>(defaults, toasts_, *windowController_)) {
-    services_.webPicker =
-        std::make_unique<WebPickerSubsystem>(defaults_, std::make_unique<WebPickerHostAdapter>());
+      workspace_(std::make_unique<Workspace>(defaults, toasts_, *windowController_)),
+      editorFiles_(std::make_unique<EditorFiles>(*workspace_, toasts_)) {
+    services_.webPicker = makeWebPickerService(defaults_);
     sidePanels_ = std::make_unique<SidePanelColumn>(*workspace_, *services_.webPicker, defaults_);
     gitPlacement_ =
         std::make_unique<GitPanelPlacement>(*workspace_, *sidePanels_, [this] { return termFrame(); });
-    services_.git = std::make_unique<GitPanelService>(gitPlacement_.get());
+    services_.git = makeGitService(*gitPlacement_);
     sidePanels_->setSidebarMenuHost(gitPlacement_.get());
+    services_.updater = makeUpdaterService(toasts_, defaults_, *windowController_, *workspace_, termination_,
+                                           std::move(updaterLaunch));
     settingsApplier_ =
         std::make_unique<SettingsApplier>(defaults_, *workspace_, *windowController_, toasts_, services_);
+    services_.palette = makePaletteService(
+        {*windowController_, *workspace_, actions_, defaults_, *settingsApplier_, *services_.updater, toasts_});
     settingsPanel_ =
         std::make_unique<SettingsPanelController>(defaults_, *settingsApplier_, *settingsApplier_);
     settingsApplier_->setOpenPanel([this] { return settingsPanel_->panel(); });
     settingsApplier_->onResetFinished = [this] { settingsPanel_->hide(); };
-    paneHost_ = std::make_unique<PaneHost>(actions_, *workspace_, *sidePanels_, *windowController_,
+    paneHost_ = std::make_unique<PaneHost>(actions_, *workspace_, *gitPlacement_, *windowController_,
                                            *settingsPanel_, services_);
     wireWorkspace();
     wireWindow();
     wireSidePanels();
     termination_.onWillTerminate = [this] { applicationWillTerminate(); };
     termination_.onShowWindow = [this] { windowController_->showWindowAnimated(); };
-    termination_.unsavedEditors = [this] { return workspace_->unsavedEditorTitles(); };
-    workspace_->chooseFile = [this](Workspace::FileChoice choice, const QString& suggested) {
-        return askForFile(choice, suggested, window());
-    };
-    services_.notAvailable = [this] {
-        toasts_.showGenericToast(Loc::toastSoon, Loc::notAvailableYet, QColor::fromRgbF(0.45f, 0.5f, 0.6f),
-                                 ToastService::kDefaultDismissAfter, QStringLiteral("notAvailableToast"));
-    };
+    termination_.unsavedEditors = [this] { return unsavedEditorTitles(workspace_->tabs(), QDir::homePath()); };
     footerTimer_.setInterval(kFooterTimerMs);
     // The footer's shell and process, the tab titles (which follow the shells' folders) and the git
     // panel's folder stay current without any push from the shells.
     connect(&footerTimer_, &QTimer::timeout, this, [this] {
         workspace_->updateFooter();
         workspace_->updateHeaderTabs();
-        workspace_->updateGitPanelCwd();
+        gitPlacement_->followActiveShell();
     });
 }
 
@@ -140,7 +127,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     storagenotices::watch(defaults_, toasts_, this);
 
     if (!workspace_->restoreSession()) workspace_->addTab();
-    workspace_->offerRecoveredText();
+    editorFiles_->recovery().offerRecoveredText();
     footerTimer_.start();
     workspace_->updateFooter();
     services_.updater->scheduleUpdateCheck(3.0);
@@ -148,6 +135,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     // The push-to-talk key goes last, once the manager's callbacks are in place.
     if (GlobalInput* input = windowController_->keys().input())
         services_.dictation->watchPushToTalkKey(*input);
+    services_.updater->applicationDidFinishLaunching();
 
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationInactive) applicationDidResignActive();
@@ -181,6 +169,8 @@ void AppDelegate::buildWindow() {
     headerView_ = new HeaderBarView(content);
     footerView_ = new FooterBarView(content);
     workspace_->attach(content, headerView_, footerView_);
+    gitPlacement_->attach(headerView_);
+    editorFiles_->attach(content);
     sidePanels_->attach(content);
     versionBtn_ = new HoverButton(QStringLiteral("v") + QString::fromLatin1(kAppVersion), 9, QFont::Light,
                                   chrome::white(0.38), chrome::white(0.9), chrome::clear(),
@@ -254,7 +244,7 @@ void AppDelegate::wireHeader() {
     h.onFileSaveAs = perform(Action::saveAs);
     h.onPreviewToggle = perform(Action::togglePreview);
     h.onFileDropped = [self](const QUrl& url) {
-        if (self && url.isLocalFile()) self->workspace_->createEditorTabInternal(url.toLocalFile());
+        if (self && url.isLocalFile()) self->editorFiles_->openInNewTab(url.toLocalFile());
     };
     h.onDoubleClick = perform(Action::toggleFullscreen);
 }
@@ -282,7 +272,7 @@ void AppDelegate::wireFooter() {
     f.onPrevTab = perform(Action::previousTab);
     f.onNextTab = perform(Action::nextTab);
     f.onEditorModeChange = [self](EditorInputMode mode) {
-        if (self) self->workspace_->setActiveEditorMode(mode);
+        if (self) activeeditor::setMode(self->workspace_->tabs(), mode);
     };
     f.onFormatDocument = perform(Action::formatDocument);
     f.onUsageBadgeClick = [self] {
@@ -308,9 +298,9 @@ void AppDelegate::applicationWillTerminate() {
     WillTerminateSteps steps;
     steps.keepOrDiscardUnsavedText = [this] {
         if (termination_.endedUnasked())
-            workspace_->keepUnsavedText();
+            editorFiles_->recovery().keepUnsavedText();
         else
-            workspace_->discardUnsavedText();
+            editorFiles_->recovery().discardUnsavedText();
     };
     steps.cancelDictation = [this] { services_.dictation->cancel(); };
     steps.saveWindowGeometry = [this] { windowController_->frameMemory().saveOnQuit(); };

@@ -3,10 +3,12 @@
 #include "app/SubsystemServices.h"
 #include "app/ToastService.h"
 #include "app/actions/ActionDispatcher.h"
+#include "app/editor/EditorFiles.h"
 #include "app/git/GitPanelPlacement.h"
 #include "app/process/Termination.h"
 #include "app/sidepanel/SidePanelColumn.h"
 #include "app/tabs/PaneHost.h"
+#include "app/updater/UpdaterServiceAdapter.h"
 #include "app/window/WindowController.h"
 #include "app/workspace/Workspace.h"
 #include "chrome/ChromeController.h"
@@ -44,7 +46,9 @@ public:
     static constexpr int kFooterTimerMs = 2000;
     static constexpr int kShowWindowDelayMs = 400;
 
-    explicit AppDelegate(Defaults& defaults, QObject* parent = nullptr);
+    // `updaterLaunch` is what the entry point holds for the updater (none in tests: no lock to hand
+    // over, nothing to report).
+    explicit AppDelegate(Defaults& defaults, UpdaterLaunch updaterLaunch = {}, QObject* parent = nullptr);
     ~AppDelegate() override;
 
     // Registers the settings defaults, builds the window with its header and footer, restores the
@@ -62,6 +66,8 @@ public:
     // The open tabs: terminal and editor tabs, splits, the saved tabs and what the bars show of them.
     Workspace& workspace() { return *workspace_; }
     const Workspace& workspace() const { return *workspace_; }
+    // The editor tabs and their files: opening, saving, the warnings, the unsaved text kept.
+    EditorFiles& editorFiles() { return *editorFiles_; }
     // Showing, hiding and toggling the window, the tray icon, detaching and snapping, the size
     // memory, the mask, the global keys and the desktop's observers.
     WindowController& windowController() { return *windowController_; }
@@ -134,6 +140,7 @@ private:
     // The owners, each made with the references it needs.
     std::unique_ptr<WindowController> windowController_;
     std::unique_ptr<Workspace> workspace_;
+    std::unique_ptr<EditorFiles> editorFiles_;
     SubsystemServices services_;
     std::unique_ptr<SidePanelColumn> sidePanels_;
     // Each tab's git panel: where it sits, its divider, its menu. The git service calls it.

@@ -2,6 +2,7 @@
 // closure hands a step to the owner that has it; none answers a question itself.
 #include "app/AppDelegate.h"
 #include "app/session/SessionRestore.h"
+#include "app/tabs/ActiveEditor.h"
 #include "app/settings/SettingsApplier.h"
 #include "app/window/BorderlessWindow.h"
 #include "app/window/ContentView.h"
@@ -87,10 +88,10 @@ void AppDelegate::wireSidePanels() {
 void AppDelegate::wireWindowKeys(BorderlessWindow& window) {
     const QPointer<AppDelegate> self(this);
     window.editorState = [self] {
-        return self ? self->workspace_->editorState() : editorkeys::EditorState();
+        return self ? activeeditor::state(self->workspace_->tabs()) : editorkeys::EditorState();
     };
     window.onEditorKey = [self](const editorkeys::Route& route, QKeyEvent* event) {
-        if (self) self->workspace_->handleEditorKey(route, event);
+        if (self) activeeditor::handleKey(self->workspace_->tabs(), self->actions_, route, event);
     };
     window.onEscape = [self] {
         // Escape closes a bell preview on show without writing anything to its shell.

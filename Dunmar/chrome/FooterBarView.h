@@ -62,19 +62,8 @@ public:
     // True where a press belongs to the window's resize handling rather than the bar.
     bool passesThrough(const QPointF& point) const;
 
-    // Read access for the owner and for tests.
-    const QList<ShellButton*>& shellButtons() const { return shellButtons_; }
-    const QList<ShellButton*>& editorModeButtons() const { return editorModeButtons_; }
-    BadgeButton* toggleBadge() const { return toggleBadge_; }
-    const QList<BadgeButton*>& tabShortcutBadges() const { return tabShortcutBadges_; }
-    SymbolHoverButton* printerButton() const { return printerBtn_; }
-    SymbolHoverButton* formatButton() const { return formatBtn_; }
+    // The settings button, which the settings panel turns while it is open.
     GearButton* gearButton() const { return gearBtn_; }
-    QuitButton* quitButton() const { return quitBtn_; }
-    HorizontalScrollArea* leftScroll() const { return linksScroll_; }
-    HorizontalScrollArea* rightScroll() const { return rechtsScroll_; }
-    QWidget* leftContent() const { return linksContent_; }
-    QWidget* rightContent() const { return rechtsContent_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -85,6 +74,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Tests look at the buttons and the two scrolling groups through it.
+    friend class FooterBarViewTestAccess;
+
     // What setEditorMode last showed; the controller repeats it every two seconds.
     std::optional<bool> editorMode_;
     void build();

@@ -85,31 +85,6 @@ public:
     void handleDragMoved(int tabIndex, qreal deltaX);
     void handleDragEnded(int tabIndex);
 
-    // Read access for the owner and for tests.
-    const QList<QPointer<TabItemView>>& tabItems() const { return tabItems_; }
-    QWidget* tabContainer() const { return tabContainer_; }
-    HorizontalScrollArea* tabScrollView() const { return tabScrollView_; }
-    QLineEdit* editField() const { return editField_; }
-    std::optional<int> editingTabIndex() const { return editingTabIndex_; }
-    bool isDraggingTab() const { return draggedTab_ != nullptr; }
-    QList<int> dragSlotOrder() const { return dragSlotOrder_; }
-    int dragCurrentSlot() const { return dragCurrentSlot_; }
-    bool dropHighlight() const { return dropHighlight_; }
-    QMenu* newTabMenu() const { return newTabMenu_; }
-    HoverButton* addButton() const { return addBtn_; }
-    HoverButton* gitButton() const { return gitBtn_; }
-    HoverButton* webPickerButton() const { return webPickerBtn_; }
-    HoverButton* sshButton() const { return sshBtn_; }
-    SplitIconButton* splitVButton() const { return splitVBtn_; }
-    SplitIconButton* splitHButton() const { return splitHBtn_; }
-    SymbolHoverButton* micButton() const { return micBtn_; }
-    SymbolHoverButton* fileOpenButton() const { return fileOpenBtn_; }
-    SymbolHoverButton* fileSaveButton() const { return fileSaveBtn_; }
-    SymbolHoverButton* fileSaveAsButton() const { return fileSaveAsBtn_; }
-    SymbolHoverButton* previewButton() const { return previewBtn_; }
-    // The tool buttons from left to right, shown or not.
-    QList<QWidget*> toolButtons() const;
-
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -123,6 +98,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Tests look at the buttons and the tab strip through it.
+    friend class HeaderBarViewTestAccess;
+
+    // The tool buttons from left to right, shown or not.
+    QList<QWidget*> toolButtons() const;
     // What the file and preview setters last showed; the controller repeats them every two seconds.
     std::optional<bool> fileButtonsVisible_;
     std::optional<bool> previewButtonVisible_;

@@ -12,13 +12,6 @@ public:
     virtual void cancel() = 0;
     // Starts watching the push-to-talk key on the desktop's raw keys, the last step of the launch.
     virtual void watchPushToTalkKey(GlobalInput& input) = 0;
-    // The manager, once dictation exists; none for the null service.
-    virtual DictationManager* manager() { return nullptr; }
-};
-
-// Until dictation exists: nothing runs, so there is nothing to cancel.
-class NullDictationService final : public DictationService {
-public:
-    void cancel() override {}
-    void watchPushToTalkKey(GlobalInput&) override {}
+    // The manager behind the service.
+    virtual DictationManager* manager() = 0;
 };

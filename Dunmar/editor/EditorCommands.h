@@ -29,6 +29,7 @@ public:
     void togglePreview() override;
     void printCurrentTab() override;
     void formatCurrentDocument() override;
+    EditorCommands* commands() override { return this; }
 
     // The page that the preview of tab `index` shows of its current text (unsaved edits
     // included); none for a tab without a previewable file. An SVG file's page is its own text.

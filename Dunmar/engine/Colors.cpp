@@ -25,8 +25,7 @@ constexpr double cubeLevel(std::uint64_t c) {
     return c == 0 ? 0.0 : double(c * 40 + 55) / 255.0;
 }
 
-// The palette rule over a given base table and fallback, so that the start values of the globals can
-// be computed before any code runs.
+// The palette rule over a given base table and fallback.
 constexpr ColorRGBA paletteRule(std::int64_t index, const std::array<ColorRGB, 16>& base,
                                 const ColorRGBA& fallback) {
     // Compared as unsigned: a negative index lands in the fallback.
@@ -43,18 +42,12 @@ constexpr ColorRGBA paletteRule(std::int64_t index, const std::array<ColorRGB, 1
     return fallback;
 }
 
-constexpr std::array<ColorRGBA, 256> startColorCache() {
-    std::array<ColorRGBA, 256> cache{};
-    for (int i = 0; i < 256; ++i) cache[i] = paletteRule(i, kBaseAnsiColors, kBaseDefaultFG);
-    return cache;
+const Palette& basePalette() {
+    static const Palette base;
+    return base;
 }
 
 } // namespace
-
-std::array<ColorRGB, 16> kAnsiColors = kBaseAnsiColors;
-ColorRGBA kDefaultBG = kBaseDefaultBG;
-ColorRGBA kDefaultFG = kBaseDefaultFG;
-constinit std::array<ColorRGBA, 256> kAnsiColorCache = startColorCache();
 
 ColorRGBA colorFromRgb8(RGB c) {
     return {c.r / 255.0, c.g / 255.0, c.b / 255.0, 1};
@@ -69,22 +62,15 @@ const std::array<ColorRGB, 16>& baseAnsiColors() {
 }
 
 ColorRGBA paletteColor(std::int64_t index) {
-    return paletteRule(index, kAnsiColors, kDefaultFG);
+    return paletteRule(index, kBaseAnsiColors, kBaseDefaultFG);
 }
 
-void setPaletteColors(const ColorRGBA& defaultFG, const ColorRGBA& defaultBG, const std::vector<ColorRGB>& ansi) {
-    kDefaultBG = defaultBG;
-    kDefaultFG = defaultFG;
-    for (std::size_t i = 0; i < kAnsiColorCache.size(); ++i) {
-        kAnsiColorCache[i] = i < ansi.size() ? colorFromRgb(ansi[i]) : paletteColor(std::int64_t(i));
-    }
-}
+Palette::Palette() : Palette(kBaseDefaultFG, kBaseDefaultBG, {}) {}
 
-void resetPaletteColors() {
-    kAnsiColors = kBaseAnsiColors;
-    kDefaultBG = kBaseDefaultBG;
-    kDefaultFG = kBaseDefaultFG;
-    for (int i = 0; i < 256; ++i) kAnsiColorCache[i] = paletteColor(i);
+Palette::Palette(const ColorRGBA& defaultFG, const ColorRGBA& defaultBG, const std::vector<ColorRGB>& ansi)
+    : defaultFG(defaultFG), defaultBG(defaultBG) {
+    for (std::size_t i = 0; i < colors.size(); ++i)
+        colors[i] = i < ansi.size() ? colorFromRgb(ansi[i]) : paletteColor(std::int64_t(i));
 }
 
 namespace {
@@ -100,24 +86,26 @@ const std::optional<RGB>& overrideFor(const ColorContext* terminal, std::int64_t
 
 ColorRGBA fgColor(const TextAttrs& attrs, const ColorContext* terminal) {
     if (attrs.fgRGB) return colorFromRgb8(*attrs.fgRGB);
+    const Palette& palette = terminal && terminal->palette ? *terminal->palette : basePalette();
     // Bold brightens the eight basic colours, for the overrides as well as for the palette.
     const std::int64_t key = attrs.bold && attrs.fg < 8 ? attrs.fg + 8 : attrs.fg;
     if (const auto& over = overrideFor(terminal, key)) return colorFromRgb8(*over);
     if (attrs.fg == 7 && !attrs.bold) {
         if (terminal && terminal->dynamicFG) return colorFromRgb8(*terminal->dynamicFG);
-        return kDefaultFG;
+        return palette.defaultFG;
     }
-    if (key >= 0 && key < 256) return kAnsiColorCache[static_cast<std::size_t>(key)];
-    return kDefaultFG;
+    if (key >= 0 && key < 256) return palette.colors[static_cast<std::size_t>(key)];
+    return palette.defaultFG;
 }
 
 ColorRGBA bgColor(const TextAttrs& attrs, const ColorContext* terminal) {
     if (attrs.bgRGB) return colorFromRgb8(*attrs.bgRGB);
+    const Palette& palette = terminal && terminal->palette ? *terminal->palette : basePalette();
     if (const auto& over = overrideFor(terminal, attrs.bg)) return colorFromRgb8(*over);
     if (attrs.bg == 0) {
         if (terminal && terminal->dynamicBG) return colorFromRgb8(*terminal->dynamicBG);
-        return kDefaultBG;
+        return palette.defaultBG;
     }
-    if (attrs.bg >= 0 && attrs.bg < 256) return kAnsiColorCache[static_cast<std::size_t>(attrs.bg)];
-    return kDefaultBG;
+    if (attrs.bg >= 0 && attrs.bg < 256) return palette.colors[static_cast<std::size_t>(attrs.bg)];
+    return palette.defaultBG;
 }

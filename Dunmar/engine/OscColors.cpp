@@ -66,7 +66,9 @@ void Terminal::oscDynamicColor(std::int64_t number, std::string_view payload) {
     std::optional<RGB>& slot = number == 10 ? dynamicFG_ : number == 11 ? dynamicBG_ : dynamicCursor_;
     if (payload == "?") {
         if (!onResponse) return;
-        ColorRGBA color = number == 10 ? kDefaultFG : number == 11 ? kDefaultBG : kDefaultCursorQueryColor;
+        ColorRGBA color = number == 10   ? palette_.defaultFG
+                          : number == 11 ? palette_.defaultBG
+                                         : kDefaultCursorQueryColor;
         if (slot) color = colorFromRgb8(*slot);
         respond(oscColorReply(std::to_string(number), color));
         return;

@@ -209,9 +209,13 @@ public:
     const std::optional<RGB>& dynamicFG() const { return dynamicFG_; }              // OSC 10, 110
     const std::optional<RGB>& dynamicBG() const { return dynamicBG_; }              // OSC 11, 111
     const std::optional<RGB>& dynamicCursor() const { return dynamicCursor_; }      // OSC 12, 112
-    // The colours this terminal's shell replaced, for fgColor() and bgColor(); refers to this
-    // terminal, so it is made afresh for each frame.
-    ColorContext colorContext() const { return {&paletteOverrides_, dynamicFG_, dynamicBG_}; }
+    // The palette the terminal is drawn with, which the queries for the default colours (OSC 10,
+    // 11) answer from; its owner sets it when the theme changes. The base palette until then.
+    const Palette& palette() const { return palette_; }
+    void setPalette(const Palette& palette) { palette_ = palette; }
+    // The colours this terminal is drawn with and those its shell replaced, for fgColor() and
+    // bgColor(); refers to this terminal, so it is made afresh for each frame.
+    ColorContext colorContext() const { return {&paletteOverrides_, dynamicFG_, dynamicBG_, &palette_}; }
     const std::vector<std::string>& titleStack() const { return titleStack_; }
     const std::string& currentTitle() const { return currentTitle_; }
     // The size of a cell in pixels, which programs may ask for (XTWINOPS 14, 16, 18).
@@ -408,6 +412,7 @@ private:
     SixelImageStore sixelImages_;
     std::optional<std::string> currentDirectory_; // percent escapes decoded
     std::vector<PromptMark> promptMarks_;         // the newest kMaxPromptMarks
+    Palette palette_;
     PaletteOverrides paletteOverrides_{};
     std::optional<RGB> dynamicFG_;
     std::optional<RGB> dynamicBG_;
@@ -418,8 +423,8 @@ private:
     std::int64_t cellPixelHeight_ = 16;
 };
 
-// A cell's colours as the view draws them: its rendition resolved with the palette entries and
-// default colours that the terminal's shell replaced (see Colors.h).
+// A cell's colours as the view draws them: its rendition resolved with the terminal's palette and
+// the palette entries and default colours that its shell replaced (see Colors.h).
 inline ColorRGBA fgColor(const TextAttrs& attrs, const Terminal& terminal) {
     const ColorContext context = terminal.colorContext();
     return fgColor(attrs, &context);

@@ -47,7 +47,6 @@ public:
     void stopRefreshing();
     void refresh();
     bool isRefreshing() const;
-    QString lastCwd() const;
 
     // The controller's view of the side panels: the move buttons show when the panel can move at
     // all, each enabled for its own direction.
@@ -57,6 +56,15 @@ public:
     // Answers the right click on the panel with the side panels' menu; none: no menu.
     SidebarMenuHost* sidebarMenuHost = nullptr;
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    friend class GitPanelViewTestAccess;
+
+    QString lastCwd() const;
     // Brings every card up to the model's state.
     void updateLayout(const QString& projectName);
     void updateGithubCard();
@@ -67,20 +75,6 @@ public:
     void cancelNewRepo();
     void repoVisibilityChanged(QAbstractButton* sender);
     void refreshLanguage();
-
-    bool repoIsPrivate() const { return repoIsPrivate_; }
-    bool newRepoOverlayVisible() const { return newRepoOverlayVisible_; }
-    const std::optional<QString>& expandedDiffFile() const { return expandedDiffFile_; }
-    QWidget* currentDiffView() const { return currentDiffView_; }
-    const QString& lastFilesKey() const { return lastFilesKey_; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void contextMenuEvent(QContextMenuEvent* event) override;
-
-private:
-    friend class GitPanelViewTestAccess;
 
     // The cards and their controls; tests reach them through GitPanelViewTestAccess.
     QWidget* headerCard = nullptr;

@@ -1,8 +1,5 @@
 #pragma once
 
-#include <functional>
-#include <utility>
-
 // What the controller asks of the git panel and the code-hosting client.
 class GitService {
 public:
@@ -12,18 +9,4 @@ public:
     virtual void toggleGitPanel() = 0;
     // The reset to defaults: the stored code-hosting token goes; a missing one is no error.
     virtual void deleteCodeHostingToken() = 0;
-};
-
-// Until the git panel exists: its button does nothing and there is no token to delete.
-class NullGitService final : public GitService {
-public:
-    explicit NullGitService(std::function<void()> notAvailable = {})
-        : notAvailable_(std::move(notAvailable)) {}
-    void toggleGitPanel() override {
-        if (notAvailable_) notAvailable_();
-    }
-    void deleteCodeHostingToken() override {}
-
-private:
-    std::function<void()> notAvailable_;
 };

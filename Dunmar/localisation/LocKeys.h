@@ -431,7 +431,6 @@
     LOC_KEY(programRunningTitle)                                                                             \
     LOC_FORMAT_KEY(programRunningMessage)                                                                    \
     LOC_KEY(programRunningEnd)                                                                               \
-    LOC_KEY(notAvailableYet)                                                                                 \
     LOC_KEY(shellRestarted)                                                                                  \
     LOC_FORMAT_KEY(shellMissing)                                                                             \
     LOC_KEY(sshInvalidProfile)

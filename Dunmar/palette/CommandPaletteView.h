@@ -53,30 +53,23 @@ public:
     // The language changed while no question is asked: the owner hands in the commands anew.
     std::function<void()> onRelabel;
 
-    // ---- Read by the owner and by tests ----------------------------------------------------------
-    QLineEdit* searchField() const { return searchField_; }
+    // ---- Read by the owner -------------------------------------------------------------------------
+    // The "Dunmar" title, which fades in as the palette opens.
     QWidget* nameLabel() const { return nameLabel_; }
-    QWidget* badgeContainer() const { return badgeContainer_; }
-    const std::vector<PaletteCommand>& filtered() const { return filtered_; }
-    int selectedIndex() const { return selectedIndex_; }
-    const std::vector<QWidget*>& badgeViews() const { return badgeViews_; }
-    bool isConfirming() const { return bool(confirmAction_); }
-    bool isAskingInput() const { return bool(inputAction_); }
     bool isDismissing() const { return dismissing_; }
-    QLabel* marqueeLabel() const { return marqueeLabel_; }
-    qreal marqueeOffset() const { return marqueeOffset_; }
-    const QString& marqueeFullText() const { return marqueeFullText_; }
-    QTimer& marqueeTimer() { return marqueeTimer_; }
-    // A click on badge `index` (as a mouse press on it would do).
-    void badgeTapped(int index);
-    // One step of the scrolling prompt.
-    void marqueeTick();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // Tests read the field, the list and the scrolling prompt through it.
+    friend class CommandPaletteViewTestAccess;
+
+    // A click on badge `index` (as a mouse press on it would do).
+    void badgeTapped(int index);
+    // One step of the scrolling prompt.
+    void marqueeTick();
     void controlTextDidChange();
     // Return, Enter, Escape, Left and Right while the field has the keyboard; true when consumed.
     bool handleKey(int key);

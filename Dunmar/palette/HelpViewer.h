@@ -43,21 +43,15 @@ public:
     // file of that name beside the executable, beside its install folder, or in the current folder.
     static QString findFile(const QString& name);
 
-    // ---- Read by tests ----------------------------------------------------------------------------
-    QWidget* window() const { return window_; }
-    QWidget* documentView() const { return document_; }
-    bool isScrolling() const { return displayLink_.isActive(); }
-    ChangelogScroll& scroll() { return scroll_; }
-    double currentSpeed() const { return scroll_.speed; }
-    // One step of the scrolling, as the timer runs it.
-    void tick();
-    // Tests shorten the wait before the scrolling starts.
-    void setStartDelay(int ms) { startDelayMs_ = ms; }
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Tests look at the window and drive the scrolling through it.
+    friend class HelpViewerTestAccess;
+
+    // One step of the scrolling, as the timer runs it.
+    void tick();
     void placeDocument();
     void installMonitors();
     void removeMonitors();

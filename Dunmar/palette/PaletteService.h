@@ -2,8 +2,6 @@
 
 #include "terminalview/TerminalViewHost.h"
 
-#include <functional>
-#include <utility>
 #include <vector>
 
 class QWidget;
@@ -32,35 +30,5 @@ public:
     virtual void showChangelog(QWidget* window) = 0;
 
     // The end of the program: open diagnostics panels stop sampling the terminals.
-    virtual void stopDiagnosticsOverlays() {}
-};
-
-// Until the palette, the search and the changelog viewer exist: no palette opens, no match is
-// drawn and the version button opens nothing.
-class NullPaletteService final : public PaletteService {
-public:
-    // The palette's key and the version button say that they are not available yet.
-    explicit NullPaletteService(std::function<void()> notAvailable = {})
-        : notAvailable_(std::move(notAvailable)) {}
-    void toggleCommandPalette() override { tell(); }
-    void centerCommandPalette() override {}
-    bool isCommandPaletteShown() const override { return false; }
-    void dismissCommandPalette() override {}
-    const std::vector<SearchHighlight>& searchHighlights(const TerminalView*) const override {
-        return highlights_;
-    }
-    int searchCurrentIndex(const TerminalView*) const override { return currentIndex_; }
-    void clearSearchState() override {
-        highlights_.clear();
-        currentIndex_ = -1;
-    }
-    void showChangelog(QWidget*) override { tell(); }
-
-private:
-    void tell() const {
-        if (notAvailable_) notAvailable_();
-    }
-    std::function<void()> notAvailable_;
-    std::vector<SearchHighlight> highlights_;
-    int currentIndex_ = -1;
+    virtual void stopDiagnosticsOverlays() = 0;
 };

@@ -85,29 +85,16 @@ public:
     // removes the panel there).
     void animateClose(std::function<void()> done);
 
-    // Parts, for the owner and for tests.
-    QWidget* headerView() const { return headerView_; }
-    HoverButton* closeButton() const { return closeButton_; }
-    FlippedClipView* contentScroll() const { return contentScroll_; }
-    QWidget* contentDoc() const { return contentDoc_; }
-    const QList<QWidget*>& rows() const { return rows_; }
-    QWidget* resetRow() const { return resetRow_; }
-    QLabel* resetLabel() const { return resetLabel_; }
-    QWidget* confirmView() const { return confirmView_; }
-    QTimer* resetConfirmTimer() const { return resetConfirmTimer_; }
-    const QList<ThemeCardView*>& themeCards() const { return themeCards_; }
-    QWidget* themePickerView() const { return themePickerView_; }
-    // The pairing code the remote row shows.
-    QString pairingCode() const { return pairingCode_; }
-
-    void showResetConfirm();
-    void hideResetConfirm();
-
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Tests look at the panel's parts through it.
+    friend class SettingsOverlayTestAccess;
+
+    void showResetConfirm();
+    void hideResetConfirm();
     // Row builders, in the order the panel shows them.
     QWidget* makeSectionHeader(const QString& title);
     QWidget* makeLanguageRow();

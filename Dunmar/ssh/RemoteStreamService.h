@@ -20,13 +20,3 @@ public:
     // Runs whenever `statusText` changes.
     std::function<void()> onStatusChanged;
 };
-
-// Until the streamer exists: the switch only records the user's choice and no viewer connects.
-class NullRemoteStreamService final : public RemoteStreamService {
-public:
-    void start(const QString&) override {}
-    void stop() override {}
-    bool isConnected() const override { return false; }
-    void send(const QString&) override {}
-    QString statusText() const override { return QStringLiteral("Off"); }
-};

@@ -22,6 +22,7 @@ TerminalView::TerminalView(TerminalViewHost* host, const QRect& frameRect, const
     glyphs_.setFonts(fonts_);
     const auto [cols, rows] = gridSizeFor(frameRect.size());
     terminal_ = std::make_unique<Terminal>(cols, rows);
+    terminal_->setPalette(pane.palette);
     terminal_->setCellPixelSize(std::int64_t(fonts_.cellW), std::int64_t(fonts_.cellH));
 
     userCursorStyle_ = pane.cursorStyle;
@@ -323,6 +324,10 @@ void TerminalView::applySettings(const PaneSettings& pane) {
     // Fonts are rebuilt, and the grid re-flowed, only when they change.
     if (pane.fontSize != before.fontSize || pane.fontFamily != before.fontFamily)
         applyFonts(makeTerminalFonts(pane.fontSize, pane.fontFamily));
+    if (!(pane.palette == before.palette)) {
+        terminal_->setPalette(pane.palette);
+        markDirty();
+    }
     if (pane.cursorStyle != userCursorStyle_) setUserCursorStyle(pane.cursorStyle);
     if (pane.cursorBlink != userCursorBlink_) setUserCursorBlink(pane.cursorBlink);
 }

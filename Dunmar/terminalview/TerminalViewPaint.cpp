@@ -84,14 +84,15 @@ const TerminalView::ResolvedAttrs& TerminalView::resolve(const Cell& cell, const
 
     ResolvedAttrs r;
     r.bg = toQColor(bg);
-    r.defaultBg = bg == kDefaultBG;
+    const Palette& palette = terminal_->palette();
+    r.defaultBg = bg == palette.defaultBG;
     r.decoration = toQColor(fg);
     r.fg = r.decoration;
     if (a.dim) r.fg.setAlphaF(r.fg.alphaF() * 0.5f);
     if (a.ulRGB)
         r.underline = toQColor(*a.ulRGB);
-    else if (a.ulColor >= 0 && std::size_t(a.ulColor) < kAnsiColorCache.size())
-        r.underline = toQColor(kAnsiColorCache[std::size_t(a.ulColor)]);
+    else if (a.ulColor >= 0 && std::size_t(a.ulColor) < palette.colors.size())
+        r.underline = toQColor(palette.colors[std::size_t(a.ulColor)]);
     else
         r.underline = r.decoration;
     // Painting a hidden glyph in its background colour would still show it wherever that colour is
@@ -349,7 +350,7 @@ bool TerminalView::paintCursor(QPainter& painter) {
 }
 
 void TerminalView::paintGhostText(QPainter& painter, const QString& ghost) {
-    QColor color = toQColor(kDefaultFG);
+    QColor color = toQColor(terminal_->palette().defaultFG);
     color.setAlphaF(0.35f);
     GlyphRunBatch glyphs(glyphs_);
     const qreal baseline = paddingY + qreal(terminal_->cursorY()) * cellH() + fonts_.ascent;

@@ -9,6 +9,11 @@ constexpr ColorRGBA kLightTerminalBackground{0.94, 0.94, 0.96, 0.95};
 constexpr ColorRGBA kOledTerminalBackground{0, 0, 0, 0.99};
 constexpr ColorRGBA kBaseHyperlinkColor{0.4, 0.6, 1.0, 0.8};
 
+Palette& terminalPalette() {
+    static Palette palette;
+    return palette;
+}
+
 std::function<void(const TerminalTheme&, const ThemeEditorColors&)>& applyThemeHook() {
     static std::function<void(const TerminalTheme&, const ThemeEditorColors&)> hook;
     return hook;
@@ -22,8 +27,12 @@ ColorRGBA kCursorColor = kBaseCursorColor;
 ColorRGBA kHyperlinkColor = kBaseHyperlinkColor;
 TerminalTheme activeTheme = TerminalTheme::dark();
 
+const Palette& activePalette() {
+    return terminalPalette();
+}
+
 void initColorGlobals() {
-    resetPaletteColors();
+    terminalPalette() = Palette();
     kTerminalBackground = kDarkTerminalBackground;
     kSelectionColor = kBaseSelectionColor;
     kCursorColor = kBaseCursorColor;
@@ -34,7 +43,7 @@ void initColorGlobals() {
 void applyTheme(const TerminalTheme& theme) {
     // Copy first: the argument may be activeTheme itself.
     TerminalTheme applied = theme;
-    setPaletteColors(applied.defaultFG, applied.defaultBG, applied.ansiColors);
+    terminalPalette() = Palette(applied.defaultFG, applied.defaultBG, applied.ansiColors);
     if (applied.id == "light") {
         kTerminalBackground = kLightTerminalBackground;
     } else if (applied.id == "oled") {
@@ -46,7 +55,7 @@ void applyTheme(const TerminalTheme& theme) {
     kCursorColor = applied.cursorColor;
     activeTheme = std::move(applied);
     if (const auto& hook = applyThemeHook()) {
-        hook(activeTheme, ThemeEditorColors{kTerminalBackground, kDefaultFG, activeTheme.id != "light"});
+        hook(activeTheme, ThemeEditorColors{kTerminalBackground, activeTheme.defaultFG, activeTheme.id != "light"});
     }
 }
 

@@ -44,11 +44,9 @@ public:
     Updater(std::unique_ptr<UpdaterHost> host, UpdaterOptions options, QObject* parent = nullptr);
     ~Updater() override;
 
-    // The launch is complete: the previous version's backup goes, and a copy that still carries
-    // the former name's identifier moves over to the current release a moment later.
-    void applicationDidFinishLaunching();
-
-    // UpdaterService
+    // UpdaterService. At the end of the launch the previous version's backup goes, and a copy that
+    // still carries the former name's identifier moves over to the current release a moment later.
+    void applicationDidFinishLaunching() override;
     void scheduleUpdateCheck(double initialDelaySeconds) override;
     void manualCheckForUpdate() override;
     void installPendingUpdate() override;

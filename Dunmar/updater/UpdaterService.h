@@ -8,6 +8,10 @@ class UpdaterService {
 public:
     virtual ~UpdaterService() = default;
 
+    // The launch is complete: what the previous version left behind is dealt with (its backup, a
+    // failure to report, a copy of the former name to move over).
+    virtual void applicationDidFinishLaunching() = 0;
+
     // Stops a running check timer; then, while the automatic check is on, checks silently after
     // `initialDelaySeconds` and again on a timer.
     virtual void scheduleUpdateCheck(double initialDelaySeconds) = 0;
@@ -17,13 +21,4 @@ public:
     virtual void installPendingUpdate() = 0;
     // The tag of the release the last check found ("v1.2.0"), none before one was found.
     virtual std::optional<QString> pendingReleaseTag() const = 0;
-};
-
-// Until the updater exists: no check runs.
-class NullUpdaterService final : public UpdaterService {
-public:
-    void scheduleUpdateCheck(double) override {}
-    void manualCheckForUpdate() override {}
-    void installPendingUpdate() override {}
-    std::optional<QString> pendingReleaseTag() const override { return std::nullopt; }
 };

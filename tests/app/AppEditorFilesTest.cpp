@@ -2,6 +2,7 @@
 // file, saves keep the file's spelling and fail loudly, saved tabs come back with their files, and
 // the header's preview and the footer's print reach the editor's commands.
 #include "AppTestSupport.h"
+#include "app/tabs/ActiveEditor.h"
 #include "chrome/AlertSheetView.h"
 #include "chrome/ChromeAnimation.h"
 #include "chrome/BaseHoverButton.h"
@@ -85,7 +86,7 @@ protected:
 TEST_F(AppEditorFiles, LoadsThatDoNotFinishNeverBindTheTab) {
     launch();
     // Cancelled in a new tab: the tab goes again.
-    ASSERT_TRUE(app->workspace().createEditorTabInternal(large("big.log")));
+    ASSERT_TRUE(app->editorFiles().openInNewTab(large("big.log")));
     ASSERT_EQ(app->workspace().tabs().count(), 2);
     EXPECT_TRUE(tab(1).editorURL.isEmpty()) << "bound before the text was in";
     cancelLoad(tab(1).editorView);
@@ -93,12 +94,12 @@ TEST_F(AppEditorFiles, LoadsThatDoNotFinishNeverBindTheTab) {
 
     // A file that vanished before it was read: a warning that fades in, no tab. A second warning
     // in the middle of that fade takes the first one's place.
-    EXPECT_FALSE(app->workspace().createEditorTabInternal(path("gone.txt")));
+    EXPECT_FALSE(app->editorFiles().openInNewTab(path("gone.txt")));
     EXPECT_EQ(app->workspace().tabs().count(), 1);
     QPointer<EditorAlertOverlay> first = app->contentView()->findChild<EditorAlertOverlay*>();
     ASSERT_TRUE(first);
     EXPECT_LT(chrome::widgetAlpha(first), 1.0) << "it fades in";
-    EXPECT_FALSE(app->workspace().createEditorTabInternal(path("gone too.txt")));
+    EXPECT_FALSE(app->editorFiles().openInNewTab(path("gone too.txt")));
     settle();
     const QList<EditorAlertOverlay*> shown = app->contentView()->findChildren<EditorAlertOverlay*>();
     ASSERT_EQ(shown.size(), 1);
@@ -107,9 +108,9 @@ TEST_F(AppEditorFiles, LoadsThatDoNotFinishNeverBindTheTab) {
 
     // Cancelled into the current tab: the tab keeps its own text and file.
     const QString mine = write("mine.txt", "my text\n");
-    ASSERT_TRUE(app->workspace().createEditorTabInternal(mine));
+    ASSERT_TRUE(app->editorFiles().openInNewTab(mine));
     fileAnswers << large("other.log");
-    app->workspace().openEditorFile();
+    app->editorFiles().openIntoActiveTab();
     EditorView* editor = tab(1).editorView;
     cancelLoad(editor);
     EXPECT_EQ(editor->text(), "my text\n");
@@ -118,8 +119,8 @@ TEST_F(AppEditorFiles, LoadsThatDoNotFinishNeverBindTheTab) {
 
     // A load superseded by another: only the newer one lands, and its panel stays until it does.
     fileAnswers << large("first.log") << large("second.log", "the second\n");
-    app->workspace().openEditorFile();
-    app->workspace().openEditorFile();
+    app->editorFiles().openIntoActiveTab();
+    app->editorFiles().openIntoActiveTab();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !editor->isLoading(); }, 10000));
     testsupport::drainEvents();
     EXPECT_TRUE(editor->text().endsWith(QStringLiteral("the second\n")));
@@ -127,7 +128,7 @@ TEST_F(AppEditorFiles, LoadsThatDoNotFinishNeverBindTheTab) {
     EXPECT_FALSE(tab(1).editorDirty);
 
     // The same file saved unchanged is the same bytes.
-    app->workspace().saveCurrentEditor();
+    app->editorFiles().saveActive();
     EXPECT_EQ(read(path("second.log")).right(11), "the second\n");
     settle();
     expectTabsInStep();
@@ -136,25 +137,25 @@ TEST_F(AppEditorFiles, LoadsThatDoNotFinishNeverBindTheTab) {
 TEST_F(AppEditorFiles, AFailedSaveKeepsTheMarkThePathAndSaysWhy) {
     launch();
     const QString notes = write("notes.txt", "x\r\n");
-    ASSERT_TRUE(app->workspace().createEditorTabInternal(notes));
+    ASSERT_TRUE(app->editorFiles().openInNewTab(notes));
     tab(1).editorView->textView()->insertPlainText(QStringLiteral("typed "));
     ReadOnlyFolder readOnly;
     fileAnswers << readOnly.filePath("copy.txt");
-    app->workspace().saveCurrentEditorAs();
+    app->editorFiles().saveActiveAs();
     EXPECT_TRUE(tab(1).editorDirty);
     EXPECT_EQ(tab(1).editorURL, QUrl::fromLocalFile(notes));
     EXPECT_EQ(tab(1).customName, QString("notes.txt"));
     EXPECT_NE(app->toasts().toast(QStringLiteral("editorFileToast")), nullptr);
 
-    app->workspace().saveCurrentEditor();
+    app->editorFiles().saveActive();
     EXPECT_EQ(read(notes), "typed x\r\n");
     EXPECT_FALSE(tab(1).editorDirty);
 }
 
 TEST_F(AppEditorFiles, QuittingNamesTheEditorsWithUnsavedText) {
     launch();
-    ASSERT_TRUE(app->workspace().createEditorTabInternal(write("notes.txt", "x\n")));
-    app->workspace().createEditorTab();
+    ASSERT_TRUE(app->editorFiles().openInNewTab(write("notes.txt", "x\n")));
+    app->editorFiles().newTab();
     ASSERT_EQ(app->workspace().tabs().count(), 3);
     tab(1).editorView->textView()->insertPlainText(QStringLiteral("typed "));
     internals(*app).termination().quitApplication = [](int) {};
@@ -183,13 +184,13 @@ TEST_F(AppEditorFiles, SavedTabsComeBackWithTheirFilesSpelledAsBefore) {
     EXPECT_FALSE(tab(2).editorDirty);
 
     app->workspace().switchToTab(1);
-    app->workspace().saveCurrentEditor();
+    app->editorFiles().saveActive();
     EXPECT_EQ(read(latin1), "gr\xfc\xdf\r\nzwei\r\n");
 }
 
 TEST_F(AppEditorFiles, HeaderPreviewAndFooterPrintReachTheEditor) {
     launch();
-    ASSERT_TRUE(app->workspace().createEditorTabInternal(write("README.md", "# Title\n")));
+    ASSERT_TRUE(app->editorFiles().openInNewTab(write("README.md", "# Title\n")));
     app->workspace().updateHeaderTabs();
     HeaderBarView* header = internals(*app).headerView();
     ASSERT_TRUE(header->onPreviewToggle);
@@ -202,7 +203,7 @@ TEST_F(AppEditorFiles, HeaderPreviewAndFooterPrintReachTheEditor) {
     // Saved under a name without a preview, the preview goes rather than staying stuck.
     header->onPreviewToggle();
     fileAnswers << path("README.txt");
-    app->workspace().saveCurrentEditorAs();
+    app->editorFiles().saveActiveAs();
     EXPECT_FALSE(tab(1).previewActive);
     EXPECT_FALSE(tab(1).editorView->isPreviewActive());
 
@@ -243,6 +244,9 @@ TEST_F(AppEditorFiles, APreviewKeepsTheKeyboard) {
         {"picture.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"20\" height=\"20\"/>\n",
          EditorInputMode::vim},
     };
+    // The test types its Control chords faster than a hand: on this clock no two of them come
+    // within the double Control's interval, which would open the palette over the preview.
+    app->windowController().uptime = [now = 0.0]() mutable { return now += 1.0; };
     launch();
     QWidget* window = app->window();
     window->show();
@@ -254,10 +258,10 @@ TEST_F(AppEditorFiles, APreviewKeepsTheKeyboard) {
 
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.file) + " in mode " + std::to_string(int(c.mode)));
-        ASSERT_TRUE(app->workspace().createEditorTabInternal(write(c.file, c.bytes)));
+        ASSERT_TRUE(app->editorFiles().openInNewTab(write(c.file, c.bytes)));
         const int index = app->workspace().activeTab();
         EditorView* editor = tab(index).editorView;
-        app->workspace().setActiveEditorMode(c.mode);
+        activeeditor::setMode(app->workspace().tabs(), c.mode);
         settle();
         header->onPreviewToggle();
         ASSERT_TRUE(editor->isPreviewActive());

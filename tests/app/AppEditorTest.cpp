@@ -35,7 +35,7 @@ protected:
     }
     // A modified editor tab, behind a terminal tab that is on show.
     void openModifiedEditor(const QString& text) {
-        app->workspace().createEditorTab();
+        app->editorFiles().newTab();
         app->workspace().tabs().active()->editorView->textView()->insertPlainText(text);
         ASSERT_TRUE(app->workspace().tabs().active()->editorDirty);
         app->workspace().switchToTab(0);
@@ -103,11 +103,11 @@ TEST_F(AppEditor, AnEditorTabOpensSavesAndRenamesItsFile) {
     }
     // The open command reads a file into the editor tab on show; a terminal tab asks nothing.
     fileAnswers << notes;
-    app->workspace().openEditorFile();
+    app->editorFiles().openIntoActiveTab();
     EXPECT_EQ(fileQuestions, 0);
-    app->workspace().createEditorTab();
+    app->editorFiles().newTab();
     app->workspace().tabs().active()->editorView->textView()->insertPlainText(QStringLiteral("replaced"));
-    app->workspace().openEditorFile();
+    app->editorFiles().openIntoActiveTab();
     ASSERT_EQ(app->workspace().tabs().count(), 2);
     TabState& editor = tab(1);
     EXPECT_EQ(editor.type, TabType::editor);
@@ -120,13 +120,13 @@ TEST_F(AppEditor, AnEditorTabOpensSavesAndRenamesItsFile) {
     editor.editorView->textView()->moveCursor(QTextCursor::End);
     editor.editorView->textView()->insertPlainText(QStringLiteral("line two\n"));
     EXPECT_TRUE(tab(1).editorDirty);
-    app->workspace().saveCurrentEditor();
+    app->editorFiles().saveActive();
     EXPECT_EQ(fileQuestions, 1) << "a file of its own: no question";
     EXPECT_EQ(read(notes), "line one\nline two\n");
     EXPECT_FALSE(tab(1).editorDirty);
 
     fileAnswers << path("renamed.txt");
-    app->workspace().saveCurrentEditorAs();
+    app->editorFiles().saveActiveAs();
     EXPECT_EQ(read(path("renamed.txt")), "line one\nline two\n");
     EXPECT_EQ(tab(1).customName, QString("renamed.txt"));
     EXPECT_EQ(tab(1).editorURL, QUrl::fromLocalFile(path("renamed.txt")));
@@ -139,7 +139,7 @@ TEST_F(AppEditor, AnEditorTabOpensSavesAndRenamesItsFile) {
     // A name the user gave the tab stays when the file changes.
     app->workspace().renameTab(1, QStringLiteral("mine"));
     fileAnswers << path("third.txt");
-    app->workspace().saveCurrentEditorAs();
+    app->editorFiles().saveActiveAs();
     EXPECT_EQ(tab(1).customName, QString("mine"));
 
     // A binary file is refused in a warning panel; the tab stays exactly as it was.
@@ -151,7 +151,7 @@ TEST_F(AppEditor, AnEditorTabOpensSavesAndRenamesItsFile) {
     }
     tab(1).editorView->textView()->insertPlainText(QStringLiteral("!"));
     fileAnswers << binary;
-    app->workspace().openEditorFile();
+    app->editorFiles().openIntoActiveTab();
     EXPECT_EQ(app->workspace().tabs().count(), 2);
     EXPECT_NE(app->contentView()->findChild<EditorAlertOverlay*>(), nullptr);
     EXPECT_EQ(tab(1).editorURL, QUrl::fromLocalFile(path("third.txt")));
@@ -176,20 +176,20 @@ TEST_F(AppEditor, AFullDiskKeepsTheFileAndTheUnsavedMark) {
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("short\n");
     }
-    ASSERT_TRUE(app->workspace().createEditorTabInternal(notes));
+    ASSERT_TRUE(app->editorFiles().openInNewTab(notes));
     ASSERT_EQ(app->workspace().tabs().count(), 2);
     tab(1).editorView->textView()->selectAll();
     tab(1).editorView->textView()->insertPlainText(QString(5800, QLatin1Char('x')));
     ASSERT_TRUE(tab(1).editorDirty);
 
     disk.fill();
-    app->workspace().saveCurrentEditor();
+    app->editorFiles().saveActive();
     disk.release();
     EXPECT_EQ(read(notes), "short\n") << "the file was cut short and the save reported success";
     EXPECT_TRUE(tab(1).editorDirty);
     EXPECT_NE(app->toasts().toast(QStringLiteral("editorFileToast")), nullptr);
 
-    app->workspace().saveCurrentEditor();
+    app->editorFiles().saveActive();
     EXPECT_EQ(read(notes).size(), 5800);
     EXPECT_FALSE(tab(1).editorDirty);
 }
@@ -205,7 +205,7 @@ TEST_F(AppEditor, SaveInTheQuestionAsksFirstWhenAnotherProgramChangedTheFile) {
         ASSERT_EQ(file.write(bytes), bytes.size());
     };
     writeFile("mine\n");
-    ASSERT_TRUE(app->workspace().createEditorTabInternal(notes));
+    ASSERT_TRUE(app->editorFiles().openInNewTab(notes));
     EditorView* editor = tab(1).editorView;
     editor->textView()->insertPlainText(QStringLiteral("edit "));
     ASSERT_TRUE(tab(1).editorDirty);

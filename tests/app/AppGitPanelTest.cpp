@@ -6,11 +6,11 @@
 #include "app/git/ShellActivityWatch.h"
 #include "app/settings/SettingsApplier.h"
 #include "chrome/SidebarContextMenu.h"
+#include "chrome/VertCenteredTextField.h"
 #include "git/ClickableFileRow.h"
 #include "git/GitPanelModel.h"
 #include "git/GitPanelView.h"
 #include "git/InlineDiff.h"
-#include "chrome/VertCenteredTextField.h"
 #include "support/Artifacts.h"
 #include "support/GitPanelViewTestAccess.h"
 
@@ -58,7 +58,7 @@ protected:
     }
 };
 
-std::vector<ClickableFileRow*> rowsOf(const GitPanelView* panel) {
+std::vector<ClickableFileRow*> rowsOf(GitPanelView* panel) {
     std::vector<ClickableFileRow*> rows;
     for (int i = 0; i < internals(*panel).filesStack()->count(); ++i)
         if (auto* row = qobject_cast<ClickableFileRow*>(internals(*panel).filesStack()->itemAt(i)->widget()))
@@ -77,7 +77,7 @@ TEST_F(AppGitPanel, TheButtonCyclesBottomRightClosedAndEachPlaceKeepsItsSize) {
     ASSERT_NE(panel, nullptr);
     settle();
     EXPECT_TRUE(panel->isVisible());
-    EXPECT_TRUE(app->workspace().isGitPanelShown());
+    EXPECT_TRUE(internals(*app).gitPlacement().isShown());
     // Below the terminal, across its width, 30 % of the height.
     EXPECT_NEAR(panel->height(), area.height() * 0.3, 1);
     EXPECT_EQ(panel->geometry().bottom(), area.bottom());
@@ -98,7 +98,7 @@ TEST_F(AppGitPanel, TheButtonCyclesBottomRightClosedAndEachPlaceKeepsItsSize) {
     EXPECT_DOUBLE_EQ(tab(0).gitRatioV, 0.65) << "a drag stops at 65 %";
     toggle();
     EXPECT_EQ(tab(0).gitPosition, GitPanelPosition::none);
-    EXPECT_FALSE(app->workspace().isGitPanelShown());
+    EXPECT_FALSE(internals(*app).gitPlacement().isShown());
     ASSERT_TRUE(QTest::qWaitFor([&] { return tab(0).gitPanel == nullptr; }, 3000)) << "gone after its fade";
     EXPECT_EQ(tab(0).page()->geometry(), area);
 
@@ -107,13 +107,28 @@ TEST_F(AppGitPanel, TheButtonCyclesBottomRightClosedAndEachPlaceKeepsItsSize) {
     EXPECT_NEAR(tab(0).gitRatio, 0.4, 1e-9);
     app->workspace().addTab();
     EXPECT_EQ(tab(1).gitPosition, GitPanelPosition::none);
-    EXPECT_FALSE(app->workspace().isGitPanelShown());
+    EXPECT_FALSE(internals(*app).gitPlacement().isShown());
     EXPECT_FALSE(tab(0).gitPanel->isVisible());
     EXPECT_FALSE(tab(0).gitPanel->isRefreshing()) << "a hidden tab's panel does not refresh";
     app->workspace().switchToTab(0);
     EXPECT_TRUE(tab(0).gitPanel->isRefreshing());
     settle();
     expectTabsInStep();
+}
+
+TEST_F(AppGitPanel, TheTabLeftOnShowByACloseHasItsPanelRefreshingAgain) {
+    launchShown();
+    toggle(); // tab 0 at the bottom
+    app->workspace().addTab();
+    ASSERT_TRUE(waitForShell(view(1)));
+    settle();
+    ASSERT_FALSE(tab(0).gitPanel->isRefreshing());
+    app->workspace().closeTab(1);
+    settle();
+    ASSERT_EQ(app->workspace().activeTab(), 0);
+    EXPECT_TRUE(internals(*app).gitPlacement().isShown());
+    EXPECT_TRUE(tab(0).gitPanel->isVisible());
+    EXPECT_TRUE(tab(0).gitPanel->isRefreshing()) << "a panel on show follows its shell, as after a switch";
 }
 
 TEST_F(AppGitPanel, ClosingThenSwitchingTabsRemovesOnlyTheClosedPanel) {
@@ -219,7 +234,7 @@ TEST_F(AppGitPanel, TheShellsChangeIsSeenDiffedAndCommittedFromThePanel) {
     // The panel follows the shell into the repository.
     view(0)->writePTY(QStringLiteral("cd '%1'\n").arg(repo));
     ASSERT_TRUE(waitForCwd(view(0), repo));
-    app->workspace().updateGitPanelCwd();
+    internals(*app).gitPlacement().followActiveShell();
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return internals(*panel).projectLabel()->text() == "proj" && !panel->model().awaitingStatus(); },
         10000));
@@ -244,9 +259,9 @@ TEST_F(AppGitPanel, TheShellsChangeIsSeenDiffedAndCommittedFromThePanel) {
         },
         10000));
     rowsOf(panel)[0]->onClick();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->currentDiffView() != nullptr; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return internals(*panel).currentDiffView() != nullptr; }, 10000));
     bool added = false;
-    for (const DiffLine& line : qobject_cast<InlineDiffView*>(panel->currentDiffView())->lines())
+    for (const DiffLine& line : qobject_cast<InlineDiffView*>(internals(*panel).currentDiffView())->lines())
         added = added || line.text == "+hello";
     EXPECT_TRUE(added);
 
@@ -315,15 +330,15 @@ TEST_F(AppGitPanel, ScreenshotsArtifact) {
     for (const GitPanelPosition position : {GitPanelPosition::bottom, GitPanelPosition::right}) {
         while (tab(0).gitPosition != position) toggle();
         GitPanelView* panel = tab(0).gitPanel;
-        app->workspace().updateGitPanelCwd();
+        internals(*app).gitPlacement().followActiveShell();
         ASSERT_TRUE(QTest::qWaitFor(
             [&] {
                 if (!panel->model().isRefreshing()) internals(*panel).refreshBtn()->click();
                 return rowsOf(panel).size() == 2 && rowsOf(panel)[0]->statusX == u'A';
             },
             10000));
-        if (!panel->currentDiffView()) rowsOf(panel)[0]->onClick();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return panel->currentDiffView() != nullptr; }, 10000));
+        if (!internals(*panel).currentDiffView()) rowsOf(panel)[0]->onClick();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return internals(*panel).currentDiffView() != nullptr; }, 10000));
         const QString where = position == GitPanelPosition::right ? "right" : "bottom";
         for (const auto& [theme, name] : {std::pair{1, "light"}, std::pair{0, "dark"}}) {
             internals(*app).settingsApplier().previewTheme(theme);

@@ -2,6 +2,7 @@
 // the program ends, and the next start offers it back into tabs; a quit the user answered leaves
 // nothing behind.
 #include "AppTestSupport.h"
+#include "app/tabs/TabTitle.h"
 #include "app/process/TermSignalHandler.h"
 #include "chrome/AlertSheetView.h"
 #include "editor/EditorView.h"
@@ -31,7 +32,7 @@ protected:
 
     // The active tab is a new editor tab on `path` (none: untitled); `typed` goes in at its start.
     EditorView* openAndType(const std::optional<QString>& path, const QString& typed) {
-        EXPECT_TRUE(app->workspace().createEditorTabInternal(path));
+        EXPECT_TRUE(app->editorFiles().openInNewTab(path));
         EditorView* editor = tab(app->workspace().activeTab()).editorView;
         EXPECT_TRUE(QTest::qWaitFor([&] { return !editor->isLoading(); }, 10000));
         editor->textView()->moveCursor(QTextCursor::Start);
@@ -54,7 +55,7 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         app = std::make_unique<AppDelegate>(*defaults);
         app->setBellManager(bell.get());
-        app->workspace().recovery().setFolder(recoveryFolder());
+        app->editorFiles().recovery().keeper().setFolder(recoveryFolder());
         launch();
     }
 
@@ -112,7 +113,7 @@ TEST_F(AppRecovery, SigtermKeepsUnsavedTextAndTheNextStartPutsItBack) {
     const int fileTab = app->workspace().tabs().indexOfEditorView(restoredFile);
     EXPECT_EQ(tab(fileTab).editorURL.toLocalFile(), notes);
     EXPECT_TRUE(tab(fileTab).editorDirty);
-    EXPECT_TRUE(app->workspace().unsavedEditorTitles().contains("notes.txt"));
+    EXPECT_TRUE(unsavedEditorTitles(app->workspace().tabs(), QDir::homePath()).contains("notes.txt"));
     restoredFile->textView()->undo();
     EXPECT_EQ(restoredFile->text(), "on disk\n") << "Undo leads back to the file";
     restoredFile->textView()->redo();
@@ -120,9 +121,9 @@ TEST_F(AppRecovery, SigtermKeepsUnsavedTextAndTheNextStartPutsItBack) {
     // The records belong to the tabs now: saved, the file's record goes; a second start offers
     // only the draft.
     app->workspace().switchToTab(fileTab);
-    app->workspace().saveCurrentEditor();
+    app->editorFiles().saveActive();
     EXPECT_EQ(QFile(notes).size(), 14);
-    app->workspace().recovery().writeNow();
+    app->editorFiles().recovery().keeper().writeNow();
     kept = recovery::readAll(recoveryFolder());
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_EQ(kept[0].text, "a draft");
@@ -131,7 +132,7 @@ TEST_F(AppRecovery, SigtermKeepsUnsavedTextAndTheNextStartPutsItBack) {
 TEST_F(AppRecovery, AnAnsweredQuitLeavesNoRecordAndLaterKeepsTheOffer) {
     launch();
     openAndType(std::nullopt, "first");
-    app->workspace().recovery().writeNow();
+    app->editorFiles().recovery().keeper().writeNow();
     ASSERT_EQ(recovery::readAll(recoveryFolder()).size(), 1u) << "kept while unsaved";
     internals(*app).termination().quitApplication = [](int) {};
     app->handleQuitRequest();

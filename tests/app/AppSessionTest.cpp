@@ -3,6 +3,7 @@
 #include "AppTestSupport.h"
 #include "app/session/SessionFormat.h"
 #include "chrome/HeaderBarView.h"
+#include "support/GitPanelViewTestAccess.h"
 
 #include <QDir>
 #include <QFile>
@@ -94,7 +95,7 @@ TEST_F(AppSession, ALaunchRestoresFoldersSplitsNamesEditorsAndTheActiveTab) {
     EXPECT_EQ(tab(3).gitPosition, GitPanelPosition::right);
     EXPECT_DOUBLE_EQ(tab(3).gitRatioV, 0.4);
     ASSERT_NE(tab(3).gitPanel, nullptr);
-    EXPECT_EQ(tab(3).gitPanel->lastCwd(), "/") << "the panel follows the stored folder text";
+    EXPECT_EQ(internals(*tab(3).gitPanel).lastCwd(), "/") << "the panel follows the stored folder text";
     EXPECT_TRUE(tab(3).gitDivider->isVertical);
     EXPECT_FALSE(tab(3).gitPanel->isVisible());
 
@@ -130,7 +131,7 @@ TEST_F(AppSession, EveryOpenedAndClosedTabIsSaved) {
     const int afterLaunch = sessionWrites;
     app->workspace().addTab();
     EXPECT_EQ(savedTabs().size(), 2);
-    app->workspace().createEditorTab();
+    app->editorFiles().newTab();
     EXPECT_EQ(savedTabs().size(), 3);
     EXPECT_EQ(savedTabs()[2].toMap().value("type"), "editor");
     app->workspace().closeTab(0);

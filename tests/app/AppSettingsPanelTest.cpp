@@ -2,7 +2,6 @@
 // its button, the gear, a press in a terminal or the end of a reset; the reset to defaults end to
 // end; a launch-at-login entry that cannot be written; and a picture of the open panel.
 #include "AppSettingsTestSupport.h"
-#include "theme/ThemeColors.h"
 #include "app/window/WindowBackdrop.h"
 #include "chrome/ChromeTestSupport.h"
 #include "chrome/FooterBarView.h"
@@ -13,9 +12,11 @@
 #include "settings/SettingsDefaults.h"
 #include "settings/SettingsReset.h"
 #include "settings/SettingsToggle.h"
+#include "support/SettingsOverlayTestAccess.h"
 #include "support/Waits.h"
 #include "terminalview/ShellList.h"
 #include "terminalview/TerminalFonts.h"
+#include "theme/ThemeColors.h"
 
 #include <QDir>
 #include <QFile>
@@ -38,7 +39,7 @@ protected:
 
     // The child of the panel's row named `name` of type T.
     template <class T> T* rowChild(const QString& name) const {
-        for (QWidget* row : panel()->rows())
+        for (QWidget* row : internals(*panel()).rows())
             if (row->objectName() == name) return row->findChild<T*>();
         return nullptr;
     }
@@ -90,7 +91,7 @@ TEST_F(AppSettingsPanel, TheGearOpensThePanelAboveTheFooterAndClosesIt) {
     ASSERT_TRUE(panel());
     EXPECT_NE(panel(), opened.data());
     chrometest::finishAnimations(panel());
-    chrometest::click(panel()->closeButton());
+    chrometest::click(internals(*panel()).closeButton());
     ASSERT_TRUE(waitForPanelGone());
 }
 
@@ -100,7 +101,7 @@ TEST_F(AppSettingsPanel, ALeftPressInATerminalClosesThePanel) {
     ASSERT_TRUE(panel());
     chrometest::finishAnimations(panel());
     // A press in the panel itself, or a right press in a terminal, leaves it open.
-    chrometest::click(panel()->headerView(), {5, 5});
+    chrometest::click(internals(*panel()).headerView(), {5, 5});
     QMouseEvent right(QEvent::MouseButtonPress, QPointF(20, 20), view(0)->mapToGlobal(QPointF(20, 20)),
                       Qt::RightButton, Qt::RightButton, Qt::NoModifier);
     QApplication::sendEvent(view(0), &right);
@@ -115,11 +116,11 @@ TEST_F(AppSettingsPanel, ALeftPressInATerminalClosesThePanel) {
 TEST_F(AppSettingsPanel, ResetReturnsTheProgramToItsFirstStartAndKeepsUnsavedEditors) {
     launch();
     app->workspace().toggleSplit(true);
-    app->workspace().createEditorTabInternal(std::nullopt); // unsaved work
+    app->editorFiles().openInNewTab(std::nullopt); // unsaved work
     EditorView* unsaved = tab(1).editorView;
     unsaved->textView()->insertPlainText("keep me");
     ASSERT_TRUE(tab(1).editorDirty);
-    app->workspace().createEditorTabInternal(std::nullopt); // an empty editor
+    app->editorFiles().openInNewTab(std::nullopt); // an empty editor
     app->workspace().addTab();
     app->workspace().toggleSplit(false);
     ASSERT_EQ(app->workspace().tabs().count(), 4);
@@ -155,9 +156,9 @@ TEST_F(AppSettingsPanel, ResetReturnsTheProgramToItsFirstStartAndKeepsUnsavedEdi
     QPointer<SettingsOverlay> opened = panel();
     ASSERT_TRUE(opened);
     chrometest::finishAnimations(opened);
-    chrometest::click(opened->resetRow());
-    ASSERT_TRUE(opened->confirmView());
-    auto* yes = opened->confirmView()->findChild<HoverButton*>("yes");
+    chrometest::click(internals(*opened).resetRow());
+    ASSERT_TRUE(internals(*opened).confirmView());
+    auto* yes = internals(*opened).confirmView()->findChild<HoverButton*>("yes");
     ASSERT_TRUE(yes);
     chrometest::click(yes);
     // The reset leaves the first pane without scrollback. Checked at once: the fresh shell it starts
@@ -203,7 +204,7 @@ TEST_F(AppSettingsPanel, ResetReturnsTheProgramToItsFirstStartAndKeepsUnsavedEdi
     // The panel closes; the next one shows nothing to reset.
     ASSERT_TRUE(waitForPanelGone());
     app->settingsPanel().show();
-    auto* row = qobject_cast<ResetRowView*>(panel()->resetRow());
+    auto* row = qobject_cast<ResetRowView*>(internals(*panel()).resetRow());
     ASSERT_TRUE(row);
     EXPECT_TRUE(row->isDisabled());
 }

@@ -4,16 +4,19 @@
 #include "AppSettingsTestSupport.h"
 #include "app/process/ShellForeground.h"
 #include "app/window/WindowBackdrop.h"
-#include "editor/SyntaxTextStorage.h"
 #include "chrome/ChromeTestSupport.h"
 #include "chrome/HeaderBarView.h"
 #include "chrome/TabItemView.h"
+#include "editor/SyntaxTextStorage.h"
 #include "settings/ColorThemeRow.h"
 #include "settings/MiniSlider.h"
 #include "settings/PromptThemes.h"
 #include "settings/ReportCoalescer.h"
 #include "settings/SettingsDefaults.h"
 #include "settings/SettingsToggle.h"
+#include "support/HeaderBarViewTestAccess.h"
+#include "support/RecordingUsageService.h"
+#include "support/SettingsOverlayTestAccess.h"
 #include "support/Waits.h"
 #include "terminalview/ShellList.h"
 #include "terminalview/TerminalFonts.h"
@@ -53,7 +56,7 @@ protected:
 
     // The switch of a row of the open panel.
     SettingsToggle* panelToggle(const QString& key) const {
-        for (QWidget* row : app->settingsPanel().panel()->rows())
+        for (QWidget* row : internals(*app->settingsPanel().panel()).rows())
             if (row->objectName() == "toggle:" + key) return row->findChild<SettingsToggle*>();
         return nullptr;
     }
@@ -126,7 +129,7 @@ TEST_F(AppSettings, TheFontSizeSliderLeavesEveryPaneAtTheSizeItWasLetGoAt) {
     ASSERT_TRUE(panel);
     chrometest::finishAnimations(panel);
     MiniSlider* slider = nullptr;
-    for (QWidget* row : panel->rows())
+    for (QWidget* row : internals(*panel).rows())
         if (row->objectName() == "slider:terminalFontSize") slider = row->findChild<MiniSlider*>();
     ASSERT_TRUE(slider);
 
@@ -238,7 +241,7 @@ TEST_F(AppSettings, WindowSettingsReachTheWindowAndItsMaterial) {
 
 TEST_F(AppSettings, ColourThemesRecolourTheTerminalsTheMaterialAndTheEditors) {
     launch();
-    app->workspace().createEditorTabInternal(std::nullopt);
+    app->editorFiles().openInNewTab(std::nullopt);
     EditorView* editor = tab(1).editorView;
     ASSERT_TRUE(editor);
     WindowBackdrop* material = internals(*app).visualEffect();
@@ -264,7 +267,9 @@ TEST_F(AppSettings, ColourThemesRecolourTheTerminalsTheMaterialAndTheEditors) {
         EXPECT_EQ(material->isLightAppearance(), c.lightMaterial);
         const QColor base = editor->textView()->palette().color(QPalette::Base);
         EXPECT_NEAR(base.redF(), kTerminalBackground.r, 0.01) << "the editor takes the theme's background";
-        EXPECT_NEAR(editor->textView()->palette().color(QPalette::Text).redF(), kDefaultFG.r, 0.01);
+        EXPECT_NEAR(editor->textView()->palette().color(QPalette::Text).redF(), activePalette().defaultFG.r, 0.01);
+        for (TerminalView* view : app->workspace().allTerminalViews())
+            EXPECT_EQ(view->terminal().palette(), activePalette()) << "the terminals draw with the theme's palette";
         EXPECT_EQ(editor->syntaxStorage()->isDark(), base.valueF() < 0.5f) << "and colours in its palette";
         // The chrome's text keeps its contrast on the backdrop: tab titles and the rename field.
         const qreal backdrop = WindowBackdrop::materialColor(material->material(), c.lightMaterial).lightnessF();
@@ -273,8 +278,8 @@ TEST_F(AppSettings, ColourThemesRecolourTheTerminalsTheMaterialAndTheEditors) {
         for (const TabItemView* item : header->findChildren<TabItemView*>())
             EXPECT_GT(contrast(item->titleColor()), 0.3) << c.theme;
         header->startEditingTab(0, QStringLiteral("name"));
-        ASSERT_TRUE(header->editField());
-        QLineEdit* field = header->editField();
+        ASSERT_TRUE(internals(*header).editField());
+        QLineEdit* field = internals(*header).editField();
         field->ensurePolished(); // the style sheet's colours are in its palette from here on
         EXPECT_GT(std::abs(field->palette().color(QPalette::Text).lightnessF() -
                            field->palette().color(QPalette::Base).lightnessF()),
@@ -288,8 +293,14 @@ TEST_F(AppSettings, ColourThemesRecolourTheTerminalsTheMaterialAndTheEditors) {
 
     // An editor opened under the light theme starts in its colours.
     internals(*app).settingsApplier().apply("colorTheme", 1);
-    app->workspace().createEditorTabInternal(std::nullopt);
+    app->editorFiles().openInNewTab(std::nullopt);
     EXPECT_NEAR(tab(2).editorView->textView()->palette().color(QPalette::Base).redF(), kTerminalBackground.r, 0.01);
+    // So does a terminal.
+    const qsizetype before = app->workspace().allTerminalViews().size();
+    app->workspace().addTab();
+    ASSERT_EQ(app->workspace().allTerminalViews().size(), before + 1);
+    for (TerminalView* view : app->workspace().allTerminalViews())
+        EXPECT_EQ(view->terminal().palette(), activePalette());
 
     // A preview shows a theme without storing it, and the stored one comes back.
     change("colorTheme", 2);
@@ -342,8 +353,8 @@ TEST_F(AppSettings, TheDesktopsThemeIsFollowedWhileTheSettingAsksForIt) {
 TEST_F(AppSettings, UsagePollingFollowsTheBadgeSwitchAndTheInterval) {
     launch();
     // A recording service in place of the monitor the launch made: what the settings ask of it.
-    auto recorder = std::make_unique<NullUsageService>();
-    const NullUsageService* usage = recorder.get();
+    auto recorder = std::make_unique<testsupport::RecordingUsageService>();
+    const testsupport::RecordingUsageService* usage = recorder.get();
     app->services().usage = std::move(recorder);
     struct Step {
         const char* what;

@@ -4,6 +4,7 @@
 #include "chrome/AlertSheetView.h"
 #include "chrome/HeaderBarView.h"
 #include "chrome/SplitIconButton.h"
+#include "support/HeaderBarViewTestAccess.h"
 
 #include <QTest>
 #include <csignal>
@@ -15,8 +16,8 @@ namespace {
 class AppSplits : public AppTest {
 protected:
     SplitContainer* container(int index) { return tab(index).splitContainer; }
-    bool verticalOn() const { return internals(*app).headerView()->splitVButton()->isActive(); }
-    bool horizontalOn() const { return internals(*app).headerView()->splitHButton()->isActive(); }
+    bool verticalOn() const { return internals(*internals(*app).headerView()).splitVButton()->isActive(); }
+    bool horizontalOn() const { return internals(*internals(*app).headerView()).splitHButton()->isActive(); }
 };
 
 } // namespace
@@ -147,7 +148,7 @@ TEST_F(AppSplits, TheSplitButtonsFollowTheActiveTab) {
     EXPECT_FALSE(verticalOn() || horizontalOn()) << "the new tab is not split";
     app->workspace().switchToTab(0);
     EXPECT_TRUE(verticalOn());
-    app->workspace().createEditorTab();
+    app->editorFiles().newTab();
     EXPECT_FALSE(verticalOn() || horizontalOn());
     app->workspace().toggleSplit(true);
     EXPECT_EQ(app->workspace().tabs().active()->splitContainer, nullptr) << "an editor tab does not split";
@@ -156,7 +157,7 @@ TEST_F(AppSplits, TheSplitButtonsFollowTheActiveTab) {
 TEST_F(AppSplits, ClosingSplitEditorAndPlainTabsKeepsEveryColumnInStep) {
     launch();
     app->workspace().toggleSplit(false);
-    app->workspace().createEditorTab();
+    app->editorFiles().newTab();
     app->workspace().addTab();
     nameTabsInOrder();
     const pid_t primary = view(0)->childPid();

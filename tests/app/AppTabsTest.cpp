@@ -7,6 +7,7 @@
 #include "chrome/FooterBarView.h"
 #include "chrome/HeaderBarView.h"
 #include "chrome/HoverButton.h"
+#include "support/HeaderBarViewTestAccess.h"
 
 #include <QCursor>
 #include <QDir>
@@ -175,12 +176,12 @@ TEST_F(AppTabs, RenamingByNumberNeedsTheTabAndStartsFromItsCustomName) {
     // rename left open must not bring the teardown down.
     QTRY_VERIFY(app->window()->isActiveWindow());
     app->perform(Action::renameTab5);
-    EXPECT_EQ(internals(*app).headerView()->editingTabIndex(), std::nullopt) << "there is no fifth tab";
+    EXPECT_EQ(internals(*internals(*app).headerView()).editingTabIndex(), std::nullopt) << "there is no fifth tab";
     app->perform(Action::renameTab2);
-    EXPECT_EQ(internals(*app).headerView()->editingTabIndex(), 1);
-    ASSERT_NE(internals(*app).headerView()->editField(), nullptr);
-    EXPECT_EQ(internals(*app).headerView()->editField()->text(), "build");
-    EXPECT_TRUE(internals(*app).headerView()->editField()->hasFocus());
+    EXPECT_EQ(internals(*internals(*app).headerView()).editingTabIndex(), 1);
+    ASSERT_NE(internals(*internals(*app).headerView()).editField(), nullptr);
+    EXPECT_EQ(internals(*internals(*app).headerView()).editField()->text(), "build");
+    EXPECT_TRUE(internals(*internals(*app).headerView()).editField()->hasFocus());
 }
 
 TEST_F(AppTabs, SwitchingBackWithinTheCrossFadeLeavesTheActiveTabShown) {
@@ -298,12 +299,12 @@ TEST_F(AppTabs, TitlesFollowTheShellsFolderUnlessTheTabIsNamed) {
     EXPECT_EQ(stripTitles(), QStringList{"dunmar"}) << "no name: the folder again";
 
     // A modified editor tab carries the mark until it is saved.
-    app->workspace().createEditorTab();
+    app->editorFiles().newTab();
     tab(1).editorView->textView()->insertPlainText(QStringLiteral("draft"));
     EXPECT_EQ(stripTitles(), (QStringList{"dunmar", "\u2022 Editor"}));
     fileAnswers << QDir(deep).filePath("notes.txt");
     bool saved = false;
-    app->workspace().saveEditorOfTab(1, false, [&](bool ok) { saved = ok; });
+    app->editorFiles().saveTab(1, false, [&](bool ok) { saved = ok; });
     ASSERT_TRUE(saved);
     EXPECT_EQ(stripTitles(), (QStringList{"dunmar", "notes.txt"}));
 }
@@ -337,7 +338,7 @@ TEST_F(AppTabs, ToastsAndTheVersionLabelStayAboveNewPages) {
     QWidget* toast = app->showGenericToast("UPDATE", "Version 1.1 is ready", Qt::blue, 60);
     ASSERT_NE(toast, nullptr);
     app->workspace().addTab();
-    app->workspace().createEditorTab();
+    app->editorFiles().newTab();
     app->workspace().switchToTab(0);
     const QObjectList stack = app->contentView()->children();
     for (int i = 0; i < app->workspace().tabs().count(); ++i) {
@@ -431,20 +432,4 @@ TEST_F(AppTabs, AMissingShellIsReplacedAndTheUserToldOnce) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return app->toasts().toast(QStringLiteral("shellMissingToast")) == nullptr; }, 5000));
     app->workspace().createTab(missing);
     EXPECT_EQ(app->toasts().toast(QStringLiteral("shellMissingToast")), nullptr) << "once is enough";
-}
-
-TEST_F(AppTabs, CommandsOfPartsNotBuiltYetSaySoInAToast) {
-    launch();
-    const auto toast = [&] { return app->toasts().toast(QStringLiteral("notAvailableToast")); };
-    // The palette's service is installed by the program's entry point, not by the controller.
-    for (const Action action : {Action::toggleCommandPalette}) {
-        ASSERT_EQ(toast(), nullptr);
-        app->perform(action);
-        QWidget* shown = toast();
-        ASSERT_NE(shown, nullptr) << actions::name(action);
-        QString text;
-        for (const QLabel* label : shown->findChildren<QLabel*>()) text += label->text();
-        EXPECT_TRUE(text.contains(QStringLiteral("Not available yet"))) << text.toStdString();
-        delete shown;
-    }
 }

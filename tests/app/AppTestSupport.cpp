@@ -3,6 +3,7 @@
 #include "chrome/HeaderBarView.h"
 #include "chrome/TabItemView.h"
 #include "platform/ProcessCwd.h"
+#include "support/HeaderBarViewTestAccess.h"
 #include "support/Waits.h"
 
 #include <QCoreApplication>
@@ -26,8 +27,8 @@ void AppTest::SetUp() {
     app = std::make_unique<AppDelegate>(*defaults);
     app->setBellManager(bell.get());
     // Each test keeps unsaved editor text in its own folder: no test is offered another's.
-    app->workspace().recovery().setFolder(dir.filePath("recovery"));
-    app->workspace().chooseFile = [this](Workspace::FileChoice, const QString&) -> std::optional<QString> {
+    app->editorFiles().recovery().keeper().setFolder(dir.filePath("recovery"));
+    app->editorFiles().chooseFile = [this](EditorFiles::FileChoice, const QString&) -> std::optional<QString> {
         ++fileQuestions;
         if (fileAnswers.isEmpty()) return std::nullopt;
         return fileAnswers.takeFirst();
@@ -87,13 +88,13 @@ void AppTest::expectTabsInStep() {
 
 QStringList AppTest::stripTitles() const {
     QStringList out;
-    for (const auto& item : internals(*app).headerView()->tabItems())
+    for (const auto& item : internals(*internals(*app).headerView()).tabItems())
         if (item) out << item->title();
     return out;
 }
 
 int AppTest::stripActiveIndex() const {
-    const auto& items = internals(*app).headerView()->tabItems();
+    const auto& items = internals(*internals(*app).headerView()).tabItems();
     for (int i = 0; i < items.size(); ++i)
         if (items[i] && items[i]->isActive()) return i;
     return -1;

@@ -2,9 +2,8 @@
 // not end, the setting it follows, and the copy of the test run, which is no install of its own.
 #include "AppTestSupport.h"
 #include "app/process/InstanceServer.h"
-#include "app/updater/UpdaterServiceHost.h"
+#include "app/updater/UpdaterServiceAdapter.h"
 #include "localisation/Loc.h"
-#include "updater/Updater.h"
 
 #include <QLabel>
 
@@ -12,15 +11,21 @@ using namespace apptest;
 
 namespace {
 
-class AppUpdater : public AppTest {};
+class AppUpdater : public AppTest {
+protected:
+    // The updater's host as the controller makes it, with a socket of the test's own.
+    std::unique_ptr<UpdaterServiceAdapter> makeHost(InstanceServer& instanceServer) {
+        return std::make_unique<UpdaterServiceAdapter>(app->toasts(), *defaults, app->windowController(),
+                                                       app->workspace(), internals(*app).termination(), -1,
+                                                       &instanceServer);
+    }
+};
 
 } // namespace
 
 TEST_F(AppUpdater, theControllerCarriesTheUpdatersToastsAndKnowsItsUnsavedEditors) {
     launch();
     InstanceServer instanceServer(dir.filePath("Dunmar.sock"));
-    Updater& updater = installUpdaterService(*app, *defaults, -1, instanceServer, std::nullopt, std::nullopt);
-    EXPECT_EQ(app->services().updater.get(), &updater);
 
     // A test executable runs from no install: a request says to update through the package manager.
     app->services().updater->manualCheckForUpdate();
@@ -31,28 +36,28 @@ TEST_F(AppUpdater, theControllerCarriesTheUpdatersToastsAndKnowsItsUnsavedEditor
         saysWhy |= label->text() == QString::fromStdString(Loc::onlyWithAppBundle());
     EXPECT_TRUE(saysWhy);
 
-    UpdaterServiceHost host(*app, *defaults, -1, &instanceServer);
-    host.showDownloadProgressToast(0.25);
+    const std::unique_ptr<UpdaterServiceAdapter> host = makeHost(instanceServer);
+    host->showDownloadProgressToast(0.25);
     EXPECT_FALSE(app->toasts().toast(ToastService::kDefaultIdentifier)) << "the progress toast replaces it";
     EXPECT_TRUE(app->toasts().toast("downloadProgressToast"));
 
-    EXPECT_FALSE(host.hasUnsavedEditorTabs());
-    app->workspace().createEditorTab();
+    EXPECT_FALSE(host->hasUnsavedEditorTabs());
+    app->editorFiles().newTab();
     app->workspace().tabs().active()->editorView->textView()->insertPlainText("a draft");
-    EXPECT_TRUE(host.hasUnsavedEditorTabs());
+    EXPECT_TRUE(host->hasUnsavedEditorTabs());
 
     defaults->setValue("autoCheckUpdates", false);
-    EXPECT_FALSE(host.autoCheckUpdates());
+    EXPECT_FALSE(host->autoCheckUpdates());
     defaults->setValue("autoCheckUpdates", true);
-    EXPECT_TRUE(host.autoCheckUpdates());
+    EXPECT_TRUE(host->autoCheckUpdates());
 }
 
 TEST_F(AppUpdater, theUpdateToastShowsInFrontOfWhicheverTabIsInFront) {
     launch();
     InstanceServer instanceServer(dir.filePath("Dunmar.sock"));
-    UpdaterServiceHost host(*app, *defaults, -1, &instanceServer);
+    const std::unique_ptr<UpdaterServiceAdapter> host = makeHost(instanceServer);
     QWidget* content = app->contentView();
-    app->workspace().createEditorTab();
+    app->editorFiles().newTab();
     settle();
 
     // Shown with each kind of tab in front, and kept in front through a switch afterwards.
@@ -69,7 +74,7 @@ TEST_F(AppUpdater, theUpdateToastShowsInFrontOfWhicheverTabIsInFront) {
     for (int front : {1, 0}) {
         app->workspace().switchToTab(front);
         settle();
-        host.showUpdateToast("UPDATE", "v9.0.0 available — click to install", Qt::darkGreen, 12.0,
+        host->showUpdateToast("UPDATE", "v9.0.0 available — click to install", Qt::darkGreen, 12.0,
                              [&clicks] { ++clicks; });
         expectToastOnTop(front == 1 ? "editor in front" : "terminal in front");
         app->workspace().switchToTab(1 - front);
@@ -80,7 +85,7 @@ TEST_F(AppUpdater, theUpdateToastShowsInFrontOfWhicheverTabIsInFront) {
     // What the editor says of its own (a formatter's result) goes beside the update, not over it.
     app->workspace().switchToTab(1);
     settle();
-    host.showUpdateToast("UPDATE", "v9.0.0 available — click to install", Qt::darkGreen, 12.0,
+    host->showUpdateToast("UPDATE", "v9.0.0 available — click to install", Qt::darkGreen, 12.0,
                          [&clicks] { ++clicks; });
     QWidget* update = app->toasts().toast(ToastService::kDefaultIdentifier);
     app->services().editor->formatCurrentDocument();

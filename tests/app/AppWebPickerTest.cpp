@@ -1,6 +1,6 @@
 // A pick's markup reaches our terminal that has the keyboard focus through the terminal's own paste.
 #include "AppTestSupport.h"
-#include "app/webpicker/WebPickerHostAdapter.h"
+#include "app/webpicker/WebPickerServiceAdapter.h"
 #include "terminalview/TerminalView.h"
 
 #include <QApplication>
@@ -20,7 +20,7 @@ TEST_F(AppWebPicker, PicksArePastedOnlyIntoTheFocusedTerminal) {
     view(0)->setFocus();
     ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == view(0); }, 5000));
 
-    WebPickerHostAdapter host;
+    WebPickerServiceAdapter host;
     host.pasteIntoFocusedTerminal("<p id=\"x\">picked</p>");
     EXPECT_TRUE(waitForScreenText(view(0), "<p id=\"x\">picked</p>"));
 }

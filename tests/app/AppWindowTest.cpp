@@ -352,8 +352,11 @@ TEST_F(AppWindow, TheBorderGlowsOverTheResizeEdges) {
 }
 
 TEST_F(AppWindow, EditorTabsRouteTheirKeysThroughTheWindow) {
+    // The test types its Control chords faster than a hand: on this clock no two of them come
+    // within the double Control's interval, which would open the palette over the editor.
+    wc().uptime = [now = 0.0]() mutable { return now += 1.0; };
     launchShown();
-    app->workspace().createEditorTab();
+    app->editorFiles().newTab();
     settle();
     ASSERT_EQ(app->workspace().tabs().count(), 2);
     QWindow* handle = win()->windowHandle();

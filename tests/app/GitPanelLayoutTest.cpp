@@ -1,6 +1,6 @@
 // The arithmetic of the git panel's place: the terminal, the bottom panel, the column and their
 // dividers in bottom-up coordinates; the stacked heights; the divider drag's limits.
-#include "app/sidepanel/GitPanelLayout.h"
+#include "app/git/GitPanelLayout.h"
 
 #include <gtest/gtest.h>
 

@@ -10,6 +10,7 @@
 #include "chrome/UsageBadge.h"
 #include "localisation/Loc.h"
 #include "localisation/LocBinding.h"
+#include "support/FooterBarViewTestAccess.h"
 
 #include <QMouseEvent>
 #include <QTemporaryDir>
@@ -68,13 +69,13 @@ struct FooterFixture {
 TEST(FooterBar, NarrowWindowSharesTheWidthAndKeepsQuitInView) {
     FooterFixture f(300);
     FooterBarView& bar = *f.footer;
-    EXPECT_EQ(bar.leftScroll()->geometry(), QRect(0, 0, 120, 44));
-    EXPECT_EQ(bar.rightScroll()->geometry(), QRect(120, 0, 180, 44));
-    const int contentWidth = bar.rightContent()->width();
+    EXPECT_EQ(internals(bar).leftScroll()->geometry(), QRect(0, 0, 120, 44));
+    EXPECT_EQ(internals(bar).rightScroll()->geometry(), QRect(120, 0, 180, 44));
+    const int contentWidth = internals(bar).rightContent()->width();
     EXPECT_GT(contentWidth, 180);
-    EXPECT_EQ(bar.rightScroll()->scrollX(), contentWidth - 180);
+    EXPECT_EQ(internals(bar).rightScroll()->scrollX(), contentWidth - 180);
     // The quit button sits 16 pixels inside the visible right end.
-    const QRect quit = bar.quitButton()->frame();
+    const QRect quit = internals(bar).quitButton()->frame();
     EXPECT_EQ(quit.right() + 1 + 16, contentWidth);
     EXPECT_EQ(quit.y(), 8); // 2 pixels above the middle of the 44-pixel bar
     EXPECT_EQ(bar.gearButton()->frame(), quit.translated(-28, 0));
@@ -83,9 +84,9 @@ TEST(FooterBar, NarrowWindowSharesTheWidthAndKeepsQuitInView) {
 TEST(FooterBar, ShellButtonsStartAt20WithoutTheUsageBadge) {
     FooterFixture f(1200);
     FooterBarView& bar = *f.footer;
-    const QList<ShellButton*>& shells = bar.shellButtons();
+    const QList<ShellButton*>& shells = internals(bar).shellButtons();
     for (int i = 0; i < 3; ++i) EXPECT_EQ(shells[i]->geometry(), QRect(20 + 74 * i, 8, 70, 24));
-    EXPECT_EQ(bar.leftContent()->width(), 20 + 3 * 74 + 20);
+    EXPECT_EQ(internals(bar).leftContent()->width(), 20 + 3 * 74 + 20);
 
     // A badge comes first, 12 pixels before the shells, while its owner shows it.
     auto* badge = new FakeBadge;
@@ -104,14 +105,14 @@ TEST(FooterBar, RunningShellMarksItsButton) {
     FooterFixture f(1200);
     FooterBarView& bar = *f.footer;
     bar.update(QStringLiteral("/bin/bash"), 4242);
-    EXPECT_FALSE(bar.shellButtons()[0]->isActiveShell());
-    EXPECT_TRUE(bar.shellButtons()[1]->isActiveShell());
+    EXPECT_FALSE(internals(bar).shellButtons()[0]->isActiveShell());
+    EXPECT_TRUE(internals(bar).shellButtons()[1]->isActiveShell());
     bar.update(QStringLiteral("/usr/bin/fish"), 1);
-    for (ShellButton* b : bar.shellButtons()) EXPECT_FALSE(b->isActiveShell());
+    for (ShellButton* b : internals(bar).shellButtons()) EXPECT_FALSE(b->isActiveShell());
 
     int chosen = -1;
     bar.onSwitchShell = [&](int i) { chosen = i; };
-    click(bar.shellButtons()[2]);
+    click(internals(bar).shellButtons()[2]);
     EXPECT_EQ(chosen, 2);
 }
 
@@ -119,28 +120,28 @@ TEST(FooterBar, EditorModeSwapsTheButtons) {
     FooterFixture f(1400);
     FooterBarView& bar = *f.footer;
     bar.setEditorMode(true);
-    for (ShellButton* b : bar.shellButtons()) EXPECT_TRUE(b->isHidden());
-    for (ShellButton* b : bar.editorModeButtons()) EXPECT_FALSE(b->isHidden());
-    const QList<BadgeButton*>& badges = bar.tabShortcutBadges();
+    for (ShellButton* b : internals(bar).shellButtons()) EXPECT_TRUE(b->isHidden());
+    for (ShellButton* b : internals(bar).editorModeButtons()) EXPECT_FALSE(b->isHidden());
+    const QList<BadgeButton*>& badges = internals(bar).tabShortcutBadges();
     const bool hiddenInEditor[] = {true, false, false, true, true, false};
     for (int i = 0; i < 6; ++i) EXPECT_EQ(badges[i]->isHidden(), hiddenInEditor[i]) << i;
-    EXPECT_FALSE(bar.formatButton()->isHidden());
+    EXPECT_FALSE(internals(bar).formatButton()->isHidden());
     // The format button sits between print and gear.
-    EXPECT_EQ(bar.formatButton()->frame().x(), bar.printerButton()->frame().x() + 32);
-    EXPECT_EQ(bar.gearButton()->frame().x(), bar.formatButton()->frame().x() + 28);
+    EXPECT_EQ(internals(bar).formatButton()->frame().x(), internals(bar).printerButton()->frame().x() + 32);
+    EXPECT_EQ(bar.gearButton()->frame().x(), internals(bar).formatButton()->frame().x() + 28);
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(bar.editorModeButtons()[i]->geometry(), QRect(20 + 58 * i, 8, 54, 24));
+        EXPECT_EQ(internals(bar).editorModeButtons()[i]->geometry(), QRect(20 + 58 * i, 8, 54, 24));
 
     EditorInputMode reported = EditorInputMode::normal;
     bar.onEditorModeChange = [&](EditorInputMode m) { reported = m; };
-    click(bar.editorModeButtons()[2]);
+    click(internals(bar).editorModeButtons()[2]);
     EXPECT_EQ(reported, EditorInputMode::vim);
-    EXPECT_TRUE(bar.editorModeButtons()[2]->isActiveShell());
-    EXPECT_FALSE(bar.editorModeButtons()[0]->isActiveShell());
+    EXPECT_TRUE(internals(bar).editorModeButtons()[2]->isActiveShell());
+    EXPECT_FALSE(internals(bar).editorModeButtons()[0]->isActiveShell());
 
     bar.setEditorMode(false);
     for (BadgeButton* b : badges) EXPECT_FALSE(b->isHidden());
-    EXPECT_TRUE(bar.formatButton()->isHidden());
+    EXPECT_TRUE(internals(bar).formatButton()->isHidden());
 }
 
 TEST(FooterBar, BadgesAndToolsRunTheirCallbacks) {
@@ -156,22 +157,22 @@ TEST(FooterBar, BadgesAndToolsRunTheirCallbacks) {
     bar.onSplitH = [&] { ran << "splitH"; };
     bar.onPrint = [&] { ran << "print"; };
     bar.onSettings = [&] { ran << "settings"; };
-    click(bar.toggleBadge());
-    for (BadgeButton* b : bar.tabShortcutBadges()) click(b);
-    click(bar.printerButton());
+    click(internals(bar).toggleBadge());
+    for (BadgeButton* b : internals(bar).tabShortcutBadges()) click(b);
+    click(internals(bar).printerButton());
     click(bar.gearButton());
     EXPECT_EQ(ran, (QStringList{"toggle", "pane", "new", "editor", "close", "splitV", "splitH", "print",
                                 "settings"}));
 
     // Quit goes to the controller, when there is one.
-    click(bar.quitButton());
+    click(internals(bar).quitButton());
     struct Controller : ChromeController {
         int quits = 0;
         bool isWindowDetached() const override { return false; }
         void handleQuitRequest() override { ++quits; }
     } controller;
     ChromeController::install(&controller);
-    click(bar.quitButton());
+    click(internals(bar).quitButton());
     EXPECT_EQ(controller.quits, 1);
     ChromeController::install(nullptr);
 }
@@ -213,7 +214,7 @@ TEST(FooterBar, KeyCapsAndShellButtonsShowTheChordsThatWork) {
         {"⌥", "⇥", "Alt+Tab"},       {"^⇧", "T", "Ctrl+Shift+T"}, {"^⇧", "E", "Ctrl+Shift+E"},
         {"^⇧", "W", "Ctrl+Shift+W"}, {"^⇧", "D", "Ctrl+Shift+D"}, {"^⇧⌥", "D", "Ctrl+Shift+Alt+D"},
     };
-    const QList<BadgeButton*>& badges = bar.tabShortcutBadges();
+    const QList<BadgeButton*>& badges = internals(bar).tabShortcutBadges();
     ASSERT_EQ(badges.size(), 6);
     for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(badges[i]->keys(), QString::fromUtf8(caps[i].keys)) << i;
@@ -223,8 +224,8 @@ TEST(FooterBar, KeyCapsAndShellButtonsShowTheChordsThatWork) {
     const char* shells[][2] = {
         {"^⌥ 1 zsh", "Ctrl+Alt+1"}, {"^⌥ 2 bash", "Ctrl+Alt+2"}, {"^⌥ 3 sh", "Ctrl+Alt+3"}};
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(bar.shellButtons()[i]->accessibleName(), QString::fromUtf8(shells[i][0])) << i;
-        EXPECT_EQ(bar.shellButtons()[i]->toolTip(), QString::fromUtf8(shells[i][1])) << i;
+        EXPECT_EQ(internals(bar).shellButtons()[i]->accessibleName(), QString::fromUtf8(shells[i][0])) << i;
+        EXPECT_EQ(internals(bar).shellButtons()[i]->toolTip(), QString::fromUtf8(shells[i][1])) << i;
     }
-    EXPECT_EQ(bar.formatButton()->toolTip(), qs(Loc::tooltipFormatDoc()) + QStringLiteral(" (Shift+Alt+F)"));
+    EXPECT_EQ(internals(bar).formatButton()->toolTip(), qs(Loc::tooltipFormatDoc()) + QStringLiteral(" (Shift+Alt+F)"));
 }

@@ -8,6 +8,7 @@
 #include "localisation/LanguageNotifier.h"
 #include "localisation/Loc.h"
 #include "localisation/LocBinding.h"
+#include "support/HeaderBarViewTestAccess.h"
 
 #include <QDragEnterEvent>
 #include <QFile>
@@ -49,7 +50,7 @@ struct HeaderFixture {
 
 QStringList shownNames(const HeaderBarView& h) {
     QStringList out;
-    for (QWidget* b : h.toolButtons())
+    for (QWidget* b : internals(h).toolButtons())
         if (!b->isHidden()) out << b->accessibleName();
     return out;
 }
@@ -59,33 +60,28 @@ QStringList shownNames(const HeaderBarView& h) {
 TEST(HeaderBar, ButtonSetSwapsBetweenTerminalAndEditorTabs) {
     HeaderFixture f;
     HeaderBarView& h = *f.header;
-    const QStringList terminal{"Split Vertical",
-                               "Split Horizontal",
-                               "GIT",
-                               "</>",
-                               "SSH",
+    const QStringList terminal{"Split Vertical",         "Split Horizontal", "GIT", "</>", "SSH",
                                QStringLiteral("Push-to-Talk Dictation (hold Right Ctrl)")};
     EXPECT_EQ(shownNames(h), terminal);
 
     h.setFileButtonsVisible(true);
     // The file buttons name the chords that work here.
-    EXPECT_EQ(shownNames(h), (QStringList{QStringLiteral("Push-to-Talk Dictation (hold Right Ctrl)"),
-                                          qs(Loc::tooltipOpenFile()),
+    EXPECT_EQ(shownNames(h), (QStringList{QStringLiteral("Push-to-Talk Dictation (hold Right Ctrl)"), qs(Loc::tooltipOpenFile()),
                                           qs(Loc::tooltipSave()) + QStringLiteral(" (Ctrl+Shift+S)"),
                                           qs(Loc::tooltipSaveAs()) + QStringLiteral(" (Ctrl+Shift+Alt+S)")}));
     h.setPreviewButtonVisible(true);
-    EXPECT_FALSE(h.previewButton()->isHidden());
+    EXPECT_FALSE(internals(h).previewButton()->isHidden());
     // Back on a terminal tab the preview button goes too, even though it was shown.
     h.setFileButtonsVisible(false);
     EXPECT_EQ(shownNames(h), terminal);
-    EXPECT_FALSE(h.addButton()->isHidden());
+    EXPECT_FALSE(internals(h).addButton()->isHidden());
 
     // Hidden buttons take no room: the row ends 6 pixels before "+", 4 pixels apart.
-    const QRect add = h.addButton()->frame();
+    const QRect add = internals(h).addButton()->frame();
     EXPECT_EQ(add, QRect(900 - 12 - 24, 5, 24, 24));
-    EXPECT_EQ(h.micButton()->frame().right() + 1, add.left() - 6);
-    EXPECT_EQ(h.sshButton()->frame().right() + 1 + 4, h.micButton()->frame().left());
-    EXPECT_EQ(h.tabScrollView()->geometry().right() + 1 + 4, h.splitVButton()->frame().left());
+    EXPECT_EQ(internals(h).micButton()->frame().right() + 1, add.left() - 6);
+    EXPECT_EQ(internals(h).sshButton()->frame().right() + 1 + 4, internals(h).micButton()->frame().left());
+    EXPECT_EQ(internals(h).tabScrollView()->geometry().right() + 1 + 4, internals(h).splitVButton()->frame().left());
 }
 
 TEST(HeaderBar, SplitAndToggleStates) {
@@ -97,23 +93,23 @@ TEST(HeaderBar, SplitAndToggleStates) {
     for (const Case& c :
          {Case{false, true, false, true}, Case{true, false, false, false}, Case{true, true, true, false}}) {
         h.setSplitActive(c.vertical, c.active);
-        EXPECT_EQ(h.splitVButton()->isActive(), c.expectV);
-        EXPECT_EQ(h.splitHButton()->isActive(), c.expectH);
+        EXPECT_EQ(internals(h).splitVButton()->isActive(), c.expectV);
+        EXPECT_EQ(internals(h).splitHButton()->isActive(), c.expectH);
     }
     h.resetSplitButtons();
-    EXPECT_FALSE(h.splitVButton()->isActive());
+    EXPECT_FALSE(internals(h).splitVButton()->isActive());
     h.setGitActive(true);
     h.setSSHActive(true);
     h.setWebPickerActive(false);
-    EXPECT_TRUE(h.gitButton()->isActive());
-    EXPECT_TRUE(h.sshButton()->isActive());
-    EXPECT_FALSE(h.webPickerButton()->isActive());
+    EXPECT_TRUE(internals(h).gitButton()->isActive());
+    EXPECT_TRUE(internals(h).sshButton()->isActive());
+    EXPECT_FALSE(internals(h).webPickerButton()->isActive());
 
     h.setPreviewActive(true);
-    EXPECT_TRUE(h.previewButton()->isActive());
-    EXPECT_EQ(h.previewButton()->toolTip(), qs(Loc::tooltipClosePreview()));
+    EXPECT_TRUE(internals(h).previewButton()->isActive());
+    EXPECT_EQ(internals(h).previewButton()->toolTip(), qs(Loc::tooltipClosePreview()));
     h.setPreviewActive(false);
-    EXPECT_EQ(h.previewButton()->toolTip(), qs(Loc::tooltipTogglePreview()));
+    EXPECT_EQ(internals(h).previewButton()->toolTip(), qs(Loc::tooltipTogglePreview()));
 }
 
 TEST(HeaderBar, ButtonsRunTheirCallbacks) {
@@ -126,12 +122,12 @@ TEST(HeaderBar, ButtonsRunTheirCallbacks) {
     h.onWebPickerToggle = [&] { ran << "picker"; };
     h.onSSHToggle = [&] { ran << "ssh"; };
     h.onFileOpen = [&] { ran << "open"; };
-    for (QWidget* b : QList<QWidget*>{h.splitVButton(), h.splitHButton(), h.gitButton(), h.webPickerButton(),
-                                      h.sshButton(), h.fileOpenButton()})
+    for (QWidget* b : QList<QWidget*>{internals(h).splitVButton(), internals(h).splitHButton(), internals(h).gitButton(), internals(h).webPickerButton(),
+                                      internals(h).sshButton(), internals(h).fileOpenButton()})
         click(b);
     EXPECT_EQ(ran, (QStringList{"splitV", "splitH", "git", "picker", "ssh", "open"}));
     // Unset callbacks do nothing.
-    click(h.fileSaveButton());
+    click(internals(h).fileSaveButton());
 }
 
 TEST(HeaderBar, NewTabMenuOffersTerminalAndEditor) {
@@ -140,8 +136,8 @@ TEST(HeaderBar, NewTabMenuOffersTerminalAndEditor) {
     int terminals = 0, editors = 0;
     h.onAddTab = [&] { ++terminals; };
     h.onAddEditorTab = [&] { ++editors; };
-    click(h.addButton());
-    QMenu* menu = h.newTabMenu();
+    click(internals(h).addButton());
+    QMenu* menu = internals(h).newTabMenu();
     ASSERT_NE(menu, nullptr);
     const QList<QAction*> actions = menu->actions();
     ASSERT_EQ(actions.size(), 2);
@@ -163,7 +159,7 @@ TEST(HeaderBar, MicrophoneShowsTheDictationState) {
         const char* symbol;
         QColor tint;
     };
-    const QColor normal = h.micButton()->normalColor();
+    const QColor normal = internals(h).micButton()->normalColor();
     for (const Case& c :
          {Case{DictationState::idle(), "mic", normal}, Case{DictationState::of(K::requesting), "mic", normal},
           Case{DictationState::of(K::starting), "mic.fill", chrome::systemRed()},
@@ -172,15 +168,15 @@ TEST(HeaderBar, MicrophoneShowsTheDictationState) {
           Case{DictationState::of(K::stopping), "mic", normal},
           Case{DictationState::error("no microphone"), "mic.slash", chrome::systemOrange()}}) {
         h.updateMicButton(c.state);
-        EXPECT_EQ(h.micButton()->symbolName(), QLatin1String(c.symbol));
-        EXPECT_EQ(h.micButton()->tint(), c.tint);
+        EXPECT_EQ(internals(h).micButton()->symbolName(), QLatin1String(c.symbol));
+        EXPECT_EQ(internals(h).micButton()->tint(), c.tint);
     }
 }
 
 TEST(HeaderBar, MicrophoneClickStartsFromRestAndFromAFailure) {
     HeaderFixture f;
     HeaderBarView& h = *f.header;
-    click(h.micButton()); // no dictation manager: nothing happens
+    click(internals(h).micButton()); // no dictation manager: nothing happens
 
     FakeDictation dictation;
     DictationControl::install(&dictation);
@@ -197,7 +193,7 @@ TEST(HeaderBar, MicrophoneClickStartsFromRestAndFromAFailure) {
           Case{DictationState::of(K::stopping), "stop"}}) {
         dictation.calls.clear();
         dictation.current = c.state;
-        click(h.micButton());
+        click(internals(h).micButton());
         EXPECT_EQ(dictation.calls, QStringList{QLatin1String(c.call)}) << static_cast<int>(c.state.kind);
     }
     DictationControl::install(nullptr);
@@ -220,10 +216,10 @@ TEST(HeaderBar, FileDropsReportTheFirstExistingFileOnly) {
                                    {});
         QApplication::sendEvent(&h, &enterEvent);
         const bool accepted = enterEvent.isAccepted();
-        const bool highlighted = h.dropHighlight();
+        const bool highlighted = internals(h).dropHighlight();
         QDropEvent dropEvent(QPointF(100, 10), Qt::CopyAction | Qt::MoveAction, mime, Qt::LeftButton, {});
         QApplication::sendEvent(&h, &dropEvent);
-        EXPECT_FALSE(h.dropHighlight());
+        EXPECT_FALSE(internals(h).dropHighlight());
         return std::make_pair(accepted, highlighted);
     };
 
@@ -245,10 +241,10 @@ TEST(HeaderBar, FileDropsReportTheFirstExistingFileOnly) {
     // Leaving takes the highlight away.
     QDragEnterEvent enterEvent(QPoint(100, 10), Qt::CopyAction, &two, Qt::LeftButton, {});
     QApplication::sendEvent(&h, &enterEvent);
-    EXPECT_TRUE(h.dropHighlight());
+    EXPECT_TRUE(internals(h).dropHighlight());
     QDragLeaveEvent leaveEvent;
     QApplication::sendEvent(&h, &leaveEvent);
-    EXPECT_FALSE(h.dropHighlight());
+    EXPECT_FALSE(internals(h).dropHighlight());
 }
 
 TEST(HeaderBar, BackgroundDragMovesOnlyADetachedWindow) {
@@ -302,11 +298,11 @@ TEST(HeaderBar, RelabelsWhenTheLanguageChanges) {
     stored = "de";
     LanguageNotifier::shared().post();
     LanguageNotifier::shared().post(); // the settings panel announces twice; relabelling is idempotent
-    EXPECT_EQ(h.micButton()->toolTip(), QStringLiteral("Push-to-Talk-Diktat (Strg rechts gedrückt halten)"));
+    EXPECT_EQ(internals(h).micButton()->toolTip(), QStringLiteral("Push-to-Talk-Diktat (Strg rechts gedrückt halten)"));
     // The key the user chose is named, in the language shown.
     h.setPushToTalkKeyName(QStringLiteral("F13"));
-    EXPECT_EQ(h.micButton()->toolTip(), QStringLiteral("Push-to-Talk-Diktat (F13 gedrückt halten)"));
-    EXPECT_EQ(h.fileSaveButton()->toolTip(), QStringLiteral("Sichern (Ctrl+Shift+S)"));
-    EXPECT_EQ(h.previewButton()->toolTip(), qs(Loc::tooltipTogglePreview()));
+    EXPECT_EQ(internals(h).micButton()->toolTip(), QStringLiteral("Push-to-Talk-Diktat (F13 gedrückt halten)"));
+    EXPECT_EQ(internals(h).fileSaveButton()->toolTip(), QStringLiteral("Sichern (Ctrl+Shift+S)"));
+    EXPECT_EQ(internals(h).previewButton()->toolTip(), qs(Loc::tooltipTogglePreview()));
     Loc::setEnvironment({});
 }

@@ -6,6 +6,7 @@
 #include "chrome/ElidedLabel.h"
 #include "chrome/HeaderBarView.h"
 #include "chrome/TabItemView.h"
+#include "support/HeaderBarViewTestAccess.h"
 #include "support/HostileText.h"
 
 #include <QImage>
@@ -36,9 +37,9 @@ TEST(PlainTextChrome, TabTitlesDrawOnOneLineInTheirOwnOrder) {
         header->updateTabs(3, 2, {raw, visibleEscapes(raw), QStringLiteral("x")}, {colour, colour, colour},
                            {false, false, false});
         chrometest::finishAnimations(header);
-        ASSERT_EQ(header->tabItems().size(), 3);
-        TabItemView* hostile = header->tabItems()[0].data();
-        TabItemView* escaped = header->tabItems()[1].data();
+        ASSERT_EQ(internals(*header).tabItems().size(), 3);
+        TabItemView* hostile = internals(*header).tabItems()[0].data();
+        TabItemView* escaped = internals(*header).tabItems()[1].data();
         testsupport::expectShownAsText(hostile->title(), raw);
         EXPECT_EQ(hostile->accessibleName(), visibleEscapes(raw));
         EXPECT_EQ(drawn(hostile), drawn(escaped));

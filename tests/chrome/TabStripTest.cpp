@@ -3,6 +3,7 @@
 #include "chrome/TabCloseButton.h"
 #include "chrome/TabItemView.h"
 #include "chrome/TabSlots.h"
+#include "support/HeaderBarViewTestAccess.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -40,12 +41,12 @@ struct Strip {
     }
     QList<TabItemView*> tabs() const {
         QList<TabItemView*> out;
-        for (const auto& t : header->tabItems()) out << t.data();
+        for (const auto& t : internals(*header).tabItems()) out << t.data();
         return out;
     }
     void key(int k) {
         QKeyEvent e(QEvent::KeyPress, k, Qt::NoModifier);
-        QApplication::sendEvent(header->editField(), &e);
+        QApplication::sendEvent(internals(*header).editField(), &e);
     }
 };
 
@@ -76,7 +77,7 @@ TEST(TabStrip, MissingValuesFallBackAndCloseButtonsNeedTwoTabs) {
     s.header->updateTabs(2, 0, {QStringLiteral("one")}, {}, {});
     for (TabItemView* t : s.tabs()) EXPECT_NE(t->closeButton(), nullptr);
     EXPECT_EQ(s.tabs()[1]->title(), QStringLiteral("~"));
-    EXPECT_EQ(s.header->tabContainer()->size(), QSize(2 * 163, 24));
+    EXPECT_EQ(internals(*s.header).tabContainer()->size(), QSize(2 * 163, 24));
 }
 
 TEST(TabStrip, OnlyANewActiveTabFadesIn) {
@@ -134,14 +135,14 @@ TEST(TabStrip, DraggingReordersWithSlidingNeighbours) {
     const QPointF global = first->mapToGlobal(at);
     press(first, at);
     mouse(first, QEvent::MouseMove, at + QPointF(5, 0), Qt::LeftButton, global + QPointF(5, 0));
-    EXPECT_FALSE(s.header->isDraggingTab());
+    EXPECT_FALSE(internals(*s.header).isDraggingTab());
     mouse(first, QEvent::MouseMove, at + QPointF(82, 0), Qt::LeftButton, global + QPointF(82, 0));
-    EXPECT_TRUE(s.header->isDraggingTab());
+    EXPECT_TRUE(internals(*s.header).isDraggingTab());
     EXPECT_EQ(first->x(), 82);
-    EXPECT_EQ(s.header->dragCurrentSlot(), 0);
+    EXPECT_EQ(internals(*s.header).dragCurrentSlot(), 0);
     mouse(first, QEvent::MouseMove, at + QPointF(83, 0), Qt::LeftButton, global + QPointF(83, 0));
-    EXPECT_EQ(s.header->dragCurrentSlot(), 1);
-    EXPECT_EQ(s.header->dragSlotOrder(), (QList<int>{1, 0, 2, 3}));
+    EXPECT_EQ(internals(*s.header).dragCurrentSlot(), 1);
+    EXPECT_EQ(internals(*s.header).dragSlotOrder(), (QList<int>{1, 0, 2, 3}));
     finishAnimations(second);
     EXPECT_EQ(second->x(), 0); // slid into the freed slot
 
@@ -171,7 +172,7 @@ TEST(TabStrip, DropBackInItsOwnSlotReportsNothing) {
     EXPECT_EQ(s.tabs()[1]->x(), 163);
     // A drag for a tab that is not there changes nothing.
     s.header->handleDragMoved(7, 100);
-    EXPECT_FALSE(s.header->isDraggingTab());
+    EXPECT_FALSE(internals(*s.header).isDraggingTab());
     s.header->handleDragEnded(7);
     EXPECT_TRUE(s.reorders.isEmpty());
 }
@@ -190,13 +191,13 @@ TEST(TabStrip, RenameCommitsOnReturnClearsOnBlankAndEscapeLeavesIt) {
                           Case{"ignored", Qt::Key_Escape, std::nullopt, false}}) {
         s.renames.clear();
         s.header->startEditingTab(2, QStringLiteral("tab 2"));
-        ASSERT_NE(s.header->editField(), nullptr);
-        EXPECT_EQ(s.header->editField()->text(), QStringLiteral("tab 2"));
-        EXPECT_EQ(s.header->editField()->geometry(), QRect(163 * 2 + 2, 0, 156, 24));
-        s.header->editField()->setText(QString::fromUtf8(c.typed));
+        ASSERT_NE(internals(*s.header).editField(), nullptr);
+        EXPECT_EQ(internals(*s.header).editField()->text(), QStringLiteral("tab 2"));
+        EXPECT_EQ(internals(*s.header).editField()->geometry(), QRect(163 * 2 + 2, 0, 156, 24));
+        internals(*s.header).editField()->setText(QString::fromUtf8(c.typed));
         s.key(c.key);
-        EXPECT_EQ(s.header->editField(), nullptr);
-        EXPECT_FALSE(s.header->editingTabIndex().has_value());
+        EXPECT_EQ(internals(*s.header).editField(), nullptr);
+        EXPECT_FALSE(internals(*s.header).editingTabIndex().has_value());
         if (c.reports) {
             ASSERT_EQ(s.renames.size(), 1);
             EXPECT_EQ(s.renames[0].first, 2);
@@ -225,8 +226,8 @@ TEST(TabStrip, RenamingAMissingTabDoesNotFreezeTheStrip) {
     Strip s;
     s.push(2, 0);
     s.header->startEditingTab(5, QStringLiteral("nowhere"));
-    EXPECT_FALSE(s.header->editingTabIndex().has_value());
-    EXPECT_EQ(s.header->editField(), nullptr);
+    EXPECT_FALSE(internals(*s.header).editingTabIndex().has_value());
+    EXPECT_EQ(internals(*s.header).editField(), nullptr);
     s.push(3, 2);
     EXPECT_EQ(s.tabs().size(), 3);
 }
@@ -235,8 +236,8 @@ TEST(TabStrip, DoubleClickOpensTheRenameField) {
     Strip s;
     s.push(2, 0);
     mouse(s.tabs()[1], QEvent::MouseButtonDblClick, {40, 12});
-    ASSERT_NE(s.header->editField(), nullptr);
-    EXPECT_EQ(s.header->editingTabIndex(), 1);
+    ASSERT_NE(internals(*s.header).editField(), nullptr);
+    EXPECT_EQ(internals(*s.header).editingTabIndex(), 1);
     s.header->finishEditingTab();
     ASSERT_EQ(s.renames.size(), 1);
     EXPECT_EQ(s.renames[0].second, QStringLiteral("tab 1"));

@@ -10,6 +10,7 @@
 #include "dictation/PocketSphinxBackend.h"
 #include "dictation/WavFileAudioSource.h"
 #include "support/Artifacts.h"
+#include "support/HeaderBarViewTestAccess.h"
 
 #include <QFile>
 #include <QPainter>
@@ -50,7 +51,7 @@ protected:
         };
     }
 
-    void clickMic() { QTest::mouseClick(internals(*app).headerView()->micButton(), Qt::LeftButton); }
+    void clickMic() { QTest::mouseClick(internals(*internals(*app).headerView()).micButton(), Qt::LeftButton); }
 
     // Click, speak, and click again once the words are recognised (or hide the window, which ends
     // the session the same way); the session then ends.
@@ -103,7 +104,7 @@ TEST_F(DictationAppTest, TextReachesTheFirstPaneAsABracketedPasteAfterATabSwitch
 
 TEST_F(DictationAppTest, EditorTargetInsertsAtTheSelectionOnceAHiddenWindowIsBack) {
     launchWithSpokenFile();
-    app->workspace().createEditorTab();
+    app->editorFiles().newTab();
     const int index = app->workspace().activeTab();
     EditorView* editor = tab(index).editorView;
     ASSERT_NE(editor, nullptr);
@@ -123,7 +124,7 @@ TEST_F(DictationAppTest, EditorTargetInsertsAtTheSelectionOnceAHiddenWindowIsBac
 TEST_F(DictationAppTest, ArtifactMicrophoneButtonStates) {
     launchWithSpokenFile();
     HeaderBarView* header = internals(*app).headerView();
-    QWidget* button = header->micButton();
+    QWidget* button = internals(*header).micButton();
     QWidget* content = app->contentView();
     const QRect area = QRect(button->mapTo(content, QPoint(0, 0)), button->size()).adjusted(-6, -6, 6, 6);
     const std::vector<DictationState> states = {

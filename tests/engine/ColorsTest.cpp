@@ -6,7 +6,7 @@
 
 namespace {
 
-// Colour globals are process-wide: every test starts and ends at the start values, with no hooks.
+// The active theme is process-wide: every test starts and ends at the start values, with no hooks.
 class Colors : public testing::Test {
 protected:
     void SetUp() override { reset(); }
@@ -57,7 +57,7 @@ TEST_F(Colors, BaseTableHoldsTheSixteenColours) {
                                {0.5, 0.55, 1.0},   {1.0, 0.35, 1.0},   {0.35, 1.0, 1.0},   {1.0, 1.0, 1.0}};
     for (int i = 0; i < 16; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(kAnsiColors[i], want[i]);
+        EXPECT_EQ(baseAnsiColors()[i], want[i]);
         EXPECT_TRUE(sameColor(paletteColor(i), colorFromRgb(want[i])));
     }
 }
@@ -77,9 +77,9 @@ TEST_F(Colors, PaletteRuleCoversCubeGreysAndOutOfRange) {
         {232, grey(8 / 255.0)},
         {244, grey(128 / 255.0)},
         {255, grey(238 / 255.0)},
-        {256, kDefaultFG},
-        {-1, kDefaultFG},
-        {INT64_MIN, kDefaultFG},
+        {256, kBaseDefaultFG},
+        {-1, kBaseDefaultFG},
+        {INT64_MIN, kBaseDefaultFG},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.index);
@@ -88,21 +88,22 @@ TEST_F(Colors, PaletteRuleCoversCubeGreysAndOutOfRange) {
 }
 
 TEST_F(Colors, StartValuesAreTheDarkThemeApplied) {
-    EXPECT_TRUE(sameColor(kDefaultBG, {0.11, 0.11, 0.13, 1}));
-    EXPECT_TRUE(sameColor(kDefaultFG, {0.85, 0.85, 0.85, 1}));
+    EXPECT_TRUE(sameColor(activePalette().defaultBG, {0.11, 0.11, 0.13, 1}));
+    EXPECT_TRUE(sameColor(activePalette().defaultFG, {0.85, 0.85, 0.85, 1}));
     EXPECT_TRUE(sameColor(kTerminalBackground, {0.05, 0.05, 0.08, 0.28}));
     EXPECT_TRUE(sameColor(kSelectionColor, {0.3, 0.5, 0.8, 0.4}));
     EXPECT_TRUE(sameColor(kCursorColor, {0.4, 0.7, 1.0, 1.0}));
     EXPECT_TRUE(sameColor(kHyperlinkColor, {0.4, 0.6, 1.0, 0.8}));
     EXPECT_EQ(activeTheme.id, "dark");
-    for (int i = 0; i < 256; ++i) EXPECT_EQ(kAnsiColorCache[i], paletteColor(i)) << i;
+    for (int i = 0; i < 256; ++i) EXPECT_EQ(activePalette().colors[i], paletteColor(i)) << i;
+    EXPECT_EQ(activePalette(), Palette()) << "the base palette";
 
-    const auto startCache = kAnsiColorCache;
-    const ColorRGBA start[] = {kDefaultBG, kDefaultFG, kTerminalBackground, kSelectionColor, kCursorColor};
+    const Palette startPalette = activePalette();
+    const ColorRGBA start[] = {kTerminalBackground, kSelectionColor, kCursorColor};
     applyTheme(TerminalTheme::dark());
-    const ColorRGBA applied[] = {kDefaultBG, kDefaultFG, kTerminalBackground, kSelectionColor, kCursorColor};
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(start[i], applied[i]) << i;
-    EXPECT_EQ(startCache, kAnsiColorCache);
+    const ColorRGBA applied[] = {kTerminalBackground, kSelectionColor, kCursorColor};
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(start[i], applied[i]) << i;
+    EXPECT_EQ(startPalette, activePalette());
 }
 
 TEST_F(Colors, BuiltInThemes) {
@@ -158,8 +159,8 @@ TEST_F(Colors, BuiltInThemes) {
     }
     // Only the light theme changes the palette, and only three entries of it.
     for (int i = 0; i < 16; ++i) {
-        EXPECT_EQ(TerminalTheme::dark().ansiColors[i], kAnsiColors[i]) << i;
-        EXPECT_EQ(TerminalTheme::oledBlack().ansiColors[i], kAnsiColors[i]) << i;
+        EXPECT_EQ(TerminalTheme::dark().ansiColors[i], baseAnsiColors()[i]) << i;
+        EXPECT_EQ(TerminalTheme::oledBlack().ansiColors[i], baseAnsiColors()[i]) << i;
         const ColorRGB light = TerminalTheme::light().ansiColors[i];
         if (i == 0) {
             EXPECT_EQ(light, (ColorRGB{0.05, 0.05, 0.05}));
@@ -168,13 +169,13 @@ TEST_F(Colors, BuiltInThemes) {
         } else if (i == 15) {
             EXPECT_EQ(light, (ColorRGB{0.15, 0.15, 0.18}));
         } else {
-            EXPECT_EQ(light, kAnsiColors[i]) << i;
+            EXPECT_EQ(light, baseAnsiColors()[i]) << i;
         }
     }
     EXPECT_EQ(&TerminalTheme::light(), &TerminalTheme::light());
 }
 
-TEST_F(Colors, ApplyingAThemeReplacesTheGlobals) {
+TEST_F(Colors, ApplyingAThemeReplacesItsColours) {
     struct Case {
         const TerminalTheme& theme;
         ColorRGBA termBg;
@@ -188,23 +189,23 @@ TEST_F(Colors, ApplyingAThemeReplacesTheGlobals) {
         SCOPED_TRACE(c.theme.id);
         applyTheme(c.theme);
         EXPECT_EQ(activeTheme.id, c.theme.id);
-        EXPECT_EQ(kDefaultBG, c.theme.defaultBG);
-        EXPECT_EQ(kDefaultFG, c.theme.defaultFG);
+        EXPECT_EQ(activePalette().defaultBG, c.theme.defaultBG);
+        EXPECT_EQ(activePalette().defaultFG, c.theme.defaultFG);
         EXPECT_TRUE(sameColor(kTerminalBackground, c.termBg));
         EXPECT_EQ(kSelectionColor, c.theme.selectionColor);
         EXPECT_EQ(kCursorColor, c.theme.cursorColor);
         EXPECT_TRUE(sameColor(kHyperlinkColor, {0.4, 0.6, 1.0, 0.8}));
-        for (int i = 0; i < 16; ++i) EXPECT_EQ(kAnsiColorCache[i], colorFromRgb(c.theme.ansiColors[i])) << i;
-        for (int i = 16; i < 256; ++i) EXPECT_EQ(kAnsiColorCache[i], paletteColor(i)) << i;
+        for (int i = 0; i < 16; ++i) EXPECT_EQ(activePalette().colors[i], colorFromRgb(c.theme.ansiColors[i])) << i;
+        for (int i = 16; i < 256; ++i) EXPECT_EQ(activePalette().colors[i], paletteColor(i)) << i;
     }
 }
 
 TEST_F(Colors, PaletteQueriesKeepTheBaseTableUnderTheLightTheme) {
     applyTheme(TerminalTheme::light());
-    EXPECT_TRUE(sameColor(kAnsiColorCache[7], {0.4, 0.4, 0.42, 1}));
+    EXPECT_TRUE(sameColor(activePalette().colors[7], {0.4, 0.4, 0.42, 1}));
     EXPECT_TRUE(sameColor(paletteColor(7), {0.75, 0.75, 0.75, 1}));
-    // Out-of-range indices fall back to the light theme's foreground.
-    EXPECT_EQ(paletteColor(256), TerminalTheme::light().defaultFG);
+    // Out-of-range indices fall back to the base foreground: no theme reaches the queries.
+    EXPECT_EQ(paletteColor(256), kBaseDefaultFG);
 }
 
 TEST_F(Colors, ShortPalettesAndUnknownIds) {
@@ -213,9 +214,9 @@ TEST_F(Colors, ShortPalettesAndUnknownIds) {
     custom.ansiColors = {{0.1, 0.2, 0.3}, {0.4, 0.5, 0.6}};
     applyTheme(custom);
     EXPECT_TRUE(sameColor(kTerminalBackground, {0.05, 0.05, 0.08, 0.28}));
-    EXPECT_TRUE(sameColor(kAnsiColorCache[0], {0.1, 0.2, 0.3, 1}));
-    EXPECT_TRUE(sameColor(kAnsiColorCache[1], {0.4, 0.5, 0.6, 1}));
-    for (int i = 2; i < 16; ++i) EXPECT_EQ(kAnsiColorCache[i], paletteColor(i)) << i;
+    EXPECT_TRUE(sameColor(activePalette().colors[0], {0.1, 0.2, 0.3, 1}));
+    EXPECT_TRUE(sameColor(activePalette().colors[1], {0.4, 0.5, 0.6, 1}));
+    for (int i = 2; i < 16; ++i) EXPECT_EQ(activePalette().colors[i], paletteColor(i)) << i;
     EXPECT_EQ(activeTheme.id, "sepia");
 
     // Re-applying the active theme itself leaves it intact.
@@ -231,7 +232,7 @@ TEST_F(Colors, ApplyThemeTellsTheHookTheEditorColours) {
     };
     std::vector<Seen> seen;
     setApplyThemeHook([&](const TerminalTheme& theme, const ThemeEditorColors& colors) {
-        // The globals are already replaced when the hook runs.
+        // The theme's colours are already replaced when the hook runs.
         EXPECT_EQ(activeTheme.id, theme.id);
         seen.push_back({theme.id, colors});
     });
@@ -283,26 +284,26 @@ TEST_F(Colors, ForegroundResolution) {
         ColorRGBA want;
     };
     const Case cases[] = {
-        {"default fg", {}, nullptr, kDefaultFG},
-        {"default fg, not cache entry 7", cell(7), &overrides, kDefaultFG},
+        {"default fg", {}, nullptr, kBaseDefaultFG},
+        {"default fg, not cache entry 7", cell(7), &overrides, kBaseDefaultFG},
         {"dynamic fg", cell(7), &dynamic, rgb255(10, 20, 30)},
         {"override of 7 wins over the dynamic fg", cell(7), &both, rgb255(40, 50, 60)},
-        {"bold default fg is bright white", cell(7, 0, true), &dynamic, kAnsiColorCache[15]},
-        {"bold brightens", cell(1, 0, true), nullptr, kAnsiColorCache[9]},
+        {"bold default fg is bright white", cell(7, 0, true), &dynamic, paletteColor(15)},
+        {"bold brightens", cell(1, 0, true), nullptr, paletteColor(9)},
         {"override of the bright key", cell(1, 0, true), &overrides, rgb255(1, 2, 3)},
         {"override of 9 used by plain 9", cell(9), &overrides, rgb255(1, 2, 3)},
-        {"bold leaves 8 and above", cell(12, 0, true), nullptr, kAnsiColorCache[12]},
+        {"bold leaves 8 and above", cell(12, 0, true), nullptr, paletteColor(12)},
         {"palette 196", cell(196), nullptr, {1, 0, 0, 1}},
         {"true colour wins", cell(1, 0, true, RGB{255, 0, 128}), &overrides, rgb255(255, 0, 128)},
-        {"out of range", cell(300), &overrides, kDefaultFG},
-        {"negative", cell(-5), nullptr, kDefaultFG},
+        {"out of range", cell(300), &overrides, kBaseDefaultFG},
+        {"negative", cell(-5), nullptr, kBaseDefaultFG},
     };
     for (const Case& c : cases) EXPECT_TRUE(sameColor(fgColor(c.attrs, c.terminal), c.want)) << c.what;
 
     PaletteOverrides one{};
     one[1] = RGB{9, 9, 9};
     const ColorContext overrideOfOne{&one, {}, {}};
-    EXPECT_EQ(fgColor(cell(1, 0, true), &overrideOfOne), kAnsiColorCache[9]);
+    EXPECT_EQ(fgColor(cell(1, 0, true), &overrideOfOne), paletteColor(9));
 }
 
 TEST_F(Colors, BackgroundResolution) {
@@ -318,21 +319,24 @@ TEST_F(Colors, BackgroundResolution) {
         ColorRGBA want;
     };
     const Case cases[] = {
-        {"default bg", {}, nullptr, kDefaultBG},
-        {"default bg, not cache entry 0", cell(7, 0), nullptr, kDefaultBG},
+        {"default bg", {}, nullptr, kBaseDefaultBG},
+        {"default bg, not cache entry 0", cell(7, 0), nullptr, kBaseDefaultBG},
         {"dynamic bg", cell(7, 0), &dynamic, rgb255(10, 20, 30)},
         {"override of 0 wins", cell(7, 0), &overrideZero, rgb255(1, 2, 3)},
-        {"bold plays no part", cell(7, 1, true), nullptr, kAnsiColorCache[1]},
+        {"bold plays no part", cell(7, 1, true), nullptr, paletteColor(1)},
         {"grey ramp", cell(7, 244), nullptr, grey(128 / 255.0)},
         {"true colour", cell(7, 3, false, {}, RGB{0, 255, 0}), &overrideZero, {0, 1, 0, 1}},
-        {"out of range", cell(7, 256), &dynamic, kDefaultBG},
-        {"negative", cell(7, -1), nullptr, kDefaultBG},
+        {"out of range", cell(7, 256), &dynamic, kBaseDefaultBG},
+        {"negative", cell(7, -1), nullptr, kBaseDefaultBG},
     };
     for (const Case& c : cases) EXPECT_TRUE(sameColor(bgColor(c.attrs, c.terminal), c.want)) << c.what;
 
-    // The resolvers read the active theme's cache.
+    // The resolvers read the palette the terminal is drawn with.
     applyTheme(TerminalTheme::light());
-    EXPECT_TRUE(sameColor(bgColor(cell(7, 7)), {0.4, 0.4, 0.42, 1}));
-    EXPECT_EQ(bgColor({}), TerminalTheme::light().defaultBG);
-    EXPECT_EQ(fgColor({}), TerminalTheme::light().defaultFG);
+    const Palette light = activePalette();
+    const ColorContext drawnLight{nullptr, {}, {}, &light};
+    EXPECT_TRUE(sameColor(bgColor(cell(7, 7), &drawnLight), {0.4, 0.4, 0.42, 1}));
+    EXPECT_EQ(bgColor({}, &drawnLight), TerminalTheme::light().defaultBG);
+    EXPECT_EQ(fgColor({}, &drawnLight), TerminalTheme::light().defaultFG);
+    EXPECT_EQ(fgColor({}), kBaseDefaultFG) << "without a palette, the base one";
 }

@@ -101,6 +101,7 @@ TEST_F(Osc, ColourQueriesUnderEachTheme) {
         SCOPED_TRACE(c.theme.id);
         applyTheme(c.theme);
         Terminal t(10, 2);
+        t.setPalette(activePalette()); // as the view hands it the theme's palette
         EXPECT_EQ(visible(repliesTo(t, osc("10;?") + osc("11;?") + "\x1b]12;?\x1b\\")),
                   visible(colorReply("10", c.fg) + colorReply("11", c.bg) + colorReply("12", c.cursor)));
         // Palette queries answer with the base palette whatever the theme draws with.
@@ -141,7 +142,7 @@ TEST_F(Osc, PaletteEntries) {
     feed(t, "\x1b[31ma\x1b[1;31mb\x1b[0;38;5;4mc");
     auto row = t.gridRow(0);
     EXPECT_EQ(fgColor(t.attrsOf(row[0]), t), (ColorRGBA{1, 0, 0, 1}));
-    EXPECT_EQ(fgColor(t.attrsOf(row[1]), t), kAnsiColorCache[9])
+    EXPECT_EQ(fgColor(t.attrsOf(row[1]), t), paletteColor(9))
         << "bold 1 looks up 9, which has no override";
     EXPECT_EQ(fgColor(t.attrsOf(row[2]), t), (ColorRGBA{16 / 255.0, 32 / 255.0, 48 / 255.0, 1}));
 
@@ -174,7 +175,7 @@ TEST_F(Osc, DynamicColours) {
     feed(t, "x");
     EXPECT_EQ(fgColor(t.attrsOf(t.gridRow(0)[0]), t), (ColorRGBA{1, 1, 1, 1}));
     EXPECT_EQ(bgColor(t.attrsOf(t.gridRow(0)[0]), t), (ColorRGBA{16 / 255.0, 32 / 255.0, 48 / 255.0, 1}));
-    EXPECT_EQ(bgColor(t.attrsOf(t.gridRow(0)[0])), kDefaultBG) << "without the terminal, the theme's";
+    EXPECT_EQ(bgColor(t.attrsOf(t.gridRow(0)[0])), kBaseDefaultBG) << "without the terminal, the base palette's";
 
     // Several specifications in one command, names and junk are not read.
     feed(t, osc("10;rgb:00/00/00;rgb:ff/ff/ff") + osc("11;black") + osc("11;") + osc("12;#12345"));

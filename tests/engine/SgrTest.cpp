@@ -147,7 +147,7 @@ protected:
 } // namespace
 
 // What a cell is drawn with: the palette rule for 256 colours, bold brightening, true colour, and
-// the active theme's palette and default colours.
+// the palette and default colours of the theme the terminal is handed.
 TEST_F(SgrColours, CellsResolveThroughThePaletteAndTheTheme) {
     Terminal t(20, 2);
     feed(t, "\x1b[38;5;16ma\x1b[38;5;21mb\x1b[38;5;196mc\x1b[38;5;231md\x1b[38;5;232me\x1b[38;5;255mf"
@@ -160,22 +160,24 @@ TEST_F(SgrColours, CellsResolveThroughThePaletteAndTheTheme) {
     EXPECT_EQ(fgAt(3), (ColorRGBA{1, 1, 1, 1}));
     EXPECT_EQ(fgAt(4), (ColorRGBA{8 / 255.0, 8 / 255.0, 8 / 255.0, 1}));
     EXPECT_EQ(fgAt(5), (ColorRGBA{238 / 255.0, 238 / 255.0, 238 / 255.0, 1}));
-    EXPECT_EQ(fgAt(6), kDefaultFG) << "an index past the palette";
-    EXPECT_EQ(fgAt(7), kAnsiColorCache[9]) << "bold brightens red";
-    EXPECT_EQ(fgAt(8), kAnsiColorCache[15]) << "bold default is bright white";
-    EXPECT_EQ(fgAt(9), kAnsiColorCache[15]);
+    EXPECT_EQ(fgAt(6), kBaseDefaultFG) << "an index past the palette";
+    EXPECT_EQ(fgAt(7), paletteColor(9)) << "bold brightens red";
+    EXPECT_EQ(fgAt(8), paletteColor(15)) << "bold default is bright white";
+    EXPECT_EQ(fgAt(9), paletteColor(15));
     EXPECT_EQ(fgAt(10), (ColorRGBA{10 / 255.0, 20 / 255.0, 30 / 255.0, 1}));
-    EXPECT_EQ(fgAt(11), kDefaultFG) << "plain 7 is the default foreground, not palette 7";
-    EXPECT_EQ(bgAt(11), kDefaultBG);
-    EXPECT_EQ(bgAt(12), kAnsiColorCache[7]);
+    EXPECT_EQ(fgAt(11), kBaseDefaultFG) << "plain 7 is the default foreground, not palette 7";
+    EXPECT_EQ(bgAt(11), kBaseDefaultBG);
+    EXPECT_EQ(bgAt(12), paletteColor(7));
 
     applyTheme(TerminalTheme::light());
+    t.setPalette(activePalette());
     EXPECT_EQ(fgAt(11), TerminalTheme::light().defaultFG);
     EXPECT_EQ(bgAt(11), TerminalTheme::light().defaultBG);
     EXPECT_EQ(bgAt(12), (ColorRGBA{0.4, 0.4, 0.42, 1}));
     EXPECT_EQ(fgAt(8), (ColorRGBA{0.15, 0.15, 0.18, 1}));
     EXPECT_EQ(fgAt(2), (ColorRGBA{1, 0, 0, 1})) << "the cube does not change with the theme";
     applyTheme(TerminalTheme::oledBlack());
+    t.setPalette(activePalette());
     EXPECT_EQ(bgAt(11), (ColorRGBA{0, 0, 0, 1}));
     EXPECT_EQ(fgAt(11), (ColorRGBA{0.9, 0.9, 0.9, 1}));
 }

@@ -24,7 +24,7 @@ using namespace gittest;
 
 namespace {
 
-std::vector<ClickableFileRow*> rowsOf(const GitPanelView& panel) {
+std::vector<ClickableFileRow*> rowsOf(GitPanelView& panel) {
     std::vector<ClickableFileRow*> rows;
     for (int i = 0; i < internals(panel).filesStack()->count(); ++i)
         if (auto* row = qobject_cast<ClickableFileRow*>(internals(panel).filesStack()->itemAt(i)->widget()))
@@ -32,20 +32,20 @@ std::vector<ClickableFileRow*> rowsOf(const GitPanelView& panel) {
     return rows;
 }
 
-ClickableFileRow* rowFor(const GitPanelView& panel, const QString& path) {
+ClickableFileRow* rowFor(GitPanelView& panel, const QString& path) {
     for (ClickableFileRow* row : rowsOf(panel))
         if (row->filePath == path) return row;
     return nullptr;
 }
 
 // The index in the files stack of the open diff, -1 without one.
-int diffIndex(const GitPanelView& panel) {
+int diffIndex(GitPanelView& panel) {
     for (int i = 0; i < internals(panel).filesStack()->count(); ++i)
         if (qobject_cast<InlineDiffView*>(internals(panel).filesStack()->itemAt(i)->widget())) return i;
     return -1;
 }
 
-int indexOf(const GitPanelView& panel, QWidget* w) {
+int indexOf(GitPanelView& panel, QWidget* w) {
     return internals(panel).filesStack()->indexOf(w);
 }
 
@@ -117,21 +117,21 @@ TEST(GitFileRows, ClickingOpensClosesAndReplacesTheDiff) {
     ASSERT_TRUE(a && b);
 
     a->onClick();
-    ASSERT_TRUE(waitFor([&] { return panel->currentDiffView() != nullptr; }));
+    ASSERT_TRUE(waitFor([&] { return internals(*panel).currentDiffView() != nullptr; }));
     EXPECT_EQ(diffIndex(*panel), indexOf(*panel, a) + 1) << "the diff opens directly below its row";
-    auto* diff = qobject_cast<InlineDiffView*>(panel->currentDiffView());
+    auto* diff = qobject_cast<InlineDiffView*>(internals(*panel).currentDiffView());
     std::vector<QString> texts;
     for (const DiffLine& line : diff->lines()) texts.push_back(line.text);
     EXPECT_NE(std::find(texts.begin(), texts.end(), "-two"), texts.end());
     EXPECT_NE(std::find(texts.begin(), texts.end(), "+three"), texts.end());
 
     a->onClick();
-    EXPECT_EQ(panel->currentDiffView(), nullptr) << "a second click closes it";
-    EXPECT_FALSE(panel->expandedDiffFile());
+    EXPECT_EQ(internals(*panel).currentDiffView(), nullptr) << "a second click closes it";
+    EXPECT_FALSE(internals(*panel).expandedDiffFile());
 
     a->onClick();
     b->onClick();
-    ASSERT_TRUE(waitFor([&] { return panel->currentDiffView() && panel->expandedDiffFile() == "b.txt"; }));
+    ASSERT_TRUE(waitFor([&] { return internals(*panel).currentDiffView() && internals(*panel).expandedDiffFile() == "b.txt"; }));
     testsupport::drainEvents();
     EXPECT_EQ(diffIndex(*panel), indexOf(*panel, b) + 1);
     int diffs = 0;
@@ -152,25 +152,25 @@ TEST(GitFileRows, TheSameListKeepsRowsAndDiffAndAChangedLetterRebuilds) {
     EXPECT_EQ(row->statusX, u' ');
     EXPECT_EQ(row->statusY, u'M');
     row->onClick();
-    ASSERT_TRUE(waitFor([&] { return panel->currentDiffView() != nullptr; }));
-    QWidget* diff = panel->currentDiffView();
+    ASSERT_TRUE(waitFor([&] { return internals(*panel).currentDiffView() != nullptr; }));
+    QWidget* diff = internals(*panel).currentDiffView();
 
     ASSERT_TRUE(refreshed(*panel));
     EXPECT_EQ(rowFor(*panel, "a.txt"), row) << "the same list rebuilds nothing";
-    EXPECT_EQ(panel->currentDiffView(), diff) << "and the diff stays open";
+    EXPECT_EQ(internals(*panel).currentDiffView(), diff) << "and the diff stays open";
 
     // " M" becomes "M ": staged, so the rows are rebuilt and the diff closes.
     git(repo, {"add", "a.txt"});
     ASSERT_TRUE(refreshed(*panel));
-    EXPECT_EQ(panel->currentDiffView(), nullptr);
+    EXPECT_EQ(internals(*panel).currentDiffView(), nullptr);
     ClickableFileRow* staged = rowFor(*panel, "a.txt");
     ASSERT_TRUE(staged);
     EXPECT_EQ(staged->statusX, u'M');
     // A staged change is shown from the index.
     staged->onClick();
-    ASSERT_TRUE(waitFor([&] { return panel->currentDiffView() != nullptr; }));
+    ASSERT_TRUE(waitFor([&] { return internals(*panel).currentDiffView() != nullptr; }));
     bool added = false;
-    for (const DiffLine& line : qobject_cast<InlineDiffView*>(panel->currentDiffView())->lines())
+    for (const DiffLine& line : qobject_cast<InlineDiffView*>(internals(*panel).currentDiffView())->lines())
         added = added || line.text == "+two";
     EXPECT_TRUE(added);
 }

@@ -6,6 +6,7 @@
 #include "GitPanelViewTestSupport.h"
 #include "GitTestSupport.h"
 #include "chrome/ChromeAnimation.h"
+#include "chrome/VertCenteredTextField.h"
 #include "git/GitPanelActions.h"
 #include "git/GitPanelModel.h"
 #include "git/GitPanelStyle.h"
@@ -13,7 +14,6 @@
 #include "localisation/LanguageNotifier.h"
 #include "localisation/Loc.h"
 #include "localisation/LocBinding.h"
-#include "chrome/VertCenteredTextField.h"
 #include "support/GitPanelViewTestAccess.h"
 #include "support/Waits.h"
 
@@ -38,7 +38,7 @@ struct Cards {
     bool operator==(const Cards&) const = default;
 };
 
-Cards cardsOf(const GitPanelView& p) {
+Cards cardsOf(GitPanelView& p) {
     return {!internals(p).noRepoCard()->isHidden(), !internals(p).filesCard()->isHidden(),
             !internals(p).commitCard()->isHidden(), !internals(p).githubCard()->isHidden()};
 }
@@ -142,7 +142,7 @@ TEST(GitPanelView, TheCodeHostingCardFollowsTheSignInAndTheSyncLine) {
     EXPECT_EQ(opened, QList<QUrl>{panel->model().github().tokenPageUrl()});
 
     panel->model().github().setToken("ghp_test");
-    panel->updateGithubCard();
+    internals(*panel).updateGithubCard();
     EXPECT_TRUE(internals(*panel).githubAuthStack()->isHidden());
     EXPECT_FALSE(internals(*panel).githubConnectedStack()->isHidden());
     EXPECT_EQ(internals(*panel).githubUserLabel()->text(), "🔗  @Connected") << "the user is not known yet";
@@ -229,12 +229,12 @@ TEST(GitPanelView, TheNewRepositoryOverlayIsPrefilledAndHasOneVisibility) {
     QDir().mkpath(app);
     auto panel = makePanel();
     ASSERT_TRUE(showFolder(*panel, app));
-    panel->showNewRepoOverlay();
-    EXPECT_TRUE(panel->newRepoOverlayVisible());
+    internals(*panel).showNewRepoOverlay();
+    EXPECT_TRUE(internals(*panel).newRepoOverlayVisible());
     EXPECT_FALSE(internals(*panel).newRepoOverlay()->isHidden());
     EXPECT_EQ(internals(*panel).repoNameField()->text(), "app");
     EXPECT_EQ(internals(*panel).newRepoOverlay()->width(), 320 - 24);
-    EXPECT_TRUE(panel->repoIsPrivate());
+    EXPECT_TRUE(internals(*panel).repoIsPrivate());
 
     // An empty name is refused with a shake of the button.
     internals(*panel).repoNameField()->setText("  ");
@@ -244,16 +244,16 @@ TEST(GitPanelView, TheNewRepositoryOverlayIsPrefilledAndHasOneVisibility) {
     EXPECT_TRUE(testsupport::waitForAnimationsToEnd({panel.get()}));
 
     internals(*panel).repoPublicBtn()->click();
-    EXPECT_FALSE(panel->repoIsPrivate());
+    EXPECT_FALSE(internals(*panel).repoIsPrivate());
     EXPECT_TRUE(internals(*panel).repoPublicBtn()->isChecked());
     EXPECT_FALSE(internals(*panel).repoPrivateBtn()->isChecked());
     internals(*panel).repoPrivateBtn()->click();
-    EXPECT_TRUE(panel->repoIsPrivate());
+    EXPECT_TRUE(internals(*panel).repoIsPrivate());
     EXPECT_FALSE(internals(*panel).repoPublicBtn()->isChecked());
     EXPECT_TRUE(internals(*panel).repoPrivateBtn()->isChecked());
 
     internals(*panel).newRepoCancelBtn()->click();
-    EXPECT_FALSE(panel->newRepoOverlayVisible());
+    EXPECT_FALSE(internals(*panel).newRepoOverlayVisible());
     EXPECT_TRUE(waitFor([&] { return internals(*panel).newRepoOverlay()->isHidden(); }));
 }
 

@@ -1,5 +1,6 @@
 #include "PaletteTestSupport.h"
 #include "palette/BadgeLayout.h"
+#include "support/CommandPaletteViewTestAccess.h"
 
 #include <QLabel>
 #include <set>
@@ -36,21 +37,21 @@ TEST(BadgeLayout, PacksRowsOfAtMost260AndFourRows) {
 TEST_F(PaletteTest, FilterIsACaseInsensitivePrefixMatchInListOrder) {
     defaults->registerDefaults({{QStringLiteral("cursorBlink"), true}});
     CommandPaletteView* palette = open();
-    EXPECT_TRUE(palette->filtered().empty()) << "nothing is listed before typing";
+    EXPECT_TRUE(internals(*palette).filtered().empty()) << "nothing is listed before typing";
     type(QStringLiteral("cur"));
     EXPECT_EQ(filteredTitles(),
               (QStringList{QStringLiteral("Cursor Block"), QStringLiteral("Cursor Beam"),
                            QStringLiteral("Cursor Underline"), QStringLiteral("Cursor Blink (on)")}));
-    ASSERT_EQ(palette->badgeViews().size(), 4u);
-    EXPECT_TRUE(palette->badgeContainer()->isVisible());
+    ASSERT_EQ(internals(*palette).badgeViews().size(), 4u);
+    EXPECT_TRUE(internals(*palette).badgeContainer()->isVisible());
     // The badges sit above the palette box, the brand tab hangs under it.
-    EXPECT_LT(palette->badgeContainer()->geometry().bottom(), palette->geometry().top());
+    EXPECT_LT(internals(*palette).badgeContainer()->geometry().bottom(), palette->geometry().top());
     EXPECT_EQ(palette->nameLabel()->geometry().top(), palette->geometry().bottom());
 
-    palette->searchField()->clear();
+    internals(*palette).searchField()->clear();
     type(QStringLiteral("BEAM"));
-    EXPECT_TRUE(palette->filtered().empty()) << "no substring match";
-    EXPECT_FALSE(palette->badgeContainer()->isVisible());
+    EXPECT_TRUE(internals(*palette).filtered().empty()) << "no substring match";
+    EXPECT_FALSE(internals(*palette).badgeContainer()->isVisible());
 }
 
 TEST_F(PaletteTest, OnlyTwentyCandidatesInAtMostFourRowsAndTheArrowsStopAtTheEnds) {
@@ -58,18 +59,18 @@ TEST_F(PaletteTest, OnlyTwentyCandidatesInAtMostFourRowsAndTheArrowsStopAtTheEnd
     CommandPaletteView* palette = open();
     palette->setup(numbered(25, &ran));
     type(QStringLiteral("item"));
-    ASSERT_EQ(palette->filtered().size(), 25u);
+    ASSERT_EQ(internals(*palette).filtered().size(), 25u);
     std::set<int> rowTops;
-    for (QWidget* badge : palette->badgeViews()) {
+    for (QWidget* badge : internals(*palette).badgeViews()) {
         rowTops.insert(badge->y());
         EXPECT_GE(badge->x(), 0);
     }
     EXPECT_LE(rowTops.size(), 4u);
-    EXPECT_LT(palette->badgeViews().size(), 20u) << "long titles fill four rows before 20 badges";
+    EXPECT_LT(internals(*palette).badgeViews().size(), 20u) << "long titles fill four rows before 20 badges";
     // Each row is at most 260 wide.
     for (int top : rowTops) {
         int left = INT_MAX, right = 0;
-        for (QWidget* badge : palette->badgeViews())
+        for (QWidget* badge : internals(*palette).badgeViews())
             if (badge->y() == top) {
                 left = std::min(left, badge->x());
                 right = std::max(right, badge->x() + badge->width());
@@ -78,9 +79,9 @@ TEST_F(PaletteTest, OnlyTwentyCandidatesInAtMostFourRowsAndTheArrowsStopAtTheEnd
     }
 
     press(Qt::Key_Left);
-    EXPECT_EQ(palette->selectedIndex(), 0);
+    EXPECT_EQ(internals(*palette).selectedIndex(), 0);
     for (int i = 0; i < 30; ++i) press(Qt::Key_Right);
-    EXPECT_EQ(palette->selectedIndex(), 19) << "the 20th candidate, which has no badge on show";
+    EXPECT_EQ(internals(*palette).selectedIndex(), 19) << "the 20th candidate, which has no badge on show";
     press(Qt::Key_Return);
     EXPECT_EQ(ran, QStringList{QStringLiteral("Item 19 with a longer title")});
     EXPECT_TRUE(waitClosed());
@@ -101,8 +102,8 @@ TEST_F(PaletteTest, ABadgeClickRunsItsCommand) {
     CommandPaletteView* palette = open();
     palette->setup(numbered(3, &ran));
     type(QStringLiteral("item"));
-    ASSERT_EQ(palette->badgeViews().size(), 3u);
-    QTest::mouseClick(palette->badgeViews()[1], Qt::LeftButton);
+    ASSERT_EQ(internals(*palette).badgeViews().size(), 3u);
+    QTest::mouseClick(internals(*palette).badgeViews()[1], Qt::LeftButton);
     EXPECT_EQ(ran, QStringList{QStringLiteral("Item 01 with a longer title")});
     EXPECT_TRUE(waitClosed());
 }
@@ -124,12 +125,12 @@ TEST_F(PaletteTest, ConfirmationTakesTheLastLetterTyped) {
         CommandPaletteView* palette = open();
         bool confirmed = false;
         palette->showConfirm(QStringLiteral("Sure? (y/n)"), [&] { confirmed = true; });
-        EXPECT_EQ(palette->searchField()->placeholderText(), QStringLiteral("Sure? (y/n)"));
+        EXPECT_EQ(internals(*palette).searchField()->placeholderText(), QStringLiteral("Sure? (y/n)"));
         type(c.typed);
         EXPECT_EQ(confirmed, c.confirmed);
         EXPECT_EQ(palette->isDismissing(), c.closed);
         if (!c.closed) {
-            EXPECT_TRUE(palette->searchField()->text().isEmpty()) << "another letter empties the field";
+            EXPECT_TRUE(internals(*palette).searchField()->text().isEmpty()) << "another letter empties the field";
             press(Qt::Key_Return);
             EXPECT_FALSE(palette->isDismissing());
             press(Qt::Key_Escape);
@@ -147,7 +148,7 @@ TEST_F(PaletteTest, InputIsTrimmedAndEmptyInputIsNoAnswer) {
     press(Qt::Key_Return);
     EXPECT_TRUE(answers.isEmpty());
     EXPECT_FALSE(palette->isDismissing());
-    palette->searchField()->clear();
+    internals(*palette).searchField()->clear();
     type(QStringLiteral("\t left right "));
     press(Qt::Key_Left); // moves the cursor in the text: input mode has no badges
     press(Qt::Key_Return);
@@ -158,25 +159,25 @@ TEST_F(PaletteTest, InputIsTrimmedAndEmptyInputIsNoAnswer) {
 TEST_F(PaletteTest, ALongPromptScrollsUntilTheFirstKeystroke) {
     CommandPaletteView* palette = open();
     palette->showInput(QStringLiteral("Short?"), [](const QString&) {});
-    EXPECT_EQ(palette->searchField()->placeholderText(), QStringLiteral("Short?"));
-    EXPECT_EQ(palette->marqueeLabel(), nullptr);
+    EXPECT_EQ(internals(*palette).searchField()->placeholderText(), QStringLiteral("Short?"));
+    EXPECT_EQ(internals(*palette).marqueeLabel(), nullptr);
 
     const QString prompt = QStringLiteral("Hide on Click Outside? (off) [on/off] and then some more words");
     palette->showInput(prompt, [](const QString&) {});
-    ASSERT_NE(palette->marqueeLabel(), nullptr);
-    EXPECT_TRUE(palette->searchField()->placeholderText().isEmpty());
-    EXPECT_TRUE(palette->marqueeTimer().isActive());
-    const int x0 = palette->marqueeLabel()->x();
-    for (int i = 0; i < 10; ++i) palette->marqueeTick();
-    EXPECT_DOUBLE_EQ(palette->marqueeOffset(), 6.0);
-    EXPECT_EQ(palette->marqueeLabel()->x(), x0 - 6);
+    ASSERT_NE(internals(*palette).marqueeLabel(), nullptr);
+    EXPECT_TRUE(internals(*palette).searchField()->placeholderText().isEmpty());
+    EXPECT_TRUE(internals(*palette).marqueeTimer().isActive());
+    const int x0 = internals(*palette).marqueeLabel()->x();
+    for (int i = 0; i < 10; ++i) internals(*palette).marqueeTick();
+    EXPECT_DOUBLE_EQ(internals(*palette).marqueeOffset(), 6.0);
+    EXPECT_EQ(internals(*palette).marqueeLabel()->x(), x0 - 6);
     // Past the end it jumps back to 30 % of the field's width and scrolls on.
-    for (int i = 0; i < 2000 && palette->marqueeOffset() > 0; ++i) palette->marqueeTick();
-    EXPECT_DOUBLE_EQ(palette->marqueeOffset(), -0.3 * palette->searchField()->width());
+    for (int i = 0; i < 2000 && internals(*palette).marqueeOffset() > 0; ++i) internals(*palette).marqueeTick();
+    EXPECT_DOUBLE_EQ(internals(*palette).marqueeOffset(), -0.3 * internals(*palette).searchField()->width());
 
     type(QStringLiteral("o"));
-    EXPECT_EQ(palette->marqueeLabel(), nullptr);
-    EXPECT_FALSE(palette->marqueeTimer().isActive());
+    EXPECT_EQ(internals(*palette).marqueeLabel(), nullptr);
+    EXPECT_FALSE(internals(*palette).marqueeTimer().isActive());
 }
 
 TEST_F(PaletteTest, TheToggleClosesAnOpenPaletteAndAHiddenWindowGetsNone) {

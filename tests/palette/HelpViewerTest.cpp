@@ -1,4 +1,5 @@
 #include "palette/HelpViewer.h"
+#include "support/HelpViewerTestAccess.h"
 
 #include <QDir>
 #include <QFile>
@@ -56,14 +57,14 @@ TEST(HelpViewer, AShortDocumentClosesAtTheFirstTick) {
     main.setGeometry(100, 100, 900, 500);
     main.show();
     HelpViewer viewer;
-    viewer.setStartDelay(0);
+    internals(viewer).setStartDelay(0);
     viewer.showLines(manyLines(3), &main, 720);
-    ASSERT_NE(viewer.window(), nullptr);
-    const QPoint offCentre = viewer.window()->geometry().center() - main.frameGeometry().center();
+    ASSERT_NE(internals(viewer).window(), nullptr);
+    const QPoint offCentre = internals(viewer).window()->geometry().center() - main.frameGeometry().center();
     EXPECT_LE(offCentre.manhattanLength(), 2) << "centred on the main window";
-    EXPECT_TRUE(viewer.window()->testAttribute(Qt::WA_ShowWithoutActivating));
-    EXPECT_EQ(viewer.documentView()->y(), 0) << "the top of the text at the top of the window";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return viewer.window() == nullptr; }, 5000))
+    EXPECT_TRUE(internals(viewer).window()->testAttribute(Qt::WA_ShowWithoutActivating));
+    EXPECT_EQ(internals(viewer).documentView()->y(), 0) << "the top of the text at the top of the window";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return internals(viewer).window() == nullptr; }, 5000))
         << "the timer started and its first tick closed the viewer";
 }
 
@@ -73,38 +74,38 @@ TEST(HelpViewer, ScrollsUpWheelsBackAndClosesOnEscapeOrASecondShow) {
     main.show();
     HelpViewer viewer;
     viewer.showLines(manyLines(40), &main, 720);
-    QWidget* document = viewer.documentView();
+    QWidget* document = internals(viewer).documentView();
     ASSERT_NE(document, nullptr);
-    EXPECT_FALSE(viewer.isScrolling()) << "it waits three seconds first";
+    EXPECT_FALSE(internals(viewer).isScrolling()) << "it waits three seconds first";
     const int start = document->y();
-    for (int i = 0; i < 10; ++i) viewer.tick();
+    for (int i = 0; i < 10; ++i) internals(viewer).tick();
     EXPECT_LT(document->y(), start) << "the text moves up";
     QWheelEvent back(QPointF(10, 10), QPointF(110, 110), QPoint(0, 200), QPoint(0, 0), Qt::NoButton,
                      Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(&main, &back);
-    EXPECT_LT(viewer.currentSpeed(), 0);
-    viewer.tick();
+    EXPECT_LT(internals(viewer).currentSpeed(), 0);
+    internals(viewer).tick();
     EXPECT_EQ(document->y(), start) << "back down no further than the start";
-    EXPECT_EQ(viewer.currentSpeed(), 0);
+    EXPECT_EQ(internals(viewer).currentSpeed(), 0);
 
     // A key other than Escape passes; Escape closes and is swallowed.
     QKeyEvent other(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier);
-    EXPECT_FALSE(QApplication::sendEvent(&main, &other) && viewer.window() == nullptr);
-    EXPECT_NE(viewer.window(), nullptr);
+    EXPECT_FALSE(QApplication::sendEvent(&main, &other) && internals(viewer).window() == nullptr);
+    EXPECT_NE(internals(viewer).window(), nullptr);
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(&main, &escape);
-    EXPECT_EQ(viewer.window(), nullptr);
-    EXPECT_FALSE(viewer.isScrolling());
+    EXPECT_EQ(internals(viewer).window(), nullptr);
+    EXPECT_FALSE(internals(viewer).isScrolling());
 
     // Shown again, a second show request closes it and opens nothing.
     viewer.showLines(manyLines(40), &main, 720);
-    ASSERT_NE(viewer.window(), nullptr);
-    QTest::mouseClick(viewer.window(), Qt::LeftButton);
-    EXPECT_NE(viewer.window(), nullptr) << "a click inside keeps it";
+    ASSERT_NE(internals(viewer).window(), nullptr);
+    QTest::mouseClick(internals(viewer).window(), Qt::LeftButton);
+    EXPECT_NE(internals(viewer).window(), nullptr) << "a click inside keeps it";
     viewer.showLines(manyLines(40), &main, 720);
-    EXPECT_EQ(viewer.window(), nullptr);
+    EXPECT_EQ(internals(viewer).window(), nullptr);
 
     viewer.showLines(manyLines(40), &main, 720);
     QTest::mouseClick(&main, Qt::LeftButton);
-    EXPECT_EQ(viewer.window(), nullptr) << "a click into another window closes it";
+    EXPECT_EQ(internals(viewer).window(), nullptr) << "a click into another window closes it";
 }

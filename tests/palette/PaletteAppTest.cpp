@@ -1,12 +1,13 @@
 // The palette in the running controller: opened by its action and the version button, its
 // commands reaching the controller's own operations, the search drawn by the terminals.
 #include "app/AppTestSupport.h"
-#include "app/palette/PaletteServiceHost.h"
 #include "app/window/WindowController.h"
 #include "chrome/HoverButton.h"
 #include "palette/HelpViewer.h"
 #include "palette/PaletteSubsystem.h"
 #include "support/Artifacts.h"
+#include "support/CommandPaletteViewTestAccess.h"
+#include "support/HelpViewerTestAccess.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -18,7 +19,9 @@ class PaletteApp : public apptest::AppTest {
 protected:
     void SetUp() override {
         AppTest::SetUp();
-        palette = &installPaletteService(*app, *defaults);
+        // The controller's own palette, made with it.
+        palette = dynamic_cast<PaletteSubsystem*>(app->services().palette.get());
+        ASSERT_NE(palette, nullptr);
         launch();
         ASSERT_TRUE(QTest::qWaitFor(
             [&] { return app->window()->isVisible() && !app->windowController().isAnimating(); }, 5000));
@@ -35,14 +38,14 @@ protected:
     void run(const QString& query) {
         CommandPaletteView* shown = open();
         ASSERT_NE(shown, nullptr);
-        QTest::keyClicks(shown->searchField(), query);
-        ASSERT_FALSE(shown->filtered().empty()) << query.toStdString();
-        QTest::keyClick(shown->searchField(), Qt::Key_Return);
+        QTest::keyClicks(internals(*shown).searchField(), query);
+        ASSERT_FALSE(internals(*shown).filtered().empty()) << query.toStdString();
+        QTest::keyClick(internals(*shown).searchField(), Qt::Key_Return);
     }
     void answer(const QString& text) {
         ASSERT_NE(palette->commandPalette(), nullptr);
-        QTest::keyClicks(palette->commandPalette()->searchField(), text);
-        QTest::keyClick(palette->commandPalette()->searchField(), Qt::Key_Return);
+        QTest::keyClicks(internals(*palette->commandPalette()).searchField(), text);
+        QTest::keyClick(internals(*palette->commandPalette()).searchField(), Qt::Key_Return);
     }
     bool waitClosed() {
         return QTest::qWaitFor([&] { return palette->commandPalette() == nullptr; }, 5000);
@@ -92,16 +95,16 @@ TEST_F(PaletteApp, CommandsReachTheController) {
 }
 
 TEST_F(PaletteApp, TheFieldTakesTheKeysOverAnEditorTabInVimMode) {
-    app->workspace().createEditorTab();
+    app->editorFiles().newTab();
     TabState& editor = tab(app->workspace().activeTab());
     ASSERT_TRUE(editor.editorView);
     editor.editorMode = EditorInputMode::vim;
     editor.editorView->setInputMode(EditorInputMode::vim);
     CommandPaletteView* shown = open();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shown->searchField()->hasFocus(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return internals(*shown).searchField()->hasFocus(); }, 5000));
     // Typed as the window receives keys, through its native window.
     for (const char c : {'n', 'e', 'w'}) QTest::keyClick(app->window()->windowHandle(), c);
-    EXPECT_EQ(shown->searchField()->text(), QStringLiteral("new"));
+    EXPECT_EQ(internals(*shown).searchField()->text(), QStringLiteral("new"));
     QTest::keyClick(app->window()->windowHandle(), Qt::Key_Escape);
     EXPECT_TRUE(waitClosed());
 }
@@ -127,10 +130,10 @@ TEST_F(PaletteApp, TheVersionButtonTogglesTheChangelog) {
     ASSERT_NE(button, nullptr);
     button->onClick();
     ASSERT_NE(palette->helpViewer(), nullptr);
-    ASSERT_NE(palette->helpViewer()->window(), nullptr);
-    EXPECT_TRUE(palette->helpViewer()->window()->isVisible());
+    ASSERT_NE(internals(*palette->helpViewer()).window(), nullptr);
+    EXPECT_TRUE(internals(*palette->helpViewer()).window()->isVisible());
     button->onClick();
-    EXPECT_EQ(palette->helpViewer()->window(), nullptr) << "a second click closes it";
+    EXPECT_EQ(internals(*palette->helpViewer()).window(), nullptr) << "a second click closes it";
 }
 
 TEST_F(PaletteApp, Artifacts) {
@@ -139,16 +142,16 @@ TEST_F(PaletteApp, Artifacts) {
     view(0)->terminal().process("\r\nsearch me: needle, Needle and NEEDLE\r\n");
 
     CommandPaletteView* shown = open();
-    QTest::keyClicks(shown->searchField(), QStringLiteral("c"));
+    QTest::keyClicks(internals(*shown).searchField(), QStringLiteral("c"));
     ASSERT_TRUE(testsupport::waitForAnimationsToEnd());
     testsupport::snapshot(content).save(dir + "/palette-badges.png");
-    QTest::keyClick(shown->searchField(), Qt::Key_Escape);
+    QTest::keyClick(internals(*shown).searchField(), Qt::Key_Escape);
     ASSERT_TRUE(waitClosed());
 
     run(QStringLiteral("Opacity"));
     ASSERT_TRUE(testsupport::waitForAnimationsToEnd());
     testsupport::snapshot(content).save(dir + "/palette-prompt.png");
-    QTest::keyClick(palette->commandPalette()->searchField(), Qt::Key_Escape);
+    QTest::keyClick(internals(*palette->commandPalette()).searchField(), Qt::Key_Escape);
     ASSERT_TRUE(waitClosed());
 
     run(QStringLiteral("Search"));
@@ -163,5 +166,5 @@ TEST_F(PaletteApp, Artifacts) {
 
     internals(*app).versionButton()->onClick();
     ASSERT_TRUE(testsupport::waitForAnimationsToEnd());
-    testsupport::snapshot(palette->helpViewer()->window()).save(dir + "/palette-changelog.png");
+    testsupport::snapshot(internals(*palette->helpViewer()).window()).save(dir + "/palette-changelog.png");
 }

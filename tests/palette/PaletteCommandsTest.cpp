@@ -1,5 +1,6 @@
 #include "PaletteTestSupport.h"
 #include "settings/SettingsDefaults.h"
+#include "support/CommandPaletteViewTestAccess.h"
 
 namespace {
 
@@ -144,7 +145,7 @@ TEST_F(PaletteCommands, SettingCommandsAskInThePalette) {
         ASSERT_NE(palette, nullptr);
         EXPECT_FALSE(palette->isDismissing()) << "the palette stays open for the answer";
         const QString shown =
-            palette->marqueeLabel() ? palette->marqueeFullText() : palette->searchField()->placeholderText();
+            internals(*palette).marqueeLabel() ? internals(*palette).marqueeFullText() : internals(*palette).searchField()->placeholderText();
         EXPECT_EQ(shown, prompt);
         press(Qt::Key_Escape);
         ASSERT_TRUE(waitClosed());

@@ -7,6 +7,7 @@
 #include "palette/PaletteHost.h"
 #include "palette/PaletteSubsystem.h"
 #include "platform/Defaults.h"
+#include "support/CommandPaletteViewTestAccess.h"
 
 #include <QColor>
 #include <QLineEdit>
@@ -91,15 +92,15 @@ protected:
         EXPECT_NE(palette, nullptr);
         return palette;
     }
-    void type(const QString& text) { QTest::keyClicks(subsystem->commandPalette()->searchField(), text); }
-    void press(Qt::Key key) { QTest::keyClick(subsystem->commandPalette()->searchField(), key); }
+    void type(const QString& text) { QTest::keyClicks(internals(*subsystem->commandPalette()).searchField(), text); }
+    void press(Qt::Key key) { QTest::keyClick(internals(*subsystem->commandPalette()).searchField(), key); }
     // Waits until the palette's closing fade has ended.
     bool waitClosed() {
         return QTest::qWaitFor([&] { return subsystem->commandPalette() == nullptr; }, 5000);
     }
     QStringList filteredTitles() const {
         QStringList titles;
-        for (const PaletteCommand& c : subsystem->commandPalette()->filtered()) titles << c.title;
+        for (const PaletteCommand& c : internals(*subsystem->commandPalette()).filtered()) titles << c.title;
         return titles;
     }
 

@@ -11,6 +11,7 @@
 #include "settings/SegmentedControl.h"
 #include "settings/SettingsToggle.h"
 #include "settings/ThemeCardView.h"
+#include "support/SettingsOverlayTestAccess.h"
 #include "support/Waits.h"
 
 #include <QFile>
@@ -80,11 +81,11 @@ TEST(SettingsPanel, RowsInOrderWithTheirTitles) {
         {"remote:relayHost", "Relay"},
         {"reset:resetDefaults", "Reset to Defaults"},
     };
-    ASSERT_EQ(p.panel->rows().size(), expected.size());
+    ASSERT_EQ(internals(*p.panel).rows().size(), expected.size());
     for (int i = 0; i < expected.size(); ++i) {
         SCOPED_TRACE(i + 1);
-        EXPECT_EQ(p.panel->rows().at(i)->objectName(), expected.at(i).first);
-        EXPECT_EQ(rowTitle(p.panel->rows().at(i)), expected.at(i).second);
+        EXPECT_EQ(internals(*p.panel).rows().at(i)->objectName(), expected.at(i).first);
+        EXPECT_EQ(rowTitle(internals(*p.panel).rows().at(i)), expected.at(i).second);
     }
     EXPECT_EQ(choiceOf(rowNamed(*p.panel, "choice:cursorStyle"))->labels(),
               (QStringList{"▁ Line", "▏Beam", "█ Block"}));
@@ -102,42 +103,42 @@ TEST(SettingsPanel, RowsInOrderWithTheirTitles) {
 TEST(SettingsPanel, LayoutStacksRowsUnderTheHeaderAndReflowsOnResize) {
     Panel p;
     p.build(600, 300);
-    EXPECT_EQ(p.panel->headerView()->geometry(), QRect(0, 0, 600, SettingsOverlay::headerH));
-    EXPECT_EQ(p.panel->contentScroll()->geometry(), QRect(0, 30, 600, 270));
-    EXPECT_EQ(p.panel->closeButton()->frame(), QRect(600 - 6 - 16, 7, 16, 16));
+    EXPECT_EQ(internals(*p.panel).headerView()->geometry(), QRect(0, 0, 600, SettingsOverlay::headerH));
+    EXPECT_EQ(internals(*p.panel).contentScroll()->geometry(), QRect(0, 30, 600, 270));
+    EXPECT_EQ(internals(*p.panel).closeButton()->frame(), QRect(600 - 6 - 16, 7, 16, 16));
 
     int y = 12;
     int docHeight = 12;
-    for (QWidget* row : p.panel->rows()) {
+    for (QWidget* row : internals(*p.panel).rows()) {
         const int h = row->objectName().startsWith("promptTheme") ? 124 : 28;
         EXPECT_EQ(row->geometry(), QRect(16, y, 600 - 32, h)) << row->objectName().toStdString();
         y += h + 12;
         docHeight += h + 12;
     }
-    EXPECT_EQ(p.panel->contentDoc()->height(), docHeight);
+    EXPECT_EQ(internals(*p.panel).contentDoc()->height(), docHeight);
 
     p.panel->resize(420, 300);
     QCoreApplication::processEvents();
-    EXPECT_EQ(p.panel->rows().first()->geometry(), QRect(16, 12, 420 - 32, 28));
-    EXPECT_EQ(p.panel->headerView()->geometry(), QRect(0, 0, 420, 30));
+    EXPECT_EQ(internals(*p.panel).rows().first()->geometry(), QRect(16, 12, 420 - 32, 28));
+    EXPECT_EQ(internals(*p.panel).headerView()->geometry(), QRect(0, 0, 420, 30));
 
     // The prompt-theme cards: 16 high, one apart, 3 in from the picker's edges.
-    QWidget* picker = p.panel->themePickerView();
-    ASSERT_EQ(p.panel->themeCards().size(), 7);
+    QWidget* picker = internals(*p.panel).themePickerView();
+    ASSERT_EQ(internals(*p.panel).themeCards().size(), 7);
     for (int i = 0; i < 7; ++i)
-        EXPECT_EQ(p.panel->themeCards().at(i)->geometry(), QRect(3, 3 + 17 * i, picker->width() - 6, 16));
+        EXPECT_EQ(internals(*p.panel).themeCards().at(i)->geometry(), QRect(3, 3 + 17 * i, picker->width() - 6, 16));
 }
 
 TEST(SettingsPanel, OpensOnItsFirstRowAndCloseButtonRunsOnClose) {
     Panel p;
     p.build(600, 200);
-    EXPECT_EQ(p.panel->contentScroll()->verticalScrollBar()->value(), 0);
-    EXPECT_GT(p.panel->contentScroll()->verticalScrollBar()->maximum(), 0);
+    EXPECT_EQ(internals(*p.panel).contentScroll()->verticalScrollBar()->value(), 0);
+    EXPECT_GT(internals(*p.panel).contentScroll()->verticalScrollBar()->maximum(), 0);
 
-    click(p.panel->closeButton()); // without onClose: nothing
+    click(internals(*p.panel).closeButton()); // without onClose: nothing
     int closes = 0;
     p.panel->onClose = [&closes] { ++closes; };
-    click(p.panel->closeButton());
+    click(internals(*p.panel).closeButton());
     EXPECT_EQ(closes, 1);
 }
 
@@ -155,7 +156,7 @@ TEST(SettingsPanel, ToggleWritesBeforeItReports) {
     EXPECT_EQ(p.reports.at(0).value, QVariant(true));
     EXPECT_EQ(storedAtReport, QVariant(true));
     // The reset row lights up now that a setting differs.
-    EXPECT_FALSE(qobject_cast<ResetRowView*>(p.panel->resetRow())->isDisabled());
+    EXPECT_FALSE(qobject_cast<ResetRowView*>(internals(*p.panel).resetRow())->isDisabled());
 }
 
 TEST(SettingsPanel, UnsetBellAndDictationSwitchesShowOn) {
@@ -397,7 +398,7 @@ TEST(SettingsPanel, TheRelayIsSetInItsOwnFieldAndTheSwitchShowsWhereStreamingSta
 TEST(SettingsPanel, PairingCodeIsSixDigitsStoredOnceAndUsedByTheRemoteSwitch) {
     Panel p;
     p.build();
-    const QString code = p.panel->pairingCode();
+    const QString code = internals(*p.panel).pairingCode();
     EXPECT_TRUE(QRegularExpression("^[0-9]{6}$").match(code).hasMatch()) << code.toStdString();
     EXPECT_EQ(p.env.defaults->string("remotePairingCode"), code);
     auto* codeLabel = rowNamed(*p.panel, "remote:remoteEnabled")->findChild<QLabel*>("code");
@@ -405,7 +406,7 @@ TEST(SettingsPanel, PairingCodeIsSixDigitsStoredOnceAndUsedByTheRemoteSwitch) {
 
     p.env.defaults->setValue("remoteRelayHost", "relay.example.net");
     SettingsOverlay again(*p.env.defaults, &p.host);
-    EXPECT_EQ(again.pairingCode(), code);
+    EXPECT_EQ(internals(again).pairingCode(), code);
     EXPECT_EQ(rowNamed(again, "remote:remoteEnabled")->findChild<QLabel*>("code")->text(), "Code: " + code);
 
     // Turned on after the stored code went away: the code the row shows.
@@ -425,8 +426,8 @@ TEST(SettingsPanel, PairingCodeIsSixDigitsStoredOnceAndUsedByTheRemoteSwitch) {
     for (int i = 0; i < 40; ++i) {
         env.defaults->removeObject("remotePairingCode");
         SettingsOverlay panel(*env.defaults, nullptr);
-        EXPECT_EQ(panel.pairingCode().size(), 6);
-        seen.insert(panel.pairingCode());
+        EXPECT_EQ(internals(panel).pairingCode().size(), 6);
+        seen.insert(internals(panel).pairingCode());
     }
     EXPECT_GT(seen.size(), 35);
 }

@@ -2,6 +2,7 @@
 #include "chrome/ChromeStyle.h"
 #include "settings/ColorThemeRow.h"
 #include "settings/ThemeCardView.h"
+#include "support/SettingsOverlayTestAccess.h"
 
 using namespace settingstest;
 using namespace chrometest;
@@ -73,13 +74,13 @@ TEST(PromptThemePicker, ShowsTheStoredNameAndReportsTheCardIndexWithoutWriting) 
         Panel p;
         if (c.stored.isValid()) p.env.defaults->setValue("promptTheme", c.stored);
         p.build();
-        for (int i = 0; i < p.panel->themeCards().size(); ++i)
-            EXPECT_EQ(p.panel->themeCards().at(i)->isChosen, i == c.chosen) << i;
+        for (int i = 0; i < internals(*p.panel).themeCards().size(); ++i)
+            EXPECT_EQ(internals(*p.panel).themeCards().at(i)->isChosen, i == c.chosen) << i;
     }
 
     Panel p;
     p.build();
-    const auto& cards = p.panel->themeCards();
+    const auto& cards = internals(*p.panel).themeCards();
     EXPECT_TRUE(cards.at(1)->sampleText().startsWith("Cyber     ╭─ ⚡user"));
     EXPECT_EQ(cards.at(0)->sampleText(), "Default   ~ %");
     click(cards.at(5));

@@ -5,6 +5,7 @@
 #include "settings/Autostart.h"
 #include "settings/ResetRowView.h"
 #include "settings/SettingsStyle.h"
+#include "support/SettingsOverlayTestAccess.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,9 +18,9 @@ using namespace chrometest;
 namespace {
 
 struct Panel : PanelFixture {
-    ResetRowView* row() const { return qobject_cast<ResetRowView*>(panel->resetRow()); }
+    ResetRowView* row() const { return qobject_cast<ResetRowView*>(internals(*panel).resetRow()); }
     HoverButton* button(const char* name) const {
-        return panel->confirmView() ? panel->confirmView()->findChild<HoverButton*>(name) : nullptr;
+        return internals(*panel).confirmView() ? internals(*panel).confirmView()->findChild<HoverButton*>(name) : nullptr;
     }
 };
 
@@ -38,16 +39,16 @@ TEST(ResetRow, AtDefaultsTheRowIsGreyAndDoesNothing) {
     ASSERT_TRUE(p.row());
     EXPECT_TRUE(p.row()->isDisabled());
     EXPECT_EQ(p.row()->background(), ResetRowView::disabledBg());
-    EXPECT_EQ(settingsui::labelColor(p.panel->resetLabel()), chrome::white(0.35, 0.4));
+    EXPECT_EQ(settingsui::labelColor(internals(*p.panel).resetLabel()), chrome::white(0.35, 0.4));
     click(p.row());
-    EXPECT_EQ(p.panel->confirmView(), nullptr);
+    EXPECT_EQ(internals(*p.panel).confirmView(), nullptr);
 
     // The owner recomputes after the window moved.
     p.env.defaults->setValue("windowX", 40.0);
     p.panel->updateResetButtonState();
     EXPECT_FALSE(p.row()->isDisabled());
     EXPECT_EQ(p.row()->background(), ResetRowView::normalBg());
-    EXPECT_EQ(settingsui::labelColor(p.panel->resetLabel()), chrome::rgb(0.9, 0.35, 0.35, 0.8));
+    EXPECT_EQ(settingsui::labelColor(internals(*p.panel).resetLabel()), chrome::rgb(0.9, 0.35, 0.35, 0.8));
 }
 
 TEST(ResetRow, QuestionWithdrawsByItselfAfterFourSecondsReportingNothing) {
@@ -55,12 +56,12 @@ TEST(ResetRow, QuestionWithdrawsByItselfAfterFourSecondsReportingNothing) {
     p.env.defaults->setValue("autoDim", true);
     p.build();
     click(p.row());
-    QWidget* confirm = p.panel->confirmView();
+    QWidget* confirm = internals(*p.panel).confirmView();
     ASSERT_TRUE(confirm);
-    EXPECT_FALSE(p.panel->resetLabel()->isVisible());
+    EXPECT_FALSE(internals(*p.panel).resetLabel()->isVisible());
     EXPECT_EQ(confirm->geometry(), p.row()->rect());
     EXPECT_EQ(confirm->findChild<QLabel*>("prompt")->text(), "Sure?");
-    QTimer* timer = p.panel->resetConfirmTimer();
+    QTimer* timer = internals(*p.panel).resetConfirmTimer();
     ASSERT_TRUE(timer);
     EXPECT_TRUE(timer->isActive());
     EXPECT_TRUE(timer->isSingleShot());
@@ -70,15 +71,15 @@ TEST(ResetRow, QuestionWithdrawsByItselfAfterFourSecondsReportingNothing) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return timer->remainingTime() < timer->interval(); }, 5000));
     const int remaining = timer->remainingTime();
     click(p.row());
-    EXPECT_EQ(p.panel->confirmView(), confirm);
-    EXPECT_EQ(p.panel->resetConfirmTimer(), timer);
+    EXPECT_EQ(internals(*p.panel).confirmView(), confirm);
+    EXPECT_EQ(internals(*p.panel).resetConfirmTimer(), timer);
     EXPECT_LE(timer->remainingTime(), remaining);
 
     // Let the wait run out (shortened here), then the fade-out.
     timer->setInterval(10);
-    QTRY_VERIFY_WITH_TIMEOUT(p.panel->resetConfirmTimer() == nullptr, 2000);
-    QTRY_VERIFY_WITH_TIMEOUT(p.panel->confirmView() == nullptr, 2000);
-    EXPECT_TRUE(p.panel->resetLabel()->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(internals(*p.panel).resetConfirmTimer() == nullptr, 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(internals(*p.panel).confirmView() == nullptr, 2000);
+    EXPECT_TRUE(internals(*p.panel).resetLabel()->isVisible());
     EXPECT_TRUE(p.reports.isEmpty());
 }
 
@@ -89,8 +90,8 @@ TEST(ResetRow, YesReportsTheResetOnceAndNoReportsNothing) {
 
     click(p.row());
     click(p.button("no"));
-    EXPECT_EQ(p.panel->resetConfirmTimer(), nullptr) << "an answer ends the wait at once";
-    QTRY_VERIFY_WITH_TIMEOUT(p.panel->confirmView() == nullptr, 2000);
+    EXPECT_EQ(internals(*p.panel).resetConfirmTimer(), nullptr) << "an answer ends the wait at once";
+    QTRY_VERIFY_WITH_TIMEOUT(internals(*p.panel).confirmView() == nullptr, 2000);
     EXPECT_TRUE(p.reports.isEmpty());
 
     click(p.row());
@@ -102,8 +103,8 @@ TEST(ResetRow, YesReportsTheResetOnceAndNoReportsNothing) {
     ASSERT_EQ(p.reports.size(), 1);
     EXPECT_EQ(p.reports.at(0).key, "resetDefaults");
     EXPECT_EQ(p.reports.at(0).value, QVariant(true));
-    QTRY_VERIFY_WITH_TIMEOUT(p.panel->confirmView() == nullptr, 2000);
-    EXPECT_TRUE(p.panel->resetLabel()->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(internals(*p.panel).confirmView() == nullptr, 2000);
+    EXPECT_TRUE(internals(*p.panel).resetLabel()->isVisible());
 }
 
 TEST(ResetToDefaults, ReturnsTheStoreAndFilesToTheFirstStartState) {

@@ -6,6 +6,7 @@
 #include "settings/ColorThemeRow.h"
 #include "settings/SettingsRowView.h"
 #include "support/Artifacts.h"
+#include "support/SettingsOverlayTestAccess.h"
 
 #include <QDir>
 #include <QImage>
@@ -38,7 +39,7 @@ TEST(Screenshots, SettingsPanel) {
     // The whole column, tall enough to show every row.
     ScreenshotBackdrop tall(listing());
     auto* panel = new SettingsOverlay(*env.defaults, &host, &tall);
-    const int fullHeight = SettingsOverlay::headerH + panel->contentDoc()->height();
+    const int fullHeight = SettingsOverlay::headerH + internals(*panel).contentDoc()->height();
     tall.resize(560, fullHeight + 8);
     panel->setGeometry(0, 0, 560, fullHeight);
     tall.show();

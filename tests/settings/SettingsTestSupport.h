@@ -5,6 +5,7 @@
 #include "platform/Defaults.h"
 #include "settings/SettingsHost.h"
 #include "settings/SettingsOverlay.h"
+#include "support/SettingsOverlayTestAccess.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -141,7 +142,7 @@ struct PanelFixture {
 };
 
 inline QWidget* rowNamed(const SettingsOverlay& panel, const QString& name) {
-    for (QWidget* row : panel.rows())
+    for (QWidget* row : internals(panel).rows())
         if (row->objectName() == name) return row;
     return nullptr;
 }

@@ -7,7 +7,7 @@
 
 class GitPanelViewTestAccess {
 public:
-    explicit GitPanelViewTestAccess(const GitPanelView& panel) : p_(panel) {}
+    explicit GitPanelViewTestAccess(GitPanelView& panel) : p_(panel) {}
 
     QWidget* headerCard() const { return p_.headerCard; }
     QLabel* projectLabel() const { return p_.projectLabel; }
@@ -58,11 +58,20 @@ public:
     QScrollArea* scrollView() const { return p_.scrollView; }
     QVBoxLayout* contentStack_() const { return p_.contentStack_; }
 
+    QString lastCwd() const { return p_.lastCwd(); }
+    bool repoIsPrivate() const { return p_.repoIsPrivate_; }
+    bool newRepoOverlayVisible() const { return p_.newRepoOverlayVisible_; }
+    const std::optional<QString>& expandedDiffFile() const { return p_.expandedDiffFile_; }
+    QWidget* currentDiffView() const { return p_.currentDiffView_; }
+    // Brings the code-hosting card up to the client's state, as a sign-in does.
+    void updateGithubCard() const { p_.updateGithubCard(); }
+    void showNewRepoOverlay() const { p_.showNewRepoOverlay(); }
+
 private:
-    const GitPanelView& p_;
+    GitPanelView& p_;
 };
 
 // `internals(*panel).statusLabel()`
-inline GitPanelViewTestAccess internals(const GitPanelView& panel) {
+inline GitPanelViewTestAccess internals(GitPanelView& panel) {
     return GitPanelViewTestAccess(panel);
 }

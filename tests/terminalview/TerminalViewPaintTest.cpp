@@ -65,15 +65,15 @@ TEST_F(PaintTest, CellsShowTheirColoursInverseAndHiddenText) {
         "\x1b[41m  \x1b[48;2;10;200;30m  \x1b[0m \x1b[32m\xe2\x96\x88\x1b[38;2;250;20;120m\xe2\x96\x88\x1b[0m"
         " \x1b[7m \x1b[0m \x1b[8;4;58;2;255;0;0mH\x1b[0m");
     const QImage image = grabImage(*view);
-    EXPECT_EQ(image.pixel(cellProbe(*view, 0, 0)), rgb(kAnsiColorCache[1]));
+    EXPECT_EQ(image.pixel(cellProbe(*view, 0, 0)), rgb(paletteColor(1)));
     EXPECT_EQ(image.pixel(cellProbe(*view, 0, 2)), qRgb(10, 200, 30));
     // Full blocks fill their cell with the foreground.
     const QRect block16 = cellRect(*view, 0, 5);
     const QRect blockTrue = cellRect(*view, 0, 6);
-    EXPECT_EQ(image.pixel(block16.center()), rgb(kAnsiColorCache[2]));
+    EXPECT_EQ(image.pixel(block16.center()), rgb(paletteColor(2)));
     EXPECT_EQ(image.pixel(blockTrue.center()), qRgb(250, 20, 120));
     // Inverse swaps the default colours: the cell is filled with the default foreground.
-    EXPECT_EQ(image.pixel(cellProbe(*view, 0, 8)), rgb(kDefaultFG));
+    EXPECT_EQ(image.pixel(cellProbe(*view, 0, 8)), rgb(kBaseDefaultFG));
     // Hidden text takes its background as foreground: only its underline shows.
     const QRect hidden = cellRect(*view, 0, 10);
     const int underlineY = hidden.top() + int(view->cellH()) - 2;
@@ -82,6 +82,19 @@ TEST_F(PaintTest, CellsShowTheirColoursInverseAndHiddenText) {
     EXPECT_EQ(inkIn(image, QRect(hidden.left(), hidden.top(), hidden.width(), underlineY - hidden.top()),
                     background(image)),
               0);
+}
+
+TEST_F(PaintTest, APaneDrawsWithThePaletteItIsHanded) {
+    view->show();
+    feed(*view, "\x1b[47m \x1b[0m \x1b[7m \x1b[0m");
+    const TerminalTheme& light = TerminalTheme::light();
+    PaneSettings lit = view->paneSettings();
+    lit.palette = Palette(light.defaultFG, light.defaultBG, light.ansiColors);
+    view->applySettings(lit);
+    const QImage image = grabImage(*view);
+    EXPECT_EQ(image.pixel(cellProbe(*view, 0, 0)), rgb(colorFromRgb(light.ansiColors[7])));
+    EXPECT_EQ(image.pixel(cellProbe(*view, 0, 2)), rgb(light.defaultFG)) << "inverse shows the default foreground";
+    EXPECT_EQ(view->terminal().palette(), lit.palette) << "the shell's colour queries answer from it too";
 }
 
 TEST_F(PaintTest, EveryUnderlineStyleDrawsItsOwnLine) {

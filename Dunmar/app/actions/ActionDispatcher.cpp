@@ -24,7 +24,7 @@ bool ActionDispatcher::perform(Action action) {
         app_.workspace().addTab();
         return true;
     case Action::newEditorTab:
-        app_.workspace().createEditorTab();
+        app_.editorFiles().newTab();
         return true;
     case Action::closeTab:
         app_.workspace().closeCurrentTab();
@@ -45,13 +45,13 @@ bool ActionDispatcher::perform(Action action) {
         app_.workspace().switchSplitPane();
         return true;
     case Action::openFile:
-        app_.workspace().openEditorFile();
+        app_.editorFiles().openIntoActiveTab();
         return true;
     case Action::save:
-        app_.workspace().saveCurrentEditor();
+        app_.editorFiles().saveActive();
         return true;
     case Action::saveAs:
-        app_.workspace().saveCurrentEditorAs();
+        app_.editorFiles().saveActiveAs();
         return true;
     case Action::togglePreview:
         app_.services().editor->togglePreview();

@@ -40,9 +40,9 @@ QStringList soundSettingsCommand() {
 }
 
 // The open tabs as the manager sees them.
-class WorkspaceDictationHost final : public DictationHost {
+class DictationHostAdapter final : public DictationHost {
 public:
-    WorkspaceDictationHost(Defaults& defaults, Workspace& workspace, QWidget* window)
+    DictationHostAdapter(Defaults& defaults, Workspace& workspace, QWidget* window)
         : defaults_(defaults), workspace_(workspace), window_(window) {}
 
     std::optional<ActiveTab> activeTab() const override {
@@ -186,7 +186,7 @@ private:
         }
     }
 
-    WorkspaceDictationHost host_;
+    DictationHostAdapter host_;
     QPointer<QWidget> window_;
     QPointer<HeaderBarView> header_;
     DictationOverlay overlay_;

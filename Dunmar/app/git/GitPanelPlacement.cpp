@@ -1,11 +1,15 @@
 #include "app/git/GitPanelPlacement.h"
 
+#include "app/git/GitPanelLayout.h"
 #include "app/git/ShellActivityWatch.h"
-#include "app/tabs/TabState.h"
-#include "app/sidepanel/GitPanelLayout.h"
+#include "app/session/SessionRestore.h"
 #include "app/sidepanel/SidePanelColumn.h"
+#include "app/tabs/TabState.h"
 #include "app/workspace/Workspace.h"
+#include "chrome/HeaderBarView.h"
+#include "platform/ProcessCwd.h"
 
+#include <QDir>
 #include <QGraphicsOpacityEffect>
 #include <QPropertyAnimation>
 
@@ -37,7 +41,15 @@ void fade(QWidget* w, double to, int ms, std::function<void()> done = {}) {
 GitPanelPlacement::GitPanelPlacement(Workspace& workspace, SidePanelColumn& column,
                                      std::function<QRect()> termFrame, QObject* parent)
     : QObject(parent), workspace_(workspace), column_(column), termFrame_(std::move(termFrame)) {
-    workspace_.attachGitPanel = [this](TabState& tab) { attachPanel(tab); };
+    workspace_.setTabObserver(*this);
+}
+
+QString GitPanelPlacement::folderOf(const TabState& tab) {
+    return tab.termView ? cwdForPid(tab.termView->childPid()) : QDir::homePath();
+}
+
+void GitPanelPlacement::setButtonActive(bool active) {
+    if (header_) header_->setGitActive(active);
 }
 
 void GitPanelPlacement::attachPanel(TabState& tab) {
@@ -94,13 +106,13 @@ void GitPanelPlacement::toggleGitPanel() {
         const bool fresh = !tab->gitPanel;
         if (fresh) attachPanel(*tab);
         column_.layout();
-        if (tab->gitPanel) tab->gitPanel->startRefreshing(workspace_.gitFolderOf(*tab));
+        if (tab->gitPanel) tab->gitPanel->startRefreshing(folderOf(*tab));
         if (fresh || tab->gitPanel->graphicsEffect()) {
             for (QWidget* w :
                  {static_cast<QWidget*>(tab->gitPanel.data()), static_cast<QWidget*>(tab->gitDivider.data())})
                 if (w) fade(w, 1.0, kFadeInMs);
         }
-        workspace_.setGitButtonActive(true);
+        setButtonActive(true);
     } else {
         if (tab->gitPanel) tab->gitPanel->stopRefreshing();
         // The panel that fades out is this tab's, whichever tab is active when the fade ends.
@@ -126,7 +138,7 @@ void GitPanelPlacement::toggleGitPanel() {
         else
             done();
         if (divider) fade(divider, 0.0, kFadeOutMs);
-        workspace_.setGitButtonActive(false);
+        setButtonActive(false);
         column_.layout();
     }
     workspace_.saveSession();
@@ -146,7 +158,7 @@ void GitPanelPlacement::handleGitDividerDrag(double delta) {
 }
 
 bool GitPanelPlacement::isSidebarPanelShown(const QString& id) const {
-    if (id == QLatin1String("git")) return workspace_.isGitPanelShown();
+    if (id == QLatin1String("git")) return isShown();
     if (id == QLatin1String("picker")) return column_.isWebPickerShown();
     if (id == QLatin1String("ssh")) return column_.isSSHManagerShown();
     return false;
@@ -159,4 +171,60 @@ void GitPanelPlacement::toggleSidebarPanel(const QString& id) {
         column_.toggleWebPicker();
     else if (id == QLatin1String("ssh"))
         column_.toggleSSHManager();
+}
+
+bool GitPanelPlacement::isShown() const {
+    const TabState* tab = workspace_.tabs().active();
+    return tab && tab->gitPosition != GitPanelPosition::none;
+}
+
+void GitPanelPlacement::followActiveShell() {
+    const TabState* tab = workspace_.tabs().active();
+    if (!tab || !tab->gitPanel || tab->gitPosition == GitPanelPosition::none) return;
+    tab->gitPanel->updateCwd(folderOf(*tab));
+}
+
+// ---- The tabs' life ------------------------------------------------------------------------------
+
+void GitPanelPlacement::tabHidden(TabState& tab) {
+    if (tab.gitPanel) {
+        tab.gitPanel->stopRefreshing();
+        tab.gitPanel->hide();
+    }
+    if (tab.gitDivider) tab.gitDivider->hide();
+}
+
+void GitPanelPlacement::tabShown(TabState& tab) {
+    if (tab.gitPanel && tab.gitPosition != GitPanelPosition::none)
+        tab.gitPanel->startRefreshing(folderOf(tab));
+    setButtonActive(tab.gitPosition != GitPanelPosition::none);
+}
+
+void GitPanelPlacement::tabClosed(TabState& tab, bool now) {
+    if (now) {
+        delete tab.gitPanel.data();
+        delete tab.gitDivider.data();
+        return;
+    }
+    if (tab.gitPanel) {
+        tab.gitPanel->stopRefreshing();
+        tab.gitPanel->deleteLater();
+    }
+    if (tab.gitDivider) tab.gitDivider->deleteLater();
+}
+
+void GitPanelPlacement::tabRestored(TabState& tab, const session::RestoreTab& entry) {
+    if (!entry.git) return;
+    tab.gitPosition = entry.git->position;
+    if (entry.git->ratio) tab.gitRatio = *entry.git->ratio;
+    if (entry.git->ratioV) tab.gitRatioV = *entry.git->ratioV;
+    if (entry.git->ratioH) tab.gitRatioH = *entry.git->ratioH;
+    attachPanel(tab);
+    // The stored folder text as it was: the shell may not be in it yet.
+    if (tab.gitPanel) tab.gitPanel->startRefreshing(entry.git->refreshDirectory);
+    setButtonActive(true);
+}
+
+std::unique_ptr<GitService> makeGitService(GitPanelPlacement& placement) {
+    return std::make_unique<GitPanelService>(&placement);
 }

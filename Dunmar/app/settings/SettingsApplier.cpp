@@ -112,7 +112,7 @@ void SettingsApplier::applyAtLaunch() {
     const QPointer<SettingsApplier> self(this);
     setApplyThemeHook([self](const TerminalTheme&, const ThemeEditorColors&) {
         if (!self) return;
-        for (EditorView* editor : self->workspace_.editorViews()) applyEditorTheme(editor);
+        for (EditorView* editor : self->workspace_.tabs().editorViews()) applyEditorTheme(editor);
     });
     // A desktop switching between light and dark changes the application's palette; a colour theme
     // that follows the desktop follows it.
@@ -294,7 +294,9 @@ void SettingsApplier::setCursorStyle(int style) {
 }
 
 PaneSettings SettingsApplier::paneSettings() const {
-    return settings::paneSettingsFrom(store_);
+    PaneSettings pane = settings::paneSettingsFrom(store_);
+    pane.palette = activePalette();
+    return pane;
 }
 
 void SettingsApplier::applyStoredToPanes() {
@@ -316,6 +318,7 @@ void SettingsApplier::applyColorTheme(qint64 index) {
     applyTheme(themeForColorThemeSetting(index));
     setBackdropMaterial(activeTheme.visualMaterial, lightAppearanceFor(index));
     setBackdropIntensity(store_.doubleValue(settings::kBlurIntensity));
+    updatePanes([](PaneSettings& pane) { pane.palette = activePalette(); });
     for (TerminalView* view : workspace_.allTerminalViews()) {
         view->markDirty();
         view->update();
@@ -325,6 +328,7 @@ void SettingsApplier::applyColorTheme(qint64 index) {
 void SettingsApplier::followDesktopAppearance() {
     if (store_.integer(settings::kColorTheme) != 3) return;
     applyTheme(resolveSystemTheme());
+    updatePanes([](PaneSettings& pane) { pane.palette = activePalette(); });
     for (TerminalView* view : workspace_.allTerminalViews())
         if (view) view->update();
 }
@@ -357,7 +361,7 @@ void SettingsApplier::setUsageBadgeVisible(bool visible) {
 void SettingsApplier::applyEditorTheme(EditorView* editor) {
     if (!editor) return;
     const QColor background = toQColor(kTerminalBackground);
-    editor->applyColors(background, toQColor(kDefaultFG));
+    editor->applyColors(background, toQColor(activePalette().defaultFG));
     editor->setHighlightDark(background.valueF() < 0.5f);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/sidepanel/GitPanelLayout.h"
+#include "app/git/GitPanelLayout.h"
 #include "app/tabs/TabState.h"
 #include "git/GitPanelDividerView.h"
 #include "git/GitPanelView.h"

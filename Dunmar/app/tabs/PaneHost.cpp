@@ -2,14 +2,14 @@
 
 #include "app/SubsystemServices.h"
 #include "app/settings/SettingsPanelController.h"
-#include "app/sidepanel/SidePanelColumn.h"
 #include "app/tabs/TerminalBellPane.h"
 #include "app/window/WindowController.h"
 #include "app/workspace/Workspace.h"
 #include "bell/BellManager.h"
 #include "chrome/AlertSheetView.h"
+#include "chrome/SidebarContextMenu.h"
 
-PaneHost::PaneHost(ActionHandler& actions, Workspace& workspace, SidePanelColumn& sidePanels,
+PaneHost::PaneHost(ActionHandler& actions, Workspace& workspace, const SidebarMenuHost& sidePanels,
                    WindowController& window, SettingsPanelController& settings, SubsystemServices& services)
     : actions_(actions), workspace_(workspace), sidePanels_(sidePanels), window_(window), settings_(settings),
       services_(services) {}
@@ -52,11 +52,11 @@ void PaneHost::sendRemoteOutput(const QString& text) {
 bool PaneHost::isShown(Action togglePanel) const {
     switch (togglePanel) {
     case Action::toggleGitPanel:
-        return workspace_.isGitPanelShown();
+        return sidePanels_.isSidebarPanelShown(QStringLiteral("git"));
     case Action::toggleWebPicker:
-        return sidePanels_.isWebPickerShown();
+        return sidePanels_.isSidebarPanelShown(QStringLiteral("picker"));
     case Action::toggleSSHManager:
-        return sidePanels_.isSSHManagerShown();
+        return sidePanels_.isSidebarPanelShown(QStringLiteral("ssh"));
     default:
         return false;
     }

@@ -7,18 +7,18 @@
 
 class ActionHandler;
 class SettingsPanelController;
-class SidePanelColumn;
+class SidebarMenuHost;
 class WindowController;
 class Workspace;
 struct SubsystemServices;
 
 // The owner every terminal pane is made with. A pane asks one object, but its questions have
-// several owners: the tabs (a switched shell, the bell, the git panel's check mark), the side-panel
-// column, the settings panel, the window, the palette's search and the remote viewer. This is the
+// several owners: the tabs (a switched shell, the bell), the side panels (the check marks of the
+// menu), the settings panel, the window, the palette's search and the remote viewer. This is the
 // panes' one door to them; it holds no state of its own.
 class PaneHost final : public TerminalViewHost {
 public:
-    PaneHost(ActionHandler& actions, Workspace& workspace, SidePanelColumn& sidePanels,
+    PaneHost(ActionHandler& actions, Workspace& workspace, const SidebarMenuHost& sidePanels,
              WindowController& window, SettingsPanelController& settings, SubsystemServices& services);
 
     // The content view, over which in-window questions are shown, and the version button in it.
@@ -45,7 +45,7 @@ public:
 private:
     ActionHandler& actions_;
     Workspace& workspace_;
-    SidePanelColumn& sidePanels_;
+    const SidebarMenuHost& sidePanels_;
     WindowController& window_;
     SettingsPanelController& settings_;
     SubsystemServices& services_;

@@ -73,3 +73,10 @@ int TabList::indexOfEditorView(const QObject* editor) const {
         if (tabs_[static_cast<size_t>(i)].editorView.data() == editor) return i;
     return -1;
 }
+
+QList<EditorView*> TabList::editorViews() const {
+    QList<EditorView*> editors;
+    for (const TabState& tab : tabs_)
+        if (tab.editorView) editors.append(tab.editorView);
+    return editors;
+}

@@ -47,6 +47,8 @@ public:
     int indexOfEditorView(const QObject* editor) const;
 
     const std::vector<TabState>& tabs() const { return tabs_; }
+    // Every editor tab's view, in tab order.
+    QList<EditorView*> editorViews() const;
 
     // Each per-tab value as one list in tab order, for code that reads a whole column at once
     // (the tab strip's titles, colours and bell marks).

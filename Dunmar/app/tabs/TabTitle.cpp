@@ -35,3 +35,11 @@ QStringList tabTitles(const TabList& tabs,
     }
     return titles;
 }
+
+QStringList unsavedEditorTitles(const TabList& tabs, const QString& homeDirectory) {
+    QStringList titles;
+    for (const TabState& tab : tabs.tabs())
+        if (tab.type == TabType::editor && tab.editorDirty)
+            titles << tabTitle(tab.customName, std::nullopt, homeDirectory, false);
+    return titles;
+}

@@ -21,3 +21,6 @@ QString directoryTitle(const QString& directory, const QString& homeDirectory);
 QStringList tabTitles(const TabList& tabs,
                       const std::function<std::optional<QString>(int index)>& shellDirectory,
                       const QString& homeDirectory);
+
+// The titles of the editor tabs with unsaved changes, in tab order, without the strip's "• " mark.
+QStringList unsavedEditorTitles(const TabList& tabs, const QString& homeDirectory);

@@ -3,14 +3,12 @@
 #include "app/session/SessionFormat.h"
 #include "app/session/SessionRestore.h"
 #include "app/session/SessionStore.h"
-#include "app/tabs/EditorKeyRouting.h"
+#include "app/tabs/EditorTabFiles.h"
 #include "app/tabs/TabList.h"
+#include "app/tabs/TabObserver.h"
 #include "app/window/BellPreviewInset.h"
 #include "app/window/WindowHost.h"
 #include "bell/BellHost.h"
-#include "editor/RecoveryKeeper.h"
-#include "editor/RecoveryStore.h"
-#include "localisation/LocText.h"
 #include "terminalview/PaneSettings.h"
 
 #include <QObject>
@@ -24,11 +22,9 @@ class BellManager;
 class BorderlessWindow;
 class ContentView;
 class Defaults;
-class EditorAlertOverlay;
 class EditorView;
 class FooterBarView;
 class HeaderBarView;
-class QKeyEvent;
 class QWidget;
 class SplitContainer;
 class TerminalView;
@@ -57,6 +53,10 @@ public:
     // ---- What the tabs need of the program around them --------------------------------------------
     // The owner each new pane is made with; set before the first tab opens.
     void setPaneHost(TerminalViewHost& host) { paneHost_ = &host; }
+    // The owner of what else belongs to each tab (its git panel), told of the tabs' life.
+    void setTabObserver(TabObserver& observer) { observer_ = &observer; }
+    // The editor tabs' files: the close question's Save and the saved editor tabs go to them.
+    void setEditorFiles(EditorTabFiles& files) { editorFiles_ = &files; }
     // The bell handler; BellManager::shared() unless another was set.
     BellManager& bell() const;
     void setBellManager(BellManager* bell) { bell_ = bell; }
@@ -109,11 +109,6 @@ public:
     int activeTab() const { return tabs_.activeTab(); }
     SessionStore& sessionStore() { return sessionStore_; }
 
-    // Asks the user for a file to open or a name to save under; none when the user cancelled. A
-    // file dialog unless replaced.
-    enum class FileChoice { open, saveAs };
-    std::function<std::optional<QString>(FileChoice, const QString& suggestedPath)> chooseFile;
-
     // ---- Tabs --------------------------------------------------------------------------------
     // The shell of a new tab: "/bin/zsh", "/bin/bash" or "/bin/sh" by the setting
     // "defaultShellIndex"; any other index gives "/bin/zsh".
@@ -138,8 +133,6 @@ public:
     void renameTab(int index, const std::optional<QString>& name);
     // The titles of the tab strip, in tab order.
     QStringList tabTitles() const;
-    // The titles of the editor tabs with unsaved changes, without the strip's "• " mark.
-    QStringList unsavedEditorTitles() const;
     // The pane with the keyboard in the active tab: its second pane when split and chosen.
     TerminalView* activePane() const;
     // Whether `view` is one of the active tab's panes.
@@ -160,25 +153,9 @@ public:
     // Each shell gets its hang-up now; the tab list is empty after.
     void releaseAllPanes();
 
-    // ---- Editor tabs -------------------------------------------------------------------------
-    void createEditorTab();
-    // Asks for a file and loads it into the active editor tab in place of its text; nothing for a
-    // terminal tab.
-    void openEditorFile();
-    // Opens an editor tab for the file at `path`, or an empty one for none, and shows it. A file
-    // that may not or cannot be read opens nothing and says why in a warning panel.
-    bool createEditorTabInternal(const std::optional<QString>& path);
-    void saveCurrentEditor();
-    void saveCurrentEditorAs();
-    // Saves the editor of tab `index` to its file, asking for a name when it has none; the editor
-    // may ask a question first. `done` hears true only when the file was written: a cancelled
-    // choice or question, or a failed write, leaves the tab modified.
-    void saveEditorOfTab(int index, bool askForName = false, std::function<void(bool saved)> done = {});
-    // The footer's editor mode for the active editor tab.
-    void setActiveEditorMode(EditorInputMode mode);
-    // What the window's key handling needs to know of the active editor tab, and its routed keys.
-    editorkeys::EditorState editorState() const;
-    void handleEditorKey(const editorkeys::Route& route, QKeyEvent* event);
+    // Adds a new tab's page over the others, shows it with a fade and gives `focus` the keyboard;
+    // the page before it is hidden.
+    void presentTab(TabState tab, QWidget* focus);
 
     // ---- Splits ------------------------------------------------------------------------------
     // Splits the active tab side by side (vertical) or one above the other, closes its split (asking
@@ -199,15 +176,6 @@ public:
     // The menus' shell commands restart the active tab's primary pane, even while the second one
     // has the keyboard.
     void switchShellOfPrimaryPane(int shellIndex);
-    // Whether the active tab shows its git panel.
-    bool isGitPanelShown() const;
-    // The git panel follows the active shell's folder.
-    void updateGitPanelCwd();
-    // The folder a tab's git panel follows: its shell's, or the home folder for an editor tab.
-    static QString gitFolderOf(const TabState& tab);
-    void setGitButtonActive(bool active);
-    // Gives a tab its git panel and divider; set by the git panel's placement.
-    std::function<void(TabState&)> attachGitPanel;
 
     // ---- The reset to defaults ------------------------------------------------------------------
     // Closes every split and gives each remaining pane an empty screen without scrollback.
@@ -216,8 +184,6 @@ public:
     void closeTabsForReset();
     // The first tab's pane starts the default shell anew.
     void restartFirstShell();
-    // Every editor tab's view.
-    QList<EditorView*> editorViews() const;
 
     // ---- Saved tabs --------------------------------------------------------------------------
     // Writes the open tabs, the active tab, the window frame and the side-panel state. Skipped
@@ -226,31 +192,8 @@ public:
     // Rebuilds the saved tabs; false when nothing was saved.
     bool restoreSession();
 
-    // ---- Unsaved text across an end the user did not choose (WorkspaceRecovery.cpp) ----------
-    // Keeps each dirty editor's text in a recovery record while it is unsaved.
-    RecoveryKeeper& recovery() const { return *recovery_; }
-    // The program is ended without being asked: every dirty editor's text is written now.
-    void keepUnsavedText();
-    // The user chose to end with unsaved text: this run's records go.
-    void discardUnsavedText();
-    // Offers the text an earlier run kept: a question over the window whose default answer (Open)
-    // puts each text back into a tab as an unsaved change; Discard removes the records, Later
-    // (Escape) keeps them for the next start. Nothing when there is none.
-    void offerRecoveredText();
-
 private:
     void doCloseTab(int index);
-    // Only the panel on show refreshes: a hidden tab's panel stops, and picks up again in its
-    // tab's folder when the tab is shown.
-    static void pauseGitPanel(TabState& tab);
-    static void resumeGitPanel(TabState& tab);
-    // The one editor panel shown over the content (a warning); a new one replaces it.
-    void showEditorOverlay(EditorAlertOverlay* overlay);
-    void showEditorWarning(const QString& path, const LocText& reason);
-    // The tab now holds the file at `path`: its path, name and language, unmodified.
-    void bindEditorFile(TabState& tab, const QString& path);
-    // Adds a new tab's page over the others and fades it in; the page before it is hidden.
-    void presentNewTab(TabState tab, QWidget* focus);
     void putOnTopOfPages(QWidget* page);
     void hideAllPagesBut(int index);
     void crossFade(QWidget* from, QWidget* to);
@@ -271,15 +214,13 @@ private:
 
     session::SessionSnapshot sessionSnapshot() const;
     void restoreTerminalTab(const session::RestoreTab& entry);
-    void restoreEditorTab(const session::RestoreTab& entry);
-    void restoreRecoveredText(const std::vector<recovery::Record>& records);
-    // The editor tabs as the recovery keeper sees them.
-    QList<RecoveryKeeper::Tab> recoveryTabs() const;
 
     Defaults& defaults_;
     ToastService& toasts_;
     const WindowState& window_;
     TerminalViewHost* paneHost_ = nullptr;
+    TabObserver* observer_ = nullptr;
+    EditorTabFiles* editorFiles_ = nullptr;
     BellManager* bell_ = nullptr;
     BellPreviewInset bellPreviewInset_;
     TabList tabs_;
@@ -288,6 +229,4 @@ private:
     HeaderBarView* headerView_ = nullptr;
     FooterBarView* footerView_ = nullptr;
     QSet<QString> shellsToldMissing_;
-    QPointer<EditorAlertOverlay> activeOverlay_;
-    RecoveryKeeper* recovery_ = nullptr;
 };

@@ -19,14 +19,6 @@ QStringList Workspace::tabTitles() const {
         QDir::homePath());
 }
 
-QStringList Workspace::unsavedEditorTitles() const {
-    QStringList titles;
-    for (const TabState& tab : tabs_.tabs())
-        if (tab.type == TabType::editor && tab.editorDirty)
-            titles << tabTitle(tab.customName, std::nullopt, QDir::homePath(), false);
-    return titles;
-}
-
 void Workspace::updateHeaderTabs() {
     if (!headerView_) return;
     QList<QColor> colors;
@@ -84,36 +76,4 @@ void Workspace::switchShellOf(TerminalView* pane, int shellIndex) {
         self->updateHeaderTabs();
         self->updateFooter();
     });
-}
-
-bool Workspace::isGitPanelShown() const {
-    const TabState* tab = tabs_.find(tabs_.activeTab());
-    return tab && tab->gitPosition != GitPanelPosition::none;
-}
-
-void Workspace::updateGitPanelCwd() {
-    const TabState* tab = tabs_.active();
-    if (!tab || !tab->gitPanel || tab->gitPosition == GitPanelPosition::none) return;
-    tab->gitPanel->updateCwd(gitFolderOf(*tab));
-}
-
-QString Workspace::gitFolderOf(const TabState& tab) {
-    return tab.termView ? cwdForPid(tab.termView->childPid()) : QDir::homePath();
-}
-
-void Workspace::setGitButtonActive(bool active) {
-    if (headerView_) headerView_->setGitActive(active);
-}
-
-void Workspace::pauseGitPanel(TabState& tab) {
-    if (tab.gitPanel) {
-        tab.gitPanel->stopRefreshing();
-        tab.gitPanel->hide();
-    }
-    if (tab.gitDivider) tab.gitDivider->hide();
-}
-
-void Workspace::resumeGitPanel(TabState& tab) {
-    if (tab.gitPanel && tab.gitPosition != GitPanelPosition::none)
-        tab.gitPanel->startRefreshing(gitFolderOf(tab));
 }

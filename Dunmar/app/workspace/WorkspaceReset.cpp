@@ -57,10 +57,3 @@ void Workspace::restartFirstShell() {
     // The pane hangs up its shell itself before it starts the new one.
     if (TerminalView* view = tabs_.at(0).termView) view->switchShell(defaultShell());
 }
-
-QList<EditorView*> Workspace::editorViews() const {
-    QList<EditorView*> editors;
-    for (const TabState& tab : tabs_.tabs())
-        if (tab.editorView) editors.append(tab.editorView);
-    return editors;
-}

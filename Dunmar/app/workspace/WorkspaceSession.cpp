@@ -68,16 +68,14 @@ bool Workspace::restoreSession() {
         const SessionStore::RestoreGuard restoring = sessionStore_.beginRestore();
         const BellSuppression quiet(bell());
         for (const session::RestoreTab& entry : plan->tabs) {
-            if (entry.type == TabType::editor)
-                restoreEditorTab(entry);
-            else
+            if (entry.type != TabType::editor)
                 restoreTerminalTab(entry);
+            else if (editorFiles_)
+                editorFiles_->restoreTab(entry);
         }
         if (plan->activeTab) switchToTab(std::min(*plan->activeTab, tabs_.count() - 1));
 
         onPagesChanged();
-        if (const TabState* active = tabs_.active(); active && active->gitPosition != GitPanelPosition::none)
-            headerView_->setGitActive(true);
         onRestoreWindowState(*plan);
     }
     updateHeaderTabs();
@@ -92,14 +90,7 @@ void Workspace::restoreTerminalTab(const session::RestoreTab& entry) {
     if (!tab || !tab->splitContainer) return;
     if (entry.customName) tab->customName = entry.customName;
 
-    if (entry.git) {
-        tab->gitPosition = entry.git->position;
-        if (entry.git->ratio) tab->gitRatio = *entry.git->ratio;
-        if (entry.git->ratioV) tab->gitRatioV = *entry.git->ratioV;
-        if (entry.git->ratioH) tab->gitRatioH = *entry.git->ratioH;
-        if (attachGitPanel) attachGitPanel(*tab);
-        if (tab->gitPanel) tab->gitPanel->startRefreshing(entry.git->refreshDirectory);
-    }
+    if (observer_) observer_->tabRestored(*tab, entry);
 
     if (entry.split) {
         SplitContainer* c = tab->splitContainer;
@@ -122,32 +113,4 @@ void Workspace::restoreTerminalTab(const session::RestoreTab& entry) {
         }
         c->setActivePane(true);
     }
-}
-
-void Workspace::restoreEditorTab(const session::RestoreTab& entry) {
-    if (!createEditorTabInternal(std::nullopt)) return;
-    TabState* tab = tabs_.active();
-    if (!tab || !tab->editorView) return;
-    const QPointer<EditorView> editor = tab->editorView;
-    tab->editorMode = entry.editorMode.value_or(EditorInputMode::normal);
-    if (entry.editorPath) {
-        const QString path = *entry.editorPath;
-        // Until its text is in, the tab only keeps the path for the next start: a file that cannot
-        // be read now (an unmounted disk) is not forgotten, and nothing can be saved over it.
-        tab->keptEditorPath = path;
-        const QPointer<Workspace> self(this);
-        const std::optional<QString> userName = entry.customName;
-        auto done = [self, editor, path, userName](bool loaded, const LocText&) {
-            if (!self || !editor || !loaded) return;
-            if (TabState* t = self->tabs_.find(self->tabs_.indexOfEditorView(editor))) {
-                self->bindEditorFile(*t, path);
-                if (userName) t->customName = userName;
-                self->updateHeaderTabs();
-                self->saveSession();
-            }
-        };
-        if (editor->loadFile(path, nullptr, done) && !editor->isLoading()) bindEditorFile(*tab, path);
-    }
-    if (entry.customName) tab->customName = entry.customName;
-    editor->setInputMode(tab->editorMode);
 }

@@ -28,10 +28,7 @@ const QString& kDefaultShellIndex = settings::kDefaultShellIndex;
 } // namespace
 
 Workspace::Workspace(Defaults& defaults, ToastService& toasts, const WindowState& window, QObject* parent)
-    : QObject(parent), defaults_(defaults), toasts_(toasts), window_(window), sessionStore_(defaults),
-      recovery_(new RecoveryKeeper(this)) {
-    recovery_->tabs = [this] { return recoveryTabs(); };
-}
+    : QObject(parent), defaults_(defaults), toasts_(toasts), window_(window), sessionStore_(defaults) {}
 
 Workspace::~Workspace() = default;
 
@@ -98,15 +95,15 @@ void Workspace::createTab(const QString& shell, const std::optional<QString>& cw
     container->onFocusChanged = [self](TerminalView*) {
         if (self) self->updateFooter();
     };
-    presentNewTab(TabState::terminal(view, container, tabColorForHue(colorHue.value_or(randomTabHue()))),
+    presentTab(TabState::terminal(view, container, tabColorForHue(colorHue.value_or(randomTabHue()))),
                   view);
 }
 
-void Workspace::presentNewTab(TabState tab, QWidget* focus) {
+void Workspace::presentTab(TabState tab, QWidget* focus) {
     QWidget* page = tab.page();
     if (TabState* previous = tabs_.active()) {
         if (QWidget* old = previous->page()) old->hide();
-        pauseGitPanel(*previous);
+        if (observer_) observer_->tabHidden(*previous);
     }
     tabs_.append(std::move(tab));
 
@@ -117,7 +114,7 @@ void Workspace::presentNewTab(TabState tab, QWidget* focus) {
     focusWidget(focus);
     chrome::fadeWidget(page, 1.0, kNewPageFadeMs, chrome::easeOutCurve());
 
-    headerView_->setGitActive(false);
+    if (observer_) observer_->tabShown(*tabs_.active());
     updateSplitButtonState();
     updateHeaderTabs();
     updateFooter();
@@ -144,7 +141,8 @@ void Workspace::closeTab(int index) {
                 // write keeps it open with its changes.
                 const int i = indexNow();
                 if (i < 0) return;
-                self->saveEditorOfTab(i, false, [self, indexNow](bool saved) {
+                if (!self->editorFiles_) return;
+                self->editorFiles_->saveTab(i, false, [self, indexNow](bool saved) {
                     if (saved && indexNow() >= 0) self->doCloseTab(indexNow());
                 });
             },
@@ -181,15 +179,10 @@ void Workspace::doCloseTab(int index) {
         if (closing.splitContainer && closing.splitContainer->secondaryView())
             bell().paneClosed(TerminalBellPane::of(closing.splitContainer->secondaryView()));
     }
+    const bool wasOnShow = index == tabs_.activeTab();
     std::optional<TabState> removed = tabs_.remove(index);
     if (!removed) return;
-    if (removed->gitPanel) {
-        removed->gitPanel->stopRefreshing();
-        removed->gitPanel->deleteLater();
-    }
-    if (removed->gitDivider) removed->gitDivider->deleteLater();
-    // A closed editor's unsaved text was let go on purpose: its record goes at the next write.
-    if (removed->type == TabType::editor) recovery_->noteChange();
+    if (observer_) observer_->tabClosed(*removed, false);
 
     hideAllPagesBut(tabs_.activeTab());
     if (QWidget* page = tabs_.active() ? tabs_.active()->page() : nullptr) {
@@ -208,8 +201,8 @@ void Workspace::doCloseTab(int index) {
     }
 
     focusActivePage();
-    const TabState* active = tabs_.active();
-    headerView_->setGitActive(active && active->gitPosition != GitPanelPosition::none);
+    // The tab that takes the closed one's place picks up what goes with it, as a switch does.
+    if (TabState* active = tabs_.active(); active && wasOnShow && observer_) observer_->tabShown(*active);
     onPagesChanged();
     updateSplitButtonState();
     updateHeaderTabs();
@@ -235,7 +228,7 @@ void Workspace::reorderTab(int from, int to) {
 void Workspace::switchToTab(int index) {
     if (!tabmath::canSwitchTo(index, tabs_.activeTab(), tabs_.count())) return;
     TabState& old = tabs_.at(tabs_.activeTab());
-    pauseGitPanel(old);
+    if (observer_) observer_->tabHidden(old);
     QWidget* from = old.page();
     tabs_.setActiveTab(index);
     TabState& now = tabs_.at(index);
@@ -245,8 +238,7 @@ void Workspace::switchToTab(int index) {
     crossFade(from, to);
 
     onPagesChanged();
-    resumeGitPanel(now);
-    headerView_->setGitActive(now.gitPosition != GitPanelPosition::none);
+    if (observer_) observer_->tabShown(now);
     updateSplitButtonState();
     focusActivePage();
     onTabSwitched();
@@ -321,10 +313,9 @@ void Workspace::focusWidget(QWidget* widget) {
 }
 
 void Workspace::releaseAllPanes() {
-    for (const TabState& tab : tabs_.tabs()) {
-        delete tab.page();
-        delete tab.gitPanel.data();
-        delete tab.gitDivider.data();
+    for (int i = 0; i < tabs_.count(); ++i) {
+        delete tabs_.at(i).page();
+        if (observer_) observer_->tabClosed(tabs_.at(i), true);
     }
     tabs_ = TabList();
 }

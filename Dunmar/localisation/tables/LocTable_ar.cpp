@@ -430,7 +430,6 @@ const LocTable kTableAr{"ar", {{
     {"programRunningTitle", "هل تريد إنهاء البرنامج قيد التشغيل؟"},
     {"programRunningMessage", "لا يزال برنامج قيد التشغيل في علامة التبويب هذه: %@. هل تريد إنهاءه؟"},
     {"programRunningEnd", "إنهاء"},
-    {"notAvailableYet", "غير متاح بعد"},
     {"shellRestarted", "انتهت الصدفة؛ وبدأت صدفة جديدة."},
     {"shellMissing", "لم يتم العثور على %@؛ يعمل %@ بدلاً منه."},
     {"sshInvalidProfile", "تعذّر الاتصال: يحتوي أحد الحقول على محارف تحكم، أو يبدأ المستخدم أو المضيف بـ «-». عدّله."},

@@ -430,7 +430,6 @@ const LocTable kTableTr{"tr", {{
     {"programRunningTitle", "Çalışan program sonlandırılsın mı?"},
     {"programRunningMessage", "Bu sekmede hâlâ bir program çalışıyor: %@. Sonlandırılsın mı?"},
     {"programRunningEnd", "Sonlandır"},
-    {"notAvailableYet", "Henüz kullanılamıyor"},
     {"shellRestarted", "Kabuk sona erdi; yenisi başlatıldı."},
     {"shellMissing", "%@ bulunamadı; onun yerine %@ çalışıyor."},
     {"sshInvalidProfile", "Bağlanılamıyor: bir alan denetim karakterleri içeriyor ya da kullanıcı veya sunucu “-” ile başlıyor. Düzenleyin."},

@@ -1,20 +1,21 @@
-// Editor tabs as far as the tabs need them: opening a file into a tab, saving it, knowing whether
-// it holds unsaved changes, and the keys the window routes to it. The code editor replaces the
-// editor view itself.
+// The editor tabs and their files: opening a file into a tab, saving it, and the warnings of a file
+// that cannot come in. The code editor is the editor view itself.
+#include "app/editor/EditorFiles.h"
+
 #include "app/ToastService.h"
+#include "app/session/SessionRestore.h"
 #include "app/settings/SettingsApplier.h"
-#include "app/window/ContentView.h"
 #include "app/workspace/Workspace.h"
 #include "chrome/ChromeAnimation.h"
 #include "editor/EditorAlertOverlay.h"
 #include "editor/SyntaxLanguage.h"
 #include "localisation/Loc.h"
 #include "localisation/LocBinding.h"
-#include "terminalview/TerminalViewHost.h"
+#include "platform/DialogFocus.h"
 
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
-#include <QKeyEvent>
 
 namespace {
 
@@ -22,20 +23,45 @@ const QColor kFileErrorColor = QColor::fromRgbF(0.85f, 0.25f, 0.25f);
 const QColor kNoticeColor = QColor::fromRgbF(0.35f, 0.35f, 0.35f);
 const QString kFileToastId = QStringLiteral("editorFileToast");
 
-} // namespace
-
-void Workspace::createEditorTab() {
-    createEditorTabInternal(std::nullopt);
+std::optional<QString> askForFile(EditorFiles::FileChoice choice, const QString& suggestedPath,
+                                  QWidget* parent) {
+    const KeyboardReturn keyboardReturn(parent);
+    const QString path = choice == EditorFiles::FileChoice::open
+                             ? QFileDialog::getOpenFileName(parent, QString(), suggestedPath)
+                             : QFileDialog::getSaveFileName(parent, QString(), suggestedPath);
+    if (path.isEmpty()) return std::nullopt;
+    return path;
 }
 
-void Workspace::showEditorOverlay(EditorAlertOverlay* overlay) {
+} // namespace
+
+EditorFiles::EditorFiles(Workspace& workspace, ToastService& toasts, QObject* parent)
+    : QObject(parent), workspace_(workspace), toasts_(toasts), recovery_(workspace, *this) {
+    chooseFile = [this](FileChoice choice, const QString& suggested) {
+        return askForFile(choice, suggested, content_ ? content_->window() : nullptr);
+    };
+    workspace_.setEditorFiles(*this);
+}
+
+EditorFiles::~EditorFiles() = default;
+
+void EditorFiles::attach(QWidget* content) {
+    content_ = content;
+    recovery_.attach(content);
+}
+
+void EditorFiles::showWarning(const QString& path, const LocText& reason) {
     if (activeOverlay_ && !activeOverlay_->isDismissing()) activeOverlay_->dismissAnimated();
-    if (!contentView_) {
+    const QPointer<EditorFiles> self(this);
+    EditorAlertOverlay* overlay = EditorAlertOverlay::warning(QFileInfo(path).fileName(), reason, [self] {
+        if (self) self->activeOverlay_ = nullptr;
+    });
+    if (!content_) {
         delete overlay;
         return;
     }
-    overlay->setParent(contentView_);
-    overlay->setGeometry(contentView_->rect());
+    overlay->setParent(content_);
+    overlay->setGeometry(content_->rect());
     chrome::setWidgetAlpha(overlay, 0.0);
     overlay->show();
     overlay->raise();
@@ -43,14 +69,7 @@ void Workspace::showEditorOverlay(EditorAlertOverlay* overlay) {
     activeOverlay_ = overlay;
 }
 
-void Workspace::showEditorWarning(const QString& path, const LocText& reason) {
-    const QPointer<Workspace> self(this);
-    showEditorOverlay(EditorAlertOverlay::warning(QFileInfo(path).fileName(), reason, [self] {
-        if (self) self->activeOverlay_ = nullptr;
-    }));
-}
-
-void Workspace::bindEditorFile(TabState& tab, const QString& path) {
+void EditorFiles::bindFile(TabState& tab, const QString& path) {
     tab.editorURL = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
     tab.keptEditorPath.reset();
     tab.customName = QFileInfo(path).fileName();
@@ -61,73 +80,84 @@ void Workspace::bindEditorFile(TabState& tab, const QString& path) {
     tab.previewActive = false;
 }
 
-void Workspace::openEditorFile() {
-    const TabState* active = tabs_.active();
+void EditorFiles::newTab() {
+    openInNewTab(std::nullopt);
+}
+
+void EditorFiles::openIntoActiveTab() {
+    TabList& tabs = workspace_.tabs();
+    const TabState* active = tabs.active();
     if (!active || active->type != TabType::editor || !active->editorView || !chooseFile) return;
     const QPointer<EditorView> editor = active->editorView;
     const QString start = active->editorURL.isLocalFile()
                               ? QFileInfo(active->editorURL.toLocalFile()).absolutePath()
                               : QDir::homePath();
     const std::optional<QString> chosen = chooseFile(FileChoice::open, start);
-    if (!chosen || chosen->isEmpty() || !editor || tabs_.indexOfEditorView(editor) < 0) return;
+    if (!chosen || chosen->isEmpty() || !editor || tabs.indexOfEditorView(editor) < 0) return;
     const QString path = *chosen;
 
     // The tab takes the file's name and path only once the whole text is in: a refused, unreadable,
     // failed or cancelled load leaves the tab with its own text, file and name.
-    const QPointer<Workspace> self(this);
+    const QPointer<EditorFiles> self(this);
     auto done = [self, editor, path](bool loaded, const LocText& error) {
         if (!self || !editor) return;
-        TabState* tab = self->tabs_.find(self->tabs_.indexOfEditorView(editor));
+        TabList& tabs = self->workspace_.tabs();
+        TabState* tab = tabs.find(tabs.indexOfEditorView(editor));
         if (!tab) return;
         if (loaded) {
-            self->bindEditorFile(*tab, path);
-            self->updateHeaderTabs();
-            self->saveSession();
+            bindFile(*tab, path);
+            self->workspace_.updateHeaderTabs();
+            self->workspace_.saveSession();
         } else if (!error.isEmpty()) {
-            self->showEditorWarning(path, error);
+            self->showWarning(path, error);
         }
     };
     LocText error;
     if (!editor->loadFile(path, &error, done)) {
-        showEditorWarning(path, error);
+        showWarning(path, error);
         return;
     }
     if (!editor->isLoading()) done(true, LocText());
 }
 
-bool Workspace::createEditorTabInternal(const std::optional<QString>& path) {
-    if (!contentView_) return false;
-    auto* editor = new EditorView(contentView_);
+bool EditorFiles::openInNewTab(const std::optional<QString>& path) {
+    if (!content_) return false;
+    auto* editor = new EditorView(content_);
     editor->hide();
     SettingsApplier::applyEditorTheme(editor);
-    const QPointer<Workspace> self(this);
+    const QPointer<EditorFiles> self(this);
     const QPointer<EditorView> view(editor);
+    // The tab found again by its editor: the tabs may have moved since.
+    const auto tabOf = [self, view]() -> TabState* {
+        if (!self || !view) return nullptr;
+        TabList& tabs = self->workspace_.tabs();
+        return tabs.find(tabs.indexOfEditorView(view));
+    };
     if (path) {
         // A file that fails to come in full closes its new tab again; an only tab stays, empty and
         // bound to no file, so that no save can write an empty or partial text over the file.
-        auto done = [self, view, file = *path](bool loaded, const LocText& error) {
-            if (!self || !view) return;
-            const int index = self->tabs_.indexOfEditorView(view);
-            TabState* tab = self->tabs_.find(index);
+        auto done = [self, view, tabOf, file = *path](bool loaded, const LocText& error) {
+            TabState* tab = tabOf();
             if (!tab) return;
             if (loaded) {
-                self->bindEditorFile(*tab, file);
+                bindFile(*tab, file);
             } else {
-                if (!error.isEmpty()) self->showEditorWarning(file, error);
+                if (!error.isEmpty()) self->showWarning(file, error);
                 tab->customName = qs(Loc::editorTabName());
                 view->setLanguage(SyntaxLanguage::none);
-                if (self->tabs_.count() > 1) {
-                    self->closeTab(index);
+                TabList& tabs = self->workspace_.tabs();
+                if (tabs.count() > 1) {
+                    self->workspace_.closeTab(tabs.indexOfEditorView(view));
                     return;
                 }
             }
-            self->updateHeaderTabs();
-            self->saveSession();
+            self->workspace_.updateHeaderTabs();
+            self->workspace_.saveSession();
         };
         LocText error;
         if (!editor->loadFile(*path, &error, done)) {
             delete editor;
-            showEditorWarning(*path, error);
+            showWarning(*path, error);
             return false;
         }
     }
@@ -138,20 +168,22 @@ bool Workspace::createEditorTabInternal(const std::optional<QString>& path) {
             tab.customName = QFileInfo(*path).fileName();
             editor->setLanguage(syntaxlanguage::detectFromFileName(*path));
         } else {
-            bindEditorFile(tab, *path);
+            bindFile(tab, *path);
         }
     }
-    editor->onDirtyChanged = [self, view](bool dirty) {
-        if (!self || !view) return;
-        if (TabState* t = self->tabs_.find(self->tabs_.indexOfEditorView(view))) {
+    editor->onDirtyChanged = [self, tabOf](bool dirty) {
+        if (!self) return;
+        if (TabState* t = tabOf()) {
             t->editorDirty = dirty;
-            self->updateHeaderTabs();
+            self->workspace_.updateHeaderTabs();
         }
-        self->recovery_->noteChange();
+        self->recovery_.keeper().noteChange();
     };
+    // A closed editor's unsaved text was let go on purpose: its record goes at the next write.
+    connect(editor, &QObject::destroyed, &recovery_.keeper(), &RecoveryKeeper::noteChange);
     editor->onSaveRequested = [self](std::function<void(bool)> done) {
         if (self)
-            self->saveEditorOfTab(self->tabs_.activeTab(), false, std::move(done));
+            self->saveTab(self->workspace_.activeTab(), false, std::move(done));
         else
             done(false);
     };
@@ -161,28 +193,28 @@ bool Workspace::createEditorTabInternal(const std::optional<QString>& path) {
                                            ToastService::kDefaultDismissAfter, kFileToastId);
     };
     editor->onCloseRequested = [self] {
-        if (self) self->closeCurrentTab();
+        if (self) self->workspace_.closeCurrentTab();
     };
     editor->onOpenFile = [self](const QString& dropped) {
-        if (self) self->createEditorTabInternal(dropped);
+        if (self) self->openInNewTab(dropped);
     };
-    presentNewTab(std::move(tab), editor->textView());
+    workspace_.presentTab(std::move(tab), editor->textView());
     return true;
 }
 
-void Workspace::saveCurrentEditor() {
-    saveEditorOfTab(tabs_.activeTab());
+void EditorFiles::saveActive() {
+    saveTab(workspace_.activeTab(), false, {});
 }
 
-void Workspace::saveCurrentEditorAs() {
-    saveEditorOfTab(tabs_.activeTab(), true);
+void EditorFiles::saveActiveAs() {
+    saveTab(workspace_.activeTab(), true, {});
 }
 
-void Workspace::saveEditorOfTab(int index, bool askForName, std::function<void(bool saved)> done) {
+void EditorFiles::saveTab(int index, bool askForName, std::function<void(bool saved)> done) {
     const auto finish = [done](bool saved) {
         if (done) done(saved);
     };
-    const TabState* tab = tabs_.find(index);
+    const TabState* tab = workspace_.tabs().find(index);
     if (!tab || tab->type != TabType::editor || !tab->editorView) return finish(false);
     const QPointer<EditorView> editor = tab->editorView;
     const QString current = tab->editorURL.isLocalFile() ? tab->editorURL.toLocalFile() : QString();
@@ -201,12 +233,13 @@ void Workspace::saveEditorOfTab(int index, bool askForName, std::function<void(b
 
     // The editor may ask first (a file changed on disk, an encoding that cannot spell the text);
     // by its answer the tabs may have changed, so the tab is found again by its editor.
-    const QPointer<Workspace> self(this);
+    const QPointer<EditorFiles> self(this);
     editor->save(path, [self, editor, path, current, previousName, finish](EditorView::SaveResult result,
                                                                            const LocText& error) {
-        const int now = self && editor ? self->tabs_.indexOfEditorView(editor) : -1;
+        const int now = self && editor ? self->workspace_.tabs().indexOfEditorView(editor) : -1;
         if (now < 0) return finish(false);
-        TabState& saved = self->tabs_.at(now);
+        Workspace& workspace = self->workspace_;
+        TabState& saved = workspace.tabs().at(now);
         switch (result) {
         case EditorView::SaveResult::failed:
             self->toasts_.showGenericToast(
@@ -220,7 +253,7 @@ void Workspace::saveEditorOfTab(int index, bool askForName, std::function<void(b
             return finish(false);
         case EditorView::SaveResult::reloaded:
             saved.editorDirty = editor->isDirty();
-            self->updateHeaderTabs();
+            workspace.updateHeaderTabs();
             return finish(false);
         case EditorView::SaveResult::saved:
             break;
@@ -234,50 +267,40 @@ void Workspace::saveEditorOfTab(int index, bool askForName, std::function<void(b
                                    (!current.isEmpty() && *previousName == QFileInfo(current).fileName());
         if (automaticName) saved.customName = QFileInfo(path).fileName();
         // Under a name that has no preview, a preview on show could no longer be switched off.
-        if (saved.previewActive && !self->isTabPreviewable(now)) {
+        if (saved.previewActive && !workspace.isTabPreviewable(now)) {
             saved.editorView->hidePreview();
             saved.previewActive = false;
         }
-        self->updateHeaderTabs();
+        workspace.updateHeaderTabs();
         finish(true);
     });
 }
 
-// ---- Keys routed through the window ------------------------------------------------------------
-
-void Workspace::setActiveEditorMode(EditorInputMode mode) {
-    TabState* tab = tabs_.active();
-    if (!tab) return;
-    tab->editorMode = mode;
-    if (tab->editorView) tab->editorView->setInputMode(mode);
-}
-
-editorkeys::EditorState Workspace::editorState() const {
-    editorkeys::EditorState state;
-    const TabState* tab = tabs_.active();
-    if (!tab || tab->type != TabType::editor) return state;
-    state.activeTabIsEditor = true;
-    state.mode = tab->editorMode;
-    state.hasEditorView = tab->editorView != nullptr;
-    if (tab->editorView) {
-        state.vimInsert = tab->editorView->isVimInsertMode();
-        state.previewShown = tab->editorView->isPreviewActive();
+void EditorFiles::restoreTab(const session::RestoreTab& entry) {
+    if (!openInNewTab(std::nullopt)) return;
+    TabState* tab = workspace_.tabs().active();
+    if (!tab || !tab->editorView) return;
+    const QPointer<EditorView> editor = tab->editorView;
+    tab->editorMode = entry.editorMode.value_or(EditorInputMode::normal);
+    if (entry.editorPath) {
+        const QString path = *entry.editorPath;
+        // Until its text is in, the tab only keeps the path for the next start: a file that cannot
+        // be read now (an unmounted disk) is not forgotten, and nothing can be saved over it.
+        tab->keptEditorPath = path;
+        const QPointer<EditorFiles> self(this);
+        const std::optional<QString> userName = entry.customName;
+        auto done = [self, editor, path, userName](bool loaded, const LocText&) {
+            if (!self || !editor || !loaded) return;
+            TabList& tabs = self->workspace_.tabs();
+            if (TabState* t = tabs.find(tabs.indexOfEditorView(editor))) {
+                bindFile(*t, path);
+                if (userName) t->customName = userName;
+                self->workspace_.updateHeaderTabs();
+                self->workspace_.saveSession();
+            }
+        };
+        if (editor->loadFile(path, nullptr, done) && !editor->isLoading()) bindFile(*tab, path);
     }
-    return state;
-}
-
-void Workspace::handleEditorKey(const editorkeys::Route& route, QKeyEvent* event) {
-    using editorkeys::Kind;
-    TabState* tab = tabs_.active();
-    EditorView* editor = tab ? tab->editorView.data() : nullptr;
-    switch (route.kind) {
-    case Kind::action:
-        if (paneHost_) paneHost_->perform(route.action);
-        break;
-    case Kind::modeKey:
-        if (editor) editor->handleModeKey(event);
-        break;
-    case Kind::pass:
-        break;
-    }
+    if (entry.customName) tab->customName = entry.customName;
+    editor->setInputMode(tab->editorMode);
 }

@@ -1,4 +1,4 @@
-#include "app/sidepanel/GitPanelLayout.h"
+#include "app/git/GitPanelLayout.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "app/editor/EditorServiceHost.h"
+#include "app/editor/EditorServiceAdapter.h"
 
 #include "app/ToastService.h"
 #include "app/workspace/Workspace.h"
@@ -10,9 +10,9 @@
 
 namespace {
 
-class Host final : public EditorCommandsHost {
+class EditorCommandsHostAdapter final : public EditorCommandsHost {
 public:
-    Host(Workspace& workspace, ToastService& toasts, QWidget* contentView, HeaderBarView* header)
+    EditorCommandsHostAdapter(Workspace& workspace, ToastService& toasts, QWidget* contentView, HeaderBarView* header)
         : workspace_(workspace), toasts_(toasts), contentView_(contentView), header_(header) {}
 
     int activeTab() const override { return workspace_.activeTab(); }
@@ -69,9 +69,9 @@ private:
 };
 
 // The commands with the host they were made for.
-class EditorServiceWithHost final : public EditorService {
+class EditorServiceAdapter final : public EditorService {
 public:
-    EditorServiceWithHost(Workspace& workspace, ToastService& toasts, QWidget* contentView,
+    EditorServiceAdapter(Workspace& workspace, ToastService& toasts, QWidget* contentView,
                           HeaderBarView* header)
         : host_(workspace, toasts, contentView, header), commands_(host_) {}
     bool isTabPreviewable(int index) const override { return commands_.isTabPreviewable(index); }
@@ -81,7 +81,7 @@ public:
     EditorCommands* commands() override { return &commands_; }
 
 private:
-    Host host_;
+    EditorCommandsHostAdapter host_;
     EditorCommands commands_;
 };
 
@@ -89,5 +89,5 @@ private:
 
 std::unique_ptr<EditorService> makeEditorService(Workspace& workspace, ToastService& toasts,
                                                  QWidget* contentView, HeaderBarView* header) {
-    return std::make_unique<EditorServiceWithHost>(workspace, toasts, contentView, header);
+    return std::make_unique<EditorServiceAdapter>(workspace, toasts, contentView, header);
 }

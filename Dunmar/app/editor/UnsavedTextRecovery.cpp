@@ -1,20 +1,28 @@
 // Unsaved editor text across an end the user did not choose: kept while it is unsaved, written at
 // once on SIGTERM, and offered back at the next start.
+#include "app/editor/UnsavedTextRecovery.h"
+#include "localisation/Loc.h"
+
+#include "app/editor/EditorFiles.h"
+#include "app/session/SessionRestore.h"
 #include "app/tabs/TabTitle.h"
-#include "app/window/ContentView.h"
 #include "app/workspace/Workspace.h"
 #include "chrome/AlertSheetView.h"
 #include "editor/EditorView.h"
-#include "localisation/Loc.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <memory>
 #include <set>
 
-QList<RecoveryKeeper::Tab> Workspace::recoveryTabs() const {
+UnsavedTextRecovery::UnsavedTextRecovery(Workspace& workspace, EditorFiles& files)
+    : workspace_(workspace), files_(files) {
+    keeper_.tabs = [this] { return tabs(); };
+}
+
+QList<RecoveryKeeper::Tab> UnsavedTextRecovery::tabs() const {
     QList<RecoveryKeeper::Tab> out;
-    for (const TabState& tab : tabs_.tabs()) {
+    for (const TabState& tab : workspace_.tabs().tabs()) {
         if (tab.type != TabType::editor || !tab.editorView) continue;
         std::optional<QString> path = tab.keptEditorPath;
         if (tab.editorURL.isLocalFile()) path = tab.editorURL.toLocalFile();
@@ -23,20 +31,20 @@ QList<RecoveryKeeper::Tab> Workspace::recoveryTabs() const {
     return out;
 }
 
-void Workspace::keepUnsavedText() {
-    recovery_->writeNow();
+void UnsavedTextRecovery::keepUnsavedText() {
+    keeper_.writeNow();
 }
 
-void Workspace::discardUnsavedText() {
-    recovery_->discardOwn();
+void UnsavedTextRecovery::discardUnsavedText() {
+    keeper_.discardOwn();
 }
 
-void Workspace::offerRecoveredText() {
-    if (!contentView_) return;
-    std::vector<recovery::Record> records = recovery::readAll(recovery_->folder());
+void UnsavedTextRecovery::offerRecoveredText() {
+    if (!content_) return;
+    std::vector<recovery::Record> records = recovery::readAll(keeper_.folder());
     // Only an earlier run's records are offered; this run's belong to its open tabs.
     std::set<QString> own;
-    for (const EditorView* view : editorViews()) own.insert(view->recoveryId());
+    for (const EditorView* view : workspace_.tabs().editorViews()) own.insert(view->recoveryId());
     std::erase_if(records, [&](const recovery::Record& r) { return own.count(r.id) > 0; });
     if (records.empty()) return;
 
@@ -56,31 +64,35 @@ void Workspace::offerRecoveredText() {
         names << name;
     }
     const auto offered = std::make_shared<const std::vector<recovery::Record>>(std::move(records));
-    const QPointer<Workspace> self(this);
-    AlertSheetView::show(
-        contentView_, Loc::recoveryTitle,
-        [list = names.join(QStringLiteral(", ")).toStdString()] { return Loc::recoveryMessage(list); },
-        {{Loc::unsavedDiscard, false,
-          [self, offered] {
-              if (!self) return;
-              for (const recovery::Record& r : *offered) recovery::remove(self->recovery_->folder(), r.id);
-          }},
-         // Asked again at the next start.
-         {Loc::later, false, [] {}, false, true},
-         {Loc::recoveryOpen, true,
-          [self, offered] {
-              if (self) self->restoreRecoveredText(*offered);
-          },
-          true}});
+    // The answers come later: the keeper going tells that this object went too.
+    const QPointer<RecoveryKeeper> alive(&keeper_);
+    AlertSheetView::show(content_, Loc::recoveryTitle,
+                         [list = names.join(QStringLiteral(", ")).toStdString()] {
+                             return Loc::recoveryMessage(list);
+                         },
+                         {{Loc::unsavedDiscard, false,
+                           [this, alive, offered] {
+                               if (!alive) return;
+                               for (const recovery::Record& r : *offered)
+                                   recovery::remove(keeper_.folder(), r.id);
+                           }},
+                          // Asked again at the next start.
+                          {Loc::later, false, [] {}, false, true},
+                          {Loc::recoveryOpen, true,
+                           [this, alive, offered] {
+                               if (alive) restore(*offered);
+                           },
+                           true}});
 }
 
-void Workspace::restoreRecoveredText(const std::vector<recovery::Record>& records) {
+void UnsavedTextRecovery::restore(const std::vector<recovery::Record>& records) {
+    TabList& tabs = workspace_.tabs();
     std::set<const EditorView*> taken;
     for (const recovery::Record& record : records) {
         EditorView* view = nullptr;
         // A tab the saved tabs brought back for the same file, still unchanged, takes its text; an
         // untitled text goes into a saved untitled tab that is still empty.
-        for (const TabState& tab : tabs_.tabs()) {
+        for (const TabState& tab : tabs.tabs()) {
             if (tab.type != TabType::editor || !tab.editorView || taken.count(tab.editorView)) continue;
             const QString path = tab.editorURL.isLocalFile() ? tab.editorURL.toLocalFile()
                                                              : tab.keptEditorPath.value_or(QString());
@@ -95,22 +107,22 @@ void Workspace::restoreRecoveredText(const std::vector<recovery::Record>& record
                 session::RestoreTab entry;
                 entry.type = TabType::editor;
                 entry.editorPath = record.path;
-                restoreEditorTab(entry);
-            } else if (createEditorTabInternal(std::nullopt) && !record.name.isEmpty()) {
-                tabs_.active()->customName = record.name;
+                files_.restoreTab(entry);
+            } else if (files_.openInNewTab(std::nullopt) && !record.name.isEmpty()) {
+                tabs.active()->customName = record.name;
             }
-            const TabState* tab = tabs_.active();
+            const TabState* tab = tabs.active();
             view = tab && tab->type == TabType::editor ? tab->editorView.data() : nullptr;
             if (!view) continue;
         }
         taken.insert(view);
         view->setRecoveryId(record.id);
         view->putRecoveredText(record.text);
-        recovery_->adopt(*view);
+        keeper_.adopt(*view);
     }
     // At once: the records now hold what the tabs hold.
-    recovery_->writeNow();
-    updateHeaderTabs();
-    updateFooter();
-    saveSession();
+    keeper_.writeNow();
+    workspace_.updateHeaderTabs();
+    workspace_.updateFooter();
+    workspace_.saveSession();
 }

@@ -1,0 +1,46 @@
+#include "app/tabs/ActiveEditor.h"
+
+#include "actions/ActionHandler.h"
+#include "app/tabs/TabList.h"
+
+namespace activeeditor {
+
+editorkeys::EditorState state(const TabList& tabs) {
+    editorkeys::EditorState state;
+    const TabState* tab = tabs.active();
+    if (!tab || tab->type != TabType::editor) return state;
+    state.activeTabIsEditor = true;
+    state.mode = tab->editorMode;
+    state.hasEditorView = tab->editorView != nullptr;
+    if (tab->editorView) {
+        state.vimInsert = tab->editorView->isVimInsertMode();
+        state.previewShown = tab->editorView->isPreviewActive();
+    }
+    return state;
+}
+
+void handleKey(const TabList& tabs, ActionHandler& actions, const editorkeys::Route& route,
+               QKeyEvent* event) {
+    using editorkeys::Kind;
+    const TabState* tab = tabs.active();
+    EditorView* editor = tab ? tab->editorView.data() : nullptr;
+    switch (route.kind) {
+    case Kind::action:
+        actions.perform(route.action);
+        break;
+    case Kind::modeKey:
+        if (editor) editor->handleModeKey(event);
+        break;
+    case Kind::pass:
+        break;
+    }
+}
+
+void setMode(TabList& tabs, EditorInputMode mode) {
+    TabState* tab = tabs.active();
+    if (!tab) return;
+    tab->editorMode = mode;
+    if (tab->editorView) tab->editorView->setInputMode(mode);
+}
+
+} // namespace activeeditor

@@ -1,0 +1,108 @@
+#include "app/updater/UpdaterServiceAdapter.h"
+
+#include "app/ToastService.h"
+#include "app/process/InstanceServer.h"
+#include "app/process/SingleInstanceLock.h"
+#include "app/process/Termination.h"
+#include "app/updater/DownloadProgressToast.h"
+#include "app/window/WindowController.h"
+#include "app/workspace/Workspace.h"
+#include "platform/Defaults.h"
+#include "settings/SettingsKeys.h"
+#include "updater/Updater.h"
+
+#include <QCoreApplication>
+#include <QWidget>
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <sys/file.h>
+#include <thread>
+
+UpdaterServiceAdapter::UpdaterServiceAdapter(ToastService& toasts, Defaults& defaults,
+                                             const WindowController& window, Workspace& workspace,
+                                             TerminationController& termination, int lockFd,
+                                             InstanceServer* instanceServer)
+    : toasts_(toasts), defaults_(defaults), window_(window), workspace_(workspace), termination_(termination),
+      lockFd_(lockFd), instanceServer_(instanceServer) {}
+
+void UpdaterServiceAdapter::showUpdateToast(const LocText& badge, const LocText& text,
+                                            const QColor& badgeColor, double dismissAfter,
+                                            std::function<void()> onClick) {
+    toasts_.showGenericToast(badge, text, badgeColor, dismissAfter, ToastService::kDefaultIdentifier,
+                             std::move(onClick));
+}
+
+void UpdaterServiceAdapter::showDownloadProgressToast(double fraction) {
+    downloadprogress::show(toasts_, fraction);
+}
+
+void UpdaterServiceAdapter::dismissDownloadProgressToast() {
+    downloadprogress::dismiss(toasts_);
+}
+
+bool UpdaterServiceAdapter::autoCheckUpdates() const {
+    return defaults_.boolean(settings::kAutoCheckUpdates);
+}
+
+bool UpdaterServiceAdapter::isWindowShown() const {
+    const QWidget* window = window_.borderlessWindow();
+    return window && window->isVisible();
+}
+
+bool UpdaterServiceAdapter::hasUnsavedEditorTabs() const {
+    const std::vector<bool> dirty = workspace_.tabs().tabEditorDirty();
+    return std::find(dirty.begin(), dirty.end(), true) != dirty.end();
+}
+
+void UpdaterServiceAdapter::saveSessionForRelaunch() {
+    workspace_.saveSession();
+    defaults_.synchronize();
+}
+
+void UpdaterServiceAdapter::releaseInstanceLock() {
+    if (instanceServer_) instanceServer_->stopListening();
+    if (lockFd_ >= 0) ::flock(lockFd_, LOCK_UN);
+}
+
+void UpdaterServiceAdapter::retakeInstanceLock() {
+    if (lockFd_ >= 0) ::flock(lockFd_, LOCK_EX | LOCK_NB);
+    if (instanceServer_) instanceServer_->listenAgain();
+}
+
+void UpdaterServiceAdapter::quitForRelaunch() {
+    termination_.terminateWithoutConfirmation();
+}
+
+std::unique_ptr<UpdaterService> makeUpdaterService(ToastService& toasts, Defaults& defaults,
+                                                   const WindowController& window, Workspace& workspace,
+                                                   TerminationController& termination, UpdaterLaunch launch) {
+    UpdaterOptions options;
+    // Taken now: once an update has moved this install aside, the running executable's own path
+    // names the backup.
+    options.install = runningInstallOf(QCoreApplication::applicationFilePath());
+    options.previousInstallBackup = std::move(launch.previousInstallBackup);
+    options.previousUpdateFailure = std::move(launch.previousUpdateFailure);
+    return std::make_unique<Updater>(
+        std::make_unique<UpdaterServiceAdapter>(toasts, defaults, window, workspace, termination,
+                                                launch.lockFd, launch.instanceServer),
+        std::move(options));
+}
+
+std::optional<QString> postUpdateBackupArgument(int argc, char** argv) {
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "--post-update") == 0) return QString::fromLocal8Bit(argv[i + 1]);
+    return std::nullopt;
+}
+
+int acquireLockAfterUpdate(const std::string& lockPath, std::string* problem) {
+    constexpr auto kPatience = std::chrono::seconds(5);
+    constexpr auto kRetryEvery = std::chrono::milliseconds(100);
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    for (;;) {
+        const int fd = instancelock::acquire(lockPath, problem);
+        if (fd >= 0 || (problem && !problem->empty()) || std::chrono::steady_clock::now() >= deadline)
+            return fd;
+        std::this_thread::sleep_for(kRetryEvery);
+    }
+}

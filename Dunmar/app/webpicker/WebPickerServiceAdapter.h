@@ -1,0 +1,19 @@
+#pragma once
+
+#include "webpicker/WebPickerHost.h"
+#include "webpicker/WebPickerService.h"
+
+#include <memory>
+
+class Defaults;
+
+// The picker's way into the terminals: a pick's markup is pasted only into our own terminal pane
+// that has the keyboard focus.
+class WebPickerServiceAdapter final : public WebPickerHost {
+public:
+    void pasteIntoFocusedTerminal(const QString& text) override;
+};
+
+// The picker as the controller's service: its sidebar reads the browser setting from `defaults`
+// and pastes through the adapter above.
+std::unique_ptr<WebPickerService> makeWebPickerService(Defaults& defaults);
