@@ -7,6 +7,7 @@
 #include "chrome/ChromeAnimation.h"
 #include "localisation/Loc.h"
 #include "localisation/LocBinding.h"
+#include "platform/PasteFilter.h"
 
 #include <QEvent>
 #include <QWidget>
@@ -139,7 +140,9 @@ void BellPreviewQueue::dismiss(const std::optional<QString>& reply) {
     panel_ = nullptr;
     closing_ = panel;
     if (!items_.empty()) {
-        if (reply) items_.front().writePTY(reply->toUtf8() + '\r');
+        // The reply is typed for the user: whatever was pasted into the field may not act as keys
+        // or end the line early.
+        if (reply) items_.front().writePTY(pasting::asOneLine(*reply).toUtf8() + '\r');
         items_.pop_front();
     }
     panelHeight_ = 0;

@@ -153,6 +153,14 @@ std::string Loc::gitMoreFiles(std::int64_t n) {
     return dunmar::loc::fillFormat(t("gitMoreFiles"), {n});
 }
 
+std::string Loc::moreCharacters(std::int64_t n) {
+    return dunmar::loc::fillFormat(t("moreCharacters"), {n});
+}
+
+std::string Loc::settingsNotRead(std::string_view path, std::string_view reason) {
+    return dunmar::loc::fillFormat(t("settingsNotRead"), {path, reason});
+}
+
 std::string Loc::bellNotifBodyTab(std::string_view tabName) {
     return dunmar::loc::fillFormat(t("bellNotifBodyTab"), {tabName});
 }

@@ -65,6 +65,10 @@ public:
     static std::string smartPullConflict(std::string_view files);
     static std::string gitResolveConflictsFirst(std::string_view files);
     static std::string gitMoreFiles(std::int64_t n);
+    // "… N more characters": what a cut text from outside left out.
+    static std::string moreCharacters(std::int64_t n);
+    // The settings file that was not read at start, and why.
+    static std::string settingsNotRead(std::string_view path, std::string_view reason);
     static std::string bellNotifBodyTab(std::string_view tabName);
     static std::string programRunningMessage(std::string_view program);
     static std::string shellMissing(std::string_view wanted, std::string_view running);

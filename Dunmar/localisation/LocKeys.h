@@ -427,10 +427,11 @@
     LOC_FILL_KEY(dictRecognitionError)                                                                       \
     LOC_KEY(editorModeNormal)                                                                                \
     LOC_KEY(bellNoOutput)                                                                                    \
-    LOC_FILL_KEY(fileAndReason)                                                                              \
     LOC_KEY(programRunningTitle)                                                                             \
     LOC_FORMAT_KEY(programRunningMessage)                                                                    \
     LOC_KEY(programRunningEnd)                                                                               \
     LOC_KEY(shellRestarted)                                                                                  \
     LOC_FORMAT_KEY(shellMissing)                                                                             \
-    LOC_KEY(sshInvalidProfile)
+    LOC_KEY(sshInvalidProfile)                                                                               \
+    LOC_FORMAT_KEY(moreCharacters)                                                                           \
+    LOC_FORMAT_KEY(settingsNotRead)

@@ -2,6 +2,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/PrivateFolder.h"
+#include "platform/RegularFile.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -11,7 +12,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStandardPaths>
+#include <cerrno>
 #include <cmath>
+#include <sys/stat.h>
 
 namespace {
 
@@ -137,12 +140,21 @@ void Defaults::load() {
     const QString folder = QFileInfo(path_).absolutePath();
     if (QFileInfo(folder).isDir()) privatefolder::ensure(folder);
     privatefolder::restrictTree(path_);
-    QFile f(path_);
-    if (!f.exists() || !f.open(QIODevice::ReadOnly)) return;
-    const QByteArray bytes = f.readAll();
-    f.close();
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path_).constData(), &st) != 0 && errno == ENOENT) return; // a first start
+    // The path is the user's to point anywhere: a FIFO there held the start for good, a device never
+    // ended. What cannot be read as a small regular file is left as it is, never replaced by a save;
+    // the settings of this run live in memory only, and the owner says why.
+    QString why;
+    const std::optional<QByteArray> bytes = regularfile::read(path_, &why, kMaxFileBytes);
+    if (!bytes) {
+        refused_ = why;
+        qWarning("Settings: %s not read (%s); this run's changes are not saved", qUtf8Printable(path_),
+                 qUtf8Printable(why));
+        return;
+    }
     QJsonParseError err{};
-    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &err);
+    const QJsonDocument doc = QJsonDocument::fromJson(*bytes, &err);
     if (err.error != QJsonParseError::NoError || !doc.isObject()) {
         // Keep the unreadable file for the user instead of overwriting it with defaults.
         const QString stamp = QDateTime::currentDateTimeUtc().toString("yyyyMMdd-HHmmss");
@@ -227,6 +239,8 @@ bool Defaults::synchronize() {
     {
         QMutexLocker lock(&mutex_);
         if (!dirty_) return true;
+        // The file that was refused at load stays as it is: the changes are kept in memory.
+        if (!refused_.isEmpty()) return false;
         for (auto it = stored_.begin(); it != stored_.end(); ++it) {
             QJsonValue j = toJson(it.value());
             if (!j.isNull() && !j.isUndefined()) o.insert(it.key(), j);

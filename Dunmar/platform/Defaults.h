@@ -24,6 +24,10 @@ public:
     QString filePath() const { return path_; }
     // The file a broken store was moved to at load, or empty when the file parsed.
     QString quarantinedPath() const { return quarantined_; }
+    // Why the file was not read at load (not a regular file, larger than kMaxFileBytes, not
+    // readable); empty when it was read or did not exist. Such a file is never written: the values
+    // of this run are kept in memory only.
+    QString refusedReason() const { return refused_; }
 
     void registerDefaults(const QVariantMap& values);
     QVariantMap registeredDefaults() const;
@@ -52,10 +56,13 @@ public:
     static bool isInteger(const QVariant& value);
 
     // Writes pending changes now; false when the file could not be written (a full disk): the old
-    // file is kept and the changes stay pending for the next write.
+    // file is kept and the changes stay pending for the next write. Also false, writing nothing,
+    // when the file was refused at load.
     bool synchronize();
 
     static constexpr int kWriteDelayMs = 300;
+    // The store holds settings, profiles, a few picks and the session's tabs: far below this.
+    static constexpr qint64 kMaxFileBytes = 16 * 1024 * 1024;
 
 signals:
     void valueChanged(const QString& key);
@@ -68,6 +75,7 @@ private:
 
     QString path_;
     QString quarantined_;
+    QString refused_;
     mutable QMutex mutex_;
     QVariantMap stored_;
     QVariantMap registered_;

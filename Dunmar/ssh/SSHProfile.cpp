@@ -1,42 +1,11 @@
 #include "ssh/SSHProfile.h"
 
+#include "platform/ShellWord.h"
+
 #include <QDir>
 #include <QJsonValue>
 #include <QUuid>
 #include <cmath>
-
-namespace {
-
-bool isSafeForShell(QChar::Category category) {
-    switch (category) {
-    case QChar::Letter_Uppercase:
-    case QChar::Letter_Lowercase:
-    case QChar::Letter_Titlecase:
-    case QChar::Letter_Modifier:
-    case QChar::Letter_Other:
-    case QChar::Mark_NonSpacing:
-    case QChar::Mark_SpacingCombining:
-    case QChar::Mark_Enclosing:
-    case QChar::Number_DecimalDigit:
-    case QChar::Number_Letter:
-    case QChar::Number_Other:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool needsQuoting(const QString& text) {
-    static const QString kSafePunctuation = QStringLiteral("/_.-+:@");
-    // By code point, so that a letter outside the basic plane counts as a letter.
-    for (const char32_t c : text.toUcs4()) {
-        if (c < 0x80 && kSafePunctuation.contains(QChar(c))) continue;
-        if (!isSafeForShell(QChar::category(c))) return true;
-    }
-    return false;
-}
-
-} // namespace
 
 bool hasControlCharacters(QStringView text) {
     // Every C0 and C1 control is one UTF-16 unit, so no surrogate pair needs decoding.
@@ -45,13 +14,6 @@ bool hasControlCharacters(QStringView text) {
         if (u < 0x20 || (u >= 0x7F && u <= 0x9F)) return true;
     }
     return false;
-}
-
-QString shellQuote(const QString& argument) {
-    if (!needsQuoting(argument)) return argument;
-    QString quoted = argument;
-    quoted.replace(QLatin1Char('\''), QStringLiteral("'\\''"));
-    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
 }
 
 SSHProfile SSHProfile::make(const QString& label, const QString& user, const QString& host, qint64 port,
@@ -89,10 +51,10 @@ std::optional<QString> SSHProfile::connectCommand(const QString& homeDirectory) 
         path.replace(QLatin1Char('~'), home);
         // The option's value is the next argument whatever it starts with; only the home folder
         // could still bring a control character in.
-        command += QStringLiteral(" -i ") + shellQuote(path);
+        command += QStringLiteral(" -i ") + shellword::quote(path);
     }
     // The two are quoted apart, so "@" stands outside any quotes.
-    command += QStringLiteral(" -- ") + shellQuote(user) + QLatin1Char('@') + shellQuote(host);
+    command += QStringLiteral(" -- ") + shellword::quote(user) + QLatin1Char('@') + shellword::quote(host);
     if (hasControlCharacters(command)) return std::nullopt;
     return command;
 }

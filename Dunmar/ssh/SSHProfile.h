@@ -26,9 +26,9 @@ struct SSHProfile {
     // ssh would take for an option. Stored profiles come from a file anyone may have edited.
     bool isValid() const;
     // The command line that opens the profile, without a line end, or none for a profile that is
-    // not valid. It is typed into a shell, so every argument that could mean something to the
-    // shell is quoted, and "--" ends ssh's options before the destination. "~" in the key file
-    // stands for `homeDirectory`.
+    // not valid. It is typed into a shell, which may be of any family, so every argument that could
+    // mean something to one is quoted for all (shellword::quote), and "--" ends ssh's options before
+    // the destination. "~" in the key file stands for `homeDirectory`.
     std::optional<QString> connectCommand(const QString& homeDirectory) const;
     // The same with the current user's home folder.
     std::optional<QString> connectCommand() const;
@@ -43,7 +43,3 @@ struct SSHProfile {
 // Whether the text holds a C0 control, DEL or a C1 control: characters that a terminal or a
 // shell's line editor acts on instead of taking them as text.
 bool hasControlCharacters(QStringView text);
-
-// One argument as the shell reads it back unchanged: letters, marks, digits and "/_.-+:@" stay as
-// they are, anything else goes in single quotes with every quote inside written as '\''.
-QString shellQuote(const QString& argument);

@@ -2,7 +2,7 @@
 // selecting everything, clearing the history, clipboard writes of programs, and drops of files and
 // text.
 #include "terminalview/PasteEncoding.h"
-#include "terminalview/PasteFilter.h"
+#include "platform/PasteFilter.h"
 #include "terminalview/TerminalView.h"
 
 #include <QClipboard>
@@ -17,8 +17,7 @@
 // Every paste comes through here (the keys and menus, the middle button, drops, the picker,
 // dictation), so that none of them can bring control characters to the program.
 void TerminalView::pasteText(const QString& text) {
-    const QString kept = QString::fromStdU16String(
-        pasting::withoutControls(std::u16string_view(QStringView(text).utf16(), std::size_t(text.size()))));
+    const QString kept = pasting::withoutControls(text);
     if (kept.isEmpty()) return;
     if (!terminal_->mode(Mode::bracketedPaste)) {
         writePTY(kept);

@@ -1,6 +1,7 @@
 // The typed line and the history suggestions: the view keeps its own copy of what the user typed
 // on the shell's line, offers the newest history line that continues it as ghost text, accepts it
 // with Right or Tab, and cycles through the matching lines with Up and Down.
+#include "platform/PasteFilter.h"
 #include "terminalview/HistoryIndex.h"
 #include "terminalview/SharedHistory.h"
 #include "terminalview/TerminalView.h"
@@ -78,8 +79,10 @@ bool TerminalView::acceptSuggestion() {
     // The suggestion shown may be a frame old; it still has to continue what is typed now.
     const QString suggestion = *currentSuggestion_;
     if (suggestion.size() <= typedBuffer_.size() || !suggestion.startsWith(typedBuffer_)) return false;
-    writePTY(suggestion.mid(typedBuffer_.size()));
-    setTypedBuffer(suggestion);
+    // History files are text from outside the pane: a line holding controls is typed without them.
+    const QString rest = pasting::asOneLine(suggestion.mid(typedBuffer_.size()));
+    writePTY(rest);
+    setTypedBuffer(typedBuffer_ + rest);
     clearHistoryCycle();
     markDirty();
     return true;
@@ -90,7 +93,7 @@ bool TerminalView::cycleHistoryUp() {
     if (historyCycleIndex_ == -1) historyMatches_ = historyMatchesForPrefix(typedBuffer_);
     if (historyMatches_.isEmpty()) return false;
     historyCycleIndex_ = std::min(historyCycleIndex_ + 1, int(historyMatches_.size()) - 1);
-    const QString match = historyMatches_[historyCycleIndex_];
+    const QString match = pasting::asOneLine(historyMatches_[historyCycleIndex_]);
     writePTY(QByteArrayView(&kKillLine, 1));
     writePTY(match);
     setTypedBuffer(match);
@@ -107,7 +110,7 @@ bool TerminalView::cycleHistoryDown() {
         clearHistoryState();
     } else {
         historyCycleIndex_ = previous - 1;
-        const QString match = historyMatches_[historyCycleIndex_];
+        const QString match = pasting::asOneLine(historyMatches_[historyCycleIndex_]);
         writePTY(match);
         setTypedBuffer(match);
     }

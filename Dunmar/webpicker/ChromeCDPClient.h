@@ -6,12 +6,15 @@
 #include <QNetworkAccessManager>
 #include <QObject>
 #include <QString>
+#include <QUrl>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <sys/types.h>
+#include <vector>
 
 class Defaults;
+class QJsonDocument;
 class QWebSocket;
 class QTimer;
 
@@ -101,6 +104,13 @@ public:
     static constexpr int kActivateTimeoutMs = 60000;
     // The browser's target lists are a few hundred bytes a tab.
     static constexpr qint64 kMaxAnswerBytes = 1024 * 1024;
+    // One message on the channel. The page scripts cut what they send far below it and a screenshot
+    // is scaled to kMaxScreenshotPixels; what comes larger (a page that changed the scripts'
+    // built-ins) is refused unread, and the channel opened again.
+    static constexpr qint64 kMaxMessageBytes = 16 * 1024 * 1024;
+    static constexpr double kMaxScreenshotPixels = 2.0 * 1024 * 1024;
+    // Messages from this many characters on are decoded off the GUI thread.
+    static constexpr qsizetype kDecodeOnWorkerChars = 256 * 1024;
 
     // Why the last answer on the port was cut off ("port 9222: answer larger than 1 MiB"), while no
     // whole answer has come since; empty otherwise.
@@ -112,7 +122,9 @@ private:
     void pollUntilAvailable(int attempts, int intervalMs, std::function<void(QString)> onStatus,
                             std::function<void()> done);
     void openChrome();
-    void handleMessage(const QString& text);
+    void takeMessage(const QString& text);
+    void handleMessage(const QJsonDocument& doc);
+    void reopenAfterRefusedAnswer();
     void fail(Completion completion);
 
     Defaults& defaults_;
@@ -122,10 +134,19 @@ private:
     // The channel. Each connection has its own generation, and whatever an earlier one still
     // reports (a late failure, its ping timer, its close) is ignored once it is no longer current.
     QWebSocket* socket_ = nullptr;
+    QUrl url_;
     quint64 generation_ = 0;
     std::function<void(bool)> pendingConnect_;
     qint64 messageId_ = 0;
     QHash<qint64, Completion> pendingCallbacks_;
+    // While the channel is opened again after a refused answer, commands wait for it.
+    struct HeldCommand {
+        QString method;
+        QJsonObject params;
+        Completion completion;
+    };
+    bool reopening_ = false;
+    std::vector<HeldCommand> heldWhileReopening_;
 
     std::optional<pid_t> managedApp_;
     QString lastCutOff_;

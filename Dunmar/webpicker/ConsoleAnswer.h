@@ -9,8 +9,11 @@ struct ConsoleAnswer {
     enum class Kind { value, error, noResponse };
     QString text;
     Kind kind = Kind::value;
+    // UTF-16 units of the value's description that the page did not send (the answer is cut).
+    qint64 more = 0;
 };
 
-// `answer` is the "result" object of the browser's reply to Runtime.evaluate: the value's
-// description in "result", and "exceptionDetails" when the script threw.
+// `answer` is the "result" object of the browser's reply to the console script's evaluation
+// (pagescripts::consoleScript): {kind, text, more} by value, or "exceptionDetails" when the script
+// itself could not run.
 ConsoleAnswer consoleAnswer(const std::optional<QJsonObject>& answer);

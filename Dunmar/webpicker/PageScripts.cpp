@@ -1,5 +1,7 @@
 #include "webpicker/PageScripts.h"
 
+#include "webpicker/PageText.h"
+
 #include <QFile>
 #include <QHash>
 #include <QJsonArray>
@@ -42,7 +44,7 @@ QString pickerScript() {
     return call(QStringLiteral("picker"));
 }
 QString pollScript() {
-    return call(QStringLiteral("poll"));
+    return call(QStringLiteral("poll"), {qint64(pagetext::kMaxMarkupChars), qint64(pagetext::kMaxPathChars)});
 }
 QString markScript(qint64 id) {
     return call(QStringLiteral("mark"), {id});
@@ -66,7 +68,10 @@ QString unhighlightScript(qint64 id, const QString& selector) {
     return call(QStringLiteral("unhighlight"), {id, selector});
 }
 QString styleScript(qint64 id) {
-    return call(QStringLiteral("style"), {id});
+    return call(QStringLiteral("style"), {id, qint64(pagetext::kMaxStyleChars)});
+}
+QString consoleScript(const QString& typed) {
+    return call(QStringLiteral("console"), {typed, qint64(pagetext::kMaxConsoleChars)});
 }
 
 } // namespace pagescripts

@@ -17,5 +17,7 @@ QString cleanupScript();
 QString highlightScript(qint64 id, const QString& selector, const QString& hex);
 QString unhighlightScript(qint64 id, const QString& selector);
 QString styleScript(qint64 id);
+// Runs a line typed in the console and describes its value, cut at pagetext::kMaxConsoleChars.
+QString consoleScript(const QString& typed);
 
 } // namespace pagescripts

@@ -3,6 +3,7 @@
 #include "platform/Defaults.h"
 #include "webpicker/ChromeCDPClient.h"
 #include "webpicker/PageScripts.h"
+#include "webpicker/PageText.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -22,6 +23,15 @@ QString textValue(const std::optional<QJsonObject>& answer) {
     if (!result.isObject()) return {};
     const QJsonValue value = result.toObject().value(QLatin1String("value"));
     return value.isString() ? value.toString() : QString();
+}
+
+// The picked markup as it is pasted and kept: cut at its limit, and what the page or this side left
+// out named in a comment at its end, so that the reader of the paste knows it is not all.
+QString markup(const QString& html, qint64 leftOutByPage) {
+    const pagetext::Cut cut = pagetext::head(html, pagetext::kMaxMarkupChars);
+    const qint64 more = std::max<qint64>(0, leftOutByPage) + cut.more;
+    if (more == 0) return cut.text;
+    return cut.text + QStringLiteral("<!-- ") + pagetext::moreCharacters(more) + QStringLiteral(" -->");
 }
 
 } // namespace
@@ -75,8 +85,11 @@ void PickListModel::pollPick() {
         if (!html.isString() || html.toString().isEmpty()) return;
         self->endPicking();
         const QJsonObject meta = doc.object().value(QLatin1String("meta")).toObject();
-        auto field = [&meta](const char* key) { return meta.value(QLatin1String(key)).toString(); };
-        self->add(html.toString(), field("selector"), field("innerText"), field("xpath"));
+        auto field = [&meta](const char* key) {
+            return pagetext::head(meta.value(QLatin1String(key)).toString(), pagetext::kMaxPathChars).text;
+        };
+        self->add(markup(html.toString(), doc.object().value(QLatin1String("htmlMore")).toInteger()),
+                  field("selector"), field("innerText"), field("xpath"));
     });
 }
 
@@ -152,7 +165,7 @@ void PickListModel::fetchComputedStyle(qint64 id, std::function<void(const QStri
     const QPointer<PickListModel> self(this);
     cdp_.evaluate(pagescripts::styleScript(id),
                   [self, done = std::move(done)](std::optional<QJsonObject> answer) {
-                      const QString style = textValue(answer);
+                      const QString style = pagetext::head(textValue(answer), pagetext::kMaxStyleChars).text;
                       if (self && !style.isEmpty()) done(style);
                   });
 }

@@ -1,6 +1,7 @@
 #include "webpicker/ScriptConsole.h"
 
 #include "webpicker/ChromeCDPClient.h"
+#include "webpicker/PageScripts.h"
 #include "webpicker/UrlHistory.h"
 #include "webpicker/WebPickerConnection.h"
 
@@ -17,9 +18,10 @@ void ScriptConsole::evaluate(const QString& typed) {
     historyIdx_ = -1;
     emit evaluating();
     const QPointer<ScriptConsole> self(this);
-    connection_.cdp().evaluate(expression, [self](std::optional<QJsonObject> answer) {
-        if (self) emit self->answered(consoleAnswer(answer));
-    });
+    connection_.cdp().evaluate(pagescripts::consoleScript(expression),
+                               [self](std::optional<QJsonObject> answer) {
+                                   if (self) emit self->answered(consoleAnswer(answer));
+                               });
 }
 
 ScriptConsole::Step ScriptConsole::browse(int key) {

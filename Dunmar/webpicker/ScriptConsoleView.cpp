@@ -2,6 +2,7 @@
 
 #include "chrome/ChromeStyle.h"
 #include "platform/PlainText.h"
+#include "webpicker/PageText.h"
 #include "webpicker/ScriptConsole.h"
 #include "webpicker/SidebarStyle.h"
 #include "webpicker/WebPickerSidebarView.h"
@@ -61,12 +62,21 @@ ScriptConsoleView::ScriptConsoleView(ScriptConsole& console, QWidget* parent)
 
 void ScriptConsoleView::showAnswer(const ConsoleAnswer& answer) {
     setLabelColour(resultLabel_, answerColour(answer.kind));
-    // One line, cut at its end; the page's text as the characters it is.
-    const QString shown = plaintext::visibleEscapes(answer.text);
+    // One line, the page's text as the characters it is. An answer can be 64 Ki characters long:
+    // only what the line could ever show is laid out (a glyph is hardly ever narrower than a quarter pixel),
+    // and a cut answer keeps its "… N more characters" in view with the cut in the middle.
     const int width = std::max(0, resultLabel_->width());
-    resultLabel_->setText(width > 0 ? resultLabel_->fontMetrics().elidedText(shown, Qt::ElideRight, width)
-                                    : shown);
-    resultLabel_->setToolTip(plaintext::toolTip(answer.text));
+    const QString more = answer.more > 0 ? pagetext::moreCharacters(answer.more) : QString();
+    const pagetext::Cut visible = pagetext::head(answer.text, 4 * qsizetype(width) + 16);
+    const QString shown = plaintext::visibleEscapes(visible.text) +
+                          (visible.more > 0 && more.isEmpty() ? QStringLiteral("…") : QString()) + more;
+    const Qt::TextElideMode mode = more.isEmpty() ? Qt::ElideRight : Qt::ElideMiddle;
+    resultLabel_->setText(width > 0 ? resultLabel_->fontMetrics().elidedText(shown, mode, width) : shown);
+    // The tooltip reads a few lines' worth and says how much more there is.
+    const pagetext::Cut tip = pagetext::head(answer.text, kToolTipChars);
+    const qint64 notInTip = tip.more + answer.more;
+    resultLabel_->setToolTip(
+        plaintext::toolTip(tip.text + (notInTip > 0 ? pagetext::moreCharacters(notInTip) : QString())));
 }
 
 void ScriptConsoleView::toggle() {

@@ -23,6 +23,8 @@ public:
     void toggle();
 
     static constexpr int kOpenHeight = 56;
+    // What the result's tooltip shows of a long answer, in UTF-16 units.
+    static constexpr qsizetype kToolTipChars = 3500;
 
 signals:
     void expandedChanged(bool expanded);

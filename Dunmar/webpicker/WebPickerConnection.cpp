@@ -134,11 +134,17 @@ void WebPickerConnection::doConnect(const QString& url) {
 void WebPickerConnection::refreshTabTitle(const QString& targetId) {
     const QPointer<WebPickerConnection> self(this);
     const quint64 attempt = attempt_;
-    cdp_->getTabHostname(targetId, [self, attempt](std::optional<QString> host) {
-        if (!self || attempt != self->attempt_ || !self->isConnected_) return;
-        if (!host) return self->handleUnexpectedDisconnect(loc("tabClosed"));
-        emit self->pageShown(*host);
-    });
+    cdp_->listTargets(ChromeCDPClient::kRequestTimeoutMs,
+                      [self, attempt, targetId](std::optional<QByteArray> list) {
+                          if (!self || attempt != self->attempt_ || !self->isConnected_) return;
+                          // Only the browser's list without the tab says the tab was closed. A list that did
+                          // not come in time (a busy browser or machine) says nothing: a browser that went
+                          // away ends the channel, and the channel reports that itself.
+                          if (!list) return;
+                          const std::optional<QString> host = devtools::targetHost(*list, targetId);
+                          if (!host) return self->handleUnexpectedDisconnect(loc("tabClosed"));
+                          emit self->pageShown(*host);
+                      });
 }
 
 void WebPickerConnection::startTitlePolling() {

@@ -2,6 +2,7 @@
 // closed tab, and once more at the end.
 #include "AppTestSupport.h"
 #include "app/session/SessionFormat.h"
+#include "support/QtWarnings.h"
 #include "chrome/HeaderBarView.h"
 #include "support/GitPanelViewTestAccess.h"
 
@@ -230,4 +231,21 @@ TEST_F(AppSession, ABrokenSettingsFileIsMovedAsideAndTheToastSaysWhere) {
     QString shown;
     for (const QLabel* label : toast->findChildren<QLabel*>()) shown += label->text();
     EXPECT_TRUE(shown.contains(aside)) << shown.toStdString();
+}
+
+TEST_F(AppSession, ASettingsPathThatIsAFifoStartsTheAppAndTheToastSaysTheSettingsAreNotSaved) {
+    TearDown();
+    QFile::remove(dir.filePath("defaults.json"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath("defaults.json")).constData(), 0600), 0);
+    const qtwarnings::Expected said(QStringLiteral("not read (not a regular file)"));
+    SetUp(); // held here at the FIFO's open
+    EXPECT_EQ(defaults->refusedReason(), "not a regular file");
+    launch();
+    QWidget* toast = app->toasts().toast(QStringLiteral("settingsNotReadToast"));
+    ASSERT_NE(toast, nullptr);
+    QString shown;
+    for (const QLabel* label : toast->findChildren<QLabel*>()) shown += label->text();
+    EXPECT_TRUE(shown.contains(dir.filePath("defaults.json")) && shown.contains("not a regular file") &&
+                shown.contains("not saved"))
+        << shown.toStdString();
 }

@@ -256,6 +256,24 @@ TEST(Program, AFifoAtTheAiToolsCredentialsPathDoesNotHoldTheStart) {
     expectCleanExit(*program);
 }
 
+TEST(Program, AFifoAtTheSettingsPathDoesNotHoldTheStartAndIsLeftAsItIs) {
+    UserFolders user;
+    const QString settings = QDir(user.config()).filePath("dunmar/defaults.json");
+    QDir().mkpath(QFileInfo(settings).path());
+    ASSERT_EQ(::mkfifo(QFile::encodeName(settings).constData(), 0600), 0);
+
+    auto program = start(user, user.environment());
+    expectRunning(*program, user);
+    EXPECT_TRUE(waitFor(
+        [&] { return readFile(user.log().toStdString()).find("not read (not a regular file)") != std::string::npos; },
+        kStartTimeout))
+        << readFile(user.log().toStdString());
+    expectCleanExit(*program);
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(settings).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the quit's save replaced the user's FIFO";
+}
+
 namespace {
 
 // The folders the program's shells are in, sorted.

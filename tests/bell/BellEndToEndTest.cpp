@@ -5,7 +5,10 @@
 #include "terminalview/ChildReaper.h"
 #include "terminalview/PtySession.h"
 
+#include <QClipboard>
+#include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QTest>
 
@@ -40,7 +43,6 @@ public:
     Terminal terminal{80, 24};
     PtySession session;
 };
-
 
 } // namespace
 
@@ -87,6 +89,73 @@ TEST_F(BellTest, AShellInABackgroundTabIsAnsweredFromThePreview) {
         EXPECT_TRUE(onShow.written.isEmpty());
         chrometest::finishAnimations(&window);
         EXPECT_EQ(bell->previews().panel(), nullptr);
+    }
+    EXPECT_TRUE(QTest::qWaitFor([] { return ChildReaper::shared().watchedCount() == 0; }, 10000));
+    qputenv("HOME", savedHome);
+}
+
+// Whatever is pasted into the reply field reaches the program as one line of its characters: no key
+// a line editor acts on, no escape sequence, and no line break that would end the answer early and
+// hand the rest to the shell as a command.
+TEST_F(BellTest, APastedReplyReachesTheProgramAsOneLineOfText) {
+    const QByteArray savedHome = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(dir.path()));
+    struct Case {
+        QString pasted;
+        QString read;
+    };
+    const std::vector<Case> cases{
+        {"ok\x15touch M1", "oktouch M1"},
+        {"a\x03"
+         "b\x04",
+         "ab"},
+        {"x\rtouch M2", "x touch M2"},
+        {"y\ntouch M3\n", "y touch M3 "},
+        {"\x1b[201~touch M4\x1b[200~\x1b]0;t\x07", "[201~touch M4[200~]0;t"},
+        {QStringLiteral("z\u009b2J\u0085M5\u007f"), "z2JM5"},
+    };
+    QFile script(dir.filePath("ask.sh"));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(QStringLiteral("for i in $(seq %1); do printf 'Name %s? \\a' \"$i\"; IFS= read -r answer; "
+                                "printf '%s' \"$answer\" > \"reply$i.txt\"; done\n")
+                     .arg(cases.size())
+                     .toUtf8());
+    script.close();
+
+    QWidget window;
+    window.resize(860, 480);
+    window.show();
+    ScreenPane onShow("on-show");
+    {
+        ShellPane shell(*bell, {dir.path(), {}});
+        host.content = &window;
+        host.tabs = {{&onShow, nullptr, {}, false}, {&shell, nullptr, "asker", false}};
+        host.activeTab = 0;
+        ASSERT_TRUE(shell.session.start("/bin/bash"));
+        shell.session.write(QStringLiteral("cd '%1' && bash ask.sh\r").arg(dir.path()));
+
+        for (std::size_t i = 0; i < cases.size(); ++i) {
+            SCOPED_TRACE(QString::number(i + 1).toStdString());
+            advance(std::chrono::minutes(1));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return bell->previews().panel() != nullptr; }, 20000))
+                << shell.lastScreenLines(24).join('\n').toStdString();
+            chrometest::finishAnimations(&window);
+            QLineEdit* field = bell->previews().panel()->inputField();
+            QGuiApplication::clipboard()->setText(cases[i].pasted);
+            field->paste();
+            QTest::keyClick(field, Qt::Key_Return);
+            const QString reply = dir.filePath(QStringLiteral("reply%1.txt").arg(i + 1));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(reply); }, 20000));
+            QFile read(reply);
+            ASSERT_TRUE(
+                QTest::qWaitFor([&] { return read.open(QIODevice::ReadOnly) && read.size() > 0; }, 5000));
+            EXPECT_EQ(QString::fromUtf8(read.readAll()), cases[i].read);
+            chrometest::finishAnimations(&window);
+        }
+        // Anything a reply smuggled past the program would have run before this.
+        shell.session.write(QByteArrayView("touch DONE\r"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(dir.filePath("DONE")); }, 20000));
+        EXPECT_EQ(QDir(dir.path()).entryList({"M*"}, QDir::Files), QStringList());
     }
     EXPECT_TRUE(QTest::qWaitFor([] { return ChildReaper::shared().watchedCount() == 0; }, 10000));
     qputenv("HOME", savedHome);

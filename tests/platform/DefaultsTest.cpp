@@ -1,11 +1,15 @@
 #include "platform/Defaults.h"
+#include "support/QtWarnings.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 class DefaultsTest : public testing::Test {
@@ -119,6 +123,59 @@ TEST_F(DefaultsTest, AnUnreadableFileIsMovedAsideAndDefaultsApply) {
         ASSERT_TRUE(d.synchronize());
         EXPECT_TRUE(QFile::exists(d.quarantinedPath())) << "the broken file was overwritten";
     }
+}
+
+// The path is the user's to point anywhere. What is no small regular file is not read (a FIFO held
+// the start for good), is left as it was (never replaced by a save), and the run keeps its settings
+// in memory and says why.
+TEST_F(DefaultsTest, WhatIsNoSmallRegularFileIsNeitherReadNorReplaced) {
+    QDir().mkpath(dir.filePath("conf"));
+    const QByteArray file = QFile::encodeName(path());
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        QString reason;
+    };
+    const std::vector<Case> cases{
+        {"FIFO", [&] { ASSERT_EQ(::mkfifo(file.constData(), 0600), 0); }, "not a regular file"},
+        {"device", [&] { ASSERT_EQ(::symlink("/dev/zero", file.constData()), 0); }, "not a regular file"},
+        {"folder", [&] { ASSERT_TRUE(QDir().mkdir(path())); }, "not a regular file"},
+        {"link to nothing", [&] { ASSERT_EQ(::symlink("/nonexistent/defaults.json", file.constData()), 0); },
+         "No such file or directory"},
+        {"larger than the store can be",
+         [&] {
+             QFile big(path());
+             ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+             ASSERT_TRUE(big.resize(Defaults::kMaxFileBytes + 1));
+         },
+         "larger than 16 MiB"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(path());
+        QDir(path()).removeRecursively();
+        ASSERT_NO_FATAL_FAILURE(c.make());
+        struct stat before {};
+        ASSERT_EQ(::lstat(file.constData(), &before), 0);
+        {
+            const qtwarnings::Expected said(QStringLiteral("not read (") + c.reason + ")");
+            Defaults d(path());
+            EXPECT_EQ(d.refusedReason(), c.reason);
+            d.registerDefaults({{"k", 9}});
+            EXPECT_EQ(d.integer("k"), 9);
+            d.setValue("k", 3);
+            EXPECT_EQ(d.integer("k"), 3) << "kept for the run";
+            EXPECT_FALSE(d.synchronize());
+        }
+        struct stat after {};
+        ASSERT_EQ(::lstat(file.constData(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino) << "replaced";
+        EXPECT_EQ(after.st_mode & S_IFMT, before.st_mode & S_IFMT);
+        EXPECT_EQ(after.st_size, before.st_size);
+    }
+    QFile::remove(path());
+    Defaults fresh(path());
+    EXPECT_EQ(fresh.refusedReason(), QString()) << "no file is a first start";
 }
 
 TEST_F(DefaultsTest, ChangesAreSignalledOncePerRealChange) {

@@ -1,17 +1,19 @@
-// Hostile profile fields typed into a real bash on a real pseudo-terminal, as a connect does: each
+// Hostile profile fields typed into real shells on a real pseudo-terminal, as a connect does: each
 // either has no command at all, or reaches ssh as exactly the arguments it stands for (checked by
-// the real client's `ssh -G`), and none of them runs anything of its own.
+// the real client's `ssh -G`), and none of them runs anything of its own, in whichever shell family
+// reads the line (bash, dash, zsh, ksh and fish, each started as the pane starts its shell).
 #include "ssh/SSHProfile.h"
-
 #include "terminalview/ChildReaper.h"
 #include "terminalview/PtySession.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
+#include <ostream>
 
 namespace {
 
@@ -28,7 +30,17 @@ void writeScript(const QString& path, const QByteArray& text) {
     file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
-class HostileProfiles : public testing::Test {
+// A shell as the pane starts it, and how to put the stand-in ssh first on its PATH.
+struct Shell {
+    const char* path;
+    const char* prependPath; // %1: the folder
+};
+
+void PrintTo(const Shell& shell, std::ostream* out) {
+    *out << shell.path;
+}
+
+class HostileProfiles : public testing::TestWithParam<Shell> {
 protected:
     void SetUp() override {
         ASSERT_TRUE(root.isValid());
@@ -40,16 +52,23 @@ protected:
         qputenv("HOME", QFile::encodeName(home));
         // Stands in for ssh: keeps the arguments it got (NUL-separated, so line breaks inside one
         // survive), then has the real client resolve them without connecting or reading a config.
-        writeScript(root.filePath("bin/ssh"),
-                    "#!/bin/sh\n"
-                    "for a in \"$@\"; do printf '%s\\0' \"$a\"; done > '" + QFile::encodeName(out) + "/argv'\n"
-                    "/usr/bin/ssh -G -F /dev/null \"$@\" > '" + QFile::encodeName(out) + "/resolved' 2>&1\n"
-                    "echo $? > '" + QFile::encodeName(out) + "/status'\n");
+        writeScript(root.filePath("bin/ssh"), "#!/bin/sh\n"
+                                              "for a in \"$@\"; do printf '%s\\0' \"$a\"; done > '" +
+                                                  QFile::encodeName(out) +
+                                                  "/argv'\n"
+                                                  "/usr/bin/ssh -G -F /dev/null \"$@\" > '" +
+                                                  QFile::encodeName(out) +
+                                                  "/resolved' 2>&1\n"
+                                                  "echo $? > '" +
+                                                  QFile::encodeName(out) + "/status'\n");
+        // zsh without a startup file of its own would ask the new user to make one.
+        QFile(home + "/.zshrc").open(QIODevice::WriteOnly);
         shell = std::make_unique<PtySession>(QString(), PtySessionSettings{home, {}});
         shell->onOutput = [this](QByteArrayView piece) { output.append(piece.data(), piece.size()); };
-        ASSERT_TRUE(shell->start("/bin/bash", work));
+        ASSERT_TRUE(QFile::exists(GetParam().path)) << GetParam().path << " is missing: scripts/install-deps";
+        ASSERT_TRUE(shell->start(GetParam().path, work));
         // The login shell's profile sets PATH anew: put the stand-in first once it is up.
-        type("PATH='" + root.filePath("bin") + "':\"$PATH\"; hash -r");
+        type(QString::fromLatin1(GetParam().prependPath).arg(root.filePath("bin")));
         sync();
     }
     void TearDown() override {
@@ -59,11 +78,13 @@ protected:
     }
     // A line typed into the shell, as the connect does: the text and a line feed.
     void type(const QString& line) { shell->write(line + QLatin1Char('\n')); }
-    // Waits until the shell has run everything typed before.
+    // Waits until the shell has run everything typed before: the echo of the typed line holds the
+    // empty quotes, its output does not.
     void sync() {
         const QByteArray marker = "sync" + QByteArray::number(++syncs) + "-42";
-        type("echo sync" + QString::number(syncs) + "-$((6*7))");
-        ASSERT_TRUE(QTest::qWaitFor([&] { return output.contains(marker); }, 20000)) << output.right(400).data();
+        type("echo sync" + QString::number(syncs) + "-4''2");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return output.contains(marker); }, 20000))
+            << output.right(400).data();
     }
 
     QTemporaryDir root;
@@ -81,7 +102,7 @@ SSHProfile profile(const QString& user, const QString& host, qint64 port = 22, c
 
 } // namespace
 
-TEST_F(HostileProfiles, FieldsReachSshAsTheirOwnArgumentsOrNotAtAll) {
+TEST_P(HostileProfiles, FieldsReachSshAsTheirOwnArgumentsOrNotAtAll) {
     const struct {
         SSHProfile p;
         QStringList argv; // empty: the profile has no command
@@ -94,6 +115,12 @@ TEST_F(HostileProfiles, FieldsReachSshAsTheirOwnArgumentsOrNotAtAll) {
         {profile("u", "h|touch M5&"), {"--", "u@h|touch M5&"}},
         {profile("\"$(touch M6)\"", "h\\"), {"--", "\"$(touch M6)\"@h\\"}},
         {profile("u!!x", "h!$"), {"--", "u!!x@h!$"}},
+        // Inside single quotes fish reads a backslash before a quote as an escape: quoted as a
+        // POSIX shell quotes, this pair ended the quotes early there and ran the rest.
+        {profile("a\\", ";touch M17;'"), {"--", "a\\@;touch M17;'"}},
+        {profile("b\\'", "h'\\"), {"--", "b\\'@h'\\"}},
+        {profile("c", "h", 22, "/k\\'; touch M18; echo '"), {"-i", "/k\\'; touch M18; echo '", "--", "c@h"}},
+        {profile("%self", "h{a,b}"), {"--", "%self@h{a,b}"}},
         {profile("~root", "*"), {"--", "~root@*"}},
         {profile("my user", "build-box", 2222), {"-p", "2222", "--", "my user@build-box"}},
         {profile(QString::fromUtf8("café"), QString::fromUtf8("münchen.example")),
@@ -116,7 +143,8 @@ TEST_F(HostileProfiles, FieldsReachSshAsTheirOwnArgumentsOrNotAtAll) {
     };
     for (const auto& c : cases) {
         const std::optional<QString> command = c.p.connectCommand(home);
-        const std::string what = (c.p.label + " | " + c.p.user + " | " + c.p.host + " | " + c.p.keyFile).toStdString();
+        const std::string what =
+            (c.p.label + " | " + c.p.user + " | " + c.p.host + " | " + c.p.keyFile).toStdString();
         EXPECT_EQ(c.p.isValid(), !c.argv.isEmpty()) << what;
         if (c.argv.isEmpty()) {
             EXPECT_FALSE(command.has_value()) << what << " -> " << command.value_or(QString()).toStdString();
@@ -135,13 +163,16 @@ TEST_F(HostileProfiles, FieldsReachSshAsTheirOwnArgumentsOrNotAtAll) {
         const QString resolved = "\n" + QString::fromUtf8(readFile(out + "/resolved"));
         EXPECT_FALSE(resolved.contains("\nproxycommand ")) << what;
         if (readFile(out + "/status").trimmed() == "0") {
-            EXPECT_TRUE(resolved.contains("\nuser " + c.p.user + "\n")) << what << "\n" << resolved.toStdString();
+            EXPECT_TRUE(resolved.contains("\nuser " + c.p.user + "\n")) << what << "\n"
+                                                                        << resolved.toStdString();
             EXPECT_TRUE(resolved.contains("\nhostname " + c.p.host.toLower() + "\n"))
-                << what << "\n" << resolved.toStdString();
+                << what << "\n"
+                << resolved.toStdString();
             EXPECT_TRUE(resolved.contains("\nport " + QString::number(c.p.port) + "\n")) << what;
         } else {
             EXPECT_TRUE(resolved.contains("invalid characters") || resolved.contains("Bad port"))
-                << what << "\n" << resolved.toStdString();
+                << what << "\n"
+                << resolved.toStdString();
         }
     }
     sync();
@@ -151,3 +182,13 @@ TEST_F(HostileProfiles, FieldsReachSshAsTheirOwnArgumentsOrNotAtAll) {
     // The home folder the key file's "~" stands for is not ours to trust either.
     EXPECT_FALSE(profile("u", "h", 22, "~/k").connectCommand("/home/a\x1b[201~b").has_value());
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryShellFamily, HostileProfiles,
+                         testing::Values(Shell{"/bin/bash", "PATH='%1':\"$PATH\"; hash -r"},
+                                         Shell{"/bin/sh", "PATH='%1':\"$PATH\"; hash -r"},
+                                         Shell{"/bin/zsh", "PATH='%1':\"$PATH\"; hash -r"},
+                                         Shell{"/usr/bin/ksh", "PATH='%1':\"$PATH\"; hash -r"},
+                                         Shell{"/usr/bin/fish", "set -gx PATH '%1' $PATH"}),
+                         [](const testing::TestParamInfo<Shell>& info) {
+                             return QFileInfo(QString::fromLatin1(info.param.path)).fileName().toStdString();
+                         });

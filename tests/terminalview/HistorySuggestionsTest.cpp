@@ -224,3 +224,30 @@ TEST_F(ViewTest, PanesShareOneHistoryIndexUntilAFileChanges) {
     EXPECT_EQ(shared.loadCount() - loadsBefore, 2);
     EXPECT_EQ(first->historyEntries().size(), 2);
 }
+
+// A history file is text from outside the pane: what a suggestion types never carries a control
+// character a line editor would act on (Control-U, Control-C, ESC sequences) or a line break that
+// would run the line before the user pressed Return.
+TEST_F(ViewTest, ASuggestionTypesNoControlCharactersFromTheHistoryFile) {
+    writeFile(home.filePath(".bash_history"),
+              "echo a\x15touch M1\x03\x1b[201~\x1b]0;t\x07\xc2\x9b" "2J\n"
+              "echo b\rtouch M2\x7f\n");
+    auto view = makeDumpView();
+    showFocused(*view);
+    InputDump dump(dumpPath);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->historyEntries().size() == 2; }, 10000));
+
+    type(*view, "echo a");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->currentSuggestion().has_value(); }, 5000));
+    key(*view, Qt::Key_Right);
+    EXPECT_EQ(visible(dump.take(6 + 19)), "echo atouch M1[201~]0;t2J");
+    EXPECT_EQ(view->typedBuffer(), "echo atouch M1[201~]0;t2J");
+    key(*view, Qt::Key_Return, "\r");
+    dump.take(1);
+
+    type(*view, "echo");
+    key(*view, Qt::Key_Up);
+    EXPECT_EQ(visible(dump.take(4 + 1 + 15)), "echo\\x15echo b touch M2");
+    EXPECT_EQ(view->typedBuffer(), "echo b touch M2");
+    EXPECT_EQ(visible(dump.rest(*view)), "");
+}

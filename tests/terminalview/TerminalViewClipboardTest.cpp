@@ -2,7 +2,7 @@
 // all, clearing the history, and clipboard writes of programs.
 #include "ViewTestSupport.h"
 #include "terminalview/PasteEncoding.h"
-#include "terminalview/PasteFilter.h"
+#include "platform/PasteFilter.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -46,6 +46,7 @@ TEST(PasteEncodingTest, DroppedPathsAreQuotedForTheShellOnlyWhenTheyNeedIt) {
         {"/tmp/plain_file-1.2+x:y@z", "/tmp/plain_file-1.2+x:y@z"},
         {"/tmp/with space.txt", "'/tmp/with space.txt'"},
         {"/tmp/it's.txt", "'/tmp/it'\\''s.txt'"},
+        {"/tmp/a\\'b!", "'/tmp/a'\\\\\\''b'\\!"},
         {"/tmp/ÄÖü/日本語/Ελληνικά٣", "/tmp/ÄÖü/日本語/Ελληνικά٣"},
         {"/tmp/$HOME", "'/tmp/$HOME'"},
         {"/tmp/a;rm -rf ~", "'/tmp/a;rm -rf ~'"},
@@ -53,7 +54,7 @@ TEST(PasteEncodingTest, DroppedPathsAreQuotedForTheShellOnlyWhenTheyNeedIt) {
         {"/tmp/e\u0301", "'/tmp/e\u0301'"}, // a combining mark is not a letter
         {"/tmp/😀", "'/tmp/😀'"},
     };
-    for (const Case& c : cases) EXPECT_EQ(pasting::shellWordForPath(c.path), c.word) << c.path.toStdString();
+    for (const Case& c : cases) EXPECT_EQ(pasting::shellWordsForPaths({c.path}), c.word) << c.path.toStdString();
     EXPECT_EQ(pasting::shellWordsForPaths({"/a b", "/c"}), "'/a b' /c");
 }
 

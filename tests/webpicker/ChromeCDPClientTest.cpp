@@ -5,6 +5,7 @@
 #include "WebPickerTestSupport.h"
 #include "platform/Defaults.h"
 #include "support/EndlessServer.h"
+#include "support/PeakMemory.h"
 #include "support/QtWarnings.h"
 #include "support/Waits.h"
 #include "webpicker/DevToolsTargets.h"
@@ -40,6 +41,10 @@ struct ClientFixture : ::testing::Test {
         pages.addPage("/a", "<!doctype html><title>A</title><p>a</p>");
         pages.addPage("/b", "<!doctype html><title>B</title><p>b</p>");
         pages.addPage("/shot", kShotPage);
+        pages.addPage("/hugeshot",
+                      "<!doctype html><body style=\"margin:0\"><div data-pk-pick-4=\"1\" "
+                      "style=\"width:4000px;height:3000px;background:linear-gradient(red,blue)\">"
+                      "</div></body>");
         ASSERT_TRUE(chromium.start(pages.url("/a")));
         client.setPortOverride(chromium.port());
     }
@@ -83,7 +88,8 @@ TEST_F(ClientFixture, CommandsAnswersNavigationAndScreenshotsOnTheChannel) {
     const QString page = *await<OptText>([&](auto done) { client.getActiveTabWS(std::nullopt, done); });
 
     // Without a channel nothing is sent and no id is used.
-    EXPECT_EQ(await<OptJson>([&](auto done) { client.cdpCommand("Runtime.evaluate", {}, done); }), std::nullopt);
+    EXPECT_EQ(await<OptJson>([&](auto done) { client.cdpCommand("Runtime.evaluate", {}, done); }),
+              std::nullopt);
     EXPECT_EQ(client.messageId(), 0);
 
     ASSERT_EQ(await<bool>([&](auto done) { client.connect(page, done); }), true);
@@ -111,10 +117,15 @@ TEST_F(ClientFixture, CommandsAnswersNavigationAndScreenshotsOnTheChannel) {
     // The screenshot of an element scrolled into view: its own pixels, not those at its place in the
     // visible part of the page.
     client.navigate(pages.url("/shot"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return value("document.readyState").toString() == "complete" &&
-                                              value("location.pathname").toString() == "/shot"; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return value("document.readyState").toString() == "complete" &&
+                   value("location.pathname").toString() == "/shot";
+        },
+        10000));
     EXPECT_EQ(value("window.scrollTo(0, 1400); window.scrollY"), QJsonValue(1400));
-    const auto png = await<std::optional<QByteArray>>([&](auto done) { client.captureElementScreenshot(3, done); });
+    const auto png =
+        await<std::optional<QByteArray>>([&](auto done) { client.captureElementScreenshot(3, done); });
     ASSERT_TRUE(png);
     const QImage image = QImage::fromData(*png, "PNG");
     ASSERT_EQ(image.size(), QSize(100, 50));
@@ -169,4 +180,47 @@ TEST(ChromeCDPClientLimits, AnAnswerWithoutEndIsCutOffAndNamed) {
     EXPECT_EQ(await<OptText>([&](auto done) { client.getActiveTabWS(std::nullopt, done); }), std::nullopt);
     EXPECT_EQ(client.lastCutOff(),
               QStringLiteral("port %1: answer not complete after 3 s").arg(trickle.port()));
+}
+
+// An answer past the channel's limit (a page that changed the built-ins the page scripts cut their
+// answers with can send one) is refused before it is held; the command gets no answer, and the
+// channel to the living tab stays usable without its owner hearing of a loss.
+TEST_F(ClientFixture, AnAnswerPastTheChannelsLimitIsRefusedUnheldAndTheChannelStays) {
+    const QString page = *await<OptText>([&](auto done) { client.getActiveTabWS(std::nullopt, done); });
+    ASSERT_EQ(await<bool>([&](auto done) { client.connect(page, done); }), true);
+    int losses = 0;
+    client.onDisconnected = [&] { ++losses; };
+
+    ASSERT_TRUE(testsupport::resetPeakMemory());
+    const qint64 before = testsupport::peakMemoryKiB();
+    {
+        const qtwarnings::Expected refused(QStringLiteral("an answer larger than 16777216 bytes was refused"));
+        EXPECT_EQ(evaluate("'x'.repeat(4e7)"), std::nullopt);
+    }
+    EXPECT_LT(testsupport::peakMemoryKiB() - before, 32 * 1024) << "the answer was taken in";
+    EXPECT_EQ(value("6 * 7"), QJsonValue(42));
+    EXPECT_TRUE(client.isOpen());
+    EXPECT_EQ(losses, 0);
+
+    // Within the limit, a large answer arrives whole.
+    EXPECT_EQ(value("'y'.repeat(4e6)").toString().size(), 4000000);
+    EXPECT_EQ(losses, 0);
+
+    // A picture of an element of any size fits in one message: a 4000 x 3000 element comes scaled
+    // to at most the picture limit, in its own proportions.
+    client.navigate(pages.url("/hugeshot"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return value("document.readyState").toString() == "complete" &&
+                   value("location.pathname").toString() == "/hugeshot";
+        },
+        10000));
+    const auto png =
+        await<std::optional<QByteArray>>([&](auto done) { client.captureElementScreenshot(4, done); });
+    ASSERT_TRUE(png);
+    const QImage image = QImage::fromData(*png, "PNG");
+    EXPECT_LE(double(image.width()) * image.height(), ChromeCDPClient::kMaxScreenshotPixels);
+    EXPECT_GE(double(image.width()) * image.height(), 0.95 * ChromeCDPClient::kMaxScreenshotPixels);
+    EXPECT_NEAR(double(image.width()) / image.height(), 4.0 / 3.0, 0.01);
+    EXPECT_EQ(losses, 0);
 }

@@ -2,6 +2,7 @@
 // to the element, the list keeps 20 and its marks in the page, the list outlives the sidebar, and a
 // reset lets the page have its clicks back.
 #include "ConnectedSidebar.h"
+#include "support/PeakMemory.h"
 #include "webpicker/PickEntry.h"
 #include "webpicker/PickRowView.h"
 
@@ -10,6 +11,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QSignalSpy>
 
 namespace {
 
@@ -191,4 +194,44 @@ TEST_F(Picks, ResetMarksWhileWaitingGivesThePageItsClickBack) {
     recreateSidebar();
     click("#counter");
     EXPECT_EQ(eval("window.clicks").toInt(), 3);
+}
+
+// A page makes an element's markup, id and style as long as it likes: a pick holds a bounded part of
+// each, says in its markup how much was left out, and the connection stays.
+TEST_F(Picks, AHugeElementGivesABoundedPickThatSaysWhatItLeftOut) {
+    pages().addPage("/huge-pick", R"(<!doctype html><html><head><title>Huge</title></head><body>
+<p id="big">big</p>
+<script>
+var p = document.getElementById('big');
+p.id = 'i'.repeat(3e6);
+p.setAttribute('data-x', 'x'.repeat(3e7));
+p.style.fontFamily = '"' + 'f'.repeat(1e6) + '"';
+</script></body></html>)");
+    connectTo("/huge-pick");
+    QSignalSpy ended(&sidebar->connection(), &WebPickerConnection::ended);
+    ASSERT_TRUE(testsupport::resetPeakMemory());
+    const qint64 before = testsupport::peakMemoryKiB();
+    ASSERT_NO_FATAL_FAILURE(pick("p"));
+    const PickEntry entry = sidebar->pickList().picks().back();
+    const qint64 markup = eval("document.querySelector('p').outerHTML.length").toInteger();
+    ASSERT_GT(markup, 30000000);
+    // Everything after the cut is named (the page's markup has the picker's mark added since).
+    static const QRegularExpression marker(QStringLiteral("<!-- … (\\d+) more characters -->$"));
+    const QRegularExpressionMatch more = marker.match(entry.html);
+    ASSERT_TRUE(more.hasMatch()) << entry.html.right(60).toStdString();
+    EXPECT_EQ(entry.html.size(), 65536 + more.capturedLength());
+    EXPECT_LE(more.captured(1).toLongLong(), markup - 65536);
+    EXPECT_GT(more.captured(1).toLongLong(), markup - 65536 - 40);
+    EXPECT_TRUE(entry.html.startsWith("<p id=\"iiii"));
+    EXPECT_EQ(entry.selector.size(), 4096);
+    EXPECT_LT(testsupport::peakMemoryKiB() - before, 64 * 1024) << "the whole markup was taken in";
+
+    // The style summary is cut as well.
+    std::optional<QString> style;
+    sidebar->pickList().fetchComputedStyle(entry.id, [&](const QString& text) { style = text; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return style.has_value(); }, 20000));
+    EXPECT_LE(style->size(), 1024);
+    EXPECT_TRUE(style->endsWith(QStringLiteral("…")));
+    EXPECT_TRUE(ended.isEmpty());
+    EXPECT_TRUE(sidebar->connection().isConnected());
 }

@@ -22,6 +22,14 @@ std::optional<Notice> settingsMovedAside(const QString& movedTo) {
         QStringLiteral("settingsMovedAsideToast"), kWarningColor};
 }
 
+std::optional<Notice> settingsNotRead(const QString& path, const QString& reason) {
+    if (reason.isEmpty()) return std::nullopt;
+    return Notice{QStringLiteral("SETTINGS"),
+                  QString::fromStdString(Loc::settingsNotRead(QDir::toNativeSeparators(path).toStdString(),
+                                                              reason.toStdString())),
+                  QStringLiteral("settingsNotReadToast"), kErrorColor, 20.0};
+}
+
 Notice settingsNotWritten(const QString& error) {
     return Notice{Loc::toastSettings, [why = error.toStdString()] { return Loc::settingsNotSaved(why); },
                   QStringLiteral("settingsNotWrittenToast"), kErrorColor};
@@ -45,6 +53,7 @@ void show(ToastService& toasts, const std::optional<Notice>& notice) {
 
 void watch(Defaults& defaults, ToastService& toasts, QObject* context) {
     show(toasts, settingsMovedAside(defaults.quarantinedPath()));
+    show(toasts, settingsNotRead(defaults.filePath(), defaults.refusedReason()));
     QObject::connect(&defaults, &Defaults::writeFailed, context,
                      [&toasts](const QString& error) { show(toasts, settingsNotWritten(error)); });
 }

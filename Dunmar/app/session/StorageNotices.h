@@ -12,7 +12,7 @@ class QObject;
 class ToastService;
 
 // What the user is told about files the program could not keep or use: a settings file that could
-// not be read and was moved aside, settings that could not be written (a full disk), and saved
+// not be read and was moved aside or left alone, settings that could not be written (a full disk), and saved
 // editor tabs left out because their file is a FIFO or a device. Each is one toast.
 namespace storagenotices {
 
@@ -26,6 +26,9 @@ struct Notice {
 
 // The broken settings file and where it went; none when the file was read.
 std::optional<Notice> settingsMovedAside(const QString& movedTo);
+// The settings file that was not read at start (a FIFO, a device, too large) and why; none when it
+// was read.
+std::optional<Notice> settingsNotRead(const QString& path, const QString& reason);
 Notice settingsNotWritten(const QString& error);
 std::optional<Notice> filesSkipped(const QStringList& paths);
 

@@ -426,13 +426,14 @@ const LocTable kTableAr{"ar", {{
     {"dictRecognitionError", "خطأ في التعرّف: %@"},
     {"editorModeNormal", "عادي"},
     {"bellNoOutput", "(لا مخرجات)"},
-    {"fileAndReason", "%@: %@"},
     {"programRunningTitle", "هل تريد إنهاء البرنامج قيد التشغيل؟"},
     {"programRunningMessage", "لا يزال برنامج قيد التشغيل في علامة التبويب هذه: %@. هل تريد إنهاءه؟"},
     {"programRunningEnd", "إنهاء"},
     {"shellRestarted", "انتهت الصدفة؛ وبدأت صدفة جديدة."},
     {"shellMissing", "لم يتم العثور على %@؛ يعمل %@ بدلاً منه."},
     {"sshInvalidProfile", "تعذّر الاتصال: يحتوي أحد الحقول على محارف تحكم، أو يبدأ المستخدم أو المضيف بـ «-». عدّله."},
+    {"moreCharacters", "… و%d حرفًا أخرى"},
+    {"settingsNotRead", "لم تُقرأ الإعدادات من %@ (%@): تبقى التغييرات حتى إغلاق Dunmar ولا تُحفظ"},
 }}};
 
 } // namespace dunmar::loc

@@ -238,8 +238,8 @@ const LocTable kTableDe{"de", {{
     {"menuTabNumber", "Tab %d"},
     {"aboutVersion", "Version %@"},
     {"remoteOff", "Aus"},
-    {"remoteNoRelay", "Kein Relay eingerichtet"},
-    {"remoteRetrying", "Relay nicht erreichbar — neuer Versuch in %d s"},
+    {"remoteNoRelay", "Kein Relais eingerichtet"},
+    {"remoteRetrying", "Relais nicht erreichbar — neuer Versuch in %d s"},
     {"downloadingUpdate", "Update wird geladen…"},
     {"hotKeyNotX11", "Die globale Tastenkombination Strg+` braucht eine X11-Sitzung; diese ist \"%@\". Zeigen und verbergen Sie das Fenster über das Symbol im Infobereich."},
     {"hotKeyNoKey", "Die Tastaturbelegung hat keine `-Taste, daher ist die globale Tastenkombination Strg+` aus. Zeigen und verbergen Sie das Fenster über das Symbol im Infobereich."},
@@ -426,13 +426,14 @@ const LocTable kTableDe{"de", {{
     {"dictRecognitionError", "Erkennungsfehler: %@"},
     {"editorModeNormal", "NORMAL"},
     {"bellNoOutput", "(keine Ausgabe)"},
-    {"fileAndReason", "%@: %@"},
     {"programRunningTitle", "Laufendes Programm beenden?"},
     {"programRunningMessage", "In diesem Tab läuft noch ein Programm: %@. Beenden?"},
     {"programRunningEnd", "Beenden"},
     {"shellRestarted", "Die Shell wurde beendet; eine neue wurde gestartet."},
     {"shellMissing", "%@ wurde nicht gefunden; stattdessen läuft %@."},
     {"sshInvalidProfile", "Keine Verbindung möglich: Ein Feld enthält Steuerzeichen, oder Benutzer oder Host beginnt mit „-“. Bitte bearbeiten."},
+    {"moreCharacters", "… %d weitere Zeichen"},
+    {"settingsNotRead", "Einstellungen aus %@ nicht gelesen (%@): Änderungen gelten bis zum Beenden von Dunmar und werden nicht gespeichert"},
 }}};
 
 } // namespace dunmar::loc

@@ -426,13 +426,14 @@ const LocTable kTableEn{"en", {{
     {"dictRecognitionError", "Recognition error: %@"},
     {"editorModeNormal", "NORMAL"},
     {"bellNoOutput", "(no output)"},
-    {"fileAndReason", "%@: %@"},
     {"programRunningTitle", "End the running program?"},
     {"programRunningMessage", "A program is still running in this tab: %@. End it?"},
     {"programRunningEnd", "End"},
     {"shellRestarted", "The shell ended; a new one was started."},
     {"shellMissing", "%@ was not found; %@ runs instead."},
     {"sshInvalidProfile", "Cannot connect: a field holds control characters, or the user or host starts with “-”. Edit it."},
+    {"moreCharacters", "… %d more characters"},
+    {"settingsNotRead", "Settings not read from %@ (%@): changes in this run are kept until Dunmar quits, not saved"},
 }}};
 
 } // namespace dunmar::loc

@@ -426,13 +426,14 @@ const LocTable kTableEs{"es", {{
     {"dictRecognitionError", "Error de reconocimiento: %@"},
     {"editorModeNormal", "NORMAL"},
     {"bellNoOutput", "(sin salida)"},
-    {"fileAndReason", "%@: %@"},
     {"programRunningTitle", "¿Terminar el programa en ejecución?"},
     {"programRunningMessage", "Todavía hay un programa en ejecución en esta pestaña: %@. ¿Terminarlo?"},
     {"programRunningEnd", "Terminar"},
     {"shellRestarted", "El shell terminó; se inició uno nuevo."},
     {"shellMissing", "No se encontró %@; se ejecuta %@ en su lugar."},
     {"sshInvalidProfile", "No se puede conectar: un campo contiene caracteres de control, o el usuario o el host empieza por «-». Edítalo."},
+    {"moreCharacters", "… %d caracteres más"},
+    {"settingsNotRead", "No se leyeron los ajustes de %@ (%@): los cambios duran hasta cerrar Dunmar y no se guardan"},
 }}};
 
 } // namespace dunmar::loc

@@ -426,13 +426,14 @@ const LocTable kTableFr{"fr", {{
     {"dictRecognitionError", "Erreur de reconnaissance : %@"},
     {"editorModeNormal", "NORMAL"},
     {"bellNoOutput", "(aucune sortie)"},
-    {"fileAndReason", "%@ : %@"},
     {"programRunningTitle", "Arrêter le programme en cours ?"},
     {"programRunningMessage", "Un programme est encore en cours dans cet onglet : %@. L’arrêter ?"},
     {"programRunningEnd", "Arrêter"},
     {"shellRestarted", "Le shell s’est terminé ; un nouveau a été lancé."},
     {"shellMissing", "%@ est introuvable ; %@ est lancé à la place."},
     {"sshInvalidProfile", "Connexion impossible : un champ contient des caractères de contrôle, ou l’utilisateur ou l’hôte commence par « - ». Modifiez-le."},
+    {"moreCharacters", "… %d caractères de plus"},
+    {"settingsNotRead", "Réglages non lus depuis %@ (%@) : les changements valent jusqu’à la fermeture de Dunmar et ne sont pas enregistrés"},
 }}};
 
 } // namespace dunmar::loc

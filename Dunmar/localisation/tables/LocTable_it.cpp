@@ -426,13 +426,14 @@ const LocTable kTableIt{"it", {{
     {"dictRecognitionError", "Errore di riconoscimento: %@"},
     {"editorModeNormal", "NORMALE"},
     {"bellNoOutput", "(nessun output)"},
-    {"fileAndReason", "%@: %@"},
     {"programRunningTitle", "Terminare il programma in esecuzione?"},
     {"programRunningMessage", "In questa scheda è ancora in esecuzione un programma: %@. Terminarlo?"},
     {"programRunningEnd", "Termina"},
     {"shellRestarted", "La shell è terminata; ne è stata avviata una nuova."},
     {"shellMissing", "%@ non trovato; al suo posto viene eseguito %@."},
     {"sshInvalidProfile", "Impossibile connettersi: un campo contiene caratteri di controllo, oppure l’utente o l’host inizia con «-». Modificalo."},
+    {"moreCharacters", "… altri %d caratteri"},
+    {"settingsNotRead", "Impostazioni non lette da %@ (%@): le modifiche valgono fino alla chiusura di Dunmar e non vengono salvate"},
 }}};
 
 } // namespace dunmar::loc

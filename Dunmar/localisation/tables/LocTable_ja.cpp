@@ -426,13 +426,14 @@ const LocTable kTableJa{"ja", {{
     {"dictRecognitionError", "認識エラー: %@"},
     {"editorModeNormal", "標準"},
     {"bellNoOutput", "（出力なし）"},
-    {"fileAndReason", "%@：%@"},
     {"programRunningTitle", "実行中のプログラムを終了しますか？"},
     {"programRunningMessage", "このタブではまだプログラムが実行中です: %@。終了しますか？"},
     {"programRunningEnd", "終了"},
     {"shellRestarted", "シェルが終了したため、新しいシェルを起動しました。"},
     {"shellMissing", "%@ が見つからないため、代わりに %@ を実行しています。"},
     {"sshInvalidProfile", "接続できません：フィールドに制御文字が含まれているか、ユーザーまたはホストが「-」で始まっています。編集してください。"},
+    {"moreCharacters", "… ほか %d 文字"},
+    {"settingsNotRead", "%@ から設定を読み込めませんでした (%@)。変更は Dunmar を終了するまで有効で、保存されません"},
 }}};
 
 } // namespace dunmar::loc

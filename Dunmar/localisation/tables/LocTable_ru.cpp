@@ -426,13 +426,14 @@ const LocTable kTableRu{"ru", {{
     {"dictRecognitionError", "Ошибка распознавания: %@"},
     {"editorModeNormal", "ОБЫЧНЫЙ"},
     {"bellNoOutput", "(нет вывода)"},
-    {"fileAndReason", "%@: %@"},
     {"programRunningTitle", "Завершить работающую программу?"},
     {"programRunningMessage", "В этой вкладке ещё работает программа: %@. Завершить её?"},
     {"programRunningEnd", "Завершить"},
     {"shellRestarted", "Оболочка завершилась; запущена новая."},
     {"shellMissing", "%@ не найден; вместо него запущен %@."},
     {"sshInvalidProfile", "Подключение невозможно: поле содержит управляющие символы, или пользователь или хост начинается с «-». Измените его."},
+    {"moreCharacters", "… ещё %d символов"},
+    {"settingsNotRead", "Настройки из %@ не прочитаны (%@): изменения действуют до выхода из Dunmar и не сохраняются"},
 }}};
 
 } // namespace dunmar::loc

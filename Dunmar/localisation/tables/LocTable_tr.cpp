@@ -426,13 +426,14 @@ const LocTable kTableTr{"tr", {{
     {"dictRecognitionError", "Tanıma hatası: %@"},
     {"editorModeNormal", "NORMAL"},
     {"bellNoOutput", "(çıktı yok)"},
-    {"fileAndReason", "%@: %@"},
     {"programRunningTitle", "Çalışan program sonlandırılsın mı?"},
     {"programRunningMessage", "Bu sekmede hâlâ bir program çalışıyor: %@. Sonlandırılsın mı?"},
     {"programRunningEnd", "Sonlandır"},
     {"shellRestarted", "Kabuk sona erdi; yenisi başlatıldı."},
     {"shellMissing", "%@ bulunamadı; onun yerine %@ çalışıyor."},
     {"sshInvalidProfile", "Bağlanılamıyor: bir alan denetim karakterleri içeriyor ya da kullanıcı veya sunucu “-” ile başlıyor. Düzenleyin."},
+    {"moreCharacters", "… %d karakter daha"},
+    {"settingsNotRead", "Ayarlar %@ konumundan okunamadı (%@): değişiklikler Dunmar kapanana kadar geçerli, kaydedilmez"},
 }}};
 
 } // namespace dunmar::loc

@@ -426,13 +426,14 @@ const LocTable kTableZh{"zh", {{
     {"dictRecognitionError", "识别错误：%@"},
     {"editorModeNormal", "普通"},
     {"bellNoOutput", "（无输出）"},
-    {"fileAndReason", "%@：%@"},
     {"programRunningTitle", "结束正在运行的程序？"},
     {"programRunningMessage", "此标签页中仍有程序在运行：%@。要结束它吗？"},
     {"programRunningEnd", "结束"},
     {"shellRestarted", "Shell 已退出；已启动新的 Shell。"},
     {"shellMissing", "未找到 %@；改为运行 %@。"},
     {"sshInvalidProfile", "无法连接：某个字段包含控制字符，或用户或主机以“-”开头。请编辑。"},
+    {"moreCharacters", "… 还有 %d 个字符"},
+    {"settingsNotRead", "未从 %@ 读取设置 (%@)：本次更改仅在 Dunmar 退出前有效，不会保存"},
 }}};
 
 } // namespace dunmar::loc

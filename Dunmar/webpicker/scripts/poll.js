@@ -1,9 +1,25 @@
 // The element picked last with what the picker learnt of it, as JSON text; null while none waits.
-(function () {
+// The page can make an element's markup, id and classes as long as it likes: the markup is cut at
+// `markupLimit` and the selector and path at `pathLimit` UTF-16 units (never half a surrogate
+// pair), and "htmlMore" counts what the markup lost.
+(function (markupLimit, pathLimit) {
     if (window.__pkPickedHTML === undefined || window.__pkPickedHTML === null) return null;
+    function cut(text, limit) {
+        text = String(text);
+        if (text.length <= limit) return {text: text, more: 0};
+        var end = limit;
+        var last = text.charCodeAt(end - 1);
+        if (last >= 0xD800 && last <= 0xDBFF) end -= 1;
+        return {text: text.slice(0, end), more: text.length - end};
+    }
     var meta = {};
     try {
         if (window.__pkPickedMeta) meta = JSON.parse(window.__pkPickedMeta);
     } catch (e) {}
-    return JSON.stringify({html: window.__pkPickedHTML, meta: meta});
+    var html = cut(window.__pkPickedHTML, markupLimit);
+    var kept = {};
+    ['selector', 'innerText', 'xpath'].forEach(function (key) {
+        if (typeof meta[key] === 'string') kept[key] = cut(meta[key], pathLimit).text;
+    });
+    return JSON.stringify({html: html.text, htmlMore: html.more, meta: kept});
 })

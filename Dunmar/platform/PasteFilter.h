@@ -1,8 +1,10 @@
 #pragma once
 
-// What of a paste may reach the program in the terminal. Plain C++: the view hands every paste
-// through it, whatever it came from.
+// What of text from outside may reach the program in a terminal: every paste, whatever it came
+// from, and every other text typed into a pane on the user's behalf (a reply field, a suggestion
+// taken from a history file).
 
+#include <QString>
 #include <string>
 #include <string_view>
 
@@ -20,5 +22,11 @@ constexpr bool keptInPaste(char16_t c) {
 // The text without the characters a paste does not keep. UTF-16, as the toolkit holds text: each of
 // those characters is one unit, so no pair is ever split.
 std::u16string withoutControls(std::u16string_view text);
+QString withoutControls(const QString& text);
+
+// One line for a program's prompt, typed from a one-line field: the paste's controls are dropped,
+// and line breaks become spaces, since each would end the answer early and type the rest as the
+// next command.
+QString asOneLine(const QString& text);
 
 } // namespace pasting
