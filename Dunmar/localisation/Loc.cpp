@@ -114,6 +114,14 @@ std::string Loc::t(std::string_view key) {
     return std::string(key);
 }
 
+bool Loc::isTextInAnyLanguage(std::string_view key, std::string_view text) {
+    for (const auto& [code, table] : tables().byCode) {
+        const auto it = table.find(key);
+        if (it != table.end() && it->second == text) return true;
+    }
+    return false;
+}
+
 std::string Loc::fill(std::string_view key, std::initializer_list<dunmar::loc::FormatArg> values) {
     return dunmar::loc::fillFormat(t(key), values);
 }

@@ -38,6 +38,9 @@ public:
 
     // The text of a key in the current language, else in English, else the key itself.
     static std::string t(std::string_view key);
+    // Whether `text` is the text of `key` in one of the languages: a name the program gave in the
+    // language in force then, which a change of language may give anew.
+    static bool isTextInAnyLanguage(std::string_view key, std::string_view text);
 
 #define DUNMAR_LOC_ACCESSOR(name)                                                                            \
     static std::string name() {                                                                              \

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "localisation/LocText.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QJsonObject>
@@ -55,10 +57,10 @@ public:
     void closeTab(const QString& targetId, std::function<void()> done = {});
 
     // Starts our browser and waits until it answers or the asks are spent; `onStatus` gets the
-    // progress texts. The owner asks isAvailable() again to learn the outcome.
-    void launchChrome(std::function<void(QString)> onStatus, std::function<void()> done);
+    // progress texts, read again in a new language. The owner asks isAvailable() again to learn the outcome.
+    void launchChrome(std::function<void(LocText)> onStatus, std::function<void()> done);
     // Ends our own browser (never one the user started), waits a moment, starts it again and waits.
-    void forceRelaunchChrome(std::function<void(QString)> onStatus, std::function<void()> done);
+    void forceRelaunchChrome(std::function<void(LocText)> onStatus, std::function<void()> done);
 
     // Looks for the browser process on our port in the background and remembers it in managedApp.
     void findManagedApp();
@@ -119,7 +121,7 @@ public:
 private:
     void get(const QString& path, int timeoutMs, std::function<void(std::optional<QByteArray>)> done,
              const QByteArray& verb = QByteArrayLiteral("GET"));
-    void pollUntilAvailable(int attempts, int intervalMs, std::function<void(QString)> onStatus,
+    void pollUntilAvailable(int attempts, int intervalMs, std::function<void(LocText)> onStatus,
                             std::function<void()> done);
     void openChrome();
     void takeMessage(const QString& text);

@@ -108,15 +108,15 @@ void ChromeCDPClient::openChrome() {
     browser::launch(debugPort());
 }
 
-void ChromeCDPClient::launchChrome(std::function<void(QString)> onStatus, std::function<void()> done) {
+void ChromeCDPClient::launchChrome(std::function<void(LocText)> onStatus, std::function<void()> done) {
     openChrome();
     pollUntilAvailable(14, launchPollIntervalMs_, std::move(onStatus), std::move(done));
 }
 
-void ChromeCDPClient::forceRelaunchChrome(std::function<void(QString)> onStatus, std::function<void()> done) {
+void ChromeCDPClient::forceRelaunchChrome(std::function<void(LocText)> onStatus, std::function<void()> done) {
     if (const std::optional<QString> profile = browser::profileFolder(debugPort()))
         browser::terminateProcessesWithProfile(*profile);
-    if (onStatus) onStatus(QString::fromStdString(Loc::stoppingChrome()));
+    if (onStatus) onStatus(LocText(Loc::stoppingChrome));
     QTimer::singleShot(relaunchPauseMs_, this,
                        [this, onStatus = std::move(onStatus), done = std::move(done)] {
                            openChrome();
@@ -124,7 +124,7 @@ void ChromeCDPClient::forceRelaunchChrome(std::function<void(QString)> onStatus,
                        });
 }
 
-void ChromeCDPClient::pollUntilAvailable(int attempts, int intervalMs, std::function<void(QString)> onStatus,
+void ChromeCDPClient::pollUntilAvailable(int attempts, int intervalMs, std::function<void(LocText)> onStatus,
                                          std::function<void()> done) {
     if (attempts < 1) {
         if (done) done();
@@ -140,7 +140,7 @@ void ChromeCDPClient::pollUntilAvailable(int attempts, int intervalMs, std::func
                 if (done) done();
                 return;
             }
-            if (onStatus) onStatus(devtools::waitingStatusText(attempts));
+            if (onStatus) onStatus(LocText([attempts] { return devtools::waitingStatusText(attempts); }));
             QTimer::singleShot(intervalMs, self, [self, attempts, intervalMs, onStatus, done] {
                 if (attempts < 2) {
                     if (done) done();

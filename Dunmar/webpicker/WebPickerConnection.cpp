@@ -64,8 +64,8 @@ void WebPickerConnection::connect() {
         if (!self || attempt != self->attempt_) return;
         if (available) return self->connectToTab();
         self->cdp_->launchChrome(
-            [self, attempt](const QString& status) {
-                if (self && attempt == self->attempt_) emit self->connecting(LocText(status));
+            [self, attempt](const LocText& status) {
+                if (self && attempt == self->attempt_) emit self->connecting(status);
             },
             [self, attempt] {
                 if (self && attempt == self->attempt_) self->connectToTab();

@@ -146,7 +146,9 @@ QList<ShownText> shownTexts(QWidget* root, const std::function<bool(QWidget*)>& 
     // Effects (shadows, fades) draw their widget into a picture of their own, out of the
     // recorder's sight: they are off while the texts are read.
     QList<QPointer<QGraphicsEffect>> effects;
-    for (QWidget* w : root->findChildren<QWidget*>() << root)
+    QList<QWidget*> all = root->findChildren<QWidget*>();
+    all << root;
+    for (QWidget* w : std::as_const(all))
         if (QGraphicsEffect* effect = w->graphicsEffect(); effect && effect->isEnabled()) {
             effect->setEnabled(false);
             effects << effect;
@@ -294,7 +296,11 @@ QStringList foreignWords(const QList<ShownText>& texts, const std::string& langu
     };
     static const QRegularExpression wordPattern(QStringLiteral("[\\p{L}\\p{M}]+"),
                                                 QRegularExpression::UseUnicodePropertiesOption);
+    // The language picker names each language in its own words, as pickers do.
+    static const QStringList ownNames{"English",  "Deutsch", "Türkçe", "Español", "Français",
+                                      "Italiano", "العربية", "日本語", "中文",    "Русский"};
     for (const ShownText& shown : texts) {
+        if (ownNames.contains(shown.text)) continue;
         // Letters of a script the language does not write in.
         for (const char32_t c : shown.text.toUcs4()) {
             const std::optional<Script> script = scriptOf(c);

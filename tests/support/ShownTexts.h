@@ -34,7 +34,8 @@ const QStringList& knownWords(const std::string& language);
 
 // The words of another language found in `texts` for an interface in `language`, each as
 // "<word> in \"<text>\" (<where>)", ready to print. Letters of a script the language does not
-// write in (Cyrillic in German, kana in Chinese) count as foreign too.
+// write in (Cyrillic in German, kana in Chinese) count as foreign too. The languages' own names
+// (the picker's "Deutsch", "日本語") are no text of the interface's language and pass.
 QStringList foreignWords(const QList<ShownText>& texts, const std::string& language);
 
 } // namespace testsupport

@@ -9,6 +9,7 @@
 #include "chrome/ChromeAnimation.h"
 #include "editor/EditorAlertOverlay.h"
 #include "editor/SyntaxLanguage.h"
+#include "localisation/LanguageNotifier.h"
 #include "localisation/Loc.h"
 #include "localisation/LocBinding.h"
 #include "platform/DialogFocus.h"
@@ -41,6 +42,22 @@ EditorFiles::EditorFiles(Workspace& workspace, ToastService& toasts, QObject* pa
         return askForFile(choice, suggested, content_ ? content_->window() : nullptr);
     };
     workspace_.setEditorFiles(*this);
+    // An editor tab the program named ("Editor") takes the name of the new language.
+    connect(&LanguageNotifier::shared(), &LanguageNotifier::appLanguageChanged, this, [this] {
+        bool renamed = false;
+        for (int i = 0; i < workspace_.tabs().count(); ++i) {
+            TabState& tab = workspace_.tabs().at(i);
+            if (tab.type != TabType::editor || !tab.customName || !isUntitledName(*tab.customName)) continue;
+            if (*tab.customName == qs(Loc::editorTabName())) continue;
+            tab.customName = qs(Loc::editorTabName());
+            renamed = true;
+        }
+        if (renamed) workspace_.updateHeaderTabs();
+    });
+}
+
+bool EditorFiles::isUntitledName(const QString& name) {
+    return Loc::isTextInAnyLanguage("editorTabName", name.toStdString());
 }
 
 EditorFiles::~EditorFiles() = default;
@@ -263,7 +280,7 @@ void EditorFiles::saveTab(int index, bool askForName, std::function<void(bool sa
         saved.editorDirty = false;
         // A tab that showed its file's (or the untitled) name shows the new file's; a name the user
         // gave it stays.
-        const bool automaticName = !previousName || *previousName == qs(Loc::editorTabName()) ||
+        const bool automaticName = !previousName || isUntitledName(*previousName) ||
                                    (!current.isEmpty() && *previousName == QFileInfo(current).fileName());
         if (automaticName) saved.customName = QFileInfo(path).fileName();
         // Under a name that has no preview, a preview on show could no longer be switched off.

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/editor/UnsavedTextRecovery.h"
-#include "localisation/LocText.h"
 #include "app/tabs/EditorTabFiles.h"
+#include "localisation/LocText.h"
 
 #include <QObject>
 #include <QPointer>
@@ -25,6 +25,9 @@ class EditorFiles : public QObject, public EditorTabFiles {
 public:
     EditorFiles(Workspace& workspace, ToastService& toasts, QObject* parent = nullptr);
     ~EditorFiles() override;
+
+    // Whether a tab's name is the one the program gives an editor tab without a file, in any language.
+    static bool isUntitledName(const QString& name);
 
     // The content view: the editors' parent, over which warnings and questions show. Until then
     // no editor tab opens.
