@@ -15,7 +15,7 @@ struct KeyNames {
 KeyNames keyNames(Qt::Key key) {
     switch (key) {
     case Qt::Key_Tab:
-        return {QStringLiteral("⇥"), QStringLiteral("Tab")};
+        return {QStringLiteral("Tab"), QStringLiteral("Tab")};
     case Qt::Key_Left:
         return {QStringLiteral("←"), QStringLiteral("Left")};
     case Qt::Key_Right:
@@ -30,27 +30,24 @@ KeyNames keyNames(Qt::Key key) {
     }
 }
 
-} // namespace
-
-Badge badge(QKeyCombination chord) {
-    const Qt::KeyboardModifiers m = chord.keyboardModifiers();
-    Badge out;
-    if (m.testFlag(Qt::ControlModifier)) out.modifiers += QStringLiteral("^");
-    if (m.testFlag(Qt::ShiftModifier)) out.modifiers += QStringLiteral("⇧");
-    if (m.testFlag(Qt::AltModifier)) out.modifiers += QStringLiteral("⌥");
-    if (m.testFlag(Qt::MetaModifier)) out.modifiers += QStringLiteral("❖");
-    out.key = keyNames(chord.key()).badge;
-    return out;
-}
-
-QString words(QKeyCombination chord) {
-    const Qt::KeyboardModifiers m = chord.keyboardModifiers();
+// The modifiers as a PC keyboard labels them, each followed by "+".
+QString modifierWords(Qt::KeyboardModifiers m) {
     QString out;
     if (m.testFlag(Qt::ControlModifier)) out += QStringLiteral("Ctrl+");
     if (m.testFlag(Qt::ShiftModifier)) out += QStringLiteral("Shift+");
     if (m.testFlag(Qt::AltModifier)) out += QStringLiteral("Alt+");
     if (m.testFlag(Qt::MetaModifier)) out += QStringLiteral("Super+");
-    return out + keyNames(chord.key()).words;
+    return out;
+}
+
+} // namespace
+
+Badge badge(QKeyCombination chord) {
+    return {modifierWords(chord.keyboardModifiers()), keyNames(chord.key()).badge};
+}
+
+QString words(QKeyCombination chord) {
+    return modifierWords(chord.keyboardModifiers()) + keyNames(chord.key()).words;
 }
 
 Badge badgeFor(Action action) {

@@ -5,13 +5,15 @@
 #include <QKeyCombination>
 #include <QString>
 
-// How a chord is shown: compactly on the footer's key caps ("^⇧" and "T"), in words in tooltips
-// ("Ctrl+Shift+T"). Both show the first chord the bindings table gives the action.
+// How a chord is shown: on the footer's key caps as the modifiers ("Ctrl+Shift+") and the key ("T"),
+// in tooltips as one text ("Ctrl+Shift+T"). The modifiers are named as PC keyboards label them;
+// only keys whose caps carry an arrow are drawn as one ("←", "⌫"). Both show the first chord the
+// bindings table gives the action.
 namespace chordtext {
 
 struct Badge {
-    QString modifiers; // "^⇧", "⌥"; empty without modifiers
-    QString key;       // "T", "⇥", "1"
+    QString modifiers; // "Ctrl+Shift+", "Alt+"; empty without modifiers
+    QString key;       // "T", "Tab", "1", "`"
     QString text() const { return modifiers + key; }
 };
 

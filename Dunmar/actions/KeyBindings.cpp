@@ -105,7 +105,12 @@ std::optional<Action> actionFor(QKeyCombination chord, Place place) {
     return std::nullopt;
 }
 
+QKeyCombination hotKeyChord() {
+    return QKeyCombination(Qt::ControlModifier, Qt::Key_QuoteLeft);
+}
+
 QList<QKeyCombination> chordsOf(Action action) {
+    if (action == Action::toggleWindow) return {hotKeyChord()};
     QList<QKeyCombination> chords;
     for (const Binding& b : table())
         if (b.action == action && !chords.contains(b.chord)) chords << b.chord;

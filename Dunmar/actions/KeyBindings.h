@@ -40,7 +40,13 @@ enum class Place { terminal, editor };
 // The action a chord asks for there, or none: the key then belongs to the shell or the editor.
 std::optional<Action> actionFor(QKeyCombination chord, Place place);
 
-// Every chord bound to `action`, the one shown first; empty when no key is bound to it.
+// The hot key that shows and hides the window from anywhere on the desktop (Control+`). It is
+// grabbed from the X server rather than read from the window's keys, so it is not in the table;
+// it is named here so that the footer's cap and the palette show the key that really works.
+QKeyCombination hotKeyChord();
+
+// Every chord bound to `action`, the one shown first; empty when no key is bound to it. The
+// window's toggle answers the hot key.
 QList<QKeyCombination> chordsOf(Action action);
 
 } // namespace bindings

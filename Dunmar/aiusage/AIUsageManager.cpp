@@ -1,6 +1,7 @@
 #include "aiusage/AIUsageManager.h"
 
 #include "aiusage/AITokenStore.h"
+#include "localisation/Loc.h"
 #include "platform/BoundedReply.h"
 #include "platform/Defaults.h"
 
@@ -33,11 +34,16 @@ std::optional<QString> AIUsageManager::readToken() {
         // every reading.
         if (notes.facts.readableByOthers() && !notedReadableByOthers_) {
             notedReadableByOthers_ = true;
+            const QString mode =
+                QString::number(notes.facts.permissions, 8).rightJustified(4, QLatin1Char('0'));
             log_.write(
                 QStringLiteral("Permissions %1 of %2 let other users read the token; chmod 600 keeps it "
                                "private")
-                    .arg(QString::number(notes.facts.permissions, 8).rightJustified(4, QLatin1Char('0')),
-                         AITokenStore::credentialsPath()));
+                    .arg(mode, AITokenStore::credentialsPath()));
+            // The log is for the curious; the user hears of it where they look.
+            if (onNotice)
+                onNotice(QString::fromStdString(Loc::credentialsReadableByOthers(
+                    AITokenStore::credentialsPath().toStdString(), mode.toStdString())));
         }
     }
     return cachedToken_;

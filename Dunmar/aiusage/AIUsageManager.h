@@ -31,6 +31,9 @@ public:
     // Called with a snapshot after an answer was read and after `loadCachedData`, with none when
     // there is no token or the token was refused; not called for other failures.
     std::function<void(const std::optional<AIUsageData>&)> onUpdate;
+    // Called once a run with a text for the user: the credentials file can be read by other users
+    // (it is used all the same, as ssh uses such a key).
+    std::function<void(const QString&)> onNotice;
 
     // Where "/api/oauth/usage" is asked; and the TLS settings of the request.
     void setBaseUrl(const QUrl& url) { baseUrl_ = url; }

@@ -77,8 +77,8 @@ AppDelegate::AppDelegate(Defaults& defaults, UpdaterLaunch updaterLaunch, QObjec
     // The footer's shell and process, the tab titles (which follow the shells' folders) and the git
     // panel's folder stay current without any push from the shells.
     connect(&footerTimer_, &QTimer::timeout, this, [this] {
-        workspace_->updateFooter();
-        workspace_->updateHeaderTabs();
+        workspace_->bars().showFooter();
+        workspace_->bars().showTabs();
         gitPlacement_->followActiveShell();
     });
 }
@@ -121,7 +121,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     settingsApplier_->refreshPushToTalkKey();
     wireFooter();
     services_.remoteStream = makeRemoteStreamService(defaults_);
-    services_.usage = makeUsageService(defaults_, contentView_, footerView_);
+    services_.usage = makeUsageService(defaults_, contentView_, footerView_, toasts_);
     services_.dictation = makeDictationService(defaults_, *workspace_, headerView_, window());
     services_.editor = makeEditorService(*workspace_, toasts_, contentView_, headerView_);
     storagenotices::watch(defaults_, toasts_, this);
@@ -129,7 +129,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     if (!workspace_->restoreSession()) workspace_->addTab();
     editorFiles_->recovery().offerRecoveredText();
     footerTimer_.start();
-    workspace_->updateFooter();
+    workspace_->bars().showFooter();
     services_.updater->scheduleUpdateCheck(3.0);
     windowController_->registerHotKeyAndMonitors();
     // The push-to-talk key goes last, once the manager's callbacks are in place.
@@ -304,7 +304,7 @@ void AppDelegate::applicationWillTerminate() {
     };
     steps.cancelDictation = [this] { services_.dictation->cancel(); };
     steps.saveWindowGeometry = [this] { windowController_->frameMemory().saveOnQuit(); };
-    steps.saveSession = [this] { saveSession(); };
+    steps.saveSession = [this] { workspace_->saveSession(); };
     steps.removeClickMonitor = [this] { windowController_->removeClickOutsideMonitor(); };
     steps.unregisterHotKey = [this] { windowController_->keys().unregisterHotKey(); };
     steps.stopFooterTimer = [this] { footerTimer_.stop(); };
@@ -314,20 +314,6 @@ void AppDelegate::applicationWillTerminate() {
     steps.releaseTerminalViews = [this] { workspace_->releaseAllPanes(); };
     steps.run();
     defaults_.synchronize();
-}
-
-// ---- Toasts ----------------------------------------------------------------------------------
-
-QWidget* AppDelegate::showGenericToast(const LocText& badge, const LocText& text, const QColor& badgeColor,
-                                       double dismissAfter, const QString& identifier,
-                                       std::function<void()> onClick) {
-    return toasts_.showGenericToast(badge, text, badgeColor, dismissAfter, identifier, std::move(onClick));
-}
-
-// ---- Saved tabs ---------------------------------------------------------------------------------
-
-void AppDelegate::saveSession() {
-    workspace_->saveSession();
 }
 
 void AppDelegate::startEditingTab(int index, const QString& currentTitle) {

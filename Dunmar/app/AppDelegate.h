@@ -86,10 +86,6 @@ public:
     // The rectangle of the tab pages in the content view: between the header (below the arrow strip
     // while docked, and below an open bell preview) and the footer.
     QRect termFrame() const;
-    QWidget* showGenericToast(const LocText& badge, const LocText& text, const QColor& badgeColor,
-                              double dismissAfter = ToastService::kDefaultDismissAfter,
-                              const QString& identifier = ToastService::kDefaultIdentifier,
-                              std::function<void()> onClick = {});
 
     // ---- Commands ------------------------------------------------------------------------------
     // Every application command, from the panes, the editor tabs' keys and the main menu.
@@ -97,8 +93,6 @@ public:
     ActionHandler& actions() { return actions_; }
     // Starts editing a tab's title in the header.
     void startEditingTab(int index, const QString& currentTitle);
-    // Writes the open tabs with the window's frame and the side-panel state.
-    void saveSession();
     // SIGTERM: saves the tabs and the window geometry and quits without asking.
     void terminateWithoutConfirmation();
     // The program lost the keyboard to another one (the window's controller decides what follows).

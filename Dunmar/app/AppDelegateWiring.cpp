@@ -30,7 +30,7 @@ void AppDelegate::wireWorkspace() {
         termination_.requestQuit(std::move(onCancelled));
     };
     w.onTabSwitched = [this] { services_.palette->clearSearchState(); };
-    w.isTabPreviewable = [this](int index) { return services_.editor->isTabPreviewable(index); };
+    w.bars().isTabPreviewable = [this](int index) { return services_.editor->isTabPreviewable(index); };
     w.onSaveWindowState = [this](session::SessionSnapshot& snapshot) {
         // A size a program asked for is its own, not the user's, and is not kept.
         if (window_ && !ProgramResizeGate::isProgramSize(window_.get()))

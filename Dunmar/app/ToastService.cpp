@@ -94,11 +94,13 @@ QWidget* ToastService::showGenericToast(const LocText& badge, const LocText& tex
     QLabel* badgeLabel = toastparts::makeLabel(pill, QString(), Qt::white, Qt::AlignCenter);
     QLabel* textLabel =
         toastparts::makeLabel(toast, QString(), chrome::white(0.62), Qt::AlignLeft | Qt::AlignVCenter);
-    // Laid out for its texts, and again for the texts of another language.
+    // Laid out for its texts, and again for the texts of another language. A toast is one line.
+    // Its text may name a file or pass on a server's words: it is measured and shown as the
+    // characters it is, line breaks and direction marks as visible escapes.
     keepRelabelled(toast, [host = host_, toast, body, pill, badgeLabel, textLabel, badge, text] {
         if (!host) return;
-        const QString badgeNow = badge();
-        const QString textNow = text();
+        const QString badgeNow = plaintext::visibleEscapes(badge());
+        const QString textNow = plaintext::visibleEscapes(text());
         const QFontMetricsF metrics(font());
         const ToastGeometry g =
             layout(host->size(), QSizeF(metrics.horizontalAdvance(badgeNow), metrics.height()),

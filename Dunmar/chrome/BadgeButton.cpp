@@ -23,16 +23,23 @@ BadgeButton::BadgeButton(const QString& keys, const QString& label, std::optiona
     const QColor accent = accentColor.value_or(chrome::rgb(0.4, 0.65, 1.0));
     const QColor keysColor = chrome::withAlpha(accent, 0.6);
     const QColor labelColor = chrome::withAlpha(accent, 0.85);
+    // Modifier names ("Ctrl+Shift+") are one monospaced run; a symbol keeps the proportional face,
+    // which has the glyph.
+    const QFont keysMono = chrome::monoFont(8.5);
     for (const QString& g : chrome::graphemes(keys)) {
         if (g == QStringLiteral("⇧"))
             keyRuns_ << TextRun{g, chrome::systemFont(12), keysColor, 1.0};
         else if (g == QStringLiteral("⌥"))
             keyRuns_ << TextRun{g, chrome::systemFont(11), keysColor, 0};
-        else
+        else if (hasSymbol(g))
             keyRuns_ << TextRun{g, chrome::systemFont(13), keysColor, 0};
+        else if (!keyRuns_.isEmpty() && keyRuns_.back().font == keysMono)
+            keyRuns_.back().text += g;
+        else
+            keyRuns_ << TextRun{g, keysMono, keysColor, 0};
     }
     labelRun_ = TextRun{
-        label, hasSymbol(label) ? chrome::systemFont(13.5, QFont::Medium) : chrome::monoFont(11, QFont::Bold),
+        label, hasSymbol(label) ? chrome::systemFont(13.5, QFont::Medium) : chrome::monoFont(10, QFont::Bold),
         labelColor, 0};
     setAccessibleName(keys + label);
 }

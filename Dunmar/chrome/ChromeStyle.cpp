@@ -2,7 +2,6 @@
 
 #include <QFontDatabase>
 #include <QGuiApplication>
-#include <QScreen>
 
 namespace chrome {
 namespace {
@@ -27,17 +26,9 @@ const QString& monoFamily() {
     return family;
 }
 
-// Point sizes are resolved against the screen's logical resolution, so convert pixels through it
-// to keep fractional sizes such as 9.5.
-qreal pointsForPixels(qreal pixels) {
-    qreal dpi = 96.0;
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) dpi = screen->logicalDotsPerInchY();
-    return pixels * 72.0 / dpi;
-}
-
-QFont make(const QString& family, qreal pixels, QFont::Weight weight) {
+QFont make(const QString& family, qreal points, QFont::Weight weight) {
     QFont font(family);
-    font.setPointSizeF(pointsForPixels(pixels));
+    font.setPointSizeF(points);
     font.setWeight(weight);
     font.setHintingPreference(QFont::PreferNoHinting);
     font.setStyleStrategy(QFont::PreferAntialias);
@@ -46,12 +37,12 @@ QFont make(const QString& family, qreal pixels, QFont::Weight weight) {
 
 } // namespace
 
-QFont systemFont(qreal pixels, QFont::Weight weight) {
-    return make(uiFamily(), pixels, weight);
+QFont systemFont(qreal points, QFont::Weight weight) {
+    return make(uiFamily(), points, weight);
 }
 
-QFont monoFont(qreal pixels, QFont::Weight weight) {
-    QFont font = make(monoFamily(), pixels, weight);
+QFont monoFont(qreal points, QFont::Weight weight) {
+    QFont font = make(monoFamily(), points, weight);
     font.setFixedPitch(true);
     return font;
 }

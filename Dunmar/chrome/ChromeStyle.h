@@ -3,8 +3,8 @@
 #include <QColor>
 #include <QFont>
 
-// Colours and faces shared by the window chrome. Sizes are given in pixels, which the chrome uses
-// as its points: a 10-pixel font matches the bar heights the layout is drawn for.
+// Colours and faces shared by the window chrome. Font sizes are points, resolved against the
+// desktop's font DPI as in every other Linux program (10 points are 13.3 pixels at 96 DPI).
 namespace chrome {
 
 // Whether the chrome sits on a light backdrop (the light theme). Its greys are then mirrored (a
@@ -51,8 +51,8 @@ inline QColor accentColor() {
 }
 
 // The proportional interface face (Inter when installed) and the monospaced one (JetBrains Mono
-// when installed), at a size in pixels.
-QFont systemFont(qreal pixels, QFont::Weight weight = QFont::Normal);
-QFont monoFont(qreal pixels, QFont::Weight weight = QFont::Normal);
+// when installed), at a size in points.
+QFont systemFont(qreal points, QFont::Weight weight = QFont::Normal);
+QFont monoFont(qreal points, QFont::Weight weight = QFont::Normal);
 
 } // namespace chrome

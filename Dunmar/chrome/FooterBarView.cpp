@@ -7,6 +7,7 @@
 #include "chrome/EdgeStrip.h"
 #include "chrome/GearButton.h"
 #include "chrome/HorizontalScrollArea.h"
+#include "chrome/KeyPrefixLabel.h"
 #include "chrome/QuitButton.h"
 #include "chrome/ShellButton.h"
 #include "chrome/SymbolHoverButton.h"
@@ -78,13 +79,17 @@ void FooterBarView::build() {
         b->hide();
         editorModeButtons_ << b;
     }
-    // Each shell's button shows the chord that switches to it ("^⌥ 1 zsh").
+    // Each shell's button shows the key that switches to it after the modifiers the three share,
+    // written once before them ("Ctrl+Alt+" "1 zsh" "2 bash" "3 sh").
     const QColor accents[] = {rgb(0.4, 0.65, 1.0), rgb(0.45, 0.78, 0.45), rgb(0.9, 0.65, 0.35)};
+    const QString shellModifiers = chordtext::badgeFor(actions::switchShell(0)).modifiers;
+    shellPrefix_ = new KeyPrefixLabel(shellModifiers, white(0.4), linksContent_);
     for (int i = 0; i < 3; ++i) {
         const chordtext::Badge chord = chordtext::badgeFor(actions::switchShell(i));
-        const QString title =
-            QStringLiteral("%1 %2 %3").arg(chord.modifiers, chord.key, shells::offered()[i].name);
-        auto* b = new ShellButton(title, accents[i], linksContent_);
+        const QString own = chord.modifiers == shellModifiers ? QString() : chord.modifiers;
+        const QString name = shells::offered()[i].name;
+        auto* b = new ShellButton(QStringLiteral("%1%2 %3").arg(own, chord.key, name), accents[i], linksContent_);
+        b->setAccessibleName(QStringLiteral("%1 %2").arg(chord.text(), name));
         b->setToolTip(chordtext::wordsFor(actions::switchShell(i)));
         b->onClick = [self, i] {
             if (self && self->onSwitchShell) self->onSwitchShell(i);
@@ -92,11 +97,14 @@ void FooterBarView::build() {
         shellButtons_ << b;
     }
 
-    // Right group.
-    toggleBadge_ =
-        new BadgeButton(QStringLiteral("^"), QStringLiteral("<"), rgb(0.9, 0.6, 0.2), rechtsContent_);
+    // Right group. The hot key's cap names the key grabbed from the desktop ("Ctrl+" "`").
+    const chordtext::Badge hotKey = chordtext::badgeFor(Action::toggleWindow);
+    toggleBadge_ = new BadgeButton(hotKey.modifiers, hotKey.key, rgb(0.9, 0.6, 0.2), rechtsContent_);
+    toggleBadge_->setToolTip(chordtext::wordsFor(Action::toggleWindow));
     toggleBadge_->onClick = bind(&FooterBarView::onToggleWindow);
-    // The key caps show the chord bound to each command in the bindings table ("^⇧" "T").
+    // The key caps show the chord bound to each command in the bindings table. The commands' own
+    // modifiers ("Ctrl+Shift+", those of a new tab) are written once before their caps, which then
+    // name the rest ("T", "Alt+D"); the caps without them come first.
     const struct {
         Action action;
         std::optional<QColor> accent;
@@ -109,12 +117,18 @@ void FooterBarView::build() {
         {Action::splitSideBySide, std::nullopt, &FooterBarView::onSplitV},
         {Action::splitStacked, std::nullopt, &FooterBarView::onSplitH},
     };
+    const QString commandModifiers = chordtext::badgeFor(Action::newTab).modifiers;
+    capsPrefix_ = new KeyPrefixLabel(commandModifiers, white(0.45), rechtsContent_);
     for (const auto& s : shortcuts) {
         const chordtext::Badge chord = chordtext::badgeFor(s.action);
-        auto* b = new BadgeButton(chord.modifiers, chord.key, s.accent, rechtsContent_);
+        const bool shared = chord.modifiers.startsWith(commandModifiers);
+        auto* b = new BadgeButton(shared ? chord.modifiers.mid(commandModifiers.size()) : chord.modifiers,
+                                  chord.key, s.accent, rechtsContent_);
+        b->setAccessibleName(chord.text());
         b->setToolTip(chordtext::wordsFor(s.action));
         b->onClick = bind(s.callback);
         tabShortcutBadges_ << b;
+        if (shared) sharedPrefixBadges_ << b;
     }
     toggleBadge_->setHoverScale(1.08);
     for (BadgeButton* b : tabShortcutBadges_) b->setHoverScale(1.08);
@@ -193,6 +207,7 @@ void FooterBarView::setEditorMode(bool editor) {
     for (ShellButton* b : editorModeButtons_) b->setVisible(editor);
     formatBtn_->setVisible(editor);
     for (ShellButton* b : shellButtons_) b->setVisible(!editor);
+    shellPrefix_->setVisible(!editor);
     // Switching panes, closing with the badge and splitting side by side belong to terminals.
     for (int i : {0, 3, 4}) tabShortcutBadges_[i]->setVisible(!editor);
     layoutBar();
@@ -223,15 +238,23 @@ void FooterBarView::layoutBar() {
         place(usageBadge_, QRectF(20, c - s.height() / 2.0, s.width(), s.height()));
         x = 20 + s.width() + 12;
     }
+    // The buttons are at least as wide as the original fixed sizes and as wide as their titles.
     for (ShellButton* b : editorModeButtons_) {
         if (b->isHidden()) continue;
-        place(b, QRectF(x, c - 12, 54, 24));
-        x += 58;
+        const int bw = std::max(54, b->sizeHint().width());
+        place(b, QRectF(x, c - 12, bw, 24));
+        x += bw + 4;
+    }
+    if (!shellPrefix_->isHidden()) {
+        const QSize s = shellPrefix_->sizeHint();
+        place(shellPrefix_, QRectF(x + 6, c - s.height() / 2.0, s.width(), s.height()));
+        x += 6 + s.width();
     }
     for (ShellButton* b : shellButtons_) {
         if (b->isHidden()) continue;
-        place(b, QRectF(x, c - 12, 70, 24));
-        x += 74;
+        const int bw = std::max(shellPrefix_->isHidden() ? 70 : 44, b->sizeHint().width());
+        place(b, QRectF(x, c - 12, bw, 24));
+        x += bw + 4;
     }
     const qreal leftWidth = x + 20;
 
@@ -243,12 +266,20 @@ void FooterBarView::layoutBar() {
     QSizeF bs = badgeSize(toggleBadge_);
     place(toggleBadge_, QRectF(4, c - bs.height() / 2, bs.width(), bs.height()));
     x = 4 + bs.width() + 3;
+    bool prefixPlaced = false;
     for (BadgeButton* b : tabShortcutBadges_) {
         if (b->isHidden()) continue;
+        if (!prefixPlaced && sharedPrefixBadges_.contains(b)) {
+            const QSize s = capsPrefix_->sizeHint();
+            place(capsPrefix_, QRectF(x + 5, c - s.height() / 2.0, s.width(), s.height()));
+            x += 5 + s.width() + 2;
+            prefixPlaced = true;
+        }
         bs = badgeSize(b);
         place(b, QRectF(x, c - bs.height() / 2, bs.width(), bs.height()));
         x += bs.width() + 3;
     }
+    capsPrefix_->setVisible(prefixPlaced);
     x += 13;
     place(printerBtn_, QRectF(x, c - 14, 28, 28));
     x += 32;
@@ -260,16 +291,17 @@ void FooterBarView::layoutBar() {
     place(quitBtn_, QRectF(x + 28, c - 12, 24, 24));
     const qreal rightWidth = x + 28 + 40;
 
-    // Each group gets its share of the width and scrolls inside it.
-    const int leftShown = geometry::roundToPixel(std::min(0.4 * w, leftWidth));
+    // Each group gets what it needs while both fit. Too narrow, the left one keeps at least 40 % of
+    // the width (less when it needs less) and the right one the rest; each scrolls inside its share.
+    const int leftShown = geometry::roundToPixel(std::min(leftWidth, std::max(0.4 * w, w - rightWidth)));
     linksScroll_->setGeometry(0, 0, leftShown, static_cast<int>(h));
     linksContent_->resize(geometry::roundToPixel(leftWidth), static_cast<int>(h));
-    const int rightShown = geometry::roundToPixel(std::min(0.6 * w, rightWidth));
+    const int rightShown = geometry::roundToPixel(std::min(rightWidth, w - leftShown));
     rechtsScroll_->setGeometry(static_cast<int>(w) - rightShown, 0, rightShown, static_cast<int>(h));
     rechtsContent_->resize(geometry::roundToPixel(rightWidth), static_cast<int>(h));
     // Too narrow: the quit end stays in view and the overflow hides on the left, where it can be
     // scrolled back.
-    rechtsScroll_->setKeepEndVisible(0.6 * w < rightWidth);
+    rechtsScroll_->setKeepEndVisible(rightShown < rightWidth);
 
     // Resize strips: bottom, left, right, the two lower corners, and the square beside the right one.
     const int W = static_cast<int>(w);

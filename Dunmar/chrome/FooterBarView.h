@@ -13,6 +13,7 @@ class BadgeButton;
 class EdgeStrip;
 class GearButton;
 class HorizontalScrollArea;
+class KeyPrefixLabel;
 class QuitButton;
 class ShellButton;
 class SymbolHoverButton;
@@ -87,6 +88,9 @@ private:
     QList<ShellButton*> editorModeButtons_;
     BadgeButton* toggleBadge_ = nullptr;
     QList<BadgeButton*> tabShortcutBadges_;
+    QList<BadgeButton*> sharedPrefixBadges_;
+    KeyPrefixLabel* shellPrefix_ = nullptr;
+    KeyPrefixLabel* capsPrefix_ = nullptr;
     GearButton* gearBtn_ = nullptr;
     QuitButton* quitBtn_ = nullptr;
     SymbolHoverButton* printerBtn_ = nullptr;

@@ -344,13 +344,17 @@ bool HeaderBarView::inEdgeStrip(const QPointF& p) const {
     return p.x() < kEdgeWidth || p.x() >= width() - kEdgeWidth;
 }
 
+void HeaderBarView::startWindowDrag(QMouseEvent* event) {
+    windowDrag_ = WindowDrag{event->globalPosition(), window()->geometry().topLeft()};
+}
+
 void HeaderBarView::mousePressEvent(QMouseEvent* event) {
     // The strips along the ends belong to the window's resize handling.
     if (event->button() != Qt::LeftButton || inEdgeStrip(event->position())) {
         event->ignore();
         return;
     }
-    dragOffset_ = mapTo(window(), event->position());
+    startWindowDrag(event);
     event->accept();
 }
 
@@ -359,22 +363,31 @@ void HeaderBarView::mouseDoubleClickEvent(QMouseEvent* event) {
         event->ignore();
         return;
     }
-    dragOffset_ = mapTo(window(), event->position());
+    startWindowDrag(event);
     event->accept();
     if (onDoubleClick) onDoubleClick();
 }
 
 void HeaderBarView::mouseMoveEvent(QMouseEvent* event) {
     ChromeController* controller = ChromeController::installed();
-    if (!(event->buttons() & Qt::LeftButton) || !controller || !controller->isWindowDetached()) {
+    // Only a drag that began on the bar moves the window: the moves of a press that a button or a
+    // tab took come here too once that child lets them pass, and must not move it.
+    if (!(event->buttons() & Qt::LeftButton) || !windowDrag_ || !controller ||
+        !controller->isWindowDetached()) {
         event->ignore();
         return;
     }
-    // The grab point stays under the pointer; placed by its inside, whatever frame the window has.
+    // By the pointer's motion since the press, whatever frame the window has.
+    const QPointF moved = event->globalPosition() - windowDrag_->pointer;
     QRect frame = window()->geometry();
-    frame.moveTopLeft((event->globalPosition() - dragOffset_).toPoint());
+    frame.moveTopLeft(windowDrag_->window + moved.toPoint());
     window()->setGeometry(frame);
     event->accept();
+}
+
+void HeaderBarView::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) windowDrag_.reset();
+    event->ignore();
 }
 
 void HeaderBarView::setDropHighlight(bool on) {

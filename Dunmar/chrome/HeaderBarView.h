@@ -91,6 +91,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dragLeaveEvent(QDragLeaveEvent* event) override;
@@ -121,7 +122,14 @@ private:
     TabItemView* tabWithIndex(int index) const;
     qreal pitch() const { return currentTabW_ + kTabGap; }
 
-    QPointF dragOffset_;
+    // A press on the bar itself (not on one of its buttons or tabs): where the pointer and the
+    // window were, so that a drag of a detached window moves it by exactly the pointer's motion.
+    struct WindowDrag {
+        QPointF pointer;
+        QPoint window;
+    };
+    std::optional<WindowDrag> windowDrag_;
+    void startWindowDrag(QMouseEvent* event);
     bool dropHighlight_ = false;
     QWidget* dropOverlay_ = nullptr;
     QWidget* tabContainer_ = nullptr;

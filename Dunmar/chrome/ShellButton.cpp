@@ -4,6 +4,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <cmath>
 
 ShellButton::ShellButton(const QString& title, std::optional<QColor> accent, QWidget* parent)
     : QWidget(parent), bg_(new chrome::Tween(this, QVariant::fromValue(chrome::clear()))),
@@ -36,7 +37,7 @@ void ShellButton::setTitle(const QString& title) {
 
 TextRuns ShellButton::styledTitle(const QString& text, const QColor& color, QFont::Weight weight) {
     TextRuns runs;
-    const QFont mono = chrome::monoFont(9.5, weight);
+    const QFont mono = chrome::monoFont(9, weight);
     for (const QString& g : chrome::graphemes(text)) {
         if (g == QStringLiteral("⌘")) {
             runs << TextRun{g, chrome::systemFont(13, weight), color, -1.5};
@@ -83,6 +84,11 @@ void ShellButton::setActive(bool active) {
     update();
 }
 
+QSize ShellButton::sizeHint() const {
+    const QSizeF title = chrome::runsSize(activeTitle_);
+    return QSize(static_cast<int>(std::ceil(title.width() * kHoverScale)) + 12, 24);
+}
+
 void ShellButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -106,9 +112,7 @@ void ShellButton::showHovered(bool hovered) {
                   hovered ? kEnterBgMs : kExitBgMs);
         look_ = hovered ? TitleLook::hovered : TitleLook::inactive;
     }
-    if (hovered)
-        labelScale_->animateTo(1.08, kGrowMs, chrome::springCurve());
-    else
-        labelScale_->animateTo(1.0, kShrinkMs, chrome::easeOutCurve());
+    if (hovered) labelScale_->animateTo(kHoverScale, kGrowMs, chrome::springCurve());
+    else labelScale_->animateTo(1.0, kShrinkMs, chrome::easeOutCurve());
     update();
 }

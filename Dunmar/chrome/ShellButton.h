@@ -9,7 +9,7 @@
 #include <functional>
 #include <optional>
 
-// The footer's text button for a shell ("^⌥ 1 zsh") or an editor mode ("VIM"): an accent colour,
+// The footer's text button for a shell ("Ctrl+Alt+1 zsh") or an editor mode ("VIM"): an accent colour,
 // an active state and a springy hover.
 class ShellButton : public QWidget {
     Q_OBJECT
@@ -21,6 +21,7 @@ public:
     static constexpr int kReleaseBgMs = 120;
     static constexpr int kGrowMs = 200;
     static constexpr int kShrinkMs = 180;
+    static constexpr qreal kHoverScale = 1.08;
 
     explicit ShellButton(const QString& title, std::optional<QColor> accent = std::nullopt,
                          QWidget* parent = nullptr);
@@ -30,6 +31,8 @@ public:
     // A new title, as when the language changes.
     void setTitle(const QString& title);
     void setActive(bool active);
+    // The title's width at its widest look (active, grown by the hover) with a margin each side.
+    QSize sizeHint() const override;
     void animateBg(const QColor& to, int durationMs);
 
     // "⌘" is set larger and lowered, "⌥" and "⇧" in the system face; every other character in the

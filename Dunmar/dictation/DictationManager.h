@@ -132,11 +132,9 @@ private:
         DictationTarget target;
         QString lastTranscription;
         std::shared_ptr<SpeechRecognitionTask> task;
-        std::vector<DictationClock::TimerId> timers;
         bool committed = false;
     };
     std::map<std::uint64_t, Finishing> finishing_;
-    std::vector<DictationClock::TimerId> stopTimers_;
     std::optional<DictationClock::TimerId> releaseTimer_;
     // Every session has its own number: answers, results and timers of an earlier session find a
     // later number and do nothing.

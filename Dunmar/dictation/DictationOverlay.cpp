@@ -58,7 +58,7 @@ void DictationOverlay::build() {
     label_->setAttribute(Qt::WA_TranslucentBackground);
     label_->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
     QFont font = label_->font();
-    font.setPixelSize(13);
+    font.setPointSizeF(13);
     label_->setFont(font);
     // "Listening…" follows a change of language while it shows.
     QObject::connect(&LanguageNotifier::shared(), &LanguageNotifier::appLanguageChanged, label_, [this] {

@@ -52,10 +52,10 @@ GitHubClient::GitHubClient(GitHubEndpoints endpoints, QObject* parent)
         });
 }
 
-void GitHubClient::setToken(const QString& token) {
+void GitHubClient::setToken(const QString& token, std::function<void(bool kept)> kept) {
     tokenChosen_ = true;
     token_ = token;
-    if (!token.isEmpty()) GitHubKeychainStore::save(tokenKey(), token);
+    if (!token.isEmpty()) GitHubKeychainStore::save(tokenKey(), token, std::move(kept));
 }
 
 void GitHubClient::clearCache() {

@@ -50,8 +50,9 @@ public:
     static QString tokenKey() { return QStringLiteral("oauth-token"); }
 
     const std::optional<QString>& token() const { return token_; }
-    // Signs in; a non-empty token is also saved to the keyring.
-    void setToken(const QString& token);
+    // Signs in; a non-empty token is also saved to the keyring, and `kept` learns whether the
+    // keyring took it (without a keyring service the token lasts only until quit).
+    void setToken(const QString& token, std::function<void(bool kept)> kept = {});
     const std::optional<QString>& username() const { return username_; }
     bool isAuthenticated() const { return token_ && !token_->isEmpty(); }
     bool initialTokenResolved() const { return initialTokenResolved_; }

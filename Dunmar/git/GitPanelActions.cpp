@@ -198,8 +198,14 @@ void GitPanelActions::saveTokenClicked(const QString& typed) {
     if (token.isEmpty()) return;
     setBusy(checkingToken_, true);
     GitHubClient& github = model_.github();
-    github.setToken(token);
     QPointer<GitPanelActions> self(this);
+    // Without a keyring service (a desktop with none running) the token would silently be gone
+    // at the next start: the sign-in says so, unless the token has been refused meanwhile.
+    github.setToken(token, [self, token](bool kept) {
+        if (!self || kept) return;
+        const std::optional<QString>& current = self->model_.github().token();
+        if (current && *current == token) self->showFeedback(qs(Loc::tokenNotKept()), false);
+    });
     github.fetchUser([self](UserLookup lookup) {
         if (!self) return;
         switch (lookup.outcome) {

@@ -169,6 +169,10 @@ std::string Loc::settingsNotRead(std::string_view path, std::string_view reason)
     return dunmar::loc::fillFormat(t("settingsNotRead"), {path, reason});
 }
 
+std::string Loc::credentialsReadableByOthers(std::string_view path, std::string_view mode) {
+    return dunmar::loc::fillFormat(t("credentialsReadableByOthers"), {path, mode});
+}
+
 std::string Loc::bellNotifBodyTab(std::string_view tabName) {
     return dunmar::loc::fillFormat(t("bellNotifBodyTab"), {tabName});
 }
@@ -183,4 +187,16 @@ std::string Loc::shellMissing(std::string_view wanted, std::string_view running)
 
 std::string Loc::tooltipDictation(std::string_view key) {
     return dunmar::loc::fillFormat(t("tooltipDictation"), {key});
+}
+
+std::string Loc::dictTipMsg(std::string_view key) {
+    return dunmar::loc::fillFormat(t("dictTipMsg"), {key});
+}
+
+std::string Loc::pickerPortTaken(std::int64_t taken, std::int64_t used) {
+    return dunmar::loc::fillFormat(t("pickerPortTaken"), {taken, used});
+}
+
+std::string Loc::pickerProfileTaken(std::int64_t used) {
+    return dunmar::loc::fillFormat(t("pickerProfileTaken"), {used});
 }

@@ -72,9 +72,16 @@ public:
     static std::string moreCharacters(std::int64_t n);
     // The settings file that was not read at start, and why.
     static std::string settingsNotRead(std::string_view path, std::string_view reason);
+    // The AI tool's credentials file that others may read, and its mode ("0644").
+    static std::string credentialsReadableByOthers(std::string_view path, std::string_view mode);
     static std::string bellNotifBodyTab(std::string_view tabName);
     static std::string programRunningMessage(std::string_view program);
     static std::string shellMissing(std::string_view wanted, std::string_view running);
     // The microphone button's tooltip, naming the key held to dictate.
     static std::string tooltipDictation(std::string_view key);
+    // The push-to-talk tip, naming the key held to dictate.
+    static std::string dictTipMsg(std::string_view key);
+    // The web picker's browser starts on another port, and why.
+    static std::string pickerPortTaken(std::int64_t taken, std::int64_t used);
+    static std::string pickerProfileTaken(std::int64_t used);
 };

@@ -145,7 +145,7 @@
     LOC_KEY(dictPermMsg)                                                                                     \
     LOC_KEY(openSystemSettingsBtn)                                                                           \
     LOC_KEY(dictTipTitle)                                                                                    \
-    LOC_KEY(dictTipMsg)                                                                                      \
+    LOC_FORMAT_KEY(dictTipMsg)                                                                               \
     LOC_KEY(inputRequired)                                                                                   \
     LOC_KEY(tooltipOpenFile)                                                                                 \
     LOC_KEY(tooltipSave)                                                                                     \
@@ -254,11 +254,6 @@
     LOC_FILL_KEY(settingsNotSaved)                                                                           \
     LOC_FILL_KEY(notReopenedOne)                                                                             \
     LOC_FILL_KEY(notReopenedMany)                                                                            \
-    LOC_KEY(dictNoMicTitle)                                                                                  \
-    LOC_KEY(dictNoMicMessage)                                                                                \
-    LOC_KEY(dictOpenSoundSettings)                                                                           \
-    LOC_KEY(dictPushToTalkTipTitle)                                                                          \
-    LOC_FILL_KEY(dictPushToTalkTipMessage)                                                                   \
     LOC_KEY(pttRightCtrl)                                                                                    \
     LOC_KEY(pttRightAlt)                                                                                     \
     LOC_KEY(gitTagNew)                                                                                       \
@@ -434,4 +429,10 @@
     LOC_FORMAT_KEY(shellMissing)                                                                             \
     LOC_KEY(sshInvalidProfile)                                                                               \
     LOC_FORMAT_KEY(moreCharacters)                                                                           \
-    LOC_FORMAT_KEY(settingsNotRead)
+    LOC_FORMAT_KEY(settingsNotRead)                                                                          \
+    LOC_FORMAT_KEY(credentialsReadableByOthers)                                                              \
+    LOC_KEY(browserNoneFound)                                                                                \
+    LOC_FORMAT_KEY(pickerPortTaken)                                                                          \
+    LOC_FORMAT_KEY(pickerProfileTaken)                                                                       \
+    LOC_KEY(tokenNotKept)                                                                                    \
+    LOC_KEY(paletteTypeCommand)

@@ -3,6 +3,8 @@
 #include "chrome/ChromeAnimation.h"
 #include "chrome/ChromeStyle.h"
 #include "localisation/LanguageNotifier.h"
+#include "localisation/Loc.h"
+#include "localisation/LocBinding.h"
 #include "palette/BadgeLayout.h"
 #include "palette/SettingPrompts.h"
 #include "platform/Geometry.h"
@@ -92,7 +94,7 @@ CommandPaletteView::CommandPaletteView(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_TranslucentBackground);
 
     searchField_ = new QLineEdit(this);
-    searchField_->setPlaceholderText(QString());
+    searchField_->setPlaceholderText(qs(Loc::paletteTypeCommand()));
     searchField_->setFont(fieldFont());
     searchField_->setFrame(false);
     searchField_->setAttribute(Qt::WA_MacShowFocusRect, false);
@@ -141,8 +143,10 @@ void CommandPaletteView::relabel() {
     if (onRelabel) onRelabel();
 }
 
-void CommandPaletteView::replaceCommands(std::vector<PaletteCommand> commands) {
+void CommandPaletteView::replaceCommands(std::vector<PaletteCommand> commands, std::vector<PaletteCommand> offered) {
     commands_ = std::move(commands);
+    offered_ = std::move(offered);
+    searchField_->setPlaceholderText(qs(Loc::paletteTypeCommand()));
     controlTextDidChange();
 }
 
@@ -159,11 +163,19 @@ void CommandPaletteView::paintEvent(QPaintEvent*) {
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
 }
 
-void CommandPaletteView::setup(std::vector<PaletteCommand> commands) {
+void CommandPaletteView::setup(std::vector<PaletteCommand> commands, std::vector<PaletteCommand> offered) {
     commands_ = std::move(commands);
-    filtered_.clear();
-    selectedIndex_ = 0;
+    offered_ = std::move(offered);
     searchField_->clear();
+    searchField_->setPlaceholderText(qs(Loc::paletteTypeCommand()));
+    showOffered();
+}
+
+void CommandPaletteView::showOffered() {
+    filtered_ = offered_;
+    // Nothing is chosen: Return on an empty box runs nothing.
+    selectedIndex_ = -1;
+    updateBadges();
 }
 
 void CommandPaletteView::activate() {
@@ -197,10 +209,10 @@ void CommandPaletteView::controlTextDidChange() {
         return;
     }
     if (inputAction_) return;
+    if (query.isEmpty()) return showOffered();
     filtered_.clear();
-    if (!query.isEmpty())
-        for (const PaletteCommand& command : commands_)
-            if (command.title.toLower().startsWith(query)) filtered_.push_back(command);
+    for (const PaletteCommand& command : commands_)
+        if (command.title.toLower().startsWith(query)) filtered_.push_back(command);
     selectedIndex_ = 0;
     updateBadges();
 }
@@ -316,6 +328,7 @@ void CommandPaletteView::badgeTapped(int index) {
 void CommandPaletteView::runSelected(int index) {
     // The list may be replaced by what the action does; keep the command alive while it runs.
     const PaletteCommand command = filtered_[std::size_t(index)];
+    if (onRun) onRun(command);
     if (command.action) command.action();
     if (!confirmAction_ && !inputAction_) dismiss();
 }
@@ -380,7 +393,7 @@ bool CommandPaletteView::handleKey(int key) {
     switch (key) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        if (selectedIndex_ < int(filtered_.size())) runSelected(selectedIndex_);
+        if (selectedIndex_ >= 0 && selectedIndex_ < int(filtered_.size())) runSelected(selectedIndex_);
         return true;
     case Qt::Key_Escape:
         dismiss();
@@ -405,6 +418,7 @@ bool CommandPaletteView::handleKey(int key) {
 
 void CommandPaletteView::enterPromptMode(const LocText& prompt) {
     prompt_ = prompt;
+    offered_.clear();
     filtered_.clear();
     selectedIndex_ = 0;
     updateBadges();

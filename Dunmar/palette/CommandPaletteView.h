@@ -13,8 +13,9 @@ class QLabel;
 class QLineEdit;
 
 // The command palette: a one-line box in the middle of the content view with the matching
-// commands as badges above it and the brand tab hanging under it. Typing filters the commands by
-// title prefix; the arrows pick a badge, Return runs it. The same box asks a yes/no question
+// commands as badges above it and the brand tab hanging under it. Empty, the box says what it is
+// for and the badges offer the commands used most. Typing filters the commands by title prefix;
+// the arrows pick a badge, Return runs it. The same box asks a yes/no question
 // (confirmation mode) or takes a line of text (input mode) for commands that need an answer.
 // The brand tab and the badge container are siblings of the palette in its parent, which the
 // palette removes when it closes. A new palette is made for every opening.
@@ -29,8 +30,9 @@ public:
     explicit CommandPaletteView(QWidget* parent);
     ~CommandPaletteView() override;
 
-    // Stores the list, lists nothing until the user types.
-    void setup(std::vector<PaletteCommand> commands);
+    // Stores the list. Before anything is typed the badges offer `offered` (the commands used
+    // most), none of them chosen until an arrow key picks one.
+    void setup(std::vector<PaletteCommand> commands, std::vector<PaletteCommand> offered = {});
     // Gives the search field the keyboard.
     void activate();
 
@@ -43,15 +45,17 @@ public:
 
     void showConfirm(const LocText& prompt, std::function<void()> action);
     void showInput(const LocText& prompt, std::function<void(const QString&)> action);
-    // Takes another list (the same commands in another language), keeping what the user typed.
-    void replaceCommands(std::vector<PaletteCommand> commands);
+    // Takes another list and offer (the same commands in another language), keeping what the user
+    // typed.
+    void replaceCommands(std::vector<PaletteCommand> commands, std::vector<PaletteCommand> offered);
     void startMarquee(const QString& text);
     void stopMarquee();
 
-    // What the owner learns: the palette has closed (its fade has ended).
+    // What the owner learns: the palette has closed (its fade has ended); a command is about to run.
     std::function<void()> onClosed;
     // The language changed while no question is asked: the owner hands in the commands anew.
     std::function<void()> onRelabel;
+    std::function<void(const PaletteCommand&)> onRun;
 
     // ---- Read by the owner -------------------------------------------------------------------------
     // The "Dunmar" title, which fades in as the palette opens.
@@ -71,6 +75,8 @@ private:
     // One step of the scrolling prompt.
     void marqueeTick();
     void controlTextDidChange();
+    // The commands offered before anything is typed, none chosen.
+    void showOffered();
     // Return, Enter, Escape, Left and Right while the field has the keyboard; true when consumed.
     bool handleKey(int key);
     void runSelected(int index);
@@ -83,6 +89,7 @@ private:
     QPointer<QWidget> nameLabel_;
     QPointer<QWidget> badgeContainer_;
     std::vector<PaletteCommand> commands_;
+    std::vector<PaletteCommand> offered_;
     std::vector<PaletteCommand> filtered_;
     int selectedIndex_ = 0;
     std::vector<QWidget*> badgeViews_;

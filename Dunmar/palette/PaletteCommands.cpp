@@ -1,5 +1,6 @@
 // The palette's command list: built afresh at every opening, so that the titles of the setting
 // commands show what is stored at that moment.
+#include "actions/ChordText.h"
 #include "localisation/Loc.h"
 #include "localisation/LocBinding.h"
 #include "palette/PaletteHost.h"
@@ -79,17 +80,19 @@ std::vector<PaletteCommand> PaletteSubsystem::paletteCommands() {
     std::vector<PaletteCommand> list;
     list.reserve(44);
     list.push_back({qs(Loc::quitYes()), QStringLiteral("q"), perform(Action::quit)});
-    list.push_back({qs(Loc::newTab()), QStringLiteral("⌘T"), perform(Action::newTab)});
-    list.push_back({qs(Loc::closeTab()), QStringLiteral("⌘W"), perform(Action::closeTab)});
+    list.push_back({qs(Loc::newTab()), chordtext::wordsFor(Action::newTab), perform(Action::newTab)});
+    list.push_back({qs(Loc::closeTab()), chordtext::wordsFor(Action::closeTab), perform(Action::closeTab)});
     list.push_back({qs(Loc::settingsTitle()), QString(), perform(Action::toggleSettings)});
-    list.push_back({qs(Loc::splitVertical()), QStringLiteral("⌘D"), perform(Action::splitSideBySide)});
-    list.push_back({qs(Loc::splitHorizontal()), QStringLiteral("⇧⌘D"), perform(Action::splitStacked)});
+    list.push_back(
+        {qs(Loc::splitVertical()), chordtext::wordsFor(Action::splitSideBySide), perform(Action::splitSideBySide)});
+    list.push_back(
+        {qs(Loc::splitHorizontal()), chordtext::wordsFor(Action::splitStacked), perform(Action::splitStacked)});
     list.push_back({qs(Loc::paletteResetWindow()), QString(), perform(Action::resetWindowSize)});
     list.push_back(toggle(Loc::alwaysOnTop, settings::kAlwaysOnTop));
     list.push_back(toggle(Loc::autoDim, settings::kAutoDim));
-    list.push_back({qs(Loc::clear()), QStringLiteral("⌘K"),
+    list.push_back({qs(Loc::clear()), chordtext::wordsFor(Action::clearScrollback),
                     onTerminal([](TerminalView& view) { view.clearScrollback(); })});
-    list.push_back({qs(Loc::paletteHide()), QStringLiteral("Ctrl+<"), perform(Action::toggleWindow)});
+    list.push_back({qs(Loc::paletteHide()), chordtext::wordsFor(Action::toggleWindow), perform(Action::toggleWindow)});
     list.push_back({qs(Loc::paletteFullscreen()), QString(), perform(Action::toggleFullscreen)});
     list.push_back(
         {qs(Loc::paletteHorizon()), QString(), run([](PaletteSubsystem& s) { s.host().toggleHorizont(); })});

@@ -2,6 +2,7 @@
 
 #include "chrome/ChromeAnimation.h"
 #include "localisation/Loc.h"
+#include "palette/CommandUsage.h"
 #include "palette/HelpViewer.h"
 #include "palette/PaletteHost.h"
 #include "palette/SettingPrompts.h"
@@ -31,16 +32,23 @@ void PaletteSubsystem::toggleCommandPalette() {
     QWidget* content = host_->contentView();
     if (!host_->mainWindow() || !host_->isWindowVisible() || !content) return;
     std::vector<PaletteCommand> commands = paletteCommands();
+    std::vector<PaletteCommand> offered = commandusage::mostUsed(host_->defaults(), commands);
 
     auto* palette = new CommandPaletteView(content);
     palette->hide();
     chrome::setWidgetAlpha(palette, 0);
-    palette->setup(std::move(commands));
+    palette->setup(std::move(commands), std::move(offered));
+    palette->onRun = [self = QPointer<PaletteSubsystem>(this)](const PaletteCommand& command) {
+        if (self) commandusage::record(self->host_->defaults(), command.title);
+    };
     palette->positionSelf();
     commandPalette_ = palette;
     // A new language relabels the open palette: its commands are built again in it.
     palette->onRelabel = [self = QPointer<PaletteSubsystem>(this), palette] {
-        if (self) palette->replaceCommands(self->paletteCommands());
+        if (!self) return;
+        std::vector<PaletteCommand> commands = self->paletteCommands();
+        std::vector<PaletteCommand> offered = commandusage::mostUsed(self->host_->defaults(), commands);
+        palette->replaceCommands(std::move(commands), std::move(offered));
     };
     palette->onClosed = [self = QPointer<PaletteSubsystem>(this), palette] {
         if (!self) return;

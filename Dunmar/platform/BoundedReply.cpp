@@ -1,6 +1,8 @@
 #include "platform/BoundedReply.h"
 
+#include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QUrl>
 
 BoundedReply* BoundedReply::watch(QNetworkReply* reply, FetchLimits limits,
                                   std::function<bool(const QByteArray&)> sink) {
@@ -12,6 +14,15 @@ BoundedReply::BoundedReply(QNetworkReply* reply, FetchLimits limits,
     : QObject(reply), reply_(reply), limits_(limits), sink_(std::move(sink)),
       body_(sink_ ? 0 : limits.maxBytes) {
     connect(reply, &QIODevice::readyRead, this, &BoundedReply::drain);
+    // The request's own transfer time-out, or the manager's for requests without one.
+    transferTimeoutMs_ = reply->request().transferTimeout();
+    if (transferTimeoutMs_ <= 0 && reply->manager()) transferTimeoutMs_ = reply->manager()->transferTimeout();
+    quiet_.start();
+    // Progress reports also come as the reply ends; only bytes that moved count.
+    connect(reply, &QNetworkReply::uploadProgress, this, [this](qint64 sent, qint64) {
+        if (sent > uploaded_) quiet_.restart();
+        uploaded_ = std::max(uploaded_, sent);
+    });
     if (limits.totalMs > 0) {
         deadline_.setSingleShot(true);
         connect(&deadline_, &QTimer::timeout, this, [this] {
@@ -19,11 +30,28 @@ BoundedReply::BoundedReply(QNetworkReply* reply, FetchLimits limits,
         });
         deadline_.start(limits.totalMs);
     }
-    connect(reply, &QNetworkReply::finished, this, [this] { deadline_.stop(); });
+    // First among the reply's receivers (its owners connect after watching it), so that they read
+    // the cause. A cancellation nobody asked for after the time-out's silence is the time-out.
+    connect(reply, &QNetworkReply::finished, this, [this] {
+        deadline_.stop();
+        if (cut_ == Cut::none && reply_->error() == QNetworkReply::OperationCanceledError &&
+            transferTimeoutMs_ > 0 && quiet_.elapsed() >= transferTimeoutMs_ * 9 / 10)
+            cut_ = Cut::stalled;
+    });
+}
+
+void BoundedReply::refuseRedirect(const QUrl& target) {
+    if (cut_ == Cut::none) {
+        cut_ = Cut::redirectRefused;
+        refusedTarget_ = target.host().isEmpty() ? target.toString() : target.host();
+    }
+    deadline_.stop();
+    reply_->abort();
 }
 
 void BoundedReply::drain() {
     if (cut_ != Cut::none) return;
+    if (reply_->bytesAvailable() > 0 && reply_->isRunning()) quiet_.restart();
     if (!sink_) {
         if (!body_.readFrom(*reply_)) stop(Cut::tooLarge);
         return;
@@ -52,6 +80,10 @@ QString BoundedReply::cutMessage() const {
         return QStringLiteral("answer larger than %1").arg(byteCountText(limits_.maxBytes));
     case Cut::tooSlow:
         return QStringLiteral("answer not complete after %1 s").arg(limits_.totalMs / 1000.0);
+    case Cut::stalled:
+        return QStringLiteral("timed out: no data for %1 s").arg(transferTimeoutMs_ / 1000.0);
+    case Cut::redirectRefused:
+        return QStringLiteral("redirect to %1 refused").arg(refusedTarget_);
     case Cut::none:
         break;
     }

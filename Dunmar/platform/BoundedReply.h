@@ -3,12 +3,14 @@
 #include "platform/BoundedBuffer.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QTimer>
 #include <functional>
 
 class QNetworkReply;
+class QUrl;
 
 // How much of an answer is taken, and for how long. A request's transfer time-out only notices a
 // server that goes quiet; one that keeps sending is stopped by these.
@@ -23,7 +25,10 @@ struct FetchLimits {
 class BoundedReply : public QObject {
     Q_OBJECT
 public:
-    enum class Cut { none, tooLarge, tooSlow };
+    // Why a transfer ended early. Besides our own limits: `stalled`, the request's transfer
+    // time-out (no byte for that long), and `redirectRefused`, a redirect its owner would not
+    // follow. Qt reports both as "Operation canceled", which says nothing of what happened.
+    enum class Cut { none, tooLarge, tooSlow, stalled, redirectRefused };
 
     // Watches `reply` from now on; the watcher is the reply's child and goes with it. With a `sink`,
     // each piece goes there as it arrives (a download written to a file) instead of into the
@@ -32,6 +37,8 @@ public:
                                std::function<bool(const QByteArray&)> sink = {});
 
     Cut cut() const { return cut_; }
+    // Ends the transfer because it was redirected to `target`, which its owner does not follow.
+    void refuseRedirect(const QUrl& target);
     // Why the transfer was cut off, for a message ("answer larger than 1 MiB"); empty when it was
     // not.
     QString cutMessage() const;
@@ -50,4 +57,8 @@ private:
     qint64 sunk_ = 0;
     QTimer deadline_;
     Cut cut_ = Cut::none;
+    int transferTimeoutMs_ = 0;
+    QElapsedTimer quiet_; // since the last byte went either way
+    qint64 uploaded_ = 0;
+    QString refusedTarget_;
 };

@@ -5,6 +5,7 @@
 #include "localisation/KeyNames.h"
 #include "localisation/Loc.h"
 #include "localisation/LocBinding.h"
+#include "platform/ChromiumBrowsers.h"
 #include "platform/Defaults.h"
 #include "platform/PushToTalkKeys.h"
 #include "settings/MiniSlider.h"
@@ -133,9 +134,11 @@ void SettingsOverlay::buildRows() {
         QStringLiteral("toggle:dictationPushToTalkGlobal"));
 
     add(makeSectionHeader(t("webpickerSection")), QStringLiteral("header:webpicker"));
-    add(makeSegmentRow(t("browser"), {QStringLiteral("Chrome"), QStringLiteral("Safari")}, 0, QString(), {},
-                       true),
-        QStringLiteral("choice:browser"));
+    // Not a choice: the Chromium-family browsers found here, the one the picker starts marked.
+    QStringList browsers;
+    for (const chromiumbrowsers::Browser& b : chromiumbrowsers::installed()) browsers << b.name;
+    if (browsers.isEmpty()) browsers << t("browserNoneFound");
+    add(makeSegmentRow(t("browser"), browsers, 0, QString(), {}, true), QStringLiteral("choice:browser"));
 
     add(makeSectionHeader(t("claudeSection")), QStringLiteral("header:claude"));
     add(makeToggleRow(title(settings::kShowAIUsage), settings::kShowAIUsage),

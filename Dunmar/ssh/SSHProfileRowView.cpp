@@ -14,6 +14,7 @@
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 using chrome::ElidedLabel;
 
@@ -24,7 +25,6 @@ SSHProfileRowView::SSHProfileRowView(const SSHProfile& profile, int rowIndex, co
 }
 
 void SSHProfileRowView::setupRow(const SSHProfile& profile) {
-    setFixedHeight(44);
     auto* texts = new QVBoxLayout;
     texts->setContentsMargins(0, 7, 0, 0);
     texts->setSpacing(0);
@@ -51,6 +51,9 @@ void SSHProfileRowView::setupRow(const SSHProfile& profile) {
         texts->addWidget(key);
     }
     texts->addStretch(1);
+    // As tall as its lines need at the desktop's font size, and never lower than the 44 of the
+    // design: a fixed height cut the key line and the descenders of larger text.
+    setFixedHeight(std::max(44, texts->sizeHint().height() + 5));
 
     connectBtn_ = sshstyle::flatButton(QStringLiteral("\u25B6"), chrome::systemFont(10), accent_, this);
     connectBtn_->setToolTip(sshstyle::text("tooltipSSHConnect"));

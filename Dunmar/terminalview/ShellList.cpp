@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QStringList>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -49,6 +50,9 @@ QString chooseShell(const QString& requested) {
 
 QString loginArgument(const QString& shellPath) {
     const QString name = QFileInfo(shellPath).fileName();
-    if (name == QLatin1String("sh") || name == QLatin1String("dash")) return QStringLiteral("-l");
+    // The sh and csh families know only -l (tcsh and csh refuse --login and end at once).
+    static const QStringList kShortOnly{QStringLiteral("sh"), QStringLiteral("dash"), QStringLiteral("csh"),
+                                        QStringLiteral("tcsh")};
+    if (kShortOnly.contains(name)) return QStringLiteral("-l");
     return QStringLiteral("--login");
 }

@@ -25,6 +25,6 @@ QString chooseShell(const QString& requested, const QString& environmentShell, c
 // The same with $SHELL and the passwd entry of the current user.
 QString chooseShell(const QString& requested);
 
-// The option that makes the shell a login shell: "-l" for the POSIX sh family (sh and dash know no
-// "--login"), "--login" for every other shell.
+// The option that makes the shell a login shell: "-l" for the POSIX sh family and the csh family
+// (sh, dash, csh and tcsh know no "--login"), "--login" for every other shell.
 QString loginArgument(const QString& shellPath);

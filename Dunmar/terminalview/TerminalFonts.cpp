@@ -5,9 +5,7 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontMetricsF>
-#include <QGuiApplication>
 #include <QRawFont>
-#include <QScreen>
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -28,16 +26,11 @@ constexpr NamedFace kNamedFaces[] = {
     {"Iosevka Thin", "Iosevka", QFont::Thin},
 };
 
-// Qt resolves point sizes against the screen's logical resolution; go through it so that a size in
-// logical pixels keeps its fractions.
-qreal pointsForPixels(qreal pixels) {
-    qreal dpi = 96.0;
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) dpi = screen->logicalDotsPerInchY();
-    return pixels * 72.0 / dpi;
-}
-
+// The size setting is in points, as in other Linux terminals: Qt resolves them against the screen's
+// logical resolution (the desktop's font DPI), so "10" draws as xterm -fs 10 or kitty at 10 does
+// (13.3 pixels at 96 DPI). The stored values keep their meaning; only the drawing follows the DPI.
 QFont sized(QFont font, double size) {
-    font.setPointSizeF(pointsForPixels(size));
+    font.setPointSizeF(size);
     font.setStyleStrategy(QFont::PreferAntialias);
     font.setKerning(false);
     font.setFixedPitch(true);

@@ -178,6 +178,9 @@ public:
     // The word around a buffer position, on its row: letters, marks, digits and "-._". A position
     // that is not on a word gives itself twice.
     std::pair<GridPos, GridPos> wordBounds(GridPos pos) const;
+    // The line around a buffer position: on the screen the whole line the program wrote, across
+    // the rows it wrapped onto; in the history its row.
+    std::pair<GridPos, GridPos> lineBounds(GridPos pos) const;
     // The press that began the selection gesture in progress, and whether it is a double-click's
     // word selection.
     const std::optional<GridPos>& mouseDownPos() const { return mouseDownPos_; }
@@ -431,7 +434,7 @@ private:
     bool cursorBlinkOn_ = true;
     bool textBlinkVisible_ = true;
     bool frameShowsBlinkingText_ = false;
-    QElapsedTimer sinceLastKeystroke_; // invalid until the first key
+    QElapsedTimer sinceLastKeystroke_;  // invalid until the first key
     QElapsedTimer sinceCursorActivity_; // the last key, output or focus, for the blink's rest
     int blinkRestAfterMs_ = kBlinkRestAfterMs;
     bool blinkResting_ = false;
@@ -441,6 +444,13 @@ private:
     std::optional<GridPos> mouseDownPos_;
     bool isWordSelect_ = false;
     int pressClickCount_ = 0;
+    // The second press of the last double click, so that a third press soon after at the same
+    // place counts as a triple click (Qt reports it as a plain press).
+    struct LastDoubleClick {
+        quint64 timestamp;
+        QPointF position;
+    };
+    std::optional<LastDoubleClick> lastDoubleClick_;
     // An Option press handed the gesture to the window manager; its release reports nothing.
     bool windowDragStarted_ = false;
     // The cell of the last motion report: motion inside one cell is reported once.

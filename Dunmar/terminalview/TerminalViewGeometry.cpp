@@ -130,7 +130,8 @@ const std::optional<std::vector<std::int64_t>>& TerminalView::bidiOrder(std::int
     }
     const auto r = std::size_t(row);
     if (!bidiCacheValid_[r]) {
-        bidiCacheData_[r] = bidiVisualOrder(terminal_->gridRow(row), terminal_->effectiveCols(row), &terminal_->clusters());
+        bidiCacheData_[r] =
+            bidiVisualOrder(terminal_->gridRow(row), terminal_->effectiveCols(row), &terminal_->clusters());
         bidiCacheValid_[r] = true;
     }
     return bidiCacheData_[r];
@@ -198,6 +199,11 @@ std::optional<QString> TerminalView::selectedText() const {
     if (!range || range->first == range->second) return std::nullopt;
     const std::int64_t cols = terminal_->cols();
     const auto sb = std::int64_t(terminal_->scrollback().size());
+    // A screen row the program's text wrapped from goes on in the next row: one line, whole.
+    const auto wrapsOn = [&](std::int64_t r) {
+        return r >= sb && r - sb < terminal_->rows() - 1 &&
+               (terminal_->lineAttr(r - sb) & LineAttr::softWrapped);
+    };
     QStringList lines;
     QString line;
     std::int64_t currentRow = -1;
@@ -206,12 +212,12 @@ std::optional<QString> TerminalView::selectedText() const {
         const std::int64_t r = p / cols;
         const std::int64_t c = p % cols;
         if (r != currentRow) {
-            if (currentRow >= 0) {
+            if (currentRow >= 0 && !wrapsOn(currentRow)) {
                 lines.append(line);
                 line.clear();
             }
             currentRow = r;
-            lastCol = lastTextColBuf(r, sb);
+            lastCol = wrapsOn(r) ? cols - 1 : lastTextColBuf(r, sb);
         }
         if (c <= lastCol) {
             const Cell cell = cellForDisplay(r, c, sb);

@@ -9,7 +9,9 @@
 
 #include <QDesktopServices>
 #include <QEnterEvent>
+#include <QGuiApplication>
 #include <QMouseEvent>
+#include <QStyleHints>
 #include <QUrl>
 #include <QWindow>
 
@@ -69,7 +71,16 @@ void TerminalView::reportMotion(int button, QPointF point) {
 void TerminalView::mousePressEvent(QMouseEvent* event) {
     event->accept();
     if (event->button() == Qt::LeftButton) {
-        pressLeft(event, 1);
+        // A third press within the double-click time and distance of a double click is a triple
+        // click.
+        const QStyleHints* hints = QGuiApplication::styleHints();
+        const bool third =
+            lastDoubleClick_ &&
+            event->timestamp() - lastDoubleClick_->timestamp <=
+                quint64(std::max(0, hints->mouseDoubleClickInterval())) &&
+            (event->position() - lastDoubleClick_->position).manhattanLength() <= hints->startDragDistance();
+        lastDoubleClick_.reset();
+        pressLeft(event, third ? 3 : 1);
     } else {
         pressOther(event);
     }
@@ -79,6 +90,7 @@ void TerminalView::mouseDoubleClickEvent(QMouseEvent* event) {
     // The second press of a double click; a third press arrives as a plain press again.
     event->accept();
     if (event->button() == Qt::LeftButton) {
+        lastDoubleClick_ = LastDoubleClick{event->timestamp(), event->position()};
         pressLeft(event, 2);
     } else {
         pressOther(event);

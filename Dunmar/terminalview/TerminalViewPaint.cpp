@@ -52,7 +52,7 @@ void dashedLine(QPainter& painter, qreal x, qreal width, qreal y, qreal on, qrea
 
 QFont badgeFont() {
     QFont font = QGuiApplication::font();
-    font.setPixelSize(9);
+    font.setPointSizeF(9);
     font.setWeight(QFont::Medium);
     return font;
 }

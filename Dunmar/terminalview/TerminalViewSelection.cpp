@@ -1,6 +1,6 @@
 // The selection the left button makes while the program does not take the mouse: a press anchors
-// it, a drag extends it, a double click selects a word, and the release copies it when the user
-// asked for copy on select. The X11 selection always gets the selected text.
+// it, a drag extends it, a double click selects a word, a triple click the line, and the release
+// copies it when the user asked for copy on select. The X11 selection always gets the selected text.
 #include "terminalview/TerminalView.h"
 
 #include <QClipboard>
@@ -36,6 +36,21 @@ std::pair<GridPos, GridPos> TerminalView::wordBounds(GridPos pos) const {
     return {GridPos{pos.row, start}, GridPos{pos.row, end}};
 }
 
+std::pair<GridPos, GridPos> TerminalView::lineBounds(GridPos pos) const {
+    const auto held = std::int64_t(terminal_->scrollback().size());
+    const std::int64_t last = terminal_->cols() - 1;
+    if (pos.row < held) return {GridPos{pos.row, 0}, GridPos{pos.row, last}};
+    // On the screen a row marked as wrapped continues on the next one.
+    const auto wrapped = [this, held](std::int64_t row) {
+        return (terminal_->lineAttr(row - held) & LineAttr::softWrapped) != 0;
+    };
+    std::int64_t first = pos.row;
+    while (first > held && wrapped(first - 1)) --first;
+    std::int64_t end = pos.row;
+    while (end < held + terminal_->rows() - 1 && wrapped(end)) ++end;
+    return {GridPos{first, 0}, GridPos{end, last}};
+}
+
 bool TerminalView::isSelected(std::int64_t row, std::int64_t col) const {
     const auto range = selectionRange();
     if (!range) return false;
@@ -47,15 +62,17 @@ void TerminalView::selectionPress(const GridPos& pos, int clickCount) {
     mouseDownPos_ = pos;
     isDragging_ = false;
     isWordSelect_ = false;
-    if (clickCount == 2) {
-        const auto [start, end] = wordBounds(pos);
+    if (clickCount == 2 || clickCount == 3) {
+        // A double click selects the word, a triple click the line; dragging afterwards changes
+        // neither, and the release copies it as any selection.
+        const auto [start, end] = clickCount == 2 ? wordBounds(pos) : lineBounds(pos);
         setSelection(start, end);
         isDragging_ = true;
         isWordSelect_ = true;
         update();
         return;
     }
-    // A plain press, and the third press of a triple click, clear the selection.
+    // A plain press clears the selection.
     clearSelection();
 }
 

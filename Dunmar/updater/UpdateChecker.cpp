@@ -38,13 +38,13 @@ bool hasHttpStatus(QNetworkReply* reply) {
 }
 
 // Downloads follow a redirect only to another trusted HTTPS address: the service's links lead to
-// its asset host, and nowhere else.
-void guardRedirects(QNetworkReply* reply, const QStringList& allowedHosts) {
-    QObject::connect(reply, &QNetworkReply::redirected, reply, [reply, allowedHosts](const QUrl& url) {
+// its asset host, and nowhere else. A refused one ends the transfer and says so.
+void guardRedirects(QNetworkReply* reply, BoundedReply* bounded, const QStringList& allowedHosts) {
+    QObject::connect(reply, &QNetworkReply::redirected, reply, [reply, bounded, allowedHosts](const QUrl& url) {
         if (isTrustedUpdateURL(url, allowedHosts))
             emit reply->redirectAllowed();
         else
-            reply->abort();
+            bounded->refuseRedirect(url);
     });
 }
 
@@ -111,8 +111,8 @@ void UpdateChecker::fetch(const QUrl& url, int timeoutMs, std::function<void(Fet
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::UserVerifiedRedirectPolicy);
     QNetworkReply* reply = network_.get(request);
-    guardRedirects(reply, options_.allowedUpdateHosts);
     BoundedReply* bounded = BoundedReply::watch(reply, kVerificationLimits);
+    guardRedirects(reply, bounded, options_.allowedUpdateHosts);
     connect(reply, &QNetworkReply::finished, this, [reply, bounded, done = std::move(done)] {
         reply->deleteLater();
         // An answer of the server, whatever its status, is the checksum's to judge: an error page
@@ -150,21 +150,27 @@ void UpdateChecker::downloadAndInstall(const GitHubRelease& release, const Runni
                             QStringLiteral(".tar.gz");
     auto file = std::make_shared<QFile>(archive);
     QFile::remove(archive);
+    // A file that cannot be made or written (a full disk) says why, in the system's words.
+    const auto writeFailed = [](const QFile& failed) {
+        return UpdateError::checker(updatecode::kDownloadFailed, [reason = failed.errorString()] {
+            return qs(Loc::updDownloadFailed()) + QStringLiteral(": ") + reason;
+        });
+    };
     if (!file->open(QIODevice::WriteOnly)) {
-        finishUpdate(UpdateError::checker(updatecode::kDownloadFailed, Loc::updDownloadFailed));
+        finishUpdate(writeFailed(*file));
         return;
     }
     QNetworkRequest request = makeRequest(release.downloadURL, options_.assetTimeoutMs);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::UserVerifiedRedirectPolicy);
     QNetworkReply* reply = network_.get(request);
-    guardRedirects(reply, options_.allowedUpdateHosts);
     auto written = std::make_shared<bool>(true);
     BoundedReply* bounded =
         BoundedReply::watch(reply, kArchiveLimits, [file, written](const QByteArray& piece) {
             *written = file->write(piece) == piece.size();
             return *written;
         });
+    guardRedirects(reply, bounded, options_.allowedUpdateHosts);
     connect(reply, &QNetworkReply::downloadProgress, this,
             [reply, onProgress](qint64 received, qint64 total) {
                 // Without an announced length the network layer still reports the end as "all of it";
@@ -174,16 +180,15 @@ void UpdateChecker::downloadAndInstall(const GitHubRelease& release, const Runni
                     onProgress(static_cast<double>(received) / static_cast<double>(total));
             });
     connect(reply, &QNetworkReply::finished, this,
-            [this, reply, bounded, file, written, archive, release, install] {
+            [this, reply, bounded, file, written, writeFailed, archive, release, install] {
                 reply->deleteLater();
                 bounded->takeBody(); // what is left goes to the file
                 const bool complete = *written && file->flush() && file->error() == QFile::NoError;
+                const UpdateError failedWrite = writeFailed(*file);
                 file->close();
                 if (!hasHttpStatus(reply) || !complete) {
                     QFile::remove(archive);
-                    finishUpdate(
-                        complete ? networkError(reply, bounded)
-                                 : UpdateError::checker(updatecode::kDownloadFailed, Loc::updDownloadFailed));
+                    finishUpdate(complete ? networkError(reply, bounded) : failedWrite);
                     return;
                 }
                 verifyAndInstall(archive, release, install);

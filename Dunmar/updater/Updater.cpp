@@ -20,7 +20,6 @@ const QColor kMigrationBlue = QColor::fromRgbF(0.18f, 0.45f, 0.8f);
 // The migration's toasts stay as long as the toast of a found update: the retry one asks to be
 // clicked and must stay long enough for that.
 constexpr double kUpdateToastSeconds = 12.0;
-constexpr int kHealthPollMs = 250;
 
 // A text whose format the caller fills (its "%@"), read in the language of the moment it shows.
 LocText formatted(std::string (*format)(), const QString& argument) {
@@ -55,7 +54,8 @@ void Updater::applicationDidFinishLaunching() {
     // The backup is this copy's way back: it goes only once this copy has shown that it runs. Its
     // going is the report the watcher of the hand-over waits for.
     if (options_.previousInstallBackup && options_.install) {
-        shownForMs_ = 0;
+        windowSeen_ = false;
+        upForMs_ = 0;
         healthCheck_.start();
     }
     // Said once the window is up, placed for its size, and on show for its whole time.
@@ -65,10 +65,14 @@ void Updater::applicationDidFinishLaunching() {
 }
 
 void Updater::checkHealth() {
-    // Counted in turns of the loop: a copy whose loop stalls, or whose window is not up, is not
-    // yet well.
-    shownForMs_ = host_->isWindowShown() ? shownForMs_ + kHealthPollMs : 0;
-    if (shownForMs_ < options_.healthyAfterMs) return;
+    // Well means: the window came up, and the loop went on turning for a while after. Counted in
+    // turns of the loop, so a copy whose loop stalls is not yet well. Once the window has been on
+    // the screen it need not stay there: a drop-down terminal is often put away at once, and the
+    // copy that does so runs as well as one that stays in front.
+    windowSeen_ = windowSeen_ || host_->isWindowShown();
+    if (!windowSeen_) return;
+    upForMs_ += kHealthPollMs;
+    if (upForMs_ < options_.healthyAfterMs) return;
     healthCheck_.stop();
     removeUpdateBackup(*options_.previousInstallBackup, options_.install->root);
 }

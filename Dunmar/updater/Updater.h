@@ -21,8 +21,8 @@ struct UpdaterOptions {
     std::optional<QString> previousInstallBackup;
     // Handed over by the watcher that rolled a failed update back: why, shown once at launch.
     std::optional<QString> previousUpdateFailure;
-    // A new copy counts as up once its window has been on the screen, with the event loop
-    // turning, this long.
+    // A new copy counts as up once its window has been on the screen and the event loop has gone
+    // on turning this long since (the window may have been put away meanwhile).
     int healthyAfterMs = 3000;
     // How long the watcher waits for that before it rolls the update back.
     int healthTimeoutMs = 90000;
@@ -64,6 +64,10 @@ public:
     // The release's archive is in place: after a pause for the toast, hand over to the new copy.
     void relaunch(const InstalledUpdate& installed);
 
+    // How often a new copy looks at its own health, and a relaunched one whether its window is up
+    // to say why the update was undone.
+    static constexpr int kHealthPollMs = 250;
+
 private:
     std::optional<UpdateError> refusalBeforeInstall() const;
     void checkHealth();
@@ -77,5 +81,6 @@ private:
     QTimer firstCheck_;
     QTimer healthCheck_;
     QTimer failureToast_;
-    int shownForMs_ = 0;
+    bool windowSeen_ = false;
+    int upForMs_ = 0;
 };

@@ -43,21 +43,13 @@ std::vector<pid_t> allProcesses() {
 } // namespace
 
 std::optional<Command> launchCommand(int port) {
+    const std::vector<chromiumbrowsers::Browser> browsers = chromiumbrowsers::installed();
+    if (browsers.empty()) return std::nullopt;
     Command command;
-    const QString configured = qEnvironmentVariable(kBrowserVariable).trimmed();
-    if (!configured.isEmpty()) {
-        QStringList words = QProcess::splitCommand(configured);
-        if (words.isEmpty()) return std::nullopt;
-        // An absolute path is taken as it stands when it is executable; a name is looked up on the PATH.
-        command.program = QStandardPaths::findExecutable(words.takeFirst());
-        command.arguments = words;
-    } else {
-        for (const char* name : {"google-chrome", "google-chrome-stable", "chromium", "chromium-browser"}) {
-            command.program = QStandardPaths::findExecutable(QString::fromLatin1(name));
-            if (!command.program.isEmpty()) break;
-        }
-    }
-    if (command.program.isEmpty()) return std::nullopt;
+    command.program = browsers.front().program;
+    // The variable's own flags come first.
+    const QStringList configured = QProcess::splitCommand(qEnvironmentVariable(kBrowserVariable).trimmed());
+    if (!configured.isEmpty()) command.arguments = configured.mid(1);
     QString problem;
     const std::optional<QString> profile = profileFolder(port, &problem);
     if (!profile) {
@@ -90,6 +82,18 @@ std::vector<pid_t> processesWithProfile(const QString& profileFolder) {
         if (args.contains(flag) && !isHelperProcess(args)) found.push_back(pid);
     }
     return found;
+}
+
+ProfileHolders profileHolders(const QString& profileFolder, int port) {
+    const QString portFlag = QStringLiteral("--remote-debugging-port=%1").arg(port);
+    ProfileHolders holders;
+    for (pid_t pid : processesWithProfile(profileFolder)) {
+        if (commandLineOf(pid).contains(portFlag))
+            holders.withPort = true;
+        else
+            holders.withoutPort = true;
+    }
+    return holders;
 }
 
 bool isBrowserProcess(pid_t pid) {

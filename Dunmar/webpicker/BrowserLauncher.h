@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ChromiumBrowsers.h"
+
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -9,10 +11,8 @@
 // Starting the picker's own browser and finding it again among the running processes.
 namespace browser {
 
-// The environment variable that names the browser to start, with flags of its own after it
-// ("chromium --headless=new --no-sandbox"); without it the first of google-chrome,
-// google-chrome-stable, chromium and chromium-browser on the PATH is used.
-inline constexpr const char* kBrowserVariable = "DUNMAR_PICKER_BROWSER";
+// The environment variable that names the browser to start (see chromiumbrowsers::installed).
+inline constexpr const char* kBrowserVariable = chromiumbrowsers::kBrowserVariable;
 
 struct Command {
     QString program;
@@ -31,6 +31,15 @@ bool launch(int port);
 std::vector<pid_t> processesWithProfile(const QString& profileFolder);
 // The main process of every running Chromium-family browser.
 std::vector<pid_t> runningBrowsers();
+
+// Who holds our browser's profile folder. A browser started on it without our debugging port
+// (by hand, or an earlier copy that lost its port) takes over every later start on the same
+// profile, which then never listens on the port.
+struct ProfileHolders {
+    bool withPort = false;    // one of ours, started with --remote-debugging-port=<port>
+    bool withoutPort = false; // a browser on the profile without that port
+};
+ProfileHolders profileHolders(const QString& profileFolder, int port);
 
 // Whether the process runs a Chromium-family browser (by its executable's name).
 bool isBrowserProcess(pid_t pid);

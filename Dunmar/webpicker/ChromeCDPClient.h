@@ -15,6 +15,10 @@
 #include <sys/types.h>
 #include <vector>
 
+namespace browser {
+struct ProfileHolders;
+}
+
 class Defaults;
 class QJsonDocument;
 class QWebSocket;
@@ -57,7 +61,9 @@ public:
     void closeTab(const QString& targetId, std::function<void()> done = {});
 
     // Starts our browser and waits until it answers or the asks are spent; `onStatus` gets the
-    // progress texts, read again in a new language. The owner asks isAvailable() again to learn the outcome.
+    // progress texts, read again in a new language. The owner asks isAvailable() again to learn the outcome. When another program
+    // holds the port, or another browser our profile, the browser starts on a free port instead
+    // (debugPort() then answers it) and the texts say why.
     void launchChrome(std::function<void(LocText)> onStatus, std::function<void()> done);
     // Ends our own browser (never one the user started), waits a moment, starts it again and waits.
     void forceRelaunchChrome(std::function<void(LocText)> onStatus, std::function<void()> done);
@@ -124,6 +130,8 @@ private:
     void pollUntilAvailable(int attempts, int intervalMs, std::function<void(LocText)> onStatus,
                             std::function<void()> done);
     void openChrome();
+    void startOnAFreePort(int port, const browser::ProfileHolders& holders, std::function<void(QString)> onStatus,
+                          std::function<void()> done);
     void takeMessage(const QString& text);
     void handleMessage(const QJsonDocument& doc);
     void reopenAfterRefusedAnswer();

@@ -10,6 +10,11 @@
 #include "webpicker/DevToolsTargets.h"
 #include "webpicker/PointerWindow.h"
 
+#include "localisation/Loc.h"
+#include "platform/Defaults.h"
+#include "platform/FetchData.h"
+#include "platform/OffThread.h"
+
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QTimer>
@@ -109,8 +114,42 @@ void ChromeCDPClient::openChrome() {
 }
 
 void ChromeCDPClient::launchChrome(std::function<void(LocText)> onStatus, std::function<void()> done) {
+    // Before starting: another program on the port, or a browser on our profile without the port,
+    // would leave ours unreachable however long we waited. The picker then takes a free port,
+    // whose profile folder is a fresh one too, and says why. Reading the processes takes a while:
+    // it runs in the background.
+    const int port = debugPort();
+    const std::optional<QString> profile = browser::profileFolder(port);
+    offthread::run(
+        this,
+        [profile, port] { return profile ? browser::profileHolders(*profile, port) : browser::ProfileHolders{}; },
+        [this, port, onStatus = std::move(onStatus), done = std::move(done)](browser::ProfileHolders holders) {
+            startOnAFreePort(port, holders, onStatus, done);
+        });
+}
+
+void ChromeCDPClient::startOnAFreePort(int port, const browser::ProfileHolders& holders,
+                                       std::function<void(LocText)> onStatus, std::function<void()> done) {
+    LocText note;
+    // A browser of ours already on the port is still starting: it is waited for, not replaced.
+    const bool portTaken = !holders.withPort && !devtools::portIsFree(port);
+    if (portTaken || (holders.withoutPort && !holders.withPort)) {
+        if (const std::optional<int> free = devtools::freePort()) {
+            note = portTaken ? LocText([port, to = *free] { return Loc::pickerPortTaken(port, to); })
+                             : LocText([to = *free] { return Loc::pickerProfileTaken(to); });
+            qWarning("DevTools: %s", qUtf8Printable(note()));
+            portOverride_ = *free;
+        }
+    }
     openChrome();
-    pollUntilAvailable(14, launchPollIntervalMs_, std::move(onStatus), std::move(done));
+    if (!note.isEmpty() && onStatus) onStatus(note);
+    // The reason stays in front of every waiting text, so that it is not gone with the next one.
+    auto status = [note, onStatus = std::move(onStatus)](const LocText& waiting) {
+        if (!onStatus) return;
+        if (note.isEmpty()) return onStatus(waiting);
+        onStatus(LocText([note, waiting] { return note() + QStringLiteral(" — ") + waiting(); }));
+    };
+    pollUntilAvailable(14, launchPollIntervalMs_, std::move(status), std::move(done));
 }
 
 void ChromeCDPClient::forceRelaunchChrome(std::function<void(LocText)> onStatus, std::function<void()> done) {

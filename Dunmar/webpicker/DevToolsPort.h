@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 class Defaults;
 
@@ -16,5 +17,11 @@ int debugPort(const Defaults& defaults);
 // debugging port listens on, reached without asking the resolver (a machine whose "localhost"
 // does not resolve, or resolves to ::1 first, would never connect).
 QString httpBase(int port);
+
+// Whether nothing listens on the port on 127.0.0.1 (a listener of our own could take it).
+bool portIsFree(int port);
+// A port on 127.0.0.1 that nothing listens on now, as the system hands them out; none when the
+// system has none to give.
+std::optional<int> freePort();
 
 } // namespace devtools

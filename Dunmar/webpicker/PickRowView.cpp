@@ -29,8 +29,6 @@ PickRowView::PickRowView(const PickEntry& entry, QWidget* parent)
     : QWidget(parent), currentPickId_(entry.id), storedSelector_(entry.selector),
       storedInnerText_(entry.innerText), storedXPath_(entry.xpath), html_(entry.html) {
     setAttribute(Qt::WA_StyledBackground);
-    setFixedHeight(kClosedHeight);
-
     dot_ = new QWidget(this);
     dot_->setAttribute(Qt::WA_StyledBackground);
     dot_->setStyleSheet(QStringLiteral("background:%1;border-radius:4px;").arg(css(entry.color)));
@@ -75,6 +73,16 @@ PickRowView::PickRowView(const PickEntry& entry, QWidget* parent)
     stylesLabel_->setStyleSheet(
         QStringLiteral("color:%1;background:transparent;").arg(css(chrome::white(0.55))));
     stylesWrap_->setFixedHeight(0);
+    setFixedHeight(closedHeight());
+}
+
+int PickRowView::closedHeight() const {
+    return std::max(kClosedHeight, label_->fontMetrics().height() + 8);
+}
+
+int PickRowView::openHeight() const {
+    const int styles = std::max(kStylesHeight, 2 * stylesLabel_->fontMetrics().lineSpacing() + 10);
+    return std::max(kOpenHeight, closedHeight() + styles);
 }
 
 QString PickRowView::stylesText() const {
@@ -94,11 +102,12 @@ void PickRowView::layoutRow() {
     const int w = width();
     const int mid = height() / 2;
     dot_->setGeometry(0, mid - 4, 8, 8);
-    xBtn_->setGeometry(w - 14, mid - 9, 14, 18);
+    xBtn_->setGeometry(w - 18, mid - 9, 18, 18);
     const int labelH = label_->sizeHint().height();
-    const int scrollLeft = 8 + 5;
-    labelScroll_->setGeometry(scrollLeft, mid - labelH / 2, std::max(0, xBtn_->x() - 2 - scrollLeft), labelH);
-    stylesWrap_->setGeometry(0, kClosedHeight, w, std::max(0, height() - kClosedHeight));
+    const int scrollLeft = 8 + 6;
+    // The markup scrolls sideways; it stops short of the remove button rather than touching it.
+    labelScroll_->setGeometry(scrollLeft, mid - labelH / 2, std::max(0, xBtn_->x() - 8 - scrollLeft), labelH);
+    stylesWrap_->setGeometry(0, closedHeight(), w, std::max(0, height() - closedHeight()));
     const int stylesLabelH = std::min(stylesLabel_->heightForWidth(std::max(1, w - 20)),
                                       2 * stylesLabel_->fontMetrics().lineSpacing());
     stylesLabel_->setGeometry(12, (stylesWrap_->height() - stylesLabelH) / 2, std::max(0, w - 20),
@@ -162,11 +171,11 @@ void PickRowView::mousePressEvent(QMouseEvent* event) {
 void PickRowView::showStyles(const QString& text) {
     plaintext::setLabelText(stylesLabel_, text, plaintext::Lines::kept);
     isStylesExpanded_ = true;
-    animateHeight(kOpenHeight, 180);
+    animateHeight(openHeight(), 180);
 }
 
 void PickRowView::collapseStyles() {
-    animateHeight(kClosedHeight, 120);
+    animateHeight(closedHeight(), 120);
 }
 
 void PickRowView::animateHeight(int rowHeight, int durationMs) {

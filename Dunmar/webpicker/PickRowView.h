@@ -39,9 +39,13 @@ public:
     void showStyles(const QString& text);
     void collapseStyles();
 
+    // The heights of the design, which the row keeps at least; larger text (the desktop's font
+    // size) makes it taller, so that the markup line and the two style lines are never cut.
     static constexpr int kClosedHeight = 18;
     static constexpr int kOpenHeight = 52;
     static constexpr int kStylesHeight = 34;
+    int closedHeight() const;
+    int openHeight() const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

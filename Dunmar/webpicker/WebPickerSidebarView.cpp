@@ -3,6 +3,7 @@
 
 #include "chrome/ChromeAnimation.h"
 #include "chrome/ChromeStyle.h"
+#include "chrome/ElidedLabel.h"
 #include "chrome/VertCenteredTextField.h"
 #include "localisation/LanguageNotifier.h"
 #include "localisation/Loc.h"
@@ -136,7 +137,8 @@ void WebPickerSidebarView::setupUI() {
     previewSep_ = line(chrome::white(1.0, 0.08), this);
     statusDot_ = new StatusDotView(this);
     statusDot_->setColor(systemGray());
-    statusLabel_ = textLabel(QString(), chrome::monoFont(9.5), chrome::white(0.6), this);
+    // The page's host can be long: it ends in "…" before the Disconnect button.
+    statusLabel_ = new chrome::ElidedLabel(QString(), chrome::monoFont(9.5), chrome::white(0.6), this);
     disconnectBtn_ = textButton(loc("disconnect"), chrome::systemFont(9.5), chrome::white(0.5), this);
     disconnectBtn_->installEventFilter(this);
     QObject::connect(disconnectBtn_, &QPushButton::clicked, this, &WebPickerSidebarView::disconnect);
@@ -452,7 +454,7 @@ void WebPickerSidebarView::layoutContents() {
     const QSize disconnect = fit(disconnectBtn_);
     centreOn(disconnectBtn_, w - 10 - disconnect.width(), disconnect.width(), dotMid);
     const int statusLeft = statusDot_->geometry().right() + 1 + 7;
-    const int statusRight = statusLabelTrailingConnected_ ? disconnectBtn_->x() - 4 : w - 12;
+    const int statusRight = statusLabelTrailingConnected_ ? disconnectBtn_->x() - 10 : w - 12;
     centreOn(statusLabel_, statusLeft, std::max(0, statusRight - statusLeft), dotMid);
     const int urlTop = statusDot_->geometry().bottom() + 1 + 8;
     const int urlMid = urlTop + 12;

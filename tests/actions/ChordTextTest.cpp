@@ -3,23 +3,31 @@
 
 #include <gtest/gtest.h>
 
-TEST(ChordText, BadgesAreCompactAndTooltipsSpellTheChordOut) {
+// Key caps and tooltips name the keys as a PC keyboard labels them: no macOS symbols (⌥, ⌘, ^).
+TEST(ChordText, BadgesAndTooltipsNameTheKeysOfAPcKeyboard) {
     const struct {
         Action action;
         const char* badge;
         const char* words;
     } cases[] = {
-        {Action::newTab, "^⇧T", "Ctrl+Shift+T"},           {Action::closeTab, "^⇧W", "Ctrl+Shift+W"},
-        {Action::splitSideBySide, "^⇧D", "Ctrl+Shift+D"},  {Action::splitStacked, "^⇧⌥D", "Ctrl+Shift+Alt+D"},
-        {Action::switchSplitPane, "⌥⇥", "Alt+Tab"},        {Action::switchShell2, "^⌥2", "Ctrl+Alt+2"},
-        {Action::saveAs, "^⇧⌥S", "Ctrl+Shift+Alt+S"},      {Action::formatDocument, "⇧⌥F", "Shift+Alt+F"},
-        {Action::killLine, "^⇧⌫", "Ctrl+Shift+Backspace"},
+        {Action::newTab, "Ctrl+Shift+T", "Ctrl+Shift+T"},
+        {Action::closeTab, "Ctrl+Shift+W", "Ctrl+Shift+W"},
+        {Action::splitSideBySide, "Ctrl+Shift+D", "Ctrl+Shift+D"},
+        {Action::splitStacked, "Ctrl+Shift+Alt+D", "Ctrl+Shift+Alt+D"},
+        {Action::switchSplitPane, "Alt+Tab", "Alt+Tab"},
+        {Action::switchShell2, "Ctrl+Alt+2", "Ctrl+Alt+2"},
+        {Action::saveAs, "Ctrl+Shift+Alt+S", "Ctrl+Shift+Alt+S"},
+        {Action::formatDocument, "Shift+Alt+F", "Shift+Alt+F"},
+        {Action::killLine, "Ctrl+Shift+⌫", "Ctrl+Shift+Backspace"},
+        {Action::lineStart, "Ctrl+Shift+←", "Ctrl+Shift+Left"},
+        // The hot key is grabbed from the desktop, not read from the table, and still shown.
+        {Action::toggleWindow, "Ctrl+`", "Ctrl+`"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(chordtext::badgeFor(c.action).text().toStdString(), c.badge) << actions::name(c.action);
         EXPECT_EQ(chordtext::wordsFor(c.action).toStdString(), c.words) << actions::name(c.action);
     }
-    EXPECT_EQ(chordtext::badgeFor(Action::newTab).modifiers.toStdString(), "^⇧");
+    EXPECT_EQ(chordtext::badgeFor(Action::newTab).modifiers.toStdString(), "Ctrl+Shift+");
     EXPECT_EQ(chordtext::badgeFor(Action::newTab).key.toStdString(), "T");
     EXPECT_EQ(chordtext::tooltip(QStringLiteral("Save"), Action::save).toStdString(), "Save (Ctrl+Shift+S)");
     // An action without a key has no chord to show.

@@ -305,11 +305,16 @@ TEST_F(Usage, ACredentialsFileOthersMayReadIsUsedAndNotedOnce) {
     const QString path = dir.filePath("home/.claude/.credentials.json");
     ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
                                                 QFile::ReadOther));
+    QStringList told;
+    manager->onNotice = [&](const QString& text) { told << text; };
     manager->fetchUsage();
     ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests.size() == 1; }, 20000));
     EXPECT_EQ(server.requests[0].header("authorization"), "Bearer shared");
     const QString note = "Permissions 0644 of " + path + " let other users read the token";
     EXPECT_EQ(log().count(note), 1) << log().toStdString();
+    // The user is told where they look, not only in the log.
+    EXPECT_EQ(told, QStringList{"Other users can read " + path + " (mode 0644): chmod 600 keeps the sign-in "
+                                                                 "token private"});
 
     // A refused token makes the next request read the file again: the note is not repeated.
     ASSERT_TRUE(waitForPublished(1));
@@ -319,6 +324,7 @@ TEST_F(Usage, ACredentialsFileOthersMayReadIsUsedAndNotedOnce) {
     manager->fetchUsage();
     ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests.size() == 3; }, 20000));
     EXPECT_EQ(log().count(note), 1);
+    EXPECT_EQ(told.size(), 1);
 
     // A private file is used without a word.
     ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));

@@ -8,11 +8,14 @@
 #include "localisation/Loc.h"
 #include "platform/Defaults.h"
 #include "support/Artifacts.h"
+#include "support/HostileText.h"
 #include "support/Waits.h"
 
+#include <QJsonObject>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <ctime>
@@ -273,4 +276,32 @@ TEST(UsagePopover, ArtifactBadgesAndPopover) {
     back.show();
     testsupport::snapshot(&back).save(testsupport::artifactsDir() + "/usage-popover.png");
     EXPECT_EQ(withData->height(), 30 + 34 + 3 * 48 + 24);
+}
+
+// The usage service's answer is text from outside. The popover shows only what it parsed from it
+// (percentages and dates) beside its own titles: an answer whose every field holds a hostile text
+// shows none of it, and every label stays plain text.
+TEST(UsagePopover, AnAnswerOfHostileTextsShowsNoneOfThem) {
+    const QDateTime now = QDateTime::fromString("2025-01-01T12:00:00Z", Qt::ISODate);
+    for (const auto& [name, raw] : testsupport::hostileTexts()) {
+        SCOPED_TRACE(name);
+        QJsonObject window{{"utilization", raw}, {"resets_at", raw}};
+        const QJsonObject answer{{"five_hour", window},
+                                 {"seven_day", window},
+                                 {"seven_day_opus", window},
+                                 {"seven_day_sonnet", window},
+                                 {"extra_usage", QJsonObject{{"is_enabled", raw}, {"utilization", raw}}},
+                                 {raw, raw}};
+        AIUsagePopover popover;
+        popover.now = [now] { return now; };
+        popover.setGeometry(10, 0, AIUsagePopover::kWidth, 400);
+        popover.update(aiusage::parseUsageJSON(answer, now), 200);
+        for (const QLabel* label : popover.contentStack()->findChildren<QLabel*>()) {
+            EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->text().toStdString();
+            for (const QString& piece : raw.split(QRegularExpression("[^A-Za-z]+"), Qt::SkipEmptyParts)) {
+                if (piece.size() <= 3) continue;
+                EXPECT_FALSE(label->text().contains(piece)) << label->text().toStdString();
+            }
+        }
+    }
 }

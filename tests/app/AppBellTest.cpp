@@ -58,7 +58,7 @@ TEST_F(AppBell, ABackgroundTabIsMarkedAndAnsweredFromThePreview) {
         << "the background tab reads:\n"
         << screenOf(view(1)).toStdString();
     EXPECT_EQ(view(0)->session().counters().writeBytes, onShowWritten) << "the tab on show got input";
-    EXPECT_EQ(app->workspace().activeTab(), 0) << "answering switched the tab";
+    EXPECT_EQ(app->workspace().tabs().activeTab(), 0) << "answering switched the tab";
 }
 
 TEST_F(AppBell, TheBellNamesATabAsTheStripShowsIt) {
@@ -66,7 +66,7 @@ TEST_F(AppBell, TheBellNamesATabAsTheStripShowsIt) {
     app->workspace().createTab(QStringLiteral("/bin/bash"), folder("work"));
     settle();
     ASSERT_TRUE(waitForCwd(view(1), folder("work")));
-    app->workspace().updateHeaderTabs();
+    app->workspace().bars().showTabs();
     const QString shown = stripTitles().value(1);
     ASSERT_FALSE(shown.isEmpty());
     EXPECT_EQ(BellPreviewQueue::tabName(app->workspace(), 1), shown) << "not \"Tab 2\"";

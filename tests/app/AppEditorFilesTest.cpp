@@ -191,7 +191,7 @@ TEST_F(AppEditorFiles, SavedTabsComeBackWithTheirFilesSpelledAsBefore) {
 TEST_F(AppEditorFiles, HeaderPreviewAndFooterPrintReachTheEditor) {
     launch();
     ASSERT_TRUE(app->editorFiles().openInNewTab(write("README.md", "# Title\n")));
-    app->workspace().updateHeaderTabs();
+    app->workspace().bars().showTabs();
     HeaderBarView* header = internals(*app).headerView();
     ASSERT_TRUE(header->onPreviewToggle);
     header->onPreviewToggle();
@@ -259,7 +259,7 @@ TEST_F(AppEditorFiles, APreviewKeepsTheKeyboard) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.file) + " in mode " + std::to_string(int(c.mode)));
         ASSERT_TRUE(app->editorFiles().openInNewTab(write(c.file, c.bytes)));
-        const int index = app->workspace().activeTab();
+        const int index = app->workspace().tabs().activeTab();
         EditorView* editor = tab(index).editorView;
         activeeditor::setMode(app->workspace().tabs(), c.mode);
         settle();
@@ -285,7 +285,7 @@ TEST_F(AppEditorFiles, APreviewKeepsTheKeyboard) {
         settle();
     }
     // The keys typed into the previews never reached the shell: it runs only what comes after.
-    ASSERT_EQ(app->workspace().activeTab(), 0);
+    ASSERT_EQ(app->workspace().tabs().activeTab(), 0);
     for (const char c : QByteArray("echo after-previews")) QTest::keyClick(keyboard, c);
     QTest::keyClick(keyboard, Qt::Key_Return);
     ASSERT_TRUE(waitForScreenText(view(0), QStringLiteral("after-previews")));

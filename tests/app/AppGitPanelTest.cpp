@@ -125,7 +125,7 @@ TEST_F(AppGitPanel, TheTabLeftOnShowByACloseHasItsPanelRefreshingAgain) {
     ASSERT_FALSE(tab(0).gitPanel->isRefreshing());
     app->workspace().closeTab(1);
     settle();
-    ASSERT_EQ(app->workspace().activeTab(), 0);
+    ASSERT_EQ(app->workspace().tabs().activeTab(), 0);
     EXPECT_TRUE(internals(*app).gitPlacement().isShown());
     EXPECT_TRUE(tab(0).gitPanel->isVisible());
     EXPECT_TRUE(tab(0).gitPanel->isRefreshing()) << "a panel on show follows its shell, as after a switch";
@@ -207,7 +207,7 @@ TEST_F(AppGitPanel, PositionAndSizesComeBackAfterARestart) {
     placement().handleGitDividerDrag(-app->termFrame().width() * 0.1);
     const double ratioV = tab(0).gitRatioV;
     EXPECT_NEAR(ratioV, 0.45, 1e-9);
-    app->saveSession();
+    app->workspace().saveSession();
 
     app.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

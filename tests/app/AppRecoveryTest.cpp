@@ -33,7 +33,7 @@ protected:
     // The active tab is a new editor tab on `path` (none: untitled); `typed` goes in at its start.
     EditorView* openAndType(const std::optional<QString>& path, const QString& typed) {
         EXPECT_TRUE(app->editorFiles().openInNewTab(path));
-        EditorView* editor = tab(app->workspace().activeTab()).editorView;
+        EditorView* editor = tab(app->workspace().tabs().activeTab()).editorView;
         EXPECT_TRUE(QTest::qWaitFor([&] { return !editor->isLoading(); }, 10000));
         editor->textView()->moveCursor(QTextCursor::Start);
         QTest::keyClicks(editor->textView(), typed);

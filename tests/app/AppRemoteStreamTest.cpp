@@ -48,7 +48,11 @@ TEST(RemoteStreamService, StartsWithTheLaunchWhenSwitchedOnAndSaysWhereItStands)
     defaults.setValue(settings::kRemoteEnabled, false);
     defaults.setValue(settings::kRemoteRelayHost, other.host());
     std::unique_ptr<RemoteStreamService> off = makeRemoteStreamService(defaults, clientSsl());
-    EXPECT_TRUE(testsupport::waitForTimerStartedBefore(1000));
-    EXPECT_TRUE(other.connections.empty());
     EXPECT_EQ(off->statusText(), "Off");
+    // A launch that is switched on, made after it, connects to the same relay: by the time that
+    // one has registered, one from the switched-off launch would have been accepted before it.
+    defaults.setValue(settings::kRemoteEnabled, true);
+    std::unique_ptr<RemoteStreamService> on = makeRemoteStreamService(defaults, clientSsl());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return on->isConnected(); }, 20000));
+    EXPECT_EQ(other.connections.size(), 1u) << "the switched-off launch connected too";
 }

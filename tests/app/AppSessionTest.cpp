@@ -2,9 +2,12 @@
 // closed tab, and once more at the end.
 #include "AppTestSupport.h"
 #include "app/session/SessionFormat.h"
-#include "support/QtWarnings.h"
 #include "chrome/HeaderBarView.h"
+#include "chrome/TabItemView.h"
 #include "support/GitPanelViewTestAccess.h"
+#include "support/HeaderBarViewTestAccess.h"
+#include "support/HostileText.h"
+#include "support/QtWarnings.h"
 
 #include <QDir>
 #include <QFile>
@@ -65,7 +68,7 @@ TEST_F(AppSession, ALaunchRestoresFoldersSplitsNamesEditorsAndTheActiveTab) {
 
     ASSERT_EQ(app->workspace().tabs().count(), 4);
     EXPECT_EQ(names(), (QStringList{"alpha", "notes.md", "todo", ""}));
-    EXPECT_EQ(app->workspace().activeTab(), 1);
+    EXPECT_EQ(app->workspace().tabs().activeTab(), 1);
     EXPECT_EQ(sessionWrites, 1) << "one save, at the end of the restore";
     EXPECT_FALSE(bell->isSuppressed());
 
@@ -138,7 +141,7 @@ TEST_F(AppSession, EveryOpenedAndClosedTabIsSaved) {
     app->workspace().closeTab(0);
     EXPECT_EQ(savedTabs().size(), 2);
     EXPECT_EQ(sessionWrites, afterLaunch + 3);
-    EXPECT_EQ(defaults->integer("sessionActiveTab"), app->workspace().activeTab());
+    EXPECT_EQ(defaults->integer("sessionActiveTab"), app->workspace().tabs().activeTab());
 }
 
 TEST_F(AppSession, TheEndSavesTabsAndGeometryAndEndsTheShells) {
@@ -146,7 +149,7 @@ TEST_F(AppSession, TheEndSavesTabsAndGeometryAndEndsTheShells) {
     app->workspace().toggleSplit(true);
     app->workspace().addTab();
     QList<pid_t> shells;
-    for (TerminalView* pane : app->workspace().allTerminalViews()) {
+    for (TerminalView* pane : app->workspace().tabs().allTerminalViews()) {
         ASSERT_TRUE(waitForShell(pane));
         shells << pane->childPid();
     }
@@ -206,7 +209,7 @@ TEST_F(AppSession, SavedEditorTabsOnFifosAndDevicesAreLeftOutWithAToast) {
 
     ASSERT_EQ(app->workspace().tabs().count(), 2);
     EXPECT_EQ(tab(1).editorView->textView()->toPlainText(), "# Notes\n");
-    EXPECT_EQ(app->workspace().activeTab(), 1);
+    EXPECT_EQ(app->workspace().tabs().activeTab(), 1);
     QWidget* toast = app->toasts().toast(QStringLiteral("filesSkippedToast"));
     ASSERT_NE(toast, nullptr);
     QString shown;
@@ -248,4 +251,43 @@ TEST_F(AppSession, ASettingsPathThatIsAFifoStartsTheAppAndTheToastSaysTheSetting
     EXPECT_TRUE(shown.contains(dir.filePath("defaults.json")) && shown.contains("not a regular file") &&
                 shown.contains("not saved"))
         << shown.toStdString();
+}
+
+// A saved tab's name comes back from a file anyone may have edited: each hostile name is restored
+// as it was written and its tab draws it as its characters, one line, in its own order.
+TEST_F(AppSession, RestoredTabsWithHostileNamesDrawThemAsText) {
+    QVariantList tabs;
+    for (const auto& [name, raw] : testsupport::hostileTexts())
+        tabs << QVariantMap{{"shell", "/bin/sh"}, {"cwd", dir.path()}, {"customName", raw}};
+    defaults->setValue("sessionTabs", tabs);
+    launch();
+    settle();
+    const auto& items = internals(*internals(*app).headerView()).tabItems();
+    ASSERT_EQ(items.size(), qsizetype(testsupport::hostileTexts().size()));
+    for (std::size_t i = 0; i < testsupport::hostileTexts().size(); ++i) {
+        const auto& [name, raw] = testsupport::hostileTexts()[i];
+        SCOPED_TRACE(name);
+        EXPECT_EQ(names()[int(i)], raw) << "restored as written";
+        TabItemView* item = items[int(i)].data();
+        testsupport::expectShownAsText(item->title(), raw);
+        EXPECT_EQ(item->accessibleName(), plaintext::visibleEscapes(raw));
+    }
+}
+
+// A program in the terminal names the window: the desktop gets that name as characters, with no
+// control character or change of direction left in it.
+TEST_F(AppSession, AProgramsWindowTitleReachesTheDesktopAsText) {
+    launch();
+    Terminal& terminal = view(0)->terminal();
+    for (const auto& [name, raw] : testsupport::hostileTexts()) {
+        SCOPED_TRACE(name);
+        const QByteArray utf8 = raw.toUtf8();
+        terminal.process(std::string_view("\x1b]2;"));
+        terminal.process(std::string_view(utf8.constData(), std::size_t(utf8.size())));
+        terminal.process(std::string_view("\x07"));
+        const QString kept = QString::fromStdString(terminal.currentTitle());
+        ASSERT_FALSE(kept.isEmpty());
+        EXPECT_EQ(app->window()->windowTitle(), plaintext::visibleEscapes(kept));
+        testsupport::expectShownAsText(app->window()->windowTitle(), kept);
+    }
 }

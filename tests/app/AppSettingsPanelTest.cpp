@@ -168,7 +168,7 @@ TEST_F(AppSettingsPanel, ResetReturnsTheProgramToItsFirstStartAndKeepsUnsavedEdi
     // The tabs: the first, unsplit, with a fresh default shell, and the unsaved editor, unasked.
     EXPECT_EQ(app->workspace().tabs().count(), 2);
     expectTabsInStep();
-    EXPECT_EQ(app->workspace().activeTab(), 0);
+    EXPECT_EQ(app->workspace().tabs().activeTab(), 0);
     EXPECT_FALSE(tab(0).splitContainer->isSplit());
     EXPECT_EQ(tab(1).editorView.data(), unsaved);
     EXPECT_TRUE(tab(1).editorDirty);

@@ -38,7 +38,7 @@ protected:
         launch();
         app->workspace().addTab();
         app->workspace().toggleSplit(true);
-        ASSERT_EQ(app->workspace().allTerminalViews().size(), 3);
+        ASSERT_EQ(app->workspace().tabs().allTerminalViews().size(), 3);
     }
 
     // The stored value first, as the panel and the palette do, then the change.
@@ -83,7 +83,7 @@ TEST_F(AppSettings, FontSizeAndCursorReachEveryPaneAndIgnoreValuesOfTheWrongType
     };
     for (const Case& c : fontCases) {
         internals(*app).settingsApplier().apply("terminalFontSize", c.value);
-        for (TerminalView* view : app->workspace().allTerminalViews())
+        for (TerminalView* view : app->workspace().tabs().allTerminalViews())
             EXPECT_DOUBLE_EQ(fontSizeOf(view), expectedFontSize(c.expected)) << c.what;
     }
 
@@ -99,19 +99,19 @@ TEST_F(AppSettings, FontSizeAndCursorReachEveryPaneAndIgnoreValuesOfTheWrongType
     };
     for (const StyleCase& c : styleCases) {
         internals(*app).settingsApplier().apply("cursorStyle", c.value);
-        for (TerminalView* view : app->workspace().allTerminalViews())
+        for (TerminalView* view : app->workspace().tabs().allTerminalViews())
             EXPECT_EQ(view->userCursorStyle(), c.expected) << c.what;
     }
 
     // The blink switch reads the stored value, whatever it is given.
     defaults->setValue("cursorBlink", false);
     internals(*app).settingsApplier().apply("cursorBlink", true);
-    for (TerminalView* view : app->workspace().allTerminalViews()) EXPECT_FALSE(view->userCursorBlink());
+    for (TerminalView* view : app->workspace().tabs().allTerminalViews()) EXPECT_FALSE(view->userCursorBlink());
 
     // A new family is drawn at the stored size, 13 when none above 0 is stored.
     defaults->setValue("terminalFontSize", 0.0);
     change("fontFamily", 1);
-    for (TerminalView* view : app->workspace().allTerminalViews()) {
+    for (TerminalView* view : app->workspace().tabs().allTerminalViews()) {
         EXPECT_DOUBLE_EQ(fontSizeOf(view), expectedFontSize(13.0));
         EXPECT_EQ(view->fonts().font.family(), makeTerminalFonts(13.0, 1).font.family());
     }
@@ -119,7 +119,7 @@ TEST_F(AppSettings, FontSizeAndCursorReachEveryPaneAndIgnoreValuesOfTheWrongType
     // The palette's cursor command stores the style and shows it everywhere.
     internals(*app).settingsApplier().setCursorStyle(2);
     EXPECT_EQ(defaults->integer("cursorStyle"), 2);
-    for (TerminalView* view : app->workspace().allTerminalViews()) EXPECT_EQ(view->userCursorStyle(), 2);
+    for (TerminalView* view : app->workspace().tabs().allTerminalViews()) EXPECT_EQ(view->userCursorStyle(), 2);
 }
 
 TEST_F(AppSettings, TheFontSizeSliderLeavesEveryPaneAtTheSizeItWasLetGoAt) {
@@ -144,13 +144,13 @@ TEST_F(AppSettings, TheFontSizeSliderLeavesEveryPaneAtTheSizeItWasLetGoAt) {
     // The size the label shows, a whole point: where the knob was let go, rounded.
     const double final = std::round(slider->value());
     EXPECT_DOUBLE_EQ(defaults->doubleValue("terminalFontSize"), final);
-    for (TerminalView* view : app->workspace().allTerminalViews())
+    for (TerminalView* view : app->workspace().tabs().allTerminalViews())
         EXPECT_DOUBLE_EQ(fontSizeOf(view), expectedFontSize(final));
     // Nothing is held back that could arrive later and move them away from it.
     for (const ReportCoalescer* coalescer : panel->findChildren<ReportCoalescer*>())
         EXPECT_FALSE(coalescer->hasPending());
     testsupport::drainEvents();
-    for (TerminalView* view : app->workspace().allTerminalViews())
+    for (TerminalView* view : app->workspace().tabs().allTerminalViews())
         EXPECT_DOUBLE_EQ(fontSizeOf(view), expectedFontSize(final));
 }
 
@@ -268,7 +268,7 @@ TEST_F(AppSettings, ColourThemesRecolourTheTerminalsTheMaterialAndTheEditors) {
         const QColor base = editor->textView()->palette().color(QPalette::Base);
         EXPECT_NEAR(base.redF(), kTerminalBackground.r, 0.01) << "the editor takes the theme's background";
         EXPECT_NEAR(editor->textView()->palette().color(QPalette::Text).redF(), activePalette().defaultFG.r, 0.01);
-        for (TerminalView* view : app->workspace().allTerminalViews())
+        for (TerminalView* view : app->workspace().tabs().allTerminalViews())
             EXPECT_EQ(view->terminal().palette(), activePalette()) << "the terminals draw with the theme's palette";
         EXPECT_EQ(editor->syntaxStorage()->isDark(), base.valueF() < 0.5f) << "and colours in its palette";
         // The chrome's text keeps its contrast on the backdrop: tab titles and the rename field.
@@ -296,10 +296,10 @@ TEST_F(AppSettings, ColourThemesRecolourTheTerminalsTheMaterialAndTheEditors) {
     app->editorFiles().openInNewTab(std::nullopt);
     EXPECT_NEAR(tab(2).editorView->textView()->palette().color(QPalette::Base).redF(), kTerminalBackground.r, 0.01);
     // So does a terminal.
-    const qsizetype before = app->workspace().allTerminalViews().size();
+    const qsizetype before = app->workspace().tabs().allTerminalViews().size();
     app->workspace().addTab();
-    ASSERT_EQ(app->workspace().allTerminalViews().size(), before + 1);
-    for (TerminalView* view : app->workspace().allTerminalViews())
+    ASSERT_EQ(app->workspace().tabs().allTerminalViews().size(), before + 1);
+    for (TerminalView* view : app->workspace().tabs().allTerminalViews())
         EXPECT_EQ(view->terminal().palette(), activePalette());
 
     // A preview shows a theme without storing it, and the stored one comes back.
@@ -404,7 +404,7 @@ TEST_F(AppSettings, KeysWithoutABranchAndUnknownKeysChangeNothing) {
     EXPECT_EQ(defaults->storedKeys().size(), storedBefore.size());
     EXPECT_EQ(activeTheme.id, themeBefore);
     EXPECT_DOUBLE_EQ(app->window()->windowOpacity(), opacityBefore);
-    for (TerminalView* view : app->workspace().allTerminalViews()) {
+    for (TerminalView* view : app->workspace().tabs().allTerminalViews()) {
         EXPECT_DOUBLE_EQ(fontSizeOf(view), expectedFontSize(12.0));
         EXPECT_EQ(view->userCursorStyle(), 0);
     }
@@ -496,4 +496,33 @@ TEST(ShellForeground, AnEndedOrMissingTerminalIsNeverTheShells) {
     EXPECT_FALSE(shellOwnsTerminal(-1, ::getpid()));
     EXPECT_FALSE(shellOwnsTerminal(0, 0));
     EXPECT_FALSE(shellOwnsTerminal(123456, ::getpid()));
+}
+
+// A credentials file other users may read is used all the same, and the user is told so once, in
+// a toast rather than only in a log nobody reads.
+TEST_F(AppSettings, ACredentialsFileOthersMayReadIsNotedInAToastOnce) {
+    const QByteArray savedConfig = qgetenv("CLAUDE_CONFIG_DIR");
+    const QString folder = QDir(dir.path()).filePath("claude");
+    QDir().mkpath(folder);
+    qputenv("CLAUDE_CONFIG_DIR", QFile::encodeName(folder));
+    const QString path = folder + "/.credentials.json";
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(R"({"claudeAiOauth": {"accessToken": "t", "expiresAt": 1}})");
+    }
+    ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
+    // No polling: nothing is asked of the usage endpoint; the settings panel's question reads it.
+    defaults->setValue(settings::kShowAIUsage, false);
+    launch();
+    EXPECT_TRUE(app->services().usage->hasToken());
+    QWidget* toast = app->toasts().toast(QStringLiteral("usageNoticeToast"));
+    ASSERT_NE(toast, nullptr);
+    QString shown;
+    for (const QLabel* label : toast->findChildren<QLabel*>()) shown += label->text();
+    EXPECT_TRUE(shown.contains(path) && shown.contains("0604") && shown.contains("chmod 600")) << shown.toStdString();
+    app->toasts().removeToasts(QStringLiteral("usageNoticeToast"));
+    EXPECT_TRUE(app->services().usage->hasToken());
+    EXPECT_EQ(app->toasts().toast(QStringLiteral("usageNoticeToast")), nullptr) << "said once a run";
+    qputenv("CLAUDE_CONFIG_DIR", savedConfig);
 }

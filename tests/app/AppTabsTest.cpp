@@ -1,6 +1,7 @@
 // The tabs of the running controller: opening, closing with the last-tab rule, moving, switching
 // with the cross-fade, titles, and the shell ending.
 #include "AppTestSupport.h"
+#include "app/settings/PaneSettingsFromStore.h"
 #include "app/window/ContentView.h"
 #include "chrome/AlertSheetView.h"
 #include "chrome/ChromeAnimation.h"
@@ -129,7 +130,7 @@ TEST_F(AppTabs, ReorderingKeepsTheSameTabOnShow) {
         settle();
         app->workspace().reorderTab(c.from, c.to);
         EXPECT_EQ(names(), c.order);
-        EXPECT_EQ(app->workspace().activeTab(), c.activeAfter);
+        EXPECT_EQ(app->workspace().tabs().activeTab(), c.activeAfter);
         settle();
         expectTabsInStep();
         QStringList saved;
@@ -150,19 +151,19 @@ TEST_F(AppTabs, PreviousAndNextWrapAroundAndNumberedItemsNeedTheirTab) {
     openTabs(2);
     app->workspace().switchToTab(0);
     internals(*app).footerView()->onPrevTab();
-    EXPECT_EQ(app->workspace().activeTab(), 1) << "before the first comes the last";
+    EXPECT_EQ(app->workspace().tabs().activeTab(), 1) << "before the first comes the last";
     internals(*app).footerView()->onNextTab();
-    EXPECT_EQ(app->workspace().activeTab(), 0) << "after the last comes the first";
+    EXPECT_EQ(app->workspace().tabs().activeTab(), 0) << "after the last comes the first";
     internals(*app).footerView()->onNextTab();
-    EXPECT_EQ(app->workspace().activeTab(), 1);
+    EXPECT_EQ(app->workspace().tabs().activeTab(), 1);
     app->perform(Action::switchToTab3);
-    EXPECT_EQ(app->workspace().activeTab(), 1) << "there is no third tab";
+    EXPECT_EQ(app->workspace().tabs().activeTab(), 1) << "there is no third tab";
     app->perform(Action::switchToTab1);
-    EXPECT_EQ(app->workspace().activeTab(), 0);
+    EXPECT_EQ(app->workspace().tabs().activeTab(), 0);
     app->perform(Action::switchToTab2);
-    EXPECT_EQ(app->workspace().activeTab(), 1);
+    EXPECT_EQ(app->workspace().tabs().activeTab(), 1);
     for (int outside : {-1, 2, 99}) app->workspace().switchToTab(outside);
-    EXPECT_EQ(app->workspace().activeTab(), 1);
+    EXPECT_EQ(app->workspace().tabs().activeTab(), 1);
     settle();
     expectTabsInStep();
 }
@@ -207,7 +208,7 @@ TEST_F(AppTabs, SwitchingBackWithinTheCrossFadeLeavesTheActiveTabShown) {
         }
         settle();
         expectTabsInStep();
-        EXPECT_EQ(app->workspace().activeTab(), sequence.last());
+        EXPECT_EQ(app->workspace().tabs().activeTab(), sequence.last());
         EXPECT_DOUBLE_EQ(chrome::widgetAlpha(app->workspace().tabs().active()->page()), 1.0);
     }
 }
@@ -286,7 +287,7 @@ TEST_F(AppTabs, TitlesFollowTheShellsFolderUnlessTheTabIsNamed) {
     const QString deep = folder("projects/dunmar");
     view(0)->writePTY(QStringLiteral("cd '%1'\n").arg(deep));
     ASSERT_TRUE(waitForCwd(view(0), deep));
-    app->workspace().updateHeaderTabs();
+    app->workspace().bars().showTabs();
     EXPECT_EQ(stripTitles(), QStringList{"dunmar"}) << "the folder's last component";
 
     app->workspace().renameTab(0, QStringLiteral("server"));
@@ -316,7 +317,7 @@ TEST_F(AppTabs, NewTabsTakeShellFolderColourAndHistoryName) {
     } shells[] = {{0, "/bin/zsh"}, {1, "/bin/bash"}, {2, "/bin/sh"}, {7, "/bin/zsh"}, {-1, "/bin/zsh"}};
     for (const auto& s : shells) {
         defaults->setValue("defaultShellIndex", s.index);
-        EXPECT_EQ(app->workspace().defaultShell(), s.shell) << "index " << s.index;
+        EXPECT_EQ(settings::defaultShellFrom(*defaults), s.shell) << "index " << s.index;
     }
     defaults->setValue("defaultShellIndex", 1);
     launch();
@@ -327,7 +328,7 @@ TEST_F(AppTabs, NewTabsTakeShellFolderColourAndHistoryName) {
     EXPECT_TRUE(waitForCwd(view(1), work));
     EXPECT_EQ(view(1)->tabId(), "history-7");
     EXPECT_NEAR(*tabColorHue(tab(1).color), 0.5, 1e-4);
-    EXPECT_EQ(app->workspace().activeTab(), 1);
+    EXPECT_EQ(app->workspace().tabs().activeTab(), 1);
     app->workspace().addTab();
     app->workspace().addTab();
     EXPECT_NE(tab(2).color, tab(3).color) << "without a hue the colour is drawn at random";
@@ -335,7 +336,7 @@ TEST_F(AppTabs, NewTabsTakeShellFolderColourAndHistoryName) {
 
 TEST_F(AppTabs, ToastsAndTheVersionLabelStayAboveNewPages) {
     launch();
-    QWidget* toast = app->showGenericToast("UPDATE", "Version 1.1 is ready", Qt::blue, 60);
+    QWidget* toast = app->toasts().showGenericToast("UPDATE", "Version 1.1 is ready", Qt::blue, 60);
     ASSERT_NE(toast, nullptr);
     app->workspace().addTab();
     app->editorFiles().newTab();

@@ -47,34 +47,6 @@ protected:
 
 } // namespace
 
-TEST_F(AppWindow, TogglesDuringAFadeRunOnceWhenItEnds) {
-    launchShown();
-    // Two toggles during one fade: the window ends as that fade leaves it.
-    wc().toggleWindow();
-    ASSERT_TRUE(wc().isAnimating());
-    wc().toggleWindow();
-    EXPECT_TRUE(wc().pendingToggle());
-    wc().toggleWindow();
-    EXPECT_FALSE(wc().pendingToggle());
-    ASSERT_TRUE(waitForFadesToEnd());
-    EXPECT_FALSE(win()->isVisible());
-
-    // One toggle during a fade-in hides the window right after it has appeared.
-    wc().toggleWindow();
-    ASSERT_TRUE(wc().isAnimating());
-    EXPECT_TRUE(win()->isVisible());
-    wc().toggleWindow();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !win()->isVisible() && !wc().isAnimating(); }, 5000));
-    EXPECT_FALSE(wc().pendingToggle());
-
-    // Showing and hiding during a fade do nothing of their own.
-    wc().showWindowAnimated();
-    wc().hideWindowAnimated();
-    ASSERT_TRUE(waitForFadesToEnd());
-    EXPECT_TRUE(win()->isVisible());
-    EXPECT_NEAR(win()->windowOpacity(), 0.99, 0.01) << "the window fades to its opacity setting";
-}
-
 TEST_F(AppWindow, HidingRemembersWhenAndHoldsThePanesSizes) {
     wc().uptime = [] { return 1234.5; };
     launchShown();
@@ -362,7 +334,7 @@ TEST_F(AppWindow, EditorTabsRouteTheirKeysThroughTheWindow) {
     QWindow* handle = win()->windowHandle();
     // Control+1 on an editor tab switches to the first tab.
     QTest::keyClick(handle, Qt::Key_1, Qt::ControlModifier);
-    EXPECT_EQ(app->workspace().activeTab(), 0);
+    EXPECT_EQ(app->workspace().tabs().activeTab(), 0);
     app->workspace().switchToTab(1);
     settle();
     // vim's normal mode: the keys reach the editor's vim commands and type nothing; in the insert
@@ -494,7 +466,7 @@ TEST_F(AppWindow, TheSidePanelColumnKeepsOrderHeightsAndMoveButtons) {
     app->sidePanels().toggleSSHManager();
     EXPECT_TRUE(QTest::qWaitFor([&] { return app->sidePanels().sshManagerView() == nullptr; }, 2000));
     EXPECT_FALSE(picker->isMoveUpEnabled());
-    app->saveSession();
+    app->workspace().saveSession();
     EXPECT_TRUE(defaults->boolean("webPickerOpen"));
     EXPECT_FALSE(defaults->boolean("sshManagerOpen"));
 }

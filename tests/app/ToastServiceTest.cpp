@@ -6,6 +6,7 @@
 #include "chrome/ClickableToastView.h"
 #include "localisation/Loc.h"
 #include "support/TestLanguage.h"
+#include "support/HostileText.h"
 #include "support/Waits.h"
 
 #include <QElapsedTimer>
@@ -135,6 +136,27 @@ TEST(ToastService, WithoutAHostNothingHappens) {
     toasts.setHost(host);
     delete host;
     EXPECT_EQ(toasts.showGenericToast("A", "b", Qt::red), nullptr);
+}
+
+// A toast names files and passes on what git, a server or the system said: it draws that text as
+// its characters on its one line, exactly as the text's visible-escapes form (a line break shows
+// as "\n" instead of running out of the toast).
+TEST_F(ToastFixture, TextFromOutsideDrawsAsItsCharacters) {
+    for (const auto& [name, raw] : testsupport::hostileTexts()) {
+        SCOPED_TRACE(name);
+        const QString escaped = plaintext::visibleEscapes(raw);
+        QWidget* hostile = toasts.showGenericToast("OPEN", raw, QColor(10, 132, 255), 60, "hostile");
+        QWidget* plain = toasts.showGenericToast("OPEN", escaped, QColor(10, 132, 255), 60, "escaped");
+        ASSERT_TRUE(hostile && plain);
+        finishAnimations(&host);
+        for (const QLabel* label : hostile->findChildren<QLabel*>()) {
+            if (label->text() == "OPEN") continue;
+            testsupport::expectPlainLabel(label, raw);
+        }
+        EXPECT_EQ(hostile->grab().toImage(), plain->grab().toImage());
+        toasts.removeToasts("hostile");
+        toasts.removeToasts("escaped");
+    }
 }
 
 // A toast on show says its texts again in a new language and fits itself to them.

@@ -142,10 +142,34 @@ TEST(WindowEdges, DraggingMovesOnlyTheDraggedEdgesAndStopsAtTheMinimum) {
 }
 
 TEST(WindowEdges, ADockedWindowBeingResizedKeepsTheIconInside) {
-    // The left edge never passes the icon's centre - 30; the right edge always reaches + 30.
-    EXPECT_EQ(edges::keepUnderStatusItem({480, 0, 300, 400}, 500), QRectF(470, 0, 310, 400));
-    EXPECT_EQ(edges::keepUnderStatusItem({100, 0, 350, 400}, 500), QRectF(100, 0, 430, 400));
-    EXPECT_EQ(edges::keepUnderStatusItem({300, 0, 400, 400}, 500), QRectF(300, 0, 400, 400));
+    using edges::Edge;
+    struct Case {
+        QRectF frame;
+        double icon;
+        Edge edge;
+        QRectF kept;
+    };
+    const Case cases[] = {
+        // A dragged left edge never passes the icon's centre - 30; a dragged right edge always
+        // reaches + 30.
+        {{480, 0, 300, 400}, 500, Edge::left, {470, 0, 310, 400}},
+        {{480, 0, 300, 400}, 500, Edge::bottomLeft, {470, 0, 310, 400}},
+        {{100, 0, 350, 400}, 500, Edge::right, {100, 0, 430, 400}},
+        {{100, 0, 350, 400}, 500, Edge::bottomRight, {100, 0, 430, 400}},
+        {{300, 0, 400, 400}, 500, Edge::left, {300, 0, 400, 400}},
+        // A side the drag does not move stays: the bottom edge changes neither x nor the width.
+        {{480, 0, 300, 400}, 500, Edge::bottom, {480, 0, 300, 400}},
+        {{100, 0, 350, 400}, 500, Edge::left, {100, 0, 350, 400}},
+        // An icon near the screen's end: the window is not pushed past the screen (trayer's icon
+        // at 1428 on a 1440 screen asked for 18 pixels more to the right).
+        {{580, 0, 860, 400}, 1428, Edge::right, {580, 0, 860, 400}},
+        {{580, 0, 860, 400}, 1428, Edge::bottom, {580, 0, 860, 400}},
+        {{580, 0, 800, 400}, 1428, Edge::right, {580, 0, 860, 400}},
+        {{20, 0, 300, 400}, 12, Edge::left, {0, 0, 320, 400}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(edges::keepUnderStatusItem(c.frame, c.icon, c.edge, 0, 1440), c.kept)
+            << int(c.edge) << " " << c.frame.x() << "," << c.frame.width();
 }
 
 TEST(WindowEdges, MaximiseTargets) {

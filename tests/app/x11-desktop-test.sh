@@ -4,7 +4,7 @@
 # the screen's pixels. Every process it starts is stopped again by its id.
 #   usage: x11-desktop-test.sh <Dunmar executable> <scenario> [screenshot.png]
 # Scenarios: under-tray, hot-key, comes-back, click-outside, always-on-top, shape, detach-restart, chords,
-# dialog-focus, unsaved-sigterm.
+# dialog-focus, unsaved-sigterm, drags.
 set -euo pipefail
 
 exe=${1:?usage: x11-desktop-test.sh <Dunmar executable> <scenario> [screenshot.png]}
@@ -293,6 +293,68 @@ scenario_detach_restart() {
     ! is_black $((x + 40)) $((y + 2)) || fail "a detached window has a flat top, but this one is cut away there"
 }
 
+# A press at (x, y), the pointer moved by (dx, dy) in ten steps, and the release, as a hand would.
+drag() {
+    local x=$1 y=$2 dx=$3 dy=$4 i
+    xdotool mousemove "$x" "$y"
+    sleep 0.1
+    xdotool mousedown 1
+    for i in $(seq 1 10); do
+        xdotool mousemove $((x + dx * i / 10)) $((y + dy * i / 10))
+        sleep 0.03
+    done
+    sleep 0.1
+    xdotool mouseup 1
+}
+geometry_is() { [ "$(geometry_of "$main_window")" = "$1" ]; }
+expect_geometry() {
+    wait_until 5 geometry_is "$1" && wait_until 5 settled && geometry_is "$1" ||
+        fail "$2: the window is at $(geometry_of "$main_window"), not $1"
+}
+detach_window() {
+    read -r ix iy iw ih <<<"$(geometry_of "$tray_icon")"
+    local before
+    before=$(xdotool search --onlyvisible --class Dunmar | wc -l)
+    xdotool mousemove $((ix + iw / 2)) $((iy + ih / 2)) click 3
+    menu_open() { [ "$(xdotool search --onlyvisible --class Dunmar | wc -l)" -gt "$before" ]; }
+    wait_until 5 menu_open || fail "the tray menu did not open"
+    xdotool key Down Down Return
+    is_detached() { grep -q '"windowDetached": *true' "$work/config/dunmar/defaults.json" 2>/dev/null; }
+    wait_until 5 is_detached || fail "the window did not detach"
+}
+
+# Drags move and resize the window by exactly the pointer's motion: the docked window's bottom edge
+# (under an icon near the screen's end, which once widened it by 18 pixels), the detached window
+# by its header (it once jumped to put its corner under the pointer) and by its edges, while a drag
+# that starts on one of the header's buttons moves nothing.
+scenario_drags() {
+    launch
+    read -r x y w h <<<"$(geometry_of "$main_window")"
+    drag $((x + w / 2)) $((y + h - 4)) 0 40
+    expect_geometry "$x $y $w $((h + 40))" "the docked window's bottom edge dragged 40 down"
+    detach_window
+    wait_until 5 settled || fail "the window kept moving"
+    read -r x y w h <<<"$(geometry_of "$main_window")"
+    drag $((x + w / 2)) $((y + 16)) -300 150
+    expect_geometry "$((x - 300)) $((y + 150)) $w $h" "the header dragged by -300,150"
+    read -r x y w h <<<"$(geometry_of "$main_window")"
+    drag $((x + w / 2 + 20)) $((y + 16)) 40 -30
+    expect_geometry "$((x + 40)) $((y - 30)) $w $h" "the header dragged again, by 40,-30"
+    # From the add-tab button at the header's right end, released away from it: no click, no move.
+    read -r x y w h <<<"$(geometry_of "$main_window")"
+    drag $((x + w - 24)) $((y + 16)) -150 100
+    sleep 0.5
+    expect_geometry "$x $y $w $h" "a drag from a header button"
+    drag $((x + w / 2)) $((y + h - 4)) 0 -50
+    expect_geometry "$x $y $w $((h - 50))" "the detached window's bottom edge dragged 50 up"
+    read -r x y w h <<<"$(geometry_of "$main_window")"
+    drag $((x + w - 4)) $((y + h / 2)) 60 0
+    expect_geometry "$x $y $((w + 60)) $h" "the right edge dragged 60 right"
+    read -r x y w h <<<"$(geometry_of "$main_window")"
+    drag $((x + 4)) $((y + h / 2)) -30 0
+    expect_geometry "$((x - 30)) $y $((w + 30)) $h" "the left edge dragged 30 left"
+}
+
 # The program's chords as a user types them on this desktop: Control+Shift+T opens a tab, Super+T
 # too (openbox lets it through), and plain Control+T stays the shell's. The saved tabs count them.
 saved_tab_count() {
@@ -376,6 +438,7 @@ always-on-top) scenario_always_on_top ;;
 shape) scenario_shape ;;
 detach-restart) scenario_detach_restart ;;
 chords) scenario_chords ;;
+drags) scenario_drags ;;
 dialog-focus) scenario_dialog_focus ;;
 unsaved-sigterm) scenario_unsaved_sigterm ;;
 *) fail "unknown scenario" ;;

@@ -4,6 +4,7 @@
 #include "bell/BellPreviewPanel.h"
 #include "chrome/ChromeTestSupport.h"
 #include "localisation/Loc.h"
+#include "support/HostileText.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -324,4 +325,32 @@ TEST_F(BellPreviewTest, TheQueueKeepsOneWaitingPreviewPerPaneAndABoundInAll) {
     ASSERT_EQ(items.size(), std::size_t(BellPreviewQueue::kMaxItems));
     EXPECT_EQ(items.front().lines.last(), "tick 0");
     EXPECT_EQ(items.back().tabName, QString("Tab %1").arg(host.tabs.size()));
+}
+
+// What a ringing pane's preview shows comes from the program in it or from the tab's name: the
+// title, the last lines and the labels of the choices draw exactly as their visible-escapes forms,
+// one line each, in their own order.
+TEST(BellPreviewPlainText, TheNameLinesAndChoicesDrawAsTheirCharacters) {
+    using plaintext::visibleEscapes;
+    for (const auto& [name, raw] : testsupport::hostileTexts()) {
+        SCOPED_TRACE(name);
+        for (const bool withChoices : {false, true}) {
+            auto item = [&](const QString& text) {
+                BellPreviewItem shown;
+                shown.tabName = text;
+                shown.lines = {QStringLiteral("first"), text};
+                if (withChoices)
+                    shown.options = std::vector<BellOption>{{1, text}, {2, QStringLiteral("no")}};
+                return shown;
+            };
+            BellPreviewPanel hostile(item(raw));
+            BellPreviewPanel escaped(item(visibleEscapes(raw)));
+            for (BellPreviewPanel* panel : {&hostile, &escaped}) panel->resize(600, panel->fullHeight());
+            EXPECT_EQ(hostile.grab().toImage(), escaped.grab().toImage())
+                << (withChoices ? "choices" : "lines");
+            const QLabel* title = hostile.findChild<QLabel*>();
+            ASSERT_NE(title, nullptr);
+            testsupport::expectPlainLabel(title, QStringLiteral("● ") + raw);
+        }
+    }
 }

@@ -2,6 +2,7 @@
 #include "chrome/BadgeButton.h"
 #include "chrome/ChromeController.h"
 #include "chrome/FooterBarView.h"
+#include "chrome/KeyPrefixLabel.h"
 #include "chrome/GearButton.h"
 #include "chrome/HorizontalScrollArea.h"
 #include "chrome/QuitButton.h"
@@ -85,8 +86,16 @@ TEST(FooterBar, ShellButtonsStartAt20WithoutTheUsageBadge) {
     FooterFixture f(1200);
     FooterBarView& bar = *f.footer;
     const QList<ShellButton*>& shells = internals(bar).shellButtons();
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(shells[i]->geometry(), QRect(20 + 74 * i, 8, 70, 24));
-    EXPECT_EQ(internals(bar).leftContent()->width(), 20 + 3 * 74 + 20);
+    // The shared modifiers 6 in, then the buttons side by side, 4 apart, each as wide as its title
+    // needs.
+    EXPECT_EQ(internals(bar).shellPrefix()->x(), 26);
+    int x = 26 + internals(bar).shellPrefix()->width();
+    for (int i = 0; i < 3; ++i) {
+        const int w = std::max(44, shells[i]->sizeHint().width());
+        EXPECT_EQ(shells[i]->geometry(), QRect(x, 8, w, 24)) << i;
+        x += w + 4;
+    }
+    EXPECT_EQ(internals(bar).leftContent()->width(), x + 20);
 
     // A badge comes first, 12 pixels before the shells, while its owner shows it.
     auto* badge = new FakeBadge;
@@ -96,7 +105,7 @@ TEST(FooterBar, ShellButtonsStartAt20WithoutTheUsageBadge) {
     EXPECT_TRUE(badge->isHidden());
     bar.setUsageBadgeShown(true);
     EXPECT_EQ(badge->geometry(), QRect(20, 10, 64, 20));
-    EXPECT_EQ(shells[0]->x(), 20 + 64 + 12);
+    EXPECT_EQ(internals(bar).shellPrefix()->x(), 20 + 64 + 12 + 6);
     click(badge);
     EXPECT_EQ(badgeClicks, 1);
 }
@@ -129,8 +138,14 @@ TEST(FooterBar, EditorModeSwapsTheButtons) {
     // The format button sits between print and gear.
     EXPECT_EQ(internals(bar).formatButton()->frame().x(), internals(bar).printerButton()->frame().x() + 32);
     EXPECT_EQ(bar.gearButton()->frame().x(), internals(bar).formatButton()->frame().x() + 28);
-    for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(internals(bar).editorModeButtons()[i]->geometry(), QRect(20 + 58 * i, 8, 54, 24));
+    // Side by side from 20, 4 apart, at least 54 wide, and the shells' modifiers gone with them.
+    EXPECT_TRUE(internals(bar).shellPrefix()->isHidden());
+    int x = 20;
+    for (int i = 0; i < 3; ++i) {
+        const int w = std::max(54, internals(bar).editorModeButtons()[i]->sizeHint().width());
+        EXPECT_EQ(internals(bar).editorModeButtons()[i]->geometry(), QRect(x, 8, w, 24)) << i;
+        x += w + 4;
+    }
 
     EditorInputMode reported = EditorInputMode::normal;
     bar.onEditorModeChange = [&](EditorInputMode m) { reported = m; };
@@ -211,21 +226,36 @@ TEST(FooterBar, KeyCapsAndShellButtonsShowTheChordsThatWork) {
         const char* label;
         const char* tooltip;
     } caps[] = {
-        {"⌥", "⇥", "Alt+Tab"},       {"^⇧", "T", "Ctrl+Shift+T"}, {"^⇧", "E", "Ctrl+Shift+E"},
-        {"^⇧", "W", "Ctrl+Shift+W"}, {"^⇧", "D", "Ctrl+Shift+D"}, {"^⇧⌥", "D", "Ctrl+Shift+Alt+D"},
+        {"Alt+", "Tab", "Alt+Tab"}, {"", "T", "Ctrl+Shift+T"}, {"", "E", "Ctrl+Shift+E"},
+        {"", "W", "Ctrl+Shift+W"},  {"", "D", "Ctrl+Shift+D"}, {"Alt+", "D", "Ctrl+Shift+Alt+D"},
     };
+    // The commands' shared modifiers are written once, just before the first cap that has them.
+    EXPECT_EQ(internals(bar).capsPrefix()->text(), QStringLiteral("Ctrl+Shift+"));
     const QList<BadgeButton*>& badges = internals(bar).tabShortcutBadges();
     ASSERT_EQ(badges.size(), 6);
+    EXPECT_GT(internals(bar).capsPrefix()->x(), badges[0]->geometry().right());
+    EXPECT_LT(internals(bar).capsPrefix()->geometry().right(), badges[1]->x());
     for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(badges[i]->keys(), QString::fromUtf8(caps[i].keys)) << i;
         EXPECT_EQ(badges[i]->label(), QString::fromUtf8(caps[i].label)) << i;
         EXPECT_EQ(badges[i]->toolTip(), QString::fromUtf8(caps[i].tooltip)) << i;
+        EXPECT_EQ(badges[i]->accessibleName(), QString::fromUtf8(caps[i].tooltip)) << i;
     }
+    // The hot key's cap names the key the desktop grab answers, not "^<".
+    EXPECT_EQ(internals(bar).toggleBadge()->keys(), QStringLiteral("Ctrl+"));
+    EXPECT_EQ(internals(bar).toggleBadge()->label(), QStringLiteral("`"));
+    EXPECT_EQ(internals(bar).toggleBadge()->toolTip(), QStringLiteral("Ctrl+`"));
+    // Likewise the shells' modifiers: the buttons show "1 zsh" after one "Ctrl+Alt+".
+    EXPECT_EQ(internals(bar).shellPrefix()->text(), QStringLiteral("Ctrl+Alt+"));
+    EXPECT_LT(internals(bar).shellPrefix()->geometry().right(), internals(bar).shellButtons()[0]->x());
     const char* shells[][2] = {
-        {"^⌥ 1 zsh", "Ctrl+Alt+1"}, {"^⌥ 2 bash", "Ctrl+Alt+2"}, {"^⌥ 3 sh", "Ctrl+Alt+3"}};
+        {"Ctrl+Alt+1 zsh", "Ctrl+Alt+1"}, {"Ctrl+Alt+2 bash", "Ctrl+Alt+2"}, {"Ctrl+Alt+3 sh", "Ctrl+Alt+3"}};
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(internals(bar).shellButtons()[i]->accessibleName(), QString::fromUtf8(shells[i][0])) << i;
-        EXPECT_EQ(internals(bar).shellButtons()[i]->toolTip(), QString::fromUtf8(shells[i][1])) << i;
+        ShellButton* shell = internals(bar).shellButtons()[i];
+        EXPECT_EQ(shell->accessibleName(), QString::fromUtf8(shells[i][0])) << i;
+        EXPECT_EQ(shell->toolTip(), QString::fromUtf8(shells[i][1])) << i;
+        // The longer titles still fit their buttons, even grown by the hover.
+        EXPECT_GE(shell->width(), chrome::runsSize(shell->shownTitle()).width() * ShellButton::kHoverScale) << i;
     }
     EXPECT_EQ(internals(bar).formatButton()->toolTip(), qs(Loc::tooltipFormatDoc()) + QStringLiteral(" (Shift+Alt+F)"));
 }

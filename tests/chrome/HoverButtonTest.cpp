@@ -178,8 +178,8 @@ TEST(BadgeButton, KeysAndLabelFaces) {
     EXPECT_EQ(plain.keyRuns()[0].font, chrome::systemFont(13));
     EXPECT_EQ(plain.keyRuns()[1].font, chrome::systemFont(12));
     EXPECT_DOUBLE_EQ(plain.keyRuns()[1].baselineShift, 1.0);
-    // A letter label is monospaced bold 11; a symbol label the proportional face at 13.5.
-    EXPECT_EQ(plain.labelRun().font, chrome::monoFont(11, QFont::Bold));
+    // A letter label is monospaced bold 10; a symbol label the proportional face at 13.5.
+    EXPECT_EQ(plain.labelRun().font, chrome::monoFont(10, QFont::Bold));
     BadgeButton tab(QStringLiteral("⌥"), QStringLiteral("⇥"), chrome::rgb(0.5, 0.85, 0.5));
     EXPECT_EQ(tab.labelRun().font, chrome::systemFont(13.5, QFont::Medium));
     EXPECT_EQ(tab.keyRuns()[0].font, chrome::systemFont(11));

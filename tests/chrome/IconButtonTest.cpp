@@ -49,7 +49,7 @@ TEST(ShellButton, CommandGlyphIsLargerAndLowered) {
     EXPECT_EQ(runs[0].font, chrome::systemFont(13));
     EXPECT_DOUBLE_EQ(runs[0].baselineShift, -1.5);
     EXPECT_EQ(runs[1].text, QStringLiteral(" 1 zsh"));
-    EXPECT_EQ(runs[1].font, chrome::monoFont(9.5));
+    EXPECT_EQ(runs[1].font, chrome::monoFont(9));
 }
 
 TEST(SplitIconButton, ActiveStateAndHoverColours) {

@@ -1,25 +1,13 @@
 // The side panels' menu of a right click on the git panel.
 #include "chrome/SidebarContextMenu.h"
+#include "support/FakeSidebarMenuHost.h"
 
 #include <QMenu>
-#include <QSet>
 #include <gtest/gtest.h>
-
-namespace {
-
-// The controller's answers, as plain state.
-struct PanelsShown : SidebarMenuHost {
-    QSet<QString> shown;
-    QStringList toggled;
-    bool isSidebarPanelShown(const QString& id) const override { return shown.contains(id); }
-    void toggleSidebarPanel(const QString& id) override { toggled << id; }
-};
-
-} // namespace
 
 TEST(SidebarContextMenu, ListsTheThreePanelsCheckedWhileShownAndTogglesThem) {
     EXPECT_EQ(sidebarContextMenu(nullptr), nullptr) << "no controller, no menu";
-    PanelsShown host;
+    testsupport::FakeSidebarMenuHost host;
     host.shown = {"picker"};
     std::unique_ptr<QMenu> menu = sidebarContextMenu(&host);
     ASSERT_TRUE(menu);

@@ -93,7 +93,7 @@ TEST_F(DictationAppTest, TextReachesTheFirstPaneAsABracketedPasteAfterATabSwitch
 
     dictateWithTheButton([&] {
         app->workspace().addTab();
-        ASSERT_EQ(app->workspace().activeTab(), 1);
+        ASSERT_EQ(app->workspace().tabs().activeTab(), 1);
     });
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFile(out).size() == 26; }, 10000));
     QFile file(out);
@@ -105,7 +105,7 @@ TEST_F(DictationAppTest, TextReachesTheFirstPaneAsABracketedPasteAfterATabSwitch
 TEST_F(DictationAppTest, EditorTargetInsertsAtTheSelectionOnceAHiddenWindowIsBack) {
     launchWithSpokenFile();
     app->editorFiles().newTab();
-    const int index = app->workspace().activeTab();
+    const int index = app->workspace().tabs().activeTab();
     EditorView* editor = tab(index).editorView;
     ASSERT_NE(editor, nullptr);
     editor->setContent(QStringLiteral("please DELETE now"));

@@ -8,6 +8,7 @@
 #include "dictation/DictationClock.h"
 #include "dictation/DictationHost.h"
 #include "dictation/SpeechBackend.h"
+#include "support/FakeDictationHost.h"
 
 #include <QStringList>
 #include <map>
@@ -121,22 +122,4 @@ public:
     bool running = false;
 };
 
-class RecordingHost final : public DictationHost {
-public:
-    std::optional<ActiveTab> activeTab() const override { return tab; }
-    bool isShown() const override { return shown; }
-    void pasteIntoPane(const QString& tabId, const QString& text) override {
-        deliveries << QStringLiteral("pane %1: %2").arg(tabId, text);
-    }
-    void insertIntoEditor(int tabIndex, const QString& text) override {
-        deliveries << QStringLiteral("editor %1: %2").arg(tabIndex).arg(text);
-    }
-    void showPermissionAlert() override { ++permissionAlerts; }
-    void showPushToTalkTip() override { ++tips; }
-
-    std::optional<ActiveTab> tab;
-    bool shown = true;
-    QStringList deliveries;
-    int permissionAlerts = 0;
-    int tips = 0;
-};
+using RecordingHost = testsupport::FakeDictationHost;

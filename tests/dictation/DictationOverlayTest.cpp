@@ -4,6 +4,7 @@
 #include "platform/Defaults.h"
 #include "support/Artifacts.h"
 #include "support/TestLanguage.h"
+#include "support/HostileText.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -84,6 +85,19 @@ TEST_F(OverlayTest, ShowsListeningForEmptyTextAndCutsLongTextAtItsEnd) {
 }
 
 } // namespace
+
+// The recogniser's words are text from outside: whatever they hold, the overlay draws them as the
+// characters they are, one line, exactly as their visible-escapes form.
+TEST_F(OverlayTest, RecognisedTextDrawsAsItsCharacters) {
+    DictationOverlay escapedOverlay{defaults};
+    for (const auto& [name, raw] : testsupport::hostileTexts()) {
+        SCOPED_TRACE(name);
+        overlay.show(raw, nullptr);
+        escapedOverlay.show(plaintext::visibleEscapes(raw), nullptr);
+        testsupport::expectPlainLabel(overlay.label(), raw);
+        EXPECT_EQ(overlay.panel()->grab().toImage(), escapedOverlay.panel()->grab().toImage());
+    }
+}
 
 // "Listening…" follows a change of language while the panel shows it; a message stays as it was.
 TEST_F(OverlayTest, ListeningRelabelsWithTheLanguage) {

@@ -1,6 +1,7 @@
 #include "localisation/Loc.h"
 
 #include <gtest/gtest.h>
+#include <regex>
 
 namespace {
 struct FakeEnvironment {
@@ -96,4 +97,21 @@ TEST_F(LocLookup, AccessorsWithFormatsReturnThemUnfilled) {
     env.stored = "en";
     EXPECT_EQ(Loc::updateAvailable(), "%@ available — click to install");
     EXPECT_EQ(Loc::alreadyUpToDate(), "Already up to date (v%@)");
+}
+
+// The dictation texts a Linux user sees name the push-to-talk key and the sound settings, in
+// every language; none sends anyone to macOS settings or its Fn key.
+TEST_F(LocLookup, DictationTextsSpeakOfThisDesktop) {
+    for (const std::string& lang : Loc::supported()) {
+        env.stored = lang;
+        SCOPED_TRACE(lang);
+        const std::string tip = Loc::dictTipMsg("Right Ctrl");
+        EXPECT_NE(tip.find("Right Ctrl"), std::string::npos) << tip;
+        for (const std::string& text :
+             {tip, Loc::dictTipTitle(), Loc::dictPermTitle(), Loc::dictPermMsg(), Loc::openSystemSettingsBtn()}) {
+            EXPECT_EQ(text.find("macOS"), std::string::npos) << text;
+            EXPECT_FALSE(std::regex_search(text, std::regex("\\bfn\\b"))) << text;
+            EXPECT_EQ(text.find("→"), std::string::npos) << text; // a path through macOS settings
+        }
+    }
 }

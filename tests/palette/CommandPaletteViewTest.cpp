@@ -1,8 +1,11 @@
 #include "PaletteTestSupport.h"
+#include "localisation/Loc.h"
 #include "palette/BadgeLayout.h"
+#include "palette/CommandUsage.h"
 #include "support/CommandPaletteViewTestAccess.h"
 
 #include <QLabel>
+#include <QTemporaryDir>
 #include <set>
 
 namespace {
@@ -189,4 +192,77 @@ TEST_F(PaletteTest, TheToggleClosesAnOpenPaletteAndAHiddenWindowGetsNone) {
     host->window.hide();
     subsystem->toggleCommandPalette();
     EXPECT_EQ(subsystem->commandPalette(), nullptr);
+}
+
+// The palette opened with nothing typed says what it is for and offers the commands used most,
+// counted across openings in the settings store; none is chosen until an arrow picks it, so
+// Return on the empty box runs nothing.
+TEST_F(PaletteTest, AnEmptyPaletteHintsAndOffersTheCommandsUsedMost) {
+    CommandPaletteView* palette = open();
+    EXPECT_EQ(internals(*palette).searchField()->placeholderText(), QString::fromStdString(Loc::paletteTypeCommand()));
+    EXPECT_TRUE(internals(*palette).filtered().empty()) << "nothing used yet, nothing offered";
+    press(Qt::Key_Escape);
+    ASSERT_TRUE(waitClosed());
+
+    const auto run = [&](const QString& typed) {
+        open();
+        type(typed);
+        press(Qt::Key_Return);
+        ASSERT_TRUE(waitClosed()) << typed.toStdString();
+    };
+    for (int i = 0; i < 3; ++i) run(QStringLiteral("Cursor Be"));
+    run(QStringLiteral("Horiz"));
+    run(QStringLiteral("Cursor Un"));
+    run(QStringLiteral("Cursor Un"));
+    host->calls.clear();
+
+    palette = open();
+    EXPECT_EQ(filteredTitles(), (QStringList{QStringLiteral("Cursor Beam"), QStringLiteral("Cursor Underline"),
+                                             QStringLiteral("Horizont")}))
+        << "most used first";
+    EXPECT_EQ(internals(*palette).badgeViews().size(), 3u);
+    EXPECT_TRUE(internals(*palette).badgeContainer()->isVisible());
+    EXPECT_EQ(internals(*palette).selectedIndex(), -1);
+    press(Qt::Key_Return);
+    EXPECT_FALSE(palette->isDismissing()) << "Return on the empty box runs nothing";
+    EXPECT_TRUE(host->calls.isEmpty());
+    press(Qt::Key_Right);
+    EXPECT_EQ(internals(*palette).selectedIndex(), 0);
+    press(Qt::Key_Return);
+    EXPECT_EQ(host->calls, QStringList{QStringLiteral("setCursorStyle 1")});
+    ASSERT_TRUE(waitClosed());
+
+    // Typing filters as before; emptying the box offers them again.
+    palette = open();
+    type(QStringLiteral("cur"));
+    EXPECT_EQ(internals(*palette).selectedIndex(), 0);
+    EXPECT_EQ(internals(*palette).filtered().size(), 4u);
+    press(Qt::Key_Backspace);
+    press(Qt::Key_Backspace);
+    press(Qt::Key_Backspace);
+    EXPECT_EQ(filteredTitles().value(0), QStringLiteral("Cursor Beam"));
+    EXPECT_EQ(internals(*palette).selectedIndex(), -1);
+}
+
+TEST(CommandUsage, CountsAreKeptForAtMost32Commands) {
+    QTemporaryDir dir;
+    Defaults defaults(dir.filePath("defaults.json"));
+    EXPECT_EQ(commandusage::keyOf(QStringLiteral("Opacity (99%)")), QStringLiteral("Opacity"));
+    EXPECT_EQ(commandusage::keyOf(QStringLiteral("New Tab")), QStringLiteral("New Tab"));
+    commandusage::record(defaults, QStringLiteral("Kept"));
+    commandusage::record(defaults, QStringLiteral("Kept"));
+    for (int i = 0; i < 40; ++i) commandusage::record(defaults, QStringLiteral("Command %1").arg(i));
+    const QVariantMap counts = defaults.dictionary(commandusage::kStoreKey);
+    EXPECT_EQ(counts.size(), commandusage::kMaxCounted);
+    EXPECT_EQ(counts.value(QStringLiteral("Kept")).toLongLong(), 2) << "the most used stays";
+    EXPECT_TRUE(counts.contains(QStringLiteral("Command 39"))) << "the one just used stays";
+
+    // A stored count that is not a number is dropped, not trusted.
+    QVariantMap broken = counts;
+    broken.insert(QStringLiteral("Odd"), QStringLiteral("many"));
+    defaults.setValue(commandusage::kStoreKey, broken);
+    const std::vector<PaletteCommand> commands{{QStringLiteral("Odd"), {}, {}}, {QStringLiteral("Kept"), {}, {}}};
+    const std::vector<PaletteCommand> offered = commandusage::mostUsed(defaults, commands);
+    ASSERT_EQ(offered.size(), 1u);
+    EXPECT_EQ(offered[0].title, QStringLiteral("Kept"));
 }

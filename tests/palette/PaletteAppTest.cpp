@@ -96,7 +96,7 @@ TEST_F(PaletteApp, CommandsReachTheController) {
 
 TEST_F(PaletteApp, TheFieldTakesTheKeysOverAnEditorTabInVimMode) {
     app->editorFiles().newTab();
-    TabState& editor = tab(app->workspace().activeTab());
+    TabState& editor = tab(app->workspace().tabs().activeTab());
     ASSERT_TRUE(editor.editorView);
     editor.editorMode = EditorInputMode::vim;
     editor.editorView->setInputMode(EditorInputMode::vim);

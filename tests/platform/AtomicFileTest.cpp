@@ -5,6 +5,8 @@
 
 #include <QFile>
 #include <QSignalSpy>
+#include <cerrno>
+#include <cstring>
 #include <gtest/gtest.h>
 
 namespace {
@@ -27,7 +29,9 @@ TEST(AtomicFileTest, AFullDiskKeepsTheOldFileAndSaysWhy) {
     disk.fill();
     QString error;
     EXPECT_FALSE(atomicfile::write(path, document('n'), &error)) << "a short write reported as success";
-    EXPECT_FALSE(error.isEmpty());
+    // What happened, in the system's words: not Qt's "Unknown error".
+    const QString expected = QString::fromLocal8Bit(std::strerror(disk.isRealFileSystem() ? ENOSPC : EFBIG));
+    EXPECT_EQ(error, expected);
     disk.release();
 
     EXPECT_EQ(readAll(path), QByteArray("old content\n"));

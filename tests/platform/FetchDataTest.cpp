@@ -176,6 +176,28 @@ TEST(FetchData, AnAnswerWithoutEndIsCutOffAtItsLimits) {
     EXPECT_EQ(slow->error->message, "answer not complete after 0.5 s");
 }
 
+// A server that answers with a part of the body and then goes quiet, the connection left open.
+TEST(FetchData, AStalledTransferSaysItTimedOut) {
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    QObject::connect(&server, &QTcpServer::newConnection, &server, [&server] {
+        while (QTcpSocket* socket = server.nextPendingConnection()) {
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+                if (!socket->readAll().contains("\r\n\r\n")) return;
+                socket->write("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nthe first bytes");
+            });
+        }
+    });
+    QNetworkAccessManager manager;
+    manager.setTransferTimeout(300);
+    const QUrl url(QStringLiteral("http://127.0.0.1:%1/").arg(server.serverPort()));
+    const std::optional<FetchResult> stalled = fetch(manager, url);
+    ASSERT_TRUE(stalled.has_value());
+    ASSERT_FALSE(stalled->ok());
+    EXPECT_EQ(stalled->error->message, "timed out: no data for 0.3 s") << "not \"Operation canceled\"";
+    EXPECT_TRUE(stalled->error->cutOff);
+}
+
 TEST(FetchData, TransportFailureClassification) {
     using E = QNetworkReply::NetworkError;
     EXPECT_FALSE(isTransportFailure(E::NoError, false));

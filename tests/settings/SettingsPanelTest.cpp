@@ -2,6 +2,7 @@
 #include "chrome/FlippedClipView.h"
 #include "chrome/HoverButton.h"
 #include "localisation/LanguageNotifier.h"
+#include "platform/ChromiumBrowsers.h"
 #include "settings/Autostart.h"
 #include "settings/MiniSlider.h"
 #include "settings/ReportCoalescer.h"
@@ -57,7 +58,7 @@ TEST(SettingsPanel, RowsInOrderWithTheirTitles) {
         {"choice:defaultShellIndex", "Default Shell"},
         {"header:window", "WINDOW"},
         {"toggle:alwaysOnTop", "Always on Top"},
-        {"toggle:followAllSpaces", "Follow All Spaces"},
+        {"toggle:followAllSpaces", "Show on All Workspaces"},
         {"toggle:autoDim", "Auto-Dim"},
         {"toggle:hideOnClickOutside", "Hide on Click Outside"},
         {"toggle:hideOnDeactivate", "Hide on Deactivate"},
@@ -244,11 +245,17 @@ TEST(SettingsPanel, ChoicesShowTheStoredIndexClampedAndWriteIntegers) {
     EXPECT_EQ(p.reports.at(0).value, QVariant(1));
     EXPECT_EQ(p.env.defaults->integer("defaultShellIndex"), 1);
 
-    // The browser row is dimmed and inert whatever is clicked.
+    // The browser row lists the Chromium-family browsers found here, the one the picker starts
+    // first; it is dimmed and inert whatever is clicked.
     SegmentedControl* browser = choiceOf(rowNamed(*p.panel, "choice:browser"));
+    QStringList found;
+    for (const chromiumbrowsers::Browser& b : chromiumbrowsers::installed()) found << b.name;
+    if (found.isEmpty()) found << "None found";
+    EXPECT_EQ(browser->labels(), found);
+    EXPECT_FALSE(browser->labels().contains("Safari"));
     EXPECT_FALSE(browser->isEnabled());
     EXPECT_EQ(browser->selectedSegment(), 0);
-    click(browser, browser->segmentRect(1).center());
+    click(browser, browser->segmentRect(browser->segmentCount() - 1).center());
     EXPECT_EQ(browser->selectedSegment(), 0);
     EXPECT_EQ(p.reports.size(), 1);
     EXPECT_FALSE(p.env.defaults->hasStoredValue("webPickerBrowser"));

@@ -4,6 +4,7 @@
 #include "localisation/Loc.h"
 #include "platform/Defaults.h"
 #include "settings/SettingsHost.h"
+#include "support/FakeSettingsHost.h"
 #include "settings/SettingsOverlay.h"
 #include "support/SettingsOverlayTestAccess.h"
 
@@ -21,43 +22,7 @@
 // home, configuration and settings store for each test so that nothing of the user's is touched.
 namespace settingstest {
 
-class FakeHost : public SettingsHost {
-public:
-    QStringList calls;
-    QList<int> previews;
-    QStringList streamingCodes;
-    QStringList messages;
-    bool token = false;
-
-    void previewTheme(int index) override {
-        previews << index;
-        calls << QStringLiteral("previewTheme");
-    }
-    bool hasAIUsageToken() const override { return token; }
-    void startRemoteStreaming(const QString& code) override {
-        streamingCodes << code;
-        calls << QStringLiteral("startRemoteStreaming");
-    }
-    void stopRemoteStreaming() override { calls << QStringLiteral("stopRemoteStreaming"); }
-    QString remoteStreamingStatus() const override { return streamingStatus; }
-    void watchRemoteStreaming(QObject*, std::function<void()> onChange) override {
-        streamingWatcher = std::move(onChange);
-    }
-    QString streamingStatus = QStringLiteral("Off");
-    std::function<void()> streamingWatcher;
-    void ringBellForTest() override { calls << QStringLiteral("ringBellForTest"); }
-    void reloadBellSound() override { calls << QStringLiteral("reloadBellSound"); }
-    void showSettingsMessage(const LocText& text) override {
-        messages << text();
-        calls << QStringLiteral("showSettingsMessage");
-    }
-    void deleteCodeHostingToken() override { calls << QStringLiteral("deleteCodeHostingToken"); }
-    void resetPanes() override { calls << QStringLiteral("resetPanes"); }
-    void closeTabsForReset() override { calls << QStringLiteral("closeTabsForReset"); }
-    void restartFirstShell() override { calls << QStringLiteral("restartFirstShell"); }
-    void resetWindow() override { calls << QStringLiteral("resetWindow"); }
-    void finishReset() override { calls << QStringLiteral("finishReset"); }
-};
+using FakeHost = testsupport::FakeSettingsHost;
 
 // Points HOME, XDG_CONFIG_HOME, XDG_CACHE_HOME and XDG_STATE_HOME at a fresh temporary folder for its
 // lifetime, with a settings store inside it that has the table registered and the language bound to it.

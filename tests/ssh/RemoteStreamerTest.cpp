@@ -3,15 +3,14 @@
 #include "ssh/RemoteStreamer.h"
 
 #include "RelayServer.h"
-
 #include "support/Waits.h"
 #include "terminalview/Utf8StreamDecoder.h"
 
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSslKey>
 #include <QSemaphore>
+#include <QSslKey>
 #include <QTest>
 #include <QThread>
 #include <QWebSocket>
@@ -109,9 +108,10 @@ TEST_F(Streaming, ReconnectsWithTheStoredCodeWhileEnabledAndNeverAfterStop) {
     streamer.stop();
     ASSERT_TRUE(QTest::qWaitFor([&] { return relay.openCount() == 0; }, 20000));
     EXPECT_EQ(relay.connections[1]->closeCode, 1000);
-    EXPECT_TRUE(testsupport::waitForTimerStartedBefore(kShortReconnectMs));
-    EXPECT_EQ(relay.connections.size(), 2u);
+    // Nothing can come back: no socket and no retry is left that could connect.
+    EXPECT_EQ(streamer.state(), RemoteStreamer::State::off);
     EXPECT_FALSE(streamer.isReconnectPending());
+    EXPECT_EQ(relay.connections.size(), 2u);
     streamer.send("after stop");
     testsupport::drainEvents();
     EXPECT_TRUE(messages(1, "output").isEmpty());
@@ -131,14 +131,18 @@ TEST_F(Streaming, ARestartClosesTheOldConnectionAndALostOneWhileDisabledStaysLos
     enabled = false;
     relay.connections[1]->socket->close();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !streamer.isConnected(); }, 20000));
-    EXPECT_TRUE(testsupport::waitForTimerStartedBefore(kShortReconnectMs));
-    EXPECT_EQ(relay.connections.size(), 2u) << "switched off: no reconnect";
+    EXPECT_EQ(streamer.state(), RemoteStreamer::State::off) << "switched off: no reconnect";
+    EXPECT_FALSE(streamer.isReconnectPending());
+    EXPECT_EQ(relay.connections.size(), 2u);
 }
 
 TEST_F(Streaming, WithoutARelayNothingConnects) {
     streamer.relayHost = [] { return QString(); };
     streamer.start("123456");
-    EXPECT_TRUE(testsupport::waitForTimerStartedBefore(kShortReconnectMs));
+    // No socket was opened and no attempt is scheduled: nothing can reach the relay later.
+    EXPECT_EQ(streamer.state(), RemoteStreamer::State::off);
+    EXPECT_FALSE(streamer.isReconnectPending());
+    testsupport::drainEvents();
     EXPECT_TRUE(relay.connections.empty());
     EXPECT_FALSE(streamer.isConnected());
 }
@@ -183,8 +187,8 @@ TEST_F(Streaming, AnUnreachableRelayIsRetriedWithGrowingWaitsForAsLongAsStreamin
     relay.stopListening();
     relay.connections.back()->socket->close();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !streamer.isConnected(); }, 20000));
-    EXPECT_TRUE(testsupport::waitForTimerStartedBefore(400));
     EXPECT_EQ(streamer.state(), RemoteStreamer::State::off);
+    EXPECT_FALSE(streamer.isReconnectPending());
 }
 
 TEST_F(Streaming, AStalledRelayGetsABoundedQueueThatDropsAndNeverWaits) {

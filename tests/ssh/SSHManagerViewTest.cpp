@@ -1,14 +1,18 @@
 // The SSH panel offscreen: its list, the add and edit form, delete, connect and the error flash.
 #include "ssh/SSHManagerView.h"
 
+#include "chrome/ElidedLabel.h"
 #include "platform/Defaults.h"
 #include "ssh/SSHProfileRowView.h"
 #include "ssh/SSHProfileStore.h"
 #include "support/Artifacts.h"
+#include "support/HostileText.h"
 #include "support/Waits.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -262,4 +266,53 @@ TEST_F(SSHPanel, ArtifactPanelWithProfilesAndTheForm) {
     ASSERT_TRUE(testsupport::waitForAnimationsToEnd({panel.get()}));
     testsupport::snapshot(panel.get()).save(testsupport::artifactsDir() + "/ssh-panel-form.png");
     EXPECT_EQ(panel->findChild<QWidget*>("formInner")->parentWidget()->height(), SSHManagerView::kFormHeight);
+}
+
+// A profile's fields come from a file anyone may have edited: each row shows its name, connection
+// and key file as the characters they are: one line each, in their own order.
+TEST(SSHProfileRowPlainText, NameConnectionAndKeyFileShowAsTheirCharacters) {
+    for (const auto& [name, raw] : testsupport::hostileTexts()) {
+        SCOPED_TRACE(name);
+        const SSHProfile hostile = SSHProfile::make(raw, "u" + raw, "h" + raw, 22, "/keys/k" + raw);
+        SSHProfileRowView row(hostile, 0, QColor(76, 217, 100));
+        row.resize(260, row.height());
+        row.show();
+        const QString keyName = QFileInfo(QDir::cleanPath(hostile.keyFile)).fileName();
+        for (const auto& [label, shown] :
+             {std::pair{"name", raw}, std::pair{"detail", hostile.connectionText()},
+              std::pair{"key", QStringLiteral("\u26BF ") + keyName}}) {
+            SCOPED_TRACE(label);
+            auto* elided = row.findChild<chrome::ElidedLabel*>(QLatin1String(label));
+            ASSERT_NE(elided, nullptr);
+            EXPECT_EQ(elided->textFormat(), Qt::PlainText);
+            // What the label paints (its drawing is compared with the escaped form's in the
+            // chrome's own test).
+            testsupport::expectShownAsText(elided->shownText(), shown);
+        }
+        testsupport::expectPlainToolTip(row.findChild<chrome::ElidedLabel*>("key")->toolTip(),
+                                        hostile.keyFile);
+    }
+}
+
+// A row is as tall as its lines need at the desktop's font size (a fixed 44 cut the key line and
+// the descenders), and its texts end before the connect button.
+TEST(SSHRow, HasRoomForItsLines) {
+    const SSHProfile profile = SSHProfile::make(QStringLiteral("Production server with a long name"),
+                                                QStringLiteral("deploy"),
+                                                QStringLiteral("prod.example.internal.company.net"), 2222,
+                                                QStringLiteral("~/.ssh/id_ed25519"));
+    SSHProfileRowView row(profile, 0, QColor(Qt::green));
+    row.resize(260, row.height());
+    row.show();
+    QCoreApplication::processEvents();
+    int bottom = 0;
+    for (const char* name : {"name", "detail", "key"}) {
+        auto* label = row.findChild<QLabel*>(QString::fromLatin1(name));
+        ASSERT_NE(label, nullptr) << name;
+        EXPECT_GE(label->height(), label->fontMetrics().height()) << name << " is cut";
+        EXPECT_GE(label->y(), bottom) << name << " overlaps the line above";
+        bottom = label->geometry().bottom() + 1;
+        EXPECT_LT(label->geometry().right(), row.connectButton()->x()) << name;
+    }
+    EXPECT_LE(bottom, row.height()) << "the last line is inside the row";
 }

@@ -13,6 +13,9 @@ public:
     const QList<ShellButton*>& editorModeButtons() const { return f_.editorModeButtons_; }
     BadgeButton* toggleBadge() const { return f_.toggleBadge_; }
     const QList<BadgeButton*>& tabShortcutBadges() const { return f_.tabShortcutBadges_; }
+    // The modifiers the shell buttons share, and those the key caps under them share.
+    KeyPrefixLabel* shellPrefix() const { return f_.shellPrefix_; }
+    KeyPrefixLabel* capsPrefix() const { return f_.capsPrefix_; }
     SymbolHoverButton* printerButton() const { return f_.printerBtn_; }
     SymbolHoverButton* formatButton() const { return f_.formatBtn_; }
     QuitButton* quitButton() const { return f_.quitBtn_; }

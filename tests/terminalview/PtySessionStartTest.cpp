@@ -85,6 +85,17 @@ INSTANTIATE_TEST_SUITE_P(Shells, ShellStartTest,
                                     (QByteArray(info.param.path).startsWith("/usr") ? "_usr" : "");
                          });
 
+// A user whose shell is tcsh gets a pane that answers (tcsh ends at once when given --login).
+TEST_F(PtyTest, ACshFamilyShellStartsAsALoginShellAndAnswers) {
+    ShellHarness harness(settings(), "TAB-1");
+    ASSERT_TRUE(harness.start(QStringLiteral("/usr/bin/tcsh")));
+    const qint64 from = harness.mark();
+    // The product is printed only by the shell, never by the echo of the typed line.
+    harness.session.write(QStringLiteral("expr 6000 \\* 7\r"));
+    EXPECT_TRUE(harness.waitFor("42000", from)) << harness.outputSince(0).constData();
+    EXPECT_EQ(harness.endedCount, 0);
+}
+
 TEST_F(PtyTest, SettingsDecideTheSyntaxAndPromptThemeVariables) {
     qunsetenv("PK_SYNTAX_HL");
     struct Case {

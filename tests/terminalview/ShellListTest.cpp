@@ -47,6 +47,8 @@ TEST(ShellList, LoginArgumentFollowsTheShell) {
                  {"/usr/bin/dash", "-l"},
                  {"/bin/bash", "--login"},
                  {"/bin/zsh", "--login"},
-                 {"/usr/local/bin/bash", "--login"}};
+                 {"/usr/local/bin/bash", "--login"},
+                 {"/usr/bin/tcsh", "-l"},
+                 {"/bin/csh", "-l"}};
     for (const auto& c : cases) EXPECT_EQ(loginArgument(c.path), c.argument) << c.path.toStdString();
 }

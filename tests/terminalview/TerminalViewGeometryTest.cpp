@@ -9,6 +9,7 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
 #include <QVBoxLayout>
@@ -39,7 +40,7 @@ TEST(TerminalFonts, SizesFamiliesAndFallbacks) {
         qint64 family;
         const char* regular; // nullptr: the system monospace font
         const char* bold;
-        int pixels;
+        double points;
     };
     const Case cases[] = {
         {0, 0, "Fira Code", "Fira Code", 10}, // no stored size: 10
@@ -50,6 +51,8 @@ TEST(TerminalFonts, SizesFamiliesAndFallbacks) {
         {12, 2, nullptr, nullptr, 12},          // Monocraft is not packaged
         {12, 3, nullptr, nullptr, 12},          // nor is Iosevka
     };
+    // The size is in points, as in other Linux terminals: 10 is 13.3 pixels at 96 DPI, not 10.
+    const qreal dpi = QGuiApplication::primaryScreen()->logicalDotsPerInchY();
     for (const Case& c : cases) {
         const TerminalFonts fonts = makeTerminalFonts(c.size, c.family);
         const QString regular = c.regular ? QString(c.regular) : systemMono;
@@ -59,7 +62,8 @@ TEST(TerminalFonts, SizesFamiliesAndFallbacks) {
         EXPECT_GE(QFontInfo(fonts.boldFont).weight(), QFont::Bold) << c.family;
         EXPECT_EQ(fonts.regularIsFallback, c.regular == nullptr);
         EXPECT_EQ(fonts.boldIsFallback, c.bold == nullptr);
-        EXPECT_EQ(QFontInfo(fonts.font).pixelSize(), c.pixels) << c.family;
+        EXPECT_DOUBLE_EQ(fonts.font.pointSizeF(), c.points) << c.family;
+        EXPECT_EQ(QFontInfo(fonts.font).pixelSize(), qRound(c.points * dpi / 72)) << c.family;
         // Whole-pixel cells: the advance of "M" and the line height, both rounded up.
         EXPECT_EQ(fonts.cellW, std::ceil(QFontMetricsF(fonts.font).horizontalAdvance('M')));
         EXPECT_EQ(fonts.cellH, std::ceil(QFontMetricsF(fonts.font).height()));

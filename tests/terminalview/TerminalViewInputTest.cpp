@@ -58,7 +58,8 @@ TEST_F(ViewTest, WithMouseReportingTheWheelSendsReportsOfTheCellUnderThePointer)
 }
 
 TEST_F(ViewTest, OnTheMainScreenTheWheelScrollsHistoryWithMomentumAndHorizontalSwipesSendKeys) {
-    auto view = makeView("/bin/bash");
+    // Wide enough for twenty left keys ("^[[D" each) on one row.
+    auto view = makeView("/bin/bash", QSize(900, 420));
     ASSERT_TRUE(runAndWait(*view, "seq 1 150; echo done$((6*7))", "done42"));
     // The prompt comes after the output: output arriving while the view is within half a row of
     // the live screen brings it back there, so the wheel waits for the prompt.

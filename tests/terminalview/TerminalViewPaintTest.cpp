@@ -22,7 +22,9 @@ QPoint cellProbe(const TerminalView& view, int row, int col) {
 
 // Pixels of a rectangle that differ from `background`.
 int inkIn(const QImage& image, const QRect& rect, QColor background) {
-    return rect.width() * rect.height() - countPixels(image, rect, background, 6);
+    // Only the part inside the image has pixels: a cell cut by the view's edge has no ink beyond it.
+    const QRect area = rect.intersected(image.rect());
+    return area.width() * area.height() - countPixels(image, area, background, 6);
 }
 
 // The x extent of the ink in a rectangle.

@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QStyleHints>
 #include <QTest>
 
 namespace {
@@ -17,8 +18,9 @@ QPointF cellCenter(const TerminalView& view, std::int64_t row, std::int64_t col)
 }
 
 void mouse(TerminalView& view, QEvent::Type type, QPointF pos, Qt::MouseButton button,
-           Qt::MouseButtons buttons) {
+           Qt::MouseButtons buttons, quint64 timestamp = 0) {
     QMouseEvent event(type, pos, view.mapToGlobal(pos), button, buttons, Qt::NoModifier);
+    event.setTimestamp(timestamp);
     QApplication::sendEvent(&view, &event);
 }
 
@@ -88,8 +90,8 @@ TEST_F(ViewTest, WordBoundsStopAtBlanksAndTheLastColumn) {
     }
     EXPECT_EQ(view->wordBounds(GridPos{-1, 3}), std::make_pair(GridPos{-1, 3}, GridPos{-1, 3}));
 
-    // A double click selects the word and copies it; dragging afterwards changes nothing; a third
-    // click clears it.
+    // A double click selects the word and copies it; dragging afterwards changes nothing; a click
+    // later than a triple click's clears it.
     QGuiApplication::clipboard()->clear();
     doubleClick(*view, cellCenter(*view, 0, 2));
     EXPECT_EQ(view->selectedText(), "foo-bar.baz_1");
@@ -99,15 +101,55 @@ TEST_F(ViewTest, WordBoundsStopAtBlanksAndTheLastColumn) {
     EXPECT_EQ(view->selectedText(), "qux");
     mouse(*view, QEvent::MouseButtonRelease, cellCenter(*view, 1, 5), Qt::LeftButton, Qt::NoButton);
     EXPECT_EQ(view->selectedText(), "qux");
-    mouse(*view, QEvent::MouseButtonPress, cellCenter(*view, 0, 15), Qt::LeftButton, Qt::LeftButton);
+    const quint64 later = quint64(QGuiApplication::styleHints()->mouseDoubleClickInterval()) + 1;
+    mouse(*view, QEvent::MouseButtonPress, cellCenter(*view, 0, 15), Qt::LeftButton, Qt::LeftButton, later);
     EXPECT_FALSE(view->selStart().has_value());
-    mouse(*view, QEvent::MouseButtonRelease, cellCenter(*view, 0, 15), Qt::LeftButton, Qt::NoButton);
+    mouse(*view, QEvent::MouseButtonRelease, cellCenter(*view, 0, 15), Qt::LeftButton, Qt::NoButton, later);
 
     // A double click on a blank selects one position: no text, nothing copied.
     QGuiApplication::clipboard()->clear();
     doubleClick(*view, cellCenter(*view, 0, 13));
     EXPECT_FALSE(view->selectedText().has_value());
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "");
+}
+
+// A triple click selects the line and copies it: the whole line the program wrote, across the rows
+// it wrapped onto, and only that line; a third press too late or too far is a plain click.
+TEST_F(ViewTest, ATripleClickSelectsTheLine) {
+    auto view = makeQuietView();
+    const std::int64_t cols = view->terminal().cols();
+    const QByteArray longLine = "echo " + QByteArray(std::size_t(cols + 5), 'x') + " end";
+    feed(*view, "first line\r\n" + longLine + "\r\nlast line");
+    const auto tripleClick = [&](QPointF at, quint64 thirdAt) {
+        mouse(*view, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton, 100);
+        mouse(*view, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton, 150);
+        mouse(*view, QEvent::MouseButtonDblClick, at, Qt::LeftButton, Qt::LeftButton, 200);
+        mouse(*view, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton, 250);
+        mouse(*view, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton, thirdAt);
+        mouse(*view, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton, thirdAt + 50);
+    };
+    const quint64 soon = 300;
+    const quint64 late = 200 + quint64(QGuiApplication::styleHints()->mouseDoubleClickInterval()) + 1;
+
+    QGuiApplication::clipboard()->clear();
+    tripleClick(cellCenter(*view, 0, 3), soon);
+    EXPECT_EQ(view->selectedText(), "first line");
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "first line") << "copied on select";
+    // From the first row of a wrapped line, and from its second: the whole line, one piece.
+    for (int row : {1, 2}) {
+        tripleClick(cellCenter(*view, row, 2), soon);
+        EXPECT_EQ(view->selectedText(), QString::fromLatin1(longLine)) << row;
+    }
+    tripleClick(cellCenter(*view, 3, 8), soon);
+    EXPECT_EQ(view->selectedText(), "last line");
+    // Too late: the third press is a plain click and clears the selection.
+    tripleClick(cellCenter(*view, 0, 3), late);
+    EXPECT_FALSE(view->selStart().has_value());
+    // Too far from the double click: likewise.
+    doubleClick(*view, cellCenter(*view, 0, 3));
+    mouse(*view, QEvent::MouseButtonPress, cellCenter(*view, 3, 3), Qt::LeftButton, Qt::LeftButton);
+    EXPECT_FALSE(view->selStart().has_value());
+    mouse(*view, QEvent::MouseButtonRelease, cellCenter(*view, 3, 3), Qt::LeftButton, Qt::NoButton);
 }
 
 // Marks that stay with their base are part of the word, of the copied text and of what assistive

@@ -1,11 +1,14 @@
 // The download's rules: where an archive may come from, that a release without a trusted checksum
 // is refused, that a tampered archive is caught, and that no archive is left behind on a failure.
 #include "UpdaterTestSupport.h"
+#include "support/FullDisk.h"
 #include "updater/ChecksumFile.h"
 #include "updater/TrustedHost.h"
 #include "updater/UpdateChecker.h"
 
 #include <QTest>
+#include <cerrno>
+#include <cstring>
 #include <gtest/gtest.h>
 
 using namespace updatertest;
@@ -59,8 +62,13 @@ struct DownloadFixture : testing::Test {
         return {"v1.2.0", server.url("/download/" + kAsset), server.url("/download/" + kAsset + ".sha256"),
                 server.url("/download/" + kAsset + ".minisig")};
     }
+    // Where the archive goes, and how long the server may stay silent.
+    QString archiveFolder = temp.path();
+    int assetTimeoutMs = 5000;
     UpdateChecker::InstallResult download(const GitHubRelease& r, QList<double>* progress = nullptr) {
-        UpdateChecker checker(checkerOptions(server, temp.path()));
+        UpdateCheckerOptions options = checkerOptions(server, archiveFolder);
+        options.assetTimeoutMs = assetTimeoutMs;
+        UpdateChecker checker(options);
         std::optional<UpdateChecker::InstallResult> result;
         checker.downloadAndInstall(
             r, runningInstall(root),
@@ -140,6 +148,37 @@ TEST_F(DownloadFixture, aChecksumThatCannotBeFetchedLeavesNoArchiveBehind) {
     EXPECT_EQ(errorOf(download(release_)).domain, UpdateError::kNetworkDomain);
     EXPECT_TRUE(leftArchives().isEmpty());
     EXPECT_TRUE(entriesStartingWith(installParent.path(), "Dunmar_").isEmpty());
+}
+
+// A download that fails says what happened: a redirect the updater will not follow, a server gone
+// quiet, a disk without room. Qt's own word for the first two is "Operation canceled", and the
+// last one was "Download failed" and nothing more.
+TEST_F(DownloadFixture, aFailedDownloadSaysWhatHappened) {
+    server.setRoute("/download/" + kAsset, {302, {}, true, "Location: https://evil.example/x.tar.gz\r\n"});
+    UpdateError error = errorOf(download(release()));
+    EXPECT_EQ(error.domain, UpdateError::kNetworkDomain);
+    EXPECT_EQ(error.message, "redirect to evil.example refused");
+    EXPECT_TRUE(leftArchives().isEmpty());
+
+    server.setRoute("/download/" + kAsset, {200, "the first bytes", true, {}, true});
+    assetTimeoutMs = 300;
+    error = errorOf(download(release()));
+    EXPECT_EQ(error.domain, UpdateError::kNetworkDomain);
+    EXPECT_EQ(error.message, "timed out: no data for 0.3 s");
+    EXPECT_TRUE(leftArchives().isEmpty());
+
+    // Larger than the 4 KiB a disk without a mount of its own allows (see FullDisk).
+    serve(kAsset, QByteArray(64 * 1024, 'x'));
+    FullDisk disk;
+    disk.fill();
+    archiveFolder = disk.path();
+    assetTimeoutMs = 5000;
+    error = errorOf(download(release()));
+    disk.release();
+    EXPECT_EQ(error.code, updatecode::kDownloadFailed);
+    const char* reason = std::strerror(disk.isRealFileSystem() ? ENOSPC : EFBIG);
+    EXPECT_EQ(error.message, QStringLiteral("Download failed: ") + QString::fromLocal8Bit(reason));
+    EXPECT_TRUE(disk.files().isEmpty()) << "a part of the archive was left behind";
 }
 
 TEST_F(DownloadFixture, progressIsReportedOnlyWhenTheServerAnnouncesALength) {

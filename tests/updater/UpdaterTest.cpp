@@ -171,9 +171,26 @@ TEST_F(UpdaterFixture, theNewCopyRemovesTheBackupOnlyOnceItsWindowHasBeenUp) {
     start(runningInstall(root), backup);
     host->windowShown = false;
     updater->applicationDidFinishLaunching();
-    testsupport::drainEvents();
+    // Twice the time a copy needs to count as up passes in the copy's own looks at its health.
+    ASSERT_TRUE(testsupport::waitForTimerStartedBefore(2 * 500 + Updater::kHealthPollMs));
     EXPECT_TRUE(QFileInfo::exists(backup)) << "no window yet: the way back stays";
     host->windowShown = true;
+    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(backup), 10000);
+    EXPECT_TRUE(entriesStartingWith(installParent.path(), "Dunmar_").isEmpty());
+}
+
+// A drop-down terminal is often put away right after it appears: a copy whose window came up and
+// went again at once, with its loop turning on, is as well as one that stays in front, and its
+// update is kept.
+TEST_F(UpdaterFixture, aWindowPutAwayRightAfterItCameUpStillMakesTheNewCopyHealthy) {
+    const QString backup = installParent.filePath(kBackupPrefix + "X");
+    makeInstall(backup, kAppIdentifier, "1.0.0");
+    start(runningInstall(root), backup);
+    host->windowShown = true;
+    updater->applicationDidFinishLaunching();
+    // One look at its health finds the window up; then the user hides it.
+    ASSERT_TRUE(testsupport::waitForTimerStartedBefore(Updater::kHealthPollMs));
+    host->windowShown = false;
     QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(backup), 10000);
     EXPECT_TRUE(entriesStartingWith(installParent.path(), "Dunmar_").isEmpty());
 }
@@ -204,7 +221,8 @@ TEST_F(UpdaterFixture, aNewCopyThatCannotStartIsRolledBackAndTheOldOneSaysWhy) {
     updater = std::make_unique<Updater>(std::move(recording), std::move(options));
     host->windowShown = false;
     updater->applicationDidFinishLaunching();
-    testsupport::drainEvents();
+    // Several looks at the window pass while it is not up.
+    ASSERT_TRUE(testsupport::waitForTimerStartedBefore(3 * Updater::kHealthPollMs));
     EXPECT_TRUE(host->toasts.isEmpty()) << "said once the window is up";
     host->windowShown = true;
     QTRY_COMPARE_WITH_TIMEOUT(host->toasts.size(), 1, 10000);

@@ -98,9 +98,10 @@ void ReleaseServer::incomingConnection(qintptr socketDescriptor) {
         buffer->clear();
         const Route route = routes_.value(path, Route{404, "Not Found"});
         QByteArray head = "HTTP/1.1 " + QByteArray::number(route.status) + " Answer\r\nConnection: close\r\n";
-        if (route.announceLength) head += "Content-Length: " + QByteArray::number(route.body.size()) + "\r\n";
-        socket->write(head + "\r\n" + route.body);
-        socket->disconnectFromHost();
+        const qsizetype announced = route.body.size() + (route.stall ? 1000 : 0);
+        if (route.announceLength) head += "Content-Length: " + QByteArray::number(announced) + "\r\n";
+        socket->write(head + route.headers + "\r\n" + route.body);
+        if (!route.stall) socket->disconnectFromHost();
     });
     connect(socket, &QSslSocket::disconnected, socket, &QObject::deleteLater);
     socket->startServerEncryption();
@@ -257,29 +258,6 @@ QByteArray readFile(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return {};
     return file.readAll();
-}
-
-RecordingHost::RecordingHost(QString lockPath) {
-    if (lockPath.isEmpty()) return;
-    lockFd = ::open(QFile::encodeName(lockPath).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-    ::flock(lockFd, LOCK_EX | LOCK_NB);
-}
-
-RecordingHost::~RecordingHost() {
-    if (lockFd >= 0) ::close(lockFd);
-}
-
-void RecordingHost::showUpdateToast(const LocText& badge, const LocText& text, const QColor& badgeColor,
-                                    double dismissAfter, std::function<void()> onClick) {
-    toasts.append({badge(), text(), badgeColor, dismissAfter, std::move(onClick)});
-}
-
-void RecordingHost::releaseInstanceLock() {
-    if (lockFd >= 0) ::flock(lockFd, LOCK_UN);
-}
-
-void RecordingHost::retakeInstanceLock() {
-    if (lockFd >= 0) ::flock(lockFd, LOCK_EX | LOCK_NB);
 }
 
 } // namespace updatertest

@@ -3,6 +3,7 @@
 #include "updater/GitHubRelease.h"
 #include "updater/InstallManifest.h"
 #include "updater/UpdateChecker.h"
+#include "support/FakeUpdaterHost.h"
 #include "updater/UpdaterHost.h"
 
 #include <QByteArray>
@@ -32,9 +33,15 @@ const TestCertificates& testCertificates();
 class ReleaseServer : public QTcpServer {
 public:
     struct Route {
-        int status = 200;
+        Route(int status = 200, QByteArray body = {}, bool announceLength = true, QByteArray headers = {},
+              bool stall = false)
+            : status(status), body(std::move(body)), announceLength(announceLength), headers(std::move(headers)),
+              stall(stall) {}
+        int status;
         QByteArray body;
-        bool announceLength = true;
+        bool announceLength;
+        QByteArray headers; // further header lines, each ending in "\r\n" ("Location: ...")
+        bool stall;         // announces more than the body and then sends nothing, connection open
     };
     ReleaseServer();
     QUrl url(const QString& path) const;
@@ -99,40 +106,6 @@ QByteArray sha256Hex(const QString& path);
 void writeFile(const QString& path, const QByteArray& content);
 QByteArray readFile(const QString& path);
 
-// The controller as the updater's tests see it: what it was asked to show and do, and a real lock.
-class RecordingHost : public UpdaterHost {
-public:
-    struct Toast {
-        QString badge;
-        QString text;
-        QColor color;
-        double dismissAfter = 0;
-        std::function<void()> onClick;
-    };
-    explicit RecordingHost(QString lockPath = {});
-    ~RecordingHost() override;
-
-    void showUpdateToast(const LocText& badge, const LocText& text, const QColor& badgeColor,
-                         double dismissAfter, std::function<void()> onClick) override;
-    void showDownloadProgressToast(double fraction) override { progress.append(fraction); }
-    void dismissDownloadProgressToast() override { ++progressDismissed; }
-    bool autoCheckUpdates() const override { return autoCheck; }
-    bool isWindowShown() const override { return windowShown; }
-    bool hasUnsavedEditorTabs() const override { return unsavedEditors; }
-    void saveSessionForRelaunch() override { ++sessionSaves; }
-    void releaseInstanceLock() override;
-    void retakeInstanceLock() override;
-    void quitForRelaunch() override { ++quits; }
-
-    QList<Toast> toasts;
-    QList<double> progress;
-    int progressDismissed = 0;
-    bool autoCheck = true;
-    bool windowShown = true;
-    bool unsavedEditors = false;
-    int sessionSaves = 0;
-    int quits = 0;
-    int lockFd = -1;
-};
+using RecordingHost = testsupport::FakeUpdaterHost;
 
 } // namespace updatertest

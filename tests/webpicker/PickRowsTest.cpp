@@ -72,13 +72,13 @@ TEST_F(PickRows, HoverClickStyleAndMenu) {
     EXPECT_EQ(ui(*sidebar).feedbackLabel()->text(), "✓ Copied!");
     ASSERT_TRUE(QTest::qWaitFor([&] { return box->isStylesExpanded(); }, 15000));
     EXPECT_EQ(box->stylesText(), "16px Helvetica | rgb(255, 255, 255) bg:rgb(0, 0, 255)");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return box->height() == PickRowView::kOpenHeight; }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return box->height() == box->openHeight(); }, 15000));
     // A click on the open row closes it without copying.
     QApplication::clipboard()->clear();
     QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(40, 9));
     EXPECT_FALSE(box->isStylesExpanded());
     EXPECT_TRUE(QApplication::clipboard()->text().isEmpty());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return box->height() == PickRowView::kClosedHeight; }, 15000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return box->height() == box->closedHeight(); }, 15000));
 
     PickRowView* round = ui(*sidebar).pickRows()[1];
     QTest::mouseClick(round, Qt::LeftButton, {}, QPoint(40, 9));

@@ -1,14 +1,20 @@
 // The channel's liveness check against a websocket server that never answers a ping by itself, and
 // the browser launch's wait when no browser answers.
+#include "Chromium.h"
 #include "WebPickerTestSupport.h"
 
 #include "webpicker/BrowserLauncher.h"
+#include "webpicker/BrowserProfile.h"
 #include "webpicker/ChromeCDPClient.h"
 
+#include "localisation/Loc.h"
 #include "platform/Defaults.h"
+#include "support/QtWarnings.h"
 #include "support/Waits.h"
 
 #include <QCryptographicHash>
+#include <QFile>
+#include <QProcess>
 #include <QTcpServer>
 #include <QPointer>
 #include <QTcpSocket>
@@ -121,4 +127,77 @@ TEST(BrowserLaunch, WithNoBrowserAnsweringTheWaitShowsFourteenTexts) {
     EXPECT_EQ(done, 1);
     EXPECT_FALSE(testsupport::await<bool>([&](auto d) { client.isAvailable(d); }));
     qunsetenv(browser::kBrowserVariable);
+}
+
+// Another program on the picker's port, or another browser on its profile without that port, left
+// the launch alternating between waiting and "not reachable". The browser starts on a free port
+// instead (with that port's own profile), and the first text says why.
+TEST(BrowserLaunch, APortOrProfileHeldElsewhereIsNamedAndAFreePortTaken) {
+    QTemporaryDir dir;
+    QTemporaryDir runtime;
+    const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    qputenv(browser::kBrowserVariable, ("chromium " + testsupport::headlessFlags().join(' ')).toUtf8());
+    Defaults defaults(dir.filePath("defaults.json"));
+    const auto launch = [](ChromeCDPClient& client, QStringList& texts) {
+        client.setLaunchPollIntervalMs(250);
+        int done = 0;
+        client.launchChrome([&](const QString& text) { texts << text; }, [&] { ++done; });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return done > 0; }, 60000));
+        return testsupport::await<bool>([&](auto d) { client.isAvailable(d); });
+    };
+
+    // A program that takes connections on the port and never answers.
+    QTcpServer squatter;
+    ASSERT_TRUE(squatter.listen(QHostAddress::LocalHost, 0));
+    const int taken = squatter.serverPort();
+    {
+        // The program logs the change of port.
+        const qtwarnings::Expected logged(QStringLiteral("is taken by another program"));
+        ChromeCDPClient client(defaults);
+        client.setPortOverride(taken);
+        QStringList texts;
+        const bool up = launch(client, texts);
+        const int used = client.debugPort();
+        const QString profile = browser::profileFolder(used).value_or(QString());
+        testsupport::killBrowsersWithProfile(profile);
+        EXPECT_NE(used, taken);
+        EXPECT_TRUE(up) << texts.join(" | ").toStdString();
+        ASSERT_FALSE(texts.isEmpty());
+        EXPECT_EQ(texts.first(), QString::fromStdString(Loc::pickerPortTaken(taken, used)));
+    }
+
+    // A browser on the picker's profile for a free port, started without the debugging port.
+    const int port = [] {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        return int(probe.serverPort());
+    }();
+    const QString held = browser::profileFolder(port).value_or(QString());
+    ASSERT_FALSE(held.isEmpty());
+    QProcess holder;
+    holder.setProgram("chromium");
+    holder.setArguments(testsupport::headlessFlags() + QStringList{"--user-data-dir=" + held, "about:blank"});
+    holder.setStandardOutputFile(QProcess::nullDevice());
+    holder.setStandardErrorFile(QProcess::nullDevice());
+    holder.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !browser::processesWithProfile(held).empty(); }, 30000));
+    {
+        const qtwarnings::Expected logged(QStringLiteral("holds the picker's profile"));
+        ChromeCDPClient client(defaults);
+        client.setPortOverride(port);
+        QStringList texts;
+        const bool up = launch(client, texts);
+        const int used = client.debugPort();
+        testsupport::killBrowsersWithProfile(browser::profileFolder(used).value_or(QString()));
+        EXPECT_NE(used, port);
+        EXPECT_TRUE(up) << texts.join(" | ").toStdString();
+        ASSERT_FALSE(texts.isEmpty());
+        EXPECT_EQ(texts.first(), QString::fromStdString(Loc::pickerProfileTaken(used)));
+    }
+    holder.kill();
+    holder.waitForFinished(10000);
+    testsupport::killBrowsersWithProfile(held);
+    qunsetenv(browser::kBrowserVariable);
+    qputenv("XDG_RUNTIME_DIR", savedRuntime);
 }

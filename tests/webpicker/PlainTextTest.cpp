@@ -1,9 +1,12 @@
 // The hostile texts from a real page, through every place of the sidebar that shows the page's
 // words: the console's result line, the status line with the page's address, the switcher's rows
-// with the pages' titles, and the address bar's remembered addresses.
+// with the pages' titles, the address bar's remembered addresses, and the pick rows.
 #include "ConnectedSidebar.h"
 #include "WebPickerTestSupport.h"
 #include "support/HostileText.h"
+#include "support/Waits.h"
+#include "webpicker/PickEntry.h"
+#include "webpicker/PickRowView.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -118,5 +121,37 @@ TEST(PlainTextUrlBar, RememberedAddressesShowEveryAmpersandAndNoMarkup) {
         const QList<QPushButton*> rows = rowsOf(ui(sidebar).suggestBox());
         ASSERT_EQ(rows.size(), 1);
         testsupport::expectMenuText(rows.front()->text(), "https://example.org/?q=" + raw);
+    }
+}
+
+// A pick's row shows the page's markup on one line and the page's computed style under it: both
+// draw exactly as their visible-escapes forms (the markup's line breaks and tabs read as spaces).
+TEST(PlainTextPickRows, MarkupAndStyleDrawAsTheirCharacters) {
+    for (const auto& [name, raw] : hostileTexts()) {
+        SCOPED_TRACE(name);
+        QString line = raw;
+        for (const QChar blank : {QLatin1Char('\n'), QLatin1Char('\r'), QLatin1Char('\t')})
+            line.replace(blank, QLatin1Char(' '));
+        auto entry = [](const QString& text) {
+            PickEntry pick;
+            pick.id = 1;
+            pick.html = text;
+            pick.color = QColor(255, 107, 107);
+            pick.hex = "#ff6b6b";
+            return pick;
+        };
+        PickRowView hostile(entry(raw));
+        PickRowView escaped(entry(plaintext::visibleEscapes(line)));
+        for (PickRowView* row : {&hostile, &escaped}) {
+            row->resize(300, PickRowView::kClosedHeight);
+            row->show();
+        }
+        EXPECT_EQ(hostile.markupLine(), plaintext::visibleEscapes(line));
+        EXPECT_EQ(hostile.grab().toImage(), escaped.grab().toImage()) << "markup";
+        hostile.showStyles(raw);
+        escaped.showStyles(plaintext::visibleEscapes(raw, plaintext::Lines::kept));
+        ASSERT_TRUE(testsupport::waitForAnimationsToEnd({&hostile, &escaped}));
+        EXPECT_EQ(hostile.stylesText(), plaintext::visibleEscapes(raw, plaintext::Lines::kept));
+        EXPECT_EQ(hostile.grab().toImage(), escaped.grab().toImage()) << "style";
     }
 }

@@ -1,12 +1,17 @@
 // The picker sidebar's display states and move buttons, without a browser.
+#include "chrome/ElidedLabel.h"
 #include "localisation/LanguageNotifier.h"
 #include "platform/Defaults.h"
 #include "support/Artifacts.h"
 #include "support/Waits.h"
 #include "support/WebPickerTestAccess.h"
+#include "webpicker/PickEntry.h"
+#include "webpicker/PickRowView.h"
 #include "webpicker/WebPickerSidebarView.h"
 
+#include <QCoreApplication>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -64,6 +69,48 @@ TEST_F(SidebarFixture, TheThreeDisplayStates) {
     EXPECT_EQ(sidebar.statusText(), "Not connected");
     EXPECT_FALSE(ui(sidebar).connectButton()->isHidden());
     EXPECT_TRUE(ui(sidebar).connectButton()->isEnabled());
+}
+
+// A long host (or "Navigate to a website" in a narrow sidebar) ends in "…" short of the Disconnect
+// button instead of running under it.
+TEST_F(SidebarFixture, TheStatusEndsBeforeDisconnect) {
+    sidebar.show();
+    for (const int width : {320, 240}) {
+        sidebar.resize(width, 420);
+        for (const QString& host : {QStringLiteral("a-rather-long-host-name.of-some.example.com"), QString()}) {
+            sidebar.showConnectedState(host, host.isEmpty());
+            QCoreApplication::processEvents();
+            auto* status = qobject_cast<chrome::ElidedLabel*>(ui(sidebar).statusLabel());
+            ASSERT_NE(status, nullptr);
+            const QRect disconnect = ui(sidebar).disconnectButton()->geometry();
+            EXPECT_LE(status->geometry().right() + 8, disconnect.left()) << width;
+            const QString shown = status->shownText();
+            EXPECT_LE(status->fontMetrics().horizontalAdvance(shown), status->width()) << shown.toStdString();
+            if (shown != sidebar.statusText()) {
+                EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+            }
+        }
+    }
+}
+
+// A pick row has room for its markup line at the desktop's font size, and the line stops short of
+// the remove button instead of running into it.
+TEST(PickRow, HasRoomForItsLine) {
+    PickEntry entry;
+    entry.id = 1;
+    entry.html = QStringLiteral("<button id=\"go\" class=\"btn primary\">Press me</button>");
+    entry.color = pickColorFor(1).color;
+    PickRowView row(entry);
+    row.resize(260, row.height());
+    row.show();
+    auto* line = row.findChild<QScrollArea*>();
+    ASSERT_NE(line, nullptr);
+    const int lineHeight = line->widget()->fontMetrics().height();
+    EXPECT_EQ(row.height(), row.closedHeight());
+    EXPECT_GE(row.closedHeight(), lineHeight + 8) << "the line is not cramped";
+    EXPECT_GE(line->height(), lineHeight) << "the line is not cut";
+    EXPECT_LE(line->geometry().right() + 8, row.removeButton()->geometry().left());
+    EXPECT_GE(row.openHeight(), row.closedHeight() + 2 * lineHeight);
 }
 
 TEST_F(SidebarFixture, MoveButtons) {

@@ -3,6 +3,7 @@
 #include "aiusage/AIUsageBadge.h"
 #include "aiusage/AIUsageManager.h"
 #include "aiusage/AIUsagePopoverController.h"
+#include "app/ToastService.h"
 #include "app/settings/SettingsApplier.h"
 #include "chrome/FooterBarView.h"
 #include "platform/Defaults.h"
@@ -12,7 +13,7 @@ namespace {
 
 class UsageServiceAdapter final : public UsageService {
 public:
-    UsageServiceAdapter(Defaults& defaults, QWidget* contentView, FooterBarView* footer)
+    UsageServiceAdapter(Defaults& defaults, QWidget* contentView, FooterBarView* footer, ToastService& toasts)
         : manager_(defaults), popover_(manager_) {
         AIUsageBadge* badge = nullptr;
         if (footer) {
@@ -22,6 +23,10 @@ public:
         }
         popover_.attach(contentView, badge);
         manager_.onUpdate = [this](const std::optional<AIUsageData>& data) { popover_.publish(data); };
+        manager_.onNotice = [&toasts](const QString& text) {
+            toasts.showGenericToast(QStringLiteral("AI"), text, QColor::fromRgbF(0.85f, 0.55f, 0.2f), 20.0,
+                                    QStringLiteral("usageNoticeToast"));
+        };
         manager_.loadCachedData();
         if (defaults.boolean(settings::kShowAIUsage))
             manager_.startPolling(usagePollInterval(defaults.integer(settings::kAIUsageRefreshIndex)));
@@ -42,6 +47,6 @@ private:
 } // namespace
 
 std::unique_ptr<UsageService> makeUsageService(Defaults& defaults, QWidget* contentView,
-                                               FooterBarView* footer) {
-    return std::make_unique<UsageServiceAdapter>(defaults, contentView, footer);
+                                               FooterBarView* footer, ToastService& toasts) {
+    return std::make_unique<UsageServiceAdapter>(defaults, contentView, footer, toasts);
 }

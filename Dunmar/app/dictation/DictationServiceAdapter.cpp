@@ -66,7 +66,7 @@ public:
     bool isShown() const override { return window_ && window_->isVisible(); }
 
     void pasteIntoPane(const QString& tabId, const QString& text) override {
-        for (TerminalView* view : workspace_.allTerminalViews()) {
+        for (TerminalView* view : workspace_.tabs().allTerminalViews()) {
             if (view && view->tabId() == tabId) {
                 view->pasteText(text);
                 return;
@@ -86,11 +86,13 @@ public:
 
     void showPermissionAlert() override {
         const QStringList settings = soundSettingsCommand();
-        auto* box = new QMessageBox(QMessageBox::Warning, qs(Loc::dictNoMicTitle()),
-                                    qs(Loc::dictNoMicMessage()), QMessageBox::NoButton, window_);
+        auto* box =
+            new QMessageBox(QMessageBox::Warning, qs(Loc::dictPermTitle()), qs(Loc::dictPermMsg()),
+                            QMessageBox::NoButton, window_);
         box->setAttribute(Qt::WA_DeleteOnClose);
         if (!settings.isEmpty()) {
-            QPushButton* open = box->addButton(qs(Loc::dictOpenSoundSettings()), QMessageBox::AcceptRole);
+            QPushButton* open =
+                box->addButton(qs(Loc::openSystemSettingsBtn()), QMessageBox::AcceptRole);
             QObject::connect(open, &QPushButton::clicked, box,
                              [settings] { QProcess::startDetached(settings.front(), settings.mid(1)); });
         }
@@ -100,12 +102,9 @@ public:
     }
 
     void showPushToTalkTip() override {
-        auto* box = new QMessageBox(
-            QMessageBox::Information, qs(Loc::dictPushToTalkTipTitle()),
-            qs(Loc::dictPushToTalkTipMessage(
-                pushToTalkKeyName(defaults_.integer(settings::kDictationPushToTalkKey)).toStdString(),
-                pushToTalkKeyName(defaults_.integer(settings::kDictationPushToTalkKey)).toStdString())),
-            QMessageBox::Ok, window_);
+        const QString key = pushtotalk::key(defaults_.integer(settings::kDictationPushToTalkKey)).name;
+        auto* box = new QMessageBox(QMessageBox::Information, qs(Loc::dictTipTitle()),
+                                    qs(Loc::dictTipMsg(key.toStdString())), QMessageBox::Ok, window_);
         box->setAttribute(Qt::WA_DeleteOnClose);
         // The session goes on recording while the tip is up: it must not take the keyboard from
         // the pane that will receive the text.

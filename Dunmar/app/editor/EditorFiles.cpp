@@ -123,7 +123,7 @@ void EditorFiles::openIntoActiveTab() {
         if (!tab) return;
         if (loaded) {
             bindFile(*tab, path);
-            self->workspace_.updateHeaderTabs();
+            self->workspace_.bars().showTabs();
             self->workspace_.saveSession();
         } else if (!error.isEmpty()) {
             self->showWarning(path, error);
@@ -168,7 +168,7 @@ bool EditorFiles::openInNewTab(const std::optional<QString>& path) {
                     return;
                 }
             }
-            self->workspace_.updateHeaderTabs();
+            self->workspace_.bars().showTabs();
             self->workspace_.saveSession();
         };
         LocText error;
@@ -192,7 +192,7 @@ bool EditorFiles::openInNewTab(const std::optional<QString>& path) {
         if (!self) return;
         if (TabState* t = tabOf()) {
             t->editorDirty = dirty;
-            self->workspace_.updateHeaderTabs();
+            self->workspace_.bars().showTabs();
         }
         self->recovery_.keeper().noteChange();
     };
@@ -200,7 +200,7 @@ bool EditorFiles::openInNewTab(const std::optional<QString>& path) {
     connect(editor, &QObject::destroyed, &recovery_.keeper(), &RecoveryKeeper::noteChange);
     editor->onSaveRequested = [self](std::function<void(bool)> done) {
         if (self)
-            self->saveTab(self->workspace_.activeTab(), false, std::move(done));
+            self->saveTab(self->workspace_.tabs().activeTab(), false, std::move(done));
         else
             done(false);
     };
@@ -220,11 +220,11 @@ bool EditorFiles::openInNewTab(const std::optional<QString>& path) {
 }
 
 void EditorFiles::saveActive() {
-    saveTab(workspace_.activeTab(), false, {});
+    saveTab(workspace_.tabs().activeTab(), false, {});
 }
 
 void EditorFiles::saveActiveAs() {
-    saveTab(workspace_.activeTab(), true, {});
+    saveTab(workspace_.tabs().activeTab(), true, {});
 }
 
 void EditorFiles::saveTab(int index, bool askForName, std::function<void(bool saved)> done) {
@@ -270,7 +270,7 @@ void EditorFiles::saveTab(int index, bool askForName, std::function<void(bool sa
             return finish(false);
         case EditorView::SaveResult::reloaded:
             saved.editorDirty = editor->isDirty();
-            workspace.updateHeaderTabs();
+            workspace.bars().showTabs();
             return finish(false);
         case EditorView::SaveResult::saved:
             break;
@@ -284,11 +284,11 @@ void EditorFiles::saveTab(int index, bool askForName, std::function<void(bool sa
                                    (!current.isEmpty() && *previousName == QFileInfo(current).fileName());
         if (automaticName) saved.customName = QFileInfo(path).fileName();
         // Under a name that has no preview, a preview on show could no longer be switched off.
-        if (saved.previewActive && !workspace.isTabPreviewable(now)) {
+        if (saved.previewActive && !(workspace.bars().isTabPreviewable && workspace.bars().isTabPreviewable(now))) {
             saved.editorView->hidePreview();
             saved.previewActive = false;
         }
-        workspace.updateHeaderTabs();
+        workspace.bars().showTabs();
         finish(true);
     });
 }
@@ -312,7 +312,7 @@ void EditorFiles::restoreTab(const session::RestoreTab& entry) {
             if (TabState* t = tabs.find(tabs.indexOfEditorView(editor))) {
                 bindFile(*t, path);
                 if (userName) t->customName = userName;
-                self->workspace_.updateHeaderTabs();
+                self->workspace_.bars().showTabs();
                 self->workspace_.saveSession();
             }
         };

@@ -15,7 +15,7 @@ public:
     EditorCommandsHostAdapter(Workspace& workspace, ToastService& toasts, QWidget* contentView, HeaderBarView* header)
         : workspace_(workspace), toasts_(toasts), contentView_(contentView), header_(header) {}
 
-    int activeTab() const override { return workspace_.activeTab(); }
+    int activeTab() const override { return workspace_.tabs().activeTab(); }
     int tabCount() const override { return workspace_.tabs().count(); }
     bool isEditorTab(int index) const override {
         const TabState* tab = workspace_.tabs().find(index);

@@ -122,7 +122,7 @@ void UnsavedTextRecovery::restore(const std::vector<recovery::Record>& records) 
     }
     // At once: the records now hold what the tabs hold.
     keeper_.writeNow();
-    workspace_.updateHeaderTabs();
-    workspace_.updateFooter();
+    workspace_.bars().showTabs();
+    workspace_.bars().showFooter();
     workspace_.saveSession();
 }

@@ -1,6 +1,7 @@
 #include "app/settings/PaneSettingsFromStore.h"
 
 #include "platform/Defaults.h"
+#include "platform/Shells.h"
 #include "settings/SettingsKeys.h"
 
 #include <QMetaType>
@@ -21,6 +22,12 @@ PaneSettings paneSettingsFrom(const Defaults& store) {
     pane.syntaxHighlighting = store.boolean(kSyntaxHighlighting);
     pane.promptTheme = store.object(kPromptTheme).isValid() ? store.string(kPromptTheme) : QStringLiteral("default");
     return pane;
+}
+
+QString defaultShellFrom(const Defaults& store) {
+    const QList<shells::Shell>& offered = shells::offered();
+    const qint64 index = store.integer(kDefaultShellIndex);
+    return offered[index >= 0 && index < offered.size() ? index : 0].path;
 }
 
 } // namespace settings

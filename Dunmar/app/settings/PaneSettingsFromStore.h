@@ -2,6 +2,8 @@
 
 #include "terminalview/PaneSettings.h"
 
+#include <QString>
+
 class Defaults;
 
 namespace settings {
@@ -10,5 +12,9 @@ namespace settings {
 // reads as the store reads it (the registered default), except that copying a selection stays on
 // and the prompt theme is "default" unless a theme is stored.
 PaneSettings paneSettingsFrom(const Defaults& store);
+
+// The shell of a new tab: the offered shell at "defaultShellIndex"; any other index gives the
+// first one.
+QString defaultShellFrom(const Defaults& store);
 
 } // namespace settings

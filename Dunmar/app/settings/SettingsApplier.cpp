@@ -301,11 +301,11 @@ PaneSettings SettingsApplier::paneSettings() const {
 
 void SettingsApplier::applyStoredToPanes() {
     const PaneSettings stored = paneSettings();
-    for (TerminalView* view : workspace_.allTerminalViews()) view->applySettings(stored);
+    for (TerminalView* view : workspace_.tabs().allTerminalViews()) view->applySettings(stored);
 }
 
 void SettingsApplier::updatePanes(const std::function<void(PaneSettings&)>& change) {
-    for (TerminalView* view : workspace_.allTerminalViews()) {
+    for (TerminalView* view : workspace_.tabs().allTerminalViews()) {
         PaneSettings pane = view->paneSettings();
         change(pane);
         view->applySettings(pane);
@@ -319,7 +319,7 @@ void SettingsApplier::applyColorTheme(qint64 index) {
     setBackdropMaterial(activeTheme.visualMaterial, lightAppearanceFor(index));
     setBackdropIntensity(store_.doubleValue(settings::kBlurIntensity));
     updatePanes([](PaneSettings& pane) { pane.palette = activePalette(); });
-    for (TerminalView* view : workspace_.allTerminalViews()) {
+    for (TerminalView* view : workspace_.tabs().allTerminalViews()) {
         view->markDirty();
         view->update();
     }
@@ -329,7 +329,7 @@ void SettingsApplier::followDesktopAppearance() {
     if (store_.integer(settings::kColorTheme) != 3) return;
     applyTheme(resolveSystemTheme());
     updatePanes([](PaneSettings& pane) { pane.palette = activePalette(); });
-    for (TerminalView* view : workspace_.allTerminalViews())
+    for (TerminalView* view : workspace_.tabs().allTerminalViews())
         if (view) view->update();
 }
 
@@ -369,7 +369,7 @@ void SettingsApplier::applyEditorTheme(EditorView* editor) {
 
 void SettingsApplier::typePromptTheme(const QString& name) {
     const QString command = settings::promptThemeCommand(name, shellConfigDir());
-    for (TerminalView* view : workspace_.allTerminalViews()) {
+    for (TerminalView* view : workspace_.tabs().allTerminalViews()) {
         // Only a shell waiting at its own prompt gets the line: typed into an editor, ssh or a
         // password prompt it would become text, a remote command or a password.
         if (!shellOwnsTerminal(view->masterFd(), view->childPid())) continue;

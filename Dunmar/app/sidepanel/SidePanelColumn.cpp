@@ -73,7 +73,7 @@ void SidePanelColumn::toggleWebPicker() {
 }
 
 void SidePanelColumn::showWebPickerSidebar() {
-    QWidget* parent = workspace_.activePageParent();
+    QWidget* parent = workspace_.pages().parent();
     if (!parent || webPickerSidebarView_) return;
     WebPickerSidebarView* panel = webPicker_.createSidebar(parent);
     const QPointer<SidePanelColumn> self(this);
@@ -123,7 +123,7 @@ void SidePanelColumn::toggleSSHManager() {
 }
 
 void SidePanelColumn::showSSHManager() {
-    QWidget* parent = workspace_.activePageParent();
+    QWidget* parent = workspace_.pages().parent();
     if (!parent || sshManagerView_) return;
     auto* panel = new SSHManagerView(defaults_, parent);
     panel->sidebarMenuHost = sidebarMenuHost_;
@@ -258,7 +258,7 @@ void SidePanelColumn::layoutColumn() {
         tab->gitPosition = GitPanelPosition::right;
         tab->gitRatio = out.ratio;
     }
-    workspace_.placeTabPages(geometry::flippedPixels(out.terminal, parentHeight));
+    workspace_.pages().place(geometry::flippedPixels(out.terminal, parentHeight));
 
     // The active tab's git panel and its divider, below the terminal or in the column.
     GitPanelDividerView* gitDivider = tab ? tab->gitDivider.data() : nullptr;

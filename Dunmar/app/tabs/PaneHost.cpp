@@ -25,8 +25,8 @@ bool PaneHost::perform(Action action) {
 
 // A pane switched its own shell: the tab's title and the footer's shell follow.
 void PaneHost::shellSwitched(TerminalView*) {
-    workspace_.updateHeaderTabs();
-    workspace_.updateFooter();
+    workspace_.bars().showTabs();
+    workspace_.bars().showFooter();
 }
 
 void PaneHost::ringBell(TerminalView* view) {

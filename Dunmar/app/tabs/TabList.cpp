@@ -80,3 +80,29 @@ QList<EditorView*> TabList::editorViews() const {
         if (tab.editorView) editors.append(tab.editorView);
     return editors;
 }
+
+QList<TerminalView*> TabList::allTerminalViews() const {
+    QList<TerminalView*> views;
+    for (const TabState& tab : tabs_) {
+        const SplitContainer* c = tab.splitContainer;
+        if (!c) continue;
+        views << c->primaryView();
+        if (c->secondaryView()) views << c->secondaryView();
+    }
+    return views;
+}
+
+TerminalView* TabList::activePane() const {
+    const TabState* tab = active();
+    if (!tab || !tab->termView) return nullptr;
+    const SplitContainer* c = tab->splitContainer;
+    if (c && c->isSplit() && !c->activePaneIsPrimary() && c->secondaryView()) return c->secondaryView();
+    return tab->termView;
+}
+
+bool TabList::isPaneOfActiveTab(const TerminalView* view) const {
+    const TabState* tab = active();
+    if (!view || !tab) return false;
+    if (tab->termView == view) return true;
+    return tab->splitContainer && tab->splitContainer->secondaryView() == view;
+}

@@ -49,6 +49,12 @@ public:
     const std::vector<TabState>& tabs() const { return tabs_; }
     // Every editor tab's view, in tab order.
     QList<EditorView*> editorViews() const;
+    // Every terminal pane: each tab's primary pane, then its second pane when split.
+    QList<TerminalView*> allTerminalViews() const;
+    // The pane with the keyboard in the active tab: its second pane when split and chosen.
+    TerminalView* activePane() const;
+    // Whether `view` is one of the active tab's panes.
+    bool isPaneOfActiveTab(const TerminalView* view) const;
 
     // Each per-tab value as one list in tab order, for code that reads a whole column at once
     // (the tab strip's titles, colours and bell marks).

@@ -31,6 +31,13 @@ QWidget* TabState::page() const {
     return editorView;
 }
 
+QList<TerminalView*> TabState::panes() const {
+    QList<TerminalView*> out;
+    if (termView) out << termView.data();
+    if (splitContainer && splitContainer->secondaryView()) out << splitContainer->secondaryView();
+    return out;
+}
+
 TabState TabState::terminal(TerminalView* view, SplitContainer* container, QColor color) {
     TabState tab;
     tab.termView = view;

@@ -42,6 +42,9 @@ struct TabState {
 
     // The widget that shows the tab: the split container, or an editor tab's editor view.
     QWidget* page() const;
+    // The tab's terminal panes: the primary one, then the second one when split; none for an
+    // editor tab.
+    QList<TerminalView*> panes() const;
 
     // A new terminal tab: unsplit, no git panel, the default shares.
     static TabState terminal(TerminalView* view, SplitContainer* container, QColor color);

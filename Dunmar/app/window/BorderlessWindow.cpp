@@ -41,7 +41,10 @@ void BorderlessWindow::setFrame(const QRect& frame) {
     if (activeEdge_ != edges::Edge::none && !isDetached && statusItemCenterX) {
         if (const std::optional<double> m = statusItemCenterX()) {
             // Only x changes, and x reads the same in both directions of y.
-            const QRectF kept = edges::keepUnderStatusItem(QRectF(f), *m);
+            const QScreen* shown = screen() ? screen() : QGuiApplication::primaryScreen();
+            const QRect bounds = shown ? shown->geometry() : QRect(f.x(), 0, f.width(), 1);
+            const QRectF kept = edges::keepUnderStatusItem(QRectF(f), *m, activeEdge_, bounds.x(),
+                                                           bounds.x() + bounds.width());
             f = geometry::toPixels(QRectF(kept.x(), f.y(), kept.width(), f.height()));
         }
     }

@@ -61,11 +61,15 @@ QRectF draggedFrame(Edge edge, const QRectF& start, double dx, double dy, const 
     return QRectF(x, y, w, h);
 }
 
-QRectF keepUnderStatusItem(const QRectF& frame, double m) {
+QRectF keepUnderStatusItem(const QRectF& frame, double m, Edge edge, double screenLeft, double screenRight) {
     constexpr double kReach = 30;
+    const bool movesLeft = edge == Edge::left || edge == Edge::topLeft || edge == Edge::bottomLeft;
+    const bool movesRight = edge == Edge::right || edge == Edge::topRight || edge == Edge::bottomRight;
     QRectF f = frame;
-    if (f.left() > m - kReach) f.setLeft(m - kReach); // the right edge stays
-    if (f.right() < m + kReach) f.setRight(m + kReach);
+    const double leftmost = std::max(m - kReach, screenLeft);
+    if (movesLeft && f.left() > leftmost) f.setLeft(leftmost); // the right edge stays
+    const double rightmost = std::min(m + kReach, screenRight);
+    if (movesRight && f.right() < rightmost) f.setRight(rightmost);
     return f;
 }
 

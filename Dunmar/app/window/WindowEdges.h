@@ -27,9 +27,12 @@ Qt::CursorShape cursorFor(Edge edge);
 // and the size never goes below `minSize`.
 QRectF draggedFrame(Edge edge, const QRectF& start, double dx, double dy, const QSizeF& minSize);
 
-// A docked window being resized keeps the tray icon's centre `m` at least 30 inside both side
-// edges: the left edge never passes m - 30, the right edge always reaches m + 30.
-QRectF keepUnderStatusItem(const QRectF& frame, double m);
+// A docked window being resized by `edge` keeps the tray icon's centre `m` at least 30 inside the
+// sides it moves: a dragged left edge never passes m - 30, a dragged right edge always reaches
+// m + 30, but neither is pushed past the screen's sides (`screenLeft`, `screenRight`), which an icon
+// near the end of a panel would ask for. A side the drag does not move stays where it is: a drag of
+// the bottom edge changes neither x nor the width.
+QRectF keepUnderStatusItem(const QRectF& frame, double m, Edge edge, double screenLeft, double screenRight);
 
 // The target of a double click on a zone, with `vf` the visible frame of the window's screen and
 // `a` the tray icon's x (or the window's middle when unknown). Detached: the left or right half,

@@ -1,5 +1,10 @@
 #include "app/workspace/RunningProgram.h"
 
+#include "chrome/AlertSheetView.h"
+#include "localisation/Loc.h"
+#include "localisation/LocBinding.h"
+#include "terminalview/TerminalView.h"
+
 #include <QFile>
 #include <unistd.h>
 
@@ -14,4 +19,28 @@ std::optional<QString> foregroundProgramName(int masterFd, pid_t shellPid) {
     if (comm.open(QIODevice::ReadOnly)) name = QString::fromUtf8(comm.readAll()).trimmed();
     if (name.isEmpty()) name = QStringLiteral("%1").arg(foreground);
     return name;
+}
+
+std::optional<QString> runningProgram(const QList<TerminalView*>& panes) {
+    for (const TerminalView* pane : panes)
+        if (pane)
+            if (std::optional<QString> name = foregroundProgramName(pane->masterFd(), pane->childPid()))
+                return name;
+    return std::nullopt;
+}
+
+void askBeforeEndingPrograms(QWidget* sheetHost, const QList<TerminalView*>& panes,
+                             std::function<void()> proceed) {
+    const std::optional<QString> program = runningProgram(panes);
+    if (!program || !sheetHost) {
+        proceed();
+        return;
+    }
+    // Cancel is the default: a Return typed in haste keeps the program.
+    const AlertSheetView::Answer end{.label = qs(Loc::programRunningEnd()), .onChoose = std::move(proceed)};
+    const AlertSheetView::Answer cancel{
+        .label = qs(Loc::cancel()), .accent = true, .isDefault = true, .isCancel = true};
+    AlertSheetView::show(sheetHost, qs(Loc::programRunningTitle()),
+                         QString::fromStdString(Loc::programRunningMessage(program->toStdString())),
+                         {end, cancel});
 }

@@ -1,10 +1,24 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <sys/types.h>
+
+class QWidget;
+class TerminalView;
 
 // The program a pane's shell is running in the foreground of its terminal (vim, less, a build),
 // by the name the kernel keeps for it; none while the shell itself has the terminal, or when the
 // terminal or the shell is gone.
 std::optional<QString> foregroundProgramName(int masterFd, pid_t shellPid);
+
+// The program other than the shell that one of `panes` runs in the foreground, if any.
+std::optional<QString> runningProgram(const QList<TerminalView*>& panes);
+
+// Nothing a user runs in a pane is ended behind their back: runs `proceed` at once when none of
+// `panes` runs a program (or there is no `sheetHost` to ask over), else after the user agreed to
+// end it in a question over `sheetHost`; nothing happens when they cancel.
+void askBeforeEndingPrograms(QWidget* sheetHost, const QList<TerminalView*>& panes,
+                             std::function<void()> proceed);

@@ -4,25 +4,25 @@
 #include "app/session/SessionRestore.h"
 #include "app/session/SessionStore.h"
 #include "app/tabs/EditorTabFiles.h"
+#include "app/tabs/TabBars.h"
 #include "app/tabs/TabList.h"
 #include "app/tabs/TabObserver.h"
+#include "app/tabs/TabPages.h"
 #include "app/window/BellPreviewInset.h"
 #include "app/window/WindowHost.h"
+#include "app/workspace/MissingShellNotice.h"
 #include "bell/BellHost.h"
 #include "terminalview/PaneSettings.h"
 
 #include <QObject>
 #include <QPointer>
-#include <QSet>
 #include <QStringList>
 #include <functional>
 #include <optional>
 
 class BellManager;
-class BorderlessWindow;
 class ContentView;
 class Defaults;
-class EditorView;
 class FooterBarView;
 class HeaderBarView;
 class QWidget;
@@ -32,18 +32,17 @@ class TerminalViewHost;
 class ToastService;
 class WindowState;
 
-// The open tabs: terminal tabs with their splits, editor tabs, the order and the active one, the
-// saved tabs across starts, and the state the header's tab strip and the footer show of them. The
-// controller makes one, hands it the content view with its header and footer once the window is
-// built, and routes the commands of the menus, keys and buttons to it. The bell asks it about the
-// tabs and, through the window's state it is given, about the window.
+// The open tabs: terminal tabs with their splits and shells, the order and the active one, showing,
+// switching and closing them, and the saved tabs across starts. Its parts keep the pages in the
+// content view (`TabPages`) and push the tabs' state into the header and footer (`TabBars`); the
+// editor tabs' files, each tab's git panel and the panes' questions belong to the owners it is
+// handed (`EditorTabFiles`, `TabObserver`, `TerminalViewHost`). The controller makes one, hands it
+// the content view with its header and footer once the window is built, and routes the commands of
+// the menus, keys and buttons to it. The bell asks it about the tabs and, through the window's
+// state it is given, about the window.
 class Workspace : public QObject, public BellHost, public WindowHost {
     Q_OBJECT
 public:
-    static constexpr int kNewPageFadeMs = 200;
-    static constexpr int kClosePageFadeMs = 150;
-    static constexpr int kSwitchFadeMs = 150;
-
     Workspace(Defaults& defaults, ToastService& toasts, const WindowState& window, QObject* parent = nullptr);
     ~Workspace() override;
 
@@ -77,8 +76,6 @@ public:
     std::function<void(std::function<void()> onCancelled)> onLastShellEnded = [](std::function<void()>) {};
     // Another tab is shown: a scrollback search ends.
     std::function<void()> onTabSwitched = [] {};
-    // Whether editor tab `index` offers a preview of its file.
-    std::function<bool(int index)> isTabPreviewable = [](int) { return false; };
     // The saved tabs carry the window's frame and the side-panel column's state with them.
     std::function<void(session::SessionSnapshot&)> onSaveWindowState = [](session::SessionSnapshot&) {};
     std::function<void(const session::RestorePlan&)> onRestoreWindowState = [](const session::RestorePlan&) {
@@ -104,23 +101,30 @@ public:
     BellPreviewInset& bellPreviewInset() { return bellPreviewInset_; }
     const BellPreviewInset& bellPreviewInset() const { return bellPreviewInset_; }
 
+    // ---- The tabs, their pages and what the bars show of them ---------------------------------------
     TabList& tabs() { return tabs_; }
     const TabList& tabs() const { return tabs_; }
-    int activeTab() const { return tabs_.activeTab(); }
-    SessionStore& sessionStore() { return sessionStore_; }
+    // The pages in the content view, and what the header's strip and the footer show of the tabs
+    // (pushed in after every change).
+    TabPages& pages() { return pages_; }
+    TabBars& bars() { return bars_; }
 
     // ---- Tabs --------------------------------------------------------------------------------
-    // The shell of a new tab: "/bin/zsh", "/bin/bash" or "/bin/sh" by the setting
-    // "defaultShellIndex"; any other index gives "/bin/zsh".
-    QString defaultShell() const;
+    // A terminal tab with the default shell.
     void addTab();
     // Appends a terminal tab running `shell` in `cwd` (none: the view's default folder), coloured by
     // `colorHue` (none: a random hue), its history named `tabId` (none: a new one), and shows it.
     void createTab(const QString& shell, const std::optional<QString>& cwd = std::nullopt,
                    std::optional<double> colorHue = std::nullopt,
                    const std::optional<QString>& tabId = std::nullopt);
+    // Adds a new tab's page over the others, shows it with a fade and gives `focus` the keyboard;
+    // the page before it is hidden.
+    void presentTab(TabState tab, QWidget* focus);
     // Closes a tab, asking first when it is an editor with unsaved changes. The last tab stays.
     void closeTab(int index);
+    // Closes a tab without a question (the reset to defaults, an answered question). The last tab
+    // stays.
+    void closeTabWithoutAsking(int index);
     // The close command: the active tab, or with only one tab left, the window hides.
     void closeCurrentTab();
     void reorderTab(int from, int to);
@@ -131,14 +135,9 @@ public:
     void selectNextTab();
     // The header's rename: a name, or none for the default title. A stale index changes nothing.
     void renameTab(int index, const std::optional<QString>& name);
-    // The titles of the tab strip, in tab order.
-    QStringList tabTitles() const;
-    // The pane with the keyboard in the active tab: its second pane when split and chosen.
-    TerminalView* activePane() const;
-    // Whether `view` is one of the active tab's panes.
-    bool isPaneOfActiveTab(const TerminalView* view) const;
-    // Every terminal pane: each tab's primary pane, then its second pane when split.
-    QList<TerminalView*> allTerminalViews() const;
+    // Each shell gets its hang-up now; the tab list is empty after.
+    void releaseAllPanes();
+
     // ---- WindowHost: the keyboard, the cursor's look and the panes' sizes -------------------------
     // Gives the keyboard to the active tab's editor or terminal.
     void focusActivePage() override;
@@ -146,16 +145,6 @@ public:
     void focusTerminalOfActiveTab() override;
     void holdPaneSizes(bool hold) override;
     void repaintActivePane() override;
-    // Every page takes `frame`.
-    void placeTabPages(const QRect& frame);
-    // The content view's child that holds the active tab's page.
-    QWidget* activePageParent() const;
-    // Each shell gets its hang-up now; the tab list is empty after.
-    void releaseAllPanes();
-
-    // Adds a new tab's page over the others, shows it with a fade and gives `focus` the keyboard;
-    // the page before it is hidden.
-    void presentTab(TabState tab, QWidget* focus);
 
     // ---- Splits ------------------------------------------------------------------------------
     // Splits the active tab side by side (vertical) or one above the other, closes its split (asking
@@ -166,24 +155,13 @@ public:
     void switchSplitPane();
     // What the second pane's shell ending does: the split closes, the tab stays.
     std::function<void()> makeSecondaryExitHandler(SplitContainer* container, TerminalView* secondary);
-    void updateSplitButtonState();
 
-    // ---- Header and footer -------------------------------------------------------------------
-    void updateHeaderTabs();
-    void updateFooter();
+    // ---- Shells ------------------------------------------------------------------------------
     // The footer's shell buttons: restarts the active pane with the first, second or third shell.
     void switchShellOfActivePane(int shellIndex);
     // The menus' shell commands restart the active tab's primary pane, even while the second one
     // has the keyboard.
     void switchShellOfPrimaryPane(int shellIndex);
-
-    // ---- The reset to defaults ------------------------------------------------------------------
-    // Closes every split and gives each remaining pane an empty screen without scrollback.
-    void closeSplitsAndClearPanes();
-    // Closes the tabs after the first, but editors with unsaved changes, and shows the first.
-    void closeTabsForReset();
-    // The first tab's pane starts the default shell anew.
-    void restartFirstShell();
 
     // ---- Saved tabs --------------------------------------------------------------------------
     // Writes the open tabs, the active tab, the window frame and the side-panel state. Skipped
@@ -193,20 +171,7 @@ public:
     bool restoreSession();
 
 private:
-    void doCloseTab(int index);
-    void putOnTopOfPages(QWidget* page);
-    void hideAllPagesBut(int index);
-    void crossFade(QWidget* from, QWidget* to);
-    void focusWidget(QWidget* widget);
-    // The program other than the shell that one of `panes` runs in the foreground, if any.
-    static std::optional<QString> runningProgram(const QList<TerminalView*>& panes);
-    // Runs `proceed` at once when none of `panes` runs a program, else after the user agreed to
-    // end it; nothing happens when they cancel.
-    void askBeforeEndingPrograms(const QList<TerminalView*>& panes, std::function<void()> proceed);
-    static QList<TerminalView*> panesOf(const TabState& tab);
     void closeTerminalTab(int index);
-    // A shell that is not on this machine starts another one; the user is told once per shell.
-    void tellOnceIfShellMissing(const QString& wanted, const QString& running);
     // The last tab's shell ended and the user stayed: a new shell starts in the same pane.
     void restartEndedShell(TerminalView* pane);
     void switchShellOf(TerminalView* pane, int shellIndex);
@@ -216,7 +181,6 @@ private:
     void restoreTerminalTab(const session::RestoreTab& entry);
 
     Defaults& defaults_;
-    ToastService& toasts_;
     const WindowState& window_;
     TerminalViewHost* paneHost_ = nullptr;
     TabObserver* observer_ = nullptr;
@@ -224,9 +188,10 @@ private:
     BellManager* bell_ = nullptr;
     BellPreviewInset bellPreviewInset_;
     TabList tabs_;
+    TabPages pages_{tabs_};
+    TabBars bars_{tabs_};
+    MissingShellNotice missingShell_;
     SessionStore sessionStore_;
+    ToastService& toasts_;
     ContentView* contentView_ = nullptr;
-    HeaderBarView* headerView_ = nullptr;
-    FooterBarView* footerView_ = nullptr;
-    QSet<QString> shellsToldMissing_;
 };

@@ -36,7 +36,7 @@ bool Workspace::isWindowOnCurrentDesktop() const {
 }
 
 bool Workspace::isPaneOnShow(const BellPane& pane) const {
-    return isPaneOfActiveTab(viewOf(pane));
+    return tabs_.isPaneOfActiveTab(viewOf(pane));
 }
 
 std::optional<int> Workspace::tabIndexOfPrimaryPane(const BellPane& pane) const {
@@ -51,14 +51,14 @@ QString Workspace::tabCustomName(int index) const {
 }
 
 QString Workspace::tabShownName(int index) const {
-    return tabTitles().value(index);
+    return shownTabTitles(tabs_).value(index);
 }
 
 bool Workspace::markTabBell(int index) {
     TabState* tab = tabs_.find(index);
     if (!tab) return false;
     tab->hasBell = true;
-    updateHeaderTabs();
+    bars_.showTabs();
     return true;
 }
 

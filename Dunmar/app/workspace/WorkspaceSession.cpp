@@ -78,8 +78,8 @@ bool Workspace::restoreSession() {
         onPagesChanged();
         onRestoreWindowState(*plan);
     }
-    updateHeaderTabs();
-    updateFooter();
+    bars_.showTabs();
+    bars_.showFooter();
     saveSession();
     return !tabs_.isEmpty();
 }

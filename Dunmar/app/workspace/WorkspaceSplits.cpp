@@ -1,5 +1,7 @@
 // Split panes: a second shell beside or below the first one in the active tab.
 #include "app/tabs/TerminalBellPane.h"
+#include "app/window/ContentView.h"
+#include "app/workspace/RunningProgram.h"
 #include "app/workspace/Workspace.h"
 #include "bell/BellManager.h"
 #include "chrome/HeaderBarView.h"
@@ -26,12 +28,12 @@ void Workspace::toggleSplit(bool vertical) {
         // The other way round: both sessions stay, only the layout turns.
         if (c->isVerticalSplit() != vertical) {
             c->setOrientation(vertical);
-            headerView_->setSplitActive(vertical, true);
+            bars_.showSplitState();
             return;
         }
         const QPointer<Workspace> self(this);
         askBeforeEndingPrograms(
-            {c->secondaryView()}, [self, container = QPointer<SplitContainer>(c), vertical] {
+            contentView_, {c->secondaryView()}, [self, container = QPointer<SplitContainer>(c), vertical] {
                 if (!self || !container || !container->isSplit() || container->isVerticalSplit() != vertical)
                     return;
                 if (TerminalView* removed = container->unsplit()) {
@@ -39,9 +41,9 @@ void Workspace::toggleSplit(bool vertical) {
                     if (removed->childPid() >= 1) ::kill(removed->childPid(), SIGHUP);
                     discardPane(removed);
                 }
-                self->focusWidget(container->primaryView());
-                self->updateFooter();
-                self->headerView_->setSplitActive(vertical, false);
+                TabPages::focus(container->primaryView());
+                self->bars_.showFooter();
+                self->bars_.showSplitState();
             });
         return;
     }
@@ -55,9 +57,9 @@ void Workspace::toggleSplit(bool vertical) {
     TerminalView* secondary = newPane(frame, primary->currentShell(), folder, QString());
     secondary->onShellExit = makeSecondaryExitHandler(c, secondary);
     c->split(vertical, secondary);
-    focusWidget(secondary);
-    updateFooter();
-    headerView_->setSplitActive(vertical, true);
+    TabPages::focus(secondary);
+    bars_.showFooter();
+    bars_.showSplitState();
 }
 
 void Workspace::switchSplitPane() {
@@ -66,7 +68,7 @@ void Workspace::switchSplitPane() {
     if (!c || !c->isSplit() || !c->secondaryView()) return;
     const bool primaryActive = c->activePaneIsPrimary();
     TerminalView* target = primaryActive ? c->secondaryView() : c->primaryView();
-    focusWidget(target);
+    TabPages::focus(target);
     c->setActivePane(!primaryActive);
     if (c->onFocusChanged) c->onFocusChanged(target);
 }
@@ -81,18 +83,8 @@ std::function<void()> Workspace::makeSecondaryExitHandler(SplitContainer* contai
             self->bell().paneClosed(TerminalBellPane::of(removed));
             discardPane(removed);
         }
-        self->focusWidget(container->primaryView());
-        self->updateFooter();
-        self->updateSplitButtonState();
+        TabPages::focus(container->primaryView());
+        self->bars_.showFooter();
+        self->bars_.showSplitState();
     };
-}
-
-void Workspace::updateSplitButtonState() {
-    if (!headerView_) return;
-    const TabState* tab = tabs_.active();
-    const SplitContainer* c = tab ? tab->splitContainer.data() : nullptr;
-    if (c && c->isSplit())
-        headerView_->setSplitActive(c->isVerticalSplit(), true);
-    else
-        headerView_->resetSplitButtons();
 }

@@ -4,6 +4,8 @@
 #include "app/tabs/TabArithmetic.h"
 #include "app/tabs/TerminalBellPane.h"
 #include "app/window/ContentView.h"
+#include "app/settings/PaneSettingsFromStore.h"
+#include "app/workspace/RunningProgram.h"
 #include "app/workspace/Workspace.h"
 #include "bell/BellManager.h"
 #include "chrome/ChromeAnimation.h"
@@ -21,21 +23,16 @@
 #include <QFileInfo>
 #include <csignal>
 
-namespace {
-
-const QString& kDefaultShellIndex = settings::kDefaultShellIndex;
-
-} // namespace
-
 Workspace::Workspace(Defaults& defaults, ToastService& toasts, const WindowState& window, QObject* parent)
-    : QObject(parent), defaults_(defaults), toasts_(toasts), window_(window), sessionStore_(defaults) {}
+    : QObject(parent), defaults_(defaults), window_(window), missingShell_(toasts), sessionStore_(defaults),
+      toasts_(toasts) {}
 
 Workspace::~Workspace() = default;
 
 void Workspace::attach(ContentView* content, HeaderBarView* header, FooterBarView* footer) {
     contentView_ = content;
-    headerView_ = header;
-    footerView_ = footer;
+    pages_.attach(header);
+    bars_.attach(header, footer);
 }
 
 TerminalView* Workspace::newPane(const QRect& frame, const QString& shell, const QString& cwd,
@@ -45,14 +42,8 @@ TerminalView* Workspace::newPane(const QRect& frame, const QString& shell, const
     return new TerminalView(paneHost_, frame, shell, cwd, tabId, settings);
 }
 
-QString Workspace::defaultShell() const {
-    const QList<shells::Shell>& offered = shells::offered();
-    const qint64 index = defaults_.integer(kDefaultShellIndex);
-    return offered[index >= 0 && index < offered.size() ? index : 0].path;
-}
-
 void Workspace::addTab() {
-    createTab(defaultShell());
+    createTab(settings::defaultShellFrom(defaults_));
 }
 
 void Workspace::createTab(const QString& shell, const std::optional<QString>& cwd,
@@ -86,17 +77,16 @@ void Workspace::createTab(const QString& shell, const std::optional<QString>& cw
     // Until the shell runs, its folder is the one this program was started in; the title is read
     // again once the shell has printed its first output.
     view->onShellReady = [self] {
-        if (self) self->updateHeaderTabs();
+        if (self) self->bars_.showTabs();
     };
 
-    tellOnceIfShellMissing(shell, view->currentShell());
+    missingShell_.tellOnce(shell, view->currentShell());
 
     auto* container = new SplitContainer(frame, view, &defaults_, contentView_);
     container->onFocusChanged = [self](TerminalView*) {
-        if (self) self->updateFooter();
+        if (self) self->bars_.showFooter();
     };
-    presentTab(TabState::terminal(view, container, tabColorForHue(colorHue.value_or(randomTabHue()))),
-                  view);
+    presentTab(TabState::terminal(view, container, tabColorForHue(colorHue.value_or(randomTabHue()))), view);
 }
 
 void Workspace::presentTab(TabState tab, QWidget* focus) {
@@ -106,18 +96,12 @@ void Workspace::presentTab(TabState tab, QWidget* focus) {
         if (observer_) observer_->tabHidden(*previous);
     }
     tabs_.append(std::move(tab));
-
-    page->setGeometry(pageFrame());
-    chrome::setWidgetAlpha(page, 0);
-    page->show();
-    putOnTopOfPages(page);
-    focusWidget(focus);
-    chrome::fadeWidget(page, 1.0, kNewPageFadeMs, chrome::easeOutCurve());
+    pages_.fadeIn(page, pageFrame(), focus);
 
     if (observer_) observer_->tabShown(*tabs_.active());
-    updateSplitButtonState();
-    updateHeaderTabs();
-    updateFooter();
+    bars_.showSplitState();
+    bars_.showTabs();
+    bars_.showFooter();
     onPagesChanged();
     saveSession();
 }
@@ -143,18 +127,18 @@ void Workspace::closeTab(int index) {
                 if (i < 0) return;
                 if (!self->editorFiles_) return;
                 self->editorFiles_->saveTab(i, false, [self, indexNow](bool saved) {
-                    if (saved && indexNow() >= 0) self->doCloseTab(indexNow());
+                    if (saved && indexNow() >= 0) self->closeTabWithoutAsking(indexNow());
                 });
             },
             [self, indexNow] {
                 const int i = indexNow();
-                if (i >= 0) self->doCloseTab(i);
+                if (i >= 0) self->closeTabWithoutAsking(i);
             },
             [] {});
         return;
     }
     if (tab.type == TabType::editor)
-        doCloseTab(index);
+        closeTabWithoutAsking(index);
     else
         closeTerminalTab(index);
 }
@@ -163,14 +147,14 @@ void Workspace::closeTerminalTab(int index) {
     const TabState& tab = tabs_.at(index);
     // The answer comes later; the tab is found again by its first pane.
     const QPointer<Workspace> self(this);
-    askBeforeEndingPrograms(panesOf(tab), [self, pane = QPointer<TerminalView>(tab.termView)] {
+    askBeforeEndingPrograms(contentView_, tab.panes(), [self, pane = QPointer<TerminalView>(tab.termView)] {
         if (!self) return;
         const int now = pane ? self->tabs_.indexOfTerminalView(pane) : -1;
-        if (now >= 0) self->doCloseTab(now);
+        if (now >= 0) self->closeTabWithoutAsking(now);
     });
 }
 
-void Workspace::doCloseTab(int index) {
+void Workspace::closeTabWithoutAsking(int index) {
     if (!tabmath::canClose(index, tabs_.count())) return;
     {
         // The closed panes' bell previews go with them; one on show is dismissed.
@@ -184,29 +168,17 @@ void Workspace::doCloseTab(int index) {
     if (!removed) return;
     if (observer_) observer_->tabClosed(*removed, false);
 
-    hideAllPagesBut(tabs_.activeTab());
-    if (QWidget* page = tabs_.active() ? tabs_.active()->page() : nullptr) {
-        page->show();
-        chrome::setWidgetAlpha(page, 0);
-        chrome::fadeWidget(page, 1.0, kNewPageFadeMs, chrome::easeOutCurve());
-    }
-
+    pages_.showActiveAfterClose();
     // The closed page fades out above the others and goes; releasing its views ends their shells.
-    if (QPointer<QWidget> closed = removed->page()) {
-        closed->setAttribute(Qt::WA_TransparentForMouseEvents);
-        putOnTopOfPages(closed);
-        chrome::fadeWidget(closed, 0.0, kClosePageFadeMs, chrome::easeInCurve(), [closed] {
-            if (closed) closed->deleteLater();
-        });
-    }
+    pages_.fadeOutAndDelete(removed->page());
 
     focusActivePage();
     // The tab that takes the closed one's place picks up what goes with it, as a switch does.
     if (TabState* active = tabs_.active(); active && wasOnShow && observer_) observer_->tabShown(*active);
     onPagesChanged();
-    updateSplitButtonState();
-    updateHeaderTabs();
-    updateFooter();
+    bars_.showSplitState();
+    bars_.showTabs();
+    bars_.showFooter();
     saveSession();
 }
 
@@ -221,7 +193,7 @@ void Workspace::reorderTab(int from, int to) {
     if (!tabs_.move(from, to)) return;
     // No page moves: the pages lie on one another and only the active one shows.
     bell().tabsReordered();
-    updateHeaderTabs();
+    bars_.showTabs();
     saveSession();
 }
 
@@ -235,49 +207,17 @@ void Workspace::switchToTab(int index) {
     QWidget* to = now.page();
     for (const TabState& tab : tabs_.tabs())
         if (QWidget* page = tab.page(); page && page != from && page != to) page->hide();
-    crossFade(from, to);
+    pages_.crossFade(from, to);
 
     onPagesChanged();
     if (observer_) observer_->tabShown(now);
-    updateSplitButtonState();
+    bars_.showSplitState();
     focusActivePage();
     onTabSwitched();
     now.hasBell = false;
-    updateHeaderTabs();
+    bars_.showTabs();
     if (now.type == TabType::editor && now.editorView) now.editorView->setInputMode(now.editorMode);
-    updateFooter();
-}
-
-void Workspace::crossFade(QWidget* from, QWidget* to) {
-    if (to) {
-        to->show();
-        putOnTopOfPages(to);
-        chrome::setWidgetAlpha(to, 0);
-        chrome::fadeWidget(to, 1.0, kSwitchFadeMs, chrome::easeInOutCurve());
-    }
-    if (!from || from == to) return;
-    const QPointer<Workspace> self(this);
-    chrome::fadeWidget(from, 0.0, kSwitchFadeMs, chrome::easeInOutCurve(),
-                       [self, page = QPointer<QWidget>(from)] {
-                           if (!self || !page) return;
-                           // Switching back within the fade made this page the active one again: it stays
-                           // shown.
-                           const TabState* active = self->tabs_.active();
-                           if (active && active->page() == page) return;
-                           page->hide();
-                           chrome::setWidgetAlpha(page, 1.0);
-                       });
-}
-
-void Workspace::putOnTopOfPages(QWidget* page) {
-    // The pages lie below everything else of the window: the header was made before any of them,
-    // and the version label, the toasts, the bell preview and the alerts lie above the header.
-    if (headerView_) page->stackUnder(headerView_);
-}
-
-void Workspace::hideAllPagesBut(int index) {
-    for (int i = 0; i < tabs_.count(); ++i)
-        if (QWidget* page = tabs_.at(i).page(); page && i != index) page->hide();
+    bars_.showFooter();
 }
 
 void Workspace::selectPreviousTab() {
@@ -295,7 +235,7 @@ void Workspace::renameTab(int index, const std::optional<QString>& name) {
     if (!tab) return;
     tab->customName = name && !name->isEmpty() ? name : std::nullopt;
     bell().tabsReordered();
-    updateHeaderTabs();
+    bars_.showTabs();
     saveSession();
 }
 
@@ -303,74 +243,33 @@ void Workspace::focusActivePage() {
     const TabState* tab = tabs_.active();
     if (!tab) return;
     if (tab->type == TabType::editor && tab->editorView)
-        focusWidget(tab->editorView->keyboardTarget());
+        TabPages::focus(tab->editorView->keyboardTarget());
     else if (tab->termView)
-        focusWidget(tab->termView);
-}
-
-void Workspace::focusWidget(QWidget* widget) {
-    if (widget) widget->setFocus(Qt::OtherFocusReason);
+        TabPages::focus(tab->termView);
 }
 
 void Workspace::releaseAllPanes() {
     for (int i = 0; i < tabs_.count(); ++i) {
-        delete tabs_.at(i).page();
         if (observer_) observer_->tabClosed(tabs_.at(i), true);
+        delete tabs_.at(i).page();
     }
     tabs_ = TabList();
 }
 
-TerminalView* Workspace::activePane() const {
-    const TabState* tab = tabs_.active();
-    if (!tab || !tab->termView) return nullptr;
-    const SplitContainer* c = tab->splitContainer;
-    if (c && c->isSplit() && !c->activePaneIsPrimary() && c->secondaryView()) return c->secondaryView();
-    return tab->termView;
-}
-
-QList<TerminalView*> Workspace::allTerminalViews() const {
-    QList<TerminalView*> views;
-    for (const TabState& tab : tabs_.tabs()) {
-        const SplitContainer* c = tab.splitContainer;
-        if (!c) continue;
-        views << c->primaryView();
-        if (c->secondaryView()) views << c->secondaryView();
-    }
-    return views;
-}
-
 void Workspace::focusTerminalOfActiveTab() {
     if (const TabState* tab = tabs_.active(); tab && tab->termView) {
-        focusWidget(tab->termView);
+        TabPages::focus(tab->termView);
         tab->termView->update();
     }
 }
 
 void Workspace::holdPaneSizes(bool hold) {
-    for (TerminalView* view : allTerminalViews())
+    for (TerminalView* view : tabs_.allTerminalViews())
         if (view) view->setSuppressResize(hold);
 }
 
 void Workspace::repaintActivePane() {
-    if (TerminalView* pane = activePane()) pane->update();
-}
-
-void Workspace::placeTabPages(const QRect& frame) {
-    for (const TabState& tab : tabs_.tabs())
-        if (QWidget* page = tab.page()) page->setGeometry(frame);
-}
-
-QWidget* Workspace::activePageParent() const {
-    const TabState* tab = tabs_.active();
-    QWidget* page = tab ? tab->page() : nullptr;
-    return page ? page->parentWidget() : nullptr;
-}
-
-bool Workspace::isPaneOfActiveTab(const TerminalView* view) const {
-    const TabState* tab = tabs_.active();
-    if (!view || !tab) return false;
-    if (tab->termView == view) return true;
-    return tab->splitContainer && tab->splitContainer->secondaryView() == view;
+    if (TerminalView* pane = tabs_.activePane()) pane->update();
 }
 
 void Workspace::restartEndedShell(TerminalView* pane) {
@@ -379,17 +278,7 @@ void Workspace::restartEndedShell(TerminalView* pane) {
     pane->switchShell(pane->currentShell());
     const QString notice = QStringLiteral("\x1b[2m%1\x1b[0m\r\n").arg(qs(Loc::shellRestarted()));
     pane->terminal().process(std::string_view(notice.toStdString()));
-    updateHeaderTabs();
-    updateFooter();
+    bars_.showTabs();
+    bars_.showFooter();
 }
 
-void Workspace::tellOnceIfShellMissing(const QString& wanted, const QString& running) {
-    if (running.isEmpty() || wanted == running || shellsToldMissing_.contains(wanted)) return;
-    shellsToldMissing_.insert(wanted);
-    const std::string wantedName = QFileInfo(wanted).fileName().toStdString();
-    const std::string runningName = QFileInfo(running).fileName().toStdString();
-    toasts_.showGenericToast(
-        Loc::toastShell, [wantedName, runningName] { return Loc::shellMissing(wantedName, runningName); },
-        QColor::fromRgbF(0.9f, 0.6f, 0.2f), ToastService::kDefaultDismissAfter,
-        QStringLiteral("shellMissingToast"));
-}

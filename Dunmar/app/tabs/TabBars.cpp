@@ -1,0 +1,68 @@
+#include "app/tabs/TabBars.h"
+
+#include "app/tabs/TabList.h"
+#include "app/tabs/TabTitle.h"
+#include "chrome/FooterBarView.h"
+#include "chrome/HeaderBarView.h"
+#include "platform/ProcessCwd.h"
+
+#include <QDir>
+
+QStringList shownTabTitles(const TabList& tabs) {
+    return tabTitles(
+        tabs,
+        [&tabs](int i) -> std::optional<QString> {
+            const TerminalView* view = tabs.at(i).termView;
+            if (!view || view->childPid() < 1) return std::nullopt;
+            return cwdForPid(view->childPid());
+        },
+        QDir::homePath());
+}
+
+void TabBars::attach(HeaderBarView* header, FooterBarView* footer) {
+    header_ = header;
+    footer_ = footer;
+}
+
+void TabBars::showTabs() {
+    if (!header_) return;
+    QList<QColor> colors;
+    QList<bool> bells;
+    for (const TabState& tab : tabs_.tabs()) {
+        colors << tab.color;
+        bells << tab.hasBell;
+    }
+    header_->updateTabs(tabs_.count(), tabs_.activeTab(), shownTabTitles(tabs_), colors, bells);
+    const TabState* active = tabs_.active();
+    const bool isEditor = active && active->type == TabType::editor;
+    header_->setFileButtonsVisible(isEditor);
+    const bool previewable = isEditor && isTabPreviewable && isTabPreviewable(tabs_.activeTab());
+    header_->setPreviewButtonVisible(previewable);
+    if (previewable) header_->setPreviewActive(active->previewActive);
+}
+
+void TabBars::showFooter() {
+    if (!footer_) return;
+    const TabState* tab = tabs_.active();
+    if (!tab) return;
+    const bool isEditor = tab->type == TabType::editor;
+    footer_->setEditorMode(isEditor);
+    if (isEditor) {
+        footer_->setActiveEditorMode(tab->editorMode);
+        return;
+    }
+    const TerminalView* pane = tabs_.activePane();
+    if (!pane) return;
+    // A pane without a running shell leaves the footer as it was.
+    if (pane->childPid() >= 1) footer_->update(pane->currentShell(), pane->childPid());
+}
+
+void TabBars::showSplitState() {
+    if (!header_) return;
+    const TabState* tab = tabs_.active();
+    const SplitContainer* c = tab ? tab->splitContainer.data() : nullptr;
+    if (c && c->isSplit())
+        header_->setSplitActive(c->isVerticalSplit(), true);
+    else
+        header_->resetSplitButtons();
+}

@@ -1,0 +1,108 @@
+// The open tabs on their own: real shells in real panes, with stand-ins for the window's state, the
+// panes' owner and the owner of what belongs to each tab. No controller.
+#include "app/workspace/Workspace.h"
+
+#include "AppTestSupport.h"
+#include "app/ToastService.h"
+#include "app/window/ContentView.h"
+#include "chrome/FooterBarView.h"
+#include "chrome/HeaderBarView.h"
+#include "platform/Defaults.h"
+#include "support/FakeEditorTabFiles.h"
+#include "support/FakeTabObserver.h"
+#include "support/FakeTerminalViewHost.h"
+#include "support/FakeWindowState.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+using Event = testsupport::FakeTabObserver::Event;
+
+class WorkspaceAlone : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        defaults = std::make_unique<Defaults>(dir.filePath("defaults.json"));
+        // bash starts quickly and exists everywhere the tests run.
+        defaults->setValue("defaultShellIndex", 1);
+        content = std::make_unique<ContentView>();
+        content->resize(800, 500);
+        workspace = std::make_unique<Workspace>(*defaults, toasts, window);
+        workspace->setPaneHost(panes);
+        workspace->setTabObserver(observer);
+        workspace->setEditorFiles(files);
+        workspace->attach(content.get(), new HeaderBarView(content.get()), new FooterBarView(content.get()));
+        workspace->pageFrame = [this] { return content->rect(); };
+    }
+    void TearDown() override {
+        workspace->releaseAllPanes();
+        workspace.reset();
+        content.reset();
+    }
+
+    // Opens a terminal tab and waits for its shell, so that closing it asks nothing.
+    QPointer<QWidget> open() {
+        workspace->addTab();
+        const TabState* tab = workspace->tabs().active();
+        EXPECT_TRUE(tab && apptest::waitForShell(tab->termView));
+        return tab ? tab->page() : nullptr;
+    }
+    // What the observer heard since the last look.
+    QList<Event> heard() { return std::exchange(observer.events, {}); }
+
+    QTemporaryDir dir;
+    std::unique_ptr<Defaults> defaults;
+    ToastService toasts;
+    testsupport::FakeWindowState window;
+    testsupport::FakeTerminalViewHost panes;
+    testsupport::FakeTabObserver observer;
+    testsupport::FakeEditorTabFiles files;
+    std::unique_ptr<ContentView> content;
+    std::unique_ptr<Workspace> workspace;
+};
+
+} // namespace
+
+TEST_F(WorkspaceAlone, WhatBelongsToATabHearsItGoAndComeBack) {
+    const QPointer<QWidget> first = open();
+    EXPECT_EQ(heard(), (QList<Event>{{"shown", first}}));
+    const QPointer<QWidget> second = open();
+    EXPECT_EQ(heard(), (QList<Event>{{"hidden", first}, {"shown", second}}));
+    workspace->switchToTab(0);
+    EXPECT_EQ(heard(), (QList<Event>{{"hidden", second}, {"shown", first}}));
+
+    // A tab in the background goes alone; the tab on show going brings the next one on show.
+    const QPointer<QWidget> third = open();
+    heard();
+    workspace->closeTab(1);
+    EXPECT_EQ(heard(), (QList<Event>{{"closed", second}}));
+    workspace->closeTab(1);
+    EXPECT_EQ(heard(), (QList<Event>{{"closed", third}, {"shown", first}}));
+
+    // The end of the program lets every tab's parts go at once.
+    workspace->releaseAllPanes();
+    EXPECT_EQ(heard(), (QList<Event>{{"released", first}}));
+    EXPECT_TRUE(workspace->tabs().isEmpty());
+}
+
+TEST_F(WorkspaceAlone, TheSavedTabsComeBackWithTheirPartsHandedToTheirOwners) {
+    const QString notes = dir.filePath("notes.md");
+    defaults->setValue(
+        "sessionTabs",
+        QVariantList{
+            QVariantMap{{"shell", "/bin/bash"}, {"cwd", dir.path()}, {"gitPosition", "bottom"}},
+            QVariantMap{{"type", "editor"}, {"editorURL", notes}},
+        });
+    ASSERT_TRUE(workspace->restoreSession());
+
+    // The terminal tab is the workspace's own; what goes with it is told to its owner.
+    ASSERT_EQ(workspace->tabs().count(), 1);
+    const QPointer<QWidget> terminal = workspace->tabs().at(0).page();
+    EXPECT_EQ(heard(), (QList<Event>{{"shown", terminal}, {"restored", terminal}}));
+    // The editor tab is the files': opened there, not here.
+    ASSERT_EQ(files.restored.size(), 1);
+    EXPECT_EQ(files.restored[0].editorPath, notes);
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+// The program as the palette sees it: a shown window with its content view, a settings store, plain
+// answers a test sets, and the calls and toasts in order.
+
+#include "actions/Action.h"
+#include "palette/PaletteHost.h"
+#include "platform/Defaults.h"
+
+#include <QColor>
+#include <QList>
+#include <QPair>
+#include <QStringList>
+#include <QVariant>
+#include <QWidget>
+#include <optional>
+#include <vector>
+
+namespace testsupport {
+
+class FakePaletteHost : public PaletteHost {
+public:
+    struct Toast {
+        QString badge, text, identifier;
+        QColor color;
+        double dismissAfter = 0;
+    };
+
+    explicit FakePaletteHost(Defaults& defaults) : defaults_(defaults) {
+        window.resize(800, 500);
+        content = new QWidget(&window);
+        content->resize(800, 500);
+    }
+
+    QWidget* mainWindow() const override { return const_cast<QWidget*>(&window); }
+    QWidget* contentView() const override { return content; }
+    bool isWindowVisible() const override { return window.isVisible(); }
+    void activateAfterSnap() override { calls << QStringLiteral("activateAfterSnap"); }
+    void perform(Action action) override { calls << QString::fromLatin1(actions::name(action)); }
+    void toggleHorizont() override { calls << QStringLiteral("toggleHorizont"); }
+    void toggleVertical() override { calls << QStringLiteral("toggleVertical"); }
+    int tabCount() const override { return tabs; }
+    TerminalView* activeTerminalView() const override { return terminal; }
+    Defaults& defaults() override { return defaults_; }
+    void applySetting(const QString& key, const QVariant& value) override {
+        calls << QStringLiteral("applySetting %1").arg(key);
+        applied << qMakePair(key, value);
+        // What the store held when the setting was applied.
+        storedWhenApplied << defaults_.object(key);
+    }
+    void setCursorStyle(int style) override { calls << QStringLiteral("setCursorStyle %1").arg(style); }
+    void manualCheckForUpdate() override { calls << QStringLiteral("manualCheckForUpdate"); }
+    void installPendingUpdate() override { calls << QStringLiteral("installPendingUpdate"); }
+    std::optional<QString> pendingReleaseTag() const override { return releaseTag; }
+    void showToast(const LocText& badge, const LocText& text, const QColor& color, double dismissAfter,
+                   const QString& identifier) override {
+        toasts.push_back({badge(), text(), identifier, color, dismissAfter});
+    }
+
+    QWidget window;
+    QWidget* content = nullptr;
+    QStringList calls;
+    QList<QPair<QString, QVariant>> applied;
+    QVariantList storedWhenApplied;
+    std::vector<Toast> toasts;
+    int tabs = 1;
+    TerminalView* terminal = nullptr;
+    std::optional<QString> releaseTag;
+
+private:
+    Defaults& defaults_;
+};
+
+} // namespace testsupport
