@@ -204,7 +204,7 @@ void GitPanelActions::saveTokenClicked(const QString& typed) {
     github.setToken(token, [self, token](bool kept) {
         if (!self || kept) return;
         const std::optional<QString>& current = self->model_.github().token();
-        if (current && *current == token) self->showFeedback(qs(Loc::tokenNotKept()), false);
+        if (current && *current == token) self->showFeedback(Loc::tokenNotKept, false);
     });
     github.fetchUser([self](UserLookup lookup) {
         if (!self) return;

@@ -152,9 +152,10 @@ void UpdateChecker::downloadAndInstall(const GitHubRelease& release, const Runni
     QFile::remove(archive);
     // A file that cannot be made or written (a full disk) says why, in the system's words.
     const auto writeFailed = [](const QFile& failed) {
-        return UpdateError::checker(updatecode::kDownloadFailed, [reason = failed.errorString()] {
-            return qs(Loc::updDownloadFailed()) + QStringLiteral(": ") + reason;
-        });
+        return UpdateError::checker(updatecode::kDownloadFailed,
+                                    LocText([reason = failed.errorString().toStdString()] {
+                                        return Loc::updDownloadFailed() + ": " + reason;
+                                    }));
     };
     if (!file->open(QIODevice::WriteOnly)) {
         finishUpdate(writeFailed(*file));

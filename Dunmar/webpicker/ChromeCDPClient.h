@@ -130,7 +130,7 @@ private:
     void pollUntilAvailable(int attempts, int intervalMs, std::function<void(LocText)> onStatus,
                             std::function<void()> done);
     void openChrome();
-    void startOnAFreePort(int port, const browser::ProfileHolders& holders, std::function<void(QString)> onStatus,
+    void startOnAFreePort(int port, const browser::ProfileHolders& holders, std::function<void(LocText)> onStatus,
                           std::function<void()> done);
     void takeMessage(const QString& text);
     void handleMessage(const QJsonDocument& doc);

@@ -157,14 +157,14 @@ TEST_F(DownloadFixture, aFailedDownloadSaysWhatHappened) {
     server.setRoute("/download/" + kAsset, {302, {}, true, "Location: https://evil.example/x.tar.gz\r\n"});
     UpdateError error = errorOf(download(release()));
     EXPECT_EQ(error.domain, UpdateError::kNetworkDomain);
-    EXPECT_EQ(error.message, "redirect to evil.example refused");
+    EXPECT_EQ(error.message(), "redirect to evil.example refused");
     EXPECT_TRUE(leftArchives().isEmpty());
 
     server.setRoute("/download/" + kAsset, {200, "the first bytes", true, {}, true});
     assetTimeoutMs = 300;
     error = errorOf(download(release()));
     EXPECT_EQ(error.domain, UpdateError::kNetworkDomain);
-    EXPECT_EQ(error.message, "timed out: no data for 0.3 s");
+    EXPECT_EQ(error.message(), "timed out: no data for 0.3 s");
     EXPECT_TRUE(leftArchives().isEmpty());
 
     // Larger than the 4 KiB a disk without a mount of its own allows (see FullDisk).
@@ -177,7 +177,7 @@ TEST_F(DownloadFixture, aFailedDownloadSaysWhatHappened) {
     disk.release();
     EXPECT_EQ(error.code, updatecode::kDownloadFailed);
     const char* reason = std::strerror(disk.isRealFileSystem() ? ENOSPC : EFBIG);
-    EXPECT_EQ(error.message, QStringLiteral("Download failed: ") + QString::fromLocal8Bit(reason));
+    EXPECT_EQ(error.message(), QStringLiteral("Download failed: ") + QString::fromLocal8Bit(reason));
     EXPECT_TRUE(disk.files().isEmpty()) << "a part of the archive was left behind";
 }
 

@@ -52,7 +52,7 @@ EditorFiles::EditorFiles(Workspace& workspace, ToastService& toasts, QObject* pa
             tab.customName = qs(Loc::editorTabName());
             renamed = true;
         }
-        if (renamed) workspace_.updateHeaderTabs();
+        if (renamed) workspace_.bars().showTabs();
     });
 }
 
