@@ -56,7 +56,6 @@ public:
     // The usage monitor's badge; the footer takes it over and sets its onClick. Replaces an earlier
     // one. Shown only while the owner says so (by the "showAIUsage" setting).
     void setUsageBadge(UsageBadge* badge);
-    UsageBadge* usageBadge() const { return usageBadge_; }
     // Shows or hides the badge, and places the shells after it again.
     void setUsageBadgeShown(bool shown);
 

@@ -56,6 +56,14 @@ void EditorTextView::keyPressEvent(QKeyEvent* event) {
     QPlainTextEdit::keyPressEvent(event);
 }
 
+void EditorTextView::replaceRange(int from, int length, const QString& text) {
+    QTextCursor cursor = textCursor();
+    cursor.setPosition(from);
+    cursor.setPosition(from + length, QTextCursor::KeepAnchor);
+    cursor.insertText(text);
+    setTextCursor(cursor);
+}
+
 void EditorTextView::insertNewline() {
     QTextCursor cursor = textCursor();
     const QTextBlock line = cursor.block();

@@ -36,6 +36,8 @@ public:
 
     // Return with auto-indent.
     void insertNewline();
+    // Replaces [from, from + length) as typed text would: an undoable edit, the caret after it.
+    void replaceRange(int from, int length, const QString& text);
     void updateBracketHighlight();
     const std::vector<textsearch::Range>& bracketHighlightRanges() const { return bracketRanges_; }
 

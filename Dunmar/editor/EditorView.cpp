@@ -13,10 +13,8 @@
 
 #include <QApplication>
 #include <QFileInfo>
-#include <QLabel>
 #include <QPainter>
 #include <QSvgRenderer>
-#include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextDocument>
 #include <QTimer>
@@ -24,20 +22,6 @@
 #include <utility>
 
 namespace {
-
-// The strip that names the current nano or vim mode: translucent black with a faint line on top.
-class ModeBar : public QWidget {
-public:
-    using QWidget::QWidget;
-    qreal alpha = 0.35;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.fillRect(rect(), QColor::fromRgbF(0, 0, 0, static_cast<float>(alpha)));
-        p.fillRect(QRect(0, 0, width(), 1), chrome::white(1.0, 0.1));
-    }
-};
 
 // An SVG drawing on a page: a 16 px margin, the drawing centred at the top with its proportions,
 // never larger than it asks to be unless the page is smaller.
@@ -100,21 +84,23 @@ EditorView::EditorView(QWidget* parent) : QWidget(parent) {
         if (self) ++self->editCount_;
     });
 
-    textView_->installEventFilter(this);
-    textView_->viewport()->installEventFilter(this);
-
     gutter_ = new LineGutterView(this);
     gutter_->setTextView(textView_);
 
-    auto* bar = new ModeBar(this);
-    modeBar_ = bar;
-    modeBarLabel_ = new QLabel(bar);
-    modeBarLabel_->setFont(chrome::monoFont(10, QFont::Medium));
-    modeBarLabel_->setAlignment(Qt::AlignCenter);
-    modeBar_->hide();
+    modes_ = new EditorInputModes(*textView_, this);
+    modes_->isLoading = [self] { return self && self->isLoading(); };
+    find_ = new EditorFind(*textView_, this);
+    // The mode bar stays on top of whatever else comes or goes.
+    const auto relayout = [self] {
+        if (!self) return;
+        self->modes_->bar()->raise();
+        self->layoutChildren();
+    };
+    modes_->onBarShownOrHidden = relayout;
+    find_->onBarShownOrHidden = relayout;
 
     applyColors(fromEngine(kTerminalBackground), QColor::fromRgbF(0.85f, 0.85f, 0.9f));
-    modeBar_->raise();
+    modes_->bar()->raise();
     layoutChildren();
 }
 
@@ -313,8 +299,7 @@ void EditorView::applyColors(const QColor& bg, const QColor& fg) {
     palette.setColor(QPalette::Text, fg);
     textView_->setPalette(palette);
     const bool dark = bg.valueF() < 0.5f;
-    static_cast<ModeBar*>(modeBar_)->alpha = dark ? 0.35 : 0.12;
-    modeBar_->update();
+    modes_->setBarOnDarkPage(dark);
     storage_->setBaseFG(fg);
     gutter_->applyColors(dark);
 }
@@ -338,7 +323,7 @@ void EditorView::showPreview(const QString& html, const QUrl& baseUrl, const QCo
         preview_ = new QTextBrowser(this);
         preview_->setOpenExternalLinks(true);
         preview_->setFrameShape(QFrame::NoFrame);
-        preview_->stackUnder(modeBar_);
+        preview_->stackUnder(modes_->bar());
     }
     QPalette palette = preview_->palette();
     palette.setColor(QPalette::Text,
@@ -359,7 +344,7 @@ void EditorView::showSvgPreview(const QByteArray& svg, bool dark) {
     delete svgPreview_;
     auto* page = new SvgPage(svg, dark ? QColor(0x0d, 0x0d, 0x10) : QColor(0xf0, 0xf0, 0xf0), this);
     svgPreview_ = page;
-    page->stackUnder(modeBar_);
+    page->stackUnder(modes_->bar());
     page->setGeometry(rect());
     page->show();
     takeKeyboardFromText(page);
@@ -411,41 +396,16 @@ void EditorView::resizeEvent(QResizeEvent* event) {
 }
 
 void EditorView::layoutChildren() {
-    const int top = modeBar_->isHidden() ? 0 : kModeBarHeight;
-    const int findH = findBar_ ? kFindBarHeight : 0;
+    QWidget* modeBar = modes_->bar();
+    QWidget* findBar = find_->bar();
+    const int top = modeBar->isHidden() ? 0 : kModeBarHeight;
+    const int findH = findBar ? kFindBarHeight : 0;
     const int avail = std::max(height() - top - findH, 0);
     gutter_->setGeometry(0, top + findH, kGutterWidth, avail);
     textView_->setGeometry(kGutterWidth, top + findH, std::max(width() - kGutterWidth, 0), avail);
-    modeBar_->setGeometry(0, 0, width(), kModeBarHeight);
-    modeBarLabel_->setGeometry(modeBar_->rect());
-    if (findBar_) findBar_->setGeometry(0, top, width(), kFindBarHeight);
+    modeBar->setGeometry(0, 0, width(), kModeBarHeight);
+    if (findBar) findBar->setGeometry(0, top, width(), kFindBarHeight);
     if (preview_) preview_->setGeometry(rect());
     if (svgPreview_) svgPreview_->setGeometry(rect());
     if (loadingOverlay_) loadingOverlay_->setGeometry(rect());
-}
-
-// ---- Lines -----------------------------------------------------------------------------------
-
-int EditorView::caret() const {
-    return textView_->textCursor().position();
-}
-
-void EditorView::moveCaret(int position) {
-    QTextCursor cursor = textView_->textCursor();
-    cursor.setPosition(position);
-    textView_->setTextCursor(cursor);
-}
-
-ModeLine EditorView::lineAt(int position) const {
-    const QTextBlock block = textView_->document()->findBlock(position);
-    const bool hasBreak = block.next().isValid();
-    return {block.position(), block.length() - (hasBreak ? 0 : 1), hasBreak};
-}
-
-void EditorView::replaceRange(int from, int length, const QString& text) {
-    QTextCursor cursor = textView_->textCursor();
-    cursor.setPosition(from);
-    cursor.setPosition(from + length, QTextCursor::KeepAnchor);
-    cursor.insertText(text);
-    textView_->setTextCursor(cursor);
 }

@@ -3,13 +3,11 @@
 #include "chrome/AlertSheetView.h"
 #include "editor/DiskStamp.h"
 #include "editor/EditorAlertOverlay.h"
-#include "editor/EditorModes.h"
+#include "editor/EditorFind.h"
+#include "editor/EditorInputModes.h"
 #include "editor/EditorTextView.h"
 #include "editor/FileLoadTask.h"
-#include "editor/NanoMode.h"
 #include "editor/SyntaxLanguage.h"
-#include "editor/TextSearch.h"
-#include "editor/VimMode.h"
 #include "localisation/LocText.h"
 
 #include <QPointer>
@@ -19,16 +17,14 @@
 #include <optional>
 #include <vector>
 
-class FindReplaceBar;
 class LineGutterView;
-class QKeyEvent;
-class QLabel;
 class QTextBrowser;
 class SyntaxTextStorage;
 
 // The page of an editor tab: from the top, the mode bar of the nano and vim input modes (when one
 // is on), the find-and-replace bar (while it is open), then the line gutter beside the text view.
-// It owns the tab's text with its colours, the find state and the state of its input modes.
+// It owns the tab's text with its colours and its file, and places the parts that find in it
+// (finder()) and that give its keys the input modes' meaning (modes()).
 class EditorView : public QWidget {
     Q_OBJECT
 public:
@@ -42,9 +38,8 @@ public:
     EditorTextView* textView() const { return textView_; }
     SyntaxTextStorage* syntaxStorage() const { return storage_.get(); }
     LineGutterView* lineGutter() const { return gutter_; }
-    QWidget* modeBar() const { return modeBar_; }
-    QLabel* modeBarLabel() const { return modeBarLabel_; }
-    FindReplaceBar* findBar() const { return findBar_; }
+    EditorFind& finder() const { return *find_; }
+    EditorInputModes& modes() const { return *modes_; }
 
     // ---- Text and file ------------------------------------------------------------------------
     // The user's text, exactly as typed (see SyntaxTextStorage::text).
@@ -121,56 +116,17 @@ public:
     // (keys typed there must not change the text out of sight), else the text.
     QWidget* keyboardTarget() const;
 
-    // ---- Input modes ---------------------------------------------------------------------------
-    void setInputMode(EditorInputMode mode);
-    EditorInputMode inputMode() const { return inputMode_; }
-    void setVimMode(VimSubMode mode);
-    VimSubMode vimMode() const { return vim_.subMode(); }
-    bool isVimInsertMode() const { return vim_.subMode() == VimSubMode::insert; }
-    bool vimPendingColon() const { return vim_.pendingColon(); }
-    const VimMode& vim() const { return vim_; }
-    const NanoMode& nano() const { return nano_; }
-    void updateVimModeBar();
-    // nano's ^K: the line (with its line break) out of the text into the cut buffer, which then
-    // goes onto the clipboard.
-    void cutCurrentLine();
-    // A key the window hands to the input mode (vim's normal sub-mode, Escape in its insert
-    // sub-mode, nano's ^K and ^U); true when the mode took it.
-    bool handleModeKey(const QKeyEvent* event);
-    // What the colon commands ask of the tab's owner; without them the commands do nothing. The
-    // save runs `done` with whether the file was written, at once or after a question.
-    std::function<void(std::function<void(bool saved)> done)> onSaveRequested;
-    std::function<void()> onCloseRequested;
     // A file dropped on the text, to open in a tab of its own.
     std::function<void(const QString& path)> onOpenFile;
-
-    // ---- Find and replace ----------------------------------------------------------------------
-    void showFindBar();
-    void hideFindBar();
-    void performFind(const QString& query, bool forward);
-    void clearFindHighlights();
-    void replaceCurrentMatch(const QString& replacement);
-    void replaceAllMatches(const QString& query, const QString& replacement);
-    const std::vector<textsearch::Range>& findMatches() const { return findMatches_; }
-    int findMatchIndex() const { return findMatchIndex_; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    class ModeView;
-    ModeLine lineAt(int position) const;
-    int caret() const;
-    void moveCaret(int position);
-    // Replaces [from, from + length) as typed text would (undoable, an edit of the text).
-    void replaceRange(int from, int length, const QString& text);
     void layoutChildren();
     // `page` stands in for the text and takes the keyboard from it.
     void takeKeyboardFromText(QWidget* page);
-    // Applies what an input mode made of a key; true when the key was consumed.
-    bool applyModeResult(const ModeResult& result);
     void startBackgroundLoad(const QString& path, qint64 size, LoadDone done);
     // Stops the slices of a load under way and makes the text editable.
     void stopLoading();
@@ -198,23 +154,10 @@ private:
     EditorTextView* textView_ = nullptr;
     std::unique_ptr<SyntaxTextStorage> storage_;
     LineGutterView* gutter_ = nullptr;
-    QWidget* modeBar_ = nullptr;
-    QLabel* modeBarLabel_ = nullptr;
-    FindReplaceBar* findBar_ = nullptr;
+    EditorFind* find_ = nullptr;
+    EditorInputModes* modes_ = nullptr;
     QTextBrowser* preview_ = nullptr;
     QWidget* svgPreview_ = nullptr;
-
-    EditorInputMode inputMode_ = EditorInputMode::normal;
-    VimMode vim_;
-    NanoMode nano_;
-    // The last save a colon command asked for, for the q of :wq that follows it.
-    enum class ColonWrite { none, running, written };
-    ColonWrite colonWrite_ = ColonWrite::none;
-    bool closeWhenWritten_ = false;
-
-    std::vector<textsearch::Range> findMatches_;
-    int findMatchIndex_ = 0;
-    QString findQuery_; // what `findMatches_` were found for
 
     std::shared_ptr<FileLoadTask> loadTask_;
     QPointer<EditorAlertOverlay> loadingOverlay_;

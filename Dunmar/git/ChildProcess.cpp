@@ -3,6 +3,7 @@
 #include "platform/ProcessGroup.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QMutex>
 #include <QProcess>
 #include <QSet>
@@ -61,8 +62,32 @@ ChildRun runChild(const QString& program, const QStringList& args, const QString
         QMutexLocker lock(&running().mutex);
         running().groups.insert(pid);
     }
-    if (!process.waitForFinished(timeLimitMs) && process.state() != QProcess::NotRunning) {
-        run.timedOut = true;
+    // Output is taken as it comes, so that a child writing without end is stopped at the cap
+    // instead of filling memory until its time is up.
+    QElapsedTimer clock;
+    clock.start();
+    const auto takeOutput = [&] {
+        run.out += process.readAllStandardOutput();
+        run.err += process.readAllStandardError();
+        return run.out.size() <= kChildOutputLimit && run.err.size() <= kChildOutputLimit;
+    };
+    while (process.state() != QProcess::NotRunning) {
+        const qint64 left = timeLimitMs - clock.elapsed();
+        if (left <= 0) {
+            run.timedOut = true;
+            break;
+        }
+        // Waiting for the next piece of output (on each channel in turn) rather than for the end
+        // keeps what is read past the cap to a few pipe loads.
+        process.setReadChannel(process.readChannel() == QProcess::StandardOutput ? QProcess::StandardError
+                                                                                 : QProcess::StandardOutput);
+        process.waitForReadyRead(int(std::min<qint64>(left, 20)));
+        if (!takeOutput()) {
+            run.outputCut = true;
+            break;
+        }
+    }
+    if (process.state() != QProcess::NotRunning) {
         processgroup::killGroup(pid);
         process.waitForFinished(-1);
     }
@@ -70,8 +95,9 @@ ChildRun runChild(const QString& program, const QStringList& args, const QString
         QMutexLocker lock(&running().mutex);
         running().groups.remove(pid);
     }
-    run.out = process.readAllStandardOutput();
-    run.err = process.readAllStandardError();
-    if (!run.timedOut && process.exitStatus() == QProcess::NormalExit) run.exitCode = process.exitCode();
+    if (!run.outputCut) takeOutput();
+    run.out.truncate(kChildOutputLimit);
+    run.err.truncate(kChildOutputLimit);
+    if (!run.timedOut && !run.outputCut && process.exitStatus() == QProcess::NormalExit) run.exitCode = process.exitCode();
     return run;
 }

@@ -46,6 +46,8 @@ RepositorySnapshot takeRepositorySnapshot(const QString& cwd, const GitTimeLimit
         snap.statusError = !status.started ? status.launchError
                            : status.timedOut
                                ? qs(Loc::gitStatusTimedOut(std::to_string(limits.localMs / 1000)))
+                           : status.outputCut
+                               ? qs(Loc::gitStatusOutputCut(std::to_string(kChildOutputLimit >> 20)))
                                : firstLine(status.err);
     }
     snap.remotes = repoConfig.remotes;

@@ -279,6 +279,8 @@
     LOC_KEY(gitNoFolder)                                                                                     \
     LOC_FILL_KEY(gitTimedOut)                                                                                \
     LOC_FILL_KEY(gitStatusTimedOut)                                                                          \
+    LOC_FILL_KEY(gitOutputCut)                                                                               \
+    LOC_FILL_KEY(gitStatusOutputCut)                                                                         \
     LOC_KEY(settingsTitle)                                                                                   \
     LOC_KEY(paletteResetWindow)                                                                              \
     LOC_KEY(paletteHide)                                                                                     \

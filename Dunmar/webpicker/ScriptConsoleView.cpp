@@ -8,6 +8,7 @@
 #include "webpicker/WebPickerSidebarView.h"
 
 #include <QEasingCurve>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -64,14 +65,23 @@ void ScriptConsoleView::showAnswer(const ConsoleAnswer& answer) {
     setLabelColour(resultLabel_, answerColour(answer.kind));
     // One line, the page's text as the characters it is. An answer can be 64 Ki characters long:
     // only what the line could ever show is laid out (a glyph is hardly ever narrower than a quarter pixel),
-    // and a cut answer keeps its "… N more characters" in view with the cut in the middle.
+    // and a cut answer keeps its "… N more characters" whole in view.
     const int width = std::max(0, resultLabel_->width());
     const QString more = answer.more > 0 ? pagetext::moreCharacters(answer.more) : QString();
     const pagetext::Cut visible = pagetext::head(answer.text, 4 * qsizetype(width) + 16);
-    const QString shown = plaintext::visibleEscapes(visible.text) +
-                          (visible.more > 0 && more.isEmpty() ? QStringLiteral("…") : QString()) + more;
-    const Qt::TextElideMode mode = more.isEmpty() ? Qt::ElideRight : Qt::ElideMiddle;
-    resultLabel_->setText(width > 0 ? resultLabel_->fontMetrics().elidedText(shown, mode, width) : shown);
+    const QString text = plaintext::visibleEscapes(visible.text);
+    const QFontMetrics metrics = resultLabel_->fontMetrics();
+    if (width <= 0) {
+        resultLabel_->setText(text + (visible.more > 0 && more.isEmpty() ? QStringLiteral("…") : QString()) + more);
+    } else if (more.isEmpty()) {
+        resultLabel_->setText(metrics.elidedText(visible.more > 0 ? text + QStringLiteral("…") : text, Qt::ElideRight, width));
+    } else {
+        // The count is what the line is for: only the answer gives way, and the count's own "…"
+        // stands for the cut.
+        QString head = metrics.elidedText(text, Qt::ElideRight, std::max(0, width - metrics.horizontalAdvance(more)));
+        if (more.startsWith(QStringLiteral("…")) && head.endsWith(QStringLiteral("…"))) head.chop(1);
+        resultLabel_->setText(head + more);
+    }
     // The tooltip reads a few lines' worth and says how much more there is.
     const pagetext::Cut tip = pagetext::head(answer.text, kToolTipChars);
     const qint64 notInTip = tip.more + answer.more;

@@ -128,9 +128,7 @@ void WebPickerSidebarView::setupUI() {
     debugLink1_->setToolTip(loc("tooltipOpenInspect"));
     debugLink1_->setCursor(Qt::PointingHandCursor);
     debugLink1_->installEventFilter(this);
-    debugLink2_ =
-        textLabel(QStringLiteral("localhost:9222/json"), chrome::monoFont(7.5), tealAlpha(0.45), this);
-    debugLink2_->setToolTip(qs(Loc::tooltipOpenDevToolsList("http://localhost:9222/json")));
+    debugLink2_ = textLabel(QString(), chrome::monoFont(7.5), tealAlpha(0.45), this);
     debugLink2_->setCursor(Qt::PointingHandCursor);
     debugLink2_->installEventFilter(this);
     titleSep_ = line(tealAlpha(0.25), this);
@@ -312,6 +310,7 @@ bool WebPickerSidebarView::isMoveDownEnabled() const {
 }
 
 void WebPickerSidebarView::showDisconnectedState() {
+    showDebugPort();
     statusDot_->setColor(systemGray());
     setStatus([] { return Loc::notConnected(); });
     pickBtn_->hide();
@@ -337,6 +336,7 @@ void WebPickerSidebarView::showDisconnectedState() {
 }
 
 void WebPickerSidebarView::showConnectingState(const LocText& text) {
+    showDebugPort();
     statusDot_->setColor(chrome::systemOrange());
     setStatus(text);
     pickBtn_->hide();
@@ -354,6 +354,7 @@ void WebPickerSidebarView::showConnectingState(const LocText& text) {
 }
 
 void WebPickerSidebarView::showConnectedState(const QString& hostname, bool navigating) {
+    showDebugPort();
     statusDot_->setColor(navigating ? chrome::systemOrange() : teal());
     // The page's address when it has no host name (a data: or file: page): the page's own text.
     setStatus(navigating           ? LocText(Loc::navigateTo)
@@ -377,7 +378,7 @@ void WebPickerSidebarView::refreshLanguage() {
     pickListView_->relabel();
     replBtn_->setToolTip(loc("tooltipToggleREPL"));
     debugLink1_->setToolTip(loc("tooltipOpenInspect"));
-    debugLink2_->setToolTip(qs(Loc::tooltipOpenDevToolsList("http://localhost:9222/json")));
+    debugLink2_->setToolTip(qs(Loc::tooltipOpenDevToolsList("http://" + debugLink2_->text().toStdString())));
     tabSwitcherBtn_->setToolTip(loc("tooltipSwitchTab"));
     hotReloadBtn_->setToolTip(loc("tooltipHotReload"));
     watchFolderBtn_->setToolTip(loc("tooltipWatchFolder"));
@@ -398,6 +399,16 @@ void WebPickerSidebarView::refreshLanguage() {
         // Why the last connection ended stays said.
         if (offered) setStatus(status);
     }
+    layoutContents();
+}
+
+void WebPickerSidebarView::showDebugPort() {
+    // The port the browser is asked on: the browser choice's, or the free one taken when another
+    // program held it.
+    const QString address = QStringLiteral("localhost:%1/json").arg(connection_->cdp().debugPort());
+    if (debugLink2_->text() == address) return;
+    debugLink2_->setText(address);
+    debugLink2_->setToolTip(qs(Loc::tooltipOpenDevToolsList("http://" + address.toStdString())));
     layoutContents();
 }
 

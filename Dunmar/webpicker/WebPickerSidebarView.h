@@ -98,6 +98,8 @@ private:
     void selectSuggestion(const QString& url);
     void toggleTabSwitcher();
     void showTabRows(std::vector<devtools::ListedPage> pages);
+    // The JSON address under the title names the port in use.
+    void showDebugPort();
     void hideTabBox();
     void selectTab(const QString& webSocketUrl);
 

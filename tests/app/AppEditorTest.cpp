@@ -134,7 +134,7 @@ TEST_F(AppEditor, AnEditorTabOpensSavesAndRenamesItsFile) {
     // The footer's mode buttons set the tab's input mode, which the next save keeps.
     internals(*app).footerView()->onEditorModeChange(EditorInputMode::nano);
     EXPECT_EQ(tab(1).editorMode, EditorInputMode::nano);
-    EXPECT_EQ(tab(1).editorView->inputMode(), EditorInputMode::nano);
+    EXPECT_EQ(tab(1).editorView->modes().inputMode(), EditorInputMode::nano);
 
     // A name the user gave the tab stays when the file changes.
     app->workspace().renameTab(1, QStringLiteral("mine"));

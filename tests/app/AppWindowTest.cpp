@@ -12,6 +12,7 @@
 #include "platform/GlobalInput.h"
 #include "ssh/SSHProfileRowView.h"
 #include "ssh/SSHProfileStore.h"
+#include "support/FooterBarViewTestAccess.h"
 #include "support/WebPickerTestAccess.h"
 
 #include <QFile>
@@ -344,7 +345,7 @@ TEST_F(AppWindow, EditorTabsRouteTheirKeysThroughTheWindow) {
     for (const char c : {'j', 'd', 'd', 'i', 'x'}) QTest::keyClick(handle, c);
     EXPECT_EQ(tab(1).editorView->text(), "one\nx");
     QTest::keyClick(handle, Qt::Key_Escape);
-    EXPECT_EQ(tab(1).editorView->vimMode(), VimSubMode::normal);
+    EXPECT_EQ(tab(1).editorView->modes().vimMode(), VimSubMode::normal);
     // nano's Control+K cuts the line, Control+X closes the tab.
     internals(*app).footerView()->onEditorModeChange(EditorInputMode::nano);
     tab(1).editorView->textView()->setPlainText("first\nsecond\n");
@@ -409,7 +410,7 @@ TEST_F(AppWindow, TheFooterBadgeShowsTheStoredUsageAndOpensThePopoverUntilSwitch
                        R"({"fiveHour":{"utilization":64.2},"extraUsageEnabled":false,"fetchedAt":1})");
     defaults->setValue("showAIUsage", false);
     launchShown();
-    auto* badge = qobject_cast<AIUsageBadge*>(internals(*app).footerView()->usageBadge());
+    auto* badge = qobject_cast<AIUsageBadge*>(internals(*internals(*app).footerView()).usageBadge());
     ASSERT_NE(badge, nullptr);
     EXPECT_EQ(badge->text(), "AI 64%") << "the stored snapshot, before any answer";
     // Switched on, it polls at once; with no token to be found the badge says it has nothing.

@@ -30,12 +30,12 @@ void run(VimMode& vim, ModeTestDocument& document, const QString& keys) {
 // Presses `keys` on the view as the window routes them.
 void press(EditorView& view, const QString& keys) {
     for (const ModeKey& key : modeKeys(keys)) {
-        if (view.inputMode() == EditorInputMode::vim && view.isVimInsertMode() && key.key != Qt::Key_Escape) {
+        if (view.modes().inputMode() == EditorInputMode::vim && view.modes().isVimInsertMode() && key.key != Qt::Key_Escape) {
             QTest::keyClicks(view.textView(), key.text);
             continue;
         }
         const QKeyEvent event(QEvent::KeyPress, key.key, key.modifiers, key.text);
-        view.handleModeKey(&event);
+        view.modes().handleModeKey(&event);
     }
 }
 
@@ -164,14 +164,14 @@ TEST(VimMode, PendingHalvesAndTheColon) {
 TEST(EditorModes, TheViewCarriesOutWhatTheModesAsk) {
     EditorView view;
     view.setContent(QStringLiteral("one\ntwo\n"));
-    view.setInputMode(EditorInputMode::vim);
+    view.modes().setInputMode(EditorInputMode::vim);
 
     // Without an owner to save or close, the commands do nothing.
     press(view, ":w");
     QStringList asked;
     bool writes = true;
     std::function<void(bool)> answerLater;
-    view.onSaveRequested = [&](std::function<void(bool)> done) {
+    view.modes().onSaveRequested = [&](std::function<void(bool)> done) {
         asked << "save";
         if (answerLater) {
             answerLater = std::move(done);
@@ -179,7 +179,7 @@ TEST(EditorModes, TheViewCarriesOutWhatTheModesAsk) {
         }
         done(writes);
     };
-    view.onCloseRequested = [&] { asked << "close"; };
+    view.modes().onCloseRequested = [&] { asked << "close"; };
     press(view, ":w:q:x");
     EXPECT_EQ(asked, (QStringList{"save", "close", "save", "close"}));
 
@@ -208,7 +208,7 @@ TEST(EditorModes, TheViewCarriesOutWhatTheModesAsk) {
     // nano's ^K puts the line with its break on the clipboard; ^K in a row gathers the lines, and
     // ^U pastes them whole from nano's own buffer, whatever the clipboard holds by then.
     view.setContent(QStringLiteral("one\ntwo\nthree\n"));
-    view.setInputMode(EditorInputMode::nano);
+    view.modes().setInputMode(EditorInputMode::nano);
     setCaret(view, 4);
     press(view, "^K");
     EXPECT_EQ(view.text(), "one\nthree\n");
@@ -223,32 +223,32 @@ TEST(EditorModes, TheViewCarriesOutWhatTheModesAsk) {
     press(view, "^K");
     QTest::keyClick(view.textView(), Qt::Key_Up);
     press(view, "^K");
-    EXPECT_EQ(view.nano().cutBuffer(), "three\n");
+    EXPECT_EQ(view.modes().nano().cutBuffer(), "three\n");
 }
 
 TEST(EditorModes, TheModeBarNamesTheModeAndTakesItsRoom) {
     EditorView view;
     view.resize(600, 400);
     view.show();
-    EXPECT_TRUE(view.modeBar()->isHidden());
+    EXPECT_TRUE(view.modes().bar()->isHidden());
     EXPECT_EQ(view.textView()->geometry(), QRect(44, 0, 556, 400));
 
-    view.setInputMode(EditorInputMode::nano);
-    EXPECT_FALSE(view.modeBar()->isHidden());
-    EXPECT_EQ(view.modeBarLabel()->text(), qs(Loc::nanoModeBar()));
+    view.modes().setInputMode(EditorInputMode::nano);
+    EXPECT_FALSE(view.modes().bar()->isHidden());
+    EXPECT_EQ(view.modes().bar()->findChild<QLabel*>()->text(), qs(Loc::nanoModeBar()));
     EXPECT_EQ(view.textView()->geometry(), QRect(44, 26, 556, 374));
     EXPECT_EQ(view.lineGutter()->geometry(), QRect(0, 26, 44, 374));
 
-    view.setInputMode(EditorInputMode::vim);
-    EXPECT_EQ(view.modeBarLabel()->text(), QStringLiteral("── NORMAL ──"));
+    view.modes().setInputMode(EditorInputMode::vim);
+    EXPECT_EQ(view.modes().bar()->findChild<QLabel*>()->text(), QStringLiteral("── NORMAL ──"));
     press(view, "i");
-    EXPECT_EQ(view.modeBarLabel()->text(), QStringLiteral("── INSERT ──"));
-    EXPECT_EQ(view.modeBarLabel()->palette().color(QPalette::WindowText), QColor::fromRgbF(0.4f, 0.9f, 0.5f));
+    EXPECT_EQ(view.modes().bar()->findChild<QLabel*>()->text(), QStringLiteral("── INSERT ──"));
+    EXPECT_EQ(view.modes().bar()->findChild<QLabel*>()->palette().color(QPalette::WindowText), QColor::fromRgbF(0.4f, 0.9f, 0.5f));
 
     // Leaving vim keeps its sub-mode; coming back starts in normal.
-    view.setInputMode(EditorInputMode::normal);
-    EXPECT_TRUE(view.modeBar()->isHidden());
-    EXPECT_EQ(view.vimMode(), VimSubMode::insert);
-    view.setInputMode(EditorInputMode::vim);
-    EXPECT_EQ(view.vimMode(), VimSubMode::normal);
+    view.modes().setInputMode(EditorInputMode::normal);
+    EXPECT_TRUE(view.modes().bar()->isHidden());
+    EXPECT_EQ(view.modes().vimMode(), VimSubMode::insert);
+    view.modes().setInputMode(EditorInputMode::vim);
+    EXPECT_EQ(view.modes().vimMode(), VimSubMode::normal);
 }

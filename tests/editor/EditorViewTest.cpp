@@ -18,11 +18,11 @@ TEST(EditorView, BarsPushTheTextDownAndASmallViewGivesNoNegativeSizes) {
     view.resize(500, 300);
     view.show();
     EXPECT_EQ(view.lineGutter()->geometry(), QRect(0, 0, 44, 300));
-    view.setInputMode(EditorInputMode::vim);
-    view.showFindBar();
-    EXPECT_EQ(view.findBar()->geometry(), QRect(0, 26, 500, 62));
+    view.modes().setInputMode(EditorInputMode::vim);
+    view.finder().showBar();
+    EXPECT_EQ(view.finder().bar()->geometry(), QRect(0, 26, 500, 62));
     EXPECT_EQ(view.textView()->geometry(), QRect(44, 88, 456, 212));
-    EXPECT_EQ(view.findBar()->findField()->geometry(), QRect(8, 4, 290, 24));
+    EXPECT_EQ(view.finder().bar()->findField()->geometry(), QRect(8, 4, 290, 24));
 
     view.resize(30, 20);
     EXPECT_EQ(view.textView()->geometry().size(), QSize(0, 0));
@@ -70,7 +70,7 @@ TEST(EditorView, APreviewCoversTheTextAndIsReused) {
     EditorView view;
     view.resize(400, 300);
     view.show();
-    view.setInputMode(EditorInputMode::nano);
+    view.modes().setInputMode(EditorInputMode::nano);
     view.showPreview(QStringLiteral("<h1>One</h1>"));
     EXPECT_TRUE(view.isPreviewActive());
     EXPECT_TRUE(view.textView()->isHidden());
@@ -99,9 +99,9 @@ TEST(EditorView, ArtifactScreenshots) {
         view.setLanguage(SyntaxLanguage::python);
         view.show();
         if (!dark) {
-            view.setInputMode(EditorInputMode::vim);
-            view.showFindBar();
-            QTest::keyClicks(view.findBar()->findField(), QStringLiteral("self"));
+            view.modes().setInputMode(EditorInputMode::vim);
+            view.finder().showBar();
+            QTest::keyClicks(view.finder().bar()->findField(), QStringLiteral("self"));
         }
         ASSERT_TRUE(QTest::qWaitFor([&] { return view.syntaxStorage()->passCount() >= 1; }, 5000));
         testsupport::snapshot(&view).save(testsupport::artifactsDir() +

@@ -21,9 +21,9 @@ struct Find {
         view.resize(600, 400);
         view.show();
         view.setContent(text);
-        view.showFindBar();
+        view.finder().showBar();
     }
-    FindReplaceBar* bar() const { return view.findBar(); }
+    FindReplaceBar* bar() const { return view.finder().bar(); }
     QString label() const { return bar()->matchLabel()->text(); }
     void type(const QString& query) { QTest::keyClicks(bar()->findField(), query); }
 };
@@ -50,7 +50,7 @@ TEST(FindReplace, MatchesIgnoreCaseAndNeverOverlap) {
 
 TEST(FindReplace, TheCurrentMatchAdvancesAsYouTypeAndWraps) {
     Find f(QStringLiteral("ab ab ab"));
-    EXPECT_EQ(f.view.findBar()->geometry(), QRect(0, 0, 600, 62));
+    EXPECT_EQ(f.view.finder().bar()->geometry(), QRect(0, 0, 600, 62));
     EXPECT_EQ(f.view.textView()->geometry().top(), 62);
     EXPECT_EQ(f.view.focusWidget(), f.bar()->findField());
 
@@ -69,7 +69,7 @@ TEST(FindReplace, TheCurrentMatchAdvancesAsYouTypeAndWraps) {
     // Clearing the field removes the highlights but keeps the matches and the label.
     f.bar()->findField()->clear();
     EXPECT_TRUE(f.view.textView()->findHighlights().empty());
-    EXPECT_EQ(f.view.findMatches().size(), 3u);
+    EXPECT_EQ(f.view.finder().matches().size(), 3u);
     EXPECT_EQ(f.label(), "3/3");
 
     f.type(QStringLiteral("zz"));
@@ -77,8 +77,8 @@ TEST(FindReplace, TheCurrentMatchAdvancesAsYouTypeAndWraps) {
 
     // Escape closes the bar and gives the focus back to the text.
     QTest::keyClick(f.bar()->findField(), Qt::Key_Escape);
-    EXPECT_EQ(f.view.findBar(), nullptr);
-    EXPECT_TRUE(f.view.findMatches().empty());
+    EXPECT_EQ(f.view.finder().bar(), nullptr);
+    EXPECT_TRUE(f.view.finder().matches().empty());
     EXPECT_EQ(f.view.textView()->geometry().top(), 0);
     EXPECT_EQ(f.view.focusWidget(), f.view.textView());
 }
@@ -94,7 +94,7 @@ TEST(FindReplace, ASingleMatchStaysCurrent) {
 TEST(FindReplace, ReplaceTakesTheCurrentMatchAndUndoBringsItBack) {
     Find f(QStringLiteral("cat cat cat"));
     f.type(QStringLiteral("cat"));
-    ASSERT_EQ(f.view.findMatchIndex(), 0);
+    ASSERT_EQ(f.view.finder().matchIndex(), 0);
     f.bar()->replaceField()->setText(QStringLiteral("dog"));
     QTest::mouseClick(f.bar()->replaceButton(), Qt::LeftButton);
     EXPECT_EQ(f.view.text(), "dog cat cat");
@@ -109,7 +109,7 @@ TEST(FindReplace, ReplaceChecksTheStoredRangeStillHoldsTheQuery) {
     // An edit before the match moves it; the stored range now covers " ca".
     setCaret(f.view, 0);
     f.view.textView()->insertPlainText(QStringLiteral("yy"));
-    f.view.replaceCurrentMatch(QStringLiteral("dog"));
+    f.view.finder().replaceCurrentMatch(QStringLiteral("dog"));
     EXPECT_EQ(f.view.text(), "yyx dog");
 }
 
@@ -120,13 +120,13 @@ TEST(FindReplace, ReplaceAllIsOneUndoableEdit) {
     QTest::mouseClick(f.bar()->replaceAllButton(), Qt::LeftButton);
     EXPECT_EQ(f.view.text(), "bc-bc-bc-bc-bc");
     EXPECT_EQ(f.label(), "0/5");
-    EXPECT_TRUE(f.view.findMatches().empty());
+    EXPECT_TRUE(f.view.finder().matches().empty());
     f.view.textView()->undo();
     EXPECT_EQ(f.view.text(), "a-A-a-a-A");
     f.view.textView()->redo();
     EXPECT_EQ(f.view.text(), "bc-bc-bc-bc-bc");
 
-    f.view.replaceAllMatches(QStringLiteral("zz"), QStringLiteral("y"));
+    f.view.finder().replaceAllMatches(QStringLiteral("zz"), QStringLiteral("y"));
     EXPECT_EQ(f.label(), qs(Loc::noMatches()));
 }
 
@@ -136,8 +136,8 @@ TEST(FindReplace, OnlyTheMatchesOnScreenAreDrawn) {
     view.show();
     view.setContent(QString(20000, QLatin1Char('e'))
                         .replace(QStringLiteral("eeeeeeeeee"), QStringLiteral("eeeeeeeee\n")));
-    view.performFind(QStringLiteral("e"), true);
-    EXPECT_EQ(view.findMatches().size(), 18000u);
+    view.finder().find(QStringLiteral("e"), true);
+    EXPECT_EQ(view.finder().matches().size(), 18000u);
     EXPECT_LT(view.textView()->drawnHighlightCount(), 1000);
     EXPECT_GT(view.textView()->drawnHighlightCount(), 9);
 }

@@ -2,6 +2,8 @@
 // failures, and the time limit that ends a command hanging on a silent remote.
 #include "git/GitRunner.h"
 
+#include "git/ChildProcess.h"
+
 #include "GitTestSupport.h"
 #include "LocalHttpServer.h"
 
@@ -75,6 +77,30 @@ TEST(GitRunner, ACommandHangingOnASilentRemoteIsStoppedAtItsTimeLimit) {
     EXPECT_FALSE(r.success);
     EXPECT_TRUE(r.output.contains("did not finish")) << r.output.toStdString();
     EXPECT_FALSE(runGit(command({"ls-remote", "origin"}), repo, limitsOf(500)));
+}
+
+TEST(GitRunner, AChildWritingWithoutEndIsStoppedAtTheOutputCapAndAnOrdinaryOneIsReadWhole) {
+    struct Case {
+        const char* script;
+        bool cut;
+        qsizetype outSize;
+        qsizetype errSize;
+    };
+    const Case cases[] = {
+        {"exec yes", true, kChildOutputLimit, 0},
+        {"exec yes >&2", true, 0, kChildOutputLimit},
+        {"head -c 3000000 /dev/zero; head -c 5 /dev/zero >&2", false, 3000000, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        const ChildRun run = runChild("/bin/sh", {"-c", c.script}, QDir::tempPath(),
+                                      QProcessEnvironment::systemEnvironment(), 600000);
+        EXPECT_EQ(run.outputCut, c.cut);
+        EXPECT_EQ(run.succeeded(), !c.cut);
+        EXPECT_FALSE(run.timedOut);
+        EXPECT_EQ(run.out.size(), c.outSize);
+        EXPECT_EQ(run.err.size(), c.errSize);
+    }
 }
 
 TEST(GitRunner, QuittingEndsACommandThatWaitsOnItsRemote) {

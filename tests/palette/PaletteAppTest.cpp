@@ -99,7 +99,7 @@ TEST_F(PaletteApp, TheFieldTakesTheKeysOverAnEditorTabInVimMode) {
     TabState& editor = tab(app->workspace().tabs().activeTab());
     ASSERT_TRUE(editor.editorView);
     editor.editorMode = EditorInputMode::vim;
-    editor.editorView->setInputMode(EditorInputMode::vim);
+    editor.editorView->modes().setInputMode(EditorInputMode::vim);
     CommandPaletteView* shown = open();
     ASSERT_TRUE(QTest::qWaitFor([&] { return internals(*shown).searchField()->hasFocus(); }, 5000));
     // Typed as the window receives keys, through its native window.

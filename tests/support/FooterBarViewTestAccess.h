@@ -19,6 +19,7 @@ public:
     SymbolHoverButton* printerButton() const { return f_.printerBtn_; }
     SymbolHoverButton* formatButton() const { return f_.formatBtn_; }
     QuitButton* quitButton() const { return f_.quitBtn_; }
+    UsageBadge* usageBadge() const { return f_.usageBadge_; }
     HorizontalScrollArea* leftScroll() const { return f_.linksScroll_; }
     HorizontalScrollArea* rightScroll() const { return f_.rechtsScroll_; }
     QWidget* leftContent() const { return f_.linksContent_; }

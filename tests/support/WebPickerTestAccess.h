@@ -22,6 +22,7 @@ public:
     QPushButton* moveUpButton() const { return s_.moveUpBtn_; }
     QPushButton* moveDownButton() const { return s_.moveDownBtn_; }
     QLabel* statusLabel() const { return s_.statusLabel_; }
+    QLabel* debugAddressLabel() const { return s_.debugLink2_; }
 
     PickListView& pickListView() const { return *s_.pickListView_; }
     QList<PickRowView*> pickRows() const { return s_.pickListView_->rows(); }

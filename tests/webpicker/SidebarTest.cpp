@@ -5,8 +5,10 @@
 #include "support/Artifacts.h"
 #include "support/Waits.h"
 #include "support/WebPickerTestAccess.h"
+#include "webpicker/ChromeCDPClient.h"
 #include "webpicker/PickEntry.h"
 #include "webpicker/PickRowView.h"
+#include "webpicker/WebPickerConnection.h"
 #include "webpicker/WebPickerSidebarView.h"
 
 #include <QCoreApplication>
@@ -77,7 +79,8 @@ TEST_F(SidebarFixture, TheStatusEndsBeforeDisconnect) {
     sidebar.show();
     for (const int width : {320, 240}) {
         sidebar.resize(width, 420);
-        for (const QString& host : {QStringLiteral("a-rather-long-host-name.of-some.example.com"), QString()}) {
+        for (const QString& host :
+             {QStringLiteral("a-rather-long-host-name.of-some.example.com"), QString()}) {
             sidebar.showConnectedState(host, host.isEmpty());
             QCoreApplication::processEvents();
             auto* status = qobject_cast<chrome::ElidedLabel*>(ui(sidebar).statusLabel());
@@ -91,6 +94,21 @@ TEST_F(SidebarFixture, TheStatusEndsBeforeDisconnect) {
             }
         }
     }
+}
+
+// The JSON address under the title names the port the browser is asked on: the browser choice's,
+// or the free one taken when another program held it (it said 9222 whatever the port).
+TEST_F(SidebarFixture, TheDebugAddressNamesThePortInUse) {
+    QLabel* address = ui(sidebar).debugAddressLabel();
+    EXPECT_EQ(address->text(), "localhost:9222/json");
+    defaults.setValue("webPickerBrowser", 1);
+    sidebar.showDisconnectedState();
+    EXPECT_EQ(address->text(), "localhost:9221/json");
+    sidebar.connection().cdp().setPortOverride(45123);
+    sidebar.showConnectingState("Waiting for Chrome.");
+    EXPECT_EQ(address->text(), "localhost:45123/json");
+    EXPECT_EQ(address->toolTip(), "Open http://localhost:45123/json in browser");
+    EXPECT_GE(address->width(), address->sizeHint().width()) << "the longer address is cut";
 }
 
 // A pick row has room for its markup line at the desktop's font size, and the line stops short of

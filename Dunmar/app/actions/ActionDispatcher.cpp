@@ -128,7 +128,7 @@ bool ActionDispatcher::performOnEditor(Action action) {
         editor->textView()->redo();
         return true;
     case Action::find:
-        editor->showFindBar();
+        editor->finder().showBar();
         return true;
     default:
         return false;

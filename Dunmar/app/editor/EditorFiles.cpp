@@ -198,7 +198,7 @@ bool EditorFiles::openInNewTab(const std::optional<QString>& path) {
     };
     // A closed editor's unsaved text was let go on purpose: its record goes at the next write.
     connect(editor, &QObject::destroyed, &recovery_.keeper(), &RecoveryKeeper::noteChange);
-    editor->onSaveRequested = [self](std::function<void(bool)> done) {
+    editor->modes().onSaveRequested = [self](std::function<void(bool)> done) {
         if (self)
             self->saveTab(self->workspace_.tabs().activeTab(), false, std::move(done));
         else
@@ -209,7 +209,7 @@ bool EditorFiles::openInNewTab(const std::optional<QString>& path) {
             self->toasts_.showGenericToast(Loc::toastEncoding, notice, kNoticeColor,
                                            ToastService::kDefaultDismissAfter, kFileToastId);
     };
-    editor->onCloseRequested = [self] {
+    editor->modes().onCloseRequested = [self] {
         if (self) self->workspace_.closeCurrentTab();
     };
     editor->onOpenFile = [self](const QString& dropped) {
@@ -319,5 +319,5 @@ void EditorFiles::restoreTab(const session::RestoreTab& entry) {
         if (editor->loadFile(path, nullptr, done) && !editor->isLoading()) bindFile(*tab, path);
     }
     if (entry.customName) tab->customName = entry.customName;
-    editor->setInputMode(tab->editorMode);
+    editor->modes().setInputMode(tab->editorMode);
 }

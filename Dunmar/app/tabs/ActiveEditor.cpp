@@ -13,7 +13,7 @@ editorkeys::EditorState state(const TabList& tabs) {
     state.mode = tab->editorMode;
     state.hasEditorView = tab->editorView != nullptr;
     if (tab->editorView) {
-        state.vimInsert = tab->editorView->isVimInsertMode();
+        state.vimInsert = tab->editorView->modes().isVimInsertMode();
         state.previewShown = tab->editorView->isPreviewActive();
     }
     return state;
@@ -29,7 +29,7 @@ void handleKey(const TabList& tabs, ActionHandler& actions, const editorkeys::Ro
         actions.perform(route.action);
         break;
     case Kind::modeKey:
-        if (editor) editor->handleModeKey(event);
+        if (editor) editor->modes().handleModeKey(event);
         break;
     case Kind::pass:
         break;
@@ -40,7 +40,7 @@ void setMode(TabList& tabs, EditorInputMode mode) {
     TabState* tab = tabs.active();
     if (!tab) return;
     tab->editorMode = mode;
-    if (tab->editorView) tab->editorView->setInputMode(mode);
+    if (tab->editorView) tab->editorView->modes().setInputMode(mode);
 }
 
 } // namespace activeeditor

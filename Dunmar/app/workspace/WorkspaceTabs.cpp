@@ -216,7 +216,7 @@ void Workspace::switchToTab(int index) {
     onTabSwitched();
     now.hasBell = false;
     bars_.showTabs();
-    if (now.type == TabType::editor && now.editorView) now.editorView->setInputMode(now.editorMode);
+    if (now.type == TabType::editor && now.editorView) now.editorView->modes().setInputMode(now.editorMode);
     bars_.showFooter();
 }
 

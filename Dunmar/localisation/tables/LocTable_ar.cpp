@@ -278,6 +278,8 @@ const LocTable kTableAr{"ar", {{
     {"gitNoFolder", "لا يوجد مجلد لتشغيل git فيه"},
     {"gitTimedOut", "لم ينتهِ git خلال %@ ث فأُوقف"},
     {"gitStatusTimedOut", "لم ينتهِ git status خلال %@ ث"},
+    {"gitOutputCut", "كتب git أكثر من %@ ميبيبايت فأُوقف"},
+    {"gitStatusOutputCut", "كتب git status أكثر من %@ ميبيبايت"},
     {"settingsTitle", "الإعدادات"},
     {"paletteResetWindow", "إعادة ضبط النافذة"},
     {"paletteHide", "إخفاء"},

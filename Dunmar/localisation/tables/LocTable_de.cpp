@@ -278,6 +278,8 @@ const LocTable kTableDe{"de", {{
     {"gitNoFolder", "Kein Ordner, in dem git laufen kann"},
     {"gitTimedOut", "git wurde nicht binnen %@ s fertig und wurde beendet"},
     {"gitStatusTimedOut", "git status wurde nicht binnen %@ s fertig"},
+    {"gitOutputCut", "git schrieb mehr als %@ MiB und wurde beendet"},
+    {"gitStatusOutputCut", "git status schrieb mehr als %@ MiB"},
     {"settingsTitle", "Einstellungen"},
     {"paletteResetWindow", "Fenster zurücksetzen"},
     {"paletteHide", "Ausblenden"},

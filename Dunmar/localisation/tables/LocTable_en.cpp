@@ -278,6 +278,8 @@ const LocTable kTableEn{"en", {{
     {"gitNoFolder", "No folder to run git in"},
     {"gitTimedOut", "git did not finish within %@ s and was stopped"},
     {"gitStatusTimedOut", "git status did not finish within %@ s"},
+    {"gitOutputCut", "git wrote more than %@ MiB and was stopped"},
+    {"gitStatusOutputCut", "git status wrote more than %@ MiB"},
     {"settingsTitle", "Settings"},
     {"paletteResetWindow", "Reset Window"},
     {"paletteHide", "Hide"},

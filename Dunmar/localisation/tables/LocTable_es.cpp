@@ -278,6 +278,8 @@ const LocTable kTableEs{"es", {{
     {"gitNoFolder", "No hay carpeta donde ejecutar git"},
     {"gitTimedOut", "git no terminó en %@ s y se detuvo"},
     {"gitStatusTimedOut", "git status no terminó en %@ s"},
+    {"gitOutputCut", "git escribió más de %@ MiB y se detuvo"},
+    {"gitStatusOutputCut", "git status escribió más de %@ MiB"},
     {"settingsTitle", "Ajustes"},
     {"paletteResetWindow", "Restablecer ventana"},
     {"paletteHide", "Ocultar"},

@@ -278,6 +278,8 @@ const LocTable kTableFr{"fr", {{
     {"gitNoFolder", "Aucun dossier où lancer git"},
     {"gitTimedOut", "git ne s’est pas terminé en %@ s et a été arrêté"},
     {"gitStatusTimedOut", "git status ne s’est pas terminé en %@ s"},
+    {"gitOutputCut", "git a écrit plus de %@ Mio et a été arrêté"},
+    {"gitStatusOutputCut", "git status a écrit plus de %@ Mio"},
     {"settingsTitle", "Réglages"},
     {"paletteResetWindow", "Réinitialiser la fenêtre"},
     {"paletteHide", "Masquer"},

@@ -278,6 +278,8 @@ const LocTable kTableIt{"it", {{
     {"gitNoFolder", "Nessuna cartella in cui eseguire git"},
     {"gitTimedOut", "git non è terminato entro %@ s ed è stato fermato"},
     {"gitStatusTimedOut", "git status non è terminato entro %@ s"},
+    {"gitOutputCut", "git ha scritto più di %@ MiB ed è stato fermato"},
+    {"gitStatusOutputCut", "git status ha scritto più di %@ MiB"},
     {"settingsTitle", "Impostazioni"},
     {"paletteResetWindow", "Ripristina finestra"},
     {"paletteHide", "Nascondi"},

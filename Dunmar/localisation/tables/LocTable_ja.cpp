@@ -278,6 +278,8 @@ const LocTable kTableJa{"ja", {{
     {"gitNoFolder", "git を実行するフォルダがありません"},
     {"gitTimedOut", "git が %@ 秒以内に終わらなかったため停止しました"},
     {"gitStatusTimedOut", "git status が %@ 秒以内に終わりませんでした"},
+    {"gitOutputCut", "git が %@ MiB を超えて出力したため停止しました"},
+    {"gitStatusOutputCut", "git status が %@ MiB を超えて出力しました"},
     {"settingsTitle", "設定"},
     {"paletteResetWindow", "ウィンドウをリセット"},
     {"paletteHide", "隠す"},

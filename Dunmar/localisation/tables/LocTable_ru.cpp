@@ -278,6 +278,8 @@ const LocTable kTableRu{"ru", {{
     {"gitNoFolder", "Нет папки для запуска git"},
     {"gitTimedOut", "git не завершился за %@ с и был остановлен"},
     {"gitStatusTimedOut", "git status не завершился за %@ с"},
+    {"gitOutputCut", "git вывел больше %@ МиБ и был остановлен"},
+    {"gitStatusOutputCut", "git status вывел больше %@ МиБ"},
     {"settingsTitle", "Настройки"},
     {"paletteResetWindow", "Сбросить окно"},
     {"paletteHide", "Скрыть"},

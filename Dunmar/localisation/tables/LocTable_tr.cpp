@@ -278,6 +278,8 @@ const LocTable kTableTr{"tr", {{
     {"gitNoFolder", "git çalıştırılacak klasör yok"},
     {"gitTimedOut", "git %@ sn içinde bitmedi ve durduruldu"},
     {"gitStatusTimedOut", "git status %@ sn içinde bitmedi"},
+    {"gitOutputCut", "git %@ MiB’tan fazla çıktı yazdı ve durduruldu"},
+    {"gitStatusOutputCut", "git status %@ MiB’tan fazla çıktı yazdı"},
     {"settingsTitle", "Ayarlar"},
     {"paletteResetWindow", "Pencereyi Sıfırla"},
     {"paletteHide", "Gizle"},

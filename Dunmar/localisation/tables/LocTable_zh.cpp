@@ -278,6 +278,8 @@ const LocTable kTableZh{"zh", {{
     {"gitNoFolder", "没有可运行 git 的文件夹"},
     {"gitTimedOut", "git 未在 %@ 秒内完成，已被停止"},
     {"gitStatusTimedOut", "git status 未在 %@ 秒内完成"},
+    {"gitOutputCut", "git 输出超过 %@ MiB，已被停止"},
+    {"gitStatusOutputCut", "git status 输出超过 %@ MiB"},
     {"settingsTitle", "设置"},
     {"paletteResetWindow", "重置窗口"},
     {"paletteHide", "隐藏"},

@@ -1,0 +1,221 @@
+#include "editor/EditorInputModes.h"
+
+#include "chrome/ChromeStyle.h"
+#include "editor/EditorTextView.h"
+#include "localisation/Loc.h"
+#include "localisation/LocBinding.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QTextBlock>
+#include <utility>
+
+namespace {
+
+// The strip that names the current nano or vim mode: translucent black with a faint line on top.
+class ModeBar : public QWidget {
+public:
+    explicit ModeBar(QWidget* parent) : QWidget(parent), label(new QLabel(this)) {
+        label->setFont(chrome::monoFont(10, QFont::Medium));
+        label->setAlignment(Qt::AlignCenter);
+    }
+    QLabel* label;
+    qreal alpha = 0.35;
+
+    void setMode(const std::string& text, const QColor& color) {
+        label->setText(qs(text));
+        QPalette p = label->palette();
+        p.setColor(QPalette::WindowText, color);
+        label->setPalette(p);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent*) override { label->setGeometry(rect()); }
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), QColor::fromRgbF(0, 0, 0, static_cast<float>(alpha)));
+        p.fillRect(QRect(0, 0, width(), 1), chrome::white(1.0, 0.1));
+    }
+};
+
+ModeBar* modeBar(QWidget* bar) {
+    return static_cast<ModeBar*>(bar);
+}
+
+} // namespace
+
+// What the modes see of the text view.
+class EditorInputModes::TextDocument final : public ModeDocument {
+public:
+    explicit TextDocument(const EditorTextView& text) : text_(text) {}
+    int caret() const override { return text_.textCursor().position(); }
+    int length() const override { return text_.document()->characterCount() - 1; }
+    ModeLine lineAt(int position) const override {
+        const QTextBlock block = text_.document()->findBlock(position);
+        const bool hasBreak = block.next().isValid();
+        return {block.position(), block.length() - (hasBreak ? 0 : 1), hasBreak};
+    }
+    QString textIn(int from, int length) const override {
+        QTextCursor cursor(text_.document());
+        cursor.setPosition(from);
+        cursor.setPosition(from + length, QTextCursor::KeepAnchor);
+        // The cursor's selection spells line breaks as paragraph separators.
+        return cursor.selectedText().replace(QChar::ParagraphSeparator, u'\n');
+    }
+
+private:
+    const EditorTextView& text_;
+};
+
+EditorInputModes::EditorInputModes(EditorTextView& text, QWidget* page)
+    : QObject(page), text_(text), bar_(new ModeBar(page)) {
+    bar_->hide();
+    text_.installEventFilter(this);
+    text_.viewport()->installEventFilter(this);
+}
+
+void EditorInputModes::setBarOnDarkPage(bool dark) {
+    modeBar(bar_)->alpha = dark ? 0.35 : 0.12;
+    bar_->update();
+}
+
+void EditorInputModes::setInputMode(EditorInputMode mode) {
+    inputMode_ = mode;
+    switch (mode) {
+    case EditorInputMode::normal:
+        bar_->hide();
+        text_.setReadOnly(false);
+        break;
+    case EditorInputMode::nano:
+        modeBar(bar_)->setMode(Loc::nanoModeBar(), QColor::fromRgbF(0.5f, 0.85f, 0.5f));
+        bar_->show();
+        text_.setReadOnly(false);
+        break;
+    case EditorInputMode::vim:
+        bar_->show();
+        setVimMode(VimSubMode::normal);
+        break;
+    }
+    bar_->raise();
+    if (onBarShownOrHidden) onBarShownOrHidden();
+}
+
+void EditorInputModes::setVimMode(VimSubMode mode) {
+    vim_.setSubMode(mode);
+    if (!isLoading || !isLoading()) text_.setReadOnly(false);
+    updateVimModeBar();
+}
+
+void EditorInputModes::updateVimModeBar() {
+    if (inputMode_ != EditorInputMode::vim) return;
+    if (vim_.subMode() == VimSubMode::normal)
+        modeBar(bar_)->setMode(Loc::vimNormal(), QColor::fromRgbF(0.4f, 0.7f, 1.0f));
+    else
+        modeBar(bar_)->setMode(Loc::vimInsert(), QColor::fromRgbF(0.4f, 0.9f, 0.5f));
+}
+
+void EditorInputModes::cutCurrentLine() {
+    apply(nano_.cutCurrentLine(TextDocument(text_)));
+}
+
+bool EditorInputModes::eventFilter(QObject* watched, QEvent* event) {
+    // nano gathers cuts only while nothing else happens between them: a key that reaches the text
+    // (a modifier pressed for the next ^K aside) or a click ends the run.
+    if (watched == &text_ || watched == text_.viewport()) {
+        if (event->type() == QEvent::MouseButtonPress) nano_.breakCutRun();
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            const bool modifierOnly = key == Qt::Key_Control || key == Qt::Key_Shift || key == Qt::Key_Alt ||
+                                      key == Qt::Key_Meta || key == Qt::Key_AltGr || key == Qt::Key_Super_L ||
+                                      key == Qt::Key_Super_R;
+            if (!modifierOnly) nano_.breakCutRun();
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+bool EditorInputModes::handleModeKey(const QKeyEvent* event) {
+    const ModeKey key{event->text(), event->key(), event->modifiers()};
+    switch (inputMode_) {
+    case EditorInputMode::vim:
+        return apply(vim_.handleKey(key, TextDocument(text_)));
+    case EditorInputMode::nano:
+        return apply(nano_.handleKey(key, TextDocument(text_)));
+    case EditorInputMode::normal:
+        break;
+    }
+    return false;
+}
+
+bool EditorInputModes::apply(const ModeResult& result) {
+    for (const ModeEdit& edit : result.edits) text_.replaceRange(edit.from, edit.length, edit.text);
+    if (result.caret) {
+        QTextCursor cursor = text_.textCursor();
+        cursor.setPosition(*result.caret);
+        text_.setTextCursor(cursor);
+    }
+    switch (result.motion) {
+    case ModeResult::Motion::left:
+        text_.moveCursor(QTextCursor::Left);
+        break;
+    case ModeResult::Motion::right:
+        text_.moveCursor(QTextCursor::Right);
+        break;
+    case ModeResult::Motion::up:
+        text_.moveCursor(QTextCursor::Up);
+        break;
+    case ModeResult::Motion::down:
+        text_.moveCursor(QTextCursor::Down);
+        break;
+    case ModeResult::Motion::none:
+        break;
+    }
+    updateVimModeBar();
+    // Saving may ask for a name or a question and closing lets the editor go: nothing of it is
+    // touched after, and a close that waits for a save happens only once the file is written.
+    const QPointer<EditorInputModes> self(this);
+    const auto close = [self] {
+        if (self && self->onCloseRequested) self->onCloseRequested();
+    };
+    const auto save = [self, close](bool thenClose) {
+        if (!self || !self->onSaveRequested) return;
+        self->colonWrite_ = ColonWrite::running;
+        self->closeWhenWritten_ = thenClose;
+        self->onSaveRequested([self, close](bool saved) {
+            if (!self) return;
+            self->colonWrite_ = saved ? ColonWrite::written : ColonWrite::none;
+            if (saved && std::exchange(self->closeWhenWritten_, false)) close();
+            self->closeWhenWritten_ = false;
+        });
+    };
+    switch (result.command) {
+    case ModeResult::Command::save:
+        save(false);
+        break;
+    case ModeResult::Command::close:
+        close();
+        break;
+    case ModeResult::Command::saveThenClose:
+        save(true);
+        break;
+    case ModeResult::Command::closeAfterSave:
+        if (colonWrite_ == ColonWrite::written)
+            close();
+        else if (colonWrite_ == ColonWrite::running)
+            closeWhenWritten_ = true;
+        break;
+    case ModeResult::Command::copyToClipboard: {
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        clipboard->clear();
+        clipboard->setText(result.clipboardText);
+        break;
+    }
+    case ModeResult::Command::none:
+        break;
+    }
+    return result.consumed;
+}

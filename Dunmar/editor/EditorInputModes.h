@@ -1,0 +1,67 @@
+#pragma once
+
+#include "editor/EditorModes.h"
+#include "editor/NanoMode.h"
+#include "editor/VimMode.h"
+
+#include <QObject>
+#include <functional>
+
+class EditorTextView;
+class QKeyEvent;
+class QWidget;
+
+// The nano and vim input modes of an editor: the bar that names the mode, and the keys the window
+// routes here (only keys that must not be typed), which the modes turn into edits of the text and
+// commands for the tab's owner. The bar opens in the editor's page, which places it.
+class EditorInputModes : public QObject {
+    Q_OBJECT
+public:
+    EditorInputModes(EditorTextView& text, QWidget* page);
+
+    // The bar came or went: the page lays itself out again.
+    std::function<void()> onBarShownOrHidden;
+    // The text is read-only while a file loads into it; a mode change must not lift that.
+    std::function<bool()> isLoading;
+    // What the colon commands ask of the tab's owner; without them the commands do nothing. The
+    // save runs `done` with whether the file was written, at once or after a question.
+    std::function<void(std::function<void(bool saved)> done)> onSaveRequested;
+    std::function<void()> onCloseRequested;
+
+    void setInputMode(EditorInputMode mode);
+    EditorInputMode inputMode() const { return inputMode_; }
+    void setVimMode(VimSubMode mode);
+    VimSubMode vimMode() const { return vim_.subMode(); }
+    bool isVimInsertMode() const { return vim_.subMode() == VimSubMode::insert; }
+    const VimMode& vim() const { return vim_; }
+    const NanoMode& nano() const { return nano_; }
+    // nano's ^K: the line (with its line break) out of the text into the cut buffer, which then
+    // goes onto the clipboard.
+    void cutCurrentLine();
+    // A key the window hands to the input mode (vim's normal sub-mode, Escape in its insert
+    // sub-mode, nano's ^K and ^U); true when the mode took it.
+    bool handleModeKey(const QKeyEvent* event);
+
+    // The mode bar, drawn fainter on a light page.
+    QWidget* bar() const { return bar_; }
+    void setBarOnDarkPage(bool dark);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    class TextDocument;
+    void updateVimModeBar();
+    // Applies what a mode made of a key; true when the key was consumed.
+    bool apply(const ModeResult& result);
+
+    EditorTextView& text_;
+    QWidget* bar_;
+    EditorInputMode inputMode_ = EditorInputMode::normal;
+    VimMode vim_;
+    NanoMode nano_;
+    // The last save a colon command asked for, for the q of :wq that follows it.
+    enum class ColonWrite { none, running, written };
+    ColonWrite colonWrite_ = ColonWrite::none;
+    bool closeWhenWritten_ = false;
+};
