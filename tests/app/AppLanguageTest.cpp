@@ -9,6 +9,7 @@
 #include "app/settings/SettingsPanelController.h"
 #include "chrome/ChromeTestSupport.h"
 #include "editor/EditorAlertOverlay.h"
+#include "editor/EditorFind.h"
 #include "editor/EditorView.h"
 #include "editor/FindReplaceBar.h"
 #include "editor/PrintModal.h"
@@ -230,8 +231,8 @@ TEST_F(AppLanguage, AnEditorTabWithItsBarsSheetsAndToastsSpeaksEachLanguage) {
     ASSERT_NE(editor, nullptr);
     app->perform(Action::find);
     settle();
-    ASSERT_NE(editor->findBar(), nullptr);
-    QTest::keyClicks(editor->findBar()->findChild<QLineEdit*>(), QStringLiteral("zzz"));
+    ASSERT_NE(editor->finder().bar(), nullptr);
+    QTest::keyClicks(editor->finder().bar()->findChild<QLineEdit*>(), QStringLiteral("zzz"));
     openSettings();
     // A file the editor refuses, a save over a file another program changed, the print sheet.
     fileAnswers << binary;
