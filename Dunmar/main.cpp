@@ -23,6 +23,7 @@
 #include <QFile>
 #include <QTimer>
 #include <cstdio>
+#include <malloc.h>
 #include <memory>
 #include <string>
 
@@ -31,6 +32,11 @@ int main(int argc, char** argv) {
     if (const std::optional<UpdateWatch> watch = updateWatchArgument(argc, argv))
         return runUpdateWatcher(*watch);
 
+    // Memory freed at the top of a heap goes back to the system once a megabyte is free there, and
+    // blocks of 128 KB and more are mapped on their own and go back when freed. glibc's default
+    // raises both bars, up to 64 MB, the first time such a block is freed, after which a released
+    // speech model or a closed tab's history would stay in the process for good.
+    mallopt(M_TRIM_THRESHOLD, 1 << 20);
     initColorGlobals();
     chooseGitExecutablePath();
 

@@ -90,7 +90,7 @@ void AIUsageManager::fetchUsage(bool manual) {
     request.setRawHeader("Authorization", "Bearer " + token->toUtf8());
     request.setRawHeader("anthropic-beta", "oauth-2025-04-20");
     request.setTransferTimeout(kRequestTimeoutMs);
-    request.setSslConfiguration(ssl_);
+    if (ssl_) request.setSslConfiguration(*ssl_);
     const quint64 sequence = nextSequence_++;
     ++requestsSent_;
     QNetworkReply* reply = network_.get(request);

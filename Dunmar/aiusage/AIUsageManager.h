@@ -70,7 +70,9 @@ private:
     Defaults& defaults_;
     QNetworkAccessManager network_;
     QUrl baseUrl_{kDefaultBaseUrl};
-    QSslConfiguration ssl_ = QSslConfiguration::defaultConfiguration();
+    // Only a configuration given for the server (a test's own certificate); without one the request
+    // takes the default when it is sent, so that the TLS library is not loaded by a badge that is off.
+    std::optional<QSslConfiguration> ssl_;
     AIUsageLog log_;
     std::optional<AIUsageData> latestData_;
     int lastStatusCode_ = 0;

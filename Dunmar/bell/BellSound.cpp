@@ -4,6 +4,8 @@
 #include <alsa/asoundlib.h>
 #include <canberra.h>
 #include <cstdarg>
+#include <initializer_list>
+#include <utility>
 
 namespace {
 
@@ -14,14 +16,31 @@ constexpr uint32_t kBellPlayId = 1;
 // audio would print it at every bell. The bell is allowed to be silent, so say nothing.
 void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
 
+// The sound library's properties as a list of its own; null when it cannot make one.
+struct Properties {
+    ca_proplist* list = nullptr;
+    Properties(std::initializer_list<std::pair<const char*, const char*>> pairs) {
+        if (ca_proplist_create(&list) != CA_SUCCESS) {
+            list = nullptr;
+            return;
+        }
+        for (const auto& [key, value] : pairs) ca_proplist_sets(list, key, value);
+    }
+    ~Properties() {
+        if (list) ca_proplist_destroy(list);
+    }
+    Properties(const Properties&) = delete;
+    Properties& operator=(const Properties&) = delete;
+};
+
 // The sound context of the process, made on the worker on first use. Only the worker touches it.
 ca_context* context() {
     static ca_context* ctx = [] {
         snd_lib_error_set_handler(quietAlsa);
         ca_context* made = nullptr;
         if (ca_context_create(&made) != CA_SUCCESS) return static_cast<ca_context*>(nullptr);
-        ca_context_change_props(made, CA_PROP_APPLICATION_NAME, "Dunmar", CA_PROP_APPLICATION_ID, "dunmar",
-                                nullptr);
+        const Properties properties{{CA_PROP_APPLICATION_NAME, "Dunmar"}, {CA_PROP_APPLICATION_ID, "dunmar"}};
+        if (properties.list) ca_context_change_props_full(made, properties.list);
         return made;
     }();
     return ctx;
@@ -58,8 +77,9 @@ void BellSound::play() {
         if (!ctx) return;
         ca_context_cancel(ctx, kBellPlayId);
         // An error here means there is nothing to play on; the bell then stays silent.
-        ca_context_play(ctx, kBellPlayId, CA_PROP_MEDIA_FILENAME, file.constData(), CA_PROP_EVENT_DESCRIPTION,
-                        "Terminal bell", nullptr);
+        const Properties properties{{CA_PROP_MEDIA_FILENAME, file.constData()},
+                                    {CA_PROP_EVENT_DESCRIPTION, "Terminal bell"}};
+        if (properties.list) ca_context_play_full(ctx, kBellPlayId, properties.list, nullptr, nullptr);
     });
 }
 

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <malloc.h>
 #include <mutex>
 #include <pocketsphinx.h>
 #include <thread>
@@ -27,19 +28,18 @@ struct TaskShared {
 } // namespace
 
 // The decoder's thread and its queue of work. Commands carry the task they belong to; the thread
-// decodes one utterance at a time and drops audio of a task that is no longer current.
+// decodes one utterance at a time and drops audio of a task that is no longer current. The thread
+// starts with the first command: dictation that is switched off costs no thread.
 class PocketSphinxBackend::Worker {
 public:
-    Worker(Config config, QObject* context) : config_(std::move(config)), context_(context) {
-        thread_ = std::thread([this] { run(); });
-    }
+    Worker(Config config, QObject* context) : config_(std::move(config)), context_(context) {}
     ~Worker() {
         {
             std::lock_guard lock(mutex_);
             quit_ = true;
         }
         wake_.notify_all();
-        thread_.join();
+        if (thread_.joinable()) thread_.join();
         if (decoder_) ps_free(decoder_);
         if (cmdln_) cmd_ln_free_r(cmdln_);
     }
@@ -53,10 +53,12 @@ public:
 
     bool isLoaded() const { return loaded_; }
 
+    // From any thread (the microphone's among them).
     void push(Command command) {
         {
             std::lock_guard lock(mutex_);
             queue_.push_back(std::move(command));
+            if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
         }
         wake_.notify_one();
     }
@@ -84,14 +86,24 @@ private:
         const QByteArray lm = QDir(config_.modelDir).filePath(QStringLiteral("en-us.lm.bin")).toLocal8Bit();
         const QByteArray grammar = config_.grammarPath.toLocal8Bit();
         const bool useGrammar = !config_.grammarPath.isEmpty();
-        // The decoder's log goes nowhere: it writes several hundred lines per model load.
-        cmdln_ = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.constData(), "-dict", dict.constData(),
-                             useGrammar ? "-jsgf" : "-lm", useGrammar ? grammar.constData() : lm.constData(),
-                             "-logfn", "/dev/null", nullptr);
+        // The decoder's log goes nowhere: it writes several hundred lines per model load. The
+        // arguments live as long as the parsed configuration, which may point into them.
+        cmdlnArgs_ = {QByteArrayLiteral("-hmm"),
+                      hmm,
+                      QByteArrayLiteral("-dict"),
+                      dict,
+                      useGrammar ? QByteArrayLiteral("-jsgf") : QByteArrayLiteral("-lm"),
+                      useGrammar ? grammar : lm,
+                      QByteArrayLiteral("-logfn"),
+                      QByteArrayLiteral("/dev/null")};
+        std::vector<char*> argv;
+        for (QByteArray& arg : cmdlnArgs_) argv.push_back(arg.data());
+        cmdln_ = cmd_ln_parse_r(nullptr, ps_args(), int32(argv.size()), argv.data(), TRUE);
         if (cmdln_) decoder_ = ps_init(cmdln_);
         if (!decoder_) {
             if (cmdln_) cmd_ln_free_r(cmdln_);
             cmdln_ = nullptr;
+            cmdlnArgs_.clear();
             *error = QStringLiteral("the speech model could not be loaded from %1").arg(config_.modelDir);
             return false;
         }
@@ -162,7 +174,11 @@ private:
             decoder_ = nullptr;
             cmd_ln_free_r(cmdln_);
             cmdln_ = nullptr;
+            cmdlnArgs_.clear();
             loaded_ = false;
+            // The model was some ten thousand blocks, most of them freed in the middle of this
+            // thread's malloc arena, which glibc keeps for later unless told to give them back.
+            malloc_trim(0);
             return;
         }
     }
@@ -189,6 +205,7 @@ private:
     std::thread thread_;
     // Touched by the worker thread only.
     cmd_ln_t* cmdln_ = nullptr;
+    std::vector<QByteArray> cmdlnArgs_;
     ps_decoder_t* decoder_ = nullptr;
     std::shared_ptr<TaskShared> current_;
     QString lastHypothesis_;

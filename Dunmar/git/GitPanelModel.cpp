@@ -59,7 +59,7 @@ void GitPanelModel::startRefreshing(const QString& cwd) {
     refreshTimer_ = new QTimer(this);
     // A tick while a refresh runs is dropped: only a change asks for another one after it.
     connect(refreshTimer_, &QTimer::timeout, this, [this] {
-        if (!isRefreshing_) refresh();
+        if (!isRefreshing_) refreshOnTimer();
     });
     refreshTimer_->start(repoIntervalMs);
     refresh();
@@ -87,12 +87,29 @@ void GitPanelModel::refresh() {
     }
     isRefreshing_ = true;
     refreshAgain_ = false;
+    gitFilesChangedSinceShown_ = false; // what this snapshot reads includes them
     offthread::run(
         this, [cwd = lastCwd_, limits = timeLimits] { return takeRepositorySnapshot(cwd, limits); },
-        [this](RepositorySnapshot snap) { apply(std::move(snap)); });
+        [this](RepositorySnapshot snap) { apply(std::move(snap), false); });
 }
 
-void GitPanelModel::apply(RepositorySnapshot snap) {
+void GitPanelModel::refreshOnTimer() {
+    // The timer is there for what another program changes in the working tree; while git's own
+    // files are watched and have not changed, the status alone says what changed. An idle panel
+    // thus runs one git command per tick instead of four (the start of four processes cost more
+    // than the status itself in a small repository).
+    const bool gitFilesWatched = gitWatcher_ && watchedGitRoot_ && watchedGitRoot_ == shown_.topLevel;
+    if (!shown_.isRepo || awaitingStatus_ || shown_.cwd != lastCwd_ || gitFilesChangedSinceShown_ ||
+        !gitFilesWatched)
+        return refresh();
+    isRefreshing_ = true;
+    refreshAgain_ = false;
+    offthread::run(
+        this, [previous = shown_, limits = timeLimits] { return takeStatusAgain(previous, limits); },
+        [this](RepositorySnapshot snap) { apply(std::move(snap), true); });
+}
+
+void GitPanelModel::apply(RepositorySnapshot snap, bool statusOnly) {
     isRefreshing_ = false;
     if (snap.cwd != lastCwd_) {
         // Taken for a folder the panel has left: the folder followed now gets its own.
@@ -104,6 +121,9 @@ void GitPanelModel::apply(RepositorySnapshot snap) {
     if (snap.statusFailed && !awaitingStatus_ && shown_.topLevel == snap.topLevel)
         snap.entries = shown_.entries;
     const bool changed = awaitingStatus_ || !sameState(shown_, snap);
+    // A status that differs may come with a commit or a branch that the watchers missed: the
+    // whole repository is read again.
+    if (statusOnly && changed) refreshAgain_ = true;
     awaitingStatus_ = false;
     shown_ = std::move(snap);
 
@@ -186,6 +206,7 @@ void GitPanelModel::watch(const RepositorySnapshot& snap) {
 }
 
 void GitPanelModel::gitFilesChanged() {
+    gitFilesChangedSinceShown_ = true;
     // A watch on a file ends when git renames another over it; the list is renewed after the
     // refresh this starts.
     if (!settleTimer_.isActive()) settleTimer_.start(settleMs);

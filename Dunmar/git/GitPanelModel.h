@@ -92,7 +92,9 @@ public:
 
 private:
     void follow(const QString& cwd);
-    void apply(RepositorySnapshot snap);
+    void refreshOnTimer();
+    // `statusOnly`: the snapshot is the last one with its status taken again.
+    void apply(RepositorySnapshot snap, bool statusOnly);
     void adjustTimer(bool changed);
     void fetchIfDue();
     void watch(const RepositorySnapshot& snap);
@@ -105,6 +107,7 @@ private:
     bool refreshAgain_ = false;
     bool awaitingStatus_ = false;
     bool fetching_ = false;
+    bool gitFilesChangedSinceShown_ = false;  // since the last whole snapshot was started
     QHash<QString, QElapsedTimer> lastFetch_; // per top level
     QFileSystemWatcher* gitWatcher_ = nullptr;
     std::optional<QString> watchedGitRoot_;

@@ -13,6 +13,15 @@ QString firstLine(const QByteArray& bytes) {
     return text.section(QLatin1Char('\n'), 0, 0);
 }
 
+// Why a status gave no answer, in a line.
+QString statusError(const ChildRun& status, const GitTimeLimits& limits) {
+    if (!status.started) return status.launchError;
+    if (status.timedOut)
+        return qs(Loc::gitStatusTimedOut(std::to_string(limits.localMs / 1000)));
+    if (status.outputCut) return qs(Loc::gitStatusOutputCut(std::to_string(kChildOutputLimit >> 20)));
+    return firstLine(status.err);
+}
+
 } // namespace
 
 QString RepositorySnapshot::pushRemote() const {
@@ -43,13 +52,9 @@ RepositorySnapshot takeRepositorySnapshot(const QString& cwd, const GitTimeLimit
         header = parseBranchHeader(status.out);
     } else {
         snap.statusFailed = true;
-        snap.statusError = !status.started ? status.launchError
-                           : status.timedOut
-                               ? qs(Loc::gitStatusTimedOut(std::to_string(limits.localMs / 1000)))
-                           : status.outputCut
-                               ? qs(Loc::gitStatusOutputCut(std::to_string(kChildOutputLimit >> 20)))
-                               : firstLine(status.err);
+        snap.statusError = statusError(status, limits);
     }
+    snap.filterDrivers = repoConfig.filterDrivers;
     snap.remotes = repoConfig.remotes;
     snap.hasRemote = !snap.remotes.isEmpty();
     if (header) {
@@ -69,6 +74,26 @@ RepositorySnapshot takeRepositorySnapshot(const QString& cwd, const GitTimeLimit
     snap.upstreamBranch = repoConfig.branchMerge.value(snap.branch);
     if (snap.upstreamBranch.startsWith(QLatin1String("refs/heads/"))) snap.upstreamBranch.remove(0, 11);
     snap.lastCommit = runGit(gitcmd::lastCommit(), cwd, limits);
+    return snap;
+}
+
+RepositorySnapshot takeStatusAgain(const RepositorySnapshot& previous, const GitTimeLimits& limits) {
+    RepositorySnapshot snap = previous;
+    snap.statusFailed = false;
+    snap.statusError.clear();
+    const ChildRun status = runGitCommand(gitcmd::status(previous.filterDrivers), previous.cwd, limits);
+    if (!status.succeeded()) {
+        snap.statusFailed = true;
+        snap.statusError = statusError(status, limits);
+        return snap;
+    }
+    snap.entries = parsePorcelainZ(status.out);
+    if (const std::optional<BranchHeader> header = parseBranchHeader(status.out)) {
+        snap.branch = header->branch;
+        snap.hasUpstream = header->hasUpstream;
+        snap.ahead = header->ahead;
+        snap.behind = header->behind;
+    }
     return snap;
 }
 

@@ -30,6 +30,8 @@ struct RepositorySnapshot {
     QString gitDir;                  // where HEAD and the index are (absolute)
     QString commonDir;               // where the references are (absolute; the same outside worktrees)
     std::optional<QString> lastCommit;
+    // The filter drivers the repository configures, which its status must not run.
+    QStringList filterDrivers;
     // "status" gave no answer: `entries` says nothing, and the state shown before stays.
     bool statusFailed = false;
     QString statusError; // git's words, or that it ran out of time
@@ -40,6 +42,12 @@ struct RepositorySnapshot {
 
 // Runs the refresh's git commands one after another in `cwd`; blocks, so it runs off the GUI thread.
 RepositorySnapshot takeRepositorySnapshot(const QString& cwd, const GitTimeLimits& limits);
+
+// The status again, for a repository whose own files (HEAD, the index, the references, the
+// configuration) have not changed since `previous` was taken: one git command instead of the
+// refresh's four, the folders, remotes and last commit kept from `previous`. The branch and its
+// counts come with the status. Blocks.
+RepositorySnapshot takeStatusAgain(const RepositorySnapshot& previous, const GitTimeLimits& limits);
 
 // Brings `remote`'s tracking branches up to date, hardened as every automatic command. True when
 // git fetched. Blocks (up to the network time limit).

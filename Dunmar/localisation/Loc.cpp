@@ -10,21 +10,21 @@ namespace {
 
 using Table = std::unordered_map<std::string_view, std::string_view>;
 
-struct Tables {
-    std::unordered_map<std::string_view, Table> byCode;
-};
-
-const Tables& tables() {
-    static const Tables built = [] {
-        Tables t;
-        for (const dunmar::loc::LocTable* table : dunmar::loc::allTables()) {
-            Table& map = t.byCode[table->code];
-            map.reserve(table->entries.size());
-            for (const auto& e : table->entries) map.emplace(e.key, e.text);
-        }
-        return t;
-    }();
-    return built;
+// A language's table is built the first time one of its texts is asked for: a program shown in one
+// language never builds the other nine. Null for a code no table has.
+const Table* tableFor(std::string_view code) {
+    static std::mutex mutex;
+    static std::unordered_map<std::string_view, Table> built; // its nodes, and so its tables, stay put
+    std::lock_guard lock(mutex);
+    if (const auto found = built.find(code); found != built.end()) return &found->second;
+    for (const dunmar::loc::LocTable* table : dunmar::loc::allTables()) {
+        if (table->code != code) continue;
+        Table& map = built[table->code];
+        map.reserve(table->entries.size());
+        for (const auto& e : table->entries) map.emplace(e.key, e.text);
+        return &map;
+    }
+    return nullptr;
 }
 
 std::mutex environmentMutex;
@@ -39,11 +39,9 @@ Loc::Environment currentEnvironment() {
 }
 
 std::string_view lookup(std::string_view code, std::string_view key, bool& found) {
-    const auto& byCode = tables().byCode;
-    auto table = byCode.find(code);
-    if (table != byCode.end()) {
-        auto it = table->second.find(key);
-        if (it != table->second.end()) {
+    if (const Table* table = tableFor(code)) {
+        auto it = table->find(key);
+        if (it != table->end()) {
             found = true;
             return it->second;
         }

@@ -1,6 +1,7 @@
 #include "settings/SettingsKeys.h"
 
 #include "platform/Shells.h"
+#include "platform/TerminalFontChoices.h"
 
 #include <QHash>
 
@@ -77,8 +78,12 @@ const char* SettingKey::titleKey() const {
 
 const QStringList& SettingKey::choices() const {
     static const QStringList none;
-    static const QStringList fonts{QStringLiteral("Fira Code"), QStringLiteral("JetBrains Mono"),
-                                   QStringLiteral("Monocraft"), QStringLiteral("Iosevka Thin")};
+    static const QStringList fonts = [] {
+        QStringList names;
+        for (const terminalfonts::FontChoice& font : terminalfonts::kOffered)
+            names << QString::fromUtf8(font.name);
+        return names;
+    }();
     static const QStringList shellNames = [] {
         QStringList names;
         for (const shells::Shell& shell : shells::offered()) names << shell.name;

@@ -113,7 +113,7 @@ void RemoteStreamer::connectTo(const QString& code) {
     if (!url.isValid() || url.host().isEmpty()) return emit stateChanged();
 
     auto* socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
-    socket->setSslConfiguration(ssl_);
+    if (ssl_) socket->setSslConfiguration(*ssl_);
     // The relay only ever tells us small control messages; it cannot make us hold more.
     socket->setMaxAllowedIncomingMessageSize(kMaxRelayMessageBytes);
     socket->setMaxAllowedIncomingFrameSize(kMaxRelayMessageBytes);

@@ -93,7 +93,9 @@ private:
     bool opened_ = false;
     bool connected_ = false;
     QString pairingCode_;
-    QSslConfiguration ssl_ = QSslConfiguration::defaultConfiguration();
+    // Only a configuration given for the relay (a test's own certificate); without one the socket
+    // takes the default when it connects, so that the TLS library is not loaded before it is used.
+    std::optional<QSslConfiguration> ssl_;
     QTimer reconnectTimer_;
     qint64 maxQueuedBytes_ = kMaxQueuedBytes;
     qint64 droppedBytes_ = 0;

@@ -24,40 +24,55 @@ void slantAbout(QPainter& painter, qreal baselineY) {
 
 void GlyphCache::setFonts(const TerminalFonts& fonts) {
     cellWidth_ = fonts.cellW;
+    cellHeight_ = fonts.cellH;
+    ascent_ = fonts.ascent;
     const QFont* sources[kFaces] = {&fonts.font, &fonts.boldFont, &fonts.italicFont, &fonts.boldItalicFont};
     for (int i = 0; i < kFaces; ++i) {
         Face& face = faces_[std::size_t(i)];
         face.font = *sources[i];
-        face.raw = QRawFont::fromFont(face.font);
+        face.raw = QRawFont();
+        face.opened = false;
         face.glyphs.clear();
         face.oblique = i >= 2 && !face.font.italic();
     }
-
-    // Emoji are as tall as a cell and as wide as two, whichever is smaller, and sit in the middle.
     Face& emoji = faces_[kEmojiFace];
-    emoji.glyphs.clear();
     emoji.raw = QRawFont();
+    emoji.opened = false;
+    emoji.glyphs.clear();
+}
+
+// A face's font file is opened when its first character is looked up: a pane that never shows
+// bold, italic or emoji does not hold those fonts.
+void GlyphCache::open(int index) {
+    Face& face = faces_[std::size_t(index)];
+    face.opened = true;
+    if (index != kEmojiFace) {
+        face.raw = QRawFont::fromFont(face.font);
+        return;
+    }
+    // Emoji are as tall as a cell and as wide as two, whichever is smaller, and sit in the middle.
     if (!QFontDatabase::families().contains(kEmojiFamily)) return;
-    emoji.font = QFont(kEmojiFamily);
-    emoji.raw = QRawFont::fromFont(emoji.font);
-    if (!emoji.raw.isValid()) return;
-    emoji.raw.setPixelSize(fonts.cellH);
-    const QVector<quint32> sample = emoji.raw.glyphIndexesForString(QStringLiteral("\U0001F600"));
-    qreal advance = fonts.cellH;
+    face.font = QFont(kEmojiFamily);
+    face.raw = QRawFont::fromFont(face.font);
+    if (!face.raw.isValid()) return;
+    face.raw.setPixelSize(cellHeight_);
+    const QVector<quint32> sample = face.raw.glyphIndexesForString(QStringLiteral("\U0001F600"));
+    qreal advance = cellHeight_;
     if (!sample.isEmpty() && sample[0] != 0) {
-        const QVector<QPointF> advances = emoji.raw.advancesForGlyphIndexes(sample);
+        const QVector<QPointF> advances = face.raw.advancesForGlyphIndexes(sample);
         if (!advances.isEmpty() && advances[0].x() > 0) advance = advances[0].x();
     }
-    const qreal scale = std::min<qreal>(1.0, 2 * fonts.cellW / advance);
-    emoji.raw.setPixelSize(fonts.cellH * scale);
+    const qreal scale = std::min<qreal>(1.0, 2 * cellWidth_ / advance);
+    face.raw.setPixelSize(cellHeight_ * scale);
     advance *= scale;
-    const qreal height = emoji.raw.ascent() + emoji.raw.descent();
-    emojiOffset_ = QPointF((2 * fonts.cellW - advance) / 2,
-                           (fonts.cellH - height) / 2 + emoji.raw.ascent() - fonts.ascent);
+    const qreal height = face.raw.ascent() + face.raw.descent();
+    emojiOffset_ =
+        QPointF((2 * cellWidth_ - advance) / 2, (cellHeight_ - height) / 2 + face.raw.ascent() - ascent_);
 }
 
 quint32 GlyphCache::glyph(int face, char32_t ch) {
     Face& f = faces_[std::size_t(face)];
+    if (!f.opened) open(face);
     const auto found = f.glyphs.constFind(ch);
     if (found != f.glyphs.cend()) return found.value();
     quint32 index = 0;
@@ -111,7 +126,8 @@ void GlyphRunBatch::add(QPainter& painter, int face, const QColor& color, char32
 void GlyphRunBatch::addCluster(QPainter& painter, int face, const QColor& color, std::u32string_view scalars,
                                const QRectF& cell, qreal baseY) {
     const QPointF baseline(cell.left(), baseY);
-    const bool emojiPresentation = scalars.size() >= 2 && scalars.find(U'\uFE0F') != std::u32string_view::npos;
+    const bool emojiPresentation =
+        scalars.size() >= 2 && scalars.find(U'\uFE0F') != std::u32string_view::npos;
     if (emojiPresentation && cache_.glyph(GlyphCache::kEmojiFace, scalars.front()) != 0) {
         const bool wide = cell.width() > cache_.cellWidth() * 1.5;
         if (wide) {

@@ -22,7 +22,8 @@ public:
     void setFonts(const TerminalFonts& fonts);
 
     // The glyph of a character in a face, or 0 when the face has none (the character is then drawn
-    // as text so that Qt can find another font for it).
+    // as text so that Qt can find another font for it). The face's raw font, and for the emoji face
+    // its offset, are there once a character of it has been looked up.
     quint32 glyph(int face, char32_t ch);
     const QRawFont& rawFont(int face) const { return faces_[std::size_t(face)].raw; }
     const QFont& font(int face) const { return faces_[std::size_t(face)].font; }
@@ -39,10 +40,14 @@ private:
         QRawFont raw;
         QHash<char32_t, quint32> glyphs;
         bool oblique = false;
+        bool opened = false;
     };
+    void open(int face);
     std::array<Face, kFaces + 1> faces_;
     QPointF emojiOffset_;
     qreal cellWidth_ = 0;
+    qreal cellHeight_ = 0;
+    qreal ascent_ = 0;
 };
 
 // Glyphs of one face and colour gathered along a row, drawn in one call.

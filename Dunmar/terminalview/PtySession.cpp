@@ -102,6 +102,7 @@ bool PtySession::launch(const QString& shellPath, const QString& cwd) {
 
     readNotifier_ = new QSocketNotifier(masterFd_, QSocketNotifier::Read, this);
     connect(readNotifier_, &QSocketNotifier::activated, this, &PtySession::readReady);
+    ReadScheduler::shared().watch(this);
     writeNotifier_ = new QSocketNotifier(masterFd_, QSocketNotifier::Write, this);
     writeNotifier_->setEnabled(false);
     connect(writeNotifier_, &QSocketNotifier::activated, this, &PtySession::flushInput);
@@ -109,7 +110,10 @@ bool PtySession::launch(const QString& shellPath, const QString& cwd) {
 }
 
 bool PtySession::ReadBudget::spent() const {
-    return bytes >= ReadScheduler::kBudgetBytes || clock.elapsed() >= ReadScheduler::kBudgetMs;
+    // A frame asked for during the pass (the echo of a key, just read) ends it: the pass goes on
+    // after the frame.
+    return bytes >= ReadScheduler::kBudgetBytes || clock.elapsed() >= ReadScheduler::kBudgetMs ||
+           ReadScheduler::shared().frameRequests() != frameRequestsAtStart;
 }
 
 void PtySession::readReady() {

@@ -105,8 +105,8 @@ public:
     // and not when switchShell replaced the shell in between.
     std::function<void()> onOutputEnded;
 
-    // Which pane's output is read first when several have some (see ReadScheduler): higher first.
-    // Unset: 0.
+    // Which pane's output is read first when several have some (see ReadScheduler): higher first;
+    // ReadScheduler::kKeyboardPriority for the pane that has the keyboard. Unset: 0.
     std::function<int()> readPriority;
     int currentReadPriority() const { return readPriority ? readPriority() : 0; }
 
@@ -114,6 +114,7 @@ public:
     struct ReadBudget {
         QElapsedTimer clock;
         qsizetype bytes = 0;
+        quint64 frameRequestsAtStart = 0;
         bool spent() const;
     };
     enum class ReadResult {

@@ -23,6 +23,14 @@ void ReadScheduler::enqueue(PtySession* session) {
     schedule();
 }
 
+void ReadScheduler::watch(PtySession* session) {
+    watched_.erase(
+        std::remove_if(watched_.begin(), watched_.end(),
+                       [session](const QPointer<PtySession>& p) { return !p || p.data() == session; }),
+        watched_.end());
+    if (session) watched_.push_back(session);
+}
+
 void ReadScheduler::schedule() {
     if (scheduled_) return;
     scheduled_ = true;
@@ -32,8 +40,21 @@ void ReadScheduler::schedule() {
 
 void ReadScheduler::runPass() {
     scheduled_ = false;
+    // A frame asked for is drawn first: this pass goes behind it. Only once in a row, so that a
+    // frame that never comes (its pane was hidden meanwhile) cannot hold the reading up.
+    if (frameWanted_ && !yielded_ && !pending_.empty()) {
+        yielded_ = true;
+        schedule();
+        return;
+    }
+    yielded_ = false;
     std::vector<QPointer<PtySession>> batch(pending_.begin(), pending_.end());
     pending_.clear();
+    for (const QPointer<PtySession>& s : watched_) {
+        if (!s || !s->isRunning() || s->currentReadPriority() < kKeyboardPriority) continue;
+        if (std::none_of(batch.begin(), batch.end(), [&](const QPointer<PtySession>& b) { return b == s; }))
+            batch.push_back(s);
+    }
     // The pane in sight first; among equals the queue's order, which puts the panes left over
     // from the last pass ahead of those that were read.
     std::vector<int> priority;
@@ -46,6 +67,7 @@ void ReadScheduler::runPass() {
 
     PtySession::ReadBudget budget;
     budget.clock.start();
+    budget.frameRequestsAtStart = frameRequests_;
     std::vector<QPointer<PtySession>> notReached, readWithMoreLeft;
     int served = 0;
     for (std::size_t i : order) {

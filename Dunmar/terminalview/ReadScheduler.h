@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPointer>
 #include <deque>
+#include <vector>
 
 class PtySession;
 
@@ -20,16 +21,37 @@ public:
 
     // The pane has output waiting; it is read at the next pass (once, however often it asks).
     void enqueue(PtySession* session);
+    // A pane with a running shell. The one that has the keyboard is looked at in every pass, even
+    // before its notifier has told: the notifier is dispatched after the pass that opens the
+    // event loop's turn, so the echo of a key would otherwise wait a whole pass more.
+    void watch(PtySession* session);
+    // The read priority of the pane that has the keyboard (see PtySession::readPriority).
+    static constexpr int kKeyboardPriority = 2;
     bool isQueued(const PtySession* session) const;
+
+    // A shown pane has asked for a frame, or drawn it. A pass lets an asked-for frame be drawn
+    // before it reads on: the repaint is a low-priority event that would otherwise wait behind
+    // the next pass, and the echo of a key would be seen a pass or two after it was read.
+    void wantFrame() {
+        frameWanted_ = true;
+        ++frameRequests_;
+    }
+    void frameDrawn() { frameWanted_ = false; }
+    // How many frames have been asked for so far: a pass ends early once one is asked for during it.
+    quint64 frameRequests() const { return frameRequests_; }
 
     // What one pass may read, over all panes together.
     static constexpr qsizetype kBudgetBytes = 1 << 20;
-    static constexpr int kBudgetMs = 16;
+    static constexpr int kBudgetMs = 8;
 
 private:
     void schedule();
     void runPass();
 
     std::deque<QPointer<PtySession>> pending_;
+    std::vector<QPointer<PtySession>> watched_;
     bool scheduled_ = false;
+    bool frameWanted_ = false;
+    bool yielded_ = false;
+    quint64 frameRequests_ = 0;
 };

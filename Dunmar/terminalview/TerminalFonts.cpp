@@ -1,5 +1,7 @@
 #include "terminalview/TerminalFonts.h"
 
+#include "platform/TerminalFontChoices.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -12,7 +14,8 @@
 
 namespace {
 
-// Font names as the settings know them, and the family and weight that name them to fontconfig.
+// The face names of the offered fonts (platform/TerminalFontChoices.h), and the family and weight
+// that name them to fontconfig.
 struct NamedFace {
     const char* name;
     const char* family;
@@ -72,36 +75,38 @@ QFont italicOf(const QFont& font) {
     return italic;
 }
 
-void registerFile(const QString& path) {
+// A file is registered only for a family fontconfig does not list: registering a face it already
+// knows reads the whole file again and keeps a second copy of its description.
+void registerFile(const QString& path, const char* family) {
+    static const QStringList known = QFontDatabase::families();
+    if (known.contains(QString::fromUtf8(family), Qt::CaseInsensitive)) return;
     if (QFileInfo::exists(path)) QFontDatabase::addApplicationFont(path);
 }
 
 } // namespace
-
-const std::array<TerminalFontEntry, 4>& availableFonts() {
-    static const std::array<TerminalFontEntry, 4> fonts = {{
-        {"Fira Code", "FiraCode-Bold"},
-        {"JetBrains Mono Light", nullptr},
-        {"Monocraft", nullptr},
-        {"Iosevka Thin", nullptr},
-    }};
-    return fonts;
-}
 
 void loadTerminalFonts() {
     static bool fontsLoaded = false;
     if (fontsLoaded) return;
     fontsLoaded = true;
     const QDir executableDir(QCoreApplication::applicationDirPath());
-    for (const char* file :
-         {"_FiraCode-Regular-terminal.ttf", "_FiraCode-Bold-terminal.ttf", "_IosevkaThin-terminal.ttf"})
-        registerFile(executableDir.filePath(QString::fromUtf8(file)));
-    // Debian's fonts-firacode and fonts-jetbrains-mono; fontconfig usually knows them already.
-    for (const char* file : {"/usr/share/fonts/truetype/firacode/FiraCode-Regular.ttf",
-                             "/usr/share/fonts/truetype/firacode/FiraCode-Bold.ttf",
-                             "/usr/share/fonts/truetype/jetbrains-mono/JetBrainsMono-Light.ttf",
-                             "/usr/share/fonts/truetype/jetbrains-mono/JetBrainsMono-LightItalic.ttf"})
-        registerFile(QString::fromUtf8(file));
+    struct File {
+        QString path;
+        const char* family;
+    };
+    const File files[] = {
+        {executableDir.filePath(QStringLiteral("_FiraCode-Regular-terminal.ttf")), "Fira Code"},
+        {executableDir.filePath(QStringLiteral("_FiraCode-Bold-terminal.ttf")), "Fira Code"},
+        {executableDir.filePath(QStringLiteral("_IosevkaThin-terminal.ttf")), "Iosevka"},
+        // Debian's fonts-firacode and fonts-jetbrains-mono; fontconfig usually knows them already.
+        {QStringLiteral("/usr/share/fonts/truetype/firacode/FiraCode-Regular.ttf"), "Fira Code"},
+        {QStringLiteral("/usr/share/fonts/truetype/firacode/FiraCode-Bold.ttf"), "Fira Code"},
+        {QStringLiteral("/usr/share/fonts/truetype/jetbrains-mono/JetBrainsMono-Light.ttf"),
+         "JetBrains Mono"},
+        {QStringLiteral("/usr/share/fonts/truetype/jetbrains-mono/JetBrainsMono-LightItalic.ttf"),
+         "JetBrains Mono"},
+    };
+    for (const File& file : files) registerFile(file.path, file.family);
 }
 
 qreal monoAdvance(const QFont& font) {
@@ -115,8 +120,8 @@ qreal monoAdvance(const QFont& font) {
 
 TerminalFonts makeTerminalFonts(double size, qint64 familyIndex) {
     if (!(size > 0)) size = 10.0;
-    const auto& table = availableFonts();
-    const TerminalFontEntry& entry =
+    const auto& table = terminalfonts::kOffered;
+    const terminalfonts::FontChoice& entry =
         familyIndex >= 0 && familyIndex < qint64(table.size()) ? table[std::size_t(familyIndex)] : table[0];
     TerminalFonts fonts;
     if (std::optional<QFont> regular = installedFont(entry.fontName, size)) {

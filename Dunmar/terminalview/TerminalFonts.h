@@ -2,18 +2,10 @@
 
 #include <QFont>
 #include <QString>
-#include <array>
-
-// The faces of the terminal fonts the settings offer, in the order of their choices: the font names
-// of the regular and, where the family has its own, the bold face.
-struct TerminalFontEntry {
-    const char* fontName;
-    const char* boldFontName; // nullptr: bold text uses the system monospace font in bold
-};
-const std::array<TerminalFontEntry, 4>& availableFonts();
 
 // Registers the font files that ship beside the executable and the packaged Fira Code and
-// JetBrains Mono files, for this process. Runs once; missing or unreadable files are skipped.
+// JetBrains Mono files, for this process, where fontconfig does not list their family already.
+// Runs once; missing or unreadable files are skipped.
 void loadTerminalFonts();
 
 // The four faces a pane draws with and the cell they give. Sizes are in the view's logical pixels
@@ -30,7 +22,8 @@ struct TerminalFonts {
     bool boldIsFallback = false;    // bold uses the system monospace font
 };
 
-// The fonts for a size (10 when not above 0) and an index into availableFonts() (out of range: 0).
+// The fonts for a size (10 when not above 0) and an index into terminalfonts::kOffered (out of
+// range: 0).
 TerminalFonts makeTerminalFonts(double size, qint64 familyIndex);
 
 // The cell width of a font: the advance of "M" rounded up, or the widest advance when the font has

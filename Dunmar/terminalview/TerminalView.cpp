@@ -1,5 +1,6 @@
 #include "terminalview/TerminalView.h"
 
+#include "terminalview/ReadScheduler.h"
 #include "terminalview/ScrollMath.h"
 #include "terminalview/ShellList.h"
 #include "terminalview/TerminalAccessibility.h"
@@ -56,7 +57,9 @@ TerminalView::TerminalView(TerminalViewHost* host, const QRect& frameRect, const
     session_.onOutput = [this](QByteArrayView piece) { handleOutput(piece); };
     session_.onOutputEnded = [this] { handleOutputEnded(); };
     // When many panes have output, the one the user types into is read first, then those in sight.
-    session_.readPriority = [this] { return hasFocus() ? 2 : isVisible() ? 1 : 0; };
+    session_.readPriority = [this] {
+        return hasFocus() ? ReadScheduler::kKeyboardPriority : isVisible() ? 1 : 0;
+    };
     session_.onFirstOutput = [this] {
         loadHistory();
         if (onShellReady) onShellReady();
@@ -223,7 +226,11 @@ void TerminalView::markDirty() {
     // hold is drawn at the next frame.
     if (syncTimeoutTimer_.isActive() && terminal_->mode(Mode::synchronizedOutput)) return;
     syncTimeoutTimer_.stop();
-    refreshTimer_.start();
+    // Output is drawn at most once per interval; a change after a quiet stretch (the echo of a
+    // key) is drawn at once rather than an interval later.
+    const qint64 sinceRefresh = lastRefresh_.isValid() ? lastRefresh_.elapsed() : kRefreshIntervalMs;
+    if (sinceRefresh >= kRefreshIntervalMs) return refreshTick();
+    refreshTimer_.start(int(kRefreshIntervalMs - sinceRefresh));
 }
 
 void TerminalView::refreshTick() {
@@ -241,7 +248,10 @@ void TerminalView::refreshTick() {
     }
     syncTimeoutTimer_.stop();
     dirty_ = false;
+    lastRefresh_.start();
     update();
+    // The read passes let this frame through before they go on.
+    ReadScheduler::shared().wantFrame();
 }
 
 void TerminalView::noteKeystroke() {

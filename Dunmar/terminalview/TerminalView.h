@@ -428,6 +428,7 @@ private:
     QTimer refreshTimer_;
     QTimer syncTimeoutTimer_;
     QElapsedTimer syncHeldSince_; // valid while the shell holds synchronized output
+    QElapsedTimer lastRefresh_;   // the last frame asked for by a change; invalid before the first
     QTimer blinkTimer_;
     QTimer textBlinkTimer_;
     QTimer momentumTimer_;

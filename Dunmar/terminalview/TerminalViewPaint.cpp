@@ -4,6 +4,7 @@
 #include "terminalview/BoxDrawing.h"
 #include "terminalview/EngineBridge.h"
 #include "theme/ThemeColors.h"
+#include "terminalview/ReadScheduler.h"
 #include "terminalview/ScrollMath.h"
 #include "terminalview/TerminalView.h"
 #include "terminalview/TerminalViewHost.h"
@@ -109,6 +110,7 @@ const TerminalView::ResolvedAttrs& TerminalView::resolve(const Cell& cell, const
 
 void TerminalView::paintEvent(QPaintEvent* event) {
     const double start = perfNow();
+    ReadScheduler::shared().frameDrawn();
     attrCache_.clear();
     {
         QPainter painter(this);
@@ -123,12 +125,25 @@ void TerminalView::paintEvent(QPaintEvent* event) {
             ghostSpan_ = GhostSpan{terminal_->cursorY(), terminal_->cursorX(),
                                    terminal_->cursorX() + std::int64_t(ghost->first.toUcs4().size())};
 
+        // Only the rows the repainted part meets, and one more on each side for glyphs that reach
+        // past their cell: the cursor's blink repaints two cells, not the whole screen. What a
+        // partial frame does not draw keeps its blinking text blinking.
+        const QRectF dirty = event->rect();
+        const bool blinkingBefore = frameShowsBlinkingText_;
+        bool everyRow = true;
         frameShowsBlinkingText_ = false;
         painter.save();
         painter.setClipRect(QRectF(0, paddingY, width(), qreal(terminal_->rows()) * cellH()));
-        for (std::int64_t r = 0; r < terminal_->rows() + frame.extra; ++r)
+        for (std::int64_t r = 0; r < terminal_->rows() + frame.extra; ++r) {
+            const qreal top = frame.rowTop(r);
+            if (top + 2 * cellH() < dirty.top() || top - cellH() > dirty.bottom()) {
+                everyRow = false;
+                continue;
+            }
             paintRow(painter, frame, colors, r, selection);
+        }
         painter.restore();
+        if (!everyRow) frameShowsBlinkingText_ = frameShowsBlinkingText_ || blinkingBefore;
 
         paintSearchHighlights(painter, frame);
         const bool cursorBlinks = !frame.scrolledBack && paintCursor(painter);
@@ -223,8 +238,8 @@ void TerminalView::paintRow(QPainter& painter, const FrameGeometry& frame, const
         if (d.ch == 0 || d.ch == U' ') continue;
         if (d.attrs->hidden || (d.attrs->blink && !textBlinkVisible_) || d.underGhost) continue;
         if (!d.cluster.empty()) {
-            glyphs.addCluster(painter, d.attrs->face, d.attrs->fg, d.cluster, QRectF(d.x, rowTop, d.width, cellH()),
-                              baseline);
+            glyphs.addCluster(painter, d.attrs->face, d.attrs->fg, d.cluster,
+                              QRectF(d.x, rowTop, d.width, cellH()), baseline);
         } else if (boxdrawing::covers(d.ch)) {
             boxdrawing::draw(painter, d.ch, QRectF(d.x, rowTop, d.width, cellH()), d.attrs->fg);
         } else {
@@ -293,8 +308,9 @@ void TerminalView::paintSearchHighlights(QPainter& painter, const FrameGeometry&
     painter.setRenderHint(QPainter::Antialiasing);
     // A search may find millions of matches: they come ordered by row, so only the run of rows on
     // screen is visited.
-    const auto firstShown = std::lower_bound(matches.begin(), matches.end(), -offset,
-                                             [](const SearchHighlight& m, std::int64_t row) { return m.row < row; });
+    const auto firstShown =
+        std::lower_bound(matches.begin(), matches.end(), -offset,
+                         [](const SearchHighlight& m, std::int64_t row) { return m.row < row; });
     for (auto it = firstShown; it != matches.end(); ++it) {
         const std::size_t i = std::size_t(it - matches.begin());
         const SearchHighlight& m = *it;

@@ -21,14 +21,19 @@ public:
     explicit HoverFocusManager(QObject* parent = nullptr);
     HoverFocusManager(Probe probe, Activate activate, IsBrowser isBrowser, QObject* parent = nullptr);
 
-    // Polls every 50 ms until stop(); a second start() changes nothing.
+    // Polls every 50 ms until stop(), and every 500 ms once the window under the pointer has stayed
+    // the same for half a second, so that a resting pointer costs next to nothing (each look is a
+    // round trip to the X server and wakes two threads); a second start() changes nothing.
     void start();
     // Stops polling and forgets the browser activated last.
     void stop();
     bool isRunning() const { return timer_.isActive(); }
+    int pollInterval() const { return timer_.interval(); }
     pid_t lastActivatedPID() const { return lastActivatedPID_; }
 
     static constexpr int kPollMs = 50;
+    static constexpr int kRestingPollMs = 500;
+    static constexpr int kPollsBeforeRest = 10;
 
 private:
     void checkWindowUnderCursor();
@@ -38,4 +43,6 @@ private:
     IsBrowser isBrowser_;
     QTimer timer_;
     pid_t lastActivatedPID_ = 0;
+    std::optional<pointerwindow::WindowUnderPointer> lastUnder_;
+    int unchangedPolls_ = 0;
 };

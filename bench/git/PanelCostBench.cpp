@@ -150,7 +150,7 @@ void measure(const char* name, const QString& repo, const QString& away, int idl
     const double cdMs = median(cd);
     const double cdTarget = 1.2 * hand.wallMs + 100;
     std::printf("  cd to status shown:              %8.1f ms (target %.1f ms: %.2f of it) %s\n", cdMs,
-                cdTarget, cdMs / cdTarget, cdMs <= cdTarget ? "met" : "MISSED");
+                cdTarget, cdMs / cdTarget, cdMs <= cdTarget ? "met" : "missed");
     std::printf("  the background fetch meanwhile:  %s\n",
                 model.isFetching() ? "still waiting on the silent remote" : "ended");
 
@@ -182,9 +182,9 @@ void measure(const char* name, const QString& repo, const QString& away, int idl
     }
     const double writtenMs = median(written), committedMs = median(committed);
     std::printf("  a file written, then shown:      %8.1f ms after the command (target 1000 ms) %s\n",
-                writtenMs, writtenMs <= 1000 ? "met" : "MISSED");
+                writtenMs, writtenMs <= 1000 ? "met" : "missed");
     std::printf("  a commit made, then shown:       %8.1f ms after the command (target 1000 ms) %s\n",
-                committedMs, committedMs <= 1000 ? "met" : "MISSED");
+                committedMs, committedMs <= 1000 ? "met" : "missed");
 
     // Idle: a minute after the last change, as long again measured.
     idleFor(idleSeconds * 1000);
@@ -193,13 +193,15 @@ void measure(const char* name, const QString& repo, const QString& away, int idl
     model.onUpdated = [&](const QString&) { ++refreshes; };
     idleFor(idleSeconds * 1000);
     model.onUpdated = nullptr;
-    const double idleMs = (childCpuMs() - children + ownCpuMs() - own) * 60.0 / idleSeconds;
+    const double gitMs = (childCpuMs() - children) * 60.0 / idleSeconds;
+    const double panelMs = (ownCpuMs() - own) * 60.0 / idleSeconds;
+    const double idleMs = gitMs + panelMs;
     const double idleTarget = 2 * hand.cpuMs;
     std::printf(
-        "  processor time per idle minute:  %8.1f ms (target %.1f ms: %.2f of it) %s; %d refreshes in %d s, "
-        "timer now %d s\n",
-        idleMs, idleTarget, idleMs / idleTarget, idleMs <= idleTarget ? "met" : "MISSED", refreshes,
-        idleSeconds, model.refreshInterval() / 1000);
+        "  processor time per idle minute:  %8.1f ms (target %.1f ms: %.2f of it) %s; git %.1f ms, the panel "
+        "%.1f ms; %d refreshes in %d s, timer now %d s\n",
+        idleMs, idleTarget, idleMs / idleTarget, idleMs <= idleTarget ? "met" : "missed", gitMs, panelMs,
+        refreshes, idleSeconds, model.refreshInterval() / 1000);
     model.stopRefreshing();
 }
 

@@ -14,8 +14,11 @@ seconds=${2:-30}
 shift $(($# >= 2 ? 2 : 1))
 cases=("$@")
 [ ${#cases[@]} -gt 0 ] || cases=(default dictation git usage picker)
+# The figures go to descriptor 3; what the session bus and the services it starts (the keyring)
+# print goes nowhere.
 if [ -z "${DUNMAR_BENCH_BUS:-}" ]; then
-    exec env DUNMAR_BENCH_BUS=1 dbus-run-session -- bash "$0" "$exe" "$seconds" "${cases[@]}"
+    exec 3>&1
+    exec env DUNMAR_BENCH_BUS=1 dbus-run-session -- bash "$0" "$exe" "$seconds" "${cases[@]}" >/dev/null
 fi
 source "$(dirname "$0")/../lib/x11-session.sh"
 x11_session_start
@@ -32,8 +35,9 @@ find_window() {
 }
 is_unmapped() { xwininfo -id "$main_window" 2>/dev/null | grep -q 'Map State: IsUnMapped'; }
 
-# Clock ticks of CPU time and voluntary wake-ups of every thread of the program.
-ticks() { awk '{print $14 + $15}' "/proc/$program/stat"; }
+# Clock ticks of CPU time of the program and of the children it has waited for (the git panel's
+# git commands), and voluntary wake-ups of every thread of the program.
+ticks() { awk '{print $14 + $15 + $16 + $17}' "/proc/$program/stat"; }
 # Per thread, so that a worker thread that ends during the stretch does not count as negative.
 wakeups() {
     local task
@@ -52,8 +56,10 @@ measure() {
     # Threads there at the end: their wake-ups since the start, or since they began.
     w=$(awk 'NR == FNR {before[$1] = $2; next} {s += $2 - ($1 in before ? before[$1] : 0)} END {print s + 0}' \
         "$work/wakeups-before" "$work/wakeups-after")
-    awk -v c="$case_name" -v l="$label" -v t=$((t1 - t0)) -v w="$w" -v s="$seconds" -v hz="$hz" \
-        'BEGIN {printf "%-10s %-7s CPU %.2f %% of one core   wake-ups %.1f /s\n", c, l, 100 * t / hz / s, w / s}'
+    awk -v c="$case_name" -v l="$label" -v t=$((t1 - t0)) -v w="$w" -v s="$seconds" -v hz="$hz" 'BEGIN {
+        cpu = 100 * t / hz / s
+        printf "%-10s %-7s CPU %.2f %% of one core   wake-ups %.1f /s   (goal < 0.1 %%) %s\n",
+            c, l, cpu, w / s, cpu < 0.1 ? "met" : "missed" }' >&3
 }
 
 # Opens a command of the palette by its title: two taps of Control, the title, Return.
@@ -67,13 +73,17 @@ palette_command() {
     xdotool key Return
 }
 
+port_taken() { (exec 9<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
+
 prepare_case() {
     rm -rf "$work/home" "$work/config"
     mkdir -p "$work/home" "$work/config/dunmar"
     local settings='{}'
     case $case_name in
         default) ;;
-        dictation) settings='{"dictationEnabled": true}' ;;
+        # Switched on by someone who has dictated before: the model is loaded a moment after
+        # the start and stays in for minutes, the state whose idle cost counts.
+        dictation) settings='{"dictationEnabled": true, "dictationFnConflictShown": true}' ;;
         git)
             git init -q "$work/home/repo"
             git -C "$work/home/repo" -c user.name=bench -c user.email=bench@localhost commit -q --allow-empty -m start
@@ -87,7 +97,17 @@ prepare_case() {
             echo '{"claudeAiOauth": {"accessToken": "idle-bench-token"}}' >"$work/home/.claude/.credentials.json"
             chmod 600 "$work/home/.claude/.credentials.json"
             ;;
-        picker) ;;
+        picker)
+            # "No browser": the picker must find no DevTools port answering. It looks on 9222, or
+            # on 9221 for the second browser choice; take one that nothing on this machine holds.
+            if port_taken 9222; then
+                if port_taken 9221; then
+                    echo "idle-cost: ports 9221 and 9222 are both taken: the picker case talks to that browser" >&2
+                else
+                    settings='{"webPickerBrowser": 1}'
+                fi
+            fi
+            ;;
         *) echo "idle-cost: unknown case $case_name" >&2; exit 1 ;;
     esac
     echo "$settings" >"$work/config/dunmar/defaults.json"

@@ -3,7 +3,8 @@
 # the same login bash. A run ends when the shell has drawn its first prompt (its PROMPT_COMMAND
 # writes the time) and the program's window is on screen, whichever comes last. Prints the median
 # of each and the target: xterm's time, plus Dunmar's fixed 400 ms delay before the window fades
-# in, plus 150 ms.
+# in, plus 150 ms; with each, the processor time the program itself had used by then (all its
+# threads), a figure that a busy machine changes far less than the wall-clock time.
 #   usage: bench/startup/startup-time.sh <Dunmar executable> [runs, default 5]
 set -euo pipefail
 exe=$(realpath "${1:?usage: startup-time.sh <Dunmar executable> [runs]}")
@@ -40,9 +41,13 @@ window_shown() {
 
 window_gone() { ! window_shown "$1"; }
 
-# One launch: prints the milliseconds from launch to prompt-and-window.
+# The processor time of every thread of a process, in ms.
+cpu_ms() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{s += $1} END {print int(s / 1e6)}'; }
+
+# One launch: prints the milliseconds from launch to prompt-and-window, and the processor time the
+# program had used by then.
 launch_once() {
-    local class=$1 shown_at prompt_at start pid
+    local class=$1 shown_at prompt_at start pid cpu
     shift
     rm -f "$mark"
     rm -rf "$work/home/.local/state" "$work/config/dunmar" "$work/run"/* 2>/dev/null || true
@@ -53,23 +58,31 @@ launch_once() {
     shown_at=$(now_ns)
     wait_until 30 test -s "$mark" || { echo "startup-time: $class's shell did not prompt" >&2; exit 1; }
     prompt_at=$(cat "$mark")
+    cpu=$(cpu_ms "$pid")
     kill -TERM -- -"$pid" 2>/dev/null || kill "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
     wait_until 10 window_gone "$class" || true
-    echo $(((prompt_at > shown_at ? prompt_at : shown_at) / 1000000 - start / 1000000))
+    echo "$(((prompt_at > shown_at ? prompt_at : shown_at) / 1000000 - start / 1000000)) $cpu"
 }
 
 median() { sort -n | awk '{a[NR] = $1} END {print (NR % 2) ? a[(NR + 1) / 2] : int((a[NR / 2] + a[NR / 2 + 1]) / 2)}'; }
 
-xterm_times=() dunmar_times=()
+xterm_runs=() dunmar_runs=()
 for _ in $(seq "$runs"); do
-    xterm_times+=("$(launch_once XTerm env SHELL="$peer_shell" xterm -ls)")
-    dunmar_times+=("$(launch_once Dunmar "$exe")")
+    xterm_runs+=("$(launch_once XTerm env SHELL="$peer_shell" xterm -ls)")
+    dunmar_runs+=("$(launch_once Dunmar "$exe")")
 done
-xterm_ms=$(printf '%s\n' "${xterm_times[@]}" | median)
-dunmar_ms=$(printf '%s\n' "${dunmar_times[@]}" | median)
+column_of() { local n=$1; shift; printf '%s\n' "$@" | awk -v n="$n" '{print $n}'; }
+xterm_ms=$(column_of 1 "${xterm_runs[@]}" | median)
+dunmar_ms=$(column_of 1 "${dunmar_runs[@]}" | median)
+xterm_cpu=$(column_of 2 "${xterm_runs[@]}" | median)
+dunmar_cpu=$(column_of 2 "${dunmar_runs[@]}" | median)
 target=$((xterm_ms + 400 + 150))
-printf '%-8s %6s ms   (runs: %s)\n' xterm "$xterm_ms" "${xterm_times[*]}"
-printf '%-8s %6s ms   (runs: %s)\n' Dunmar "$dunmar_ms" "${dunmar_times[*]}"
-printf '%-8s %6s ms   (xterm + 400 ms show delay + 150 ms) %s\n' target "$target" \
+load=$(cut -d' ' -f1 /proc/loadavg)
+printf '%-8s %6s ms, %5s ms of processor time   (runs: %s)\n' xterm "$xterm_ms" "$xterm_cpu" \
+    "$(column_of 1 "${xterm_runs[@]}" | tr '\n' ' ')"
+printf '%-8s %6s ms, %5s ms of processor time   (runs: %s)\n' Dunmar "$dunmar_ms" "$dunmar_cpu" \
+    "$(column_of 1 "${dunmar_runs[@]}" | tr '\n' ' ')"
+printf '%-8s %6s ms   (xterm + 400 ms show delay + 150 ms; Dunmar at %.2f of it, load %s) %s\n' target "$target" \
+    "$(awk -v d="$dunmar_ms" -v t="$target" 'BEGIN {print d / t}')" "$load" \
     "$([ "$dunmar_ms" -le "$target" ] && echo met || echo missed)"

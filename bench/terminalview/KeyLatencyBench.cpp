@@ -1,8 +1,9 @@
 // How late typing is echoed while other tabs are flooded with output: one shown pane runs `cat`
 // (the terminal's own echo answers each key), the others, hidden as tabs behind it are, produce
 // output as fast as they can. Each sample is one key sent to the shown pane's key handler and the
-// time until its echo has been read by that pane (it is drawn with the next frame). The report
-// gives the median, the 99th percentile and the maximum.
+// time until its echo has been read by that pane, and until the pane has then drawn a frame (what
+// the user sees). The report gives the median, the 99th percentile and the maximum of both; the
+// goal is on the drawn echo.
 //
 //   key_latency_bench [urandom|mix] [samples=400]
 //
@@ -21,6 +22,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -51,6 +53,41 @@ bool waitForRead(const TerminalView& view, std::int64_t bytes) {
     return true;
 }
 
+// Calls `onPaint` as each frame of the widget begins to be drawn.
+class PaintWatch : public QObject {
+public:
+    std::function<void()> onPaint;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && onPaint) onPaint();
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// Processes events until `done` holds; false after ten seconds.
+bool waitFor(const std::function<bool()>& done) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!done()) {
+        if (waited.elapsed() > 10000) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+    }
+    return true;
+}
+
+struct Spread {
+    double median, p99, max;
+};
+
+Spread spreadOf(std::vector<qint64> microseconds) {
+    std::sort(microseconds.begin(), microseconds.end());
+    const auto at = [&](double q) {
+        return double(microseconds[std::size_t(q * double(microseconds.size() - 1))]) / 1000.0;
+    };
+    return {at(0.5), at(0.99), at(1.0)};
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -73,7 +110,8 @@ int main(int argc, char** argv) {
     std::vector<std::unique_ptr<TerminalView>> busy;
     const QStringList floods = floodCommands(mode);
     for (int i = 0; i < floods.size(); ++i)
-        busy.push_back(std::make_unique<TerminalView>(nullptr, frame, "/bin/sh", QString(), QString(), settings));
+        busy.push_back(
+            std::make_unique<TerminalView>(nullptr, frame, "/bin/sh", QString(), QString(), settings));
 
     QElapsedTimer startup;
     startup.start();
@@ -95,7 +133,13 @@ int main(int argc, char** argv) {
     settle.start();
     while (settle.elapsed() < 1000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
 
-    std::vector<qint64> latencies; // microseconds
+    std::int64_t floodedBefore = 0;
+    for (const auto& view : busy) floodedBefore += view->perf.readBytes;
+    QElapsedTimer sampling;
+    sampling.start();
+    PaintWatch paints;
+    typing->installEventFilter(&paints);
+    std::vector<qint64> readLatencies, drawnLatencies; // microseconds
     QElapsedTimer clock;
     for (int i = 0; i < samples; ++i) {
         // A letter, then Backspace, so that `cat`'s line never grows; both are echoed.
@@ -104,27 +148,45 @@ int main(int argc, char** argv) {
         const QString text = letter ? QStringLiteral("a") : QStringLiteral("\b");
         const std::int64_t read = typing->perf.readBytes;
         clock.start();
-        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
-        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
-        QCoreApplication::sendEvent(typing.get(), &press);
-        QCoreApplication::sendEvent(typing.get(), &release);
+        // The moment the echo is read, and the next frame after it, which shows it.
+        qint64 readAt = -1, drawnAt = -1;
+        typing->onOutputArrived = [&] {
+            if (readAt < 0) readAt = clock.nsecsElapsed() / 1000;
+        };
+        paints.onPaint = [&] {
+            if (readAt >= 0 && drawnAt < 0) drawnAt = clock.nsecsElapsed() / 1000;
+        };
+        // Posted, as keys from the window system are queued: a key waits for the reading that is
+        // under way when it comes.
+        QCoreApplication::postEvent(typing.get(), new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, text));
+        QCoreApplication::postEvent(typing.get(),
+                                    new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, text));
         if (!waitForRead(*typing, read)) {
             std::fprintf(stderr, "key_latency_bench: a key was not echoed within 10 s\n");
             return 1;
         }
-        latencies.push_back(clock.nsecsElapsed() / 1000);
+        if (!waitFor([&] { return drawnAt >= 0; })) {
+            std::fprintf(stderr, "key_latency_bench: an echo was not drawn within 10 s\n");
+            return 1;
+        }
+        readLatencies.push_back(readAt);
+        drawnLatencies.push_back(drawnAt);
         // Keys at a typist's pace, with the event loop running between them.
         QElapsedTimer pause;
         pause.start();
         while (pause.elapsed() < 20) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
 
-    std::int64_t flooded = 0;
+    std::int64_t flooded = -floodedBefore;
     for (const auto& view : busy) flooded += view->perf.readBytes;
-    std::sort(latencies.begin(), latencies.end());
-    const auto at = [&](double q) { return double(latencies[std::size_t(q * double(latencies.size() - 1))]) / 1000.0; };
-    std::printf("%s, %zu busy tab(s), %d keys: echo median %.1f ms, p99 %.1f ms, max %.1f ms; "
-                "busy tabs read %.1f MB\n",
-                mode, busy.size(), samples, at(0.5), at(0.99), at(1.0), double(flooded) / 1e6);
+    const double seconds = double(sampling.elapsed()) / 1000.0;
+    const Spread readSpread = spreadOf(readLatencies);
+    const Spread drawn = spreadOf(drawnLatencies);
+    std::printf("%s, %zu busy tab(s), %d keys in %.1f s; busy tabs read %.1f MB/s\n", mode, busy.size(),
+                samples, seconds, double(flooded) / 1e6 / seconds);
+    std::printf("  echo read   median %6.1f ms   p99 %6.1f ms   max %6.1f ms\n", readSpread.median,
+                readSpread.p99, readSpread.max);
+    std::printf("  echo drawn  median %6.1f ms   p99 %6.1f ms   max %6.1f ms   (goal: p99 < 50 ms) %s\n",
+                drawn.median, drawn.p99, drawn.max, drawn.p99 < 50 ? "met" : "missed");
     return 0;
 }

@@ -4,8 +4,11 @@
 
 #include "GitTestSupport.h"
 #include "LocalHttpServer.h"
+#include "platform/GitPath.h"
 
 #include <QDir>
+#include <QFile>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace gittest;
@@ -214,6 +217,56 @@ TEST(GitPanelModel, TheTimerBacksOffWhileNothingChangesAndComesBackOnAChange) {
     writeFile(repo + "/new.txt", "x");
     ASSERT_TRUE(waitFor([&] { return model.fileEntries().size() == 1; }));
     EXPECT_EQ(model.refreshInterval(), 150) << "a change brings the short interval back";
+}
+
+TEST(GitPanelModel, AnIdleTickRunsTheStatusAloneAndAChangeItShowsReadsTheWholeRepositoryAgain) {
+    Sandbox box;
+    const QString repo = makeRepo(box, "r");
+    // git through a script that notes each command's arguments.
+    const QString log = box.path("commands.log");
+    const QString wrapper = box.path("git-noting");
+    writeFile(wrapper, QStringLiteral("#!/bin/sh\necho \"$*\" >>'%1'\nexec '%2' \"$@\"\n")
+                           .arg(log, gitExecutablePath())
+                           .toUtf8());
+    QFile::setPermissions(wrapper, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    struct GitThrough {
+        QString real = gitExecutablePath();
+        explicit GitThrough(const QString& path) { gitExecutablePath() = path; }
+        ~GitThrough() { gitExecutablePath() = real; }
+    } through(wrapper);
+    const auto commands = [&] {
+        const QString text = QString::fromUtf8(readFile(log));
+        return text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    };
+
+    GitPanelModel model;
+    model.repoIntervalMs = model.idleIntervalMs = 100;
+    int refreshes = 0;
+    model.onUpdated = [&](const QString&) { ++refreshes; };
+    model.startRefreshing(repo);
+    ASSERT_TRUE(waitFor([&] { return refreshes >= 1 && !model.isRefreshing(); }));
+    EXPECT_GT(commands().size(), 1) << "the first refresh reads the whole repository";
+
+    QFile::remove(log);
+    const int before = refreshes;
+    ASSERT_TRUE(waitFor([&] { return refreshes >= before + 3 && !model.isRefreshing(); }));
+    const QStringList ticks = commands();
+    EXPECT_FALSE(ticks.isEmpty());
+    for (const QString& command : ticks)
+        EXPECT_TRUE(command.contains(QLatin1String(" status "))) << command.toStdString();
+
+    // A file another program writes shows through a tick's status; a status that differs has the
+    // whole repository read again (it may come with a commit the watchers missed).
+    QFile::remove(log);
+    writeFile(repo + "/new.txt", "x");
+    ASSERT_TRUE(waitFor([&] { return model.fileEntries().size() == 1; }));
+    EXPECT_TRUE(waitFor([&] {
+        const QStringList after = commands();
+        return std::any_of(after.begin(), after.end(),
+                           [](const QString& c) { return !c.contains(QLatin1String(" status ")); });
+    })) << "only statuses ran after the change";
+    model.stopRefreshing();
+    EXPECT_TRUE(waitFor([&] { return !model.isRefreshing(); })) << "no git left writing into the sandbox";
 }
 
 TEST(GitPanelModel, AFetchOrABranchMadeInATerminalShowsThroughTheWatchedReferences) {

@@ -1,8 +1,8 @@
 // What a pane draws, checked on its pixels. The engine is fed directly, in a pane whose shell
 // prints nothing.
 #include "ViewTestSupport.h"
-#include "theme/ThemeColors.h"
 #include "engine/Sixel.h"
+#include "theme/ThemeColors.h"
 
 #include <QTest>
 #include <set>
@@ -331,4 +331,29 @@ TEST_F(PaintTest, HalfARowOrLessDrawsTheLiveScreen) {
     const QImage back = grabImage(*view);
     const QRect cursorCell = cellRect(*view, int(view->terminal().cursorY()) + 1, 0);
     EXPECT_EQ(inkIn(back, cursorCell, background(back)), 0);
+}
+
+TEST_F(PaintTest, APartOfThePaneRepaintedAloneLooksAsInTheWholeFrame) {
+    view->show();
+    // Tall and wide glyphs, a double-height line and colours around the band repainted: a row left
+    // out, or one drawn without its neighbours' overhang, would show.
+    feed(*view, "\x1b[44mabove\x1b[0m\r\n\x1b#3BIG\r\n\x1b#4BIG\r\n\xe4\xbd\xa0\xe5\xa5\xbd gjpqy "
+                "\x1b[4;41mXYZ\x1b[0m"
+                "\r\n\x1b[1mbold\x1b[0m below\r\n");
+    const auto rendered = [&](const QRegion& region) {
+        QImage image(view->size(), QImage::Format_ARGB32);
+        image.fill(Qt::magenta);
+        view->render(&image, region.boundingRect().topLeft(), region);
+        return image;
+    };
+    const QImage whole = rendered(QRegion(view->rect()));
+    for (const int row : {0, 1, 3, 4}) {
+        const QRect band(0, cellRect(*view, row, 0).top() - 3, view->width(), int(view->cellH()) + 6);
+        const QImage part = rendered(QRegion(band));
+        int differing = 0;
+        for (int y = band.top(); y <= band.bottom(); ++y)
+            for (int x = band.left(); x <= band.right(); ++x)
+                if (part.pixel(x, y) != whole.pixel(x, y)) ++differing;
+        EXPECT_EQ(differing, 0) << "row " << row;
+    }
 }

@@ -1,7 +1,6 @@
 // Focus under the pointer on a real X server: Xvfb with openbox and a windowed Chromium. Resting
 // over the browser activates it once; after a stop and a start it is activated again.
 #include "Chromium.h"
-
 #include "webpicker/BrowserLauncher.h"
 #include "webpicker/HoverFocusManager.h"
 #include "webpicker/PointerWindow.h"
@@ -20,7 +19,8 @@ class PrivateDesktop {
 public:
     bool start() {
         xvfb_.setProgram("Xvfb");
-        xvfb_.setArguments({"-displayfd", "1", "-screen", "0", "1280x800x24", "-nolisten", "tcp", "-noreset"});
+        xvfb_.setArguments(
+            {"-displayfd", "1", "-screen", "0", "1280x800x24", "-nolisten", "tcp", "-noreset"});
         xvfb_.start();
         if (!QTest::qWaitFor([&] { return xvfb_.canReadLine(); }, 20000)) return false;
         display_ = ":" + QString::fromLatin1(xvfb_.readLine().trimmed());
@@ -50,10 +50,12 @@ public:
     }
     std::uint32_t activeWindow() const {
         const char name[] = "_NET_ACTIVE_WINDOW";
-        auto* atom = xcb_intern_atom_reply(connection_, xcb_intern_atom(connection_, 0, sizeof name - 1, name), nullptr);
+        auto* atom = xcb_intern_atom_reply(connection_,
+                                           xcb_intern_atom(connection_, 0, sizeof name - 1, name), nullptr);
         if (!atom) return 0;
         auto* reply = xcb_get_property_reply(
-            connection_, xcb_get_property(connection_, 0, desktop_.root, atom->atom, XCB_ATOM_WINDOW, 0, 1), nullptr);
+            connection_, xcb_get_property(connection_, 0, desktop_.root, atom->atom, XCB_ATOM_WINDOW, 0, 1),
+            nullptr);
         std::free(atom);
         std::uint32_t window = 0;
         if (reply && xcb_get_property_value_length(reply) == 4)
@@ -73,10 +75,12 @@ public:
 private:
     bool hasWindowManager() {
         const char name[] = "_NET_SUPPORTING_WM_CHECK";
-        auto* atom = xcb_intern_atom_reply(connection_, xcb_intern_atom(connection_, 0, sizeof name - 1, name), nullptr);
+        auto* atom = xcb_intern_atom_reply(connection_,
+                                           xcb_intern_atom(connection_, 0, sizeof name - 1, name), nullptr);
         if (!atom) return false;
         auto* reply = xcb_get_property_reply(
-            connection_, xcb_get_property(connection_, 0, desktop_.root, atom->atom, XCB_ATOM_WINDOW, 0, 1), nullptr);
+            connection_, xcb_get_property(connection_, 0, desktop_.root, atom->atom, XCB_ATOM_WINDOW, 0, 1),
+            nullptr);
         std::free(atom);
         const bool has = reply && xcb_get_property_value_length(reply) == 4;
         std::free(reply);
@@ -100,17 +104,20 @@ TEST(HoverFocus, RestingOverTheBrowserActivatesItOnce) {
     testsupport::Chromium chromium;
     QStringList flags = testsupport::headlessFlags();
     flags.removeAll("--headless");
-    flags << "--window-position=0,0" << "--window-size=640,480";
+    flags << "--window-position=0,0"
+          << "--window-size=640,480";
     const bool started = chromium.start("data:text/html,<body style='background:%23abc'>", flags);
     qputenv("DISPLAY", savedDisplay);
     ASSERT_TRUE(started);
 
     // Over the browser's window once it is mapped.
     desktop.movePointer(320, 300);
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        const auto under = pointerwindow::windowUnderPointer(desktop.desktop());
-        return under && browser::isBrowserProcess(under->pid);
-    }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const auto under = pointerwindow::windowUnderPointer(desktop.desktop());
+            return under && browser::isBrowserProcess(under->pid);
+        },
+        30000));
 
     // The poll's probe gives the same answer, and while the pointer rests it asks the X server one
     // thing per poll (counted by the requests' sequence numbers) instead of walking the tree again.
@@ -153,12 +160,17 @@ TEST(HoverFocus, RestingOverTheBrowserActivatesItOnce) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return desktop.activeWindow() == activated.front(); }, 10000));
     EXPECT_GT(manager.lastActivatedPID(), 0);
     const int seen = probes;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return probes >= seen + 20; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return probes >= seen + 14; }, 10000));
     EXPECT_EQ(activated.size(), 1u) << "resting over it";
+    EXPECT_EQ(manager.pollInterval(), HoverFocusManager::kRestingPollMs)
+        << "a resting pointer is looked at less often";
 
     // Over the bare desktop nothing changes; after stop and start the browser counts anew.
     desktop.movePointer(1000, 700);
     const int later = probes;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return probes >= later + 2; }, 10000));
+    EXPECT_EQ(manager.pollInterval(), HoverFocusManager::kPollMs)
+        << "another window under it: looked at often again";
     ASSERT_TRUE(QTest::qWaitFor([&] { return probes >= later + 5; }, 10000));
     EXPECT_GT(manager.lastActivatedPID(), 0) << "the memory stays over the desktop";
     manager.stop();
