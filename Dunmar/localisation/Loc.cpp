@@ -113,10 +113,10 @@ std::string Loc::t(std::string_view key) {
 }
 
 bool Loc::isTextInAnyLanguage(std::string_view key, std::string_view text) {
-    for (const auto& [code, table] : tables().byCode) {
-        const auto it = table.find(key);
-        if (it != table.end() && it->second == text) return true;
-    }
+    // Rare (a tab's name when the language changes): each table is read as it stands, none built.
+    for (const dunmar::loc::LocTable* table : dunmar::loc::allTables())
+        for (const auto& e : table->entries)
+            if (e.key == key && e.text == text) return true;
     return false;
 }
 
