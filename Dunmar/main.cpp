@@ -15,6 +15,7 @@
 #include "platform/GitPath.h"
 #include "platform/StateFolder.h"
 #include "settings/SettingsKeys.h"
+#include "theme/ApplicationStyle.h"
 #include "theme/ThemeColors.h"
 #include "updater/UpdateWatcher.h"
 
@@ -75,6 +76,8 @@ int main(int argc, char** argv) {
     QApplication::setApplicationVersion(QString::fromLatin1(kAppVersion));
     // Closing the window never ends the program; quitting is the controller's decision.
     QApplication::setQuitOnLastWindowClosed(false);
+    // One look for everything Qt draws for us, from the first view on.
+    theme::installApplicationStyle();
 
     Defaults& defaults = Defaults::standard();
     bindLocToDefaults(defaults, settings::kAppLanguage);

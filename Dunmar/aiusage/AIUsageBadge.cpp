@@ -13,8 +13,8 @@
 
 namespace {
 
-const QColor kIdleText = chrome::white(0.4, 0.85);
-const QColor kIdleDot = chrome::white(0.4, 1.0);
+const theme::Ink kIdleText = UiRole::secondaryText;
+const theme::Ink kIdleDot = UiRole::icon;
 constexpr double kHoverScale = 1.08;
 
 QFont badgeFont() {
@@ -24,17 +24,24 @@ QFont badgeFont() {
 } // namespace
 
 AIUsageBadge::AIUsageBadge(QWidget* parent) : UsageBadge(parent) {
+    // Every level's text and dot, at rest and under the pointer.
+    for (const theme::Ink& ink :
+         {kIdleText, aiusage::levelColor(0), aiusage::levelColor(50), aiusage::levelColor(80)}) {
+        theme::declareInk(this, ink, theme::Need::text, UiRole::control);
+        theme::declareInk(this, ink, theme::Need::text, UiRole::controlHover);
+    }
+    theme::declareInk(this, kIdleDot, theme::Need::graphic, UiRole::control);
     setAttribute(Qt::WA_Hover, true);
     setCursor(Qt::PointingHandCursor);
     update(std::nullopt);
     clicks_ = new HoverClick(this);
     clicks_->onHover = [this](bool hovered) { showHovered(hovered); };
     clicks_->onPress = [this] {
-        backgroundAlpha_ = 0.2;
+        background_ = UiRole::controlPressed;
         QWidget::update();
     };
     clicks_->onRelease = [this](bool) {
-        backgroundAlpha_ = isHovered() ? 0.12 : 0.05;
+        background_ = isHovered() ? UiRole::controlHover : UiRole::control;
         QWidget::update();
     };
     clicks_->onClick = [this] {
@@ -52,7 +59,7 @@ void AIUsageBadge::update(const std::optional<AIUsageData>& data) {
         const double shown = std::trunc(utilization_);
         text_ = qs(Loc::usageBadge(static_cast<std::int64_t>(shown)));
         dotColor_ = aiusage::levelColor(utilization_);
-        textColor_ = chrome::withAlpha(dotColor_, 0.85);
+        textColor_ = dotColor_;
     } else {
         text_ = qs(Loc::usageBadgeNone());
         textColor_ = kIdleText;
@@ -77,13 +84,13 @@ void AIUsageBadge::paintEvent(QPaintEvent*) {
     p.scale(scale_, scale_);
     p.translate(-centre);
     const QRectF box = QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25);
-    p.setPen(QPen(chrome::white(1.0, borderAlpha_), 0.5));
-    p.setBrush(chrome::white(1.0, backgroundAlpha_));
+    p.setPen(QPen(border_.color(), 0.5));
+    p.setBrush(background_.color());
     p.drawRoundedRect(box, 3.5, 3.5);
     p.setPen(Qt::NoPen);
-    p.setBrush(dotColor_);
+    p.setBrush(dotColor_.color());
     p.drawEllipse(QRectF(7, (height() - 7) / 2.0, 7, 7));
-    p.setPen(textColor_);
+    p.setPen(textColor_.color());
     p.setFont(badgeFont());
     p.drawText(QRectF(19, 0, width() - 19, height()), Qt::AlignLeft | Qt::AlignVCenter, text_);
 }
@@ -110,8 +117,8 @@ void AIUsageBadge::animateScale(double to, int ms, bool springy) {
 }
 
 void AIUsageBadge::showHovered(bool hovered) {
-    backgroundAlpha_ = hovered ? 0.12 : 0.05;
-    borderAlpha_ = hovered ? 0.2 : 0.08;
+    background_ = hovered ? UiRole::controlHover : UiRole::control;
+    border_ = hovered ? UiRole::outline : UiRole::separator;
     if (hovered)
         animateScale(kHoverScale, 200, true);
     else

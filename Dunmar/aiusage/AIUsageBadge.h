@@ -3,6 +3,7 @@
 #include "aiusage/AIUsageData.h"
 #include "chrome/HoverClick.h"
 #include "chrome/UsageBadge.h"
+#include "theme/UiColors.h"
 
 #include <QColor>
 #include <optional>
@@ -22,8 +23,8 @@ public:
     void update(const std::optional<AIUsageData>& data);
 
     QString text() const { return text_; }
-    QColor dotColor() const { return dotColor_; }
-    QColor textColor() const { return textColor_; }
+    QColor dotColor() const { return dotColor_.color(); }
+    QColor textColor() const { return textColor_.color(); }
     double utilization() const { return utilization_; }
     bool isHovered() const { return clicks_->isHovered(); }
     QSize sizeHint() const override;
@@ -39,11 +40,11 @@ private:
     std::optional<AIUsageData> data_; // what is shown, kept for a change of language
 
     QString text_;
-    QColor dotColor_;
-    QColor textColor_;
+    theme::Ink dotColor_;
+    theme::Ink textColor_;
     double utilization_ = 0;
-    double backgroundAlpha_ = 0.05;
-    double borderAlpha_ = 0.08;
+    theme::Ink background_ = UiRole::control;
+    theme::Ink border_ = UiRole::separator;
     double scale_ = 1.0;
     QVariantAnimation* scaleAnimation_ = nullptr;
 };

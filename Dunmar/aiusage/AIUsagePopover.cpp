@@ -5,6 +5,7 @@
 #include "localisation/LanguageNotifier.h"
 #include "localisation/Loc.h"
 #include "platform/PlainText.h"
+#include "theme/WidgetInks.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QLabel>
@@ -22,7 +23,7 @@ struct AIUsagePopover::Item {
     QRectF frame; // y measured upwards from the bottom edge
     QString text;
     QFont font;
-    QColor color;
+    theme::Ink color;
     double fill = 0; // tracks: the filled width
 };
 
@@ -31,44 +32,46 @@ namespace {
 constexpr double kResetLineHeight = 14;
 
 // Plain text: lines may carry what the usage service answered.
-QLabel* makeLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
+QLabel* makeLabel(const QString& text, const QFont& font, const theme::Ink& ink, QWidget* parent) {
     auto* label = new QLabel(parent);
     plaintext::setLabelText(label, text, plaintext::Lines::kept);
     label->setFont(font);
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, color);
-    label->setPalette(p);
+    theme::setTextInk(label, ink);
     return label;
 }
 
 // A bar's track with its filled part.
 class UsageTrack : public QWidget {
 public:
-    UsageTrack(double fill, const QColor& color, QWidget* parent)
-        : QWidget(parent), fill_(fill), color_(color) {}
+    UsageTrack(double fill, const theme::Ink& color, QWidget* parent)
+        : QWidget(parent), fill_(fill), color_(color) {
+        theme::declareInk(this, color_, theme::Need::graphic);
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(chrome::white(1.0, 0.08));
+        p.setBrush(theme::color(UiRole::separator));
         p.drawRoundedRect(QRectF(rect()), 2.5, 2.5);
         if (fill_ <= 0) return;
-        p.setBrush(color_);
+        p.setBrush(color_.color());
         p.drawRoundedRect(QRectF(0, 0, fill_, height()), 2.5, 2.5);
     }
 
 private:
     double fill_;
-    QColor color_;
+    theme::Ink color_;
 };
 
 } // namespace
 
 AIUsagePopover::AIUsagePopover(QWidget* parent) : QWidget(parent) {
+    theme::declareSurface(this, UiRole::sheet);
     auto* shadow = new QGraphicsDropShadowEffect(this);
-    shadow->setColor(QColor(0, 0, 0, 128));
+    shadow->setColor(theme::color(UiRole::shadow));
+    theme::follow(shadow, [shadow] { shadow->setColor(theme::color(UiRole::shadow)); });
     shadow->setBlurRadius(12);
     shadow->setOffset(0, 4);
     setGraphicsEffect(shadow);
@@ -78,7 +81,7 @@ AIUsagePopover::AIUsagePopover(QWidget* parent) : QWidget(parent) {
     refreshBtn_->setFocusPolicy(Qt::NoFocus);
     refreshBtn_->setCursor(Qt::PointingHandCursor);
     refreshBtn_->setFont(chrome::systemFont(13, QFont::Medium));
-    setRefreshTint(0.45);
+    setRefreshTint(UiRole::icon);
     connect(refreshBtn_, &QPushButton::clicked, this, &AIUsagePopover::doRefresh);
     keepRelabelled(this, [this] {
         refreshBtn_->setToolTip(QString::fromStdString(Loc::tooltipRefreshNow()));
@@ -86,28 +89,30 @@ AIUsagePopover::AIUsagePopover(QWidget* parent) : QWidget(parent) {
     });
 }
 
-void AIUsagePopover::setRefreshTint(double level) {
-    refreshBtn_->setStyleSheet(
-        QStringLiteral("QPushButton { color: %1; border: none; background: transparent; padding: 0px; }")
-            .arg(chrome::white(level).name()));
+void AIUsagePopover::setRefreshTint(const theme::Ink& tint) {
+    theme::setThemedStyleSheet(refreshBtn_, [tint] {
+        return QStringLiteral(
+                   "QPushButton { color: %1; border: none; background: transparent; padding: 0px; }")
+            .arg(theme::css(tint));
+    });
 }
 
 void AIUsagePopover::doRefresh() {
     refreshBtn_->setEnabled(false);
-    setRefreshTint(0.25);
+    setRefreshTint(UiRole::disabledText);
     if (onRefresh) onRefresh();
 }
 
 void AIUsagePopover::setRefreshDone() {
     refreshBtn_->setEnabled(true);
-    setRefreshTint(0.45);
+    setRefreshTint(UiRole::icon);
 }
 
 void AIUsagePopover::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(chrome::white(1.0, 0.1), 1));
-    p.setBrush(chrome::white(0.08, 0.95));
+    p.setPen(QPen(theme::color(UiRole::separator), 1));
+    p.setBrush(theme::color(UiRole::sheet));
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
 }
 
@@ -154,7 +159,7 @@ double AIUsagePopover::addCategory(std::vector<Item>& items, double y, double w,
         items.push_back(
             {Item::label, QRectF(12, y, w, 12),
              QString::fromStdString(Loc::usageResetAt(formatReset(*resetsAt, now()).toStdString())),
-             chrome::monoFont(8), chrome::white(0.4)});
+             chrome::monoFont(8), UiRole::secondaryText});
         y += kResetLineHeight;
     }
     const double trackWidth = w - 40;
@@ -162,10 +167,10 @@ double AIUsagePopover::addCategory(std::vector<Item>& items, double y, double w,
                      std::clamp(util / 100.0 * trackWidth, 0.0, std::max(0.0, trackWidth))});
     items.push_back({Item::label, QRectF(w - 24, y - 4, 36, 14),
                      QStringLiteral("%1%").arg(static_cast<qint64>(std::trunc(util))), chrome::monoFont(9),
-                     chrome::white(0.6)});
+                     UiRole::secondaryText});
     y += 12;
     items.push_back(
-        {Item::label, QRectF(12, y, w, 14), title, chrome::monoFont(9, QFont::Bold), chrome::white(0.65)});
+        {Item::label, QRectF(12, y, w, 14), title, chrome::monoFont(9, QFont::Bold), UiRole::text});
     return y + 22;
 }
 
@@ -181,7 +186,7 @@ void AIUsagePopover::update(const std::optional<AIUsageData>& data, int statusCo
     QRectF refresh;
     if (data) {
         items.push_back({Item::label, QRectF(12, 12, w, 12), ageText(data->fetchedAt, now()),
-                         chrome::monoFont(8), chrome::white(0.4)});
+                         chrome::monoFont(8), UiRole::secondaryText});
         double y = 30;
         if (data->extraUsageEnabled)
             y = addCategory(items, y, w, QString::fromStdString(Loc::usageExtra()),
@@ -196,13 +201,13 @@ void AIUsagePopover::update(const std::optional<AIUsageData>& data, int statusCo
                 y = addCategory(items, y, w, QString::fromStdString(title()), (*category)->utilization,
                                 (*category)->resetsAt);
         items.push_back({Item::label, QRectF(12, y, w, 16), QString::fromStdString(Loc::usageTitle()),
-                         chrome::monoFont(11, QFont::Bold), chrome::white(0.85)});
+                         chrome::monoFont(11, QFont::Bold), UiRole::text});
         height = y + 24;
         refresh = QRectF(W - 28, 10, 22, 18);
     } else {
-        QColor color = chrome::white(0.5);
-        if (statusCode == 401 || statusCode == 403) color = QColor::fromRgbF(0.85f, 0.35f, 0.35f);
-        if (statusCode == 429) color = QColor::fromRgbF(0.9f, 0.6f, 0.2f);
+        theme::Ink color = UiRole::secondaryText;
+        if (statusCode == 401 || statusCode == 403) color = UiRole::red;
+        if (statusCode == 429) color = UiRole::orange;
         items.push_back(
             {Item::label, QRectF(12, 14, W - 44, 16), statusText(statusCode), chrome::monoFont(10), color});
         height = 46;

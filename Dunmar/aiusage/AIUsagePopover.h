@@ -1,6 +1,7 @@
 #pragma once
 
 #include "aiusage/AIUsageData.h"
+#include "theme/UiColors.h"
 
 #include <QDateTime>
 #include <QWidget>
@@ -49,7 +50,7 @@ private:
     double addCategory(std::vector<Item>& items, double y, double w, const QString& title, double util,
                        const std::optional<QDateTime>& resetsAt);
     void doRefresh();
-    void setRefreshTint(double level);
+    void setRefreshTint(const theme::Ink& tint);
 
     QWidget* contentStack_ = nullptr;
     QPushButton* refreshBtn_ = nullptr;

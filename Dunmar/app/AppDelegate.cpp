@@ -173,8 +173,8 @@ void AppDelegate::buildWindow() {
     editorFiles_->attach(content);
     sidePanels_->attach(content);
     versionBtn_ = new HoverButton(QStringLiteral("v") + QString::fromLatin1(kAppVersion), 9, QFont::Light,
-                                  chrome::white(0.38), chrome::white(0.9), chrome::clear(),
-                                  chrome::white(1.0, 0.1), chrome::white(1.0, 0.2), 4, content);
+                                  UiRole::secondaryText, UiRole::text, UiRole::clear, UiRole::controlHover,
+                                  UiRole::controlPressed, 4, content);
     versionBtn_->resize(versionBtn_->sizeHint());
     versionBtn_->onClick = [self = QPointer<AppDelegate>(this)] {
         if (self) self->services_.palette->showChangelog(self->window());

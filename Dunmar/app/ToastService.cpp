@@ -89,11 +89,11 @@ QWidget* ToastService::showGenericToast(const LocText& badge, const LocText& tex
     }
     toast->setObjectName(identifier);
 
-    auto* body = new toastparts::Plate(toast, chrome::white(0.07, 0.93), chrome::white(0.28, 0.5), 0.5);
-    auto* pill = new toastparts::Plate(toast, badgeColor);
-    QLabel* badgeLabel = toastparts::makeLabel(pill, QString(), Qt::white, Qt::AlignCenter);
-    QLabel* textLabel =
-        toastparts::makeLabel(toast, QString(), chrome::white(0.62), Qt::AlignLeft | Qt::AlignVCenter);
+    theme::declareSurface(toast, UiRole::sheet);
+    toastparts::Plate* body = toastparts::makeBody(toast);
+    auto* pill = new toastparts::Plate(toast, toastparts::badgeFill(badgeColor));
+    QLabel* badgeLabel = toastparts::makeLabel(pill, QString(), UiRole::onAccent, Qt::AlignCenter);
+    QLabel* textLabel = toastparts::makeLabel(toast, QString(), UiRole::text, Qt::AlignLeft | Qt::AlignVCenter);
     // Laid out for its texts, and again for the texts of another language. A toast is one line.
     // Its text may name a file or pass on a server's words: it is measured and shown as the
     // characters it is, line breaks and direction marks as visible escapes.

@@ -30,16 +30,17 @@ constexpr int kCloseTrailing = 8;
 // The panel's backdrop, separators and lower border; the children sit on it.
 class PanelContent : public QWidget {
 public:
-    explicit PanelContent(QWidget* parent) : QWidget(parent) {}
+    explicit PanelContent(QWidget* parent) : QWidget(parent) { theme::declareSurface(this, UiRole::sheet); }
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        p.fillRect(rect(), chrome::white(0.07, 0.97));
-        p.fillRect(QRect(0, kTopSeparatorY, width(), 1), chrome::white(0.18));
+        p.fillRect(rect(), theme::color(UiRole::sheet));
+        const QColor line = theme::color(UiRole::separator);
+        p.fillRect(QRect(0, kTopSeparatorY, width(), 1), line);
         const int fieldTop = height() - kFieldBottomInset - kFieldHeight;
-        p.fillRect(QRect(0, fieldTop - kBodyGap - 1, width(), 1), chrome::white(0.2));
-        p.fillRect(QRect(0, height() - 1, width(), 1), chrome::white(0.25));
+        p.fillRect(QRect(0, fieldTop - kBodyGap - 1, width(), 1), line);
+        p.fillRect(QRect(0, height() - 1, width(), 1), theme::color(UiRole::outline));
     }
 };
 
@@ -61,13 +62,12 @@ BellPreviewPanel::BellPreviewPanel(const BellPreviewItem& item, QWidget* parent)
 
     content_ = new PanelContent(this);
 
-    titleLabel_ =
-        settingsui::makeLabel(QString(), chrome::monoFont(10, QFont::Medium), chrome::white(0.65), content_);
+    titleLabel_ = settingsui::makeLabel(QString(), chrome::monoFont(10, QFont::Medium), UiRole::secondaryText,
+                                        content_);
     titleLabel_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
-    closeButton_ =
-        new HoverButton(QStringLiteral("\u2715"), 11, QFont::Normal, chrome::white(0.5), chrome::white(0.85),
-                        chrome::clear(), chrome::white(1.0, 0.1), chrome::white(1.0, 0.18), 4, content_);
+    closeButton_ = new HoverButton(QStringLiteral("\u2715"), 11, QFont::Normal, UiRole::icon, UiRole::text,
+                                   UiRole::clear, UiRole::controlHover, UiRole::controlPressed, 4, content_);
     closeButton_->onClick = [this] {
         if (onDismiss) onDismiss();
     };

@@ -13,11 +13,11 @@
 
 namespace {
 
-QColor highlightBackground() {
-    return chrome::white(0.15);
+theme::Ink highlightBackground() {
+    return UiRole::controlHover;
 }
-QColor cursorColor() {
-    return chrome::rgb(0.3, 0.75, 1.0);
+theme::Ink cursorColor() {
+    return UiRole::accent;
 }
 
 } // namespace
@@ -27,6 +27,7 @@ QColor cursorColor() {
 BellLinesView::BellLinesView(const QStringList& lines, QWidget* parent) : QWidget(parent), lines_(lines) {
     setFont(chrome::monoFont(10));
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    theme::declareInk(this, UiRole::secondaryText);
 }
 
 QString BellLinesView::text() const {
@@ -37,7 +38,7 @@ void BellLinesView::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::TextAntialiasing);
     p.setFont(font());
-    p.setPen(chrome::white(0.7));
+    p.setPen(theme::color(UiRole::secondaryText));
     const QFontMetrics metrics(font());
     const int lineHeight = metrics.height();
     const QStringList shown = lines_.isEmpty()
@@ -60,7 +61,10 @@ BellOptionRow::BellOptionRow(const QString& text, QWidget* parent) : QWidget(par
     cursor_ = settingsui::makeLabel(QStringLiteral("\u276F"), chrome::monoFont(11, QFont::DemiBold),
                                     cursorColor(), this);
     cursor_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    label_ = settingsui::makeLabel(text, chrome::monoFont(11), chrome::white(0.88), this);
+    label_ = settingsui::makeLabel(text, chrome::monoFont(11), UiRole::text, this);
+    // The chosen row is lit; its text and cursor read on the light too.
+    theme::declareInk(this, UiRole::text, theme::Need::text, highlightBackground());
+    theme::declareInk(this, cursorColor(), theme::Need::graphic, highlightBackground());
     label_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     cursor_->hide();
     setCursor(Qt::PointingHandCursor);
@@ -83,7 +87,7 @@ QString BellOptionRow::text() const {
 void BellOptionRow::paintEvent(QPaintEvent*) {
     if (!highlighted_) return;
     QPainter p(this);
-    p.fillRect(rect(), highlightBackground());
+    p.fillRect(rect(), highlightBackground().color());
 }
 
 void BellOptionRow::resizeEvent(QResizeEvent*) {
@@ -108,16 +112,8 @@ void BellOptionRow::mousePressEvent(QMouseEvent* event) {
 BellReplyField::BellReplyField(QWidget* parent) : QLineEdit(parent) {
     setFrame(false);
     setFont(chrome::monoFont(11));
-    // Rounded, borderless and without a focus ring: the caret alone says where typing goes.
-    setStyleSheet(
-        QStringLiteral("QLineEdit { background-color: %1; color: %2; border: none; border-radius: 4px;"
-                       " padding: 0px 4px; selection-background-color: %3; }")
-            .arg(chrome::white(0.12).name(QColor::HexArgb), chrome::white(0.92).name(QColor::HexArgb),
-                 chrome::rgb(0.3, 0.75, 1.0, 0.45).name(QColor::HexArgb)));
-    QPalette palette = this->palette();
-    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
-        palette.setColor(group, QPalette::PlaceholderText, chrome::white(0.42));
-    setPalette(palette);
+    // Rounded, without a focus ring: the caret says where typing goes, the outline where the field is.
+    theme::setFieldStyle(this, 4, QStringLiteral("padding: 0px 4px;"));
     setAttribute(Qt::WA_MacShowFocusRect, false);
 }
 

@@ -35,24 +35,29 @@ qreal buttonWidth(int count) {
     return (AlertSheetView::panelW - 2 * kButtonMargin - (count - 1) * kButtonGap) / count;
 }
 
-// One of the alert's flat answers; the accent one is the blue default.
+// One of the alert's flat answers; the accent one is the default, filled with the accent.
 class AlertButton : public QWidget {
 public:
     AlertButton(const QString& label, bool accent, QWidget* parent)
         : QWidget(parent), label_(label), accent_(accent),
           font_(chrome::systemFont(11, accent ? QFont::DemiBold : QFont::Normal)) {
         if (accent) {
-            normalBg_ = chrome::rgb(0.18, 0.42, 0.88);
-            hoverBg_ = chrome::rgb(0.26, 0.52, 0.96);
-            pressBg_ = chrome::rgb(0.14, 0.35, 0.78);
+            normalBg_ = UiRole::accentFill;
+            hoverBg_ = UiRole::accentFillHover;
+            pressBg_ = UiRole::accentFillHover;
         } else {
-            normalBg_ = chrome::white(0.16);
-            hoverBg_ = chrome::white(0.24);
-            pressBg_ = chrome::white(0.12);
+            normalBg_ = UiRole::control;
+            hoverBg_ = UiRole::controlHover;
+            pressBg_ = UiRole::controlPressed;
         }
         bg_ = normalBg_;
         setCursor(Qt::ArrowCursor);
         setAccessibleName(label);
+        const theme::Ink ink = accent ? UiRole::onAccent : UiRole::text;
+        theme::declareInk(this, ink, theme::Need::text, normalBg_);
+        theme::declareInk(this, ink, theme::Need::text, hoverBg_);
+        // A plain answer on a light sheet is told from the sheet by its outline.
+        if (!accent) theme::declareInk(this, UiRole::outline, theme::Need::graphic);
         auto* clicks = new HoverClick(this);
         clicks->onHover = [this](bool hovered) { setBg(hovered ? hoverBg_ : normalBg_); };
         clicks->onPress = [this] { setBg(pressBg_); };
@@ -63,7 +68,7 @@ public:
     }
 
     std::function<void()> onClick;
-    QColor background() const { return bg_; }
+    QColor background() const { return bg_.color(); }
     void setLabel(const QString& label) {
         label_ = label;
         setAccessibleName(label);
@@ -76,22 +81,24 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         QPainterPath path;
         path.addRoundedRect(QRectF(rect()), 6, 6);
-        p.fillPath(path, bg_);
+        p.fillPath(path, bg_.color());
         if (accent_) {
             // A soft top light, as on a raised default button.
             QLinearGradient sheen(0, 0, 0, height());
-            sheen.setColorAt(0, chrome::white(1.0, 0.14));
-            sheen.setColorAt(0.6, chrome::white(1.0, 0.0));
+            sheen.setColorAt(0, QColor::fromRgbF(1, 1, 1, 0.14f));
+            sheen.setColorAt(0.6, QColor::fromRgbF(1, 1, 1, 0));
             p.fillPath(path, sheen);
+        } else {
+            p.strokePath(path, QPen(theme::color(UiRole::outline), 1));
         }
         p.setFont(font_);
-        p.setPen(accent_ ? chrome::white(1.0) : chrome::white(0.8));
+        p.setPen(theme::color(accent_ ? UiRole::onAccent : UiRole::text));
         const QRectF labelBox(0, (height() - 14) / 2.0, width(), 14);
         p.drawText(labelBox, Qt::AlignCenter, label_);
     }
 
 private:
-    void setBg(const QColor& c) {
+    void setBg(const theme::Ink& c) {
         bg_ = c;
         update();
     }
@@ -99,7 +106,7 @@ private:
     QString label_;
     bool accent_;
     QFont font_;
-    QColor normalBg_, hoverBg_, pressBg_, bg_;
+    theme::Ink normalBg_, hoverBg_, pressBg_, bg_;
 };
 
 // The panel: drawn card with its shadow, icon, title, message and separator.
@@ -108,6 +115,10 @@ public:
     AlertPanel(const QString& title, const QString& message, bool warningSign, QWidget* parent)
         : QWidget(parent), title_(title), message_(message), warningSign_(warningSign) {
         setCursor(Qt::ArrowCursor);
+        theme::declareSurface(this, UiRole::sheet);
+        theme::declareInk(this, UiRole::text);
+        theme::declareInk(this, UiRole::secondaryText);
+        if (warningSign_) theme::declareInk(this, UiRole::orange, theme::Need::graphic);
     }
 
     void setTexts(const QString& title, const QString& message) {
@@ -124,29 +135,29 @@ protected:
         const QRectF card(0, 0, width(), h);
         QPainterPath shape;
         shape.addRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
-        p.fillPath(shape, chrome::white(0.08, 0.98));
-        p.strokePath(shape, QPen(chrome::white(0.3), 1));
+        p.fillPath(shape, theme::color(UiRole::sheet));
+        p.strokePath(shape, QPen(theme::color(UiRole::separator), 1));
 
         if (warningSign_) {
             const QPixmap icon =
                 SymbolImage::render(QStringLiteral("exclamationmark.triangle.fill"), 20,
-                                    chrome::rgb(0.95, 0.75, 0.2), p.device()->devicePixelRatioF());
+                                    theme::color(UiRole::orange), p.device()->devicePixelRatioF());
             if (!icon.isNull()) p.drawPixmap(geometry::flipped(kIconRect, h), icon, QRectF(icon.rect()));
         }
 
-        p.setPen(chrome::white(0.96));
+        p.setPen(theme::color(UiRole::text));
         p.setFont(chrome::systemFont(13, QFont::DemiBold));
         // Messages name files and running programs: their control characters show as escapes.
         p.drawText(geometry::flipped(kTitleRect, h), Qt::AlignCenter | Qt::TextSingleLine,
                    plaintext::visibleEscapes(title_));
-        p.setPen(chrome::white(0.58));
+        p.setPen(theme::color(UiRole::secondaryText));
         p.setFont(chrome::systemFont(11));
         // The message may wrap; it grows downwards from its line when it does.
         QRectF messageBox = geometry::flipped(kMessageRect, h);
         messageBox.setBottom(geometry::flipped(kSeparatorRect, h).top() - 2);
         p.drawText(messageBox, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
                    plaintext::visibleEscapes(message_, plaintext::Lines::kept));
-        p.fillRect(geometry::flipped(kSeparatorRect, h), chrome::white(0.2));
+        p.fillRect(geometry::flipped(kSeparatorRect, h), theme::color(UiRole::separator));
     }
 
 private:
@@ -155,8 +166,8 @@ private:
     bool warningSign_;
 };
 
-// The panel's drop shadow, painted by the dimming layer under the panel: black at 0.7, 22 pixels
-// of blur, 8 pixels down.
+// The panel's drop shadow, painted by the dimming layer under the panel: the theme's shadow, 22
+// pixels of blur, 8 pixels down.
 void paintShadow(QPainter& p, const QRectF& panel) {
     p.save();
     p.setPen(Qt::NoPen);
@@ -165,10 +176,10 @@ void paintShadow(QPainter& p, const QRectF& panel) {
     const QRectF base = panel.translated(0, 8);
     for (int i = kSteps; i >= 1; --i) {
         const qreal spread = kRadius * i / kSteps;
-        const qreal alpha = 0.7 / kSteps * 0.55;
+        const qreal alpha = 1.0 / kSteps * 0.55;
         QPainterPath path;
         path.addRoundedRect(base.adjusted(-spread, -spread, spread, spread), 10 + spread, 10 + spread);
-        p.fillPath(path, chrome::white(0.0, alpha));
+        p.fillPath(path, theme::color(UiRole::shadow, alpha));
     }
     p.restore();
 }
@@ -188,6 +199,7 @@ AlertSheetView::AlertSheetView(QWidget* host, const LocText& title, const LocTex
       answers_(std::move(answers)) {
     setCursor(Qt::ArrowCursor);
     setAttribute(Qt::WA_NoMousePropagation);
+    theme::declareSurface(this, UiRole::scrim);
     panel_ = new AlertPanel(title(), message(), icon == Icon::warning, this);
     panel_->resize(panelW, panelH);
 
@@ -338,7 +350,7 @@ void AlertSheetView::leaveHost() {
 void AlertSheetView::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.fillRect(rect(), chrome::white(0.0, 0.5));
+    p.fillRect(rect(), theme::color(UiRole::scrim));
     paintShadow(p, QRectF(panel_->geometry()));
 }
 

@@ -15,32 +15,33 @@ bool hasSymbol(const QString& text) {
 
 } // namespace
 
-BadgeButton::BadgeButton(const QString& keys, const QString& label, std::optional<QColor> accentColor,
+BadgeButton::BadgeButton(const QString& keys, const QString& label, std::optional<theme::Ink> accent,
                          QWidget* parent)
-    : BaseHoverButton(parent), keys_(keys), label_(label), border_(chrome::white(1.0, 0.08)) {
-    setBackgroundColors(chrome::white(1.0, 0.05), chrome::white(1.0, 0.12), chrome::white(1.0, 0.2));
+    : BaseHoverButton(parent), keys_(keys), label_(label), accent_(accent.value_or(UiRole::accent)) {
+    setBackgroundColors(UiRole::control, UiRole::controlHover, UiRole::controlPressed);
     setCornerRadius(3.5);
-    const QColor accent = accentColor.value_or(chrome::rgb(0.4, 0.65, 1.0));
-    const QColor keysColor = chrome::withAlpha(accent, 0.6);
-    const QColor labelColor = chrome::withAlpha(accent, 0.85);
+    // Keys and label in the accent ink, which the runs look up whenever they are drawn.
+    const QColor color = accent_.color();
     // Modifier names ("Ctrl+Shift+") are one monospaced run; a symbol keeps the proportional face,
     // which has the glyph.
     const QFont keysMono = chrome::monoFont(8.5);
     for (const QString& g : chrome::graphemes(keys)) {
         if (g == QStringLiteral("⇧"))
-            keyRuns_ << TextRun{g, chrome::systemFont(12), keysColor, 1.0};
+            keyRuns_ << TextRun{g, chrome::systemFont(12), color, 1.0, accent_};
         else if (g == QStringLiteral("⌥"))
-            keyRuns_ << TextRun{g, chrome::systemFont(11), keysColor, 0};
+            keyRuns_ << TextRun{g, chrome::systemFont(11), color, 0, accent_};
         else if (hasSymbol(g))
-            keyRuns_ << TextRun{g, chrome::systemFont(13), keysColor, 0};
+            keyRuns_ << TextRun{g, chrome::systemFont(13), color, 0, accent_};
         else if (!keyRuns_.isEmpty() && keyRuns_.back().font == keysMono)
             keyRuns_.back().text += g;
         else
-            keyRuns_ << TextRun{g, keysMono, keysColor, 0};
+            keyRuns_ << TextRun{g, keysMono, color, 0, accent_};
     }
     labelRun_ = TextRun{
         label, hasSymbol(label) ? chrome::systemFont(13.5, QFont::Medium) : chrome::monoFont(10, QFont::Bold),
-        labelColor, 0};
+        color, 0, accent_};
+    theme::declareInk(this, accent_, theme::Need::text, UiRole::control);
+    theme::declareInk(this, accent_, theme::Need::text, UiRole::controlHover);
     setAccessibleName(keys + label);
 }
 
@@ -51,7 +52,7 @@ QSize BadgeButton::sizeHint() const {
 }
 
 void BadgeButton::applyHoverStyle(bool hovered) {
-    border_ = chrome::white(1.0, hovered ? 0.2 : 0.08);
+    border_ = hovered ? theme::Ink(UiRole::outline) : theme::Ink(UiRole::separator);
     update();
 }
 
@@ -60,7 +61,7 @@ void BadgeButton::paintBackground(QPainter& painter, const QRectF& rect) {
     QPainterPath path;
     const QRectF edge = rect.adjusted(0.25, 0.25, -0.25, -0.25);
     path.addRoundedRect(edge, cornerRadius(), cornerRadius());
-    painter.strokePath(path, QPen(border_, 0.5));
+    painter.strokePath(path, QPen(border_.color(), 0.5));
 }
 
 void BadgeButton::paintContent(QPainter& painter, const QRectF& rect) {

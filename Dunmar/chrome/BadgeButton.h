@@ -5,16 +5,17 @@
 
 #include <optional>
 
-// A key-cap button of the footer showing a shortcut, such as "^⇧" and "T".
+// A key-cap button of the footer showing a shortcut, such as "^⇧" and "T", in an accent ink. Its
+// text names it, so its edge is a separator line, stronger under the pointer.
 class BadgeButton : public BaseHoverButton {
     Q_OBJECT
 public:
-    BadgeButton(const QString& keys, const QString& label, std::optional<QColor> accentColor = std::nullopt,
+    BadgeButton(const QString& keys, const QString& label, std::optional<theme::Ink> accent = std::nullopt,
                 QWidget* parent = nullptr);
 
     QString keys() const { return keys_; }
     QString label() const { return label_; }
-    QColor borderColor() const { return border_; }
+    QColor borderColor() const { return border_.color(); }
     const TextRuns& keyRuns() const { return keyRuns_; }
     const TextRun& labelRun() const { return labelRun_; }
 
@@ -29,7 +30,8 @@ protected:
 private:
     QString keys_;
     QString label_;
+    theme::Ink accent_;
     TextRuns keyRuns_;
     TextRun labelRun_;
-    QColor border_;
+    theme::Ink border_ = UiRole::separator;
 };

@@ -29,11 +29,12 @@ void BaseHoverButton::setHoverScale(qreal scale) {
     if (!asked.isEmpty()) setFrame(asked);
 }
 
-void BaseHoverButton::setBackgroundColors(const QColor& normal, const QColor& hover, const QColor& press) {
+void BaseHoverButton::setBackgroundColors(const theme::Ink& normal, const theme::Ink& hover,
+                                          const theme::Ink& press) {
     normalBg_ = normal;
     hoverBg_ = hover;
     pressBg_ = press;
-    bg_->set(QVariant::fromValue(restBackground()));
+    bg_->set(restBackground());
 }
 
 void BaseHoverButton::setCornerRadius(qreal radius) {
@@ -49,8 +50,8 @@ void BaseHoverButton::setActive(bool active) {
     applyHoverStyle(active);
 }
 
-void BaseHoverButton::animateBg(const QColor& to, int durationMs) {
-    bg_->animateTo(QVariant::fromValue(to), durationMs, chrome::easeOutCurve());
+void BaseHoverButton::animateBg(const theme::Ink& to, int durationMs) {
+    bg_->animateTo(to, durationMs, chrome::easeOutCurve());
 }
 
 int BaseHoverButton::growthMargin() const {
@@ -108,7 +109,8 @@ void BaseHoverButton::paintEvent(QPaintEvent*) {
 void BaseHoverButton::showHovered(bool hovered) {
     animateBg(hovered ? hoverBg_ : restBackground(), hovered ? kHoverBgMs : kLeaveBgMs);
     applyHoverStyle(hovered);
-    if (hoverScale_ != 1.0 && scalableLayer() != ScaleTarget::none) animateScale(hovered ? hoverScale_ : 1.0, hovered);
+    if (hoverScale_ != 1.0 && scalableLayer() != ScaleTarget::none)
+        animateScale(hovered ? hoverScale_ : 1.0, hovered);
 }
 
 void BaseHoverButton::showPressed() {

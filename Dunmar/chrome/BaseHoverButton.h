@@ -9,8 +9,8 @@
 #include <functional>
 
 // The small buttons of the chrome and its panels: a background that animates between a rest,
-// hover and pressed colour, an optional spring growth of the content on hover, an owner-set
-// active state that keeps the hover look, and `onClick` on a release inside.
+// hover and pressed ink (taken again from the theme when it changes), an optional spring growth of the
+// content on hover, an owner-set active state that keeps the hover look, and `onClick` on a release inside.
 class BaseHoverButton : public QWidget {
     Q_OBJECT
 public:
@@ -34,14 +34,16 @@ public:
     bool isPressed() const { return clicks_->isPressed(); }
     bool isActive() const { return active_; }
 
-    QColor normalBgColor() const { return normalBg_; }
-    QColor hoverBgColor() const { return hoverBg_; }
-    QColor pressBgColor() const { return pressBg_; }
-    void setBackgroundColors(const QColor& normal, const QColor& hover, const QColor& press);
+    QColor normalBgColor() const { return normalBg_.color(); }
+    QColor hoverBgColor() const { return hoverBg_.color(); }
+    QColor pressBgColor() const { return pressBg_.color(); }
+    const theme::Ink& normalBg() const { return normalBg_; }
+    const theme::Ink& hoverBg() const { return hoverBg_; }
+    void setBackgroundColors(const theme::Ink& normal, const theme::Ink& hover, const theme::Ink& press);
     void setCornerRadius(qreal radius);
 
     virtual void setActive(bool active);
-    virtual void animateBg(const QColor& to, int durationMs = kHoverBgMs);
+    virtual void animateBg(const theme::Ink& to, int durationMs = kHoverBgMs);
 
     // The background as drawn now, and as it will settle.
     QColor shownBackground() const { return bg_->color(); }
@@ -79,7 +81,7 @@ protected:
     qreal cornerRadius() const { return radius_; }
     int growthMargin() const;
     void setActiveFlag(bool active) { active_ = active; }
-    QColor restBackground() const { return active_ ? hoverBg_ : normalBg_; }
+    const theme::Ink& restBackground() const { return active_ ? hoverBg_ : normalBg_; }
 
     void paintEvent(QPaintEvent* event) override;
 
@@ -90,9 +92,9 @@ private:
     HoverClick* clicks_;
     qreal hoverScale_ = 1.0;
     bool active_ = false;
-    QColor normalBg_ = chrome::clear();
-    QColor hoverBg_ = chrome::white(1.0, 0.08);
-    QColor pressBg_ = chrome::white(1.0, 0.15);
+    theme::Ink normalBg_ = UiRole::clear;
+    theme::Ink hoverBg_ = UiRole::controlHover;
+    theme::Ink pressBg_ = UiRole::controlPressed;
     qreal radius_ = 0;
     chrome::Tween* bg_;
     chrome::Tween* scale_;

@@ -1,5 +1,7 @@
 #include "chrome/ChromeAnimation.h"
 
+#include "theme/ThemeNotifier.h"
+
 #include <QGraphicsOpacityEffect>
 #include <QPropertyAnimation>
 #include <QWidget>
@@ -50,10 +52,35 @@ Tween::Tween(QWidget* owner, const QVariant& initial)
 }
 
 void Tween::animateTo(const QVariant& target, int durationMs, const QEasingCurve& curve) {
+    ink_.reset();
+    run(target, durationMs, curve);
+}
+
+void Tween::set(const QVariant& value) {
+    ink_.reset();
+    show(value);
+}
+
+void Tween::animateTo(const theme::Ink& target, int durationMs, const QEasingCurve& curve) {
+    if (!following_) {
+        following_ = true;
+        theme::follow(this, [this] {
+            if (ink_) show(QVariant::fromValue(ink_->color()));
+        });
+    }
+    ink_ = target;
+    run(QVariant::fromValue(target.color()), durationMs, curve);
+}
+
+void Tween::set(const theme::Ink& value) {
+    animateTo(value, 0, linearCurve());
+}
+
+void Tween::run(const QVariant& target, int durationMs, const QEasingCurve& curve) {
     animation_->stop();
     target_ = target;
     if (durationMs <= 0 || current_ == target) {
-        set(target);
+        show(target);
         return;
     }
     animation_->setStartValue(current_);
@@ -63,7 +90,7 @@ void Tween::animateTo(const QVariant& target, int durationMs, const QEasingCurve
     animation_->start();
 }
 
-void Tween::set(const QVariant& value) {
+void Tween::show(const QVariant& value) {
     animation_->stop();
     target_ = value;
     current_ = value;

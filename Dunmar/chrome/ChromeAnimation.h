@@ -1,5 +1,7 @@
 #pragma once
 
+#include "theme/UiColors.h"
+
 #include <QColor>
 #include <QEasingCurve>
 #include <QObject>
@@ -7,6 +9,7 @@
 #include <QVariant>
 #include <QVariantAnimation>
 #include <functional>
+#include <optional>
 
 class QWidget;
 
@@ -33,6 +36,10 @@ public:
     void animateTo(const QVariant& target, int durationMs, const QEasingCurve& curve);
     // Sets the value at once and stops any animation.
     void set(const QVariant& value);
+    // A colour by its ink: on a change of theme the tween goes at once to the ink's new colour, so
+    // that no colour of the last theme stays on screen.
+    void animateTo(const theme::Ink& target, int durationMs, const QEasingCurve& curve);
+    void set(const theme::Ink& value);
 
     QVariant value() const { return current_; }
     QVariant target() const { return target_; }
@@ -45,10 +52,15 @@ public:
     std::function<void()> onStep;
 
 private:
+    void run(const QVariant& target, int durationMs, const QEasingCurve& curve);
+    void show(const QVariant& value);
+
     QPointer<QWidget> owner_;
     QVariantAnimation* animation_;
     QVariant current_;
     QVariant target_;
+    std::optional<theme::Ink> ink_;
+    bool following_ = false;
 };
 
 // A widget's whole-content opacity (children included), through an opacity effect installed on

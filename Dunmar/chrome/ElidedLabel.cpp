@@ -1,20 +1,19 @@
 #include "chrome/ElidedLabel.h"
 
 #include "platform/PlainText.h"
+#include "theme/WidgetInks.h"
 
 #include <QPainter>
 #include <QStyleOption>
 
 namespace chrome {
 
-ElidedLabel::ElidedLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent)
+ElidedLabel::ElidedLabel(const QString& text, const QFont& font, const theme::Ink& ink, QWidget* parent)
     : QLabel(parent) {
     setTextFormat(Qt::PlainText);
     setText(text);
     setFont(font);
-    QPalette p = palette();
-    p.setColor(QPalette::WindowText, color);
-    setPalette(p);
+    theme::setTextInk(this, ink);
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
 }
 

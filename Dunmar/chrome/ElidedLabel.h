@@ -1,5 +1,7 @@
 #pragma once
 
+#include "theme/UiColors.h"
+
 #include <QColor>
 #include <QFont>
 #include <QLabel>
@@ -13,7 +15,8 @@ namespace chrome {
 class ElidedLabel : public QLabel {
     Q_OBJECT
 public:
-    ElidedLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent = nullptr);
+    // The text is drawn in `ink`, which follows the theme.
+    ElidedLabel(const QString& text, const QFont& font, const theme::Ink& ink, QWidget* parent = nullptr);
     // One line of the text as drawn, whatever line breaks it holds.
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

@@ -34,6 +34,7 @@ QWidget* makeContent() {
 
 FooterBarView::FooterBarView(QWidget* parent) : QWidget(parent) {
     setCursor(Qt::ArrowCursor);
+    theme::declareSurface(this, UiRole::bar);
     build();
     resize(width(), barHeight);
     layoutBar();
@@ -44,8 +45,6 @@ void FooterBarView::runCallback(std::function<void()> FooterBarView::*callback) 
 }
 
 void FooterBarView::build() {
-    using chrome::rgb;
-    using chrome::white;
 
     linksScroll_ = new HorizontalScrollArea(this);
     linksContent_ = makeContent();
@@ -64,8 +63,8 @@ void FooterBarView::build() {
     // Left group: editor modes (hidden until an editor tab shows), then the shells.
     const struct {
         const char* title;
-        QColor accent;
-    } modes[] = {{"NORMAL", white(0.55)}, {"NANO", rgb(0.5, 0.85, 0.5)}, {"VIM", rgb(0.4, 0.7, 1.0)}};
+        UiRole accent;
+    } modes[] = {{"NORMAL", UiRole::secondaryText}, {"NANO", UiRole::green}, {"VIM", UiRole::blue}};
     for (int i = 0; i < 3; ++i) {
         auto* b = new ShellButton(QString::fromUtf8(modes[i].title), modes[i].accent, linksContent_);
         // "NANO" and "VIM" are the programs' names; the plain mode has a word in each language.
@@ -81,9 +80,9 @@ void FooterBarView::build() {
     }
     // Each shell's button shows the key that switches to it after the modifiers the three share,
     // written once before them ("Ctrl+Alt+" "1 zsh" "2 bash" "3 sh").
-    const QColor accents[] = {rgb(0.4, 0.65, 1.0), rgb(0.45, 0.78, 0.45), rgb(0.9, 0.65, 0.35)};
+    const UiRole accents[] = {UiRole::blue, UiRole::green, UiRole::orange};
     const QString shellModifiers = chordtext::badgeFor(actions::switchShell(0)).modifiers;
-    shellPrefix_ = new KeyPrefixLabel(shellModifiers, white(0.4), linksContent_);
+    shellPrefix_ = new KeyPrefixLabel(shellModifiers, UiRole::secondaryText, linksContent_);
     for (int i = 0; i < 3; ++i) {
         const chordtext::Badge chord = chordtext::badgeFor(actions::switchShell(i));
         const QString own = chord.modifiers == shellModifiers ? QString() : chord.modifiers;
@@ -99,7 +98,7 @@ void FooterBarView::build() {
 
     // Right group. The hot key's cap names the key grabbed from the desktop ("Ctrl+" "`").
     const chordtext::Badge hotKey = chordtext::badgeFor(Action::toggleWindow);
-    toggleBadge_ = new BadgeButton(hotKey.modifiers, hotKey.key, rgb(0.9, 0.6, 0.2), rechtsContent_);
+    toggleBadge_ = new BadgeButton(hotKey.modifiers, hotKey.key, theme::Ink(UiRole::orange), rechtsContent_);
     toggleBadge_->setToolTip(chordtext::wordsFor(Action::toggleWindow));
     toggleBadge_->onClick = bind(&FooterBarView::onToggleWindow);
     // The key caps show the chord bound to each command in the bindings table. The commands' own
@@ -107,18 +106,18 @@ void FooterBarView::build() {
     // name the rest ("T", "Alt+D"); the caps without them come first.
     const struct {
         Action action;
-        std::optional<QColor> accent;
+        std::optional<theme::Ink> accent;
         std::function<void()> FooterBarView::*callback;
     } shortcuts[] = {
-        {Action::switchSplitPane, rgb(0.5, 0.85, 0.5), &FooterBarView::onSwitchSplitPane},
+        {Action::switchSplitPane, theme::Ink(UiRole::green), &FooterBarView::onSwitchSplitPane},
         {Action::newTab, std::nullopt, &FooterBarView::onNewTab},
-        {Action::newEditorTab, rgb(0.35, 0.65, 1.0), &FooterBarView::onNewEditorTab},
+        {Action::newEditorTab, theme::Ink(UiRole::blue), &FooterBarView::onNewEditorTab},
         {Action::closeTab, std::nullopt, &FooterBarView::onCloseTab},
         {Action::splitSideBySide, std::nullopt, &FooterBarView::onSplitV},
         {Action::splitStacked, std::nullopt, &FooterBarView::onSplitH},
     };
     const QString commandModifiers = chordtext::badgeFor(Action::newTab).modifiers;
-    capsPrefix_ = new KeyPrefixLabel(commandModifiers, white(0.45), rechtsContent_);
+    capsPrefix_ = new KeyPrefixLabel(commandModifiers, UiRole::secondaryText, rechtsContent_);
     for (const auto& s : shortcuts) {
         const chordtext::Badge chord = chordtext::badgeFor(s.action);
         const bool shared = chord.modifiers.startsWith(commandModifiers);
@@ -134,16 +133,16 @@ void FooterBarView::build() {
     for (BadgeButton* b : tabShortcutBadges_) b->setHoverScale(1.08);
 
     printerBtn_ =
-        new SymbolHoverButton(QStringLiteral("printer"), 16, white(0.5), white(0.88), chrome::clear(),
-                              white(1.0, 0.08), white(1.0, 0.16), 4, rechtsContent_);
+        new SymbolHoverButton(QStringLiteral("printer"), 16, UiRole::icon, UiRole::text, UiRole::clear,
+                              UiRole::controlHover, UiRole::controlPressed, 4, rechtsContent_);
     printerBtn_->setImageSide(18);
     printerBtn_->setHoverScale(1.12);
     keepRelabelled(printerBtn_, [b = printerBtn_] { b->setToolTip(qs(Loc::tooltipPrint())); });
     printerBtn_->onClick = bind(&FooterBarView::onPrint);
 
     formatBtn_ =
-        new SymbolHoverButton(QStringLiteral("curlybraces"), 12, white(0.5), white(0.88), chrome::clear(),
-                              white(1.0, 0.08), white(1.0, 0.16), 4, rechtsContent_);
+        new SymbolHoverButton(QStringLiteral("curlybraces"), 12, UiRole::icon, UiRole::text, UiRole::clear,
+                              UiRole::controlHover, UiRole::controlPressed, 4, rechtsContent_);
     formatBtn_->setImageSide(14);
     formatBtn_->setHoverScale(1.12);
     keepRelabelled(formatBtn_, [b = formatBtn_] {
@@ -330,12 +329,12 @@ void FooterBarView::resizeEvent(QResizeEvent*) {
 
 void FooterBarView::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.fillRect(rect(), chrome::white(0.0, 0.3));
+    p.fillRect(rect(), theme::color(UiRole::bar));
     QLinearGradient sheen(0, 0, 0, height());
-    sheen.setColorAt(0, chrome::white(1.0, 0.03));
-    sheen.setColorAt(1, chrome::white(1.0, 0.0));
+    sheen.setColorAt(0, theme::color(UiRole::separator, 0.35));
+    sheen.setColorAt(1, theme::color(UiRole::separator, 0.0));
     p.fillRect(rect(), sheen);
-    p.fillRect(QRect(0, 0, width(), 1), chrome::white(1.0, 0.08));
+    p.fillRect(QRect(0, 0, width(), 1), theme::color(UiRole::separator));
 }
 
 void FooterBarView::mousePressEvent(QMouseEvent* event) {

@@ -45,9 +45,12 @@ QPainterPath GearButton::buildGearPath() {
 GearButton::GearButton(QWidget* parent)
     : BaseHoverButton(parent), path_(buildGearPath()), rotation_(new chrome::Tween(this, 0.0)),
       color_(new chrome::Tween(this, QVariant::fromValue(normalGearColor()))) {
-    setBackgroundColors(chrome::clear(), chrome::white(1.0, 0.08), chrome::white(1.0, 0.15));
+    color_->set(normalGearInk());
+    setBackgroundColors(UiRole::clear, UiRole::controlHover, UiRole::controlPressed);
     setCornerRadius(5);
     keepRelabelled(this, [this] { setAccessibleName(qs(Loc::settingsTitle())); });
+    theme::declareInk(this, normalGearInk(), theme::Need::graphic);
+    theme::declareInk(this, hoverGearInk(), theme::Need::graphic, UiRole::controlHover);
 }
 
 void GearButton::applyHoverStyle(bool hovered) {
@@ -56,12 +59,12 @@ void GearButton::applyHoverStyle(bool hovered) {
         return;
     }
     rotation_->animateTo(kHoverTurnDegrees, kTurnMs, chrome::springCurve());
-    color_->animateTo(QVariant::fromValue(hoverGearColor()), kColorMs, chrome::easeOutCurve());
+    color_->animateTo(hoverGearInk(), kColorMs, chrome::easeOutCurve());
 }
 
 void GearButton::resetGearToNormal() {
     rotation_->animateTo(0.0, kResetMs, chrome::easeOutCurve());
-    color_->animateTo(QVariant::fromValue(normalGearColor()), kColorMs, chrome::easeOutCurve());
+    color_->animateTo(normalGearInk(), kColorMs, chrome::easeOutCurve());
 }
 
 void GearButton::paintContent(QPainter& painter, const QRectF& rect) {

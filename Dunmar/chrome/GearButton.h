@@ -18,14 +18,18 @@ public:
 
     qreal rotationTarget() const { return rotation_->targetReal(); }
     QColor gearColorTarget() const { return color_->targetColor(); }
+    QColor shownGearColor() const { return color_->color(); }
 
-    static QColor normalGearColor() { return chrome::white(1.0, 0.35); }
-    static QColor hoverGearColor() { return chrome::rgb(1.0, 0.78, 0.28, 0.9); }
+    static theme::Ink normalGearInk() { return UiRole::icon; }
+    static theme::Ink hoverGearInk() { return UiRole::yellow; }
+    static QColor normalGearColor() { return normalGearInk().color(); }
+    static QColor hoverGearColor() { return hoverGearInk().color(); }
     // The gear about (12, 12) in a 24-pixel square, with its hole.
     static QPainterPath buildGearPath();
 
     // Turns the gear back upright and greys it, as when the pointer leaves; the controller calls it
-    // when the settings panel opens or closes under a gear that still looks hovered.
+    // when the settings panel opens or closes under a gear that still looks hovered. The grey is the
+    // theme's at every moment: a reset that changes the theme right after leaves no stale colour.
     void resetGearToNormal();
 
 protected:

@@ -35,7 +35,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        p.fillRect(rect(), chrome::withAlpha(chrome::accentColor(), 0.18));
+        p.fillRect(rect(), theme::color(UiRole::accent, 0.18));
     }
 };
 
@@ -55,6 +55,9 @@ HeaderBarView::HeaderBarView(QWidget* parent)
     setAttribute(Qt::WA_StyledBackground, false);
     setCursor(Qt::ArrowCursor);
     resize(width(), barHeight);
+    theme::declareSurface(this, UiRole::bar);
+    // The tabs take their default colour from the theme when they are built.
+    theme::follow(this, [this] { forceRefresh(); });
 
     tabScrollView_ = new HorizontalScrollArea(this);
     tabContainer_ = new QWidget;
@@ -80,21 +83,17 @@ HeaderBarView::HeaderBarView(QWidget* parent)
 HeaderBarView::~HeaderBarView() = default;
 
 void HeaderBarView::buildButtons() {
-    using chrome::rgb;
-    using chrome::white;
-    using chrome::withAlpha;
-    const QColor blueHover = rgb(0.35, 0.65, 1.0);
-    const QColor blueTint = rgb(0.3, 0.55, 1.0);
+    const theme::Ink accent = UiRole::accent;
 
-    addBtn_ = new HoverButton(QStringLiteral("+"), 18, QFont::Medium, white(0.55), blueHover, chrome::clear(),
-                              withAlpha(blueTint, 0.12), withAlpha(blueTint, 0.25), 6, this);
+    addBtn_ = new HoverButton(QStringLiteral("+"), 18, QFont::Medium, UiRole::icon, accent, UiRole::clear,
+                              accent.faded(0.12), accent.faded(0.25), 6, this);
     addBtn_->setHoverScale(1.3);
     addBtn_->onClick = [this] { showNewTabMenu(); };
 
-    auto textButton = [this](const QString& title, const QColor& hover,
+    auto textButton = [this](const QString& title, const theme::Ink& hover,
                              std::function<void()> HeaderBarView::*callback) {
-        auto* b = new HoverButton(title, 9, QFont::Bold, chrome::white(0.5), hover, chrome::clear(),
-                                  chrome::withAlpha(hover, 0.12), chrome::withAlpha(hover, 0.25), 4, this);
+        auto* b = new HoverButton(title, 9, QFont::Bold, UiRole::secondaryText, hover, UiRole::clear,
+                                  hover.faded(0.12), hover.faded(0.25), 4, this);
         b->setHoverScale(1.15);
         QPointer<HeaderBarView> self(this);
         b->onClick = [self, callback] {
@@ -102,11 +101,10 @@ void HeaderBarView::buildButtons() {
         };
         return b;
     };
-    auto symbolButton = [this](const QString& symbol, const QColor& normal, const QColor& hover,
-                               const QColor& tint, std::function<void()> HeaderBarView::*callback) {
-        auto* b =
-            new SymbolHoverButton(symbol, 11, normal, hover, chrome::clear(), chrome::withAlpha(tint, 0.12),
-                                  chrome::withAlpha(tint, 0.25), 4, this);
+    auto symbolButton = [this](const QString& symbol, const theme::Ink& normal, const theme::Ink& hover,
+                               const theme::Ink& tint, std::function<void()> HeaderBarView::*callback) {
+        auto* b = new SymbolHoverButton(symbol, 11, normal, hover, UiRole::clear, tint.faded(0.12),
+                                        tint.faded(0.25), 4, this);
         b->setImageSide(13);
         b->setHoverScale(1.12);
         if (callback) {
@@ -129,13 +127,11 @@ void HeaderBarView::buildButtons() {
             if (self && self->onSplitHorizontal) self->onSplitHorizontal();
         };
     }
-    gitBtn_ = textButton(QStringLiteral("GIT"), rgb(0.95, 0.55, 0.25), &HeaderBarView::onGitToggle);
-    webPickerBtn_ =
-        textButton(QStringLiteral("</>"), rgb(0.35, 0.85, 0.55), &HeaderBarView::onWebPickerToggle);
-    sshBtn_ = textButton(QStringLiteral("SSH"), rgb(0.55, 0.75, 1.0), &HeaderBarView::onSSHToggle);
+    gitBtn_ = textButton(QStringLiteral("GIT"), UiRole::orange, &HeaderBarView::onGitToggle);
+    webPickerBtn_ = textButton(QStringLiteral("</>"), UiRole::green, &HeaderBarView::onWebPickerToggle);
+    sshBtn_ = textButton(QStringLiteral("SSH"), UiRole::blue, &HeaderBarView::onSSHToggle);
 
-    const QColor micHover = rgb(0.55, 0.75, 1.0);
-    micBtn_ = symbolButton(QStringLiteral("mic"), white(0.5), micHover, micHover, nullptr);
+    micBtn_ = symbolButton(QStringLiteral("mic"), UiRole::icon, UiRole::blue, UiRole::blue, nullptr);
     {
         QPointer<HeaderBarView> self(this);
         micBtn_->onClick = [self] {
@@ -143,12 +139,12 @@ void HeaderBarView::buildButtons() {
         };
     }
     fileOpenBtn_ =
-        symbolButton(QStringLiteral("folder"), white(0.5), blueHover, blueTint, &HeaderBarView::onFileOpen);
-    fileSaveBtn_ = symbolButton(QStringLiteral("square.and.arrow.down"), white(0.5), blueHover, blueTint,
+        symbolButton(QStringLiteral("folder"), UiRole::icon, accent, accent, &HeaderBarView::onFileOpen);
+    fileSaveBtn_ = symbolButton(QStringLiteral("square.and.arrow.down"), UiRole::icon, accent, accent,
                                 &HeaderBarView::onFileSave);
-    fileSaveAsBtn_ = symbolButton(QStringLiteral("square.and.arrow.down.on.square"), white(0.5), blueHover,
-                                  blueTint, &HeaderBarView::onFileSaveAs);
-    previewBtn_ = symbolButton(QStringLiteral("eye"), white(0.65), white(1.0), rgb(0.55, 0.75, 1.0),
+    fileSaveAsBtn_ = symbolButton(QStringLiteral("square.and.arrow.down.on.square"), UiRole::icon, accent,
+                                  accent, &HeaderBarView::onFileSaveAs);
+    previewBtn_ = symbolButton(QStringLiteral("eye"), UiRole::icon, UiRole::text, UiRole::blue,
                                &HeaderBarView::onPreviewToggle);
     for (QWidget* b : {static_cast<QWidget*>(fileOpenBtn_), static_cast<QWidget*>(fileSaveBtn_),
                        static_cast<QWidget*>(fileSaveAsBtn_), static_cast<QWidget*>(previewBtn_)})
@@ -230,13 +226,13 @@ void HeaderBarView::resizeEvent(QResizeEvent*) {
 
 void HeaderBarView::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.fillRect(rect(), chrome::white(0.0, 0.3));
+    p.fillRect(rect(), theme::color(UiRole::bar));
     // A faint top light gives the bar its glassy edge; the separator closes it at the bottom.
     QLinearGradient sheen(0, 0, 0, height());
-    sheen.setColorAt(0, chrome::white(1.0, 0.035));
-    sheen.setColorAt(1, chrome::white(1.0, 0.0));
+    sheen.setColorAt(0, theme::color(UiRole::separator, 0.4));
+    sheen.setColorAt(1, theme::color(UiRole::separator, 0.0));
     p.fillRect(rect(), sheen);
-    p.fillRect(QRect(0, height() - 1, width(), 1), chrome::white(1.0, 0.08));
+    p.fillRect(QRect(0, height() - 1, width(), 1), theme::color(UiRole::separator));
 }
 
 void HeaderBarView::setGitActive(bool active) {
@@ -295,10 +291,10 @@ void HeaderBarView::updateMicButton(const DictationState& state) {
     case Kind::starting:
     case Kind::listening:
     case Kind::transcribing:
-        micBtn_->setSymbol(QStringLiteral("mic.fill"), chrome::systemRed());
+        micBtn_->setSymbol(QStringLiteral("mic.fill"), theme::Ink(UiRole::red));
         break;
     case Kind::error:
-        micBtn_->setSymbol(QStringLiteral("mic.slash"), chrome::systemOrange());
+        micBtn_->setSymbol(QStringLiteral("mic.slash"), theme::Ink(UiRole::orange));
         break;
     case Kind::idle:
     case Kind::requesting:
@@ -322,12 +318,8 @@ void HeaderBarView::micClicked() {
 void HeaderBarView::showNewTabMenu() {
     if (newTabMenu_) newTabMenu_->deleteLater();
     auto* menu = new QMenu(this);
+    // Drawn like every other menu, in the application's style of the active theme.
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->setStyleSheet(
-        QStringLiteral("QMenu { background: rgba(28, 28, 34, 240); border: 1px solid rgba(255, 255, 255, 40);"
-                       " border-radius: 8px; padding: 4px; color: rgba(255, 255, 255, 230); }"
-                       "QMenu::item { padding: 5px 18px; border-radius: 5px; }"
-                       "QMenu::item:selected { background: rgba(77, 140, 255, 200); color: white; }"));
     menu->setFont(chrome::systemFont(13));
     QPointer<HeaderBarView> self(this);
     menu->addAction(qs(Loc::newTabMenuTerminal()), this, [self] {

@@ -40,7 +40,8 @@ void HeaderBarView::updateTabs(int count, int activeIndex, const QStringList& ti
     QPointer<HeaderBarView> self(this);
     for (int i = 0; i < count; ++i) {
         const QString title = i < titles.size() ? titles[i] : QStringLiteral("~");
-        const QColor color = (i < colors.size() && colors[i].isValid()) ? colors[i] : chrome::white(0.5);
+        const QColor color =
+            (i < colors.size() && colors[i].isValid()) ? colors[i] : theme::color(UiRole::icon);
         const bool bell = i < bellFlags.size() && bellFlags[i];
         auto* tab = new TabItemView(i, title, i == activeIndex, count != 1, color, bell, tabContainer_);
         tab->onClick = [self, i] {
@@ -163,20 +164,16 @@ void HeaderBarView::startEditingTab(int index, const QString& currentTitle) {
     field->setAlignment(Qt::AlignCenter);
     field->setFrame(false);
     field->setAttribute(Qt::WA_MacShowFocusRect, false);
+    // The field is a sheet in the theme's colours, with text and caret in its text colour (Qt draws
+    // the caret in the text colour), framed in the tab's own colour.
     const QColor border = chrome::withAlpha(tab->tabColor(), 0.6);
-    // The field's colours follow the chrome's greys, so that on the light theme it is a light field
-    // with dark text and caret (Qt draws the caret in the text colour).
-    const QColor fieldBg = chrome::white(0.15);
-    const QColor fieldText = chrome::white(1.0);
-    field->setStyleSheet(
-        QStringLiteral("QLineEdit { background: %5; color: %6; border: 1px solid "
-                       "rgba(%1, %2, %3, %4); border-radius: 3px; padding: 0 2px;"
-                       " selection-background-color: rgba(77, 140, 255, 180); }")
-            .arg(border.red())
-            .arg(border.green())
-            .arg(border.blue())
-            .arg(border.alpha())
-            .arg(fieldBg.name(), fieldText.name()));
+    field->setStyleSheet(QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid %3;"
+                                        " border-radius: 3px; padding: 0 2px; selection-background-color: %4;"
+                                        " selection-color: %2; }")
+                             .arg(theme::css(theme::solid(UiRole::sheet)),
+                                  theme::css(theme::color(UiRole::text)), theme::css(border),
+                                  theme::css(theme::color(UiRole::selection))));
+    theme::declareSurface(field, UiRole::sheet);
     field->setGeometry(tab->geometry().adjusted(2, 0, -2, 0));
     field->installEventFilter(this);
     editField_ = field;

@@ -1,12 +1,14 @@
 #include "chrome/KeyPrefixLabel.h"
 
 #include "chrome/ChromeStyle.h"
+#include "theme/ContrastLedger.h"
 
 #include <QPainter>
 #include <cmath>
 
-KeyPrefixLabel::KeyPrefixLabel(const QString& text, const QColor& color, QWidget* parent)
-    : QWidget(parent), run_{text, chrome::monoFont(8.5), color, 0} {
+KeyPrefixLabel::KeyPrefixLabel(const QString& text, const theme::Ink& ink, QWidget* parent)
+    : QWidget(parent), run_{text, chrome::monoFont(8.5), ink.color(), 0, ink} {
+    theme::declareInk(this, ink);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_TranslucentBackground);
 }

@@ -9,7 +9,7 @@
 class KeyPrefixLabel : public QWidget {
     Q_OBJECT
 public:
-    KeyPrefixLabel(const QString& text, const QColor& color, QWidget* parent = nullptr);
+    KeyPrefixLabel(const QString& text, const theme::Ink& ink, QWidget* parent = nullptr);
 
     QString text() const { return run_.text; }
     QSize sizeHint() const override;

@@ -12,10 +12,12 @@
 
 QuitButton::QuitButton(QWidget* parent)
     : BaseHoverButton(parent), color_(new chrome::Tween(this, QVariant::fromValue(normalStrokeColor()))) {
-    setBackgroundColors(chrome::clear(), chrome::rgb(1.0, 0.25, 0.25, 0.12),
-                        chrome::rgb(1.0, 0.25, 0.25, 0.25));
+    color_->set(normalStroke());
+    setBackgroundColors(UiRole::clear, theme::Ink(UiRole::red, 0.12), theme::Ink(UiRole::red, 0.25));
     setCornerRadius(5);
     keepRelabelled(this, [this] { setAccessibleName(qs(Loc::quitApp())); });
+    theme::declareInk(this, normalStroke(), theme::Need::graphic);
+    theme::declareInk(this, hoverStroke(), theme::Need::graphic, theme::Ink(UiRole::red, 0.12));
 }
 
 void QuitButton::setStemOffset(qreal offset) {
@@ -24,8 +26,7 @@ void QuitButton::setStemOffset(qreal offset) {
 }
 
 void QuitButton::applyHoverStyle(bool hovered) {
-    color_->animateTo(QVariant::fromValue(hovered ? hoverStrokeColor() : normalStrokeColor()), kColorMs,
-                      chrome::easeOutCurve());
+    color_->animateTo(hovered ? hoverStroke() : normalStroke(), kColorMs, chrome::easeOutCurve());
     if (stemAnimation_) {
         stemAnimation_->stop();
         stemAnimation_->deleteLater();

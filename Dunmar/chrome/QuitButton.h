@@ -19,8 +19,10 @@ public:
     QColor strokeColorTarget() const { return color_->targetColor(); }
     qreal stemOffset() const { return stemOffset_; }
 
-    static QColor normalStrokeColor() { return chrome::white(1.0, 0.35); }
-    static QColor hoverStrokeColor() { return chrome::rgb(1.0, 0.35, 0.35, 0.95); }
+    static theme::Ink normalStroke() { return UiRole::icon; }
+    static theme::Ink hoverStroke() { return UiRole::red; }
+    static QColor normalStrokeColor() { return normalStroke().color(); }
+    static QColor hoverStrokeColor() { return hoverStroke().color(); }
     // The downward offsets the stem passes through when the pointer enters, with their key times.
     static constexpr qreal kDropOffsets[4] = {0.0, 2.5, -2.0, 0.0};
     static constexpr qreal kDropKeyTimes[4] = {0.0, 0.3, 0.65, 1.0};

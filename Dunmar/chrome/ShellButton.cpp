@@ -6,20 +6,23 @@
 #include <QPainterPath>
 #include <cmath>
 
-ShellButton::ShellButton(const QString& title, std::optional<QColor> accent, QWidget* parent)
-    : QWidget(parent), bg_(new chrome::Tween(this, QVariant::fromValue(chrome::clear()))),
+ShellButton::ShellButton(const QString& title, std::optional<theme::Ink> accent, QWidget* parent)
+    : QWidget(parent), title_(title), bg_(new chrome::Tween(this, QVariant::fromValue(chrome::clear()))),
       labelScale_(new chrome::Tween(this, 1.0)) {
     chrome::installButtonAccessibility();
     if (accent) accent_ = *accent;
     setTitle(title);
+    theme::declareInk(this, UiRole::secondaryText);
+    theme::declareInk(this, UiRole::text, theme::Need::text, accent_.faded(0.12));
+    theme::declareInk(this, accent_, theme::Need::text, accent_.faded(0.1));
     setCursor(Qt::ArrowCursor);
     setFocusPolicy(Qt::NoFocus);
     clicks_ = new HoverClick(this);
     clicks_->onHover = [this](bool hovered) { showHovered(hovered); };
-    clicks_->onPress = [this] { animateBg(chrome::withAlpha(accent_, 0.18), kPressBgMs); };
+    clicks_->onPress = [this] { animateBg(accent_.faded(0.18), kPressBgMs); };
     clicks_->onRelease = [this](bool) {
         const bool tinted = activeShell_ || isHovered();
-        animateBg(tinted ? chrome::withAlpha(accent_, 0.1) : chrome::clear(), kReleaseBgMs);
+        animateBg(tinted ? accent_.faded(0.1) : theme::Ink(UiRole::clear), kReleaseBgMs);
     };
     clicks_->onClick = [this] {
         if (onClick) onClick();
@@ -27,27 +30,33 @@ ShellButton::ShellButton(const QString& title, std::optional<QColor> accent, QWi
 }
 
 void ShellButton::setTitle(const QString& title) {
-    inactiveTitle_ = styledTitle(title, inactiveColor_, QFont::Normal);
-    activeTitle_ = styledTitle(title, chrome::white(0.92), QFont::Medium);
-    hoveredTitle_ = styledTitle(title, chrome::withAlpha(accent_, 0.85), QFont::Normal);
+    title_ = title;
+    buildTitles();
     setAccessibleName(title);
     updateGeometry();
     update();
 }
 
-TextRuns ShellButton::styledTitle(const QString& text, const QColor& color, QFont::Weight weight) {
+void ShellButton::buildTitles() {
+    inactiveTitle_ = styledTitle(title_, UiRole::secondaryText, QFont::Normal);
+    activeTitle_ = styledTitle(title_, UiRole::text, QFont::Medium);
+    hoveredTitle_ = styledTitle(title_, accent_, QFont::Normal);
+}
+
+TextRuns ShellButton::styledTitle(const QString& text, const theme::Ink& ink, QFont::Weight weight) {
     TextRuns runs;
     const QFont mono = chrome::monoFont(9, weight);
+    const QColor color = ink.color();
     for (const QString& g : chrome::graphemes(text)) {
         if (g == QStringLiteral("⌘")) {
-            runs << TextRun{g, chrome::systemFont(13, weight), color, -1.5};
+            runs << TextRun{g, chrome::systemFont(13, weight), color, -1.5, ink};
         } else if (g == QStringLiteral("⌥") || g == QStringLiteral("⇧")) {
             // The monospaced face has no modifier glyphs.
-            runs << TextRun{g, chrome::systemFont(11, weight), color, 0};
+            runs << TextRun{g, chrome::systemFont(11, weight), color, 0, ink};
         } else if (!runs.isEmpty() && runs.back().font == mono) {
             runs.back().text += g; // one run per stretch of the same face
         } else {
-            runs << TextRun{g, mono, color, 0};
+            runs << TextRun{g, mono, color, 0, ink};
         }
     }
     return runs;
@@ -65,8 +74,8 @@ const TextRuns& ShellButton::shownTitle() const {
     return inactiveTitle_;
 }
 
-void ShellButton::animateBg(const QColor& to, int durationMs) {
-    bg_->animateTo(QVariant::fromValue(to), durationMs, chrome::easeOutCurve());
+void ShellButton::animateBg(const theme::Ink& to, int durationMs) {
+    bg_->animateTo(to, durationMs, chrome::easeOutCurve());
 }
 
 void ShellButton::setActive(bool active) {
@@ -76,10 +85,10 @@ void ShellButton::setActive(bool active) {
     activeShell_ = active;
     if (active) {
         look_ = TitleLook::active;
-        animateBg(chrome::withAlpha(accent_, 0.12), kActiveBgMs);
+        animateBg(accent_.faded(0.12), kActiveBgMs);
     } else if (!isHovered()) {
         look_ = TitleLook::inactive;
-        animateBg(chrome::clear(), kActiveBgMs);
+        animateBg(UiRole::clear, kActiveBgMs);
     }
     update();
 }
@@ -108,8 +117,7 @@ void ShellButton::paintEvent(QPaintEvent*) {
 
 void ShellButton::showHovered(bool hovered) {
     if (!activeShell_) {
-        animateBg(hovered ? chrome::withAlpha(accent_, 0.1) : chrome::clear(),
-                  hovered ? kEnterBgMs : kExitBgMs);
+        animateBg(hovered ? accent_.faded(0.1) : theme::Ink(UiRole::clear), hovered ? kEnterBgMs : kExitBgMs);
         look_ = hovered ? TitleLook::hovered : TitleLook::inactive;
     }
     if (hovered) labelScale_->animateTo(kHoverScale, kGrowMs, chrome::springCurve());

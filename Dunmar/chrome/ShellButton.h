@@ -9,8 +9,8 @@
 #include <functional>
 #include <optional>
 
-// The footer's text button for a shell ("Ctrl+Alt+1 zsh") or an editor mode ("VIM"): an accent colour,
-// an active state and a springy hover.
+// The footer's text button for a shell ("Ctrl+Alt+1 zsh") or an editor mode ("VIM"): an accent ink,
+// an active state (the theme's text on a tint of the accent) and a springy hover.
 class ShellButton : public QWidget {
     Q_OBJECT
 public:
@@ -23,7 +23,7 @@ public:
     static constexpr int kShrinkMs = 180;
     static constexpr qreal kHoverScale = 1.08;
 
-    explicit ShellButton(const QString& title, std::optional<QColor> accent = std::nullopt,
+    explicit ShellButton(const QString& title, std::optional<theme::Ink> accent = std::nullopt,
                          QWidget* parent = nullptr);
 
     std::function<void()> onClick;
@@ -33,15 +33,15 @@ public:
     void setActive(bool active);
     // The title's width at its widest look (active, grown by the hover) with a margin each side.
     QSize sizeHint() const override;
-    void animateBg(const QColor& to, int durationMs);
+    void animateBg(const theme::Ink& to, int durationMs);
 
     // "⌘" is set larger and lowered, "⌥" and "⇧" in the system face; every other character in the
     // small monospaced face.
-    static TextRuns styledTitle(const QString& text, const QColor& color, QFont::Weight weight);
+    static TextRuns styledTitle(const QString& text, const theme::Ink& ink, QFont::Weight weight);
 
     bool isActiveShell() const { return activeShell_; }
     bool isHovered() const { return clicks_->isHovered(); }
-    QColor accentColor() const { return accent_; }
+    QColor accentColor() const { return accent_.color(); }
     QColor shownBackground() const { return bg_->color(); }
     QColor backgroundTarget() const { return bg_->targetColor(); }
     // Which of the three looks the label has now.
@@ -54,11 +54,13 @@ protected:
 
 private:
     void showHovered(bool hovered);
+    // Sets the three looks of the title, in inks that follow the theme.
+    void buildTitles();
 
     HoverClick* clicks_;
     bool activeShell_ = false;
-    QColor accent_ = chrome::rgb(0.4, 0.65, 1.0);
-    QColor inactiveColor_ = chrome::white(0.4);
+    QString title_;
+    theme::Ink accent_ = UiRole::accent;
     TextRuns inactiveTitle_;
     TextRuns activeTitle_;
     TextRuns hoveredTitle_;

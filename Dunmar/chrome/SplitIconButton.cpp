@@ -50,24 +50,26 @@ SplitIconButton::SplitIconButton(bool vertical, QWidget* parent)
     : BaseHoverButton(parent), vertical_(vertical), path_(buildIconPath(vertical)),
       iconColor_(new chrome::Tween(this, QVariant::fromValue(normalIconColor()))),
       iconScale_(new chrome::Tween(this, 1.0)) {
-    setBackgroundColors(chrome::clear(), chrome::white(1.0, 0.08), chrome::white(1.0, 0.15));
+    iconColor_->set(normalIcon());
+    setBackgroundColors(UiRole::clear, UiRole::controlHover, UiRole::controlPressed);
     setCornerRadius(5);
     keepRelabelled(
         this, [this] { setAccessibleName(qs(vertical_ ? Loc::splitVertical() : Loc::splitHorizontal())); });
+    theme::declareInk(this, normalIcon(), theme::Need::graphic);
+    theme::declareInk(this, activeIcon(), theme::Need::graphic, UiRole::controlHover);
 }
 
 void SplitIconButton::setActive(bool active) {
     if (active == isActive()) return;
     setActiveFlag(active);
     if (isHovered()) return;
-    const QColor target = active ? activeIconColor() : normalIconColor();
-    iconColor_->animateTo(QVariant::fromValue(target), kIconColorMs, chrome::easeOutCurve());
-    animateBg(active ? hoverBgColor() : normalBgColor(), 0);
+    iconColor_->animateTo(active ? activeIcon() : normalIcon(), kIconColorMs, chrome::easeOutCurve());
+    animateBg(active ? hoverBg() : normalBg(), 0);
 }
 
 void SplitIconButton::applyHoverStyle(bool hovered) {
-    const QColor target = hovered ? hoveredIconColor() : (isActive() ? activeIconColor() : normalIconColor());
-    iconColor_->animateTo(QVariant::fromValue(target), kIconColorMs, chrome::easeOutCurve());
+    const theme::Ink target = hovered ? hoveredIcon() : (isActive() ? activeIcon() : normalIcon());
+    iconColor_->animateTo(target, kIconColorMs, chrome::easeOutCurve());
     iconScale_->animateTo(hovered ? kHoverIconScale : 1.0, kIconScaleMs,
                           hovered ? chrome::springCurve() : chrome::linearCurve());
 }

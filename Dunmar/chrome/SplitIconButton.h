@@ -24,9 +24,12 @@ public:
     qreal iconScaleTarget() const { return iconScale_->targetReal(); }
     bool iconAnimating() const { return iconColor_->isRunning() || iconScale_->isRunning(); }
 
-    static QColor normalIconColor() { return chrome::white(1.0, 0.35); }
-    static QColor activeIconColor() { return chrome::rgb(0.3, 0.85, 0.9, 0.7); }
-    static QColor hoveredIconColor() { return chrome::rgb(0.3, 0.85, 0.9, 0.9); }
+    static theme::Ink normalIcon() { return UiRole::icon; }
+    static theme::Ink activeIcon() { return UiRole::teal; }
+    static theme::Ink hoveredIcon() { return UiRole::teal; }
+    static QColor normalIconColor() { return normalIcon().color(); }
+    static QColor activeIconColor() { return activeIcon().color(); }
+    static QColor hoveredIconColor() { return hoveredIcon().color(); }
 
     // The icon in its own square of side 20 (vertical) or 18 (horizontal), top-down.
     static QPainterPath buildIconPath(bool vertical);

@@ -5,19 +5,23 @@
 #include <QEvent>
 #include <QPainter>
 
-SymbolHoverButton::SymbolHoverButton(const QString& symbolName, qreal size, const QColor& normalColor,
-                                     const QColor& hoverColor, const QColor& normalBg, const QColor& hoverBg,
-                                     const QColor& pressBg, qreal cornerRadius, QWidget* parent)
+SymbolHoverButton::SymbolHoverButton(const QString& symbolName, qreal size, const theme::Ink& normalColor,
+                                     const theme::Ink& hoverColor, const theme::Ink& normalBg,
+                                     const theme::Ink& hoverBg, const theme::Ink& pressBg, qreal cornerRadius,
+                                     QWidget* parent)
     : BaseHoverButton(parent), symbolName_(symbolName), symbolSize_(size), imageSide_(size + 2),
       normalColor_(normalColor), hoverColor_(hoverColor), tint_(normalColor) {
     setBackgroundColors(normalBg, hoverBg, pressBg);
     setCornerRadius(cornerRadius);
     setHoverScale(1.12);
+    theme::declareInk(this, normalColor_, theme::Need::graphic, normalBg);
+    theme::declareInk(this, hoverColor_, theme::Need::graphic, hoverBg);
 }
 
-void SymbolHoverButton::setSymbol(const QString& name, std::optional<QColor> tint) {
+void SymbolHoverButton::setSymbol(const QString& name, std::optional<theme::Ink> tint) {
     symbolName_ = name;
     cached_ = QPixmap();
+    if (tint) theme::declareInk(this, *tint, theme::Need::graphic, normalBg());
     setTint(tint.value_or(normalColor_));
 }
 
@@ -31,9 +35,8 @@ bool SymbolHoverButton::hasImage() const {
     return SymbolImage::exists(symbolName_);
 }
 
-void SymbolHoverButton::setTint(const QColor& color) {
-    if (color != tint_) cached_ = QPixmap();
-    tint_ = color;
+void SymbolHoverButton::setTint(const theme::Ink& ink) {
+    tint_ = ink;
     update();
 }
 
@@ -41,7 +44,7 @@ void SymbolHoverButton::setActive(bool active) {
     setActiveFlag(active);
     if (isHovered()) return;
     setTint(active ? hoverColor_ : normalColor_);
-    animateBg(active ? hoverBgColor() : normalBgColor(), kActiveBgMs);
+    animateBg(active ? hoverBg() : normalBg(), kActiveBgMs);
 }
 
 void SymbolHoverButton::applyHoverStyle(bool hovered) {
@@ -50,9 +53,12 @@ void SymbolHoverButton::applyHoverStyle(bool hovered) {
 
 void SymbolHoverButton::paintContent(QPainter& painter, const QRectF& rect) {
     const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : devicePixelRatioF();
-    if (cached_.isNull() || cachedRatio_ != ratio) {
-        cached_ = SymbolImage::render(symbolName_, imageSide_, tint_, ratio);
+    // The tint is looked up at each paint, so that the symbol follows a change of theme.
+    const QColor tint = tint_.color();
+    if (cached_.isNull() || cachedRatio_ != ratio || cachedTint_ != tint) {
+        cached_ = SymbolImage::render(symbolName_, imageSide_, tint, ratio);
         cachedRatio_ = ratio;
+        cachedTint_ = tint;
     }
     if (cached_.isNull()) return;
     const QRectF box(rect.center().x() - imageSide_ / 2, rect.center().y() - imageSide_ / 2, imageSide_,

@@ -10,20 +10,20 @@
 class SymbolHoverButton : public BaseHoverButton {
     Q_OBJECT
 public:
-    SymbolHoverButton(const QString& symbolName, qreal size, const QColor& normalColor,
-                      const QColor& hoverColor, const QColor& normalBg, const QColor& hoverBg,
-                      const QColor& pressBg, qreal cornerRadius, QWidget* parent = nullptr);
+    SymbolHoverButton(const QString& symbolName, qreal size, const theme::Ink& normalColor,
+                      const theme::Ink& hoverColor, const theme::Ink& normalBg, const theme::Ink& hoverBg,
+                      const theme::Ink& pressBg, qreal cornerRadius, QWidget* parent = nullptr);
 
     // Shows another symbol, tinted with `tint` or the normal colour. It does not look at the hover
     // or active state. An unknown name shows nothing.
-    void setSymbol(const QString& name, std::optional<QColor> tint = std::nullopt);
+    void setSymbol(const QString& name, std::optional<theme::Ink> tint = std::nullopt);
 
     void setActive(bool active) override;
 
     QString symbolName() const { return symbolName_; }
-    QColor tint() const { return tint_; }
-    QColor normalColor() const { return normalColor_; }
-    QColor hoverColor() const { return hoverColor_; }
+    QColor tint() const { return tint_.color(); }
+    QColor normalColor() const { return normalColor_.color(); }
+    QColor hoverColor() const { return hoverColor_.color(); }
     qreal symbolSize() const { return symbolSize_; }
     // Side of the square the symbol is drawn in.
     qreal imageSide() const { return imageSide_; }
@@ -37,14 +37,15 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    void setTint(const QColor& color);
+    void setTint(const theme::Ink& ink);
 
     QString symbolName_;
     qreal symbolSize_;
     qreal imageSide_;
-    QColor normalColor_;
-    QColor hoverColor_;
-    QColor tint_;
+    theme::Ink normalColor_;
+    theme::Ink hoverColor_;
+    theme::Ink tint_;
     QPixmap cached_;
+    QColor cachedTint_;
     qreal cachedRatio_ = 0;
 };

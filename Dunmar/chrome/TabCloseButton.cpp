@@ -7,10 +7,11 @@
 #include <QPainter>
 
 TabCloseButton::TabCloseButton(QWidget* parent) : BaseHoverButton(parent) {
-    setBackgroundColors(chrome::white(0.12, 0.95), chrome::rgb(0.8, 0.2, 0.2, 0.9),
-                        chrome::rgb(0.8, 0.2, 0.2, 0.9));
+    setBackgroundColors(UiRole::sheet, UiRole::dangerFill, UiRole::dangerFill);
     setCornerRadius(4);
     keepRelabelled(this, [this] { setAccessibleName(qs(Loc::closeTab())); });
+    theme::declareInk(this, UiRole::icon, theme::Need::graphic, UiRole::sheet);
+    theme::declareInk(this, UiRole::onDanger, theme::Need::graphic, UiRole::dangerFill);
 }
 
 void TabCloseButton::applyHoverStyle(bool) {
@@ -19,7 +20,7 @@ void TabCloseButton::applyHoverStyle(bool) {
 
 void TabCloseButton::paintContent(QPainter& painter, const QRectF& rect) {
     const QRectF r = rect.adjusted(4, 4, -4, -4);
-    QPen pen(isHovered() ? chrome::white(1.0, 0.95) : chrome::white(0.6), 1.5);
+    QPen pen(theme::color(isHovered() ? UiRole::onDanger : UiRole::icon), 1.5);
     pen.setCapStyle(Qt::RoundCap);
     painter.setPen(pen);
     painter.drawLine(r.topLeft(), r.bottomRight());
@@ -32,5 +33,5 @@ void TabCloseButton::showPressed() {
 
 void TabCloseButton::showReleased(bool) {
     animateAlpha(1.0, kReleaseFadeMs);
-    animateBg(isHovered() ? hoverBgColor() : normalBgColor(), kReleaseBgMs);
+    animateBg(isHovered() ? hoverBg() : normalBg(), kReleaseBgMs);
 }

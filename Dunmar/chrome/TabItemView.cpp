@@ -43,6 +43,16 @@ TabItemView::TabItemView(int index, const QString& title, bool active, bool show
                             QVariant::fromValue(active ? chrome::withAlpha(color, 0.18) : chrome::clear()))) {
     setCursor(Qt::ArrowCursor);
     setAccessibleName(title_);
+    // The tab's colour is the user's choice, a tint under the title; the title stays the theme's.
+    if (active_) {
+        theme::declareInk(this, UiRole::text, theme::Need::text,
+                          theme::Ink::fixed(chrome::withAlpha(color, 0.18)));
+    } else {
+        theme::declareInk(this, UiRole::secondaryText);
+        theme::declareInk(this, UiRole::text, theme::Need::text,
+                          theme::Ink::fixed(chrome::withAlpha(color, 0.12)));
+    }
+    if (hasBell_) theme::declareInk(this, UiRole::accent, theme::Need::graphic);
     if (showClose_) {
         closeBtn_ = new TabCloseButton(this);
         closeBtn_->setAlpha(kCloseRestAlpha);
@@ -72,8 +82,7 @@ qreal TabItemView::titleWidth() const {
 }
 
 QColor TabItemView::titleColor() const {
-    if (active_) return chrome::white(0.92);
-    return hovered_ ? chrome::white(0.78) : chrome::white(0.48);
+    return theme::color(active_ || hovered_ ? UiRole::text : UiRole::secondaryText);
 }
 
 void TabItemView::resizeEvent(QResizeEvent*) {
@@ -97,7 +106,7 @@ void TabItemView::paintEvent(QPaintEvent*) {
     }
     if (hasBell_) {
         painter.setPen(Qt::NoPen);
-        painter.setBrush(chrome::withAlpha(chrome::systemBlue(), bellOpacity_));
+        painter.setBrush(theme::color(UiRole::accent, bellOpacity_));
         painter.drawEllipse(QPointF(10, height() / 2.0), 3, 3);
     }
     const QRectF clip = titleClipRect();

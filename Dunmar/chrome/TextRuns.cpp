@@ -39,7 +39,7 @@ void drawRunsAt(QPainter& painter, const TextRuns& runs, qreal left, const QRect
     qreal x = left;
     for (const TextRun& run : runs) {
         painter.setFont(run.font);
-        painter.setPen(run.color);
+        painter.setPen(run.ink ? run.ink->color() : run.color);
         painter.drawText(QPointF(x, baseline - run.baselineShift), run.text);
         x += QFontMetricsF(run.font).horizontalAdvance(run.text);
     }

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "theme/UiColors.h"
+
 #include <QColor>
 #include <QFont>
 #include <QList>
 #include <QSizeF>
 #include <QString>
+#include <optional>
 
 class QPainter;
 class QRectF;
@@ -15,7 +18,8 @@ struct TextRun {
     QString text;
     QFont font;
     QColor color;
-    qreal baselineShift = 0; // positive raises the run
+    qreal baselineShift = 0;       // positive raises the run
+    std::optional<theme::Ink> ink; // when set, drawn in the ink's colour of the theme at that moment
 };
 
 using TextRuns = QList<TextRun>;

@@ -7,6 +7,8 @@
 #include "platform/Geometry.h"
 #include "platform/PlainText.h"
 #include "settings/SettingsKeys.h"
+#include "theme/ContrastLedger.h"
+#include "theme/WidgetInks.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -17,7 +19,7 @@
 
 namespace {
 
-// The panel's rounded, translucent black body.
+// The panel's rounded body, a sheet of the theme: it stands over any desktop.
 class OverlayPanel final : public QWidget {
 public:
     OverlayPanel()
@@ -27,6 +29,7 @@ public:
         setAttribute(Qt::WA_TranslucentBackground);
         setFocusPolicy(Qt::NoFocus);
         keepRelabelled(this, [this] { setWindowTitle(qs(Loc::dictationTitle())); });
+        theme::declareSurface(this, UiRole::sheet);
     }
 
 protected:
@@ -35,7 +38,8 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         QPainterPath path;
         path.addRoundedRect(QRectF(rect()), 8, 8);
-        p.fillPath(path, QColor::fromRgbF(0, 0, 0, 0.75));
+        p.fillPath(path, theme::color(UiRole::sheet));
+        p.strokePath(path, QPen(theme::color(UiRole::separator), 1));
     }
 };
 
@@ -56,7 +60,8 @@ void DictationOverlay::build() {
     label_->setAlignment(Qt::AlignCenter);
     label_->setTextInteractionFlags(Qt::NoTextInteraction);
     label_->setAttribute(Qt::WA_TranslucentBackground);
-    label_->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+    label_->setStyleSheet(QStringLiteral("background: transparent;"));
+    theme::setTextInk(label_, UiRole::text);
     QFont font = label_->font();
     font.setPointSizeF(13);
     label_->setFont(font);

@@ -35,6 +35,7 @@ void keepShowing(QLabel* label, const LocText& text, int elideWidth = 0) {
 } // namespace
 
 EditorAlertOverlay::EditorAlertOverlay(QWidget* parent) : QWidget(parent) {
+    theme::declareSurface(this, UiRole::scrim);
     setAttribute(Qt::WA_NoMousePropagation);
     setCursor(Qt::ArrowCursor);
 }
@@ -46,9 +47,8 @@ void EditorAlertOverlay::buildPanel(int height) {
 
 QWidget* EditorAlertOverlay::makeActionButton(const LocText& title, int width, int height,
                                               std::function<void()> action) {
-    auto* button = new HoverButton(title(), 11.5, QFont::Medium, chrome::white(0.85), chrome::white(1.0),
-                                   chrome::white(1.0, 0.1), chrome::white(1.0, 0.18),
-                                   chrome::white(1.0, 0.26), 5, panel_);
+    auto* button = new HoverButton(title(), 11.5, QFont::Medium, UiRole::text, UiRole::text, UiRole::control,
+                                   UiRole::controlHover, UiRole::controlPressed, 5, panel_);
     button->resize(width, height);
     keepRelabelled(button, [button, title] { button->setTitle(title()); });
     button->onClick = std::move(action);
@@ -61,13 +61,12 @@ EditorAlertOverlay* EditorAlertOverlay::warning(const QString&, const LocText& r
     auto* overlay = new EditorAlertOverlay(parent);
     overlay->buildPanel(kWarningHeight);
     QWidget* panel = overlay->panel_;
-    auto* icon =
-        makePanelLabel(QStringLiteral("⚠"), chrome::systemFont(26), chrome::rgb(1.0, 0.78, 0.0), panel);
+    auto* icon = makePanelLabel(QStringLiteral("⚠"), chrome::systemFont(26), UiRole::orange, panel);
     icon->setGeometry(0, 16, kPanelWidth, 32);
-    auto* title = makePanelLabel(QString(), chrome::monoFont(12.5, QFont::DemiBold), Qt::white, panel);
+    auto* title = makePanelLabel(QString(), chrome::monoFont(12.5, QFont::DemiBold), UiRole::text, panel);
     title->setGeometry(16, 56, kPanelWidth - 32, 18);
     keepShowing(title, Loc::editorCannotOpenTitle, kPanelWidth - 32);
-    auto* text = makePanelLabel(QString(), chrome::monoFont(10.5), chrome::white(0.58), panel);
+    auto* text = makePanelLabel(QString(), chrome::monoFont(10.5), UiRole::secondaryText, panel);
     keepShowing(text, reason);
     text->setWordWrap(true);
     text->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
@@ -91,10 +90,10 @@ EditorAlertOverlay* EditorAlertOverlay::loading(const QString& filename, qint64 
     auto* overlay = new EditorAlertOverlay(parent);
     overlay->buildPanel(kLoadingHeight);
     QWidget* panel = overlay->panel_;
-    auto* title = makePanelLabel(filename, chrome::monoFont(12.5, QFont::DemiBold), Qt::white, panel);
+    auto* title = makePanelLabel(filename, chrome::monoFont(12.5, QFont::DemiBold), UiRole::text, panel);
     title->setGeometry(16, 20, kPanelWidth - 32, 18);
     elideMiddle(title, kPanelWidth - 32);
-    auto* subtitle = makePanelLabel(QString(), chrome::monoFont(10), chrome::white(0.55), panel);
+    auto* subtitle = makePanelLabel(QString(), chrome::monoFont(10), UiRole::secondaryText, panel);
     subtitle->setGeometry(16, 43, kPanelWidth - 32, 14);
     keepShowing(
         subtitle, [fileSize] { return Loc::editorLoadingFile(sizeText(fileSize).toStdString()); },
@@ -105,7 +104,7 @@ EditorAlertOverlay* EditorAlertOverlay::loading(const QString& filename, qint64 
     bar->setTextVisible(false);
     bar->setGeometry(20, 71, kPanelWidth - 20 - 8 - 36 - 20, 8);
     overlay->progressBar_ = bar;
-    auto* pct = makePanelLabel(QStringLiteral("0%"), chrome::monoFont(10), chrome::white(0.65), panel);
+    auto* pct = makePanelLabel(QStringLiteral("0%"), chrome::monoFont(10), UiRole::secondaryText, panel);
     pct->setGeometry(kPanelWidth - 20 - 36, 67, 36, 16);
     overlay->pctLabel_ = pct;
     const QPointer<EditorAlertOverlay> self(overlay);
@@ -134,7 +133,7 @@ void EditorAlertOverlay::dismissAnimated(std::function<void()> completion) {
 }
 
 void EditorAlertOverlay::paintEvent(QPaintEvent*) {
-    QPainter(this).fillRect(rect(), QColor(0, 0, 0, 140));
+    QPainter(this).fillRect(rect(), theme::color(UiRole::scrim));
 }
 
 void EditorAlertOverlay::resizeEvent(QResizeEvent* event) {

@@ -4,6 +4,8 @@
 #include "editor/EditorTextView.h"
 #include "localisation/Loc.h"
 #include "localisation/LocBinding.h"
+#include "theme/ContrastLedger.h"
+#include "theme/WidgetInks.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -16,29 +18,27 @@
 
 namespace {
 
-// The strip that names the current nano or vim mode: translucent black with a faint line on top.
+// The strip that names the current nano or vim mode: the bars' fill with a faint line on top.
 class ModeBar : public QWidget {
 public:
     explicit ModeBar(QWidget* parent) : QWidget(parent), label(new QLabel(this)) {
+        theme::declareSurface(this, UiRole::bar);
         label->setFont(chrome::monoFont(10, QFont::Medium));
         label->setAlignment(Qt::AlignCenter);
     }
     QLabel* label;
-    qreal alpha = 0.35;
 
-    void setMode(const std::string& text, const QColor& color) {
+    void setMode(const std::string& text, const theme::Ink& ink) {
         label->setText(qs(text));
-        QPalette p = label->palette();
-        p.setColor(QPalette::WindowText, color);
-        label->setPalette(p);
+        theme::setTextInk(label, ink);
     }
 
 protected:
     void resizeEvent(QResizeEvent*) override { label->setGeometry(rect()); }
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        p.fillRect(rect(), QColor::fromRgbF(0, 0, 0, static_cast<float>(alpha)));
-        p.fillRect(QRect(0, 0, width(), 1), chrome::white(1.0, 0.1));
+        p.fillRect(rect(), theme::color(UiRole::bar));
+        p.fillRect(QRect(0, 0, width(), 1), theme::color(UiRole::separator));
     }
 };
 
@@ -78,11 +78,6 @@ EditorInputModes::EditorInputModes(EditorTextView& text, QWidget* page)
     text_.viewport()->installEventFilter(this);
 }
 
-void EditorInputModes::setBarOnDarkPage(bool dark) {
-    modeBar(bar_)->alpha = dark ? 0.35 : 0.12;
-    bar_->update();
-}
-
 void EditorInputModes::setInputMode(EditorInputMode mode) {
     inputMode_ = mode;
     switch (mode) {
@@ -91,7 +86,7 @@ void EditorInputModes::setInputMode(EditorInputMode mode) {
         text_.setReadOnly(false);
         break;
     case EditorInputMode::nano:
-        modeBar(bar_)->setMode(Loc::nanoModeBar(), QColor::fromRgbF(0.5f, 0.85f, 0.5f));
+        modeBar(bar_)->setMode(Loc::nanoModeBar(), UiRole::green);
         bar_->show();
         text_.setReadOnly(false);
         break;
@@ -113,9 +108,9 @@ void EditorInputModes::setVimMode(VimSubMode mode) {
 void EditorInputModes::updateVimModeBar() {
     if (inputMode_ != EditorInputMode::vim) return;
     if (vim_.subMode() == VimSubMode::normal)
-        modeBar(bar_)->setMode(Loc::vimNormal(), QColor::fromRgbF(0.4f, 0.7f, 1.0f));
+        modeBar(bar_)->setMode(Loc::vimNormal(), UiRole::blue);
     else
-        modeBar(bar_)->setMode(Loc::vimInsert(), QColor::fromRgbF(0.4f, 0.9f, 0.5f));
+        modeBar(bar_)->setMode(Loc::vimInsert(), UiRole::green);
 }
 
 void EditorInputModes::cutCurrentLine() {

@@ -42,9 +42,8 @@ public:
     // sub-mode, nano's ^K and ^U); true when the mode took it.
     bool handleModeKey(const QKeyEvent* event);
 
-    // The mode bar, drawn fainter on a light page.
+    // The mode bar, on the theme's bar fill.
     QWidget* bar() const { return bar_; }
-    void setBarOnDarkPage(bool dark);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -2,26 +2,29 @@
 
 #include "chrome/ChromeStyle.h"
 #include "platform/PlainText.h"
+#include "theme/WidgetInks.h"
 
 #include <QLabel>
 #include <QPainter>
 
+EditorPanel::EditorPanel(QWidget* parent) : QWidget(parent) {
+    theme::declareSurface(this, UiRole::sheet);
+}
+
 void EditorPanel::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(chrome::white(1.0, 0.09), 0.5));
-    p.setBrush(chrome::rgb(0.08, 0.08, 0.1, 0.97));
+    p.setPen(QPen(theme::color(UiRole::separator), 1));
+    p.setBrush(theme::color(UiRole::sheet));
     p.drawRoundedRect(QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25), 10, 10);
 }
 
-QLabel* makePanelLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
+QLabel* makePanelLabel(const QString& text, const QFont& font, const theme::Ink& ink, QWidget* parent) {
     // Panels name files and give the system's reasons: shown as plain text.
     auto* label = new QLabel(parent);
     plaintext::setLabelText(label, text, plaintext::Lines::kept);
     label->setFont(font);
     label->setAlignment(Qt::AlignCenter);
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, color);
-    label->setPalette(p);
+    theme::setTextInk(label, ink);
     return label;
 }

@@ -99,7 +99,15 @@ EditorView::EditorView(QWidget* parent) : QWidget(parent) {
     modes_->onBarShownOrHidden = relayout;
     find_->onBarShownOrHidden = relayout;
 
-    applyColors(fromEngine(kTerminalBackground), QColor::fromRgbF(0.85f, 0.85f, 0.9f));
+    // The text takes the active theme's colours, now and after every change of theme (the window's
+    // owner may give it others with applyColors).
+    auto takeThemeColors = [this] {
+        const QColor bg = fromEngine(kTerminalBackground);
+        applyColors(bg, fromEngine(activePalette().defaultFG));
+        setHighlightDark(bg.valueF() < 0.5f);
+    };
+    takeThemeColors();
+    theme::follow(this, takeThemeColors);
     modes_->bar()->raise();
     layoutChildren();
 }
@@ -299,7 +307,6 @@ void EditorView::applyColors(const QColor& bg, const QColor& fg) {
     palette.setColor(QPalette::Text, fg);
     textView_->setPalette(palette);
     const bool dark = bg.valueF() < 0.5f;
-    modes_->setBarOnDarkPage(dark);
     storage_->setBaseFG(fg);
     gutter_->applyColors(dark);
 }

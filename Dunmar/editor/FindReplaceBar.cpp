@@ -4,6 +4,7 @@
 #include "localisation/LanguageNotifier.h"
 #include "localisation/Loc.h"
 #include "localisation/LocBinding.h"
+#include "theme/WidgetInks.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -17,9 +18,9 @@ FindReplaceBar::FindReplaceBar(QWidget* parent) : QWidget(parent) {
     matchLabel_ = new QLabel(this);
     matchLabel_->setFont(chrome::systemFont(11));
     matchLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    QPalette labelPalette = matchLabel_->palette();
-    labelPalette.setColor(QPalette::WindowText, palette().color(QPalette::PlaceholderText));
-    matchLabel_->setPalette(labelPalette);
+    theme::setTextInk(matchLabel_, UiRole::secondaryText);
+    // The bar is drawn in the application palette's window colour, the theme's sheet.
+    theme::declareSurface(this, UiRole::sheet);
     prevBtn_ = makeMiniBtn(QStringLiteral("↑"), &FindReplaceBar::prevTapped);
     nextBtn_ = makeMiniBtn(QStringLiteral("↓"), &FindReplaceBar::nextTapped);
     replaceBtn_ = makeMiniBtn(QString(), &FindReplaceBar::replaceTapped);
@@ -61,15 +62,13 @@ QPushButton* FindReplaceBar::makeMiniBtn(const QString& title, void (FindReplace
 
 void FindReplaceBar::setMatchInfo(int current, int total) {
     total_ = total;
-    QPalette p = matchLabel_->palette();
     if (total == 0) {
         matchLabel_->setText(qs(Loc::noMatches()));
-        p.setColor(QPalette::WindowText, QColor(255, 59, 48));
+        theme::setTextInk(matchLabel_, UiRole::red);
     } else {
         matchLabel_->setText(QStringLiteral("%1/%2").arg(current).arg(total));
-        p.setColor(QPalette::WindowText, palette().color(QPalette::PlaceholderText));
+        theme::setTextInk(matchLabel_, UiRole::secondaryText);
     }
-    matchLabel_->setPalette(p);
 }
 
 void FindReplaceBar::nextTapped() {

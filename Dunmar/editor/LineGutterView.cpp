@@ -20,8 +20,13 @@ void LineGutterView::setTextView(EditorTextView* textView) {
 }
 
 void LineGutterView::applyColors(bool isDark) {
-    bgColor_ = QColor::fromRgbF(isDark ? 0.06f : 0.88f, isDark ? 0.06f : 0.88f, isDark ? 0.06f : 0.88f);
-    numColor_ = QColor::fromRgbF(isDark ? 0.35f : 0.45f, isDark ? 0.35f : 0.45f, isDark ? 0.35f : 0.45f);
+    // The numbers are text: grey enough to stay behind the code, strong enough to read (4.5 : 1).
+    const float bg = isDark ? 0.06f : 0.88f;
+    const float number = isDark ? 0.55f : 0.36f;
+    bgColor_ = QColor::fromRgbF(bg, bg, bg);
+    numColor_ = QColor::fromRgbF(number, number, number);
+    theme::forgetInks(this);
+    theme::declareInk(this, theme::Ink::fixed(numColor_), theme::Need::text, theme::Ink::fixed(bgColor_));
     update();
 }
 

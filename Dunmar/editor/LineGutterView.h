@@ -36,6 +36,6 @@ protected:
 private:
     QPointer<EditorTextView> textView_;
     QColor bgColor_ = QColor::fromRgbF(0.06f, 0.06f, 0.06f);
-    QColor numColor_ = QColor::fromRgbF(0.35f, 0.35f, 0.35f);
+    QColor numColor_ = QColor::fromRgbF(0.55f, 0.55f, 0.55f);
     QFont font_;
 };

@@ -9,6 +9,7 @@
 #include "localisation/Loc.h"
 #include "localisation/LocBinding.h"
 #include "platform/PlainText.h"
+#include "theme/WidgetInks.h"
 
 #include <QEvent>
 #include <QGraphicsDropShadowEffect>
@@ -23,11 +24,12 @@ namespace {
 // One way of printing: a label on a faint rounded field that lightens under the pointer.
 BaseHoverButton* makeOptionButton(const LocText& label, QWidget* parent) {
     auto* button = new BaseHoverButton(parent);
-    button->setBackgroundColors(chrome::white(1.0, 0.06), chrome::white(1.0, 0.12), chrome::white(1.0, 0.2));
+    button->setBackgroundColors(UiRole::control, UiRole::controlHover, UiRole::controlPressed);
+    theme::declareInk(button, UiRole::text, theme::Need::text, UiRole::controlHover);
     button->setCornerRadius(7);
     button->setCursor(Qt::PointingHandCursor);
-    auto* text =
-        makePanelLabel(QString(), chrome::systemFont(13, QFont::Medium), chrome::white(0.88), button);
+    theme::declareSurface(button, UiRole::control);
+    auto* text = makePanelLabel(QString(), chrome::systemFont(13, QFont::Medium), UiRole::text, button);
     keepRelabelled(text, [button, text, label] {
         button->setAccessibleName(label());
         plaintext::setLabelText(text, label(), plaintext::Lines::kept);
@@ -55,6 +57,7 @@ PrintModal* PrintModal::show(QWidget* host, const std::vector<PrintOption>& opti
 }
 
 PrintModal::PrintModal(QWidget* host) : QWidget(host) {
+    theme::declareSurface(this, UiRole::scrim);
     setFocusPolicy(Qt::NoFocus);
     setCursor(Qt::ArrowCursor);
     // It covers its host whatever size the host takes.
@@ -66,18 +69,23 @@ void PrintModal::build(const std::vector<PrintOption>& options) {
     panel_ = new EditorPanel(this);
     panel_->resize(kPanelWidth, panelHeight(n));
     auto* shadow = new QGraphicsDropShadowEffect(panel_);
-    shadow->setColor(QColor(0, 0, 0, 178));
     shadow->setBlurRadius(44);
     shadow->setOffset(0, 8);
     panel_->setGraphicsEffect(shadow);
 
     auto* icon = new QLabel(panel_);
-    icon->setPixmap(
-        SymbolImage::render(QStringLiteral("printer"), 28, chrome::white(0.75), devicePixelRatioF()));
     icon->setGeometry(146, 20, 28, 28);
+    // The shadow and the symbol are drawn once per theme: again when the theme changes.
+    auto restyle = [this, shadow, icon] {
+        shadow->setColor(theme::color(UiRole::shadow));
+        icon->setPixmap(SymbolImage::render(QStringLiteral("printer"), 28, theme::color(UiRole::icon),
+                                            devicePixelRatioF()));
+    };
+    restyle();
+    theme::follow(icon, restyle);
+    theme::declareInk(panel_, UiRole::icon, theme::Need::graphic);
 
-    auto* title =
-        makePanelLabel(QString(), chrome::systemFont(15, QFont::DemiBold), chrome::white(0.92), panel_);
+    auto* title = makePanelLabel(QString(), chrome::systemFont(15, QFont::DemiBold), UiRole::text, panel_);
     keepRelabelled(title, [title] { title->setText(qs(Loc::printTitle())); });
     title->setGeometry(20, 58, 280, 20);
 
@@ -101,8 +109,10 @@ void PrintModal::build(const std::vector<PrintOption>& options) {
     cancel_->setFocusPolicy(Qt::NoFocus);
     cancel_->setFont(chrome::systemFont(12));
     cancel_->setCursor(Qt::PointingHandCursor);
-    cancel_->setStyleSheet(
-        QStringLiteral("QPushButton{color:rgba(255,255,255,115);border:none;background:transparent}"));
+    theme::setThemedStyleSheet(cancel_, [] {
+        return QStringLiteral("QPushButton{color:%1;border:none;background:transparent}")
+            .arg(theme::css(theme::color(UiRole::secondaryText)));
+    });
     cancel_->setGeometry(20, 94 + 44 * n, 280, 28);
     connect(cancel_, &QPushButton::clicked, this, &PrintModal::cancelTapped);
     centerPanel();
@@ -139,7 +149,7 @@ bool PrintModal::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void PrintModal::paintEvent(QPaintEvent*) {
-    QPainter(this).fillRect(rect(), QColor::fromRgbF(0, 0, 0, 0.55f));
+    QPainter(this).fillRect(rect(), theme::color(UiRole::scrim));
 }
 
 void PrintModal::resizeEvent(QResizeEvent* event) {

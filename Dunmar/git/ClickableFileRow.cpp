@@ -22,8 +22,7 @@ ClickableFileRow::ClickableFileRow(QWidget* parent) : QWidget(parent) {
     row->setContentsMargins(2, 0, 2, 0);
     row->setSpacing(2);
     marqueeLabel_ = new MarqueeLabel(this);
-    ignoreBtn_ =
-        gitstyle::borderlessButton(QStringLiteral("✕"), 9, QFont::Normal, gitstyle::white(0.45), this);
+    ignoreBtn_ = gitstyle::borderlessButton(QStringLiteral("✕"), 9, QFont::Normal, gitstyle::kIcon, this);
     ignoreBtn_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     ignoreBtn_->setFixedHeight(kHeight - 2);
     // The button shows while the pointer is over the row and keeps its place when it does not. It is
@@ -87,5 +86,5 @@ void ClickableFileRow::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()), 3, 3);
-    p.fillPath(path, gitstyle::white(1.0, 0.06));
+    p.fillPath(path, theme::color(UiRole::controlHover));
 }

@@ -1,5 +1,6 @@
 // The git panel's cards, built once with the panel.
 #include "chrome/ElidedLabel.h"
+#include "chrome/VertCenteredTextField.h"
 #include "git/CappedScrollArea.h"
 #include "git/ClickableFileRow.h"
 #include "git/GitPanelActions.h"
@@ -11,7 +12,7 @@
 #include "git/SyncLine.h"
 #include "localisation/Loc.h"
 #include "localisation/LocBinding.h"
-#include "chrome/VertCenteredTextField.h"
+#include "theme/WidgetInks.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -34,16 +35,13 @@ QVBoxLayout* cardStack(QWidget* card, int inset, int spacing) {
     return stack;
 }
 
-// A field on a light rounded background with no frame.
-void styleField(QLineEdit* field, double points, bool mono, double backgroundAlpha, int height) {
+// A field of the theme, rounded, without Qt's frame.
+void styleField(QLineEdit* field, double points, bool mono, int height, bool padded = true) {
     field->setFont(mono ? monoFont(points) : systemFont(points));
     field->setFrame(false);
     field->setFixedHeight(height);
     field->setAttribute(Qt::WA_MacShowFocusRect, false);
-    field->setStyleSheet(
-        QStringLiteral("QLineEdit { color: %1; background: %2; border: none; border-radius: 6px;"
-                       " padding-left: 6px; }")
-            .arg(css(white(0.85)), css(white(1.0, backgroundAlpha))));
+    theme::setFieldStyle(field, 6, padded ? QStringLiteral("padding-left: 6px;") : QString());
 }
 
 QScrollArea* plainScrollArea(QWidget* parent) {
@@ -76,13 +74,16 @@ void shake(QWidget* w) {
 void GitPanelView::setupScrollAndStack() {
     // Nothing inside paints a background of its own, and the scroll bars are thin and light, as
     // overlay scrollers are.
-    setStyleSheet(QStringLiteral(
-        "QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"
-        "QScrollBar:vertical { width: 6px; background: transparent; margin: 0; }"
-        "QScrollBar::handle:vertical { background: rgba(255,255,255,0.25); border-radius: 3px; min-height: "
-        "20px; }"
-        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
+    theme::setThemedStyleSheet(this, [] {
+        return QStringLiteral(
+                   "QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"
+                   "QScrollBar:vertical { width: 6px; background: transparent; margin: 0; }"
+                   "QScrollBar::handle:vertical { background: %1; border-radius: 3px; min-height: 20px; }"
+                   "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+                   "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; "
+                   "}")
+            .arg(theme::css(theme::color(UiRole::outline)));
+    });
     scrollView = plainScrollArea(this);
     auto* document = new QWidget;
     document->setAutoFillBackground(false);
@@ -93,13 +94,9 @@ void GitPanelView::setupScrollAndStack() {
 }
 
 void GitPanelView::buildMoveButtons() {
-    moveUpBtn = borderlessButton(QStringLiteral("▲"), 9, QFont::Medium, white(0.55), this);
-    moveDownBtn = borderlessButton(QStringLiteral("▼"), 9, QFont::Medium, white(0.55), this);
-    for (QPushButton* b : {moveUpBtn, moveDownBtn}) {
-        b->setStyleSheet(
-            b->styleSheet().replace(QStringLiteral("padding: 0 2px"), QStringLiteral("padding: 0")));
-        b->hide();
-    }
+    moveUpBtn = borderlessButton(QStringLiteral("▲"), 9, QFont::Medium, kIcon, this, 0);
+    moveDownBtn = borderlessButton(QStringLiteral("▼"), 9, QFont::Medium, kIcon, this, 0);
+    for (QPushButton* b : {moveUpBtn, moveDownBtn}) b->hide();
     connect(moveUpBtn, &QPushButton::clicked, this, [this] {
         if (onMoveUp) onMoveUp();
     });
@@ -114,14 +111,17 @@ QWidget* GitPanelView::buildHeaderCard() {
     auto* row = new QHBoxLayout;
     row->setSpacing(8);
     // The folder's and the branch's names end in "…" when the panel is too narrow for them.
-    projectLabel = new chrome::ElidedLabel(QString(), systemFont(13, QFont::DemiBold), white(0.85));
+    projectLabel = new chrome::ElidedLabel(QString(), systemFont(13, QFont::DemiBold), kText);
     projectLabel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     branchBadge = new chrome::ElidedLabel(QString(), monoFont(10, QFont::Medium), kGreen);
     branchBadge->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    branchBadge->setStyleSheet(
-        QStringLiteral("QLabel { background: %1; border-radius: 4px; }").arg(css(withAlpha(kGreen, 0.12))));
+    theme::setThemedStyleSheet(branchBadge, [] {
+        return QStringLiteral("QLabel { background: %1; border-radius: 4px; }")
+            .arg(theme::css(kGreen.faded(0.12)));
+    });
+    theme::declareSurface(branchBadge, kGreen.faded(0.12));
     branchBadge->hide();
-    refreshBtn = borderlessButton(QStringLiteral("↻"), 14, QFont::Normal, white(0.35));
+    refreshBtn = borderlessButton(QStringLiteral("↻"), 14, QFont::Normal, kIcon);
     refreshBtn->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(refreshBtn, &QPushButton::clicked, this, &GitPanelView::refresh);
     row->addWidget(projectLabel, 0, Qt::AlignVCenter);
@@ -129,7 +129,7 @@ QWidget* GitPanelView::buildHeaderCard() {
     row->addStretch(1);
     row->addWidget(refreshBtn, 0, Qt::AlignVCenter);
     stack->addLayout(row);
-    statusLabel = wrappingLabel(11, QFont::Normal, white(0.5));
+    statusLabel = wrappingLabel(11, QFont::Normal, kSecondary);
     statusLabel->setMaximumHeight(statusLabel->fontMetrics().lineSpacing() * 2 + 2);
     stack->addWidget(statusLabel);
     return headerCard;
@@ -138,8 +138,8 @@ QWidget* GitPanelView::buildHeaderCard() {
 QWidget* GitPanelView::buildNoRepoCard() {
     noRepoCard = new GitCard(kCardBackground);
     QVBoxLayout* stack = cardStack(noRepoCard, 14, 8);
-    noRepoTitleLabel = wrappingLabel(12, QFont::Medium, white(0.6));
-    noRepoSubLabel = wrappingLabel(10.5, QFont::Normal, white(0.4));
+    noRepoTitleLabel = wrappingLabel(12, QFont::Medium, kText);
+    noRepoSubLabel = wrappingLabel(10.5, QFont::Normal, kSecondary);
     noRepoInitBtn = tintedButton(QString(), 11, QFont::Medium, kGreen, 0.12);
     noRepoInitBtn->setMinimumHeight(26);
     connect(noRepoInitBtn, &QPushButton::clicked, this, [this] { actions_->initRepoClicked(); });
@@ -162,7 +162,7 @@ QWidget* GitPanelView::buildFilesCard() {
     filesStack->setSpacing(2);
     filesStack->setAlignment(Qt::AlignTop);
     filesScrollView->setWidget(filesStackWidget);
-    moreFilesLabel = label(10, QFont::Normal, white(0.45));
+    moreFilesLabel = label(10, QFont::Normal, kSecondary);
     moreFilesLabel->hide();
     stack->addWidget(filesHeaderLabel);
     stack->addWidget(filesScrollView);
@@ -177,9 +177,7 @@ QWidget* GitPanelView::buildCommitCard() {
     commitHeaderLabel = label(10, QFont::DemiBold, kHeading);
     commitField = new VertCenteredTextField;
     commitField->setLeftPad(10);
-    styleField(commitField, 11, false, 0.06, 28);
-    commitField->setStyleSheet(
-        commitField->styleSheet().replace(QStringLiteral("padding-left: 6px; "), QString()));
+    styleField(commitField, 11, false, 28, false);
     connect(commitField, &QLineEdit::returnPressed, this, &GitPanelView::saveFromField);
     saveBtn = tintedButton(QString(), 11, QFont::DemiBold, kGreen, 0.12);
     saveBtn->setFixedHeight(30);
@@ -191,9 +189,9 @@ QWidget* GitPanelView::buildCommitCard() {
     auto* undoRow = new QHBoxLayout(undoCommitRow);
     undoRow->setContentsMargins(0, 0, 0, 0);
     undoRow->setSpacing(6);
-    undoCommitLabel = label(10, QFont::Normal, white(0.4), nullptr, true);
+    undoCommitLabel = label(10, QFont::Normal, kSecondary, nullptr, true);
     undoCommitLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    undoCommitBtn = borderlessButton(QStringLiteral("↩"), 12, QFont::Normal, white(0.35));
+    undoCommitBtn = borderlessButton(QStringLiteral("↩"), 12, QFont::Normal, kIcon);
     undoCommitBtn->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(undoCommitBtn, &QPushButton::clicked, this, [this] { actions_->undoCommitClicked(); });
     undoRow->addWidget(undoCommitLabel, 1);
@@ -217,14 +215,14 @@ QWidget* GitPanelView::buildGithubCard() {
     auto* auth = new QVBoxLayout(githubAuthStack);
     auth->setContentsMargins(0, 0, 0, 0);
     auth->setSpacing(8);
-    githubAuthTitleLabel = wrappingLabel(11, QFont::Medium, white(0.55));
+    githubAuthTitleLabel = wrappingLabel(11, QFont::Medium, kSecondary);
     tokenField = new QLineEdit;
     tokenField->setEchoMode(QLineEdit::Password); // a token is never shown in clear
-    styleField(tokenField, 10.5, true, 0.06, 26);
+    styleField(tokenField, 10.5, true, 26);
     auto* tokenRow = new QHBoxLayout;
     tokenRow->setSpacing(12);
     tokenSaveBtn = tintedButton(QString(), 10, QFont::Medium, kGreen, 0.0);
-    tokenLinkBtn = borderlessButton(QString(), 9.5, QFont::Normal, white(0.38));
+    tokenLinkBtn = borderlessButton(QString(), 9.5, QFont::Normal, kSecondary);
     connect(tokenSaveBtn, &QPushButton::clicked, this,
             [this] { actions_->saveTokenClicked(tokenField->text()); });
     connect(tokenLinkBtn, &QPushButton::clicked, this, [this] { actions_->openTokenPage(); });
@@ -242,12 +240,12 @@ QWidget* GitPanelView::buildGithubCard() {
     auto* userRow = new QHBoxLayout;
     userRow->setSpacing(0);
     githubUserLabel = label(11, QFont::DemiBold, kBlue);
-    disconnectBtn = borderlessButton(QString(), 9, QFont::Normal, white(0.35));
+    disconnectBtn = borderlessButton(QString(), 9, QFont::Normal, kSecondary);
     connect(disconnectBtn, &QPushButton::clicked, this, [this] { actions_->disconnectClicked(); });
     userRow->addWidget(githubUserLabel);
     userRow->addStretch(1);
     userRow->addWidget(disconnectBtn);
-    githubSyncLabel = wrappingLabel(10.5, QFont::Normal, white(0.55));
+    githubSyncLabel = wrappingLabel(10.5, QFont::Normal, kSecondary);
     githubSyncLabel->setMaximumHeight(githubSyncLabel->fontMetrics().lineSpacing() * 2 + 2);
     uploadBtn = tintedButton(QString(), 11, QFont::DemiBold, kBlue, 0.1);
     uploadBtn->setFixedHeight(30);
@@ -277,24 +275,27 @@ void GitPanelView::buildNewRepoOverlay() {
     auto* overlay = new QWidget(this);
     overlay->setObjectName(QStringLiteral("newRepoOverlay"));
     overlay->setAttribute(Qt::WA_StyledBackground);
-    overlay->setStyleSheet(
-        QStringLiteral("#newRepoOverlay { background: %1; border: 1px solid %2; border-radius: 10px; }")
-            .arg(css(white(0.08, 0.97)), css(white(1.0, 0.1))));
+    theme::setThemedStyleSheet(overlay, [] {
+        return QStringLiteral(
+                   "#newRepoOverlay { background: %1; border: 1px solid %2; border-radius: 10px; }")
+            .arg(theme::css(theme::color(UiRole::sheet)), theme::css(theme::color(UiRole::separator)));
+    });
+    theme::declareSurface(overlay, UiRole::sheet);
     newRepoOverlay = overlay;
     QVBoxLayout* stack = cardStack(overlay, 16, 10);
-    newRepoTitleLabel = wrappingLabel(13, QFont::DemiBold, white(0.85));
+    newRepoTitleLabel = wrappingLabel(13, QFont::DemiBold, kText);
     repoNameField = new QLineEdit;
-    styleField(repoNameField, 11, true, 0.07, 28);
+    styleField(repoNameField, 11, true, 28);
     auto* visRow = new QHBoxLayout;
     visRow->setSpacing(12);
-    newRepoVisLabel = wrappingLabel(10.5, QFont::Normal, white(0.5));
+    newRepoVisLabel = wrappingLabel(10.5, QFont::Normal, kSecondary);
     newRepoVisLabel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     repoPublicBtn = new QRadioButton;
     repoPrivateBtn = new QRadioButton;
     for (QRadioButton* radio : {repoPublicBtn, repoPrivateBtn}) {
         radio->setAutoExclusive(false); // repoVisibilityChanged sets both
         radio->setFont(systemFont(10.5));
-        radio->setStyleSheet(QStringLiteral("QRadioButton { color: %1; }").arg(css(white(0.65))));
+        theme::setTextInk(radio, kSecondary);
         connect(radio, &QRadioButton::clicked, this, [this, radio] { repoVisibilityChanged(radio); });
     }
     repoPrivateBtn->setChecked(true);
@@ -307,7 +308,7 @@ void GitPanelView::buildNewRepoOverlay() {
     connect(repoCreateBtn, &QPushButton::clicked, this, [this] {
         if (!actions_->createRepoClicked(repoNameField->text(), repoIsPrivate_)) shake(repoCreateBtn);
     });
-    newRepoCancelBtn = tintedButton(QString(), 11, QFont::Medium, white(0.45), 0.12);
+    newRepoCancelBtn = tintedButton(QString(), 11, QFont::Medium, kSecondary, 0.12);
     newRepoCancelBtn->setMinimumHeight(26);
     connect(newRepoCancelBtn, &QPushButton::clicked, this, &GitPanelView::cancelNewRepo);
     stack->addWidget(newRepoTitleLabel);

@@ -1,10 +1,14 @@
 #include "git/GitPanelDividerView.h"
 
+#include "theme/ThemeNotifier.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVariantAnimation>
 
 GitPanelDividerView::GitPanelDividerView(QWidget* parent) : QWidget(parent) {
+    // Another theme shows the strip in its own colour at once.
+    theme::follow(this, [this] { setStripColor(targetColor_, false); });
     setAttribute(Qt::WA_Hover);
     setAttribute(Qt::WA_TranslucentBackground);
     setMouseTracking(true);
@@ -25,9 +29,10 @@ double GitPanelDividerView::axisPosition(const QPointF& global) const {
     return isVertical ? global.x() : -global.y();
 }
 
-void GitPanelDividerView::setStripColor(const QColor& color, bool animated) {
+void GitPanelDividerView::setStripColor(const theme::Ink& ink, bool animated) {
     if (colorAnimation_) colorAnimation_->stop();
-    targetColor_ = color;
+    targetColor_ = ink;
+    const QColor color = ink.color();
     if (!animated) {
         shownColor_ = color;
         update();

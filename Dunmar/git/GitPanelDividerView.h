@@ -1,5 +1,7 @@
 #pragma once
 
+#include "theme/UiColors.h"
+
 #include <QColor>
 #include <QPointer>
 #include <QRect>
@@ -19,9 +21,9 @@ public:
     static constexpr int kStripThick = 2;
     static constexpr int kThickness = 12;
     static constexpr int kColorMs = 150;
-    static inline const QColor normalColor = QColor::fromRgbF(1.0, 1.0, 1.0, 0.08);
-    static inline const QColor hoverColor = QColor::fromRgbF(0.4, 0.65, 1.0, 0.5);
-    static inline const QColor dragColor = QColor::fromRgbF(0.4, 0.65, 1.0, 0.75);
+    static inline const theme::Ink normalColor = UiRole::separator;
+    static inline const theme::Ink hoverColor = theme::Ink(UiRole::accent, 0.5);
+    static inline const theme::Ink dragColor = theme::Ink(UiRole::accent, 0.75);
 
     explicit GitPanelDividerView(QWidget* parent = nullptr);
 
@@ -31,7 +33,7 @@ public:
     // Where the strip is drawn, in the divider's own coordinates.
     QRect stripRect() const;
     // The colour the strip shows (or is going to, while it changes).
-    QColor stripColor() const { return targetColor_; }
+    theme::Ink stripColor() const { return targetColor_; }
     bool isHovered() const { return isHovered_; }
     bool isDragging() const { return isDragging_; }
 
@@ -44,13 +46,13 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    void setStripColor(const QColor& color, bool animated);
+    void setStripColor(const theme::Ink& color, bool animated);
     double axisPosition(const QPointF& global) const;
 
     double dragStart_ = 0;
     bool isHovered_ = false;
     bool isDragging_ = false;
-    QColor shownColor_ = normalColor;
-    QColor targetColor_ = normalColor;
+    QColor shownColor_ = normalColor.color();
+    theme::Ink targetColor_ = normalColor;
     QPointer<QVariantAnimation> colorAnimation_;
 };

@@ -1,16 +1,16 @@
 #include "git/GitPanelStyle.h"
 
+#include "theme/WidgetInks.h"
+
 #include <QFontDatabase>
+#include <QHash>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QPushButton>
 
 namespace gitstyle {
-
-QString css(const QColor& c) {
-    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF());
-}
 
 QFont systemFont(double points, QFont::Weight weight) {
     QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
@@ -26,23 +26,20 @@ QFont monoFont(double points, QFont::Weight weight) {
     return font;
 }
 
-void setLabelColor(QLabel* label, const QColor& color) {
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    palette.setColor(QPalette::Text, color);
-    label->setPalette(palette);
+void setLabelColor(QLabel* label, const theme::Ink& ink) {
+    theme::setTextInk(label, ink);
 }
 
-QLabel* label(double points, QFont::Weight weight, const QColor& color, QWidget* parent, bool mono) {
+QLabel* label(double points, QFont::Weight weight, const theme::Ink& ink, QWidget* parent, bool mono) {
     auto* l = new QLabel(parent);
     l->setFont(mono ? monoFont(points, weight) : systemFont(points, weight));
     l->setTextFormat(Qt::PlainText);
-    setLabelColor(l, color);
+    setLabelColor(l, ink);
     return l;
 }
 
-QLabel* wrappingLabel(double points, QFont::Weight weight, const QColor& color, QWidget* parent) {
-    QLabel* l = label(points, weight, color, parent);
+QLabel* wrappingLabel(double points, QFont::Weight weight, const theme::Ink& ink, QWidget* parent) {
+    QLabel* l = label(points, weight, ink, parent);
     l->setWordWrap(true);
     l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     return l;
@@ -50,47 +47,71 @@ QLabel* wrappingLabel(double points, QFont::Weight weight, const QColor& color, 
 
 namespace {
 
-void styleButton(QPushButton* b, const QColor& tint, const QColor& background, int radius) {
-    b->setStyleSheet(
-        QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: %3px;"
-                       " padding: 0 8px; }"
-                       "QPushButton:disabled { color: %4; }")
-            .arg(css(tint), css(background))
-            .arg(radius)
-            .arg(css(withAlpha(tint, tint.alphaF() * 0.45))));
-    b->setProperty("tint", tint);
+// How a button of the panel is drawn: its tint, the strength of its fill, its corners and padding.
+struct ButtonLook {
+    theme::Ink tint;
+    double backgroundAlpha = 0;
+    int radius = 0;
+    int padding = 8;
+};
+
+QHash<const QPushButton*, ButtonLook>& looks() {
+    static QHash<const QPushButton*, ButtonLook> table;
+    return table;
+}
+
+// The button's style sheet, made again from its look whenever the theme or the tint changes.
+void styleButton(QPushButton* b, const ButtonLook& look) {
+    const bool known = looks().contains(b);
+    looks().insert(b, look);
+    if (!known) QObject::connect(b, &QObject::destroyed, [b] { looks().remove(b); });
+    const QPointer<QPushButton> button(b);
+    theme::setThemedStyleSheet(b, [button] {
+        if (!button) return QString();
+        const ButtonLook l = looks().value(button);
+        const QColor tint = l.tint.color();
+        QColor disabled = tint;
+        disabled.setAlphaF(tint.alphaF() * 0.45f);
+        return QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: %3px;"
+                              " padding: 0 %4px; }"
+                              "QPushButton:disabled { color: %5; }")
+            .arg(theme::css(tint), theme::css(l.tint.faded(l.backgroundAlpha)))
+            .arg(l.radius)
+            .arg(l.padding)
+            .arg(theme::css(disabled));
+    });
+    theme::declareSurface(b, look.tint.faded(look.backgroundAlpha));
 }
 
 } // namespace
 
-QPushButton* tintedButton(const QString& title, double points, QFont::Weight weight, const QColor& tint,
+QPushButton* tintedButton(const QString& title, double points, QFont::Weight weight, const theme::Ink& tint,
                           double backgroundAlpha, QWidget* parent) {
     auto* b = new QPushButton(title, parent);
     b->setFont(systemFont(points, weight));
     b->setCursor(Qt::PointingHandCursor);
-    styleButton(b, tint, withAlpha(tint, backgroundAlpha), 6);
+    styleButton(b, {tint, backgroundAlpha, 6, 8});
     return b;
 }
 
-QPushButton* borderlessButton(const QString& title, double points, QFont::Weight weight, const QColor& tint,
-                              QWidget* parent) {
+QPushButton* borderlessButton(const QString& title, double points, QFont::Weight weight,
+                              const theme::Ink& tint, QWidget* parent, int padding) {
     auto* b = new QPushButton(title, parent);
     b->setFont(systemFont(points, weight));
     b->setFlat(true);
     b->setCursor(Qt::PointingHandCursor);
-    styleButton(b, tint, Qt::transparent, 0);
-    b->setStyleSheet(
-        b->styleSheet().replace(QStringLiteral("padding: 0 8px"), QStringLiteral("padding: 0 2px")));
+    styleButton(b, {tint, 0, 0, padding});
     return b;
 }
 
-void setButtonTint(QPushButton* button, const QColor& tint) {
-    QString sheet = button->styleSheet();
-    const QColor old = button->property("tint").value<QColor>();
-    sheet.replace(QStringLiteral("color: ") + css(old) + QLatin1Char(';'),
-                  QStringLiteral("color: ") + css(tint) + QLatin1Char(';'));
-    button->setStyleSheet(sheet);
-    button->setProperty("tint", tint);
+void setButtonTint(QPushButton* button, const theme::Ink& tint) {
+    ButtonLook look = looks().value(button);
+    look.tint = tint;
+    styleButton(button, look);
+}
+
+theme::Ink buttonTint(const QPushButton* button) {
+    return looks().value(button).tint;
 }
 
 void setHeading(QLabel* label, const QString& text) {
@@ -103,13 +124,15 @@ void setHeading(QLabel* label, const QString& text) {
 
 } // namespace gitstyle
 
-GitCard::GitCard(const QColor& background, QWidget* parent, double radius)
-    : QWidget(parent), background_(background), radius_(radius) {}
+GitCard::GitCard(const theme::Ink& background, QWidget* parent, double radius)
+    : QWidget(parent), background_(background), radius_(radius) {
+    theme::declareSurface(this, background_);
+}
 
 void GitCard::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()), radius_, radius_);
-    p.fillPath(path, background_);
+    p.fillPath(path, background_.color());
 }

@@ -2,6 +2,7 @@
 
 #include "chrome/ChromeAnimation.h"
 #include "chrome/SidebarContextMenu.h"
+#include "chrome/VertCenteredTextField.h"
 #include "git/GitPanelActions.h"
 #include "git/GitPanelModel.h"
 #include "git/GitPanelStyle.h"
@@ -9,7 +10,6 @@
 #include "localisation/Loc.h"
 #include "localisation/LocBinding.h"
 #include "platform/PlainText.h"
-#include "chrome/VertCenteredTextField.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -29,6 +29,7 @@ GitPanelView::GitPanelView(QWidget* parent, GitHubEndpoints endpoints)
     : QWidget(parent), model_(new GitPanelModel(std::move(endpoints), this)),
       actions_(new GitPanelActions(*model_, this)) {
     setAttribute(Qt::WA_StyledBackground, false);
+    theme::declareSurface(this, kPanelBackground);
     setupScrollAndStack();
     buildMoveButtons();
     for (QWidget* card :
@@ -133,7 +134,7 @@ void GitPanelView::updateLayout(const QString& projectName) {
     if (!branch.isEmpty()) branchBadge->setText(QLatin1Char(' ') + branch + QLatin1Char(' '));
     branchBadge->setVisible(!branch.isEmpty());
     setStatusText();
-    setLabelColor(statusLabel, waiting                  ? white(0.5)
+    setLabelColor(statusLabel, waiting                  ? kSecondary
                                : !repo                  ? kStatusNoTracking
                                : model_->statusFailed() ? kFeedbackFailure
                                : changes                ? kStatusChanges
@@ -199,7 +200,7 @@ void GitPanelView::updateControls() {
     }
     const bool confirming = actions_->undoConfirming();
     undoCommitBtn->setText(confirming ? qs(Loc::sure()) : QStringLiteral("↩"));
-    setButtonTint(undoCommitBtn, confirming ? kUndoConfirm : white(0.35));
+    setButtonTint(undoCommitBtn, confirming ? kUndoConfirm : kIcon);
 }
 
 void GitPanelView::saveFromField() {
@@ -300,7 +301,7 @@ void GitPanelView::resizeEvent(QResizeEvent*) {
 }
 
 void GitPanelView::paintEvent(QPaintEvent*) {
-    QPainter(this).fillRect(rect(), kPanelBackground);
+    QPainter(this).fillRect(rect(), kPanelBackground.color());
 }
 
 void GitPanelView::contextMenuEvent(QContextMenuEvent* event) {

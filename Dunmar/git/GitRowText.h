@@ -8,11 +8,11 @@
 #include <QStringList>
 #include <vector>
 
-// A line of text in pieces, each with its own font and colour.
+// A line of text in pieces, each with its own font and ink.
 struct StyledRun {
     QString text;
     QFont font;
-    QColor color;
+    theme::Ink color;
 };
 using StyledText = std::vector<StyledRun>;
 

@@ -31,22 +31,21 @@ GitStatusTag statusTag(QChar x, QChar y) {
 }
 
 GitStatusTagStyle statusTagStyle(GitStatusTag tag) {
-    auto rgb = [](double r, double g, double b, double a = 1.0) { return QColor::fromRgbF(r, g, b, a); };
     switch (tag) {
     case GitStatusTag::newFile:
-        return {qs(Loc::gitTagNew()), rgb(0.45, 0.45, 0.45), rgb(0.6, 0.6, 0.6)};
+        return {qs(Loc::gitTagNew()), UiRole::secondaryText, UiRole::secondaryText};
     case GitStatusTag::deleted:
-        return {qs(Loc::gitTagDeleted()), rgb(1.0, 0.4, 0.4, 0.8), rgb(0.8, 0.5, 0.5, 0.8)};
+        return {qs(Loc::gitTagDeleted()), UiRole::red, UiRole::red};
     case GitStatusTag::conflict:
-        return {qs(Loc::gitTagConflict()), rgb(1.0, 0.35, 0.35), rgb(1.0, 0.5, 0.5)};
+        return {qs(Loc::gitTagConflict()), UiRole::red, UiRole::red};
     case GitStatusTag::readyAndModified:
-        return {qs(Loc::gitTagStagedModified()), rgb(0.5, 0.85, 0.55), rgb(0.9, 0.75, 0.3)};
+        return {qs(Loc::gitTagStagedModified()), UiRole::green, UiRole::orange};
     case GitStatusTag::ready:
-        return {qs(Loc::gitTagStaged()), rgb(0.4, 0.85, 0.45), rgb(0.5, 0.8, 0.55)};
+        return {qs(Loc::gitTagStaged()), UiRole::green, UiRole::green};
     case GitStatusTag::modified:
         break;
     }
-    return {qs(Loc::gitTagModified()), rgb(0.95, 0.7, 0.25), rgb(0.85, 0.7, 0.4)};
+    return {qs(Loc::gitTagModified()), UiRole::orange, UiRole::orange};
 }
 
 std::pair<int, int> parseAheadBehind(const QString& answer) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "theme/UiColors.h"
+
 #include <QByteArray>
 #include <QChar>
 #include <QColor>
@@ -18,9 +20,9 @@ struct GitFileEntry {
     bool operator==(const GitFileEntry&) const = default;
 };
 
-// The entries of "status --porcelain=v1 -z", in git's order (a branch header is skipped). Names arrive unquoted, whatever they
-// hold; the original name that follows a rename or copy is skipped. A name that is not UTF-8 keeps
-// its place with the undecodable bytes replaced.
+// The entries of "status --porcelain=v1 -z", in git's order (a branch header is skipped). Names arrive
+// unquoted, whatever they hold; the original name that follows a rename or copy is skipped. A name that is
+// not UTF-8 keeps its place with the undecodable bytes replaced.
 std::vector<GitFileEntry> parsePorcelainZ(const QByteArray& output);
 
 // The first entry of "status --porcelain=v1 -z --branch": the current branch ("" on a detached
@@ -37,11 +39,11 @@ std::optional<BranchHeader> parseBranchHeader(const QByteArray& output);
 enum class GitStatusTag { newFile, deleted, conflict, readyAndModified, ready, modified };
 GitStatusTag statusTag(QChar x, QChar y);
 
-// How a tag is shown: its text, and the colours of the tag and of the file's name.
+// How a tag is shown: its text, and the inks of the tag and of the file's name.
 struct GitStatusTagStyle {
     QString text;
-    QColor tagColor;
-    QColor nameColor;
+    theme::Ink tagColor;
+    theme::Ink nameColor;
 };
 GitStatusTagStyle statusTagStyle(GitStatusTag tag);
 

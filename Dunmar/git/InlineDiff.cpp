@@ -2,20 +2,21 @@
 
 #include "git/GitPanelStyle.h"
 #include "platform/PlainText.h"
+#include "theme/WidgetInks.h"
 
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
 
-QColor diffLineColor(const QString& line) {
+theme::Ink diffLineColor(const QString& line) {
     // "+++" and "---" name the files; they are grey although they begin like added or removed lines.
     if (line.startsWith(QLatin1String("+++")) || line.startsWith(QLatin1String("---")))
-        return gitstyle::white(0.5);
-    if (line.startsWith(QLatin1Char('+'))) return gitstyle::rgb(0.4, 0.8, 0.45);
-    if (line.startsWith(QLatin1Char('-'))) return gitstyle::rgb(1.0, 0.4, 0.4);
-    if (line.startsWith(QLatin1String("@@"))) return gitstyle::rgb(0.5, 0.7, 1.0);
-    return gitstyle::white(0.45);
+        return UiRole::secondaryText;
+    if (line.startsWith(QLatin1Char('+'))) return UiRole::green;
+    if (line.startsWith(QLatin1Char('-'))) return UiRole::red;
+    if (line.startsWith(QLatin1String("@@"))) return UiRole::blue;
+    return UiRole::secondaryText;
 }
 
 std::vector<DiffLine> diffLines(const QString& output) {
@@ -40,7 +41,7 @@ QString diffHtml(const std::vector<DiffLine>& lines) {
     for (size_t i = 0; i < lines.size(); ++i) {
         if (i) html += QStringLiteral("<br>");
         html += QStringLiteral("<span style=\"color: %1\">%2</span>")
-                    .arg(lines[i].color.name(),
+                    .arg(lines[i].color.color().name(),
                          plaintext::visibleEscapes(lines[i].text, plaintext::Lines::kept).toHtmlEscaped());
     }
     return html + QStringLiteral("</div>");
@@ -58,8 +59,13 @@ InlineDiffView::InlineDiffView(const QString& output, QWidget* parent)
     label_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     label_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     label_->setContentsMargins(4, 2, 4, 2);
-    label_->setText(diffHtml(lines_));
     setWidget(label_);
+    // The lines carry their colours in the markup: it is written again for another theme.
+    label_->setText(diffHtml(lines_));
+    theme::follow(label_, [this] { label_->setText(diffHtml(lines_)); });
+    theme::setTextInk(label_, UiRole::secondaryText);
+    theme::declareSurface(viewport(), UiRole::field);
+    for (const DiffLine& line : lines_) theme::declareInk(label_, line.color);
 }
 
 void InlineDiffView::paintEvent(QPaintEvent* event) {
@@ -68,7 +74,7 @@ void InlineDiffView::paintEvent(QPaintEvent* event) {
         p.setRenderHint(QPainter::Antialiasing);
         QPainterPath path;
         path.addRoundedRect(QRectF(viewport()->rect()), 4, 4);
-        p.fillPath(path, QColor::fromRgbF(0, 0, 0, 0.25));
+        p.fillPath(path, theme::color(UiRole::field));
     }
     CappedScrollArea::paintEvent(event);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "git/CappedScrollArea.h"
+#include "theme/UiColors.h"
 
 #include <QColor>
 #include <QString>
@@ -12,14 +13,14 @@ class QLabel;
 // begins.
 struct DiffLine {
     QString text;
-    QColor color;
+    theme::Ink color;
     bool operator==(const DiffLine&) const = default;
 };
 
 inline constexpr int kMaxDiffLines = 200;
 inline constexpr int kMaxDiffHeight = 180;
 
-QColor diffLineColor(const QString& line);
+theme::Ink diffLineColor(const QString& line);
 // The first 200 lines of `output` (empty lines kept), coloured.
 std::vector<DiffLine> diffLines(const QString& output);
 

@@ -101,7 +101,7 @@ void MarqueeLabel::paintEvent(QPaintEvent*) {
     double x = offset_;
     for (const StyledRun& run : text_) {
         p.setFont(run.font);
-        p.setPen(run.color);
+        p.setPen(run.color.color());
         p.drawText(QPointF(x, baseline), run.text);
         x += QFontMetricsF(run.font).horizontalAdvance(run.text);
     }

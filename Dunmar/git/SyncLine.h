@@ -1,12 +1,13 @@
 #pragma once
 
-#include <QColor>
+#include "theme/UiColors.h"
+
 #include <QString>
 
 // The sync line of a signed-in panel in a repository, and whether its upload and update buttons show.
 struct SyncLine {
     QString text;
-    QColor color;
+    theme::Ink color;
     bool uploadVisible = false;
     bool updateVisible = false;
 

@@ -8,6 +8,7 @@
 #include "palette/BadgeLayout.h"
 #include "palette/SettingPrompts.h"
 #include "platform/Geometry.h"
+#include "theme/WidgetInks.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -42,8 +43,10 @@ QFont badgeFont() {
 // A rounded plate painted with a fill and a border: the brand tab and each badge.
 class Plate : public QWidget {
 public:
-    Plate(QWidget* parent, QColor fill, QColor border, qreal radius, qreal borderWidth)
-        : QWidget(parent), fill_(fill), border_(border), radius_(radius), borderWidth_(borderWidth) {}
+    Plate(QWidget* parent, const theme::Ink& fill, const theme::Ink& border, qreal radius, qreal borderWidth)
+        : QWidget(parent), fill_(fill), border_(border), radius_(radius), borderWidth_(borderWidth) {
+        theme::declareSurface(this, fill_);
+    }
     std::function<void()> onClick;
 
 protected:
@@ -52,8 +55,8 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const qreal inset = borderWidth_ / 2;
         const QRectF r = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
-        p.setPen(borderWidth_ > 0 ? QPen(border_, borderWidth_) : QPen(Qt::NoPen));
-        p.setBrush(fill_);
+        p.setPen(borderWidth_ > 0 ? QPen(border_.color(), borderWidth_) : QPen(Qt::NoPen));
+        p.setBrush(fill_.color());
         p.drawRoundedRect(r, radius_, radius_);
     }
     void mousePressEvent(QMouseEvent* event) override {
@@ -65,19 +68,17 @@ protected:
     }
 
 private:
-    QColor fill_, border_;
+    theme::Ink fill_, border_;
     qreal radius_, borderWidth_;
 };
 
-QLabel* makeLabel(QWidget* parent, const QString& text, const QFont& font, const QColor& color,
+QLabel* makeLabel(QWidget* parent, const QString& text, const QFont& font, const theme::Ink& ink,
                   Qt::Alignment alignment) {
     auto* label = new QLabel(text, parent);
     label->setFont(font);
     label->setAlignment(alignment);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, color);
-    label->setPalette(pal);
+    theme::setTextInk(label, ink);
     return label;
 }
 
@@ -98,8 +99,10 @@ CommandPaletteView::CommandPaletteView(QWidget* parent) : QWidget(parent) {
     searchField_->setFont(fieldFont());
     searchField_->setFrame(false);
     searchField_->setAttribute(Qt::WA_MacShowFocusRect, false);
-    searchField_->setStyleSheet(
-        QStringLiteral("QLineEdit { background: transparent; color: white; border: none; }"));
+    searchField_->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; }"));
+    theme::setPaletteInk(searchField_, QPalette::Text, UiRole::text);
+    theme::setPaletteInk(searchField_, QPalette::PlaceholderText, UiRole::secondaryText);
+    theme::declareSurface(this, UiRole::sheet);
     searchField_->setGeometry(10, 8, 240, 16);
     searchField_->installEventFilter(this);
     // The window routes some keys before its widgets see them (an editor tab's vim and nano keys);
@@ -108,18 +111,13 @@ CommandPaletteView::CommandPaletteView(QWidget* parent) : QWidget(parent) {
     connect(searchField_, &QLineEdit::textEdited, this, [this] { controlTextDidChange(); });
 
     // The brand tab and the badge container live beside the palette in its parent.
-    auto* brand = new Plate(parent, chrome::white(0.25, 0.63), Qt::transparent, 3, 0);
+    auto* brand = new Plate(parent, UiRole::sheet, UiRole::outline, 3, 1);
     brand->resize(kBrandW, kBrandH);
     QFont brandFont = chrome::monoFont(10);
     brandFont.setItalic(true);
-    QLabel* brandLabel = makeLabel(brand, spacedName(), brandFont, Qt::black, Qt::AlignCenter);
+    QLabel* brandLabel = makeLabel(brand, spacedName(), brandFont, UiRole::secondaryText, Qt::AlignCenter);
     // The text sits 3 pt low in its tab.
     brandLabel->setGeometry(0, 3, kBrandW, kBrandH);
-    auto* shadow = new QGraphicsDropShadowEffect(brandLabel);
-    shadow->setOffset(0, 1);
-    shadow->setBlurRadius(0);
-    shadow->setColor(chrome::white(1.0, 0.17));
-    brandLabel->setGraphicsEffect(shadow);
     brand->hide();
     nameLabel_ = brand;
 
@@ -158,8 +156,8 @@ CommandPaletteView::~CommandPaletteView() {
 void CommandPaletteView::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(chrome::white(0.25), 1));
-    p.setBrush(chrome::white(0.06, 0.88));
+    p.setPen(QPen(theme::color(UiRole::outline), 1));
+    p.setBrush(theme::color(UiRole::sheet));
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
 }
 
@@ -251,14 +249,21 @@ void CommandPaletteView::updateBadges() {
         for (int i : rows[std::size_t(r)]) {
             const bool selected = i == selectedIndex_;
             const QString& title = filtered_[std::size_t(i)].title;
+            // The tint is the command's own (data); on the theme's sheet, under the theme's text.
             const QColor base = badgelayout::badgeColor(title);
-            auto* badge = new Plate(badgeContainer_, selected ? chrome::withAlpha(base, 0.45) : base,
-                                    selected ? chrome::white(1.0, 0.4) : chrome::white(0.25), 4, 1);
+            const QColor tint = chrome::withAlpha(base, selected ? 0.3 : base.alphaF());
+            auto* badge = new Plate(badgeContainer_, UiRole::sheet, UiRole::clear, 4, 0);
+            auto* face = new Plate(badge, theme::Ink::fixed(tint),
+                                   selected ? theme::Ink(UiRole::accent) : theme::Ink(UiRole::separator), 4,
+                                   selected ? 1.5 : 1);
+            face->setAttribute(Qt::WA_TransparentForMouseEvents);
+            face->setGeometry(0, 0, widths[std::size_t(i)], badgelayout::kBadgeHeight);
             badge->setObjectName(title);
             badge->setGeometry(geometry::roundToPixel(x), top, widths[std::size_t(i)],
                                badgelayout::kBadgeHeight);
-            QLabel* label =
-                makeLabel(badge, title, font, selected ? Qt::white : chrome::white(0.72), Qt::AlignCenter);
+            QLabel* label = makeLabel(face, title, font, selected ? UiRole::text : UiRole::secondaryText,
+                                      Qt::AlignCenter);
+            if (selected) theme::declareInk(face, UiRole::accent, theme::Need::graphic);
             const int labelTop = geometry::roundToPixel((badgelayout::kBadgeHeight - textH) / 2.0);
             label->setGeometry(0, badgelayout::kBadgeHeight - labelTop - textH, widths[std::size_t(i)],
                                textH);
@@ -449,7 +454,8 @@ void CommandPaletteView::startMarquee(const QString& text) {
     auto* clip = new QWidget(this);
     clip->setGeometry(searchField_->geometry());
     clip->setAttribute(Qt::WA_TransparentForMouseEvents);
-    marqueeLabel_ = makeLabel(clip, text, fieldFont(), chrome::white(0.5), Qt::AlignLeft | Qt::AlignVCenter);
+    marqueeLabel_ =
+        makeLabel(clip, text, fieldFont(), UiRole::secondaryText, Qt::AlignLeft | Qt::AlignVCenter);
     marqueeLabel_->adjustSize();
     marqueeLabel_->move(0, (clip->height() - marqueeLabel_->height()) / 2);
     clip->show();

@@ -3,6 +3,7 @@
 #include "chrome/ChromeStyle.h"
 #include "palette/DiagnosticsText.h"
 #include "terminalview/TerminalView.h"
+#include "theme/WidgetInks.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -24,8 +25,9 @@ DiagnosticsOverlay::DiagnosticsOverlay(const QRect& frame, Mode mode, QWidget* p
     textView_->setFont(chrome::monoFont(10));
     textView_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     textView_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    textView_->setStyleSheet(
-        QStringLiteral("QPlainTextEdit { background: transparent; color: rgb(102, 255, 102); }"));
+    textView_->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
+    theme::setPaletteInk(textView_, QPalette::Text, UiRole::green);
+    theme::declareSurface(this, UiRole::sheet);
     textView_->viewport()->setAutoFillBackground(false);
     textView_->document()->setDocumentMargin(0);
     auto* layout = new QVBoxLayout(this);
@@ -77,8 +79,8 @@ bool DiagnosticsOverlay::eventFilter(QObject* watched, QEvent* event) {
 void DiagnosticsOverlay::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(chrome::white(0.3, 0.6), 1));
-    p.setBrush(chrome::white(0.0, 0.72));
+    p.setPen(QPen(theme::color(UiRole::outline), 1));
+    p.setBrush(theme::color(UiRole::sheet));
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
 }
 

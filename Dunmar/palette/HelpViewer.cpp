@@ -1,6 +1,7 @@
 #include "palette/HelpViewer.h"
 
 #include "chrome/ChromeStyle.h"
+#include "theme/WidgetInks.h"
 
 #include <QApplication>
 #include <QDir>
@@ -32,7 +33,7 @@ constexpr int kFadeBand = 50;
 
 struct LineAttrs {
     QFont font;
-    QColor color;
+    theme::Ink color;
 };
 
 LineAttrs attrsFor(HelpViewer::LineStyle style) {
@@ -41,48 +42,48 @@ LineAttrs attrsFor(HelpViewer::LineStyle style) {
     const auto regular = [](qreal size) { return chrome::monoFont(size, QFont::Normal); };
     switch (style) {
     case S::title:
-        return {bold(13), Qt::white};
+        return {bold(13), UiRole::text};
     case S::heading:
-        return {bold(11), chrome::rgb(0.4, 0.7, 1.0)};
+        return {bold(11), UiRole::blue};
     case S::subheading:
-        return {bold(10), chrome::rgb(0.6, 0.8, 1.0)};
+        return {bold(10), UiRole::accent};
     case S::bold:
-        return {bold(10), chrome::white(0.85)};
+        return {bold(10), UiRole::text};
     case S::code:
-        return {regular(10), chrome::rgb(0.5, 0.75, 0.45)};
+        return {regular(10), UiRole::green};
     case S::separator:
-        return {regular(10), chrome::white(0.2)};
+        return {regular(10), UiRole::secondaryText};
     case S::normal:
-        return {regular(10), chrome::white(0.55)};
+        return {regular(10), UiRole::secondaryText};
     case S::tableRow:
-        return {regular(10), chrome::white(0.65)};
+        return {regular(10), UiRole::secondaryText};
     case S::badge:
-        return {bold(10), chrome::rgb(0.3, 0.6, 0.9)};
+        return {bold(10), UiRole::blue};
     case S::alertImportant:
-        return {bold(10), chrome::rgb(1.0, 0.45, 0.35)};
+        return {bold(10), UiRole::red};
     case S::alertNote:
-        return {regular(10), chrome::rgb(0.35, 0.6, 1.0)};
+        return {regular(10), UiRole::blue};
     case S::alertTip:
-        return {regular(10), chrome::rgb(0.3, 0.8, 0.5)};
+        return {regular(10), UiRole::green};
     case S::listItem:
-        return {regular(10), chrome::white(0.6)};
+        return {regular(10), UiRole::secondaryText};
     case S::tree:
-        return {regular(10), chrome::rgb(0.5, 0.65, 0.8)};
+        return {regular(10), UiRole::teal};
     }
-    return {regular(10), chrome::white(0.55)};
+    return {regular(10), UiRole::secondaryText};
 }
 
-// The window's rounded dark face.
+// The window's rounded face, a sheet of the theme.
 class ViewerFace : public QWidget {
 public:
-    using QWidget::QWidget;
+    explicit ViewerFace(QWidget* parent) : QWidget(parent) { theme::declareSurface(this, UiRole::sheet); }
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(chrome::white(0.12), 1));
-        p.setBrush(chrome::white(0.03, 0.96));
+        p.setPen(QPen(theme::color(UiRole::outline), 1));
+        p.setBrush(theme::color(UiRole::sheet));
         p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
     }
 };
@@ -98,8 +99,9 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         QLinearGradient g(0, 0, 0, height());
-        const QColor dark = Qt::black;
-        const QColor clear(0, 0, 0, 0);
+        const QColor dark = theme::solid(UiRole::sheet);
+        QColor clear = dark;
+        clear.setAlpha(0);
         g.setColorAt(0, top_ ? dark : clear);
         g.setColorAt(1, top_ ? clear : dark);
         p.fillRect(rect(), g);
@@ -201,9 +203,7 @@ void HelpViewer::showLines(const std::vector<StyledLine>& lines, QWidget* relati
         label->setWordWrap(true);
         label->setTextFormat(Qt::PlainText);
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        QPalette pal = label->palette();
-        pal.setColor(QPalette::WindowText, attrs.color);
-        label->setPalette(pal);
+        theme::setTextInk(label, attrs.color);
         label->setGeometry(kInset, top, labelW, heights[i]);
         top += heights[i];
     }

@@ -16,6 +16,10 @@ ColorChipButton::ColorChipButton(int themeIndex, const QString& title, const QCo
     : QWidget(parent), themeIndex_(themeIndex), title_(title), chipBG_(chipBG), chipFG_(chipFG) {
     setCursor(Qt::ArrowCursor);
     setAccessibleName(title);
+    // The chip shows its own theme's colours, whatever theme is active.
+    theme::declareInk(this, theme::Ink::fixed(chipFG), theme::Need::text, theme::Ink::fixed(chipBG));
+    theme::declareInk(this, UiRole::outline, theme::Need::graphic);
+    theme::declareInk(this, UiRole::accent, theme::Need::graphic);
     auto* clicks = new HoverClick(this);
     // A chip previews its theme while hovered; a press dragged off the chip chooses nothing.
     clicks->leaveCancelsClick = true;
@@ -40,9 +44,9 @@ void ColorChipButton::paintEvent(QPaintEvent*) {
     path.addRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 5, 5);
     painter.fillPath(path, chipBG_);
     if (selected_)
-        painter.setPen(QPen(chrome::rgb(0.4, 0.7, 1.0), 1.5));
+        painter.setPen(QPen(theme::color(UiRole::accent), 1.5));
     else
-        painter.setPen(QPen(chrome::white(1.0, 0.12), 0.5));
+        painter.setPen(QPen(theme::color(UiRole::outline), 1));
     painter.drawPath(path);
 
     const QFont font = chrome::systemFont(9, selected_ ? QFont::DemiBold : QFont::Normal);
@@ -52,14 +56,16 @@ void ColorChipButton::paintEvent(QPaintEvent*) {
 }
 
 const QList<QColor>& ColorThemeRow::chipBG() {
-    static const QList<QColor> colors{chrome::rgb(0.11, 0.11, 0.13), chrome::rgb(0.96, 0.96, 0.97),
-                                      chrome::rgb(0.02, 0.02, 0.02), chrome::rgb(0.2, 0.2, 0.24)};
+    static const QList<QColor> colors{
+        QColor::fromRgbF(0.11f, 0.11f, 0.13f), QColor::fromRgbF(0.96f, 0.96f, 0.97f),
+        QColor::fromRgbF(0.02f, 0.02f, 0.02f), QColor::fromRgbF(0.2f, 0.2f, 0.24f)};
     return colors;
 }
 
 const QList<QColor>& ColorThemeRow::chipFG() {
-    static const QList<QColor> colors{chrome::rgb(0.85, 0.85, 0.85), chrome::rgb(0.12, 0.12, 0.14),
-                                      chrome::rgb(0.9, 0.9, 0.9), chrome::rgb(0.7, 0.7, 0.75)};
+    static const QList<QColor> colors{
+        QColor::fromRgbF(0.85f, 0.85f, 0.85f), QColor::fromRgbF(0.12f, 0.12f, 0.14f),
+        QColor::fromRgbF(0.9f, 0.9f, 0.9f), QColor::fromRgbF(0.7f, 0.7f, 0.75f)};
     return colors;
 }
 

@@ -13,6 +13,8 @@ MiniSlider::MiniSlider(double minimum, double maximum, double value, QWidget* pa
     setValue(value);
     setFixedHeight(kHeight);
     setCursor(Qt::ArrowCursor);
+    theme::declareInk(this, UiRole::outline, theme::Need::graphic);
+    theme::declareInk(this, UiRole::accentFill, theme::Need::graphic);
     setFocusPolicy(Qt::NoFocus);
 }
 
@@ -46,17 +48,19 @@ void MiniSlider::paintEvent(QPaintEvent*) {
     const QRectF track(r, cy - 1.5, std::max<qreal>(0, width() - 2 * r), 3);
     QPainterPath trackPath;
     trackPath.addRoundedRect(track, 1.5, 1.5);
-    painter.fillPath(trackPath, chrome::white(1.0, 0.16));
+    // The track is the control's only edge: it takes the outline's contrast.
+    painter.fillPath(trackPath, theme::color(UiRole::outline));
     QPainterPath filled;
     filled.addRoundedRect(QRectF(track.left(), track.top(), knobX - track.left(), track.height()), 1.5, 1.5);
-    painter.fillPath(filled, chrome::rgb(0.3, 0.55, 1.0));
+    painter.fillPath(filled, theme::color(UiRole::accentFill));
 
     const QRectF knob(knobX - r, cy - r, kKnobDiameter, kKnobDiameter);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(0, 0, 0, 60));
+    painter.setBrush(theme::color(UiRole::shadow, 0.4));
     painter.drawEllipse(knob.translated(0, 0.8));
-    painter.setBrush(chrome::white(dragging_ ? 0.88 : 0.97));
-    painter.drawEllipse(knob);
+    painter.setBrush(theme::color(UiRole::onAccent, dragging_ ? 0.9 : 1.0));
+    painter.setPen(QPen(theme::color(UiRole::outline), 1));
+    painter.drawEllipse(knob.adjusted(0.5, 0.5, -0.5, -0.5));
 }
 
 void MiniSlider::dragTo(qreal x) {

@@ -16,10 +16,10 @@ public:
     static constexpr int kHoverMs = 150;
     static constexpr qreal kCornerRadius = 6;
 
-    static QColor normalBg() { return chrome::rgb(0.4, 0.1, 0.1, 0.25); }
-    static QColor hoverBg() { return chrome::rgb(0.55, 0.12, 0.12, 0.45); }
-    static QColor pressBg() { return chrome::rgb(0.65, 0.15, 0.15, 0.55); }
-    static QColor disabledBg() { return chrome::white(0.2, 0.1); }
+    static theme::Ink normalBg() { return theme::Ink(UiRole::red, 0.07); }
+    static theme::Ink hoverBg() { return theme::Ink(UiRole::red, 0.12); }
+    static theme::Ink pressBg() { return theme::Ink(UiRole::red, 0.2); }
+    static theme::Ink disabledBg() { return UiRole::raised; }
 
     explicit ResetRowView(QWidget* parent = nullptr);
 
@@ -30,7 +30,10 @@ public:
     void setDisabled(bool disabled) { disabled_ = disabled; }
     bool isHovered() const { return clicks_->isHovered(); }
 
-    void setBackground(const QColor& color) { bg_->set(QVariant::fromValue(color)); }
+    void setBackground(const theme::Ink& ink) {
+        bg_->set(ink);
+        theme::declareSurface(this, ink);
+    }
     QColor background() const { return bg_->color(); }
     QColor backgroundTarget() const { return bg_->targetColor(); }
 

@@ -13,6 +13,9 @@ SegmentedControl::SegmentedControl(const QStringList& labels, int selected, QWid
     setSelectedSegment(selected);
     setFixedSize(sizeHint());
     setCursor(Qt::ArrowCursor);
+    theme::declareInk(this, UiRole::secondaryText, theme::Need::text, UiRole::control);
+    theme::declareInk(this, UiRole::onAccent, theme::Need::text, UiRole::accentFill);
+    theme::declareInk(this, UiRole::outline, theme::Need::graphic);
     setFocusPolicy(Qt::NoFocus);
 }
 
@@ -43,8 +46,8 @@ void SegmentedControl::paintEvent(QPaintEvent*) {
     const QRectF outer = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath frame;
     frame.addRoundedRect(outer, 5, 5);
-    painter.fillPath(frame, chrome::white(1.0, 0.07));
-    painter.setPen(QPen(chrome::white(1.0, 0.1), 0.5));
+    painter.fillPath(frame, theme::color(UiRole::control));
+    painter.setPen(QPen(theme::color(UiRole::outline), 1));
     painter.drawPath(frame);
 
     for (int i = 0; i < segmentCount(); ++i) {
@@ -52,13 +55,13 @@ void SegmentedControl::paintEvent(QPaintEvent*) {
         if (i == selected_) {
             QPainterPath knob;
             knob.addRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
-            painter.fillPath(knob, chrome::white(1.0, 0.24));
+            painter.fillPath(knob, theme::color(UiRole::accentFill));
         } else if (i > 0 && i - 1 != selected_) {
-            painter.setPen(QPen(chrome::white(1.0, 0.12), 1));
+            painter.setPen(QPen(theme::color(UiRole::separator), 1));
             painter.drawLine(QPointF(r.left(), r.top() + 4), QPointF(r.left(), r.bottom() - 4));
         }
         painter.setFont(font_);
-        painter.setPen(i == selected_ ? chrome::white(1.0, 0.95) : chrome::white(0.72));
+        painter.setPen(theme::color(i == selected_ ? UiRole::onAccent : UiRole::secondaryText));
         painter.drawText(r, Qt::AlignCenter, labels_.at(i));
     }
 }

@@ -54,16 +54,16 @@ private:
     QList<QWidget*> rows_;
 };
 
-// The header strip: darker than the panel, with a hairline along its bottom edge.
+// The header strip: the bars' fill over the panel, with a hairline along its bottom edge.
 class HeaderStrip : public QWidget {
 public:
-    explicit HeaderStrip(QWidget* parent) : QWidget(parent) {}
+    explicit HeaderStrip(QWidget* parent) : QWidget(parent) { theme::declareSurface(this, UiRole::bar); }
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        painter.fillRect(rect(), QColor::fromRgbF(0, 0, 0, 0.5));
-        painter.fillRect(QRect(0, height() - 1, width(), 1), chrome::white(1.0, 0.08));
+        painter.fillRect(rect(), theme::color(UiRole::bar));
+        painter.fillRect(QRect(0, height() - 1, width(), 1), theme::color(UiRole::separator));
     }
 };
 
@@ -74,6 +74,7 @@ SettingsOverlay::SettingsOverlay(Defaults& defaults, SettingsHost* host, QWidget
     setCursor(Qt::ArrowCursor);
     setAttribute(Qt::WA_NoSystemBackground);
     setAutoFillBackground(false);
+    theme::declareSurface(this, UiRole::panel);
 
     contentScroll_ = new FlippedClipView(this);
     contentScroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -135,9 +136,8 @@ bool SettingsOverlay::setAutoStartLegacy(bool enabled, QString* error) {
 
 void SettingsOverlay::buildHeader() {
     headerView_ = new HeaderStrip(this);
-    closeButton_ = new HoverButton(QStringLiteral("✕"), 11, QFont::Bold, chrome::white(0.4),
-                                   chrome::white(1.0), chrome::clear(), chrome::rgb(0.85, 0.18, 0.18, 0.75),
-                                   chrome::rgb(0.70, 0.12, 0.12, 1.0), 3, headerView_);
+    closeButton_ = new HoverButton(QStringLiteral("✕"), 11, QFont::Bold, UiRole::icon, UiRole::onDanger,
+                                   UiRole::clear, UiRole::dangerFill, UiRole::dangerFill, 3, headerView_);
     closeButton_->setAccessibleName(qs(Loc::closeSettings()));
     QPointer<SettingsOverlay> panel(this);
     closeButton_->onClick = [panel] {
@@ -174,12 +174,12 @@ void SettingsOverlay::paintEvent(QPaintEvent*) {
     shape.arcTo(QRectF(0, h - 2 * r, 2 * r, 2 * r), -90, -90);
     shape.closeSubpath();
 
-    // No blur of what lies behind on X11: a translucent dark fill stands in for it, darkened from
-    // the top by the same shade the panel always had.
-    painter.fillPath(shape, QColor::fromRgbF(0.11, 0.11, 0.125, 0.95));
+    // No blur of what lies behind on X11: the theme's panel fill stands in for it, shaded a little
+    // from the top.
+    painter.fillPath(shape, theme::color(UiRole::panel));
     QLinearGradient shade(0, 0, 0, 2000);
-    shade.setColorAt(0, chrome::white(0.03, 1.0));
-    shade.setColorAt(1, chrome::white(0.03, 0.0));
+    shade.setColorAt(0, theme::color(UiRole::shadow, 0.15));
+    shade.setColorAt(1, theme::color(UiRole::shadow, 0.0));
     painter.fillPath(shape, shade);
 }
 
@@ -212,9 +212,11 @@ void SettingsOverlay::updateToggle(const QString& key, bool value) {
 
 void SettingsOverlay::updateResetButtonState() {
     const bool atDefaults = settings::isAtDefaults(defaults_);
-    if (resetLabel_)
-        settingsui::setLabelColor(resetLabel_,
-                                  atDefaults ? chrome::white(0.35, 0.4) : chrome::rgb(0.9, 0.35, 0.35, 0.8));
+    if (resetLabel_) {
+        // At the defaults there is nothing to reset: the row and its label are disabled.
+        settingsui::setLabelColor(resetLabel_, atDefaults ? UiRole::disabledText : UiRole::red);
+        resetLabel_->setEnabled(!atDefaults);
+    }
     if (auto* row = qobject_cast<ResetRowView*>(resetRow_.data())) {
         row->setDisabled(atDefaults);
         row->setBackground(atDefaults ? ResetRowView::disabledBg() : ResetRowView::normalBg());

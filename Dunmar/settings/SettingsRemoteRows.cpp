@@ -55,12 +55,12 @@ QWidget* SettingsOverlay::makeRemoteRow() {
     auto* row = new SettingsRowView;
     QLabel* title = makeTitle(qs(Loc::remoteTitle()), titleColor(), row);
     QLabel* code = makeLabel(qs(Loc::remoteCode(pairingCode_.toStdString())), chrome::monoFont(9),
-                             chrome::white(0.45), row);
+                             UiRole::secondaryText, row);
     code->setObjectName(QStringLiteral("code"));
     // Where the connection stands, beside the switch: the switch alone cannot say whether a viewer
     // can see anything.
     QLabel* status = makeLabel(host_ ? host_->remoteStreamingStatus() : QString(), chrome::monoFont(9),
-                               chrome::white(0.55), row);
+                               UiRole::secondaryText, row);
     status->setObjectName(QStringLiteral("status"));
     status->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     auto* toggle = new SettingsToggle(defaults_.boolean(settings::kRemoteEnabled), row);
@@ -111,10 +111,8 @@ QWidget* SettingsOverlay::makeRelayRow() {
     field->setLeftPad(6);
     field->setFixedHeight(22);
     field->setFrame(false);
-    // Light text on a faint plate, as the panel's other fields, not the desktop's white box.
-    field->setStyleSheet(QStringLiteral("QLineEdit { color: rgba(255, 255, 255, 217); "
-                                        "background: rgba(255, 255, 255, 15); border: none; "
-                                        "border-radius: 5px; }"));
+    // The theme's field, as the panel's other fields, not the desktop's white box.
+    theme::setFieldStyle(field, 5);
     layout->addWidget(field, 1, Qt::AlignVCenter);
 
     const QPointer<VertCenteredTextField> guard(field);

@@ -5,8 +5,8 @@
 #include "chrome/HoverButton.h"
 #include "localisation/Loc.h"
 #include "localisation/LocBinding.h"
-#include "settings/SettingsKeys.h"
 #include "settings/ResetRowView.h"
+#include "settings/SettingsKeys.h"
 #include "settings/SettingsOverlay.h"
 #include "settings/SettingsStyle.h"
 
@@ -33,16 +33,14 @@ protected:
 class ResetConfirmView : public QWidget {
 public:
     explicit ResetConfirmView(QWidget* parent) : QWidget(parent) {
-        prompt =
-            makeLabel(qs(Loc::sure()), chrome::monoFont(9.5, QFont::Bold), chrome::rgb(0.95, 0.4, 0.4), this);
+        prompt = makeLabel(qs(Loc::sure()), chrome::monoFont(9.5, QFont::Bold), UiRole::red, this);
         prompt->setObjectName(QStringLiteral("prompt"));
         prompt->adjustSize();
-        yes = new HoverButton(QStringLiteral("✓"), 12, QFont::Bold, chrome::rgb(0.4, 0.85, 0.4, 0.9),
-                              chrome::white(1.0), chrome::clear(), chrome::rgb(0.3, 0.7, 0.3, 0.3),
-                              chrome::rgb(0.3, 0.7, 0.3, 0.5), 4, this);
-        no = new HoverButton(QStringLiteral("✕"), 11, QFont::Bold, chrome::rgb(0.9, 0.35, 0.35, 0.8),
-                             chrome::white(1.0), chrome::clear(), chrome::rgb(0.8, 0.2, 0.2, 0.3),
-                             chrome::rgb(0.8, 0.2, 0.2, 0.5), 4, this);
+        yes =
+            new HoverButton(QStringLiteral("✓"), 12, QFont::Bold, UiRole::green, UiRole::green, UiRole::clear,
+                            theme::Ink(UiRole::green, 0.14), theme::Ink(UiRole::green, 0.24), 4, this);
+        no = new HoverButton(QStringLiteral("✕"), 11, QFont::Bold, UiRole::red, UiRole::onDanger,
+                             UiRole::clear, UiRole::dangerFill, UiRole::dangerFill, 4, this);
         yes->setObjectName(QStringLiteral("yes"));
         no->setObjectName(QStringLiteral("no"));
     }
@@ -67,8 +65,8 @@ protected:
 QWidget* SettingsOverlay::makeResetRow() {
     auto* row = new FillingResetRow;
     resetRow_ = row;
-    resetLabel_ = makeLabel(qs(Loc::resetToDefaults()), chrome::monoFont(9.5, QFont::Medium),
-                            chrome::rgb(0.9, 0.35, 0.35, 0.8), row);
+    resetLabel_ =
+        makeLabel(qs(Loc::resetToDefaults()), chrome::monoFont(9.5, QFont::Medium), UiRole::red, row);
     resetLabel_->setObjectName(QStringLiteral("title"));
     resetLabel_->setAlignment(Qt::AlignCenter);
     QPointer<SettingsOverlay> panel(this);

@@ -4,7 +4,9 @@
 #include <QPainterPath>
 
 SettingsRowView::SettingsRowView(QWidget* parent)
-    : QWidget(parent), bg_(new chrome::Tween(this, QVariant::fromValue(normalBg()))) {
+    : QWidget(parent), bg_(new chrome::Tween(this, QVariant::fromValue(normalBg().color()))) {
+    bg_->set(normalBg());
+    theme::declareSurface(this, normalBg());
     setCursor(Qt::ArrowCursor);
 }
 
@@ -19,7 +21,7 @@ void SettingsRowView::paintEvent(QPaintEvent*) {
 void SettingsRowView::enterEvent(QEnterEvent* event) {
     QWidget::enterEvent(event);
     hovered_ = true;
-    bg_->animateTo(QVariant::fromValue(hoverBg()), kEnterMs, chrome::easeInOutCurve());
+    bg_->animateTo(hoverBg(), kEnterMs, chrome::easeInOutCurve());
     if (hoverControl_)
         chrome::fadeWidget(hoverControl_, kHoveredControlAlpha, kEnterMs, chrome::easeInOutCurve());
 }
@@ -27,6 +29,6 @@ void SettingsRowView::enterEvent(QEnterEvent* event) {
 void SettingsRowView::leaveEvent(QEvent* event) {
     QWidget::leaveEvent(event);
     hovered_ = false;
-    bg_->animateTo(QVariant::fromValue(normalBg()), kLeaveMs, chrome::easeInOutCurve());
+    bg_->animateTo(normalBg(), kLeaveMs, chrome::easeInOutCurve());
     if (hoverControl_) chrome::fadeWidget(hoverControl_, 1.0, kLeaveMs, chrome::easeInOutCurve());
 }

@@ -16,8 +16,8 @@ public:
     static constexpr qreal kCornerRadius = 6;
     static constexpr qreal kHoveredControlAlpha = 0.9;
 
-    static QColor normalBg() { return chrome::white(1.0, 0.04); }
-    static QColor hoverBg() { return chrome::white(1.0, 0.09); }
+    static theme::Ink normalBg() { return UiRole::raised; }
+    static theme::Ink hoverBg() { return UiRole::controlHover; }
 
     explicit SettingsRowView(QWidget* parent = nullptr);
 

@@ -32,7 +32,7 @@ namespace {
 class SectionHeaderView : public QWidget {
 public:
     SectionHeaderView(const QString& title, QWidget* parent = nullptr) : QWidget(parent) {
-        label_ = makeTitle(title.toUpper(), chrome::white(0.45), this);
+        label_ = makeTitle(title.toUpper(), UiRole::secondaryText, this);
         label_->setFont(chrome::monoFont(9, QFont::Bold));
         label_->adjustSize();
     }
@@ -45,7 +45,7 @@ protected:
         const int right = width() - kEdge;
         if (right <= left) return;
         QPainter painter(this);
-        painter.fillRect(QRect(left, l.center().y(), right - left, 1), chrome::white(1.0, 0.06));
+        painter.fillRect(QRect(left, l.center().y(), right - left, 1), theme::color(UiRole::separator));
     }
 
 private:
@@ -208,7 +208,7 @@ QWidget* SettingsOverlay::makeSliderRow(const QString& label, double min, double
     layout->addSpacing(4);
     const QByteArray format = fmt.toUtf8();
     QLabel* valueLabel = makeLabel(QString::asprintf(format.constData(), value * fmtScale),
-                                   chrome::monoFont(9), chrome::white(0.5), row);
+                                   chrome::monoFont(9), UiRole::secondaryText, row);
     valueLabel->setObjectName(QStringLiteral("value"));
     valueLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     valueLabel->setFixedWidth(40);
@@ -237,8 +237,10 @@ QWidget* SettingsOverlay::makeSegmentRow(const QString& label, const QStringList
                                          bool disabled) {
     auto* row = new SettingsRowView;
     auto* layout = rowLayout(row);
-    layout->addWidget(makeTitle(label, disabled ? dimmedTitleColor() : titleColor(), row), 1,
-                      Qt::AlignVCenter);
+    QLabel* title = makeTitle(label, disabled ? dimmedTitleColor() : titleColor(), row);
+    // A row that cannot be used says so to the accessibility tools too, not only by its grey.
+    title->setEnabled(!disabled);
+    layout->addWidget(title, 1, Qt::AlignVCenter);
     auto* control = new SegmentedControl(options, selected, row);
     layout->addWidget(control, 0, Qt::AlignVCenter);
     if (disabled) {

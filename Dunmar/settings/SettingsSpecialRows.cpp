@@ -54,16 +54,15 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const QColor green = chrome::rgb(0.24, 0.79, 0.63);
         QPainterPath path;
         path.addRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 5, 5);
         if (current_) {
-            painter.fillPath(path, chrome::withAlpha(green, 0.12));
-            painter.setPen(QPen(chrome::withAlpha(green, 0.8), 1.5));
+            painter.fillPath(path, theme::color(UiRole::green, 0.12));
+            painter.setPen(QPen(theme::color(UiRole::green), 1.5));
             painter.drawPath(path);
         }
         painter.setFont(chrome::systemFont(15));
-        painter.setPen(chrome::white(0.85));
+        painter.setPen(theme::color(UiRole::text));
         painter.drawText(QRectF(rect()), Qt::AlignCenter, title_);
     }
 
@@ -85,8 +84,8 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         QPainterPath path;
         path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
-        painter.fillPath(path, QColor::fromRgbF(0, 0, 0, 0.25));
-        painter.setPen(QPen(chrome::white(1.0, 0.04), 1));
+        painter.fillPath(path, theme::color(UiRole::raised));
+        painter.setPen(QPen(theme::color(UiRole::separator), 1));
         painter.drawPath(path);
     }
     void resizeEvent(QResizeEvent*) override {
@@ -95,21 +94,22 @@ protected:
 };
 
 TextRuns promptPreview(int index) {
+    // Prompts as the theme's inks would show them, so that each sample reads in every theme.
     const QFont font = chrome::monoFont(8);
-    const QColor light = chrome::white(0.85);
-    const QColor dim = chrome::white(0.4);
-    const QColor cyan = chrome::rgb(0.30, 0.85, 0.95);
-    const QColor yellow = chrome::rgb(0.95, 0.85, 0.35);
-    const QColor magenta = chrome::rgb(0.85, 0.45, 0.90);
-    const QColor green = chrome::rgb(0.35, 0.85, 0.45);
-    const QColor blue = chrome::rgb(0.40, 0.60, 1.00);
+    const theme::Ink light = UiRole::text;
+    const theme::Ink dim = UiRole::secondaryText;
+    const theme::Ink cyan = UiRole::teal;
+    const theme::Ink yellow = UiRole::yellow;
+    const theme::Ink magenta = UiRole::purple;
+    const theme::Ink green = UiRole::green;
+    const theme::Ink blue = UiRole::blue;
     static const QStringList titles{QStringLiteral("Default"), QStringLiteral("Cyber"),
                                     QStringLiteral("Minimal"), QStringLiteral("Power"),
                                     QStringLiteral("Retro"),   QStringLiteral("Lambda"),
                                     QStringLiteral("Starship")};
-    TextRuns runs{{titles.at(index).leftJustified(10, QLatin1Char(' ')), font, light}};
-    auto piece = [&](const char* text, const QColor& color) {
-        runs.append({QString::fromUtf8(text), font, color});
+    TextRuns runs{{titles.at(index).leftJustified(10, QLatin1Char(' ')), font, light.color(), 0, light}};
+    auto piece = [&](const char* text, const theme::Ink& ink) {
+        runs.append({QString::fromUtf8(text), font, ink.color(), 0, ink});
     };
     switch (index) {
     case 0:
@@ -228,8 +228,8 @@ QWidget* SettingsOverlay::makeBellRow() {
     layout->setSpacing(0);
     layout->addWidget(makeTitle(qs(Loc::bellNotification()), titleColor(), row), 1, Qt::AlignVCenter);
     auto* test =
-        new HoverButton(qs(Loc::bellTest()), 9, QFont::Medium, chrome::white(0.75), chrome::white(1.0),
-                        chrome::white(1.0, 0.08), chrome::white(1.0, 0.16), chrome::white(1.0, 0.26), 4, row);
+        new HoverButton(qs(Loc::bellTest()), 9, QFont::Medium, UiRole::text, UiRole::text, UiRole::control,
+                        UiRole::controlHover, UiRole::controlPressed, 4, row);
     test->setObjectName(QStringLiteral("test"));
     // Wide enough for the word of every language.
     test->setFixedSize(std::max(34, test->sizeHint().width()), 16);
@@ -309,7 +309,7 @@ QWidget* SettingsOverlay::makeDictationRow() {
     };
     addToggle(settings::kDictationEnabled);
     layout->addSpacing(12 - SettingsToggle::kMargin);
-    QLabel* sub = makeLabel(qs(Loc::dictationLivePreview()), chrome::monoFont(9), chrome::white(0.5), row);
+    QLabel* sub = makeLabel(qs(Loc::dictationLivePreview()), chrome::monoFont(9), UiRole::secondaryText, row);
     layout->addWidget(sub, 0, Qt::AlignVCenter);
     layout->addSpacing(6 - SettingsToggle::kMargin);
     addToggle(settings::kDictationShowOverlay);
@@ -327,7 +327,7 @@ QWidget* SettingsOverlay::makeStatusRow() {
     layout->addWidget(title, 0, Qt::AlignVCenter);
     const bool connected = host_ && host_->hasAIUsageToken();
     QLabel* value = makeLabel(qs(connected ? Loc::connected() : Loc::noToken()), chrome::monoFont(10),
-                              connected ? chrome::rgb(0.30, 0.75, 0.40) : chrome::rgb(0.85, 0.40, 0.30), row);
+                              connected ? UiRole::green : UiRole::red, row);
     value->setObjectName(QStringLiteral("value"));
     layout->addWidget(value, 1, Qt::AlignVCenter);
     return row;

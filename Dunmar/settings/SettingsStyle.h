@@ -1,6 +1,7 @@
 #pragma once
 
 #include "chrome/ChromeStyle.h"
+#include "theme/WidgetInks.h"
 
 #include <QColor>
 #include <QFont>
@@ -16,35 +17,32 @@ inline constexpr int kRowGap = 12;
 inline constexpr int kRowInset = 16;
 inline constexpr int kEdge = 10; // from a row's edges to its title and its control
 
-inline QColor titleColor() {
-    return chrome::white(0.75);
+inline theme::Ink titleColor() {
+    return UiRole::text;
 }
-inline QColor subRowTitleColor() {
-    return chrome::white(0.5);
+inline theme::Ink subRowTitleColor() {
+    return UiRole::secondaryText;
 }
-inline QColor dimmedTitleColor() {
-    return chrome::white(0.4);
+// The title of a row that cannot be used now.
+inline theme::Ink dimmedTitleColor() {
+    return UiRole::disabledText;
 }
-inline QColor accentBlue() {
-    return chrome::rgb(0.4, 0.7, 1.0);
+inline theme::Ink accentBlue() {
+    return UiRole::accent;
 }
 
-// A label that only shows text: no frame, no background, no selection.
-inline QLabel* makeLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
+// A label that only shows text: no frame, no background, no selection. Its ink follows the theme.
+inline QLabel* makeLabel(const QString& text, const QFont& font, const theme::Ink& ink, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
+    theme::setTextInk(label, ink);
     label->setTextFormat(Qt::PlainText);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     return label;
 }
 
-inline void setLabelColor(QLabel* label, const QColor& color) {
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
+inline void setLabelColor(QLabel* label, const theme::Ink& ink) {
+    theme::setTextInk(label, ink);
 }
 
 inline QColor labelColor(const QLabel* label) {
@@ -52,8 +50,8 @@ inline QColor labelColor(const QLabel* label) {
 }
 
 // A row's title: monospaced 10, medium.
-inline QLabel* makeTitle(const QString& text, const QColor& color, QWidget* parent) {
-    QLabel* label = makeLabel(text, chrome::monoFont(10, QFont::Medium), color, parent);
+inline QLabel* makeTitle(const QString& text, const theme::Ink& ink, QWidget* parent) {
+    QLabel* label = makeLabel(text, chrome::monoFont(10, QFont::Medium), ink, parent);
     label->setObjectName(QStringLiteral("title"));
     return label;
 }

@@ -17,6 +17,8 @@ SettingsToggle::SettingsToggle(bool isOn, QWidget* parent)
       scale_(new chrome::Tween(this, 1.0)) {
     setFixedSize(sizeHint());
     setCursor(Qt::ArrowCursor);
+    theme::declareInk(this, UiRole::outline, theme::Need::graphic);
+    theme::declareInk(this, UiRole::accentFill, theme::Need::graphic);
     setFocusPolicy(Qt::NoFocus);
     setAccessibleName(QStringLiteral("switch"));
     setIsOn(isOn);
@@ -49,9 +51,9 @@ void SettingsToggle::paintEvent(QPaintEvent*) {
     const qreal thumbX = track.left() + 2 + t * 16;
     const QRectF thumb(thumbX, track.top() + 2, 14, 14);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(0, 0, 0, 40));
+    painter.setBrush(theme::color(UiRole::shadow, 0.3));
     painter.drawEllipse(thumb.translated(0, 1).adjusted(-0.5, -0.5, 0.5, 0.5));
-    painter.setBrush(Qt::white);
+    painter.setBrush(theme::color(UiRole::onAccent));
     painter.drawEllipse(thumb);
 }
 

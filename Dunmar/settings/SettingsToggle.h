@@ -20,8 +20,9 @@ public:
     static constexpr int kHoverMs = 150;
     static constexpr qreal kHoverScale = 1.08;
 
-    static QColor onTrackColor() { return chrome::rgb(0.3, 0.55, 1.0); }
-    static QColor offTrackColor() { return chrome::white(0.3); }
+    // The track is the switch's edge: both its colours take the outline's contrast.
+    static QColor onTrackColor() { return theme::color(UiRole::accentFill); }
+    static QColor offTrackColor() { return theme::color(UiRole::outline); }
 
     explicit SettingsToggle(bool isOn, QWidget* parent = nullptr);
 

@@ -6,11 +6,19 @@
 #include <QPainterPath>
 
 ThemeCardView::ThemeCardView(const TextRuns& sample, QWidget* parent)
-    : QWidget(parent), sample_(sample), borderColor_(chrome::clear()),
+    : QWidget(parent), sample_(sample),
       bg_(new chrome::Tween(this, QVariant::fromValue(chrome::clear()))),
       scale_(new chrome::Tween(this, 1.0)) {
     setCursor(Qt::ArrowCursor);
     setAccessibleName(sampleText());
+    // The sample reads on the card at rest, hovered and chosen; a chosen card shows it by its edge.
+    for (const TextRun& run : sample_) {
+        const theme::Ink ink = run.ink.value_or(theme::Ink::fixed(run.color));
+        theme::declareInk(this, ink);
+        theme::declareInk(this, ink, theme::Need::text, UiRole::controlHover);
+        theme::declareInk(this, ink, theme::Need::text, theme::Ink(UiRole::accent, 0.12));
+    }
+    theme::declareInk(this, UiRole::accent, theme::Need::graphic);
     clicks_ = new HoverClick(this);
     clicks_->onHover = [this](bool) { updateLook(true); };
     clicks_->onPress = [this] { scale_->animateTo(kPressScale, kPressMs, chrome::easeInOutCurve()); };
@@ -27,23 +35,23 @@ QString ThemeCardView::sampleText() const {
 }
 
 void ThemeCardView::updateLook(bool animated) {
-    QColor bg = chrome::clear();
+    theme::Ink bg = UiRole::clear;
     if (isChosen) {
-        bg = chrome::white(1.0, 0.08);
+        bg = theme::Ink(UiRole::accent, 0.12);
         borderWidth_ = 1.0;
-        borderColor_ = chrome::rgb(0.4, 0.7, 1.0, 0.4);
+        borderColor_ = UiRole::accent;
     } else if (isHovered()) {
-        bg = chrome::white(1.0, 0.06);
+        bg = UiRole::controlHover;
         borderWidth_ = 0.5;
-        borderColor_ = chrome::white(1.0, 0.15);
+        borderColor_ = UiRole::separator;
     } else {
         borderWidth_ = 0;
-        borderColor_ = chrome::clear();
+        borderColor_ = UiRole::clear;
     }
     if (animated)
-        bg_->animateTo(QVariant::fromValue(bg), kHoverMs, chrome::easeInOutCurve());
+        bg_->animateTo(bg, kHoverMs, chrome::easeInOutCurve());
     else
-        bg_->set(QVariant::fromValue(bg));
+        bg_->set(bg);
     update();
 }
 
@@ -61,7 +69,7 @@ void ThemeCardView::paintEvent(QPaintEvent*) {
     path.addRoundedRect(r.adjusted(inset, inset, -inset, -inset), kCornerRadius, kCornerRadius);
     painter.fillPath(path, bg_->color());
     if (borderWidth_ > 0) {
-        painter.setPen(QPen(borderColor_, borderWidth_));
+        painter.setPen(QPen(borderColor_.color(), borderWidth_));
         painter.drawPath(path);
     }
     chrome::drawRunsAt(painter, sample_, kTextInset, r);

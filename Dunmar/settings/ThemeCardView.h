@@ -32,7 +32,7 @@ public:
     QString sampleText() const;
     QColor backgroundTarget() const { return bg_->targetColor(); }
     qreal borderWidth() const { return borderWidth_; }
-    QColor borderColor() const { return borderColor_; }
+    QColor borderColor() const { return borderColor_.color(); }
     qreal scaleTarget() const { return scale_->targetReal(); }
 
 protected:
@@ -42,7 +42,7 @@ private:
     HoverClick* clicks_;
     TextRuns sample_;
     qreal borderWidth_ = 0;
-    QColor borderColor_;
+    theme::Ink borderColor_ = UiRole::clear;
     chrome::Tween* bg_;
     chrome::Tween* scale_;
 };

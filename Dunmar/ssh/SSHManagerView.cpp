@@ -10,6 +10,7 @@
 #include "ssh/SSHPanelStyle.h"
 #include "ssh/SSHProfileRowView.h"
 #include "ssh/SSHProfileStore.h"
+#include "theme/WidgetInks.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -28,11 +29,12 @@ namespace {
 constexpr int kFormOpenMs = 220;
 constexpr int kFormCloseMs = 150;
 
-const QString kFieldStyle =
-    QStringLiteral("QLineEdit { color: rgba(230,230,230,1); background: rgba(255,255,255,0.08); border: %1; "
-                   "border-radius: 3px; padding: 0px 3px; }");
-const QString kNoBorder = QStringLiteral("none");
-const QString kRedBorder = QStringLiteral("1px solid rgb(255,59,48)");
+// A field of the form: the theme's field, its outline red while it flashes an error.
+void styleField(QLineEdit* field, bool error) {
+    theme::setFieldStyle(field, 3, error ? QStringLiteral("padding: 0px 3px; border-color: %1;")
+                                            .arg(theme::css(theme::color(UiRole::red)))
+                                      : QStringLiteral("padding: 0px 3px;"));
+}
 
 QLineEdit* makeField(QWidget* parent) {
     auto* field = new QLineEdit(parent);
@@ -40,7 +42,7 @@ QLineEdit* makeField(QWidget* parent) {
     field->setFixedHeight(18);
     field->setFrame(false);
     field->setAttribute(Qt::WA_MacShowFocusRect, false);
-    field->setStyleSheet(kFieldStyle.arg(kNoBorder));
+    styleField(field, false);
     field->setValidator(new SSHFieldValidator(field));
     return field;
 }
@@ -55,6 +57,7 @@ QString lastPiece(const QString& text) {
 
 SSHManagerView::SSHManagerView(Defaults& defaults, QWidget* parent) : QWidget(parent), defaults_(defaults) {
     setAttribute(Qt::WA_StyledBackground, false);
+    theme::declareSurface(this, UiRole::panel);
     profiles_ = sshprofiles::load(defaults_);
     setupUI();
     connect(&LanguageNotifier::shared(), &LanguageNotifier::appLanguageChanged, this,
@@ -63,7 +66,7 @@ SSHManagerView::SSHManagerView(Defaults& defaults, QWidget* parent) : QWidget(pa
 
 void SSHManagerView::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.fillRect(rect(), chrome::white(0.07));
+    p.fillRect(rect(), theme::color(UiRole::panel));
 }
 
 // A right click anywhere on the panel that no field of it answers itself.
@@ -84,7 +87,7 @@ bool SSHManagerView::focusNextPrevChild(bool next) {
 }
 
 void SSHManagerView::setupUI() {
-    const QColor accent = sshstyle::accent();
+    const theme::Ink accent = sshstyle::accent();
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -95,21 +98,21 @@ void SSHManagerView::setupUI() {
     header->setSpacing(0);
     auto* title = new QLabel(QStringLiteral("\u2317  SSH"), this);
     title->setFont(chrome::systemFont(11, QFont::DemiBold));
-    title->setStyleSheet(QStringLiteral("color: %1;").arg(accent.name()));
+    theme::setTextInk(title, accent);
     header->addWidget(title, 0, Qt::AlignVCenter);
     header->addStretch(1);
     addBtn_ = sshstyle::flatButton(QStringLiteral("+"), chrome::systemFont(14, QFont::Light), accent, this);
     addBtn_->setFixedWidth(22);
     moveUpBtn_ = sshstyle::flatButton(QStringLiteral("\u25B2"), chrome::systemFont(9, QFont::Medium),
-                                      chrome::white(0.5), this);
+                                      UiRole::icon, this);
     moveUpBtn_->setFixedWidth(18);
     moveUpBtn_->hide();
     moveDownBtn_ = sshstyle::flatButton(QStringLiteral("\u25BC"), chrome::systemFont(9, QFont::Medium),
-                                        chrome::white(0.5), this);
+                                        UiRole::icon, this);
     moveDownBtn_->setFixedWidth(18);
     moveDownBtn_->hide();
     auto* closeBtn =
-        sshstyle::flatButton(QStringLiteral("\u2715"), chrome::systemFont(10), chrome::white(0.45), this);
+        sshstyle::flatButton(QStringLiteral("\u2715"), chrome::systemFont(10), UiRole::icon, this);
     closeBtn->setFixedWidth(22);
     header->addWidget(addBtn_, 0, Qt::AlignVCenter);
     header->addSpacing(4);
@@ -124,7 +127,7 @@ void SSHManagerView::setupUI() {
     auto* separator = new QWidget(this);
     separator->setFixedHeight(1);
     separator->setAutoFillBackground(true);
-    separator->setStyleSheet(QStringLiteral("background: rgba(255,255,255,0.07);"));
+    theme::setPaletteInk(separator, QPalette::Window, UiRole::separator);
     column->addWidget(separator);
 
     // The form sits in a clipping wrapper whose height slides between 0 and the form's own.
@@ -133,15 +136,18 @@ void SSHManagerView::setupUI() {
     formInner_ = new QWidget(formWrap_);
     formInner_->setObjectName(QStringLiteral("formInner"));
     formInner_->setAttribute(Qt::WA_StyledBackground, true);
-    formInner_->setStyleSheet(QStringLiteral("#formInner { background: rgba(255,255,255,0.04); "
-                                             "border: 1px solid rgba(255,255,255,0.07); }"));
+    theme::setThemedStyleSheet(formInner_, [] {
+        return QStringLiteral("#formInner { background: %1; border: 1px solid %2; }")
+            .arg(theme::css(theme::color(UiRole::raised)), theme::css(theme::color(UiRole::separator)));
+    });
+    theme::declareSurface(formInner_, UiRole::raised);
     formInner_->setFixedHeight(kFormHeight);
     auto* form = new QVBoxLayout(formInner_);
     form->setContentsMargins(8, 8, 8, 0);
     form->setSpacing(0);
     formTitleLbl_ = new QLabel(formInner_);
     formTitleLbl_->setFont(chrome::systemFont(9, QFont::DemiBold));
-    formTitleLbl_->setStyleSheet(QStringLiteral("color: %1;").arg(accent.name()));
+    theme::setTextInk(formTitleLbl_, accent);
     formTitleLbl_->setContentsMargins(2, 0, 0, 0);
     formTitleLbl_->setText(sshstyle::text("sshNewConn"));
     form->addWidget(formTitleLbl_);
@@ -160,7 +166,7 @@ void SSHManagerView::setupUI() {
     buttons->setSpacing(8);
     buttons->addStretch(1);
     auto* cancelBtn =
-        sshstyle::flatButton(sshstyle::text("cancel"), chrome::systemFont(9), chrome::white(0.5), formInner_);
+        sshstyle::flatButton(sshstyle::text("cancel"), chrome::systemFont(9), UiRole::secondaryText, formInner_);
     cancelBtn->setObjectName(QStringLiteral("cancel"));
     cancelBtn->setMinimumWidth(44);
     cancelBtn->setFixedHeight(16);
@@ -240,7 +246,7 @@ void SSHManagerView::rebuildList() {
         layout->setContentsMargins(0, 0, 0, 0);
         auto* label = new QLabel(sshstyle::text("sshNoSaved"), empty);
         label->setFont(chrome::monoFont(9));
-        label->setStyleSheet(QStringLiteral("color: rgba(77,77,77,1);"));
+        theme::setTextInk(label, UiRole::secondaryText);
         label->setAlignment(Qt::AlignCenter);
         layout->addWidget(label);
         listLayout_->addWidget(empty);
@@ -384,9 +390,9 @@ void SSHManagerView::saveProfile() {
 }
 
 void SSHManagerView::setFieldBorder(QLineEdit* red) {
-    if (flashingField_) flashingField_->setStyleSheet(kFieldStyle.arg(kNoBorder));
+    if (flashingField_) styleField(flashingField_, false);
     flashingField_ = red;
-    if (red) red->setStyleSheet(kFieldStyle.arg(kRedBorder));
+    if (red) styleField(red, true);
 }
 
 void SSHManagerView::flashConnFieldError() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "theme/UiColors.h"
+
 #include <QColor>
 #include <QFont>
 #include <QString>
@@ -7,11 +9,12 @@
 class QPushButton;
 class QWidget;
 
-// What the SSH panel and its rows share: the green accent and the borderless buttons.
+// What the SSH panel and its rows share: the green accent and the borderless buttons, in inks that
+// follow the theme.
 namespace sshstyle {
 
-QColor accent();
-QPushButton* flatButton(const QString& title, const QFont& font, const QColor& tint, QWidget* parent);
+theme::Ink accent();
+QPushButton* flatButton(const QString& title, const QFont& font, const theme::Ink& tint, QWidget* parent);
 // A `localisation` text as a QString.
 QString text(const char* key);
 

@@ -18,7 +18,7 @@
 
 using chrome::ElidedLabel;
 
-SSHProfileRowView::SSHProfileRowView(const SSHProfile& profile, int rowIndex, const QColor& accent,
+SSHProfileRowView::SSHProfileRowView(const SSHProfile& profile, int rowIndex, const theme::Ink& accent,
                                      QWidget* parent)
     : QWidget(parent), rowIndex_(rowIndex), accent_(accent) {
     setupRow(profile);
@@ -29,14 +29,14 @@ void SSHProfileRowView::setupRow(const SSHProfile& profile) {
     texts->setContentsMargins(0, 7, 0, 0);
     texts->setSpacing(0);
     const QString name = profile.label.isEmpty() ? profile.host : profile.label;
-    auto* nameLabel = new ElidedLabel(name, chrome::systemFont(10, QFont::Medium), chrome::white(0.88), this);
+    auto* nameLabel = new ElidedLabel(name, chrome::systemFont(10, QFont::Medium), UiRole::text, this);
     nameLabel->setObjectName(QStringLiteral("name"));
     texts->addWidget(nameLabel);
     texts->addSpacing(2);
     // A stored profile that would type controls or options into the shell is shown as invalid, in
     // red, and its connect button is off.
     const bool valid = profile.isValid();
-    const QColor detailColor = valid ? chrome::white(0.42) : QColor(255, 59, 48);
+    const theme::Ink detailColor = valid ? UiRole::secondaryText : UiRole::red;
     auto* detail = new ElidedLabel(profile.connectionText(), chrome::monoFont(8), detailColor, this);
     detail->setObjectName(QStringLiteral("detail"));
     texts->addWidget(detail);
@@ -45,7 +45,7 @@ void SSHProfileRowView::setupRow(const SSHProfile& profile) {
         // The last component of the path as written: "~" stays unexpanded here.
         const QString last = QFileInfo(QDir::cleanPath(profile.keyFile)).fileName();
         auto* key =
-            new ElidedLabel(QStringLiteral("\u26BF ") + last, chrome::monoFont(7), chrome::white(0.4), this);
+            new ElidedLabel(QStringLiteral("\u26BF ") + last, chrome::monoFont(7), UiRole::secondaryText, this);
         key->setObjectName(QStringLiteral("key"));
         key->setToolTip(plaintext::toolTip(profile.keyFile));
         texts->addWidget(key);
@@ -65,11 +65,11 @@ void SSHProfileRowView::setupRow(const SSHProfile& profile) {
         connectBtn_->setToolTip(toolTip());
     }
     editBtn_ =
-        sshstyle::flatButton(QStringLiteral("\u270E"), chrome::systemFont(10), chrome::white(0.5), this);
+        sshstyle::flatButton(QStringLiteral("\u270E"), chrome::systemFont(10), UiRole::icon, this);
     editBtn_->setToolTip(sshstyle::text("tooltipEdit"));
     editBtn_->setFixedWidth(18);
     deleteBtn_ =
-        sshstyle::flatButton(QStringLiteral("\u2715"), chrome::systemFont(9), chrome::white(0.35), this);
+        sshstyle::flatButton(QStringLiteral("\u2715"), chrome::systemFont(9), UiRole::icon, this);
     deleteBtn_->setToolTip(sshstyle::text("tooltipDelete"));
     deleteBtn_->setFixedWidth(18);
     editFade_ = new QGraphicsOpacityEffect(editBtn_);
@@ -134,5 +134,5 @@ void SSHProfileRowView::leaveEvent(QEvent* event) {
 void SSHProfileRowView::paintEvent(QPaintEvent*) {
     if (!hovered_) return;
     QPainter p(this);
-    p.fillRect(rect(), chrome::white(1.0, 0.05));
+    p.fillRect(rect(), theme::color(UiRole::controlHover));
 }

@@ -3,6 +3,8 @@
 #include "ssh/SSHProfile.h"
 
 #include <QColor>
+#include "theme/UiColors.h"
+
 #include <QWidget>
 #include <functional>
 
@@ -16,7 +18,7 @@ class SSHProfileRowView : public QWidget {
 public:
     static constexpr int kHoverFadeMs = 120;
 
-    SSHProfileRowView(const SSHProfile& profile, int rowIndex, const QColor& accent,
+    SSHProfileRowView(const SSHProfile& profile, int rowIndex, const theme::Ink& accent,
                       QWidget* parent = nullptr);
 
     std::function<void(int)> onConnect;
@@ -41,7 +43,7 @@ private:
     void fadeHoverButtons(double to);
 
     int rowIndex_;
-    QColor accent_;
+    theme::Ink accent_;
     bool hovered_ = false;
     QPushButton* connectBtn_ = nullptr;
     QPushButton* editBtn_ = nullptr;

@@ -28,9 +28,9 @@ QString loc(const char* key) {
 } // namespace
 
 PickListView::PickListView(PickListModel& model, QWidget* parent) : QWidget(parent), model_(model) {
-    headerLabel_ = textLabel(loc("picks"), chrome::systemFont(8.5, QFont::Medium), chrome::white(0.35), this);
-    clearBtn_ = textButton(loc("resetMarks"), chrome::systemFont(8.5), chrome::white(0.38), this);
-    separator_ = line(chrome::white(1.0, 0.07), this);
+    headerLabel_ = textLabel(loc("picks"), chrome::systemFont(8.5, QFont::Medium), UiRole::secondaryText, this);
+    clearBtn_ = textButton(loc("resetMarks"), chrome::systemFont(8.5), UiRole::secondaryText, this);
+    separator_ = line(UiRole::separator, this);
     setHeaderShown(false);
     scrollView_ = new FlippedClipView(this);
     stack_ = new QWidget;
@@ -41,7 +41,7 @@ PickListView::PickListView(PickListModel& model, QWidget* parent) : QWidget(pare
     stackLayout_->setAlignment(Qt::AlignTop);
     scrollView_->setDocument(stack_);
     feedbackLabel_ =
-        textLabel(QString(), chrome::systemFont(9.5, QFont::Medium), WebPickerSidebarView::teal(), this);
+        textLabel(QString(), chrome::systemFont(9.5, QFont::Medium), WebPickerSidebarView::tealInk(), this);
     feedbackLabel_->hide();
 
     QObject::connect(clearBtn_, &QPushButton::clicked, &model_, &PickListModel::resetMarks);

@@ -12,6 +12,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include "theme/WidgetInks.h"
+
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVariantAnimation>
@@ -20,8 +22,8 @@ using sidebarstyle::css;
 
 namespace {
 
-const QColor kXGrey = chrome::white(0.25);
-const QColor kXRed = chrome::rgb(0.9, 0.35, 0.35);
+const theme::Ink kXGrey = UiRole::icon;
+const theme::Ink kXRed = UiRole::red;
 
 } // namespace
 
@@ -31,7 +33,12 @@ PickRowView::PickRowView(const PickEntry& entry, QWidget* parent)
     setAttribute(Qt::WA_StyledBackground);
     dot_ = new QWidget(this);
     dot_->setAttribute(Qt::WA_StyledBackground);
-    dot_->setStyleSheet(QStringLiteral("background:%1;border-radius:4px;").arg(css(entry.color)));
+    // The dot is the mark's colour on the page (data); its ring shows it on any panel.
+    theme::setThemedStyleSheet(dot_, [color = entry.color] {
+        return QStringLiteral("background:%1;border-radius:4px;border:1px solid %2;")
+            .arg(css(color), css(theme::color(UiRole::outline)));
+    });
+    theme::declareInk(dot_, UiRole::outline, theme::Need::graphic);
 
     labelScroll_ = new QScrollArea(this);
     labelScroll_->setFrameShape(QFrame::NoFrame);
@@ -47,8 +54,7 @@ PickRowView::PickRowView(const PickEntry& entry, QWidget* parent)
     plaintext::setLabelText(label_, line);
     label_->setFont(chrome::monoFont(8));
     label_->setWordWrap(false);
-    label_->setStyleSheet(
-        QStringLiteral("color:%1;background:transparent;").arg(css(chrome::withAlpha(entry.color, 0.9))));
+    theme::setTextInk(label_, UiRole::text);
     label_->adjustSize();
     labelScroll_->setWidget(label_);
     // The markup line scrolls sideways under the wheel; it never wraps.
@@ -70,8 +76,7 @@ PickRowView::PickRowView(const PickEntry& entry, QWidget* parent)
     plaintext::makePlain(stylesLabel_);
     stylesLabel_->setFont(chrome::monoFont(7.5));
     stylesLabel_->setWordWrap(true);
-    stylesLabel_->setStyleSheet(
-        QStringLiteral("color:%1;background:transparent;").arg(css(chrome::white(0.55))));
+    theme::setTextInk(stylesLabel_, UiRole::secondaryText);
     stylesWrap_->setFixedHeight(0);
     setFixedHeight(closedHeight());
 }
@@ -116,8 +121,12 @@ void PickRowView::layoutRow() {
 
 void PickRowView::setHovered(bool hovered) {
     hovered_ = hovered;
-    setStyleSheet(hovered ? QStringLiteral("PickRowView{background:%1;}").arg(css(chrome::white(1.0, 0.1)))
-                          : QString());
+    if (hovered)
+        theme::setThemedStyleSheet(this, [] {
+            return QStringLiteral("PickRowView{background:%1;}").arg(css(theme::color(UiRole::controlHover)));
+        });
+    else
+        theme::setThemedStyleSheet(this, [] { return QString(); });
 }
 
 void PickRowView::enterEvent(QEnterEvent* event) {

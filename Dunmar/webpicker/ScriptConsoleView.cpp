@@ -14,44 +14,50 @@
 #include <QLineEdit>
 #include <QVariantAnimation>
 
+#include "theme/WidgetInks.h"
+
 using namespace sidebarstyle;
 
 namespace {
 
 constexpr int kAnimationMs = 220;
 
-QColor answerColour(ConsoleAnswer::Kind kind) {
+theme::Ink answerColour(ConsoleAnswer::Kind kind) {
     switch (kind) {
     case ConsoleAnswer::Kind::value:
-        return chrome::withAlpha(WebPickerSidebarView::teal(), 0.8);
+        return WebPickerSidebarView::tealInk();
     case ConsoleAnswer::Kind::error:
-        return chrome::rgb(0.9, 0.35, 0.35);
+        return UiRole::red;
     case ConsoleAnswer::Kind::noResponse:
         break;
     }
-    return chrome::white(0.4);
+    return UiRole::secondaryText;
 }
 
 } // namespace
 
 ScriptConsoleView::ScriptConsoleView(ScriptConsole& console, QWidget* parent)
     : QWidget(parent), console_(console) {
-    const QColor teal = WebPickerSidebarView::teal();
+    const theme::Ink teal = WebPickerSidebarView::tealInk();
     box_ = new QWidget(this);
     box_->setAttribute(Qt::WA_StyledBackground);
     box_->setObjectName(QStringLiteral("replBox"));
-    box_->setStyleSheet(QStringLiteral("#replBox{background:%1;border:1px solid %2;}")
-                            .arg(css(chrome::white(1.0, 0.03)), css(chrome::white(1.0, 0.07))));
+    theme::setThemedStyleSheet(box_, [] {
+        return QStringLiteral("#replBox{background:%1;border:1px solid %2;}")
+            .arg(css(theme::color(UiRole::raised)), css(theme::color(UiRole::separator)));
+    });
+    theme::declareSurface(box_, UiRole::raised);
     auto* prompt = textLabel(QStringLiteral("›"), chrome::monoFont(11, QFont::Medium), teal, box_);
     prompt->setGeometry(8, 6, 14, 16);
     field_ = new QLineEdit(box_);
     field_->setPlaceholderText(QStringLiteral("document.title"));
     field_->setFont(chrome::monoFont(10));
     field_->setFrame(false);
-    field_->setStyleSheet(
-        QStringLiteral("background:transparent;border:none;color:%1;").arg(css(chrome::white(0.9))));
+    field_->setStyleSheet(QStringLiteral("background:transparent;border:none;"));
+    theme::setPaletteInk(field_, QPalette::Text, UiRole::text);
+    theme::setPaletteInk(field_, QPalette::PlaceholderText, UiRole::secondaryText);
     field_->installEventFilter(this);
-    resultLabel_ = textLabel(QString(), chrome::monoFont(9), chrome::withAlpha(teal, 0.8), box_);
+    resultLabel_ = textLabel(QString(), chrome::monoFont(9), teal, box_);
 
     QObject::connect(field_, &QLineEdit::returnPressed, this, [this] { console_.evaluate(field_->text()); });
     QObject::connect(&console_, &ScriptConsole::evaluating, this, [this] {

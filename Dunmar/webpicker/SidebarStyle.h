@@ -1,5 +1,7 @@
 #pragma once
 
+#include "theme/UiColors.h"
+
 #include <QColor>
 #include <QFont>
 #include <QPushButton>
@@ -7,26 +9,23 @@
 
 class QLabel;
 
-// Style-sheet pieces and small controls the picker's views share.
+// Style-sheet pieces and small controls the picker's views share, in inks that follow the theme.
 namespace sidebarstyle {
 
 // A colour as a style sheet writes it.
 inline QString css(const QColor& c) {
-    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF());
+    return theme::css(c);
 }
 
-// A borderless button whose title takes the tint colour.
-inline void setTint(QPushButton* button, const QColor& tint) {
-    button->setStyleSheet(
-        QStringLiteral("QPushButton{border:none;background:transparent;padding:0;color:%1;}").arg(css(tint)));
-}
+// A borderless button whose title takes the tint.
+void setTint(QPushButton* button, const theme::Ink& tint);
 
-// A flat button whose title takes the tint colour.
-QPushButton* textButton(const QString& title, const QFont& font, const QColor& tint, QWidget* parent);
+// A flat button whose title takes the tint.
+QPushButton* textButton(const QString& title, const QFont& font, const theme::Ink& tint, QWidget* parent);
 // A plain-text label on a transparent background (its texts are often the page's or the browser's).
-QLabel* textLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent);
-void setLabelColour(QLabel* label, const QColor& colour);
+QLabel* textLabel(const QString& text, const QFont& font, const theme::Ink& ink, QWidget* parent);
+void setLabelColour(QLabel* label, const theme::Ink& ink);
 // A one-pixel line.
-QWidget* line(const QColor& color, QWidget* parent);
+QWidget* line(const theme::Ink& ink, QWidget* parent);
 
 } // namespace sidebarstyle

@@ -1,5 +1,8 @@
 #include "webpicker/StatusDotView.h"
 
+#include "theme/ContrastLedger.h"
+#include "theme/ThemeNotifier.h"
+
 #include <QPainter>
 
 StatusDotView::StatusDotView(QWidget* parent) : QWidget(parent) {
@@ -9,10 +12,20 @@ StatusDotView::StatusDotView(QWidget* parent) : QWidget(parent) {
         shown_ = value.value<QColor>();
         update();
     });
+    // Another theme shows the dot in its own colour at once.
+    theme::follow(this, [this] {
+        if (!set_) return;
+        fade_.stop();
+        shown_ = target_.color();
+        update();
+    });
 }
 
-void StatusDotView::setColor(const QColor& color) {
-    target_ = color;
+void StatusDotView::setColor(const theme::Ink& ink) {
+    target_ = ink;
+    set_ = true;
+    theme::declareInk(this, ink, theme::Need::graphic);
+    const QColor color = ink.color();
     fade_.stop();
     if (!shown_.isValid()) {
         shown_ = color;

@@ -19,6 +19,7 @@
 #include "webpicker/StatusDotView.h"
 #include "webpicker/WebPickerConnection.h"
 #include "webpicker/WebPickerHotReload.h"
+#include "theme/WidgetInks.h"
 
 #include <QClipboard>
 #include <QDesktopServices>
@@ -39,21 +40,25 @@ QString loc(const char* key) {
     return QString::fromStdString(Loc::t(key));
 }
 
-QColor tealAlpha(qreal alpha) {
-    return chrome::withAlpha(WebPickerSidebarView::teal(), alpha);
+theme::Ink tealAlpha(qreal alpha) {
+    return WebPickerSidebarView::tealInk().faded(alpha);
 }
 
-// The grey the desktop uses for "off".
-QColor systemGray() {
-    return QColor(142, 142, 147);
+// The grey for "off".
+theme::Ink systemGray() {
+    return UiRole::icon;
 }
 
+// A list that drops below the address bar: a sheet with an outline.
 QWidget* box(QWidget* parent) {
     auto* view = new QWidget(parent);
     view->setAttribute(Qt::WA_StyledBackground);
     view->setObjectName(QStringLiteral("box"));
-    view->setStyleSheet(QStringLiteral("#box{background:%1;border-radius:5px;border:1px solid %2;}")
-                            .arg(css(chrome::white(0.1, 0.97)), css(chrome::white(0.22))));
+    theme::setThemedStyleSheet(view, [] {
+        return QStringLiteral("#box{background:%1;border-radius:5px;border:1px solid %2;}")
+            .arg(css(theme::solid(UiRole::sheet)), css(theme::color(UiRole::outline)));
+    });
+    theme::declareSurface(view, UiRole::sheet);
     return view;
 }
 
@@ -65,11 +70,6 @@ void centreOn(QWidget* widget, int x, int width, int centreY) {
 
 } // namespace
 
-QColor WebPickerSidebarView::teal() {
-    static const QColor color = QColor::fromRgbF(0.24f, 0.79f, 0.63f, 1.0f);
-    return color;
-}
-
 WebPickerSidebarView::WebPickerSidebarView(Defaults& defaults, QWidget* parent)
     : QWidget(parent), defaults_(defaults), connection_(new WebPickerConnection(defaults, this)),
       picks_(new PickListModel(defaults, connection_->cdp(), this)),
@@ -77,9 +77,7 @@ WebPickerSidebarView::WebPickerSidebarView(Defaults& defaults, QWidget* parent)
       hotReload_(new WebPickerHotReload(defaults, *connection_, this)) {
     setAttribute(Qt::WA_StyledBackground);
     setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, chrome::white(0.07));
-    setPalette(pal);
+    theme::setPaletteInk(this, QPalette::Window, UiRole::panel);
     setupUI();
     bindConnection();
     bindPicks();
@@ -100,44 +98,44 @@ WebPickerSidebarView::~WebPickerSidebarView() {
 }
 
 void WebPickerSidebarView::setupUI() {
-    const QColor teal = WebPickerSidebarView::teal();
+    const theme::Ink teal = WebPickerSidebarView::tealInk();
     // Created in drawing order, back to front.
     titleLabel_ =
         textLabel(QStringLiteral("◈  WebPicker"), chrome::systemFont(11, QFont::DemiBold), teal, this);
-    closeBtn_ = textButton(QStringLiteral("✕"), chrome::systemFont(11), chrome::white(0.35), this);
+    closeBtn_ = textButton(QStringLiteral("✕"), chrome::systemFont(11), UiRole::icon, this);
     QObject::connect(closeBtn_, &QPushButton::clicked, this, [this] {
         if (onClose) onClose();
     });
     replBtn_ =
-        textButton(QStringLiteral("</>"), chrome::monoFont(9, QFont::Medium), chrome::white(0.35), this);
+        textButton(QStringLiteral("</>"), chrome::monoFont(9, QFont::Medium), UiRole::secondaryText, this);
     replBtn_->setToolTip(loc("tooltipToggleREPL"));
     replBtn_->hide();
     moveDownBtn_ =
-        textButton(QStringLiteral("▼"), chrome::systemFont(9, QFont::Medium), chrome::white(0.5), this);
+        textButton(QStringLiteral("▼"), chrome::systemFont(9, QFont::Medium), UiRole::icon, this);
     QObject::connect(moveDownBtn_, &QPushButton::clicked, this, [this] {
         if (onMoveDown) onMoveDown();
     });
     moveDownBtn_->hide();
     moveUpBtn_ =
-        textButton(QStringLiteral("▲"), chrome::systemFont(9, QFont::Medium), chrome::white(0.5), this);
+        textButton(QStringLiteral("▲"), chrome::systemFont(9, QFont::Medium), UiRole::icon, this);
     QObject::connect(moveUpBtn_, &QPushButton::clicked, this, [this] {
         if (onMoveUp) onMoveUp();
     });
     moveUpBtn_->hide();
-    debugLink1_ = textLabel(QStringLiteral("chrome://inspect"), chrome::monoFont(7.5), tealAlpha(0.45), this);
+    debugLink1_ = textLabel(QStringLiteral("chrome://inspect"), chrome::monoFont(7.5), teal, this);
     debugLink1_->setToolTip(loc("tooltipOpenInspect"));
     debugLink1_->setCursor(Qt::PointingHandCursor);
     debugLink1_->installEventFilter(this);
-    debugLink2_ = textLabel(QString(), chrome::monoFont(7.5), tealAlpha(0.45), this);
+    debugLink2_ = textLabel(QString(), chrome::monoFont(7.5), teal, this);
     debugLink2_->setCursor(Qt::PointingHandCursor);
     debugLink2_->installEventFilter(this);
     titleSep_ = line(tealAlpha(0.25), this);
-    previewSep_ = line(chrome::white(1.0, 0.08), this);
+    previewSep_ = line(UiRole::separator, this);
     statusDot_ = new StatusDotView(this);
     statusDot_->setColor(systemGray());
     // The page's host can be long: it ends in "…" before the Disconnect button.
-    statusLabel_ = new chrome::ElidedLabel(QString(), chrome::monoFont(9.5), chrome::white(0.6), this);
-    disconnectBtn_ = textButton(loc("disconnect"), chrome::systemFont(9.5), chrome::white(0.5), this);
+    statusLabel_ = new chrome::ElidedLabel(QString(), chrome::monoFont(9.5), UiRole::secondaryText, this);
+    disconnectBtn_ = textButton(loc("disconnect"), chrome::systemFont(9.5), UiRole::secondaryText, this);
     disconnectBtn_->installEventFilter(this);
     QObject::connect(disconnectBtn_, &QPushButton::clicked, this, &WebPickerSidebarView::disconnect);
     disconnectBtn_->hide();
@@ -145,20 +143,24 @@ void WebPickerSidebarView::setupUI() {
     urlBg_ = new QWidget(this);
     urlBg_->setAttribute(Qt::WA_StyledBackground);
     urlBg_->setObjectName(QStringLiteral("urlBg"));
-    urlBg_->setStyleSheet(QStringLiteral("#urlBg{background:%1;border-radius:5px;border:1px solid %2;}")
-                              .arg(css(chrome::white(0.12)), css(chrome::white(0.2))));
+    theme::setThemedStyleSheet(urlBg_, [] {
+        return QStringLiteral("#urlBg{background:%1;border-radius:5px;border:1px solid %2;}")
+            .arg(css(theme::color(UiRole::field)), css(theme::color(UiRole::outline)));
+    });
+    theme::declareSurface(urlBg_, UiRole::field);
     urlField_ = new VertCenteredTextField(urlBg_);
     urlField_->setLeftPad(10);
     urlField_->setPlaceholderText(QStringLiteral("https://..."));
     urlField_->setFont(chrome::systemFont(10));
     urlField_->setFrame(false);
-    urlField_->setStyleSheet(
-        QStringLiteral("background:transparent;border:none;color:%1;").arg(css(chrome::white(0.88))));
+    urlField_->setStyleSheet(QStringLiteral("background:transparent;border:none;"));
+    theme::setPaletteInk(urlField_, QPalette::Text, UiRole::text);
+    theme::setPaletteInk(urlField_, QPalette::PlaceholderText, UiRole::secondaryText);
     urlBg_->hide();
-    tabSwitcherBtn_ = textButton(QStringLiteral("⊞"), chrome::systemFont(11), chrome::white(0.45), this);
+    tabSwitcherBtn_ = textButton(QStringLiteral("⊞"), chrome::systemFont(11), UiRole::icon, this);
     tabSwitcherBtn_->setToolTip(loc("tooltipSwitchTab"));
     tabSwitcherBtn_->hide();
-    hotReloadBtn_ = textButton(QStringLiteral("⟳"), chrome::systemFont(12), chrome::white(0.45), this);
+    hotReloadBtn_ = textButton(QStringLiteral("⟳"), chrome::systemFont(12), UiRole::icon, this);
     hotReloadBtn_->setToolTip(loc("tooltipHotReload"));
     hotReloadBtn_->hide();
 
@@ -174,9 +176,9 @@ void WebPickerSidebarView::setupUI() {
     pickListView_ = new PickListView(*picks_, this);
 
     watchRow_ = new QWidget(this);
-    watchFolderBtn_ = textButton(QStringLiteral("📁"), chrome::systemFont(11), chrome::white(0.8), watchRow_);
+    watchFolderBtn_ = textButton(QStringLiteral("📁"), chrome::systemFont(11), UiRole::text, watchRow_);
     watchFolderBtn_->setToolTip(loc("tooltipWatchFolder"));
-    watchStatusLabel_ = textLabel(QString(), chrome::monoFont(8.5), tealAlpha(0.7), watchRow_);
+    watchStatusLabel_ = textLabel(QString(), chrome::monoFont(8.5), teal, watchRow_);
     watchRow_->hide();
 
     suggestBox_ = box(this);
@@ -187,9 +189,7 @@ void WebPickerSidebarView::setupUI() {
     consoleView_ = new ScriptConsoleView(*console_, this);
     QObject::connect(replBtn_, &QPushButton::clicked, consoleView_, &ScriptConsoleView::toggle);
     QObject::connect(consoleView_, &ScriptConsoleView::expandedChanged, this, [this](bool expanded) {
-        replBtn_->setStyleSheet(
-            QStringLiteral("QPushButton{border:none;background:transparent;padding:0;color:%1;}")
-                .arg(css(expanded ? WebPickerSidebarView::teal() : chrome::white(0.35))));
+        setTint(replBtn_, expanded ? WebPickerSidebarView::tealInk() : theme::Ink(UiRole::secondaryText));
     });
     QObject::connect(consoleView_, &ScriptConsoleView::heightChanged, this,
                      &WebPickerSidebarView::layoutContents);
@@ -270,11 +270,14 @@ void WebPickerSidebarView::softDisconnect() {
 }
 
 void WebPickerSidebarView::styleTealButton(QPushButton* button, bool enabled) {
-    button->setStyleSheet(
-        QStringLiteral(
-            "QPushButton{border-radius:5px;background:%1;border:1px solid %2;color:%3;padding:4px;}")
-            .arg(css(tealAlpha(enabled ? 0.15 : 0.06)), css(tealAlpha(enabled ? 0.4 : 0.15)),
-                 css(tealAlpha(enabled ? 1.0 : 0.4))));
+    // Enabled: teal text and outline on a teal tint; disabled, the same faded (asked no contrast).
+    theme::setThemedStyleSheet(button, [enabled] {
+        return QStringLiteral(
+                   "QPushButton{border-radius:5px;background:%1;border:1px solid %2;color:%3;padding:4px;}")
+            .arg(css(tealAlpha(enabled ? 0.12 : 0.06)), css(tealAlpha(enabled ? 1.0 : 0.3)),
+                 css(tealAlpha(enabled ? 1.0 : 0.4)));
+    });
+    theme::declareSurface(button, tealAlpha(enabled ? 0.12 : 0.06));
     chrome::setWidgetAlpha(button, enabled ? 1.0 : 0.5);
 }
 
@@ -337,7 +340,7 @@ void WebPickerSidebarView::showDisconnectedState() {
 
 void WebPickerSidebarView::showConnectingState(const LocText& text) {
     showDebugPort();
-    statusDot_->setColor(chrome::systemOrange());
+    statusDot_->setColor(UiRole::orange);
     setStatus(text);
     pickBtn_->hide();
     disconnectBtn_->hide();
@@ -355,7 +358,7 @@ void WebPickerSidebarView::showConnectingState(const LocText& text) {
 
 void WebPickerSidebarView::showConnectedState(const QString& hostname, bool navigating) {
     showDebugPort();
-    statusDot_->setColor(navigating ? chrome::systemOrange() : teal());
+    statusDot_->setColor(navigating ? theme::Ink(UiRole::orange) : tealInk());
     // The page's address when it has no host name (a data: or file: page): the page's own text.
     setStatus(navigating           ? LocText(Loc::navigateTo)
               : hostname.isEmpty() ? LocText(Loc::verbunden)
@@ -430,8 +433,8 @@ bool WebPickerSidebarView::eventFilter(QObject* watched, QEvent* event) {
         // Late enough for a click on a suggestion to land first.
         QTimer::singleShot(kSuggestionsHideDelayMs, this, [this] { hideSuggestions(); });
     } else if (watched == disconnectBtn_) {
-        if (event->type() == QEvent::Enter) setTint(disconnectBtn_, chrome::rgb(0.9, 0.35, 0.35));
-        if (event->type() == QEvent::Leave) setTint(disconnectBtn_, chrome::white(0.5));
+        if (event->type() == QEvent::Enter) setTint(disconnectBtn_, UiRole::red);
+        if (event->type() == QEvent::Leave) setTint(disconnectBtn_, UiRole::secondaryText);
     } else if (event->type() == QEvent::MouseButtonRelease) {
         if (watched == debugLink1_) connection_->openInspector();
         if (watched == debugLink2_) openDebugJSON();

@@ -4,6 +4,8 @@
 
 #include <QColor>
 #include <QString>
+#include "theme/UiColors.h"
+
 #include <QWidget>
 #include <functional>
 
@@ -34,7 +36,8 @@ public:
     ~WebPickerSidebarView() override;
 
     // The picker's accent.
-    static QColor teal();
+    static QColor teal() { return tealInk().color(); }
+    static theme::Ink tealInk() { return UiRole::teal; }
 
     // Set by the controller.
     std::function<void()> onClose;

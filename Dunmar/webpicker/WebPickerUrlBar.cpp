@@ -11,6 +11,8 @@
 #include "webpicker/WebPickerConnection.h"
 #include "webpicker/WebPickerSidebarView.h"
 
+#include "theme/WidgetInks.h"
+
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -24,16 +26,17 @@ constexpr int kSuggestionRowHeight = 22;
 constexpr int kTabRowHeight = 24;
 constexpr int kTabListTimeoutMs = 3000;
 
-QPushButton* rowButton(const QString& title, const QFont& font, const QColor& tint, QWidget* parent) {
+QPushButton* rowButton(const QString& title, const QFont& font, const theme::Ink& tint, QWidget* parent) {
     auto* button = new QPushButton(parent);
     button->setFont(font);
     button->setFlat(true);
     button->setFocusPolicy(Qt::NoFocus);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(
-        QStringLiteral(
-            "QPushButton{border:none;background:transparent;padding:0 2px;text-align:left;color:%1;}")
-            .arg(css(tint)));
+    theme::setThemedStyleSheet(button, [tint] {
+        return QStringLiteral(
+                   "QPushButton{border:none;background:transparent;padding:0 2px;text-align:left;color:%1;}")
+            .arg(css(tint));
+    });
     button->setProperty("fullTitle", title);
     return button;
 }
@@ -83,7 +86,7 @@ void WebPickerSidebarView::updateSuggestions(const QString& query) {
     const int width = std::max(0, urlBg_->width() - 8);
     for (int k = 0; k < candidates.size(); ++k) {
         const QString url = candidates[k];
-        QPushButton* row = rowButton(url, chrome::monoFont(9.5), chrome::white(0.72), suggestBox_);
+        QPushButton* row = rowButton(url, chrome::monoFont(9.5), UiRole::text, suggestBox_);
         row->setText(plaintext::menuText(row->fontMetrics().elidedText(
             plaintext::visibleEscapes(url), Qt::ElideMiddle, std::max(0, width - 6))));
         row->setObjectName(url);
@@ -131,7 +134,7 @@ void WebPickerSidebarView::showTabRows(std::vector<devtools::ListedPage> pages) 
         const bool current = currentTarget && page.id == *currentTarget;
         const QString title = (current ? QStringLiteral("▶ ") : QStringLiteral("   ")) + label;
         QPushButton* row = rowButton(title, chrome::monoFont(9, current ? QFont::DemiBold : QFont::Normal),
-                                     current ? teal() : chrome::white(0.72), tabBox_);
+                                     current ? tealInk() : theme::Ink(UiRole::text), tabBox_);
         row->setText(plaintext::menuText(row->fontMetrics().elidedText(
             plaintext::visibleEscapes(title), Qt::ElideRight, std::max(0, width - 4))));
         row->setToolTip(plaintext::toolTip(page.url));

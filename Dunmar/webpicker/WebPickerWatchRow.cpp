@@ -25,7 +25,7 @@ constexpr int kHideMs = 120;
 
 void WebPickerSidebarView::bindHotReload() {
     QObject::connect(hotReload_, &WebPickerHotReload::enabledChanged, this, [this](bool enabled) {
-        sidebarstyle::setTint(hotReloadBtn_, enabled ? teal() : chrome::white(0.45));
+        sidebarstyle::setTint(hotReloadBtn_, enabled ? tealInk() : theme::Ink(UiRole::icon));
     });
     QObject::connect(
         hotReload_, &WebPickerHotReload::statusChanged, watchStatusLabel_,

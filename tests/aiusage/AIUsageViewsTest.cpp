@@ -1,4 +1,5 @@
-// The footer badge, the popover and the popover's opening and closing, offscreen.
+// The footer badge, the popover and the popover's opening and closing, offscreen, and both in every
+// colour theme.
 #include "aiusage/AIUsageBadge.h"
 #include "aiusage/AIUsageLevel.h"
 #include "aiusage/AIUsageManager.h"
@@ -8,6 +9,7 @@
 #include "localisation/Loc.h"
 #include "platform/Defaults.h"
 #include "support/Artifacts.h"
+#include "support/ThemeContrast.h"
 #include "support/HostileText.h"
 #include "support/Waits.h"
 
@@ -50,6 +52,37 @@ private:
     QByteArray saved_;
 };
 
+// The badges at every level and three popovers, over the window of the active theme.
+std::unique_ptr<QWidget> badgesAndPopovers() {
+    auto host = themetest::makeHost(4 * 96 + 8 + 480, 320);
+    const std::optional<AIUsageData> states[] = {withFiveHour(12), withFiveHour(64.2), withFiveHour(91),
+                                                 std::nullopt};
+    for (int i = 0; i < 4; ++i) {
+        auto* badge = new AIUsageBadge(host.get());
+        badge->update(states[i]);
+        badge->setGeometry(8 + 96 * i, 6, badge->sizeHint().width(), 22);
+        badge->show();
+    }
+    // Times a fixed way from one moment, so that every build writes the same texts.
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    AIUsageData data;
+    data.fiveHour = AIUsageCategory{42, now.addSecs(2 * 3600 + 600)};
+    data.sevenDay = AIUsageCategory{67, now.addDays(3)};
+    data.sevenDayOpus = AIUsageCategory{88, now.addDays(3)};
+    data.fetchedAt = now.addSecs(-40);
+    auto* withData = new AIUsagePopover(host.get());
+    withData->setGeometry(4 * 96 + 16, 0, AIUsagePopover::kWidth, 300);
+    withData->update(data, 200);
+    withData->show();
+    for (int status : {401, 429}) {
+        auto* noData = new AIUsagePopover(host.get());
+        noData->setGeometry(8 + 150 * (status == 429), 60, AIUsagePopover::kWidth, 300);
+        noData->update(std::nullopt, status);
+        noData->show();
+    }
+    return host;
+}
+
 } // namespace
 
 TEST(UsageBadge, ShowsTheFiveHourWindowInItsLevelColour) {
@@ -58,20 +91,20 @@ TEST(UsageBadge, ShowsTheFiveHourWindowInItsLevelColour) {
     const struct {
         double utilization;
         const char* text;
-        QColor colour;
+        theme::Ink colour;
     } cases[] = {
-        {79.9, "AI 79%", chrome::systemOrange()},  {80.0, "AI 80%", chrome::systemRed()},
-        {49.99, "AI 49%", aiusage::levelColor(0)}, {50, "AI 50%", chrome::systemOrange()},
-        {130, "AI 130%", chrome::systemRed()},
+        {79.9, "AI 79%", UiRole::orange},         {80.0, "AI 80%", UiRole::red},
+        {49.99, "AI 49%", aiusage::levelColor(0)}, {50, "AI 50%", UiRole::orange},
+        {130, "AI 130%", UiRole::red},
     };
     for (const auto& c : cases) {
         badge.update(withFiveHour(c.utilization));
         EXPECT_EQ(badge.text(), c.text);
-        EXPECT_EQ(badge.dotColor(), c.colour) << c.text;
-        EXPECT_EQ(badge.textColor(), chrome::withAlpha(c.colour, 0.85)) << c.text;
+        EXPECT_EQ(badge.dotColor(), c.colour.color()) << c.text;
+        EXPECT_EQ(badge.textColor(), c.colour.color()) << c.text;
     }
     EXPECT_EQ(aiusage::levelColor(49.99), aiusage::levelColor(0));
-    EXPECT_NE(aiusage::levelColor(0), chrome::systemOrange());
+    EXPECT_NE(aiusage::levelColor(0), theme::Ink(UiRole::orange));
 
     // Without the five-hour window: grey, whatever else there is; the last percentage stays.
     AIUsageData noFiveHour;
@@ -80,8 +113,8 @@ TEST(UsageBadge, ShowsTheFiveHourWindowInItsLevelColour) {
          {std::optional<AIUsageData>(noFiveHour), std::optional<AIUsageData>()}) {
         badge.update(data);
         EXPECT_EQ(badge.text(), QString::fromUtf8("AI —"));
-        EXPECT_EQ(badge.dotColor(), chrome::white(0.4));
-        EXPECT_EQ(badge.textColor(), chrome::white(0.4, 0.85));
+        EXPECT_EQ(badge.dotColor(), theme::color(UiRole::icon));
+        EXPECT_EQ(badge.textColor(), theme::color(UiRole::secondaryText));
     }
     EXPECT_DOUBLE_EQ(badge.utilization(), 130);
     EXPECT_EQ(badge.sizeHint(), QSize(AIUsageBadge::kMinWidth, 22))
@@ -276,6 +309,16 @@ TEST(UsagePopover, ArtifactBadgesAndPopover) {
     back.show();
     testsupport::snapshot(&back).save(testsupport::artifactsDir() + "/usage-popover.png");
     EXPECT_EQ(withData->height(), 30 + 34 + 3 * 48 + 24);
+}
+
+TEST(UsageThemes, ThemeContrastOfBadgesAndPopovers) {
+    // The popover's ages and reset times are taken from the clock: its pictures are not compared.
+    themetest::expectReadableInEveryTheme(QStringLiteral("usage"), badgesAndPopovers,
+                                          themetest::Check::contrastOnly);
+}
+
+TEST(UsageThemes, ArtifactUsageInEveryTheme) {
+    themetest::saveEveryTheme(QStringLiteral("usage"), badgesAndPopovers);
 }
 
 // The usage service's answer is text from outside. The popover shows only what it parsed from it

@@ -162,11 +162,11 @@ TEST(HeaderBar, MicrophoneShowsTheDictationState) {
     const QColor normal = internals(h).micButton()->normalColor();
     for (const Case& c :
          {Case{DictationState::idle(), "mic", normal}, Case{DictationState::of(K::requesting), "mic", normal},
-          Case{DictationState::of(K::starting), "mic.fill", chrome::systemRed()},
-          Case{DictationState::of(K::listening), "mic.fill", chrome::systemRed()},
-          Case{DictationState::of(K::transcribing), "mic.fill", chrome::systemRed()},
+          Case{DictationState::of(K::starting), "mic.fill", theme::color(UiRole::red)},
+          Case{DictationState::of(K::listening), "mic.fill", theme::color(UiRole::red)},
+          Case{DictationState::of(K::transcribing), "mic.fill", theme::color(UiRole::red)},
           Case{DictationState::of(K::stopping), "mic", normal},
-          Case{DictationState::error("no microphone"), "mic.slash", chrome::systemOrange()}}) {
+          Case{DictationState::error("no microphone"), "mic.slash", theme::color(UiRole::orange)}}) {
         h.updateMicButton(c.state);
         EXPECT_EQ(internals(h).micButton()->symbolName(), QLatin1String(c.symbol));
         EXPECT_EQ(internals(h).micButton()->tint(), c.tint);

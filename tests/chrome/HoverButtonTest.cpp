@@ -16,13 +16,16 @@ using namespace chrometest;
 
 namespace {
 
-const QColor kNormal = chrome::clear();
-const QColor kHover = chrome::rgb(0.3, 0.55, 1.0, 0.12);
-const QColor kPress = chrome::rgb(0.3, 0.55, 1.0, 0.25);
+const theme::Ink kNormalInk = UiRole::clear;
+const theme::Ink kHoverInk(UiRole::accent, 0.12);
+const theme::Ink kPressInk(UiRole::accent, 0.25);
+const QColor kNormal = kNormalInk.color();
+const QColor kHover = kHoverInk.color();
+const QColor kPress = kPressInk.color();
 
 std::unique_ptr<HoverButton> titleButton() {
-    auto b = std::make_unique<HoverButton>(QStringLiteral("GIT"), 9, QFont::Bold, chrome::white(0.5),
-                                           chrome::rgb(0.95, 0.55, 0.25), kNormal, kHover, kPress, 4);
+    auto b = std::make_unique<HoverButton>(QStringLiteral("GIT"), 9, QFont::Bold, UiRole::secondaryText,
+                                           UiRole::orange, kNormalInk, kHoverInk, kPressInk, 4);
     b->setGeometry(0, 0, 30, 20);
     b->show();
     return b;
@@ -98,8 +101,8 @@ TEST(HoverButton, TitleButtonDoesNotGrowButSymbolButtonSpringsTo112) {
     enter(title.get());
     EXPECT_DOUBLE_EQ(title->scaleTarget(), 1.0);
 
-    SymbolHoverButton symbol(QStringLiteral("folder"), 11, chrome::white(0.5), chrome::rgb(0.35, 0.65, 1.0),
-                             kNormal, kHover, kPress, 4);
+    SymbolHoverButton symbol(QStringLiteral("folder"), 11, UiRole::icon, UiRole::accent, kNormalInk, kHoverInk,
+                             kPressInk, 4);
     symbol.setGeometry(0, 0, 26, 20);
     symbol.show();
     enter(&symbol);
@@ -123,11 +126,11 @@ TEST(HoverButton, TitleButtonDoesNotGrowButSymbolButtonSpringsTo112) {
 }
 
 TEST(SymbolHoverButton, SymbolsTintAndUnknownNamesShowNothing) {
-    SymbolHoverButton b(QStringLiteral("mic"), 11, chrome::white(0.5), chrome::rgb(0.55, 0.75, 1.0), kNormal,
-                        kHover, kPress, 4);
+    SymbolHoverButton b(QStringLiteral("mic"), 11, UiRole::icon, UiRole::blue, kNormalInk, kHoverInk,
+                        kPressInk, 4);
     EXPECT_TRUE(b.hasImage());
-    b.setSymbol(QStringLiteral("mic.fill"), chrome::systemRed());
-    EXPECT_EQ(b.tint(), chrome::systemRed());
+    b.setSymbol(QStringLiteral("mic.fill"), theme::Ink(UiRole::red));
+    EXPECT_EQ(b.tint(), theme::color(UiRole::red));
     b.setSymbol(QStringLiteral("mic"));
     EXPECT_EQ(b.tint(), b.normalColor());
     b.setSymbol(QStringLiteral("no.such.symbol"));
@@ -169,32 +172,31 @@ TEST(SymbolImage, EveryShippedSymbolRendersInItsTint) {
 
 TEST(BadgeButton, KeysAndLabelFaces) {
     BadgeButton plain(QStringLiteral("⌘⇧"), QStringLiteral("D"));
-    // No accent: blue keys at 0.6 and a blue label at 0.85.
-    const QColor blue = chrome::rgb(0.4, 0.65, 1.0);
+    // No accent: keys and label in the theme's accent.
     ASSERT_EQ(plain.keyRuns().size(), 2);
-    EXPECT_EQ(plain.keyRuns()[0].color, chrome::withAlpha(blue, 0.6));
-    EXPECT_EQ(plain.labelRun().color, chrome::withAlpha(blue, 0.85));
+    EXPECT_EQ(plain.keyRuns()[0].color, theme::color(UiRole::accent));
+    EXPECT_EQ(plain.labelRun().color, theme::color(UiRole::accent));
     // Command at 13, Shift at 12 raised by one.
     EXPECT_EQ(plain.keyRuns()[0].font, chrome::systemFont(13));
     EXPECT_EQ(plain.keyRuns()[1].font, chrome::systemFont(12));
     EXPECT_DOUBLE_EQ(plain.keyRuns()[1].baselineShift, 1.0);
     // A letter label is monospaced bold 10; a symbol label the proportional face at 13.5.
     EXPECT_EQ(plain.labelRun().font, chrome::monoFont(10, QFont::Bold));
-    BadgeButton tab(QStringLiteral("⌥"), QStringLiteral("⇥"), chrome::rgb(0.5, 0.85, 0.5));
+    BadgeButton tab(QStringLiteral("⌥"), QStringLiteral("⇥"), theme::Ink(UiRole::green));
     EXPECT_EQ(tab.labelRun().font, chrome::systemFont(13.5, QFont::Medium));
     EXPECT_EQ(tab.keyRuns()[0].font, chrome::systemFont(11));
     EXPECT_EQ(tab.sizeHint().height(), 22);
 
-    // Hover brightens the border; the whole badge grows and keeps room for it.
+    // Hover strengthens the border; the whole badge grows and keeps room for it.
     plain.setHoverScale(1.08);
     plain.setFrame(QRect(10, 11, 30, 22));
     plain.show();
     EXPECT_EQ(plain.frame(), QRect(10, 11, 30, 22));
     enter(&plain);
-    EXPECT_EQ(plain.borderColor(), chrome::white(1.0, 0.2));
+    EXPECT_EQ(plain.borderColor(), theme::color(UiRole::outline));
     EXPECT_DOUBLE_EQ(plain.scaleTarget(), 1.08);
     leave(&plain);
-    EXPECT_EQ(plain.borderColor(), chrome::white(1.0, 0.08));
+    EXPECT_EQ(plain.borderColor(), theme::color(UiRole::separator));
 }
 
 TEST(TabCloseButton, FadesWhilePressedAndClicksOnlyInside) {

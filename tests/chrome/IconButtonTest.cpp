@@ -11,7 +11,7 @@
 using namespace chrometest;
 
 TEST(ShellButton, ReleaseOutsideDoesNotClickAndHoverLookOutlastsDeactivation) {
-    const QColor accent = chrome::rgb(0.45, 0.78, 0.45);
+    const theme::Ink accent = UiRole::green;
     ShellButton b(QStringLiteral("⌘ 2 bash"), accent);
     b.setGeometry(0, 0, 70, 24);
     b.show();
@@ -19,7 +19,7 @@ TEST(ShellButton, ReleaseOutsideDoesNotClickAndHoverLookOutlastsDeactivation) {
     b.onClick = [&] { ++clicks; };
 
     press(&b, {30, 12});
-    EXPECT_EQ(b.backgroundTarget(), chrome::withAlpha(accent, 0.18));
+    EXPECT_EQ(b.backgroundTarget(), accent.faded(0.18).color());
     release(&b, {100, 12});
     EXPECT_EQ(clicks, 0);
     EXPECT_EQ(b.backgroundTarget(), chrome::clear());
@@ -27,7 +27,7 @@ TEST(ShellButton, ReleaseOutsideDoesNotClickAndHoverLookOutlastsDeactivation) {
     // Active, then deactivated under the pointer: the hover look stays until the pointer leaves.
     b.setActive(true);
     EXPECT_EQ(b.titleLook(), ShellButton::TitleLook::active);
-    EXPECT_EQ(b.backgroundTarget(), chrome::withAlpha(accent, 0.12));
+    EXPECT_EQ(b.backgroundTarget(), accent.faded(0.12).color());
     enter(&b);
     b.setActive(false);
     EXPECT_FALSE(b.isActiveShell());
@@ -43,7 +43,7 @@ TEST(ShellButton, ReleaseOutsideDoesNotClickAndHoverLookOutlastsDeactivation) {
 }
 
 TEST(ShellButton, CommandGlyphIsLargerAndLowered) {
-    const TextRuns runs = ShellButton::styledTitle(QStringLiteral("⌘ 1 zsh"), Qt::white, QFont::Normal);
+    const TextRuns runs = ShellButton::styledTitle(QStringLiteral("⌘ 1 zsh"), UiRole::text, QFont::Normal);
     ASSERT_EQ(runs.size(), 2);
     EXPECT_EQ(runs[0].text, QStringLiteral("⌘"));
     EXPECT_EQ(runs[0].font, chrome::systemFont(13));

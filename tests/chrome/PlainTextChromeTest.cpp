@@ -67,8 +67,8 @@ TEST(PlainTextChrome, AQuestionDrawsItsTitleAndMessageAsText) {
 TEST(PlainTextChrome, AnElidedNameIsPlainAndEndsInAnEllipsis) {
     for (const auto& [name, raw] : hostileTexts()) {
         SCOPED_TRACE(name);
-        chrome::ElidedLabel hostile(raw, QFont(), Qt::white);
-        chrome::ElidedLabel escaped(visibleEscapes(raw), QFont(), Qt::white);
+        chrome::ElidedLabel hostile(raw, QFont(), UiRole::text);
+        chrome::ElidedLabel escaped(visibleEscapes(raw), QFont(), UiRole::text);
         for (chrome::ElidedLabel* label : {&hostile, &escaped}) {
             label->resize(120, label->sizeHint().height());
             label->show();
@@ -79,7 +79,7 @@ TEST(PlainTextChrome, AnElidedNameIsPlainAndEndsInAnEllipsis) {
         EXPECT_EQ(drawn(&hostile), drawn(&escaped));
     }
     chrome::ElidedLabel branch(QStringLiteral("feature/a-very-long-branch-name-that-does-not-fit"), QFont(),
-                               Qt::white);
+                               UiRole::text);
     branch.resize(120, branch.sizeHint().height());
     EXPECT_TRUE(branch.shownText().endsWith(QChar(0x2026))) << branch.shownText().toStdString();
     EXPECT_LE(branch.fontMetrics().horizontalAdvance(branch.shownText()), 120);

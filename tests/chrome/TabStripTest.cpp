@@ -72,7 +72,7 @@ TEST(TabStrip, MissingValuesFallBackAndCloseButtonsNeedTwoTabs) {
     s.header->updateTabs(1, 0, {}, {}, {});
     ASSERT_EQ(s.tabs().size(), 1);
     EXPECT_EQ(s.tabs()[0]->title(), QStringLiteral("~"));
-    EXPECT_EQ(s.tabs()[0]->tabColor(), chrome::white(0.5));
+    EXPECT_EQ(s.tabs()[0]->tabColor(), theme::color(UiRole::icon));
     EXPECT_EQ(s.tabs()[0]->closeButton(), nullptr);
     s.header->updateTabs(2, 0, {QStringLiteral("one")}, {}, {});
     for (TabItemView* t : s.tabs()) EXPECT_NE(t->closeButton(), nullptr);
@@ -256,12 +256,12 @@ TEST(TabStrip, HoverShowsCloseAndScrollsALongTitle) {
     finishAnimations(longTab->closeButton());
     EXPECT_DOUBLE_EQ(longTab->closeButton()->alpha(), 1.0);
     EXPECT_TRUE(longTab->isMarqueeRunning());
-    EXPECT_EQ(longTab->titleColor(), chrome::white(0.78));
+    EXPECT_EQ(longTab->titleColor(), theme::color(UiRole::text));
     EXPECT_LT(longTab->bellDotOpacity(), 1.01);
     leave(longTab);
     EXPECT_FALSE(longTab->isMarqueeRunning());
     EXPECT_DOUBLE_EQ(longTab->marqueeOffset(), 0.0);
-    EXPECT_EQ(longTab->titleColor(), chrome::white(0.48));
+    EXPECT_EQ(longTab->titleColor(), theme::color(UiRole::secondaryText));
     // The clip leaves room for the bell dot and the close button.
     EXPECT_EQ(longTab->titleClipRect(), QRectF(17, 1, 160 - 17 - 26, 22));
 }

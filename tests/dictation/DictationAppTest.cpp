@@ -4,6 +4,7 @@
 #include "SpeechFixtures.h"
 #include "app/AppTestSupport.h"
 #include "app/dictation/DictationServiceAdapter.h"
+#include "chrome/AlertSheetView.h"
 #include "chrome/HeaderBarView.h"
 #include "chrome/SymbolHoverButton.h"
 #include "dictation/DictationManager.h"
@@ -12,7 +13,9 @@
 #include "support/Artifacts.h"
 #include "support/HeaderBarViewTestAccess.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QMessageBox>
 #include <QPainter>
 #include <QTest>
 
@@ -29,7 +32,7 @@ protected:
     }
 
     // The launched controller with dictation from the WAV file and the command grammar.
-    void launchWithSpokenFile() {
+    void launchWithSpokenFile(const QString& source = {}) {
         launch();
         // The window comes up a moment after the launch, at its own size.
         ASSERT_TRUE(QTest::qWaitFor([&] { return app->window()->isVisible(); }, 10000));
@@ -37,7 +40,8 @@ protected:
         DictationParts parts;
         parts.backend = std::make_unique<PocketSphinxBackend>(PocketSphinxBackend::Config{
             QStringLiteral("/usr/share/pocketsphinx/model/en-us"), speechfixtures::commandGrammar()});
-        parts.audio = std::make_unique<WavFileAudioSource>(wav, WavFileAudioSource::Pace::asFastAsPossible);
+        parts.audio = std::make_unique<WavFileAudioSource>(source.isEmpty() ? wav : source,
+                                                           WavFileAudioSource::Pace::asFastAsPossible);
         app->services().dictation = makeDictationService(
             *defaults, app->workspace(), internals(*app).headerView(), app->window(), std::move(parts));
         manager = app->services().dictation->manager();
@@ -119,6 +123,52 @@ TEST_F(DictationAppTest, EditorTargetInsertsAtTheSelectionOnceAHiddenWindowIsBac
     EXPECT_EQ(editor->text(), QStringLiteral("please DELETE now"));
     app->window()->show();
     EXPECT_EQ(editor->text(), QStringLiteral("please list all files now"));
+}
+
+// The sheet over the window, if one is up.
+AlertSheetView* sheetIn(QWidget* content) {
+    const auto sheets = content->findChildren<AlertSheetView*>();
+    return sheets.isEmpty() ? nullptr : sheets.last();
+}
+
+bool anyMessageBox() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<QMessageBox*>(w)) return true;
+    return false;
+}
+
+TEST_F(DictationAppTest, WithoutAMicrophoneASheetSaysSoAndOffersTheSoundSettings) {
+    // A source that cannot be opened stands for a machine without a microphone.
+    launchWithSpokenFile(QStringLiteral("/nonexistent/microphone.wav"));
+    clickMic();
+    AlertSheetView* sheet = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (sheet = sheetIn(app->contentView())) != nullptr; }, 10000));
+    EXPECT_EQ(sheet->title().toLower(), QStringLiteral("no microphone found"));
+    EXPECT_TRUE(sheet->message().contains(QStringLiteral("no microphone"))) << sheet->message().toStdString();
+    EXPECT_FALSE(sheet->title().contains(QStringLiteral("Permission")));
+    EXPECT_FALSE(anyMessageBox()) << "the alert is the window's own sheet, not a message box";
+    EXPECT_TRUE(sheet->bindsKeys()) << "Escape cancels it";
+    QStringList answers;
+    for (QWidget* button : sheet->answerButtons()) answers << button->accessibleName();
+    EXPECT_TRUE(answers.contains(QStringLiteral("Cancel"))) << answers.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(manager->state().kind, Kind::error);
+}
+
+TEST_F(DictationAppTest, TheFirstRecordingsTipIsASheetThatLeavesTheKeyboardAlone) {
+    launchWithSpokenFile();
+    defaults->setValue(QStringLiteral("dictationFnConflictShown"), false);
+    clickMic();
+    AlertSheetView* sheet = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (sheet = sheetIn(app->contentView())) != nullptr; }, 10000));
+    EXPECT_EQ(sheet->title(), QStringLiteral("Tip: Push to Talk"));
+    EXPECT_TRUE(sheet->message().contains(QStringLiteral("Right Ctrl"))) << sheet->message().toStdString();
+    EXPECT_FALSE(anyMessageBox());
+    EXPECT_FALSE(sheet->bindsKeys()) << "the session records on; the keys stay with the pane";
+    QWidget* focus = QApplication::focusWidget();
+    EXPECT_FALSE(focus == sheet || (focus && sheet->isAncestorOf(focus))) << "the sheet does not take the keyboard";
+    sheet->choose(0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheetIn(app->contentView()) == nullptr; }, 5000));
+    clickMic();
 }
 
 TEST_F(DictationAppTest, ArtifactMicrophoneButtonStates) {

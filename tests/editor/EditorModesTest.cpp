@@ -5,6 +5,7 @@
 #include "editor/LineGutterView.h"
 #include "localisation/Loc.h"
 #include "localisation/LocBinding.h"
+#include "theme/UiColors.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -243,7 +244,8 @@ TEST(EditorModes, TheModeBarNamesTheModeAndTakesItsRoom) {
     EXPECT_EQ(view.modes().bar()->findChild<QLabel*>()->text(), QStringLiteral("── NORMAL ──"));
     press(view, "i");
     EXPECT_EQ(view.modes().bar()->findChild<QLabel*>()->text(), QStringLiteral("── INSERT ──"));
-    EXPECT_EQ(view.modes().bar()->findChild<QLabel*>()->palette().color(QPalette::WindowText), QColor::fromRgbF(0.4f, 0.9f, 0.5f));
+    EXPECT_EQ(view.modes().bar()->findChild<QLabel*>()->palette().color(QPalette::WindowText),
+              theme::color(UiRole::green));
 
     // Leaving vim keeps its sub-mode; coming back starts in normal.
     view.modes().setInputMode(EditorInputMode::normal);

@@ -36,7 +36,7 @@ TEST(EditorView, ColoursFollowTheBackgroundsBrightness) {
     EXPECT_EQ(view.syntaxStorage()->baseFG(), QColor(20, 20, 20));
     EXPECT_EQ(view.lineGutter()->bgColor(), QColor::fromRgbF(0.88f, 0.88f, 0.88f));
     view.applyColors(QColor(10, 10, 20), QColor(220, 220, 220));
-    EXPECT_EQ(view.lineGutter()->numColor(), QColor::fromRgbF(0.35f, 0.35f, 0.35f));
+    EXPECT_EQ(view.lineGutter()->numColor(), QColor::fromRgbF(0.55f, 0.55f, 0.55f));
 }
 
 TEST(EditorView, TheGutterNumbersLinesNotWrappedRows) {

@@ -184,13 +184,13 @@ TEST(GitFileRows, DiffLinesAreCappedAndColouredByHowTheyBegin) {
 
     struct Case {
         QString line;
-        QColor color;
+        theme::Ink color;
     };
     const Case cases[] = {
-        {"+++ b/a.txt", QColor::fromRgbF(0.5, 0.5, 0.5)}, {"--- a/a.txt", QColor::fromRgbF(0.5, 0.5, 0.5)},
-        {"+added", QColor::fromRgbF(0.4, 0.8, 0.45)},     {"-removed", QColor::fromRgbF(1.0, 0.4, 0.4)},
-        {"@@ -1 +1 @@", QColor::fromRgbF(0.5, 0.7, 1.0)}, {" context", QColor::fromRgbF(0.45, 0.45, 0.45)},
-        {"", QColor::fromRgbF(0.45, 0.45, 0.45)},
+        {"+++ b/a.txt", UiRole::secondaryText}, {"--- a/a.txt", UiRole::secondaryText},
+        {"+added", UiRole::green},             {"-removed", UiRole::red},
+        {"@@ -1 +1 @@", UiRole::blue},         {" context", UiRole::secondaryText},
+        {"", UiRole::secondaryText},
     };
     for (const Case& c : cases) EXPECT_EQ(diffLineColor(c.line), c.color) << c.line.toStdString();
 
@@ -230,7 +230,7 @@ TEST(GitFileRows, TheRowShowsItsIgnoreButtonOnHoverAndOffersIgnoreInItsMenu) {
 
 TEST(GitFileRows, ALabelScrollsOnlyWhenItsTextOverflowsByMoreThanFive) {
     MarqueeLabel label;
-    label.setAttributedText({{"some-rather-long-file-name.txt", QFont(), Qt::white}});
+    label.setAttributedText({{"some-rather-long-file-name.txt", QFont(), UiRole::text}});
     const int textWidth = static_cast<int>(label.textWidth());
     for (const auto& [overflow, scrolls] : {std::pair{4, false}, std::pair{5, false}, std::pair{6, true}}) {
         SCOPED_TRACE(overflow);

@@ -82,7 +82,7 @@ TEST(GitPanelView, CardsHeaderTextsAndColoursFollowTheRepositoryState) {
         QString folder;
         Cards cards;
         QString status;
-        QColor statusColor;
+        theme::Ink statusColor;
         QString badge; // "" for a hidden badge
     };
     const Case cases[] = {
@@ -107,7 +107,7 @@ TEST(GitPanelView, CardsHeaderTextsAndColoursFollowTheRepositoryState) {
         EXPECT_EQ(internals(*panel).projectLabel()->text(), QFileInfo(c.folder).fileName());
         EXPECT_EQ(cardsOf(*panel), c.cards);
         EXPECT_EQ(internals(*panel).statusLabel()->text(), c.status);
-        EXPECT_EQ(colorOf(internals(*panel).statusLabel()), c.statusColor);
+        EXPECT_EQ(colorOf(internals(*panel).statusLabel()), c.statusColor.color());
         EXPECT_EQ(internals(*panel).branchBadge()->isHidden(), c.badge.isEmpty());
         if (!c.badge.isEmpty()) {
             EXPECT_EQ(internals(*panel).branchBadge()->text(), c.badge);
@@ -160,7 +160,7 @@ TEST(GitPanelView, TheCodeHostingCardFollowsTheSignInAndTheSyncLine) {
         SCOPED_TRACE(c.folder.toStdString());
         ASSERT_TRUE(showFolder(*panel, c.folder));
         EXPECT_EQ(internals(*panel).githubSyncLabel()->text(), c.line.text);
-        EXPECT_EQ(colorOf(internals(*panel).githubSyncLabel()), c.line.color);
+        EXPECT_EQ(colorOf(internals(*panel).githubSyncLabel()), c.line.color.color());
         EXPECT_EQ(!internals(*panel).uploadBtn()->isHidden(), c.line.uploadVisible);
         EXPECT_EQ(!internals(*panel).updateBtn()->isHidden(), c.line.updateVisible);
     }

@@ -99,17 +99,17 @@ TEST(PromptThemePicker, ShowsTheStoredNameAndReportsTheCardIndexWithoutWriting) 
 }
 
 TEST(ThemeCardView, LooksFollowChosenBeforeHovered) {
-    ThemeCardView card({{QStringLiteral("Default   ~ %"), QFont(), Qt::white}});
+    ThemeCardView card({{QStringLiteral("Default   ~ %"), QFont(), Qt::white, 0, UiRole::text}});
     card.resize(200, 16);
     card.updateLook(false);
     EXPECT_EQ(card.backgroundTarget(), chrome::clear());
     EXPECT_EQ(card.borderWidth(), 0.0);
     enter(&card);
-    EXPECT_EQ(card.backgroundTarget(), chrome::white(1.0, 0.06));
+    EXPECT_EQ(card.backgroundTarget(), theme::color(UiRole::controlHover));
     EXPECT_EQ(card.borderWidth(), 0.5);
     card.isChosen = true;
     card.updateLook(false);
-    EXPECT_EQ(card.backgroundTarget(), chrome::white(1.0, 0.08));
+    EXPECT_EQ(card.backgroundTarget(), theme::color(UiRole::accent, 0.12));
     EXPECT_EQ(card.borderWidth(), 1.0);
-    EXPECT_EQ(card.borderColor(), chrome::rgb(0.4, 0.7, 1.0, 0.4));
+    EXPECT_EQ(card.borderColor(), theme::color(UiRole::accent));
 }

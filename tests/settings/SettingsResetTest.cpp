@@ -38,8 +38,9 @@ TEST(ResetRow, AtDefaultsTheRowIsGreyAndDoesNothing) {
     p.build();
     ASSERT_TRUE(p.row());
     EXPECT_TRUE(p.row()->isDisabled());
-    EXPECT_EQ(p.row()->background(), ResetRowView::disabledBg());
-    EXPECT_EQ(settingsui::labelColor(internals(*p.panel).resetLabel()), chrome::white(0.35, 0.4));
+    EXPECT_EQ(p.row()->background(), ResetRowView::disabledBg().color());
+    EXPECT_EQ(settingsui::labelColor(internals(*p.panel).resetLabel()), theme::color(UiRole::disabledText));
+    EXPECT_FALSE(internals(*p.panel).resetLabel()->isEnabled());
     click(p.row());
     EXPECT_EQ(internals(*p.panel).confirmView(), nullptr);
 
@@ -47,8 +48,9 @@ TEST(ResetRow, AtDefaultsTheRowIsGreyAndDoesNothing) {
     p.env.defaults->setValue("windowX", 40.0);
     p.panel->updateResetButtonState();
     EXPECT_FALSE(p.row()->isDisabled());
-    EXPECT_EQ(p.row()->background(), ResetRowView::normalBg());
-    EXPECT_EQ(settingsui::labelColor(internals(*p.panel).resetLabel()), chrome::rgb(0.9, 0.35, 0.35, 0.8));
+    EXPECT_EQ(p.row()->background(), ResetRowView::normalBg().color());
+    EXPECT_EQ(settingsui::labelColor(internals(*p.panel).resetLabel()), theme::color(UiRole::red));
+    EXPECT_TRUE(internals(*p.panel).resetLabel()->isEnabled());
 }
 
 TEST(ResetRow, QuestionWithdrawsByItselfAfterFourSecondsReportingNothing) {

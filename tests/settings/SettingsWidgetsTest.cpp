@@ -46,11 +46,11 @@ TEST(ResetRowView, DisabledRowNeitherHoversNorClicks) {
     row.setBackground(ResetRowView::disabledBg());
     enter(&row);
     EXPECT_FALSE(row.isHovered());
-    EXPECT_EQ(row.backgroundTarget(), ResetRowView::disabledBg());
+    EXPECT_EQ(row.backgroundTarget(), ResetRowView::disabledBg().color());
     click(&row);
     EXPECT_EQ(clicks, 0);
     leave(&row);
-    EXPECT_EQ(row.backgroundTarget(), ResetRowView::disabledBg());
+    EXPECT_EQ(row.backgroundTarget(), ResetRowView::disabledBg().color());
 }
 
 TEST(ResetRowView, ReleaseOutsideRestoresWithoutClicking) {
@@ -60,16 +60,16 @@ TEST(ResetRowView, ReleaseOutsideRestoresWithoutClicking) {
     int clicks = 0;
     row.onClick = [&clicks] { ++clicks; };
     enter(&row);
-    EXPECT_EQ(row.backgroundTarget(), ResetRowView::hoverBg());
+    EXPECT_EQ(row.backgroundTarget(), ResetRowView::hoverBg().color());
     press(&row, {20, 10});
-    EXPECT_EQ(row.background(), ResetRowView::pressBg());
+    EXPECT_EQ(row.background(), ResetRowView::pressBg().color());
     release(&row, {20, 60});
     EXPECT_EQ(clicks, 0);
-    EXPECT_EQ(row.background(), ResetRowView::hoverBg());
+    EXPECT_EQ(row.background(), ResetRowView::hoverBg().color());
     click(&row, {20, 10});
     EXPECT_EQ(clicks, 1);
     leave(&row);
-    EXPECT_EQ(row.backgroundTarget(), ResetRowView::normalBg());
+    EXPECT_EQ(row.backgroundTarget(), ResetRowView::normalBg().color());
 }
 
 TEST(SettingsRowView, HoverLightsTheRowAndDimsItsControl) {
@@ -79,12 +79,12 @@ TEST(SettingsRowView, HoverLightsTheRowAndDimsItsControl) {
     row.setHoverControl(control);
     row.show();
     enter(&row);
-    EXPECT_EQ(row.backgroundTarget(), SettingsRowView::hoverBg());
+    EXPECT_EQ(row.backgroundTarget(), SettingsRowView::hoverBg().color());
     finishAnimations(&row);
     EXPECT_NEAR(chrome::widgetAlpha(control), SettingsRowView::kHoveredControlAlpha, 1e-9);
     leave(&row);
     finishAnimations(&row);
-    EXPECT_EQ(row.backgroundTarget(), SettingsRowView::normalBg());
+    EXPECT_EQ(row.backgroundTarget(), SettingsRowView::normalBg().color());
     EXPECT_NEAR(chrome::widgetAlpha(control), 1.0, 1e-9);
 }
 

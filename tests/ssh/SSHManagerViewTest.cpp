@@ -274,7 +274,7 @@ TEST(SSHProfileRowPlainText, NameConnectionAndKeyFileShowAsTheirCharacters) {
     for (const auto& [name, raw] : testsupport::hostileTexts()) {
         SCOPED_TRACE(name);
         const SSHProfile hostile = SSHProfile::make(raw, "u" + raw, "h" + raw, 22, "/keys/k" + raw);
-        SSHProfileRowView row(hostile, 0, QColor(76, 217, 100));
+        SSHProfileRowView row(hostile, 0, UiRole::green);
         row.resize(260, row.height());
         row.show();
         const QString keyName = QFileInfo(QDir::cleanPath(hostile.keyFile)).fileName();
@@ -301,7 +301,7 @@ TEST(SSHRow, HasRoomForItsLines) {
                                                 QStringLiteral("deploy"),
                                                 QStringLiteral("prod.example.internal.company.net"), 2222,
                                                 QStringLiteral("~/.ssh/id_ed25519"));
-    SSHProfileRowView row(profile, 0, QColor(Qt::green));
+    SSHProfileRowView row(profile, 0, theme::Ink(UiRole::green));
     row.resize(260, row.height());
     row.show();
     QCoreApplication::processEvents();

@@ -20,8 +20,8 @@
 
 namespace {
 
-const QColor kGrey(142, 142, 147);
-const QColor kOrange(255, 159, 10);
+const QColor kGrey = theme::color(UiRole::icon);
+const QColor kOrange = theme::color(UiRole::orange);
 
 struct SidebarFixture : ::testing::Test {
     QTemporaryDir dir;

@@ -1,6 +1,8 @@
 #include "app/dictation/DictationServiceAdapter.h"
 
+#include "app/window/ContentView.h"
 #include "app/workspace/Workspace.h"
+#include "chrome/AlertSheetView.h"
 #include "chrome/HeaderBarView.h"
 #include "dictation/DictationHost.h"
 #include "dictation/DictationManager.h"
@@ -14,17 +16,14 @@
 #include "localisation/Loc.h"
 #include "localisation/LocBinding.h"
 #include "platform/Defaults.h"
-#include "platform/DialogFocus.h"
 #include "platform/PushToTalkKeys.h"
 #include "settings/SettingsKeys.h"
 #include "terminalview/SplitContainer.h"
 #include "terminalview/TerminalView.h"
 
 #include <QEvent>
-#include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
-#include <QPushButton>
 #include <QStandardPaths>
 #include <QTextCursor>
 
@@ -84,36 +83,47 @@ public:
         textView->setTextCursor(cursor);
     }
 
+    // Our own sheets over the window, not the desktop's message boxes: they take the theme and stay
+    // inside the window like every other question.
     void showPermissionAlert() override {
+        QWidget* host = sheetHost();
+        if (!host) return;
         const QStringList settings = soundSettingsCommand();
-        auto* box =
-            new QMessageBox(QMessageBox::Warning, qs(Loc::dictPermTitle()), qs(Loc::dictPermMsg()),
-                            QMessageBox::NoButton, window_);
-        box->setAttribute(Qt::WA_DeleteOnClose);
+        QList<AlertSheetView::Answer> answers;
+        AlertSheetView::Answer cancel{Loc::cancel};
+        cancel.isCancel = true;
         if (!settings.isEmpty()) {
-            QPushButton* open =
-                box->addButton(qs(Loc::openSystemSettingsBtn()), QMessageBox::AcceptRole);
-            QObject::connect(open, &QPushButton::clicked, box,
-                             [settings] { QProcess::startDetached(settings.front(), settings.mid(1)); });
+            AlertSheetView::Answer open{Loc::openSystemSettingsBtn, true, [settings] {
+                                            QProcess::startDetached(settings.front(), settings.mid(1));
+                                        }};
+            open.isDefault = true;
+            answers << cancel << open;
+        } else {
+            cancel.isDefault = true;
+            answers << cancel;
         }
-        box->addButton(qs(Loc::cancel()), QMessageBox::RejectRole);
-        returnKeyboardWhenFinished(box);
-        box->open();
+        AlertSheetView::show(host, Loc::dictPermTitle, Loc::dictPermMsg, answers);
     }
 
     void showPushToTalkTip() override {
-        const QString key = pushtotalk::key(defaults_.integer(settings::kDictationPushToTalkKey)).name;
-        auto* box = new QMessageBox(QMessageBox::Information, qs(Loc::dictTipTitle()),
-                                    qs(Loc::dictTipMsg(key.toStdString())), QMessageBox::Ok, window_);
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        // The session goes on recording while the tip is up: it must not take the keyboard from
-        // the pane that will receive the text.
-        box->setWindowModality(Qt::NonModal);
-        box->setAttribute(Qt::WA_ShowWithoutActivating);
-        box->show();
+        QWidget* host = sheetHost();
+        if (!host) return;
+        // The session goes on recording while the tip is up: the tip binds no key, so the keyboard
+        // stays with the pane that will receive the text.
+        const long long key = defaults_.integer(settings::kDictationPushToTalkKey);
+        AlertSheetView::show(
+            host, Loc::dictTipTitle, [key] { return Loc::dictTipMsg(pushToTalkKeyName(key).toStdString()); },
+            {{Loc::ok, true}}, AlertSheetView::Icon::none);
     }
 
 private:
+    // The window's content, where the sheets are shown.
+    QWidget* sheetHost() const {
+        if (!window_) return nullptr;
+        if (auto* content = window_->findChild<ContentView*>()) return content;
+        return window_;
+    }
+
     Defaults& defaults_;
     Workspace& workspace_;
     QPointer<QWidget> window_;

@@ -24,7 +24,9 @@
 #include "settings/SettingsReset.h"
 #include "terminalview/ShellList.h"
 #include "terminalview/TerminalView.h"
+#include "theme/ApplicationStyle.h"
 #include "theme/ThemeColors.h"
+#include "theme/ThemeNotifier.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -64,10 +66,10 @@ std::optional<bool> booleanOf(const QVariant& value) {
     return value.toBool();
 }
 
-// Whether the desktop is light, judged by the lightness of the application palette's window
-// colour: the palette follows the desktop's theme on X11.
+// Whether the desktop is light: its own palette says, which the application style keeps track of
+// under the palette the application sets for its theme.
 bool desktopPaletteIsLight() {
-    return QGuiApplication::palette().color(QPalette::Window).lightnessF() > 0.5;
+    return theme::ThemeNotifier::shared().desktopIsLight();
 }
 
 // Whether the material of a colour-theme choice takes the light appearance: the light theme does,
@@ -108,21 +110,18 @@ void SettingsApplier::attach(ContentView* content, HeaderBarView* header, Footer
 // ---- Launch ----------------------------------------------------------------------------------------
 
 void SettingsApplier::applyAtLaunch() {
+    // Menus, tooltips and Qt's dialogs take the theme's colours from here on.
+    theme::installApplicationStyle();
     setSystemAppearanceIsLight(desktopPaletteIsLight);
     const QPointer<SettingsApplier> self(this);
     setApplyThemeHook([self](const TerminalTheme&, const ThemeEditorColors&) {
         if (!self) return;
         for (EditorView* editor : self->workspace_.tabs().editorViews()) applyEditorTheme(editor);
     });
-    // A desktop switching between light and dark changes the application's palette; a colour theme
-    // that follows the desktop follows it.
-    new EventHook(
-        qApp,
-        [self](QObject* watched, QEvent* event) {
-            if (!self || watched != qApp || event->type() != QEvent::ApplicationPaletteChange) return;
-            if (self->store_.integer(settings::kColorTheme) == 3) self->apply(settings::kColorTheme, 3);
-        },
-        this);
+    // A desktop switching between light and dark: a colour theme that follows the desktop follows it.
+    connect(&theme::ThemeNotifier::shared(), &theme::ThemeNotifier::desktopAppearanceChanged, this, [self] {
+        if (self && self->store_.integer(settings::kColorTheme) == 3) self->apply(settings::kColorTheme, 3);
+    });
 
     const qint64 colorTheme = store_.integer(settings::kColorTheme);
     if (colorTheme != 0) apply(settings::kColorTheme, colorTheme);
@@ -317,6 +316,8 @@ void SettingsApplier::updatePanes(const std::function<void(PaneSettings&)>& chan
 void SettingsApplier::applyColorTheme(qint64 index) {
     applyTheme(themeForColorThemeSetting(index));
     setBackdropMaterial(activeTheme.visualMaterial, lightAppearanceFor(index));
+    // The bars, panels and sheets, and everything Qt draws for us, restyle themselves.
+    theme::setTheme(uiThemeForColorThemeSetting(index));
     setBackdropIntensity(store_.doubleValue(settings::kBlurIntensity));
     updatePanes([](PaneSettings& pane) { pane.palette = activePalette(); });
     for (TerminalView* view : workspace_.tabs().allTerminalViews()) {
@@ -327,10 +328,7 @@ void SettingsApplier::applyColorTheme(qint64 index) {
 
 void SettingsApplier::followDesktopAppearance() {
     if (store_.integer(settings::kColorTheme) != 3) return;
-    applyTheme(resolveSystemTheme());
-    updatePanes([](PaneSettings& pane) { pane.palette = activePalette(); });
-    for (TerminalView* view : workspace_.tabs().allTerminalViews())
-        if (view) view->update();
+    applyColorTheme(3);
 }
 
 void SettingsApplier::setBackdropIntensity(double intensity) {
@@ -339,11 +337,6 @@ void SettingsApplier::setBackdropIntensity(double intensity) {
 
 void SettingsApplier::setBackdropMaterial(VisualMaterial material, bool lightAppearance) {
     if (backdrop_) backdrop_->setMaterial(material, lightAppearance);
-    // The chrome's greys follow the backdrop; everything in the window is drawn again with them.
-    if (chrome::lightAppearance() != lightAppearance) {
-        chrome::setLightAppearance(lightAppearance);
-        if (QWidget* window = window_.borderlessWindow()) window->update();
-    }
 }
 
 // ---- The bars ----------------------------------------------------------------------------------------

@@ -22,7 +22,6 @@ const QString kIdentifier = QStringLiteral("downloadProgressToast");
 const QString kBarIdentifier = QStringLiteral("progressBar");
 const QString kLabelIdentifier = QStringLiteral("progressPercent");
 const char* const kFractionProperty = "fraction";
-const QColor kProgressBlue = QColor::fromRgbF(0.2f, 0.5f, 0.85f);
 constexpr qreal kTopGap = 48;
 constexpr qreal kBadgeInset = 14;
 constexpr qreal kBadgeBottom = 10;
@@ -72,17 +71,18 @@ void show(ToastService& toasts, double fraction) {
     using geometry::roundToPixel;
     auto* view = new QWidget(host);
     view->setObjectName(kIdentifier);
-    auto* body = new toastparts::Plate(view, chrome::white(0.07, 0.93), chrome::white(0.28, 0.5), 0.5);
-    auto* badge = new toastparts::Plate(view, kProgressBlue);
+    theme::declareSurface(view, UiRole::sheet);
+    toastparts::Plate* body = toastparts::makeBody(view);
+    auto* badge = new toastparts::Plate(view, UiRole::accentFill);
     badge->setGeometry(flippedPixels(QRectF(kBadgeInset, kBadgeBottom, badgeW, kBadgeHeight), kToastHeight));
-    QLabel* label = toastparts::makeLabel(badge, percent, Qt::white, Qt::AlignCenter);
+    QLabel* label = toastparts::makeLabel(badge, percent, UiRole::onAccent, Qt::AlignCenter);
     label->setObjectName(kLabelIdentifier);
     label->setGeometry(flippedPixels(
         QRectF(0, roundToPixel((kBadgeHeight - std::ceil(h1)) / 2), badgeW, std::ceil(h1)), kBadgeHeight));
-    QLabel* text =
-        toastparts::makeLabel(view, QString(), chrome::white(0.62), Qt::AlignLeft | Qt::AlignVCenter);
-    auto* track = new toastparts::Plate(view, chrome::white(0.15), QColor(), 0, 2);
-    auto* bar = new toastparts::Plate(view, kProgressBlue, QColor(), 0, 2);
+    QLabel* text = toastparts::makeLabel(view, QString(), UiRole::text, Qt::AlignLeft | Qt::AlignVCenter);
+    auto* track = new toastparts::Plate(view, UiRole::separator, UiRole::clear, 0, 2);
+    auto* bar = new toastparts::Plate(view, UiRole::accentFill, UiRole::clear, 0, 2);
+    theme::declareInk(bar, UiRole::accentFill, theme::Need::graphic);
     bar->setObjectName(kBarIdentifier);
     bar->setProperty(kFractionProperty, fraction);
     // Sized for its text, and again for the text of another language, keeping the bar's fraction.

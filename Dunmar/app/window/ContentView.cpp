@@ -1,5 +1,7 @@
 #include "app/window/ContentView.h"
 
+#include "theme/UiColors.h"
+
 #include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
@@ -17,10 +19,10 @@ void ContentView::setArrowStripVisible(bool visible) {
 
 void ContentView::paintEvent(QPaintEvent* event) {
     QPainter p(this);
-    // The dark body behind everything; the terminals draw their own translucent shade over it. Only
-    // the part being repainted is filled (see WindowBackdrop).
-    p.fillRect(event->rect(), QColor::fromRgbF(0.11f, 0.11f, 0.13f));
-    if (arrowStrip_) p.fillRect(QRect(0, 0, width(), kArrowStripHeight), QColor::fromRgbF(0, 0, 0, 0.3f));
+    // The theme's body behind everything; the terminals draw their own translucent shade over it.
+    // Only the part being repainted is filled (see WindowBackdrop).
+    p.fillRect(event->rect(), theme::color(UiRole::window));
+    if (arrowStrip_) p.fillRect(QRect(0, 0, width(), kArrowStripHeight), theme::color(UiRole::bar));
 }
 
 void ContentView::resizeEvent(QResizeEvent* event) {

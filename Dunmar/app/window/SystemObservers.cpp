@@ -1,5 +1,7 @@
 #include "app/window/SystemObservers.h"
 
+#include "theme/ThemeNotifier.h"
+
 #include <QDBusConnection>
 #include <QEvent>
 #include <QGuiApplication>
@@ -27,7 +29,10 @@ void SystemObservers::install() {
 }
 
 void SystemObservers::watchAppearance() {
-    qApp->installEventFilter(this);
+    // The application style tells when the desktop's own theme changes under the application's.
+    connect(&theme::ThemeNotifier::shared(), &theme::ThemeNotifier::desktopAppearanceChanged, this, [this] {
+        if (onAppearanceChange) onAppearanceChange();
+    });
 }
 
 void SystemObservers::screenChanged() {
@@ -36,10 +41,4 @@ void SystemObservers::screenChanged() {
 
 void SystemObservers::prepareForSleep(bool goingToSleep) {
     if (!goingToSleep && onWake) onWake();
-}
-
-bool SystemObservers::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::ApplicationPaletteChange && watched == qApp && onAppearanceChange)
-        onAppearanceChange();
-    return QObject::eventFilter(watched, event);
 }

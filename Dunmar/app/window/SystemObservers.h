@@ -12,7 +12,7 @@ public:
 
     // Starts following the screens and sleep.
     void install();
-    // Starts following the appearance (the application palette).
+    // Starts following the desktop's appearance (as the application style tells of it).
     void watchAppearance();
 
     std::function<void()> onScreenChange;
@@ -23,6 +23,5 @@ private slots:
     void prepareForSleep(bool goingToSleep);
 
 private:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void screenChanged();
 };

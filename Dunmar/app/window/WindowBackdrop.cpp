@@ -1,6 +1,7 @@
 #include "app/window/WindowBackdrop.h"
 
 #include "app/window/ContentView.h"
+#include "theme/UiColors.h"
 
 #include <QEvent>
 #include <QPaintEvent>
@@ -33,19 +34,13 @@ void WindowBackdrop::setIntensity(double intensity) {
 }
 
 QColor WindowBackdrop::materialColor(VisualMaterial material, bool lightAppearance) {
-    // The tones of the three materials as the desktop draws them over a neutral background.
-    switch (material) {
-    case VisualMaterial::sheet:
-        return lightAppearance ? QColor::fromRgbF(0.94f, 0.94f, 0.95f)
-                               : QColor::fromRgbF(0.16f, 0.16f, 0.18f);
-    case VisualMaterial::underWindowBackground:
-        return lightAppearance ? QColor::fromRgbF(0.90f, 0.90f, 0.91f)
-                               : QColor::fromRgbF(0.02f, 0.02f, 0.02f);
-    case VisualMaterial::hudWindow:
-    default:
-        return lightAppearance ? QColor::fromRgbF(0.86f, 0.86f, 0.88f)
-                               : QColor::fromRgbF(0.11f, 0.11f, 0.13f);
-    }
+    // The window colour of the interface theme the material stands for, so that the bars and
+    // panels are measured against what is really behind them: the light appearance is the light
+    // theme's, the material under a window the OLED theme's, any other the dark theme's.
+    const UiTheme theme = lightAppearance                                     ? UiTheme::light
+                          : material == VisualMaterial::underWindowBackground ? UiTheme::oled
+                                                                              : UiTheme::dark;
+    return theme::toQColor(uiPalette(theme)[UiRole::window]);
 }
 
 QColor WindowBackdrop::fillColor() const {
@@ -68,6 +63,5 @@ void WindowBackdrop::paintEvent(QPaintEvent* event) {
     // beneath.
     const auto* content = qobject_cast<const ContentView*>(parentWidget());
     if (content && content->isArrowStripVisible())
-        painter.fillRect(QRect(0, 0, width(), ContentView::kArrowStripHeight),
-                         QColor::fromRgbF(0, 0, 0, 0.3f));
+        painter.fillRect(QRect(0, 0, width(), ContentView::kArrowStripHeight), theme::color(UiRole::bar));
 }

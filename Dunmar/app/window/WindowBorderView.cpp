@@ -1,5 +1,8 @@
 #include "app/window/WindowBorderView.h"
 
+#include "theme/ThemeNotifier.h"
+#include "theme/UiColors.h"
+
 #include <QPainter>
 #include <QVariantAnimation>
 
@@ -9,14 +12,20 @@ constexpr int kBand = 14;
 } // namespace
 
 QColor WindowBorderView::normalColor() {
-    return QColor::fromRgbF(1, 1, 1, 0.10f);
+    return theme::color(UiRole::separator);
 }
 
 QColor WindowBorderView::hoverColor() {
-    return QColor::fromRgbF(1, 1, 1, 0.35f);
+    return theme::color(UiRole::outline);
 }
 
 WindowBorderView::WindowBorderView(QWidget* parent) : QWidget(parent), color_(normalColor()) {
+    // Another theme draws the edge in its own colour at once.
+    theme::follow(this, [this] {
+        if (glow_) glow_->stop();
+        color_ = hovered_ ? hoverColor() : normalColor();
+        update();
+    });
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::NoFocus);
