@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QMouseEvent>
 #include <QWidget>
+#include <typeinfo>
 
 HoverClick::HoverClick(QWidget* widget) : QObject(widget), widget_(widget) {
     widget->installEventFilter(this);
@@ -10,6 +11,9 @@ HoverClick::HoverClick(QWidget* widget) : QObject(widget), widget_(widget) {
 
 bool HoverClick::eventFilter(QObject* watched, QEvent* event) {
     if (watched != widget_) return false;
+    // A widget destroyed under the pointer gets a last leave from QWidget's destructor, when its own
+    // class (whose members the callbacks use) is already gone and only its QWidget part is left.
+    if (typeid(*widget_) == typeid(QWidget)) return false;
     switch (event->type()) {
     case QEvent::Enter:
         if (!enabled()) return false;

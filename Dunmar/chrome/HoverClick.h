@@ -12,7 +12,7 @@ class QWidget;
 // Presses of other buttons go on to the parent, as a plain widget lets them.
 class HoverClick : public QObject {
 public:
-    // Watches `widget`'s events; the widget owns it.
+    // Watches `widget`'s events; the widget, an instance of a class of its own, owns it.
     explicit HoverClick(QWidget* widget);
 
     // Where a release must come up to click; the whole widget when unset.

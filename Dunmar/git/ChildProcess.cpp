@@ -3,10 +3,10 @@
 #include "platform/ProcessGroup.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QMutex>
 #include <QProcess>
 #include <QSet>
+#include <algorithm>
 #include <mutex>
 
 namespace {
@@ -62,32 +62,23 @@ ChildRun runChild(const QString& program, const QStringList& args, const QString
         QMutexLocker lock(&running().mutex);
         running().groups.insert(pid);
     }
-    // Output is taken as it comes, so that a child writing without end is stopped at the cap
-    // instead of filling memory until its time is up.
-    QElapsedTimer clock;
-    clock.start();
+    // Output is taken as each pipe load arrives on either channel (QProcess reads both while it
+    // waits for the end), so that a child writing without end is stopped at the cap instead of
+    // filling memory until its time is up. The wait sleeps until output or the end: a fetch hanging
+    // on a silent remote for its whole time limit wakes nobody meanwhile.
     const auto takeOutput = [&] {
         run.out += process.readAllStandardOutput();
         run.err += process.readAllStandardError();
         return run.out.size() <= kChildOutputLimit && run.err.size() <= kChildOutputLimit;
     };
-    while (process.state() != QProcess::NotRunning) {
-        const qint64 left = timeLimitMs - clock.elapsed();
-        if (left <= 0) {
-            run.timedOut = true;
-            break;
-        }
-        // Waiting for the next piece of output (on each channel in turn) rather than for the end
-        // keeps what is read past the cap to a few pipe loads.
-        process.setReadChannel(process.readChannel() == QProcess::StandardOutput ? QProcess::StandardError
-                                                                                 : QProcess::StandardOutput);
-        process.waitForReadyRead(int(std::min<qint64>(left, 20)));
-        if (!takeOutput()) {
-            run.outputCut = true;
-            break;
-        }
-    }
+    const QMetaObject::Connection reader = QObject::connect(&process, &QProcess::channelReadyRead, [&] {
+        if (run.outputCut || takeOutput()) return;
+        run.outputCut = true;
+        processgroup::killGroup(pid);
+    });
+    process.waitForFinished(std::max(timeLimitMs, 0));
     if (process.state() != QProcess::NotRunning) {
+        run.timedOut = !run.outputCut;
         processgroup::killGroup(pid);
         process.waitForFinished(-1);
     }
@@ -95,6 +86,7 @@ ChildRun runChild(const QString& program, const QStringList& args, const QString
         QMutexLocker lock(&running().mutex);
         running().groups.remove(pid);
     }
+    QObject::disconnect(reader);
     if (!run.outputCut) takeOutput();
     run.out.truncate(kChildOutputLimit);
     run.err.truncate(kChildOutputLimit);

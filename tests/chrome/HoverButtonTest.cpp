@@ -9,6 +9,7 @@
 #include <QAccessible>
 #include <QFontInfo>
 #include <QImage>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -228,4 +229,26 @@ TEST(HoverButton, AnnouncesItselfAsAPressableButton) {
     ASSERT_NE(face->actionInterface(), nullptr);
     face->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     EXPECT_EQ(clicks.count, 1);
+}
+
+// A button taken away while the pointer is on it (the reset row's question, answered with a click)
+// gets a last leave from Qt while it is being destroyed, when only its QWidget part is left: the
+// buttons ignore it instead of restyling what is already gone.
+TEST(HoverButton, TakenAwayUnderThePointerItStaysQuiet) {
+    QWidget window;
+    window.resize(200, 100);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto* holder = new QWidget(&window);
+    holder->setGeometry(0, 0, 200, 100);
+    auto* button = new HoverButton(QStringLiteral("GIT"), 9, QFont::Bold, UiRole::secondaryText, UiRole::orange,
+                                   kNormalInk, kHoverInk, kPressInk, 4);
+    button->setParent(holder);
+    button->setGeometry(20, 20, 60, 30);
+    holder->show();
+    QTest::mouseMove(window.windowHandle(), QPoint(40, 30));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return button->isHovered(); }, 2000));
+    delete holder;
+    QWidget* under = QApplication::widgetAt(window.mapToGlobal(QPoint(40, 30)));
+    EXPECT_TRUE(under == nullptr || under == &window);
 }
