@@ -48,7 +48,8 @@ public:
     // The panel's height changes to `height` (0 when it closes) over `durationMs` along `curve`:
     // the terminal area gives up that much at its top, animated alongside.
     virtual void bellPreviewHeightChanged(int height, int durationMs, const QEasingCurve& curve) = 0;
-    // The panel closed: the active tab's terminal takes the keyboard back.
+    // The panel closed while the user was typing in it: the active tab's terminal takes the
+    // keyboard back.
     virtual void focusActiveTerminal() = 0;
 
     // --- Notifications -----------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include "localisation/LocBinding.h"
 #include "platform/PasteFilter.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QWidget>
 #include <algorithm>
@@ -130,8 +131,9 @@ void BellPreviewQueue::showNext() {
     panel->show();
     panel->raise();
     host_->bellPreviewHeightChanged(panelHeight_, kShowMs, chrome::easeOutCurve());
+    // The keyboard stays where it is: what the user types meanwhile is meant for the tab on show,
+    // not for the ringing one. A click on the panel moves the keyboard to its reply field.
     panel->animateOpen(kShowMs, chrome::easeOutCurve());
-    panel->focusReplyField();
 }
 
 void BellPreviewQueue::dismiss(const std::optional<QString>& reply) {
@@ -139,6 +141,8 @@ void BellPreviewQueue::dismiss(const std::optional<QString>& reply) {
     BellPreviewPanel* panel = panel_;
     panel_ = nullptr;
     closing_ = panel;
+    const QWidget* focus = QApplication::focusWidget();
+    const bool hadKeyboard = focus && panel->isAncestorOf(focus);
     if (!items_.empty()) {
         // The reply is typed for the user: whatever was pasted into the field may not act as keys
         // or end the line early.
@@ -147,10 +151,10 @@ void BellPreviewQueue::dismiss(const std::optional<QString>& reply) {
     }
     panelHeight_ = 0;
     if (host_) host_->bellPreviewHeightChanged(0, kDismissMs, chrome::easeInCurve());
-    panel->animateClose(kDismissMs, chrome::easeInCurve(), [this, panel] {
+    panel->animateClose(kDismissMs, chrome::easeInCurve(), [this, panel, hadKeyboard] {
         panel->deleteLater();
         if (closing_ == panel) closing_ = nullptr;
-        if (host_) host_->focusActiveTerminal();
+        if (hadKeyboard && host_) host_->focusActiveTerminal();
         // A bell that came during the slide-out waited for it; the next panel opens now.
         showNext();
     });

@@ -3,6 +3,7 @@
 #include "chrome/ChromeAnimation.h"
 #include "chrome/ChromeStyle.h"
 #include "chrome/HoverClick.h"
+#include "chrome/ModalKeys.h"
 #include "chrome/SymbolImage.h"
 #include "localisation/LanguageNotifier.h"
 #include "platform/Geometry.h"
@@ -228,7 +229,7 @@ void AlertSheetView::relabel() {
 }
 
 AlertSheetView::~AlertSheetView() {
-    if (keyFilterInstalled_) qApp->removeEventFilter(this);
+    if (keys_) keys_->release();
 }
 
 AlertSheetView* AlertSheetView::show(QWidget* host, const LocText& title, const LocText& message,
@@ -242,25 +243,26 @@ AlertSheetView* AlertSheetView::show(QWidget* host, const LocText& title, const 
 void AlertSheetView::present() {
     chrome::setWidgetAlpha(this, 0.0);
     QWidget::show();
-    if (bindsKeys()) {
-        // The keys reach the question from wherever the focus sits in the window, even when the
-        // window's own showing hands the focus back to a pane afterwards.
-        qApp->installEventFilter(this);
-        keyFilterInstalled_ = true;
-        if (host_) focusBefore_ = host_->window()->focusWidget();
-    }
-    bringForward();
+    raise();
+    keys_ = std::make_unique<ModalKeys>(this);
+    const QPointer<AlertSheetView> self(this);
+    const int defaultAnswer = answerIndex(&Answer::isDefault);
+    const int cancelAnswer = answerIndex(&Answer::isCancel);
+    if (defaultAnswer >= 0)
+        keys_->onReturn = [self, defaultAnswer] {
+            if (self) self->choose(defaultAnswer);
+        };
+    if (cancelAnswer >= 0)
+        keys_->onEscape = [self, cancelAnswer] {
+            if (self) self->choose(cancelAnswer);
+        };
     chrome::fadeWidget(this, 1.0, kFadeInMs, chrome::easeOutCurve());
 }
 
 void AlertSheetView::bringForward() {
     if (dismissing_) return;
     raise();
-    if (bindsKeys()) setFocus(Qt::OtherFocusReason);
-}
-
-bool AlertSheetView::bindsKeys() const {
-    return answerIndex(&Answer::isDefault) >= 0 || answerIndex(&Answer::isCancel) >= 0;
+    setFocus(Qt::OtherFocusReason);
 }
 
 int AlertSheetView::answerIndex(bool Answer::*role) const {
@@ -281,36 +283,15 @@ bool AlertSheetView::eventFilter(QObject* watched, QEvent* event) {
         // Views added to the host later still lie below the alert.
         if (event->type() == QEvent::ChildAdded && !dismissing_) raise();
     }
-    if (keyFilterInstalled_ && handleKey(watched, event)) return true;
     return QWidget::eventFilter(watched, event);
-}
-
-bool AlertSheetView::handleKey(QObject* receiver, QEvent* event) {
-    if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride) return false;
-    auto* widget = qobject_cast<QWidget*>(receiver);
-    if (!widget || !host_ || widget->window() != host_->window()) return false;
-    auto* key = static_cast<QKeyEvent*>(event);
-    const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
-    const bool isReturn =
-        (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && mods == Qt::NoModifier;
-    const bool isEscape = key->key() == Qt::Key_Escape && mods == Qt::NoModifier;
-    if (event->type() == QEvent::ShortcutOverride) {
-        // Return and Escape come to the question as key presses, whatever shortcut they might
-        // trigger in the window; the program's other shortcuts keep working.
-        if (!isReturn && !isEscape) return false;
-        event->accept();
-        return true;
-    }
-    const int index = isReturn   ? answerIndex(&Answer::isDefault)
-                      : isEscape ? answerIndex(&Answer::isCancel)
-                                 : -1;
-    if (index >= 0) choose(index);
-    return true;
 }
 
 void AlertSheetView::choose(int index) {
     if (dismissing_ || withdrawn_ || index < 0 || index >= answers_.size()) return;
     dismissing_ = true;
+    // Answered: the keys go back at once, so that typing right after the answer is not lost to the
+    // fade-out.
+    if (keys_) keys_->release();
     std::function<void()> chosen = actionFor(index);
     QPointer<AlertSheetView> self(this);
     chrome::fadeWidget(this, 0.0, kFadeOutMs, chrome::linearCurve(), [self, chosen] {
@@ -333,18 +314,12 @@ std::function<void()> AlertSheetView::actionFor(int index) const {
 }
 
 void AlertSheetView::leaveHost() {
-    if (keyFilterInstalled_) {
-        qApp->removeEventFilter(this);
-        keyFilterInstalled_ = false;
-    }
-    QWidget* window = host_ ? host_->window() : nullptr;
-    const bool heldFocus = window && window->focusWidget() == this;
+    // The keyboard goes back to the view that had it before the question.
+    if (keys_) keys_->release();
     if (host_) host_->removeEventFilter(this);
     hide();
     setParent(nullptr);
     deleteLater();
-    // The keyboard goes back to the view that had it before the question.
-    if (heldFocus && focusBefore_) focusBefore_->setFocus(Qt::OtherFocusReason);
 }
 
 void AlertSheetView::paintEvent(QPaintEvent*) {

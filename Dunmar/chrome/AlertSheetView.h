@@ -7,15 +7,17 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <memory>
+
+class ModalKeys;
 
 // An in-window question: a dimmed host with a small centred card holding an optional warning sign,
 // a title, a message and a row of answers. It presents the question only; each answer's closure
 // decides what it does. Clicks outside the card are swallowed, so nothing behind it reacts.
 //
-// Keys are bound only when an answer asks for one: then Return chooses the default answer, Escape
-// the cancelling one, and every other key press in the covered window is swallowed while the
-// question is open (it stands for the whole window, as a sheet does). Without such an answer the
-// alert binds no key at all and is left only through its buttons.
+// It takes the window's keyboard while it is open (it stands for the whole window, as a sheet
+// does): Return chooses the default answer, Escape the cancelling one, and no other key reaches
+// anything behind it.
 class AlertSheetView : public QWidget {
     Q_OBJECT
 public:
@@ -46,7 +48,6 @@ public:
     QString title() const { return title_(); }
     QString message() const { return message_(); }
     Icon icon() const { return icon_; }
-    bool bindsKeys() const;
     // Whether an answer was chosen and the alert is on its way out.
     bool isDismissing() const { return dismissing_; }
 
@@ -54,7 +55,7 @@ public:
     void choose(int index);
     // Takes the alert away at once without any answer; no closure runs.
     void withdraw();
-    // Raises the alert above its host's other views and gives it the keyboard when it binds keys.
+    // Raises the alert above its host's other views and gives it the keyboard.
     void bringForward();
 
     // The panel's frame for a host of that size: centred, rounded to whole pixels.
@@ -77,7 +78,6 @@ protected:
 
 private:
     void followHost();
-    bool handleKey(QObject* receiver, QEvent* event);
     int answerIndex(bool Answer::*role) const;
     void leaveHost();
     void relabel();
@@ -89,8 +89,7 @@ private:
     Icon icon_;
     QList<Answer> answers_;
     QList<QWidget*> buttons_;
-    QPointer<QWidget> focusBefore_;
-    bool keyFilterInstalled_ = false;
+    std::unique_ptr<ModalKeys> keys_;
     bool dismissing_ = false;
     bool withdrawn_ = false;
 };

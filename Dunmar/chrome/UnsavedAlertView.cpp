@@ -10,7 +10,9 @@ UnsavedAlertView::UnsavedAlertView(QWidget* host, const LocText& title, const Lo
                                    const LocText& saveLabel, const LocText& discardLabel,
                                    const LocText& cancelLabel)
     : AlertSheetView(host, title, message,
-                     {{cancelLabel, false, {}}, {discardLabel, false, {}}, {saveLabel, true, {}}},
+                     {{.label = cancelLabel, .isCancel = true},
+                      {.label = discardLabel},
+                      {.label = saveLabel, .accent = true, .isDefault = true}},
                      Icon::warning) {}
 
 void UnsavedAlertView::show(QWidget* host, const LocText& title, const LocText& message,

@@ -5,8 +5,8 @@
 #include <functional>
 
 // The in-window question about unsaved changes: the answers cancel, discard and save (the accented
-// one), left to right, over a dimmed host. No key is bound, so it is left only through one of its
-// buttons.
+// one), left to right, over a dimmed host. It has the keyboard while it asks: Return saves, Escape
+// cancels, and no key reaches the document behind it; discarding takes a click.
 class UnsavedAlertView : public AlertSheetView {
     Q_OBJECT
 public:

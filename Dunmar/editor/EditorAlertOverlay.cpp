@@ -3,6 +3,7 @@
 #include "chrome/ChromeAnimation.h"
 #include "chrome/ChromeStyle.h"
 #include "chrome/HoverButton.h"
+#include "chrome/ModalKeys.h"
 #include "editor/EditorPanel.h"
 #include "localisation/LanguageNotifier.h"
 #include "localisation/Loc.h"
@@ -40,6 +41,20 @@ EditorAlertOverlay::EditorAlertOverlay(QWidget* parent) : QWidget(parent) {
     setCursor(Qt::ArrowCursor);
 }
 
+EditorAlertOverlay::~EditorAlertOverlay() {
+    if (keys_) keys_->release();
+}
+
+// The keyboard is taken once the panel is on show in its window: it may be made before its parent
+// is known, and a load's panel in a tab not yet shown waits for the tab.
+void EditorAlertOverlay::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (keys_ || dismissing_) return;
+    keys_ = std::make_unique<ModalKeys>(this);
+    keys_->onReturn = onReturn_;
+    keys_->onEscape = onEscape_;
+}
+
 void EditorAlertOverlay::buildPanel(int height) {
     panel_ = new EditorPanel(this);
     panel_->resize(kPanelWidth, height);
@@ -72,9 +87,12 @@ EditorAlertOverlay* EditorAlertOverlay::warning(const QString&, const LocText& r
     text->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     text->setGeometry(20, 80, kPanelWidth - 40, 3 * QFontMetrics(text->font()).lineSpacing());
     const QPointer<EditorAlertOverlay> self(overlay);
-    QWidget* ok = overlay->makeActionButton(Loc::ok, 80, 24, [self, onDismiss] {
+    const auto dismiss = [self, onDismiss] {
         if (self) self->dismissAnimated(onDismiss);
-    });
+    };
+    QWidget* ok = overlay->makeActionButton(Loc::ok, 80, 24, dismiss);
+    overlay->onReturn_ = dismiss;
+    overlay->onEscape_ = dismiss;
     ok->move((kPanelWidth - 80) / 2, kWarningHeight - 16 - 24);
     return overlay;
 }
@@ -108,9 +126,12 @@ EditorAlertOverlay* EditorAlertOverlay::loading(const QString& filename, qint64 
     pct->setGeometry(kPanelWidth - 20 - 36, 67, 36, 16);
     overlay->pctLabel_ = pct;
     const QPointer<EditorAlertOverlay> self(overlay);
-    QWidget* cancel = overlay->makeActionButton(Loc::cancel, 90, 22, [self, onCancel] {
+    const auto cancelLoad = [self, onCancel] {
         if (self) self->dismissAnimated(onCancel);
-    });
+    };
+    QWidget* cancel = overlay->makeActionButton(Loc::cancel, 90, 22, cancelLoad);
+    // A Return typed while the file comes in is no answer: the panel has no default.
+    overlay->onEscape_ = cancelLoad;
     cancel->move((kPanelWidth - 90) / 2, 79 + 14);
     return overlay;
 }
@@ -123,6 +144,8 @@ void EditorAlertOverlay::updateProgress(double fraction) {
 void EditorAlertOverlay::dismissAnimated(std::function<void()> completion) {
     if (dismissing_) return;
     dismissing_ = true;
+    // The keys go back at once: typing right after the answer is not lost to the fade-out.
+    if (keys_) keys_->release();
     // From wherever a fade in has got to: it is replaced, not run to its end first.
     chrome::fadeWidget(this, 0.0, kFadeMs, chrome::linearCurve(), [this, completion = std::move(completion)] {
         hide();

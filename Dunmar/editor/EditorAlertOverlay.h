@@ -4,13 +4,16 @@
 
 #include <QWidget>
 #include <functional>
+#include <memory>
 
+class ModalKeys;
 class QLabel;
 class QProgressBar;
 
 // A dimming overlay with a centred panel, over the editor area: a warning that a file cannot be
 // opened, or the progress of a file loading in the background with a cancel button. Clicks and
-// scrolling never reach what lies below while it is shown.
+// scrolling never reach what lies below while it is shown, and neither do keys: it has the
+// keyboard while it is on show. Return and Escape take the warning away; Escape cancels a load.
 class EditorAlertOverlay : public QWidget {
     Q_OBJECT
 public:
@@ -36,7 +39,10 @@ public:
     void dismissAnimated(std::function<void()> completion = {});
     bool isDismissing() const { return dismissing_; }
 
+    ~EditorAlertOverlay() override;
+
 protected:
+    void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -51,5 +57,9 @@ private:
     QProgressBar* progressBar_ = nullptr;
     QLabel* pctLabel_ = nullptr;
     QWidget* actionButton_ = nullptr;
+    // What Return and Escape do: the warning's OK, the load's cancel.
+    std::function<void()> onReturn_;
+    std::function<void()> onEscape_;
+    std::unique_ptr<ModalKeys> keys_;
     bool dismissing_ = false;
 };

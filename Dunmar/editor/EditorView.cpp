@@ -7,6 +7,7 @@
 #include "editor/SyntaxTextStorage.h"
 #include "localisation/Loc.h"
 #include "platform/Defaults.h"
+#include "platform/MemoryTrim.h"
 #include "platform/RegularFile.h"
 #include "settings/SettingsKeys.h"
 #include "theme/ThemeColors.h"
@@ -116,6 +117,9 @@ EditorView::~EditorView() {
     if (loadTask_) loadTask_->cancelled = true;
     // The storage's highlighter belongs to the document, which the text view deletes with itself.
     storage_.reset();
+    // A large document leaves its memory in the allocator's heaps; it is handed back once it and
+    // the work on its copies have gone.
+    if (loadTask_ || textView_->document()->characterCount() > kLargeDocumentCharacters) memorytrim::soon();
 }
 
 // ---- Text and file -------------------------------------------------------------------------------

@@ -31,6 +31,8 @@ public:
     static constexpr int kGutterWidth = 44;
     static constexpr int kModeBarHeight = 26;
     static constexpr int kFindBarHeight = 62;
+    // From this size on (about 2 MB of text in memory) closing the view hands freed memory back.
+    static constexpr int kLargeDocumentCharacters = 1 << 20;
 
     explicit EditorView(QWidget* parent = nullptr);
     ~EditorView() override;

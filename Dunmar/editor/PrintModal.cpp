@@ -3,6 +3,7 @@
 #include "chrome/BaseHoverButton.h"
 #include "chrome/ChromeAnimation.h"
 #include "chrome/ChromeStyle.h"
+#include "chrome/ModalKeys.h"
 #include "chrome/SymbolImage.h"
 #include "editor/EditorPanel.h"
 #include "localisation/LanguageNotifier.h"
@@ -52,13 +53,20 @@ PrintModal* PrintModal::show(QWidget* host, const std::vector<PrintOption>& opti
     chrome::setWidgetAlpha(modal, 0);
     modal->QWidget::show();
     modal->raise();
+    modal->keys_ = std::make_unique<ModalKeys>(modal);
+    modal->keys_->onEscape = [self = QPointer<PrintModal>(modal)] {
+        if (self) self->cancelTapped();
+    };
     chrome::fadeWidget(modal, 1.0, kFadeInMs, chrome::easeOutCurve());
     return modal;
 }
 
+PrintModal::~PrintModal() {
+    if (keys_) keys_->release();
+}
+
 PrintModal::PrintModal(QWidget* host) : QWidget(host) {
     theme::declareSurface(this, UiRole::scrim);
-    setFocusPolicy(Qt::NoFocus);
     setCursor(Qt::ArrowCursor);
     // It covers its host whatever size the host takes.
     host->installEventFilter(this);
@@ -132,6 +140,8 @@ void PrintModal::cancelTapped() {
 void PrintModal::dismissAnimated(std::function<void()> then) {
     if (dismissing_) return;
     dismissing_ = true;
+    // The keys go back at once: typing right after the answer is not lost to the fade-out.
+    if (keys_) keys_->release();
     if (parentWidget()) parentWidget()->removeEventFilter(this);
     const QPointer<PrintModal> self(this);
     chrome::fadeWidget(this, 0.0, kFadeOutMs, chrome::easeOutCurve(), [self, then = std::move(then)] {

@@ -4,14 +4,17 @@
 
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class BaseHoverButton;
+class ModalKeys;
 class QPushButton;
 
 // The print panel over the window's content: a dimmed backdrop and, in its middle, one large
-// button per way of printing and a cancel button. It leaves only through its buttons: clicks and
-// scrolling on the backdrop reach nothing below, and it never takes the keyboard.
+// button per way of printing and a cancel button. Clicks and scrolling on the backdrop reach
+// nothing below. It has the keyboard while it is shown: Escape cancels, and no key reaches the
+// document behind it; no way of printing is the default, so Return chooses none.
 class PrintModal : public QWidget {
     Q_OBJECT
 public:
@@ -33,6 +36,8 @@ public:
     void dismissAnimated(std::function<void()> then = {});
     void cancelTapped();
 
+    ~PrintModal() override;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -50,5 +55,6 @@ private:
     QPushButton* cancel_ = nullptr;
     std::function<void(const PrintAction&)> onSelect_;
     std::function<void()> onCancel_;
+    std::unique_ptr<ModalKeys> keys_;
     bool dismissing_ = false;
 };

@@ -179,6 +179,10 @@ std::string Loc::programRunningMessage(std::string_view program) {
     return dunmar::loc::fillFormat(t("programRunningMessage"), {program});
 }
 
+std::string Loc::programsRunningMessage(std::string_view programs) {
+    return dunmar::loc::fillFormat(t("programsRunningMessage"), {programs});
+}
+
 std::string Loc::shellMissing(std::string_view wanted, std::string_view running) {
     return dunmar::loc::fillFormat(t("shellMissing"), {wanted, running});
 }

@@ -76,6 +76,8 @@ public:
     static std::string credentialsReadableByOthers(std::string_view path, std::string_view mode);
     static std::string bellNotifBodyTab(std::string_view tabName);
     static std::string programRunningMessage(std::string_view program);
+    // The question before ending programs in more than one pane: `programs` names them all.
+    static std::string programsRunningMessage(std::string_view programs);
     static std::string shellMissing(std::string_view wanted, std::string_view running);
     // The microphone button's tooltip, naming the key held to dictate.
     static std::string tooltipDictation(std::string_view key);

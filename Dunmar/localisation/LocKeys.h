@@ -427,6 +427,8 @@
     LOC_KEY(programRunningTitle)                                                                             \
     LOC_FORMAT_KEY(programRunningMessage)                                                                    \
     LOC_KEY(programRunningEnd)                                                                               \
+    LOC_KEY(programsRunningTitle)                                                                            \
+    LOC_FORMAT_KEY(programsRunningMessage)                                                                   \
     LOC_KEY(shellRestarted)                                                                                  \
     LOC_FORMAT_KEY(shellMissing)                                                                             \
     LOC_KEY(sshInvalidProfile)                                                                               \

@@ -124,10 +124,8 @@ void TerminalView::trigger(Action action) {
 
 bool TerminalView::perform(Action action) {
     if (const std::optional<int> shell = actions::shellIndex(action)) {
-        if (*shell == 0) switchToShell1();
-        if (*shell == 1) switchToShell2();
-        if (*shell == 2) switchToShell3();
-        if (host_) host_->shellSwitched(this);
+        // The new shell ends whatever runs in this one: the owner decides, and asks first.
+        if (host_) host_->switchShell(this, *shell);
         return true;
     }
     switch (action) {

@@ -1,15 +1,23 @@
 // How the editor copes with large texts: a colouring pass per MB for each language, one typed
 // character in a 5 MB file of 100,000 lines (edit to repaint, and the longest stall of the GUI
 // thread while its pass follows), a 40 MB file (how long input waits throughout its load and its
-// colouring, and the memory left after three open/close cycles), and the two inputs that make a
-// backtracking engine crawl. Prints tables; no thresholds are checked here.
+// colouring), the memory three open/close cycles of it leave behind in the running program (opened
+// in a tab and closed as the tab's close button does, against the memory before the first), and
+// the two inputs that make a backtracking engine crawl. Prints tables; no thresholds are checked.
+#include "app/AppDelegate.h"
+#include "app/editor/EditorFiles.h"
+#include "bell/BellManager.h"
+#include "bell/DesktopNotifications.h"
 #include "editor/EditorView.h"
 #include "editor/SyntaxRule.h"
 #include "editor/SyntaxTextStorage.h"
+#include "platform/Defaults.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -139,6 +147,60 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
 
+    // First, while the process holds nothing of the other measurements.
+    std::printf("A 40 MB file opened in a tab of the running program and closed with the tab, three times\n");
+    {
+        // The program as it runs, in a home of its own: a terminal tab, then the file's tab.
+        QTemporaryDir home;
+        qputenv("HOME", QFile::encodeName(home.path()));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath("config")));
+        qputenv("XDG_STATE_HOME", QFile::encodeName(home.filePath("state")));
+        Defaults defaults(home.filePath("defaults.json"));
+        defaults.setValue("defaultShellIndex", 1);
+        DesktopNotifications notifications(QDBusConnection(QStringLiteral("editor-bench-no-bus")));
+        BellManager bell(defaults, notifications, home.filePath("no-sounds"));
+        auto app = std::make_unique<AppDelegate>(defaults);
+        app->setBellManager(&bell);
+        app->editorFiles().recovery().keeper().setFolder(home.filePath("recovery"));
+        app->applicationDidFinishLaunching();
+        longestStall([&] { return false; }, 2000);
+
+        const double baseline = rssMB();
+        std::printf("%-10s %14s %14s %14s %14s %14s\n", "cycle", "RSS open MB", "close ms", "stall after ms",
+                    "RSS closed MB", "over base MB");
+        std::printf("%-10s %14s %14s %14s %14.1f %14s\n", "before", "", "", "", baseline, "");
+        // A log file (no colours) and a Python one (coloured by passes off the GUI thread).
+        const struct {
+            const char* name;
+            QByteArray line;
+        } files[] = {{"big.log", "2026-12-11 02:00:00 INFO request served in 12 ms from cache\n"},
+                     {"big.py", "    value_000001 = compute(\"item\", 1) + 0.5  # note 1\n"}};
+        for (const auto& f : files) {
+            const QString path = home.filePath(QString::fromLatin1(f.name));
+            if (!writeRepeated(path, f.line, 40 * 1024 * 1024)) return 1;
+            for (int cycle = 1; cycle <= 3; ++cycle) {
+                if (!app->editorFiles().openInNewTab(path)) return 1;
+                const int index = app->workspace().tabs().activeTab();
+                const QPointer<EditorView> view = app->workspace().tabs().active()->editorView.data();
+                longestStall([&] { return view && !view->isLoading() && !busy(*view); });
+                const double open = rssMB();
+                QElapsedTimer clock;
+                clock.start();
+                app->workspace().closeTab(index);
+                // The page fades out, then goes with its document.
+                longestStall([&] { return view.isNull(); });
+                const double closing = msSince(clock);
+                // The program hands the freed memory back meanwhile: the longest stall says what that costs.
+                const double after = longestStall([&] { return false; }, 1000);
+                const double closed = rssMB();
+                std::printf("%-7s %2d %14.1f %14.1f %14.1f %14.1f %14.1f\n", f.name, cycle, open, closing,
+                            after, closed, closed - baseline);
+            }
+            QFile::remove(path);
+        }
+        app.reset();
+    }
+    std::printf("\n");
     std::printf("Colouring pass, 1 MB of each language (one thread)\n");
     std::printf("%-12s %10s %10s\n", "language", "ms/MB", "MB/s");
     for (const auto& [language, sample] : kSamples) {
@@ -210,7 +272,7 @@ int main(int argc, char** argv) {
         std::printf("%-44s %8.1f ms\n", "longest GUI stall until its pass is shown", worstStall);
     }
 
-    std::printf("\nA 40 MB file: input answered during the load, and memory over three open/close cycles\n");
+    std::printf("\nA 40 MB file: input answered during the load\n");
     {
         QTemporaryDir dir;
         const QByteArray logLine = "2026-12-11 02:00:00 INFO request served in 12 ms from cache\n";
@@ -244,26 +306,7 @@ int main(int argc, char** argv) {
             std::printf("%-10s %12.1f %14.1f %14.1f %14.1f\n", f.name, msSince(clock), shown, probe.worstMs(),
                         stall);
         }
-
-        const QString path = dir.filePath("big.log");
-        std::printf("\n%-10s %14s %14s %14s %14s\n", "cycle", "RSS before MB", "RSS open MB", "close ms",
-                    "RSS closed MB");
-        for (int cycle = 1; cycle <= 3; ++cycle) {
-            const double before = rssMB();
-            auto* view = new EditorView;
-            view->resize(1000, 700);
-            view->show();
-            view->loadFile(path);
-            longestStall([&] { return !view->isLoading() && !busy(*view); });
-            const double open = rssMB();
-            // As a closed tab's page goes: the whole document is freed at once.
-            QElapsedTimer clock;
-            clock.start();
-            delete view;
-            const double closing = msSince(clock);
-            longestStall([&] { return false; }, 500);
-            std::printf("%-10d %14.1f %14.1f %14.1f %14.1f\n", cycle, before, open, closing, rssMB());
-        }
     }
+
     return 0;
 }

@@ -37,7 +37,6 @@ TEST_F(AppBell, ABackgroundTabIsMarkedAndAnsweredFromThePreview) {
     app->workspace().switchToTab(0);
     settle();
 
-    const quint64 onShowWritten = view(0)->session().counters().writeBytes;
     view(1)->writePTY(QStringLiteral("bash '%1'\r").arg(script));
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return bell->previews().panel() != nullptr; }, 20000))
@@ -47,6 +46,16 @@ TEST_F(AppBell, ABackgroundTabIsMarkedAndAnsweredFromThePreview) {
     EXPECT_FALSE(tab(0).hasBell);
     settle();
 
+    // The preview leaves the keyboard with the tab on show: a command typed for it runs there.
+    QWidget* keyboard = app->window()->focusWidget();
+    ASSERT_EQ(keyboard, view(0)) << "the preview took the keyboard";
+    QTest::keyClicks(keyboard, QStringLiteral("echo typed-$((6*7))"));
+    QTest::keyClick(keyboard, Qt::Key_Return);
+    EXPECT_TRUE(waitForScreenText(view(0), QStringLiteral("typed-42")));
+    EXPECT_FALSE(screenOf(view(1)).contains(QStringLiteral("typed-"))) << "the ringing tab got the command";
+    const quint64 onShowTyped = view(0)->session().counters().writeBytes;
+
+    ASSERT_NE(bell->previews().panel(), nullptr);
     BellPreviewPanel& panel = *bell->previews().panel();
     EXPECT_TRUE(panel.titleText().contains(QStringLiteral("installer")));
     EXPECT_EQ(panel.options(), (std::vector<BellOption>{{1, "yes"}, {2, "no"}}));
@@ -57,7 +66,7 @@ TEST_F(AppBell, ABackgroundTabIsMarkedAndAnsweredFromThePreview) {
         QTest::qWaitFor([&] { return screenOf(view(1)).contains(QStringLiteral("answer: no")); }, 20000))
         << "the background tab reads:\n"
         << screenOf(view(1)).toStdString();
-    EXPECT_EQ(view(0)->session().counters().writeBytes, onShowWritten) << "the tab on show got input";
+    EXPECT_EQ(view(0)->session().counters().writeBytes, onShowTyped) << "the tab on show got the answer";
     EXPECT_EQ(app->workspace().tabs().activeTab(), 0) << "answering switched the tab";
 }
 

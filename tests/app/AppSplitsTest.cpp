@@ -4,6 +4,8 @@
 #include "chrome/AlertSheetView.h"
 #include "chrome/HeaderBarView.h"
 #include "chrome/SplitIconButton.h"
+#include "localisation/Loc.h"
+#include "localisation/LocBinding.h"
 #include "support/HeaderBarViewTestAccess.h"
 
 #include <QTest>
@@ -103,6 +105,43 @@ TEST_F(AppSplits, ClosingASplitWhoseSecondPaneRunsAProgramAsksFirst) {
     sheet->choose(0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !c->isSplit(); }, 5000)) << "End closes it";
     EXPECT_TRUE(waitForProcessEnd(secondShell));
+}
+
+// Control+Shift+W in a split tab ends both panes: the question names what runs in each.
+TEST_F(AppSplits, ClosingASplitTabNamesTheProgramsOfBothPanes) {
+    launch();
+    app->workspace().addTab();
+    app->workspace().toggleSplit(true);
+    SplitContainer* c = container(1);
+    TerminalView* first = view(1);
+    TerminalView* second = c->secondaryView();
+    ASSERT_TRUE(waitForShell(first));
+    ASSERT_TRUE(waitForShell(second));
+    first->writePTY(QStringLiteral("sleep 600\r"));
+    second->writePTY(QStringLiteral("cat\r"));
+    ASSERT_TRUE(waitForForegroundProgram(first, QStringLiteral("sleep")));
+    ASSERT_TRUE(waitForForegroundProgram(second, QStringLiteral("cat")));
+    const pid_t shells[] = {first->childPid(), second->childPid()};
+    auto sheet = [&] { return app->contentView()->findChild<AlertSheetView*>(); };
+
+    QTest::keyClick(second, Qt::Key_W, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_NE(sheet(), nullptr) << "the tab closed without asking";
+    EXPECT_EQ(sheet()->message(), QString::fromStdString(Loc::programsRunningMessage("sleep, cat")));
+    EXPECT_EQ(sheet()->title(), qs(Loc::programsRunningTitle()));
+    QTest::keyClick(sheet(), Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet() == nullptr; }, 5000));
+    EXPECT_EQ(app->workspace().tabs().count(), 2) << "Escape keeps the tab";
+
+    // With the second pane's program alone, the question is the one for a single program.
+    second->writePTY(QStringLiteral("\x04"));
+    ASSERT_TRUE(waitForShellInForeground(second));
+    QTest::keyClick(first, Qt::Key_W, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_NE(sheet(), nullptr);
+    EXPECT_EQ(sheet()->message(), QString::fromStdString(Loc::programRunningMessage("sleep")));
+    sheet()->choose(0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app->workspace().tabs().count() == 1; }, 5000))
+        << "End closes it";
+    for (const pid_t shell : shells) EXPECT_TRUE(waitForProcessEnd(shell));
 }
 
 TEST_F(AppSplits, TheSecondShellEndingClosesOnlyTheSplit) {

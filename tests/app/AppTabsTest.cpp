@@ -9,14 +9,16 @@
 #include "chrome/HeaderBarView.h"
 #include "chrome/HoverButton.h"
 #include "support/HeaderBarViewTestAccess.h"
+#include "terminalview/ShellList.h"
 
 #include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
-#include <QLineEdit>
-#include <QScreen>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QScreen>
 #include <QTest>
 #include <QVariantAnimation>
 #include <algorithm>
@@ -226,13 +228,15 @@ TEST_F(AppTabs, AShellEndingClosesItsTabAndTheLastOneAsksToQuit) {
     internals(*app).termination().quitApplication = [&quit](int) { quit = true; };
     ASSERT_TRUE(waitForShell(view(0)));
     view(0)->writePTY(QStringLiteral("exit\n"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return internals(*app).termination().confirmation() != nullptr; }, 20000))
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return internals(*app).termination().confirmation() != nullptr; }, 20000))
         << "the end of the last shell asks to quit";
     EXPECT_EQ(app->workspace().tabs().count(), 1) << "the last tab stays";
     EXPECT_EQ(internals(*app).termination().confirmation()->parentWidget(), app->contentView())
         << "a sheet on the window's content";
     QTest::keyClick(app->window(), Qt::Key_Escape);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return internals(*app).termination().confirmation() == nullptr; }, 5000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return internals(*app).termination().confirmation() == nullptr; }, 5000));
     EXPECT_FALSE(quit);
     EXPECT_EQ(app->workspace().tabs().count(), 1);
     // Staying gives the tab a new shell, and says so on its screen.
@@ -241,7 +245,7 @@ TEST_F(AppTabs, AShellEndingClosesItsTabAndTheLastOneAsksToQuit) {
     EXPECT_TRUE(waitForScreenText(view(0), QStringLiteral("alive-42")));
 }
 
-TEST_F(AppTabs, ClosingATabOrSwitchingItsShellAsksWhileAProgramRunsInIt) {
+TEST_F(AppTabs, ClosingATabAsksWhileAProgramRunsInIt) {
     launch();
     openTabs(2);
     TerminalView* pane = view(1);
@@ -251,16 +255,9 @@ TEST_F(AppTabs, ClosingATabOrSwitchingItsShellAsksWhileAProgramRunsInIt) {
     const pid_t shell = pane->childPid();
     auto sheet = [&] { return app->contentView()->findChild<AlertSheetView*>(); };
 
-    // The footer's shell item (the pane's own keys take the same path).
-    app->workspace().switchShellOfActivePane(0);
-    ASSERT_NE(sheet(), nullptr);
-    EXPECT_TRUE(sheet()->message().contains(QStringLiteral("sleep"))) << sheet()->message().toStdString();
-    QTest::keyClick(sheet(), Qt::Key_Escape);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet() == nullptr; }, 5000));
-    EXPECT_EQ(pane->childPid(), shell) << "Cancel keeps the shell and its program";
-
     app->workspace().closeTab(1);
-    ASSERT_NE(sheet(), nullptr) << "closing asks too";
+    ASSERT_NE(sheet(), nullptr) << "closing asks";
+    EXPECT_TRUE(sheet()->message().contains(QStringLiteral("sleep"))) << sheet()->message().toStdString();
     QTest::keyClick(sheet(), Qt::Key_Return);
     ASSERT_TRUE(QTest::qWaitFor([&] { return sheet() == nullptr; }, 5000));
     EXPECT_EQ(app->workspace().tabs().count(), 2) << "Return is Cancel";
@@ -268,7 +265,8 @@ TEST_F(AppTabs, ClosingATabOrSwitchingItsShellAsksWhileAProgramRunsInIt) {
     app->workspace().closeTab(1);
     ASSERT_NE(sheet(), nullptr);
     sheet()->choose(0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return app->workspace().tabs().count() == 1; }, 5000)) << "End closes it";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app->workspace().tabs().count() == 1; }, 5000))
+        << "End closes it";
     EXPECT_TRUE(waitForProcessEnd(shell));
 
     // A tab whose shell has the terminal closes at once.
@@ -277,6 +275,67 @@ TEST_F(AppTabs, ClosingATabOrSwitchingItsShellAsksWhileAProgramRunsInIt) {
     app->workspace().closeTab(1);
     EXPECT_EQ(sheet(), nullptr);
     EXPECT_EQ(app->workspace().tabs().count(), 1);
+}
+
+// A new shell ends the program running in the old one, so every way of asking for one asks first:
+// the pane's own keys, the footer, the tray menu and the menus' command.
+TEST_F(AppTabs, EveryWayOfSwitchingTheShellAsksWhileAProgramRuns) {
+    launch();
+    TerminalView* pane = view(0);
+    ASSERT_TRUE(waitForShell(pane));
+    pane->setFocus();
+    pane->writePTY(QStringLiteral("sleep 600\r"));
+    ASSERT_TRUE(waitForForegroundProgram(pane, QStringLiteral("sleep")));
+    const pid_t shell = pane->childPid();
+    const QString shellPath = pane->currentShell();
+    auto sheet = [&] { return app->contentView()->findChild<AlertSheetView*>(); };
+    const auto trayItem = [&](int index) {
+        QMenu menu;
+        app->windowController().buildStatusItemMenu(menu);
+        QList<QAction*> shells;
+        for (QAction* a : menu.actions())
+            if (!a->isSeparator()) shells << a;
+        shells[3 + index]->trigger(); // after Show/Hide, Detach and New Tab
+    };
+    const struct {
+        const char* how;
+        std::function<void()> ask;
+    } ways[] = {
+        {"Control+Alt+1 in the pane",
+         [&] { QTest::keyClick(pane, Qt::Key_1, Qt::ControlModifier | Qt::AltModifier); }},
+        {"Super+3 in the pane", [&] { QTest::keyClick(pane, Qt::Key_3, Qt::MetaModifier); }},
+        {"the footer's shell item", [&] { internals(*app).footerView()->onSwitchShell(0); }},
+        {"the tray menu", [&] { trayItem(2); }},
+        {"the menus' command", [&] { app->perform(Action::switchShell1); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.how);
+        way.ask();
+        ASSERT_NE(sheet(), nullptr) << "switched without asking";
+        EXPECT_TRUE(sheet()->message().contains(QStringLiteral("sleep"))) << sheet()->message().toStdString();
+        QTest::keyClick(sheet(), Qt::Key_Escape);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return sheet() == nullptr; }, 5000));
+        EXPECT_EQ(pane->childPid(), shell) << "Cancel keeps the shell and its program";
+        EXPECT_EQ(pane->currentShell(), shellPath);
+        EXPECT_TRUE(waitForForegroundProgram(pane, QStringLiteral("sleep"), 1000));
+    }
+
+    // End: the key's shell takes the pane.
+    const QList<ShellEntry> shells = availableShells();
+    ASSERT_EQ(shells.size(), 3) << "zsh, bash and sh are installed with the program's dependencies";
+    QTest::keyClick(pane, Qt::Key_3, Qt::ControlModifier | Qt::AltModifier);
+    ASSERT_NE(sheet(), nullptr);
+    sheet()->choose(0);
+    EXPECT_TRUE(waitForProcessEnd(shell));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pane->childPid() > 0 && pane->childPid() != shell; }, 5000));
+    EXPECT_EQ(pane->currentShell(), shells[2].path);
+
+    // With the shell in front, the key switches at once.
+    ASSERT_TRUE(waitForShell(pane));
+    ASSERT_TRUE(waitForShellInForeground(pane));
+    QTest::keyClick(pane, Qt::Key_2, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(sheet(), nullptr);
+    EXPECT_EQ(pane->currentShell(), shells[1].path);
 }
 
 TEST_F(AppTabs, TitlesFollowTheShellsFolderUnlessTheTabIsNamed) {
@@ -430,7 +489,8 @@ TEST_F(AppTabs, AMissingShellIsReplacedAndTheUserToldOnce) {
     EXPECT_TRUE(shown.contains(QStringLiteral("no-such-shell"))) << shown.toStdString();
 
     toast->deleteLater();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return app->toasts().toast(QStringLiteral("shellMissingToast")) == nullptr; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return app->toasts().toast(QStringLiteral("shellMissingToast")) == nullptr; }, 5000));
     app->workspace().createTab(missing);
     EXPECT_EQ(app->toasts().toast(QStringLiteral("shellMissingToast")), nullptr) << "once is enough";
 }

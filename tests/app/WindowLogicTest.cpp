@@ -1,12 +1,14 @@
 // The decisions behind the window's behaviour: what a toggle does, the double Control, which
 // clicks elsewhere hide the window, the side-panel column, and the keys an editor tab routes.
+#include "app/sidepanel/SidePanelStack.h"
+#include "app/tabs/EditorKeyRouting.h"
 #include "app/window/ClickOutside.h"
 #include "app/window/DoubleControl.h"
-#include "app/tabs/EditorKeyRouting.h"
-#include "app/sidepanel/SidePanelStack.h"
 #include "app/window/WindowToggle.h"
 
+#include <functional>
 #include <gtest/gtest.h>
+#include <string>
 
 TEST(WindowToggle, EachStateHasItsAction) {
     using windowtoggle::Action;
@@ -31,36 +33,92 @@ TEST(WindowToggle, EachStateHasItsAction) {
     }
 }
 
-TEST(DoubleControl, TwoPressesWithinTheIntervalAndNoMore) {
+// Key sequences as the desktop reports them, and where the gesture completes ("!" after a step).
+// Steps: "C" and "c" are Control down and up, "<key>+" and "<key>-" another key down and up, each
+// at the time given in seconds.
+TEST(DoubleControl, TwoTapsOfControlAloneAndNothingElse) {
     struct Step {
-        bool down;
+        const char* key;
         double at;
-        bool fires;
+        bool fires = false;
     };
     struct Case {
         const char* name;
         std::vector<Step> steps;
     };
     const Case cases[] = {
-        {"a double press", {{true, 10.0, false}, {false, 10.1, false}, {true, 10.3, true}}},
-        {"too slow", {{true, 10.0, false}, {false, 10.1, false}, {true, 10.4, false}}},
-        {"held down (key repeat) is one press",
-         {{true, 10.0, false}, {true, 10.1, false}, {true, 10.2, false}}},
-        {"a third press right after starts anew",
-         {{true, 10.0, false},
-          {false, 10.05, false},
-          {true, 10.1, true},
-          {false, 10.15, false},
-          {true, 10.2, false},
-          {false, 10.25, false},
-          {true, 10.3, true}}},
+        {"two taps", {{"C", 10.0}, {"c", 10.1}, {"C", 10.3}, {"c", 10.4, true}}},
+        {"the second press too late", {{"C", 10.0}, {"c", 10.1}, {"C", 10.4}, {"c", 10.45}}},
+        {"the second Control held on (a Control+wheel zoom)",
+         {{"C", 10.0}, {"c", 10.1}, {"C", 10.2}, {"c", 11.0}}},
+        {"held down with its key repeat is one press", {{"C", 10.0}, {"C", 10.1}, {"C", 10.2}, {"c", 10.3}}},
+        {"a third tap right after starts anew",
+         {{"C", 10.0},
+          {"c", 10.05},
+          {"C", 10.1},
+          {"c", 10.15, true},
+          {"C", 10.2},
+          {"c", 10.25},
+          {"C", 10.3},
+          {"c", 10.35, true}}},
+        {"Control+Home, then Control+Shift+S",
+         {{"C", 10.0},
+          {"Home+", 10.02},
+          {"Home-", 10.05},
+          {"c", 10.08},
+          {"C", 10.2},
+          {"Shift+", 10.22},
+          {"s+", 10.25},
+          {"s-", 10.28},
+          {"Shift-", 10.3},
+          {"c", 10.32}}},
+        {"a tap, then a chord",
+         {{"C", 10.0}, {"c", 10.05}, {"C", 10.1}, {"s+", 10.15}, {"s-", 10.2}, {"c", 10.25}}},
+        {"a chord, then a tap",
+         {{"C", 10.0}, {"Home+", 10.02}, {"Home-", 10.04}, {"c", 10.06}, {"C", 10.2}, {"c", 10.25}}},
+        {"a key between the taps",
+         {{"C", 10.0}, {"c", 10.05}, {"a+", 10.1}, {"a-", 10.12}, {"C", 10.2}, {"c", 10.25}}},
+        {"Shift held through both taps",
+         {{"Shift+", 9.9}, {"C", 10.0}, {"c", 10.05}, {"C", 10.1}, {"c", 10.15}, {"Shift-", 10.2}}},
+        {"a key let go between the taps is no tap of its own",
+         {{"C", 10.0}, {"c", 10.05}, {"Return-", 10.07}, {"C", 10.1}, {"c", 10.15, true}}},
+        {"a cancelled gesture, then two clean taps",
+         {{"C", 10.0},
+          {"Home+", 10.02},
+          {"Home-", 10.04},
+          {"c", 10.06},
+          {"C", 10.5},
+          {"c", 10.55},
+          {"C", 10.6},
+          {"c", 10.65, true}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         DoubleControlDetector detector;
-        for (const Step& step : c.steps)
-            EXPECT_EQ(detector.controlChanged(step.down, step.at), step.fires) << step.at;
+        for (const Step& step : c.steps) {
+            const std::string key = step.key;
+            bool fired = false;
+            if (key == "C" || key == "c")
+                fired = detector.controlChanged(key == "C", step.at);
+            else
+                detector.otherKeyChanged(
+                    std::uint32_t(std::hash<std::string>{}(key.substr(0, key.size() - 1))),
+                    key.back() == '+');
+            EXPECT_EQ(fired, step.fires) << key << " at " << step.at;
+        }
     }
+}
+
+// Keys heard only through the window: a key held when it lost the keyboard is let go unheard, and
+// must not block the gesture ever after.
+TEST(DoubleControl, KeysHeldWhenTheKeyboardWentAwayAreForgotten) {
+    DoubleControlDetector detector;
+    detector.otherKeyChanged(7, true);
+    detector.forgetHeldKeys();
+    EXPECT_FALSE(detector.controlChanged(true, 20.0));
+    EXPECT_FALSE(detector.controlChanged(false, 20.05));
+    EXPECT_FALSE(detector.controlChanged(true, 20.1));
+    EXPECT_TRUE(detector.controlChanged(false, 20.15));
 }
 
 TEST(ClickOutside, OnlyClicksAwayFromTheWindowTrayAndPanelHideIt) {

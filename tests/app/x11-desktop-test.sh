@@ -4,7 +4,7 @@
 # the screen's pixels. Every process it starts is stopped again by its id.
 #   usage: x11-desktop-test.sh <Dunmar executable> <scenario> [screenshot.png]
 # Scenarios: under-tray, hot-key, comes-back, click-outside, always-on-top, shape, detach-restart, chords,
-# dialog-focus, unsaved-sigterm, drags.
+# dialog-focus, unsaved-sigterm, drags, shell-switch-key, modal-keys, double-control.
 set -euo pipefail
 
 exe=${1:?usage: x11-desktop-test.sh <Dunmar executable> <scenario> [screenshot.png]}
@@ -429,6 +429,111 @@ scenario_unsaved_sigterm() {
     launch
 }
 
+# A shell key in a pane that runs a program asks before it ends the program: vi keeps its unsaved
+# text through Control+Alt+2 answered with Escape and Super+3 answered with Return (Cancel), and
+# the keys go back to vi afterwards, which writes the text out. End, clicked, switches the shell.
+running() { pgrep -x "$1" >/dev/null; }
+not_running() { ! pgrep -x "$1" >/dev/null; }
+shell_of_program() { pgrep -P "$program" -x "$1" >/dev/null; }
+# The program reads single keys: its terminal is out of line mode.
+reads_keys() {
+    local pid
+    pid=$(pgrep -x "$1" | head -1)
+    [ -n "$pid" ] && stty -F "$(readlink "/proc/$pid/fd/0")" -a 2>/dev/null | grep -q -- '-icanon'
+}
+scenario_shell_switch_key() {
+    launch
+    read -r x y w h <<<"$(geometry_of "$main_window")"
+    xdotool mousemove $((x + w / 2)) $((y + h / 2)) click 1
+    wait_until 5 is_active "$main_window" || fail "a click did not give the window the keyboard"
+    wait_until 20 shell_of_program zsh || fail "the first shell (zsh) did not start"
+    xdotool type --delay 20 'vi notes.txt'
+    xdotool key Return
+    wait_until 10 reads_keys vi || fail "vi did not start"
+    xdotool type --delay 20 'iunsaved words'
+    # Each key is answered in turn: the question is up before the next key comes.
+    xdotool key ctrl+alt+2 Escape super+3 Return
+    xdotool type --delay 20 ' kept'
+    xdotool key Escape
+    xdotool type --delay 20 ':w'
+    xdotool key Return
+    saved() { [ "$(cat "$work/home/notes.txt" 2>/dev/null)" = "unsaved words kept" ]; }
+    wait_until 5 saved || fail "vi lost its text or its keys (the file holds '$(cat "$work/home/notes.txt" 2>/dev/null)')"
+    running vi || fail "a shell key ended vi"
+    # End, the left one of the question's two answers, below the middle of the window.
+    xdotool key ctrl+alt+2
+    xdotool mousemove $((x + w / 2 - 71)) $((y + h / 2 + 53)) click 1
+    wait_until 5 not_running vi || fail "End did not end vi"
+    wait_until 10 shell_of_program bash || fail "End did not start bash"
+}
+
+# The sheets and panels have the keyboard: with the settings panel open nothing typed reaches the
+# shell, and Escape closes it; under "Unsaved Changes" nothing typed reaches the editor, Escape
+# cancels, and Return saves (the save dialog comes up for an untitled text).
+scenario_modal_keys() {
+    launch
+    read -r x y w h <<<"$(geometry_of "$main_window")"
+    xdotool mousemove $((x + w / 2)) $((y + h / 2)) click 1
+    wait_until 5 is_active "$main_window" || fail "a click did not give the window the keyboard"
+    wait_until 20 reads_keys zsh || fail "the shell did not start"
+    # The gear, second from the right in the footer.
+    xdotool mousemove $((x + w - 56)) $((y + h - 24)) click 1
+    xdotool type --delay 20 'touch leaked'
+    xdotool key Return Escape
+    xdotool type --delay 20 'touch typed'
+    xdotool key Return
+    typed() { [ -e "$work/home/typed" ]; }
+    wait_until 5 typed || fail "after Escape closed the settings, typing did not reach the shell"
+    [ ! -e "$work/home/leaked" ] || fail "keys typed over the settings panel reached the shell"
+
+    xdotool key ctrl+shift+e
+    tabs_are() { [ "$(saved_tab_count)" = "$1" ]; }
+    wait_until 10 tabs_are 2 || fail "Control+Shift+E did not open an editor tab"
+    xdotool type --delay 20 'draft'
+    xdotool key ctrl+shift+w
+    xdotool type --delay 20 'xyz'
+    xdotool key shift+Return Escape
+    xdotool type --delay 20 ' kept'
+    local dialog=""
+    find_dialog() { dialog=$(xdotool search --onlyvisible --name '^Save As$' 2>/dev/null | head -1); [ -n "$dialog" ]; }
+    xdotool key ctrl+shift+w Return
+    wait_until 10 find_dialog || fail "Return under Unsaved Changes did not save"
+    xdotool key Escape
+    wait_until 5 is_active "$main_window" || fail "the window did not get the keyboard back"
+    stop_program
+    [ "$(recovery_text)" = "draft kept" ] || fail "keys under the sheet reached the text (it holds '$(recovery_text)')"
+    # Running again for the end below.
+    launch
+}
+
+# Two Control chords in quick succession (Control+Home, then Control+Shift+S) are no double
+# Control: the save dialog comes, not the palette. Two taps of Control alone open the palette,
+# which then has the keys. The editor's text, kept at the end, says where the keys went.
+scenario_double_control() {
+    launch
+    read -r x y w h <<<"$(geometry_of "$main_window")"
+    xdotool mousemove $((x + w / 2)) $((y + h / 2)) click 1
+    wait_until 5 is_active "$main_window" || fail "a click did not give the window the keyboard"
+    xdotool key ctrl+shift+e
+    tabs_are() { [ "$(saved_tab_count)" = "$1" ]; }
+    wait_until 10 tabs_are 2 || fail "Control+Shift+E did not open an editor tab"
+    xdotool type --delay 20 'one'
+    local dialog=""
+    find_dialog() { dialog=$(xdotool search --onlyvisible --name '^Save As$' 2>/dev/null | head -1); [ -n "$dialog" ]; }
+    xdotool key --delay 40 ctrl+Home ctrl+shift+s
+    wait_until 10 find_dialog || fail "Control+Shift+S right after Control+Home was eaten"
+    xdotool key Escape
+    wait_until 5 is_active "$main_window" || fail "the window did not get the keyboard back"
+    xdotool type --delay 20 'two '
+    xdotool key Control_L Control_L
+    xdotool type --delay 20 'zz'
+    stop_program
+    [ "$(recovery_text)" = "two one" ] ||
+        fail "the keys went astray: the text is '$(recovery_text)', not 'two one' (zz for the palette)"
+    # Running again for the end below.
+    launch
+}
+
 case "$scenario" in
 under-tray) scenario_under_tray ;;
 hot-key) scenario_hot_key ;;
@@ -441,6 +546,9 @@ chords) scenario_chords ;;
 drags) scenario_drags ;;
 dialog-focus) scenario_dialog_focus ;;
 unsaved-sigterm) scenario_unsaved_sigterm ;;
+shell-switch-key) scenario_shell_switch_key ;;
+modal-keys) scenario_modal_keys ;;
+double-control) scenario_double_control ;;
 *) fail "unknown scenario" ;;
 esac
 stop_program

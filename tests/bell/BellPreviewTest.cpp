@@ -26,6 +26,12 @@ protected:
         BellTest::SetUp();
         window.resize(860, 480);
         window.show();
+        // The tab on show has the keyboard, as its terminal has in the program.
+        typing = new QLineEdit(&window);
+        typing->show();
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        typing->setFocus();
         host.content = &window;
         // Tab 1 is on show; the others ring in the background.
         host.tabs.push_back({&onShow, nullptr, {}, false});
@@ -57,6 +63,7 @@ protected:
     int panelsInWindow() const { return int(window.findChildren<BellPreviewPanel*>().size()); }
 
     QWidget window;
+    QLineEdit* typing = nullptr;
     ScreenPane onShow{"on-show"};
     std::vector<std::unique_ptr<ScreenPane>> panes;
 };
@@ -79,7 +86,7 @@ TEST_F(BellPreviewTest, AMenuShowsItsChoicesWithTheMarkedOneHighlighted) {
     EXPECT_FALSE(p.isRowHighlighted(1) || p.isCursorShown(1));
     EXPECT_TRUE(p.linesText().isEmpty());
     EXPECT_EQ(p.inputField()->placeholderText(), QString::fromStdString(Loc::bellInputOptions()));
-    EXPECT_EQ(window.focusWidget(), p.inputField()) << "the reply field takes the keyboard at once";
+    EXPECT_EQ(window.focusWidget(), typing) << "the keyboard stays with the tab on show";
 
     // Rows fill the space between the separators; the field sits 8 above the lower edge.
     const QList<QWidget*> rows = p.optionRows();
@@ -115,6 +122,8 @@ TEST_F(BellPreviewTest, ArrowsReturnAndTypedRepliesAreWrittenToTheRingingShell) 
     ring(menu);
     settle();
     ASSERT_NE(panel(), nullptr);
+    QTest::mouseClick(panel()->inputField(), Qt::LeftButton);
+    EXPECT_EQ(window.focusWidget(), panel()->inputField()) << "a click moves the keyboard to the reply";
 
     struct Step {
         int key;
@@ -186,6 +195,7 @@ TEST_F(BellPreviewTest, EscapeAndTheCloseButtonWriteNothingAndTheNextPreviewFoll
     settle();
     ASSERT_NE(panel(), nullptr);
     EXPECT_EQ(panel()->titleText(), "● named");
+    QTest::mouseClick(panel()->inputField(), Qt::LeftButton);
     QTest::keyClicks(panel()->inputField(), "yes");
     key(Qt::Key_Return);
     settle();
@@ -196,7 +206,7 @@ TEST_F(BellPreviewTest, EscapeAndTheCloseButtonWriteNothingAndTheNextPreviewFoll
     EXPECT_TRUE(second.written.isEmpty());
     EXPECT_EQ(third.written, "yes\r");
     EXPECT_EQ(host.previewHeights, (QList<int>{106, 0, 110, 0, 128, 0}));
-    EXPECT_EQ(host.focusTerminalCount, 3);
+    EXPECT_EQ(host.focusTerminalCount, 1) << "only the panel the user typed in gives the keyboard back";
     EXPECT_EQ(panelsInWindow(), 0);
 }
 
@@ -214,7 +224,7 @@ TEST_F(BellPreviewTest, ABellDuringTheSlideOutLeadsToOnePanelForTheFirstItem) {
     ASSERT_NE(panel(), nullptr);
     EXPECT_EQ(panelsInWindow(), 1);
     EXPECT_EQ(panel()->titleText(), "● Tab 3");
-    EXPECT_EQ(window.focusWidget(), panel()->inputField());
+    EXPECT_EQ(window.focusWidget(), typing);
     EXPECT_EQ(bell->previews().items().size(), 1u);
 }
 

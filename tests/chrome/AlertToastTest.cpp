@@ -106,30 +106,6 @@ TEST(UnsavedAlert, TheAnswerRunsAfterTheAlertHasGone) {
     EXPECT_EQ(f.alert(), nullptr);
 }
 
-TEST(UnsavedAlert, BindsNoKeys) {
-    AlertFixture f;
-    auto* field = new QLineEdit(f.host.get());
-    field->show();
-    QApplication::setActiveWindow(f.host.get());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(f.host.get()));
-    field->setFocus();
-    f.show();
-    finishAnimations(f.host.get());
-    EXPECT_FALSE(f.alert()->bindsKeys());
-    EXPECT_EQ(QApplication::focusWidget(), field) << "the alert takes no keyboard";
-    // Return and Escape answer nothing and keys go where they went before.
-    QTest::keyClick(field, Qt::Key_Return);
-    QTest::keyClick(field, Qt::Key_Escape);
-    QTest::keyClick(f.alert(), Qt::Key_Return);
-    QTest::keyClick(f.alert(), Qt::Key_Escape);
-    QTest::keyClick(field, Qt::Key_A);
-    finishAnimations(f.host.get());
-    ASSERT_NE(f.alert(), nullptr);
-    EXPECT_FALSE(f.alert()->isDismissing());
-    EXPECT_TRUE(f.answers.isEmpty());
-    EXPECT_EQ(field->text(), "a");
-}
-
 TEST(AlertSheet, AnswersShareTheRowAndAnIconIsOptional) {
     struct Case {
         int answers;
@@ -170,7 +146,6 @@ TEST(AlertSheet, WithdrawnItGoesAtOnceAndAnswersNothing) {
         {{.label = "Cancel", .onChoose = [&] { chosen << "cancel"; }, .isCancel = true},
          {.label = "OK", .accent = true, .onChoose = [&] { chosen << "ok"; }, .isDefault = true}});
     ASSERT_NE(alert, nullptr);
-    EXPECT_TRUE(alert->bindsKeys());
     QPointer<AlertSheetView> guard(alert);
     alert->choose(1); // answered, fading out
     alert->withdraw();

@@ -147,14 +147,15 @@ TEST_F(DictationAppTest, WithoutAMicrophoneASheetSaysSoAndOffersTheSoundSettings
     EXPECT_TRUE(sheet->message().contains(QStringLiteral("no microphone"))) << sheet->message().toStdString();
     EXPECT_FALSE(sheet->title().contains(QStringLiteral("Permission")));
     EXPECT_FALSE(anyMessageBox()) << "the alert is the window's own sheet, not a message box";
-    EXPECT_TRUE(sheet->bindsKeys()) << "Escape cancels it";
     QStringList answers;
     for (QWidget* button : sheet->answerButtons()) answers << button->accessibleName();
     EXPECT_TRUE(answers.contains(QStringLiteral("Cancel"))) << answers.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(manager->state().kind, Kind::error);
+    QTest::keyClick(app->window(), Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sheetIn(app->contentView()) == nullptr; }, 5000)) << "Escape cancels it";
 }
 
-TEST_F(DictationAppTest, TheFirstRecordingsTipIsASheetThatLeavesTheKeyboardAlone) {
+TEST_F(DictationAppTest, TheFirstRecordingsTipIsASheetThatHoldsTheKeyboardUntilAnswered) {
     launchWithSpokenFile();
     defaults->setValue(QStringLiteral("dictationFnConflictShown"), false);
     clickMic();
@@ -163,11 +164,10 @@ TEST_F(DictationAppTest, TheFirstRecordingsTipIsASheetThatLeavesTheKeyboardAlone
     EXPECT_EQ(sheet->title(), QStringLiteral("Tip: Push to Talk"));
     EXPECT_TRUE(sheet->message().contains(QStringLiteral("Right Ctrl"))) << sheet->message().toStdString();
     EXPECT_FALSE(anyMessageBox());
-    EXPECT_FALSE(sheet->bindsKeys()) << "the session records on; the keys stay with the pane";
-    QWidget* focus = QApplication::focusWidget();
-    EXPECT_FALSE(focus == sheet || (focus && sheet->isAncestorOf(focus))) << "the sheet does not take the keyboard";
-    sheet->choose(0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sheetIn(app->contentView()) == nullptr; }, 5000));
+    // The window's keys are the tip's, as under every sheet (AppModalKeys shows nothing gets behind).
+    QTest::keyClick(app->window(), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheetIn(app->contentView()) == nullptr; }, 5000))
+        << "Return answers the tip";
     clickMic();
 }
 

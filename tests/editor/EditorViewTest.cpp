@@ -4,9 +4,11 @@
 #include "editor/FindReplaceBar.h"
 #include "editor/LineGutterView.h"
 #include "editor/SyntaxTextStorage.h"
+#include "platform/MemoryTrim.h"
 #include "support/Artifacts.h"
 
 #include <QLineEdit>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
 #include <gtest/gtest.h>
@@ -82,6 +84,46 @@ TEST(EditorView, APreviewCoversTheTextAndIsReused) {
     view.hidePreview();
     EXPECT_FALSE(view.isPreviewActive());
     EXPECT_FALSE(view.textView()->isHidden());
+}
+
+// A closed large document hands the memory it leaves in the allocator's heaps back, also when it
+// goes in the middle of its load; a small one costs no trim. (How much comes back is measured by
+// the editor benchmark.)
+TEST(EditorView, AClosedLargeDocumentHandsItsMemoryBack) {
+    QTemporaryDir dir;
+    QFile big(dir.filePath("big.log"));
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    const QByteArray line = "a line of a large file, one of many\n";
+    for (qint64 n = 0; n <= EditorView::kLargeDocumentCharacters; n += line.size()) big.write(line);
+    big.close();
+    const struct {
+        const char* name;
+        std::function<void(EditorView&)> fill;
+        bool trims;
+    } cases[] = {
+        {"a small text", [](EditorView& v) { v.setContent(QStringLiteral("a few words\n")); }, false},
+        {"a large text",
+         [](EditorView& v) { v.setContent(QString(EditorView::kLargeDocumentCharacters + 1, 'x')); }, true},
+        {"a large file still loading",
+         [&](EditorView& v) {
+             ASSERT_TRUE(v.loadFile(big.fileName()));
+             ASSERT_TRUE(v.isLoading());
+         },
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int before = memorytrim::count();
+        auto view = std::make_unique<EditorView>();
+        c.fill(*view);
+        view.reset();
+        if (c.trims) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return memorytrim::count() == before + 1; }, 10000));
+        } else {
+            QCoreApplication::processEvents();
+            EXPECT_EQ(memorytrim::count(), before);
+        }
+    }
 }
 
 TEST(EditorView, ArtifactScreenshots) {

@@ -24,7 +24,9 @@ public:
             calls << QString::fromLatin1(actions::name(action));
         return true;
     }
-    void shellSwitched(TerminalView*) override { calls << QStringLiteral("shellSwitched"); }
+    void switchShell(TerminalView*, int shellIndex) override {
+        calls << QStringLiteral("switchShell %1").arg(shellIndex + 1);
+    }
     void ringBell(TerminalView* view) override { bells.push_back(view); }
     const std::vector<SearchHighlight>& searchHighlights(const TerminalView*) const override {
         return highlights;

@@ -256,6 +256,9 @@ TEST_F(ViewTest, BoundChordsGoToTheControllerOrBecomeLineEditorBytes) {
                    {"Super+Z", Qt::Key_Z, kSuper, "z", bytes("\x1f")},
                    {"Control+Shift+\\ (US layout gives |)", Qt::Key_Bar, kCtrl | kShift, "|", bytes("\x15")},
                    {"Super+\\", Qt::Key_Backslash, kSuper, "\\", bytes("\x15")},
+                   // The shell keys ask the controller, which asks the user while a program runs.
+                   {"Control+Alt+2", Qt::Key_2, kCtrl | kAlt, "2", {}},
+                   {"Super+3", Qt::Key_3, kSuper, "3", {}},
                    // Plain Control and Alt chords stay the shell's.
                    {"Control+T", Qt::Key_T, kCtrl, "\x14", bytes("\x14")},
                    {"Alt+t", Qt::Key_T, kAlt, "t", bytes("\x1bt")},
@@ -263,7 +266,8 @@ TEST_F(ViewTest, BoundChordsGoToTheControllerOrBecomeLineEditorBytes) {
     EXPECT_EQ(host.calls,
               QStringList({"switchToTab1", "renameTab2", "renameTab1", "snapLeft", "snapLeft",
                            "toggleFullscreen", "splitSideBySide", "splitSideBySide", "splitStacked",
-                           "splitStacked", "switchSplitPane", "newTab", "newTab"}));
+                           "splitStacked", "switchSplitPane", "newTab", "newTab", "switchShell 2",
+                           "switchShell 3"}));
 
     // Control+Shift+C copies the selection and Control+Shift+V pastes, as in other terminals here.
     feed(*view, "\x1b[2J\x1b[Hcopy me\r\n");

@@ -108,12 +108,16 @@ public:
     void showPushToTalkTip() override {
         QWidget* host = sheetHost();
         if (!host) return;
-        // The session goes on recording while the tip is up: the tip binds no key, so the keyboard
-        // stays with the pane that will receive the text.
+        // The session goes on recording while the tip is up: the text goes to the pane it was aimed
+        // at, whatever has the keyboard, and the push-to-talk key is read from the desktop. The tip
+        // holds the keyboard as every sheet does, so its one answer is both Return's and Escape's.
         const long long key = defaults_.integer(settings::kDictationPushToTalkKey);
+        AlertSheetView::Answer ok{Loc::ok, true};
+        ok.isDefault = true;
+        ok.isCancel = true;
         AlertSheetView::show(
             host, Loc::dictTipTitle, [key] { return Loc::dictTipMsg(pushToTalkKeyName(key).toStdString()); },
-            {{Loc::ok, true}}, AlertSheetView::Icon::none);
+            {ok}, AlertSheetView::Icon::none);
     }
 
 private:

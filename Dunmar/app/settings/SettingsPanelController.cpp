@@ -4,15 +4,17 @@
 #include "app/settings/SettingsApplier.h"
 #include "chrome/FooterBarView.h"
 #include "chrome/GearButton.h"
+#include "chrome/ModalKeys.h"
 #include "settings/SettingsOverlay.h"
 
 #include <QEvent>
 
-SettingsPanelController::SettingsPanelController(Defaults& store, SettingsHost& host, SettingsApplier& applier,
-                                                 QObject* parent)
+SettingsPanelController::SettingsPanelController(Defaults& store, SettingsHost& host,
+                                                 SettingsApplier& applier, QObject* parent)
     : QObject(parent), store_(store), host_(host), applier_(applier) {}
 
 SettingsPanelController::~SettingsPanelController() {
+    if (keys_) keys_->release();
     delete resizeHook_.data();
 }
 
@@ -50,12 +52,19 @@ void SettingsPanelController::show() {
     // The footer stays in front: the panel slides out from behind it.
     if (footer_) footer_->raise();
     watchContentResize(true);
+    keys_ = std::make_unique<ModalKeys>(panel);
+    keys_->onEscape = [self] {
+        if (self) self->hide();
+    };
 }
 
 void SettingsPanelController::hide() {
     SettingsOverlay* panel = panel_;
     if (!panel) return;
     resetGear();
+    // The keys go back at once: a click in a pane that closes the panel is followed by typing there.
+    if (keys_) keys_->release();
+    keys_.reset();
     const QPointer<SettingsPanelController> self(this);
     panel->animateClose([self, panel = QPointer<SettingsOverlay>(panel)] {
         if (!panel) return;

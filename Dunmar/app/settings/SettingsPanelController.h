@@ -4,17 +4,20 @@
 
 #include <QObject>
 #include <QPointer>
+#include <memory>
 
 class Defaults;
 class EventHook;
 class FooterBarView;
+class ModalKeys;
 class SettingsApplier;
 class SettingsHost;
 class QWidget;
 
 // Opens and closes the settings panel over the window's content: it slides out from behind the
 // footer, follows the window's width while open, and hands every change the panel reports to the
-// applier. Main thread only.
+// applier. While it is open it has the window's keyboard: its own fields get their keys, Escape
+// closes it, and no key reaches the shell or the document behind it. Main thread only.
 class SettingsPanelController : public QObject {
     Q_OBJECT
 public:
@@ -48,4 +51,5 @@ private:
     QPointer<FooterBarView> footer_;
     QPointer<SettingsOverlay> panel_;
     QPointer<EventHook> resizeHook_;
+    std::unique_ptr<ModalKeys> keys_;
 };

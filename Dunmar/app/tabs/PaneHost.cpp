@@ -23,10 +23,9 @@ bool PaneHost::perform(Action action) {
     return actions_.perform(action);
 }
 
-// A pane switched its own shell: the tab's title and the footer's shell follow.
-void PaneHost::shellSwitched(TerminalView*) {
-    workspace_.bars().showTabs();
-    workspace_.bars().showFooter();
+// A pane's shell key takes the one path of every shell switch, which asks while a program runs.
+void PaneHost::switchShell(TerminalView* view, int shellIndex) {
+    workspace_.switchShellOf(view, shellIndex);
 }
 
 void PaneHost::ringBell(TerminalView* view) {

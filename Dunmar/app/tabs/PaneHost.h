@@ -25,7 +25,7 @@ public:
     void attach(QWidget* content, QWidget* versionButton);
 
     bool perform(Action action) override;
-    void shellSwitched(TerminalView* view) override;
+    void switchShell(TerminalView* view, int shellIndex) override;
     void ringBell(TerminalView* view) override;
     const std::vector<SearchHighlight>& searchHighlights(const TerminalView* view) const override;
     int searchCurrentIndex(const TerminalView* view) const override;

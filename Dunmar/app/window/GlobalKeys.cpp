@@ -62,7 +62,7 @@ void GlobalKeys::registerHotKey() {
         });
     });
     connect(input_.get(), &GlobalInput::keyChanged, this, [this](std::uint32_t keysym, bool down) {
-        if (keysym == kControlL || keysym == kControlR) controlChanged(down);
+        keyChanged(keysym, keysym == kControlL || keysym == kControlR, down);
     });
     if (input_->hasRawInput()) {
         input_->watchKeys();
@@ -76,16 +76,27 @@ void GlobalKeys::unregisterHotKey() {
     if (input_) input_->ungrabHotKey();
 }
 
-void GlobalKeys::controlChanged(bool down) {
-    if (onControlChanged) onControlChanged(down);
+void GlobalKeys::keyChanged(std::uint32_t key, bool isControl, bool down) {
+    if (isControl) {
+        if (onControlChanged) onControlChanged(down);
+    } else if (onOtherKeyChanged) {
+        onOtherKeyChanged(key, down);
+    }
 }
 
 bool GlobalKeys::eventFilter(QObject* watched, QEvent* event) {
-    if (watchControlInApplication_ &&
-        (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
+    if (!watchControlInApplication_) return QObject::eventFilter(watched, event);
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
+        // An unanswered key goes on to the parents of its widget, and this filter sees it each time:
+        // a press or release said twice changes nothing in what is held.
         auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Control && !key->isAutoRepeat())
-            controlChanged(event->type() == QEvent::KeyPress);
+        if (!key->isAutoRepeat() && key->key() != 0)
+            keyChanged(std::uint32_t(key->key()), key->key() == Qt::Key_Control,
+                       event->type() == QEvent::KeyPress);
+    } else if (event->type() == QEvent::ApplicationStateChange && onKeysUnheard &&
+               static_cast<QApplicationStateChangeEvent*>(event)->applicationState() !=
+                   Qt::ApplicationActive) {
+        onKeysUnheard();
     }
     return QObject::eventFilter(watched, event);
 }

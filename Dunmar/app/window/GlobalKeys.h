@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -9,8 +10,9 @@ class GlobalInput;
 class ToastService;
 
 // The keys the program hears while another window has the keyboard: the global hot key
-// (Control+`), grabbed on the X server, and Control alone, watched for the double press. Without
-// raw input (not X11, or no XInput2) Control is heard only while our window has the keyboard.
+// (Control+`), grabbed on the X server, and every key's presses and releases, watched for the double
+// Control (which any other key cancels). Without raw input (not X11, or no XInput2) the keys are
+// heard only while our window has the keyboard.
 class GlobalKeys : public QObject {
 public:
     explicit GlobalKeys(ToastService& toasts, QObject* parent = nullptr);
@@ -30,10 +32,15 @@ public:
     std::function<void()> onHotKey;
     // Control went down (true) or up.
     std::function<void(bool down)> onControlChanged;
+    // Another key went down or up; `key` is the same for its press and its release.
+    std::function<void(std::uint32_t key, bool down)> onOtherKeyChanged;
+    // Keys are heard only through our window, and it lost the keyboard: the releases of keys held
+    // now will not come.
+    std::function<void()> onKeysUnheard;
 
 private:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void controlChanged(bool down);
+    void keyChanged(std::uint32_t key, bool isControl, bool down);
 
     ToastService& toasts_;
     std::unique_ptr<GlobalInput> input_;

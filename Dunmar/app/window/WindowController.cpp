@@ -64,6 +64,10 @@ WindowController::WindowController(Defaults& defaults, ToastService& toasts, Act
     clickOutside_.onClick = [this](const QPoint& pointer) { handleClickOutside(pointer); };
     keys_.onHotKey = [this] { toggleWindowFromHotKey(); };
     keys_.onControlChanged = [this](bool down) { handleControlKeyChanged(down); };
+    keys_.onOtherKeyChanged = [this](std::uint32_t key, bool down) {
+        doubleControl_.otherKeyChanged(key, down);
+    };
+    keys_.onKeysUnheard = [this] { doubleControl_.forgetHeldKeys(); };
     observers_.onScreenChange = [this] { handleScreenChange(); };
     observers_.onWake = [this] { handleWakeFromSleep(); };
     observers_.onAppearanceChange = [this] { onAppearanceChanged(); };

@@ -21,26 +21,32 @@ std::optional<QString> foregroundProgramName(int masterFd, pid_t shellPid) {
     return name;
 }
 
-std::optional<QString> runningProgram(const QList<TerminalView*>& panes) {
+QStringList runningPrograms(const QList<TerminalView*>& panes) {
+    QStringList programs;
     for (const TerminalView* pane : panes)
         if (pane)
             if (std::optional<QString> name = foregroundProgramName(pane->masterFd(), pane->childPid()))
-                return name;
-    return std::nullopt;
+                programs << *name;
+    return programs;
 }
 
 void askBeforeEndingPrograms(QWidget* sheetHost, const QList<TerminalView*>& panes,
                              std::function<void()> proceed) {
-    const std::optional<QString> program = runningProgram(panes);
-    if (!program || !sheetHost) {
+    const QStringList programs = runningPrograms(panes);
+    if (programs.isEmpty() || !sheetHost) {
         proceed();
         return;
     }
+    // Every program that ends is named, one per pane, so that a split's second pane is not
+    // forgotten behind the first.
+    const bool one = programs.size() == 1;
+    const std::string names = programs.join(QStringLiteral(", ")).toStdString();
+    const QString title = qs(one ? Loc::programRunningTitle() : Loc::programsRunningTitle());
+    const QString message =
+        QString::fromStdString(one ? Loc::programRunningMessage(names) : Loc::programsRunningMessage(names));
     // Cancel is the default: a Return typed in haste keeps the program.
     const AlertSheetView::Answer end{.label = qs(Loc::programRunningEnd()), .onChoose = std::move(proceed)};
     const AlertSheetView::Answer cancel{
         .label = qs(Loc::cancel()), .accent = true, .isDefault = true, .isCancel = true};
-    AlertSheetView::show(sheetHost, qs(Loc::programRunningTitle()),
-                         QString::fromStdString(Loc::programRunningMessage(program->toStdString())),
-                         {end, cancel});
+    AlertSheetView::show(sheetHost, title, message, {end, cancel});
 }

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 #include <sys/types.h>
@@ -14,11 +15,11 @@ class TerminalView;
 // terminal or the shell is gone.
 std::optional<QString> foregroundProgramName(int masterFd, pid_t shellPid);
 
-// The program other than the shell that one of `panes` runs in the foreground, if any.
-std::optional<QString> runningProgram(const QList<TerminalView*>& panes);
+// The programs other than the shell that `panes` run in the foreground, one per pane that runs one.
+QStringList runningPrograms(const QList<TerminalView*>& panes);
 
 // Nothing a user runs in a pane is ended behind their back: runs `proceed` at once when none of
 // `panes` runs a program (or there is no `sheetHost` to ask over), else after the user agreed to
-// end it in a question over `sheetHost`; nothing happens when they cancel.
+// end them in a question over `sheetHost` that names every one; nothing happens when they cancel.
 void askBeforeEndingPrograms(QWidget* sheetHost, const QList<TerminalView*>& panes,
                              std::function<void()> proceed);

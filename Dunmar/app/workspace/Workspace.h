@@ -157,6 +157,9 @@ public:
     std::function<void()> makeSecondaryExitHandler(SplitContainer* container, TerminalView* secondary);
 
     // ---- Shells ------------------------------------------------------------------------------
+    // Restarts `pane` with the first, second or third shell. Every way of switching (the pane's
+    // own keys, the footer, the menus) comes here: it asks first while a program runs in the pane.
+    void switchShellOf(TerminalView* pane, int shellIndex);
     // The footer's shell buttons: restarts the active pane with the first, second or third shell.
     void switchShellOfActivePane(int shellIndex);
     // The menus' shell commands restart the active tab's primary pane, even while the second one
@@ -174,7 +177,6 @@ private:
     void closeTerminalTab(int index);
     // The last tab's shell ended and the user stayed: a new shell starts in the same pane.
     void restartEndedShell(TerminalView* pane);
-    void switchShellOf(TerminalView* pane, int shellIndex);
     TerminalView* newPane(const QRect& frame, const QString& shell, const QString& cwd, const QString& tabId);
 
     session::SessionSnapshot sessionSnapshot() const;

@@ -426,6 +426,8 @@ const LocTable kTableDe{"de", {{
     {"programRunningTitle", "Laufendes Programm beenden?"},
     {"programRunningMessage", "In diesem Tab läuft noch ein Programm: %@. Beenden?"},
     {"programRunningEnd", "Beenden"},
+    {"programsRunningTitle", "Laufende Programme beenden?"},
+    {"programsRunningMessage", "In diesem Tab laufen noch Programme: %@. Beenden?"},
     {"shellRestarted", "Die Shell wurde beendet; eine neue wurde gestartet."},
     {"shellMissing", "%@ wurde nicht gefunden; stattdessen läuft %@."},
     {"sshInvalidProfile", "Keine Verbindung möglich: Ein Feld enthält Steuerzeichen, oder Benutzer oder Host beginnt mit „-“. Bitte bearbeiten."},

@@ -426,6 +426,8 @@ const LocTable kTableEn{"en", {{
     {"programRunningTitle", "End the running program?"},
     {"programRunningMessage", "A program is still running in this tab: %@. End it?"},
     {"programRunningEnd", "End"},
+    {"programsRunningTitle", "End the running programs?"},
+    {"programsRunningMessage", "Programs are still running in this tab: %@. End them?"},
     {"shellRestarted", "The shell ended; a new one was started."},
     {"shellMissing", "%@ was not found; %@ runs instead."},
     {"sshInvalidProfile", "Cannot connect: a field holds control characters, or the user or host starts with “-”. Edit it."},

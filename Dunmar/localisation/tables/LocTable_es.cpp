@@ -426,6 +426,8 @@ const LocTable kTableEs{"es", {{
     {"programRunningTitle", "¿Terminar el programa en ejecución?"},
     {"programRunningMessage", "Todavía hay un programa en ejecución en esta pestaña: %@. ¿Terminarlo?"},
     {"programRunningEnd", "Terminar"},
+    {"programsRunningTitle", "¿Terminar los programas en ejecución?"},
+    {"programsRunningMessage", "Todavía hay programas en ejecución en esta pestaña: %@. ¿Terminarlos?"},
     {"shellRestarted", "El shell terminó; se inició uno nuevo."},
     {"shellMissing", "No se encontró %@; se ejecuta %@ en su lugar."},
     {"sshInvalidProfile", "No se puede conectar: un campo contiene caracteres de control, o el usuario o el host empieza por «-». Edítalo."},

@@ -426,6 +426,8 @@ const LocTable kTableFr{"fr", {{
     {"programRunningTitle", "Arrêter le programme en cours ?"},
     {"programRunningMessage", "Un programme est encore en cours dans cet onglet : %@. L’arrêter ?"},
     {"programRunningEnd", "Arrêter"},
+    {"programsRunningTitle", "Arrêter les programmes en cours ?"},
+    {"programsRunningMessage", "Des programmes sont encore en cours dans cet onglet : %@. Les arrêter ?"},
     {"shellRestarted", "Le shell s’est terminé ; un nouveau a été lancé."},
     {"shellMissing", "%@ est introuvable ; %@ est lancé à la place."},
     {"sshInvalidProfile", "Connexion impossible : un champ contient des caractères de contrôle, ou l’utilisateur ou l’hôte commence par « - ». Modifiez-le."},

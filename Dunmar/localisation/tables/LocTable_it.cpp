@@ -426,6 +426,8 @@ const LocTable kTableIt{"it", {{
     {"programRunningTitle", "Terminare il programma in esecuzione?"},
     {"programRunningMessage", "In questa scheda è ancora in esecuzione un programma: %@. Terminarlo?"},
     {"programRunningEnd", "Termina"},
+    {"programsRunningTitle", "Terminare i programmi in esecuzione?"},
+    {"programsRunningMessage", "In questa scheda sono ancora in esecuzione dei programmi: %@. Terminarli?"},
     {"shellRestarted", "La shell è terminata; ne è stata avviata una nuova."},
     {"shellMissing", "%@ non trovato; al suo posto viene eseguito %@."},
     {"sshInvalidProfile", "Impossibile connettersi: un campo contiene caratteri di controllo, oppure l’utente o l’host inizia con «-». Modificalo."},

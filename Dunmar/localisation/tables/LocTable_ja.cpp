@@ -426,6 +426,8 @@ const LocTable kTableJa{"ja", {{
     {"programRunningTitle", "実行中のプログラムを終了しますか？"},
     {"programRunningMessage", "このタブではまだプログラムが実行中です: %@。終了しますか？"},
     {"programRunningEnd", "終了"},
+    {"programsRunningTitle", "実行中のプログラムを終了しますか？"},
+    {"programsRunningMessage", "このタブではまだ複数のプログラムが実行中です: %@。終了しますか？"},
     {"shellRestarted", "シェルが終了したため、新しいシェルを起動しました。"},
     {"shellMissing", "%@ が見つからないため、代わりに %@ を実行しています。"},
     {"sshInvalidProfile", "接続できません：フィールドに制御文字が含まれているか、ユーザーまたはホストが「-」で始まっています。編集してください。"},

@@ -426,6 +426,8 @@ const LocTable kTableTr{"tr", {{
     {"programRunningTitle", "Çalışan program sonlandırılsın mı?"},
     {"programRunningMessage", "Bu sekmede hâlâ bir program çalışıyor: %@. Sonlandırılsın mı?"},
     {"programRunningEnd", "Sonlandır"},
+    {"programsRunningTitle", "Çalışan programlar sonlandırılsın mı?"},
+    {"programsRunningMessage", "Bu sekmede hâlâ programlar çalışıyor: %@. Sonlandırılsınlar mı?"},
     {"shellRestarted", "Kabuk sona erdi; yenisi başlatıldı."},
     {"shellMissing", "%@ bulunamadı; onun yerine %@ çalışıyor."},
     {"sshInvalidProfile", "Bağlanılamıyor: bir alan denetim karakterleri içeriyor ya da kullanıcı veya sunucu “-” ile başlıyor. Düzenleyin."},

@@ -426,6 +426,8 @@ const LocTable kTableZh{"zh", {{
     {"programRunningTitle", "结束正在运行的程序？"},
     {"programRunningMessage", "此标签页中仍有程序在运行：%@。要结束它吗？"},
     {"programRunningEnd", "结束"},
+    {"programsRunningTitle", "结束正在运行的程序？"},
+    {"programsRunningMessage", "此标签页中仍有多个程序在运行：%@。要结束它们吗？"},
     {"shellRestarted", "Shell 已退出；已启动新的 Shell。"},
     {"shellMissing", "未找到 %@；改为运行 %@。"},
     {"sshInvalidProfile", "无法连接：某个字段包含控制字符，或用户或主机以“-”开头。请编辑。"},

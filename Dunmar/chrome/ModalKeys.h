@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <functional>
+
+class QKeyEvent;
+class QWidget;
+
+// The keyboard of a window while a sheet, an alert or a modal panel is shown in it. Every key the
+// window gets is the modal's: Return chooses its default answer and Escape cancels (each only where
+// the modal has one), the modal's own widgets (a settings field) get the rest, and nothing reaches
+// what lies behind it: not the shell, not the document, not the window's own key routing, and no
+// shortcut of the window fires. Keys are taken at the window as well as at its widgets, so that a
+// view behind that still has the focus (the window's showing hands it back to a pane) gets nothing.
+//
+// It holds the keys from its making until release() or its end, and only while the modal is shown:
+// an editor's panel hidden with its tab leaves the other tabs their keys meanwhile. The modal's
+// owner keeps it and releases it while the modal is still whole.
+class ModalKeys : public QObject {
+public:
+    // Takes the keyboard into `modal` (itself, or `focus` inside it).
+    explicit ModalKeys(QWidget* modal, QWidget* focus = nullptr);
+    ~ModalKeys() override;
+    ModalKeys(const ModalKeys&) = delete;
+    ModalKeys& operator=(const ModalKeys&) = delete;
+
+    std::function<void()> onReturn;
+    std::function<void()> onEscape;
+
+    // Lets the keys go; the keyboard goes back to the view that had it before, unless the user has
+    // since put it elsewhere.
+    void release();
+    bool isHolding() const { return holding_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool isShown() const;
+    bool isInside(const QObject* object) const;
+    bool answer(const QKeyEvent* key);
+
+    QPointer<QWidget> modal_;
+    QPointer<QWidget> window_;
+    QPointer<QWidget> focusBefore_;
+    bool holding_ = false;
+};
