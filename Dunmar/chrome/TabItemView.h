@@ -28,7 +28,8 @@ public:
     static constexpr int kMarqueeDelayMs = 700;
     static constexpr qreal kMarqueeSpeed = 28.0; // pixels per second
     static constexpr qreal kDragThreshold = 5.0;
-    static constexpr qreal kCloseRestAlpha = 0.25;
+    // The close button rests faded, but still seen: its glyph keeps 3 : 1 on the bar in every theme.
+    static constexpr qreal kCloseRestAlpha = 0.75;
 
     TabItemView(int index, const QString& title, bool active, bool showClose, const QColor& color,
                 bool hasBell, QWidget* parent = nullptr);

@@ -2,10 +2,12 @@
 // modified editor closes.
 #include "AppTestSupport.h"
 #include "chrome/AlertSheetView.h"
+#include "chrome/EditorInputMode.h"
 #include "chrome/FooterBarView.h"
 #include "chrome/HeaderBarView.h"
 #include "chrome/UnsavedAlertView.h"
 #include "editor/EditorAlertOverlay.h"
+#include "editor/EditorInputModes.h"
 #include "editor/EditorView.h"
 #include "localisation/Loc.h"
 #include "localisation/LocBinding.h"
@@ -13,6 +15,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
+#include <QPointer>
 #include <QTest>
 
 using namespace apptest;
@@ -41,6 +45,12 @@ protected:
         app->workspace().switchToTab(0);
     }
     QString path(const QString& name) const { return QDir(dir.path()).filePath(name); }
+    // Writes the file as another program would.
+    static void writeFile(const QString& path, const QByteArray& bytes) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    }
     static QByteArray read(const QString& path) {
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
@@ -199,17 +209,12 @@ TEST_F(AppEditor, AFullDiskKeepsTheFileAndTheUnsavedMark) {
 TEST_F(AppEditor, SaveInTheQuestionAsksFirstWhenAnotherProgramChangedTheFile) {
     launch();
     const QString notes = path("notes.txt");
-    const auto writeFile = [&](const QByteArray& bytes) {
-        QFile file(notes);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        ASSERT_EQ(file.write(bytes), bytes.size());
-    };
-    writeFile("mine\n");
+    writeFile(notes, "mine\n");
     ASSERT_TRUE(app->editorFiles().openInNewTab(notes));
     EditorView* editor = tab(1).editorView;
     editor->textView()->insertPlainText(QStringLiteral("edit "));
     ASSERT_TRUE(tab(1).editorDirty);
-    writeFile("theirs, written meanwhile\n");
+    writeFile(notes, "theirs, written meanwhile\n");
 
     app->workspace().closeTab(1);
     answer(Loc::unsavedSave());
@@ -222,4 +227,51 @@ TEST_F(AppEditor, SaveInTheQuestionAsksFirstWhenAnotherProgramChangedTheFile) {
     EXPECT_EQ(read(notes), "theirs, written meanwhile\n");
     ASSERT_EQ(app->workspace().tabs().count(), 2);
     EXPECT_TRUE(tab(1).editorDirty);
+}
+
+TEST_F(AppEditor, VimsWqClosesItsOwnTabEvenWhenTheSaveWaitedWhileAnotherTabWasShown) {
+    launch();
+    const QString notes = path("notes.txt");
+    writeFile(notes, "mine\n");
+    ASSERT_TRUE(app->editorFiles().openInNewTab(notes));
+    const QPointer<EditorView> editor = tab(1).editorView;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !editor->isLoading(); }, 10000));
+    internals(*app).footerView()->onEditorModeChange(EditorInputMode::vim);
+    editor->textView()->insertPlainText(QStringLiteral("edit "));
+    ASSERT_TRUE(tab(1).editorDirty);
+    // Another program writes the file while the terminal tab is on show: coming back to the editor's
+    // tab says so, and the user keeps the own text.
+    app->workspace().switchToTab(0);
+    testsupport::drainEvents();
+    writeFile(notes, "theirs, written meanwhile\n");
+    app->workspace().switchToTab(1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->question() != nullptr; }, 5000))
+        << "the tab shown again did not notice the change";
+    ASSERT_EQ(editor->question()->answerButtons().size(), 2);
+    editor->question()->choose(0); // Keep
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->question() == nullptr; }, 5000));
+    testsupport::drainEvents();
+    // So the save stops at the overwrite question.
+    // vim's keys as the window hands them to the editor's modes.
+    for (const auto& [key, text] : std::initializer_list<std::pair<int, QString>>{
+             {Qt::Key_Colon, ":"}, {Qt::Key_W, "w"}, {Qt::Key_Q, "q"}, {Qt::Key_Return, "\r"}}) {
+        const QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier, text);
+        editor->modes().handleModeKey(&event);
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !editor || editor->question() != nullptr; }, 5000))
+        << read(notes).toStdString() << app->workspace().tabs().count();
+    ASSERT_TRUE(editor) << "saved over the other program's version unasked: " << read(notes).toStdString();
+    AlertSheetView* question = editor->question();
+
+    // The user looks at the terminal tab, then the overwrite goes ahead.
+    app->workspace().switchToTab(0);
+    testsupport::drainEvents();
+    ASSERT_EQ(question->title(), "Datei auf der Festplatte geändert");
+    ASSERT_EQ(question->answerButtons().size(), 3);
+    question->choose(2); // Overwrite
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor.isNull(); }, 5000)) << ":wq left its tab open";
+    testsupport::drainEvents();
+    EXPECT_EQ(read(notes), "edit mine\n");
+    ASSERT_EQ(app->workspace().tabs().count(), 1);
+    EXPECT_EQ(tab(0).editorView, nullptr) << "the terminal tab on show stays";
 }

@@ -4,6 +4,8 @@
 #include "chrome/TabItemView.h"
 #include "chrome/TabSlots.h"
 #include "support/HeaderBarViewTestAccess.h"
+#include "theme/Contrast.h"
+#include "theme/UiPalette.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -264,4 +266,21 @@ TEST(TabStrip, HoverShowsCloseAndScrollsALongTitle) {
     EXPECT_EQ(longTab->titleColor(), theme::color(UiRole::secondaryText));
     // The clip leaves room for the bell dot and the close button.
     EXPECT_EQ(longTab->titleClipRect(), QRectF(17, 1, 160 - 17 - 26, 22));
+}
+
+// A tab's close button rests faded until the pointer comes, and must still be seen at rest: its
+// glyph, with its fill, at the resting opacity on the header bar reaches 3 : 1 in every theme.
+TEST(TabStrip, ACloseButtonAtRestIsStillSeen) {
+    const auto faded = [](ColorRGBA c, double alpha) {
+        c.a *= alpha;
+        return c;
+    };
+    for (UiTheme theme : {UiTheme::dark, UiTheme::light, UiTheme::oled}) {
+        SCOPED_TRACE(std::string(uiThemeName(theme)));
+        const UiPalette& p = uiPalette(theme);
+        const ColorRGBA bar = contrast::over(p[UiRole::bar], p[UiRole::window]);
+        const ColorRGBA fill = contrast::over(faded(p[UiRole::sheet], TabItemView::kCloseRestAlpha), bar);
+        const ColorRGBA glyph = contrast::over(faded(p[UiRole::icon], TabItemView::kCloseRestAlpha), fill);
+        EXPECT_GE(contrast::ratio(glyph, fill), contrast::kGraphic);
+    }
 }

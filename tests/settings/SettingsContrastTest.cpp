@@ -2,6 +2,7 @@
 // panel, and a panel open while the theme changes (the chips preview themes on hover) looks as one
 // built in the new theme.
 #include "SettingsTestSupport.h"
+#include "settings/ResetRowView.h"
 #include "support/SettingsOverlayTestAccess.h"
 #include "support/ThemeContrast.h"
 
@@ -36,11 +37,21 @@ std::unique_ptr<QWidget> panel(bool atDefaults) {
     return host;
 }
 
+// The reset row asking "Sure?" with its yes and no.
+std::unique_ptr<QWidget> panelAskingToReset() {
+    auto host = panel(false);
+    chrometest::click(host->findChild<ResetRowView*>());
+    chrometest::finishAnimations(host.get());
+    EXPECT_NE(host->findChild<QWidget*>(QStringLiteral("yes")), nullptr) << "the question is up";
+    return host;
+}
+
 } // namespace
 
 TEST(ThemeContrast, SettingsPanel) {
     themetest::expectReadableInEveryTheme(QStringLiteral("settings"), [] { return panel(false); });
     themetest::expectReadableInEveryTheme(QStringLiteral("settings-at-defaults"), [] { return panel(true); });
+    themetest::expectReadableInEveryTheme(QStringLiteral("settings-reset-question"), panelAskingToReset);
 }
 
 TEST(ArtifactThemes, SettingsPanelInEveryTheme) {

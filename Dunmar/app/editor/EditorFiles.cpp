@@ -198,9 +198,12 @@ bool EditorFiles::openInNewTab(const std::optional<QString>& path) {
     };
     // A closed editor's unsaved text was let go on purpose: its record goes at the next write.
     connect(editor, &QObject::destroyed, &recovery_.keeper(), &RecoveryKeeper::noteChange);
-    editor->modes().onSaveRequested = [self](std::function<void(bool)> done) {
-        if (self)
-            self->saveTab(self->workspace_.tabs().activeTab(), false, std::move(done));
+    // vim's :w and :wq act on the tab whose editor asked, found again by its editor: a save may wait
+    // on a question while the user looks at another tab, and :wq must then close its own tab.
+    editor->modes().onSaveRequested = [self, view](std::function<void(bool)> done) {
+        const int index = self && view ? self->workspace_.tabs().indexOfEditorView(view) : -1;
+        if (index >= 0)
+            self->saveTab(index, false, std::move(done));
         else
             done(false);
     };
@@ -209,8 +212,16 @@ bool EditorFiles::openInNewTab(const std::optional<QString>& path) {
             self->toasts_.showGenericToast(Loc::toastEncoding, notice, kNoticeColor,
                                            ToastService::kDefaultDismissAfter, kFileToastId);
     };
-    editor->modes().onCloseRequested = [self] {
-        if (self) self->workspace_.closeCurrentTab();
+    editor->modes().onCloseRequested = [self, view] {
+        if (!self || !view) return;
+        const TabList& tabs = self->workspace_.tabs();
+        const int index = tabs.indexOfEditorView(view);
+        if (index < 0) return;
+        // The tab on show closes as its own close key would (the last one hides the window).
+        if (index == tabs.activeTab())
+            self->workspace_.closeCurrentTab();
+        else
+            self->workspace_.closeTab(index);
     };
     editor->onOpenFile = [self](const QString& dropped) {
         if (self) self->openInNewTab(dropped);
