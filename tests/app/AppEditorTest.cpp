@@ -266,7 +266,7 @@ TEST_F(AppEditor, VimsWqClosesItsOwnTabEvenWhenTheSaveWaitedWhileAnotherTabWasSh
     // The user looks at the terminal tab, then the overwrite goes ahead.
     app->workspace().switchToTab(0);
     testsupport::drainEvents();
-    ASSERT_EQ(question->title(), "Datei auf der Festplatte geändert");
+    ASSERT_EQ(question->title(), qs(Loc::editorChangedOnDiskTitle()));
     ASSERT_EQ(question->answerButtons().size(), 3);
     question->choose(2); // Overwrite
     ASSERT_TRUE(QTest::qWaitFor([&] { return editor.isNull(); }, 5000)) << ":wq left its tab open";
