@@ -2,6 +2,9 @@
 
 #include "aiusage/AIUsageLevel.h"
 #include "chrome/ChromeStyle.h"
+#include "localisation/LanguageNotifier.h"
+#include "localisation/Loc.h"
+#include "localisation/LocBinding.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -44,18 +47,21 @@ AIUsageBadge::AIUsageBadge(QWidget* parent) : UsageBadge(parent) {
     clicks_->onClick = [this] {
         if (onClick) onClick();
     };
+    connect(&LanguageNotifier::shared(), &LanguageNotifier::appLanguageChanged, this,
+            [this] { update(data_); });
 }
 
 void AIUsageBadge::update(const std::optional<AIUsageData>& data) {
+    data_ = data;
     if (data && data->fiveHour) {
         utilization_ = data->fiveHour->utilization;
         // Truncated, never rounded up: 79.9 is still under the 80 that turns it red.
         const double shown = std::trunc(utilization_);
-        text_ = QStringLiteral("AI %1%").arg(static_cast<qint64>(shown));
+        text_ = qs(Loc::usageBadge(static_cast<std::int64_t>(shown)));
         dotColor_ = aiusage::levelColor(utilization_);
         textColor_ = dotColor_;
     } else {
-        text_ = QStringLiteral("AI \u2014");
+        text_ = qs(Loc::usageBadgeNone());
         textColor_ = kIdleText;
         dotColor_ = kIdleDot;
     }

@@ -37,6 +37,7 @@ private:
     void animateScale(double to, int ms, bool springy);
 
     HoverClick* clicks_;
+    std::optional<AIUsageData> data_; // what is shown, kept for a change of language
 
     QString text_;
     theme::Ink dotColor_;

@@ -2,6 +2,7 @@
 
 #include "aiusage/AIUsageLevel.h"
 #include "chrome/ChromeStyle.h"
+#include "localisation/LanguageNotifier.h"
 #include "localisation/Loc.h"
 #include "platform/PlainText.h"
 #include "theme/WidgetInks.h"
@@ -80,9 +81,12 @@ AIUsagePopover::AIUsagePopover(QWidget* parent) : QWidget(parent) {
     refreshBtn_->setFocusPolicy(Qt::NoFocus);
     refreshBtn_->setCursor(Qt::PointingHandCursor);
     refreshBtn_->setFont(chrome::systemFont(13, QFont::Medium));
-    refreshBtn_->setToolTip(QString::fromStdString(Loc::t("tooltipRefreshNow")));
     setRefreshTint(UiRole::icon);
     connect(refreshBtn_, &QPushButton::clicked, this, &AIUsagePopover::doRefresh);
+    keepRelabelled(this, [this] {
+        refreshBtn_->setToolTip(QString::fromStdString(Loc::tooltipRefreshNow()));
+        if (!contentStack_->children().isEmpty()) update(data_, statusCode_);
+    });
 }
 
 void AIUsagePopover::setRefreshTint(const theme::Ink& tint) {
@@ -119,42 +123,43 @@ void AIUsagePopover::mousePressEvent(QMouseEvent* event) {
 
 QString AIUsagePopover::formatReset(const QDateTime& resetsAt, const QDateTime& now) {
     const double left = double(now.msecsTo(resetsAt)) / 1000.0;
-    if (left <= 0) return QStringLiteral("jetzt");
+    if (left <= 0) return QString::fromStdString(Loc::usageNow());
     const qint64 s = qint64(std::trunc(left));
     if (s >= 90000)
-        return QLocale(QLocale::German, QLocale::Germany)
-            .toString(resetsAt.toLocalTime(), QStringLiteral("ddd, d. MMM HH:mm"));
+        return QLocale(QString::fromStdString(Loc::lang()))
+            .toString(resetsAt.toLocalTime(), QString::fromStdString(Loc::usageDateFormat()));
     const qint64 h = s / 3600, m = (s % 3600) / 60;
-    if (s >= 3600) return QStringLiteral("in %1h %2m").arg(h).arg(m);
-    return QStringLiteral("in %1m").arg(m);
+    if (s >= 3600) return QString::fromStdString(Loc::usageInHoursMinutes(h, m));
+    return QString::fromStdString(Loc::usageInMinutes(m));
 }
 
 QString AIUsagePopover::ageText(const QDateTime& fetchedAt, const QDateTime& now) {
     const qint64 age = qint64(std::trunc(double(fetchedAt.msecsTo(now)) / 1000.0));
-    if (age < 5) return QStringLiteral("\u21BB gerade eben");
-    return QStringLiteral("\u21BB vor %1s").arg(age);
+    if (age < 5) return QString::fromStdString(Loc::usageJustNow());
+    return QString::fromStdString(Loc::usageSecondsAgo(age));
 }
 
 QString AIUsagePopover::statusText(int statusCode) {
     switch (statusCode) {
     case 0:
-        return QStringLiteral("Waiting for first response...");
+        return QString::fromStdString(Loc::usageWaiting());
     case 401:
     case 403:
-        return QStringLiteral("Invalid token \u2014 please sign in again");
+        return QString::fromStdString(Loc::usageInvalidToken());
     case 429:
-        return QStringLiteral("API rate limited (429) \u2014 please wait");
+        return QString::fromStdString(Loc::usageRateLimited());
     default:
-        return QStringLiteral("No data (HTTP %1)").arg(statusCode);
+        return QString::fromStdString(Loc::usageNoData(statusCode));
     }
 }
 
 double AIUsagePopover::addCategory(std::vector<Item>& items, double y, double w, const QString& title,
                                    double util, const std::optional<QDateTime>& resetsAt) {
     if (resetsAt) {
-        items.push_back({Item::label, QRectF(12, y, w, 12),
-                         QStringLiteral("Reset: ") + formatReset(*resetsAt, now()), chrome::monoFont(8),
-                         UiRole::secondaryText});
+        items.push_back(
+            {Item::label, QRectF(12, y, w, 12),
+             QString::fromStdString(Loc::usageResetAt(formatReset(*resetsAt, now()).toStdString())),
+             chrome::monoFont(8), UiRole::secondaryText});
         y += kResetLineHeight;
     }
     const double trackWidth = w - 40;
@@ -170,6 +175,8 @@ double AIUsagePopover::addCategory(std::vector<Item>& items, double y, double w,
 }
 
 void AIUsagePopover::update(const std::optional<AIUsageData>& data, int statusCode) {
+    data_ = data;
+    statusCode_ = statusCode;
     for (QObject* child : contentStack_->children())
         if (child->isWidgetType()) delete child;
     const double W = width();
@@ -182,18 +189,18 @@ void AIUsagePopover::update(const std::optional<AIUsageData>& data, int statusCo
                          chrome::monoFont(8), UiRole::secondaryText});
         double y = 30;
         if (data->extraUsageEnabled)
-            y = addCategory(items, y, w, QStringLiteral("Extra Usage"),
+            y = addCategory(items, y, w, QString::fromStdString(Loc::usageExtra()),
                             data->extraUsageUtilization.value_or(0), std::nullopt);
-        const std::pair<const std::optional<AIUsageCategory>*, const char*> rows[] = {
-            {&data->sevenDaySonnet, "Weekly (Sonnet)"},
-            {&data->sevenDayOpus, "Weekly (Opus)"},
-            {&data->sevenDay, "Weekly (All Models)"},
-            {&data->fiveHour, "Session (5h)"}};
+        const std::pair<const std::optional<AIUsageCategory>*, std::string (*)()> rows[] = {
+            {&data->sevenDaySonnet, Loc::usageWeeklySonnet},
+            {&data->sevenDayOpus, Loc::usageWeeklyOpus},
+            {&data->sevenDay, Loc::usageWeeklyAll},
+            {&data->fiveHour, Loc::usageSession}};
         for (const auto& [category, title] : rows)
             if (*category)
-                y = addCategory(items, y, w, QString::fromLatin1(title), (*category)->utilization,
+                y = addCategory(items, y, w, QString::fromStdString(title()), (*category)->utilization,
                                 (*category)->resetsAt);
-        items.push_back({Item::label, QRectF(12, y, w, 16), QStringLiteral("Claude Code Usage"),
+        items.push_back({Item::label, QRectF(12, y, w, 16), QString::fromStdString(Loc::usageTitle()),
                          chrome::monoFont(11, QFont::Bold), UiRole::text});
         height = y + 24;
         refresh = QRectF(W - 28, 10, 22, 18);

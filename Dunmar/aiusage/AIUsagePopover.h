@@ -30,10 +30,10 @@ public:
     QPushButton* refreshButton() const { return refreshBtn_; }
     QWidget* contentStack() const { return contentStack_; }
 
-    // "jetzt", "in 2h 5m", "in 0m", or from 25 hours on the German date "E, d. MMM HH:mm" in the
-    // local time zone.
+    // "now", "in 2h 5m", "in 0m", or from 25 hours on the date ("Mon, May 5, 13:00") in the local
+    // time zone; in the words and date format of the interface's language.
     static QString formatReset(const QDateTime& resetsAt, const QDateTime& now);
-    // "↻ gerade eben" under 5 seconds, else "↻ vor <seconds>s".
+    // "↻ just now" under 5 seconds, else "↻ <seconds>s ago", in the interface's language.
     static QString ageText(const QDateTime& fetchedAt, const QDateTime& now);
     // The status line without data, and its colour.
     static QString statusText(int statusCode);
@@ -54,4 +54,7 @@ private:
 
     QWidget* contentStack_ = nullptr;
     QPushButton* refreshBtn_ = nullptr;
+    // What is shown, kept to show it again in another language.
+    std::optional<AIUsageData> data_;
+    int statusCode_ = 0;
 };

@@ -12,6 +12,7 @@
 #include "app/window/WindowController.h"
 #include "app/workspace/Workspace.h"
 #include "chrome/ChromeController.h"
+#include "localisation/LocText.h"
 
 #include <QObject>
 #include <QPointer>

@@ -3,6 +3,7 @@
 #include "DunmarVersion.h"
 #include "actions/KeyBindings.h"
 #include "chrome/AlertSheetView.h"
+#include "localisation/LanguageNotifier.h"
 #include "localisation/Loc.h"
 #include "localisation/LocBinding.h"
 
@@ -50,48 +51,55 @@ MainMenu::Item separator() {
 
 MainMenu::MainMenu(ActionHandler* controller, QObject* parent) : QObject(parent), controller_(controller) {
     appMenu_ = build(QString(), applicationItems());
-    editMenu_ = build(QStringLiteral("Edit"), editItems());
-    tabMenu_ = build(QStringLiteral("Tab"), tabItems());
+    editMenu_ = build(Loc::menuEdit, editItems());
+    tabMenu_ = build(Loc::menuTab, tabItems());
 }
 
 MainMenu::~MainMenu() = default;
 
 QList<MainMenu::Item> MainMenu::applicationItems() {
     return {
-        {QStringLiteral("About Dunmar"), Action::about},
+        {Loc::menuAbout, Action::about},
         separator(),
-        {QStringLiteral("Command Palette"), Action::toggleCommandPalette},
+        {Loc::menuCommandPalette, Action::toggleCommandPalette},
         separator(),
-        {QStringLiteral("Quit Dunmar"), Action::quit},
+        {Loc::quitApp, Action::quit},
     };
 }
 
 QList<MainMenu::Item> MainMenu::editItems() {
     return {
-        {QStringLiteral("Copy"), Action::copy},
-        {QStringLiteral("Paste"), Action::paste},
-        {QStringLiteral("Select All"), Action::selectAll},
+        {Loc::copy, Action::copy},
+        {Loc::paste, Action::paste},
+        {Loc::selectAll, Action::selectAll},
     };
 }
 
 QList<MainMenu::Item> MainMenu::tabItems() {
     return {
-        {QStringLiteral("New Terminal Tab"), Action::newTab}, {qs(Loc::newEditorTab()), Action::newEditorTab},
-        {QStringLiteral("Close Tab"), Action::closeTab},      separator(),
-        {QStringLiteral("Tab 1"), Action::switchToTab1},      {QStringLiteral("Tab 2"), Action::switchToTab2},
-        {QStringLiteral("Tab 3"), Action::switchToTab3},      separator(),
-        {QStringLiteral("Clear"), Action::clearScrollback},
+        {Loc::menuNewTerminalTab, Action::newTab},
+        {Loc::newEditorTab, Action::newEditorTab},
+        {Loc::closeTab, Action::closeTab},
+        separator(),
+        {[] { return Loc::menuTabNumber(1); }, Action::switchToTab1},
+        {[] { return Loc::menuTabNumber(2); }, Action::switchToTab2},
+        {[] { return Loc::menuTabNumber(3); }, Action::switchToTab3},
+        separator(),
+        {Loc::clear, Action::clearScrollback},
     };
 }
 
-std::unique_ptr<QMenu> MainMenu::build(const QString& title, const QList<Item>& items) {
-    auto menu = std::make_unique<QMenu>(title);
+std::unique_ptr<QMenu> MainMenu::build(const LocText& title, const QList<Item>& items) {
+    auto menu = std::make_unique<QMenu>();
+    QMenu* titled = menu.get();
+    keepRelabelled(titled, [titled, title] { titled->setTitle(title()); });
     for (const Item& item : items) {
         if (!item.action) {
             menu->addSeparator();
             continue;
         }
-        QAction* entry = menu->addAction(item.title);
+        QAction* entry = menu->addAction(QString());
+        keepRelabelled(entry, [entry, title = item.title] { entry->setText(title()); });
         entry->setObjectName(QString::fromLatin1(actions::name(*item.action)));
         entry->setData(int(*item.action));
         QList<QKeySequence> shortcuts;
@@ -146,10 +154,9 @@ void MainMenu::orderFrontStandardAboutPanel() {
             return;
         }
     }
-    const AlertSheetView::Answer ok{
-        .label = QStringLiteral("OK"), .accent = true, .isDefault = true, .isCancel = true};
-    AlertSheetView* panel = AlertSheetView::show(host, QStringLiteral("Dunmar"),
-                                                 QStringLiteral("Version %1").arg(QLatin1String(kAppVersion)),
-                                                 {ok}, AlertSheetView::Icon::none);
+    const AlertSheetView::Answer ok{.label = Loc::ok, .accent = true, .isDefault = true, .isCancel = true};
+    AlertSheetView* panel = AlertSheetView::show(
+        host, QStringLiteral("Dunmar"), [] { return Loc::aboutVersion(std::string(kAppVersion)); }, {ok},
+        AlertSheetView::Icon::none);
     if (panel) panel->setObjectName(QLatin1String(kAboutPanelName));
 }

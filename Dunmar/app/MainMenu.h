@@ -1,6 +1,7 @@
 #pragma once
 
 #include "actions/ActionHandler.h"
+#include "localisation/LocText.h"
 
 #include <QList>
 #include <QObject>
@@ -23,7 +24,7 @@ class MainMenu : public QObject {
 public:
     // One entry; a separator has no action.
     struct Item {
-        QString title;
+        LocText title;
         std::optional<Action> action;
     };
 
@@ -57,7 +58,7 @@ public:
     void orderFrontStandardAboutPanel();
 
 private:
-    std::unique_ptr<QMenu> build(const QString& title, const QList<Item>& items);
+    std::unique_ptr<QMenu> build(const LocText& title, const QList<Item>& items);
 
     ActionHandler* controller_ = nullptr;
     QPointer<QWidget> alertHost_;

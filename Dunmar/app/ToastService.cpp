@@ -4,6 +4,7 @@
 #include "chrome/ChromeAnimation.h"
 #include "chrome/ChromeStyle.h"
 #include "chrome/ClickableToastView.h"
+#include "localisation/LanguageNotifier.h"
 #include "platform/Geometry.h"
 #include "platform/PlainText.h"
 
@@ -70,20 +71,11 @@ void ToastService::removeToasts(const QString& identifier) {
     for (QWidget* old : host_->findChildren<QWidget*>(identifier, Qt::FindDirectChildrenOnly)) removeNow(old);
 }
 
-QWidget* ToastService::showGenericToast(const QString& badge, const QString& text, const QColor& badgeColor,
+QWidget* ToastService::showGenericToast(const LocText& badge, const LocText& text, const QColor& badgeColor,
                                         double dismissAfter, const QString& identifier,
                                         std::function<void()> onClick) {
     if (!host_) return nullptr;
     removeToasts(identifier);
-
-    // A toast is one line. Its text may name a file or pass on a server's words: it is measured
-    // and shown as the characters it is, line breaks and direction marks as visible escapes.
-    const QString shownBadge = plaintext::visibleEscapes(badge);
-    const QString shownText = plaintext::visibleEscapes(text);
-    const QFontMetricsF metrics(font());
-    const QSizeF badgeSize(metrics.horizontalAdvance(shownBadge), metrics.height());
-    const QSizeF textSize(metrics.horizontalAdvance(shownText), metrics.height());
-    const ToastGeometry g = layout(host_->size(), badgeSize, textSize);
 
     QWidget* toast = nullptr;
     if (onClick) {
@@ -96,14 +88,31 @@ QWidget* ToastService::showGenericToast(const QString& badge, const QString& tex
         toast = new QWidget(host_);
     }
     toast->setObjectName(identifier);
-    toast->setGeometry(g.toast);
 
     theme::declareSurface(toast, UiRole::sheet);
-    toastparts::makeBody(toast);
+    toastparts::Plate* body = toastparts::makeBody(toast);
     auto* pill = new toastparts::Plate(toast, toastparts::badgeFill(badgeColor));
-    pill->setGeometry(g.pill);
-    toastparts::makeLabel(pill, shownBadge, UiRole::onAccent, Qt::AlignCenter)->setGeometry(g.badge);
-    toastparts::makeLabel(toast, shownText, UiRole::text, Qt::AlignLeft | Qt::AlignVCenter)->setGeometry(g.text);
+    QLabel* badgeLabel = toastparts::makeLabel(pill, QString(), UiRole::onAccent, Qt::AlignCenter);
+    QLabel* textLabel = toastparts::makeLabel(toast, QString(), UiRole::text, Qt::AlignLeft | Qt::AlignVCenter);
+    // Laid out for its texts, and again for the texts of another language. A toast is one line.
+    // Its text may name a file or pass on a server's words: it is measured and shown as the
+    // characters it is, line breaks and direction marks as visible escapes.
+    keepRelabelled(toast, [host = host_, toast, body, pill, badgeLabel, textLabel, badge, text] {
+        if (!host) return;
+        const QString badgeNow = plaintext::visibleEscapes(badge());
+        const QString textNow = plaintext::visibleEscapes(text());
+        const QFontMetricsF metrics(font());
+        const ToastGeometry g =
+            layout(host->size(), QSizeF(metrics.horizontalAdvance(badgeNow), metrics.height()),
+                   QSizeF(metrics.horizontalAdvance(textNow), metrics.height()));
+        toast->setGeometry(g.toast);
+        body->setGeometry(toast->rect());
+        pill->setGeometry(g.pill);
+        plaintext::setLabelText(badgeLabel, badgeNow, plaintext::Lines::kept);
+        badgeLabel->setGeometry(g.badge);
+        plaintext::setLabelText(textLabel, textNow, plaintext::Lines::kept);
+        textLabel->setGeometry(g.text);
+    });
 
     chrome::setWidgetAlpha(toast, 0);
     toast->show();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "localisation/LocText.h"
+
 #include <QColor>
 #include <QPointer>
 #include <QRect>
@@ -35,8 +37,9 @@ public:
     void setHost(QWidget* host);
     QWidget* host() const { return host_; }
 
-    // Shows a toast and returns it; nothing happens (and nullptr is returned) without a host.
-    QWidget* showGenericToast(const QString& badge, const QString& text, const QColor& badgeColor,
+    // Shows a toast and returns it; nothing happens (and nullptr is returned) without a host. A
+    // toast on show reads its texts again, and fits itself to them, when the language changes.
+    QWidget* showGenericToast(const LocText& badge, const LocText& text, const QColor& badgeColor,
                               double dismissAfter = kDefaultDismissAfter,
                               const QString& identifier = kDefaultIdentifier,
                               std::function<void()> onClick = {});

@@ -31,7 +31,7 @@ void BellPreviewQueue::setHost(BellHost* host) {
 QString BellPreviewQueue::tabName(const BellHost& host, int index) {
     const QString shown = host.tabShownName(index);
     if (!shown.isEmpty()) return shown;
-    return QStringLiteral("Tab ") + QString::number(index + 1);
+    return qs(Loc::menuTabNumber(index + 1));
 }
 
 BellPreviewItem BellPreviewQueue::makeItem(const BellHost& host, int tabIndex, BellPane& pane) {

@@ -1,6 +1,8 @@
 #include "bell/BellPreviewWidgets.h"
 
 #include "chrome/ChromeStyle.h"
+#include "localisation/Loc.h"
+#include "localisation/LocBinding.h"
 #include "platform/PlainText.h"
 #include "settings/SettingsStyle.h"
 
@@ -29,7 +31,7 @@ BellLinesView::BellLinesView(const QStringList& lines, QWidget* parent) : QWidge
 }
 
 QString BellLinesView::text() const {
-    return lines_.isEmpty() ? QStringLiteral("(keine Ausgabe)") : lines_.join(QLatin1Char('\n'));
+    return lines_.isEmpty() ? qs(Loc::bellNoOutput()) : lines_.join(QLatin1Char('\n'));
 }
 
 void BellLinesView::paintEvent(QPaintEvent*) {

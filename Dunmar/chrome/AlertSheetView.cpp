@@ -5,6 +5,7 @@
 #include "chrome/HoverClick.h"
 #include "chrome/ModalKeys.h"
 #include "chrome/SymbolImage.h"
+#include "localisation/LanguageNotifier.h"
 #include "platform/Geometry.h"
 #include "platform/PlainText.h"
 
@@ -69,6 +70,11 @@ public:
 
     std::function<void()> onClick;
     QColor background() const { return bg_.color(); }
+    void setLabel(const QString& label) {
+        label_ = label;
+        setAccessibleName(label);
+        update();
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -114,6 +120,12 @@ public:
         theme::declareInk(this, UiRole::text);
         theme::declareInk(this, UiRole::secondaryText);
         if (warningSign_) theme::declareInk(this, UiRole::orange, theme::Need::graphic);
+    }
+
+    void setTexts(const QString& title, const QString& message) {
+        title_ = title;
+        message_ = message;
+        update();
     }
 
 protected:
@@ -182,21 +194,21 @@ QRect AlertSheetView::panelFrame(const QSize& hostSize) {
     return QRect(x, hostSize.height() - yUp - panelH, panelW, panelH);
 }
 
-AlertSheetView::AlertSheetView(QWidget* host, const QString& title, const QString& message,
+AlertSheetView::AlertSheetView(QWidget* host, const LocText& title, const LocText& message,
                                QList<Answer> answers, Icon icon)
     : QWidget(host), host_(host), title_(title), message_(message), icon_(icon),
       answers_(std::move(answers)) {
     setCursor(Qt::ArrowCursor);
     setAttribute(Qt::WA_NoMousePropagation);
     theme::declareSurface(this, UiRole::scrim);
-    panel_ = new AlertPanel(title, message, icon == Icon::warning, this);
+    panel_ = new AlertPanel(title(), message(), icon == Icon::warning, this);
     panel_->resize(panelW, panelH);
 
     QPointer<AlertSheetView> self(this);
     const int count = static_cast<int>(answers_.size());
     const qreal width = buttonWidth(std::max(count, 1));
     for (int i = 0; i < count; ++i) {
-        auto* button = new AlertButton(answers_[i].label, answers_[i].accent, panel_);
+        auto* button = new AlertButton(answers_[i].label(), answers_[i].accent, panel_);
         const qreal x = kButtonMargin + i * (width + kButtonGap);
         button->setGeometry(geometry::flippedPixels(QRectF(x, kButtonY, width, kButtonHeight), panelH));
         button->onClick = [self, i] {
@@ -206,13 +218,21 @@ AlertSheetView::AlertSheetView(QWidget* host, const QString& title, const QStrin
     }
     host->installEventFilter(this);
     followHost();
+    connect(&LanguageNotifier::shared(), &LanguageNotifier::appLanguageChanged, this,
+            &AlertSheetView::relabel);
+}
+
+void AlertSheetView::relabel() {
+    static_cast<AlertPanel*>(panel_)->setTexts(title(), message());
+    for (int i = 0; i < buttons_.size() && i < answers_.size(); ++i)
+        static_cast<AlertButton*>(buttons_[i])->setLabel(answers_[i].label());
 }
 
 AlertSheetView::~AlertSheetView() {
     if (keys_) keys_->release();
 }
 
-AlertSheetView* AlertSheetView::show(QWidget* host, const QString& title, const QString& message,
+AlertSheetView* AlertSheetView::show(QWidget* host, const LocText& title, const LocText& message,
                                      QList<Answer> answers, Icon icon) {
     if (!host || answers.isEmpty()) return nullptr;
     auto* alert = new AlertSheetView(host, title, message, std::move(answers), icon);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "localisation/LocText.h"
+
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -25,7 +27,7 @@ public:
     static constexpr int kFadeOutMs = 100;
 
     struct Answer {
-        QString label;
+        LocText label;
         bool accent = false; // the blue default-style button
         std::function<void()> onChoose = {};
         bool isDefault = false; // chosen by Return
@@ -35,15 +37,16 @@ public:
 
     // Builds the alert over `host` with the answers laid out left to right, fades it in and returns
     // it (the host owns it). The chosen closure runs after the alert has gone from the host, so it
-    // may show another alert there. Nothing is shown without a host or without answers.
-    static AlertSheetView* show(QWidget* host, const QString& title, const QString& message,
+    // may show another alert there. Nothing is shown without a host or without answers. The texts
+    // are read again when the language changes.
+    static AlertSheetView* show(QWidget* host, const LocText& title, const LocText& message,
                                 QList<Answer> answers, Icon icon = Icon::warning);
 
     QWidget* panel() const { return panel_; }
     // The answer buttons, left to right.
     const QList<QWidget*>& answerButtons() const { return buttons_; }
-    QString title() const { return title_; }
-    QString message() const { return message_; }
+    QString title() const { return title_(); }
+    QString message() const { return message_(); }
     Icon icon() const { return icon_; }
     // Whether an answer was chosen and the alert is on its way out.
     bool isDismissing() const { return dismissing_; }
@@ -59,7 +62,7 @@ public:
     static QRect panelFrame(const QSize& hostSize);
 
 protected:
-    AlertSheetView(QWidget* host, const QString& title, const QString& message, QList<Answer> answers,
+    AlertSheetView(QWidget* host, const LocText& title, const LocText& message, QList<Answer> answers,
                    Icon icon);
     ~AlertSheetView() override;
     // Raises, fades in and takes the keyboard; called once the owner has set everything up.
@@ -77,11 +80,12 @@ private:
     void followHost();
     int answerIndex(bool Answer::*role) const;
     void leaveHost();
+    void relabel();
 
     QPointer<QWidget> host_;
     QWidget* panel_ = nullptr;
-    QString title_;
-    QString message_;
+    LocText title_;
+    LocText message_;
     Icon icon_;
     QList<Answer> answers_;
     QList<QWidget*> buttons_;

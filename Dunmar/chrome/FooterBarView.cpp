@@ -12,6 +12,7 @@
 #include "chrome/ShellButton.h"
 #include "chrome/SymbolHoverButton.h"
 #include "chrome/UsageBadge.h"
+#include "localisation/LanguageNotifier.h"
 #include "localisation/Loc.h"
 #include "localisation/LocBinding.h"
 #include "platform/Geometry.h"
@@ -66,6 +67,8 @@ void FooterBarView::build() {
     } modes[] = {{"NORMAL", UiRole::secondaryText}, {"NANO", UiRole::green}, {"VIM", UiRole::blue}};
     for (int i = 0; i < 3; ++i) {
         auto* b = new ShellButton(QString::fromUtf8(modes[i].title), modes[i].accent, linksContent_);
+        // "NANO" and "VIM" are the programs' names; the plain mode has a word in each language.
+        if (i == 0) keepRelabelled(b, [b] { b->setTitle(qs(Loc::editorModeNormal())); });
         const auto mode = static_cast<EditorInputMode>(i);
         b->onClick = [self, mode] {
             if (!self) return;
@@ -134,7 +137,7 @@ void FooterBarView::build() {
                               UiRole::controlHover, UiRole::controlPressed, 4, rechtsContent_);
     printerBtn_->setImageSide(18);
     printerBtn_->setHoverScale(1.12);
-    printerBtn_->setToolTip(qs(Loc::tooltipPrint()));
+    keepRelabelled(printerBtn_, [b = printerBtn_] { b->setToolTip(qs(Loc::tooltipPrint())); });
     printerBtn_->onClick = bind(&FooterBarView::onPrint);
 
     formatBtn_ =
@@ -142,7 +145,9 @@ void FooterBarView::build() {
                               UiRole::controlHover, UiRole::controlPressed, 4, rechtsContent_);
     formatBtn_->setImageSide(14);
     formatBtn_->setHoverScale(1.12);
-    formatBtn_->setToolTip(chordtext::tooltip(qs(Loc::tooltipFormatDoc()), Action::formatDocument));
+    keepRelabelled(formatBtn_, [b = formatBtn_] {
+        b->setToolTip(chordtext::tooltip(qs(Loc::tooltipFormatDoc()), Action::formatDocument));
+    });
     formatBtn_->onClick = bind(&FooterBarView::onFormatDocument);
     formatBtn_->hide();
 

@@ -1,5 +1,9 @@
 #include "chrome/GearButton.h"
 
+#include "localisation/LanguageNotifier.h"
+#include "localisation/Loc.h"
+#include "localisation/LocBinding.h"
+
 #include <QPainter>
 #include <cmath>
 #include <numbers>
@@ -44,7 +48,7 @@ GearButton::GearButton(QWidget* parent)
     color_->set(normalGearInk());
     setBackgroundColors(UiRole::clear, UiRole::controlHover, UiRole::controlPressed);
     setCornerRadius(5);
-    setAccessibleName(QStringLiteral("Settings"));
+    keepRelabelled(this, [this] { setAccessibleName(qs(Loc::settingsTitle())); });
     theme::declareInk(this, normalGearInk(), theme::Need::graphic);
     theme::declareInk(this, hoverGearInk(), theme::Need::graphic, UiRole::controlHover);
 }

@@ -9,6 +9,7 @@
 #include "chrome/SplitIconButton.h"
 #include "chrome/SymbolHoverButton.h"
 #include "chrome/TabItemView.h"
+#include "localisation/KeyNames.h"
 #include "localisation/LanguageNotifier.h"
 #include "localisation/Loc.h"
 #include "localisation/LocBinding.h"
@@ -49,7 +50,8 @@ QList<QUrl> fileUrls(const QMimeData* mime) {
 
 } // namespace
 
-HeaderBarView::HeaderBarView(QWidget* parent) : QWidget(parent), pushToTalkKeyName_(pushtotalk::key(0).name) {
+HeaderBarView::HeaderBarView(QWidget* parent)
+    : QWidget(parent), pushToTalkKeyName_([] { return pushToTalkKeyName(0); }) {
     setAttribute(Qt::WA_StyledBackground, false);
     setCursor(Qt::ArrowCursor);
     resize(width(), barHeight);
@@ -151,14 +153,14 @@ void HeaderBarView::buildButtons() {
 
 void HeaderBarView::applyTooltips() {
     // Looked up afresh each time, so that a change of language shows at once.
-    micBtn_->setToolTip(qs(Loc::tooltipDictation(pushToTalkKeyName_.toStdString())));
+    micBtn_->setToolTip(qs(Loc::tooltipDictation(pushToTalkKeyName_().toStdString())));
     fileOpenBtn_->setToolTip(qs(Loc::tooltipOpenFile()));
     fileSaveBtn_->setToolTip(chordtext::tooltip(qs(Loc::tooltipSave()), Action::save));
     fileSaveAsBtn_->setToolTip(chordtext::tooltip(qs(Loc::tooltipSaveAs()), Action::saveAs));
     previewBtn_->setToolTip(qs(previewActive_ ? Loc::tooltipClosePreview() : Loc::tooltipTogglePreview()));
 }
 
-void HeaderBarView::setPushToTalkKeyName(const QString& name) {
+void HeaderBarView::setPushToTalkKeyName(const LocText& name) {
     pushToTalkKeyName_ = name;
     applyTooltips();
 }

@@ -2,6 +2,7 @@
 
 #include "chrome/DictationControl.h"
 #include "chrome/TabItemView.h"
+#include "localisation/LocText.h"
 
 #include <QColor>
 #include <QLineEdit>
@@ -75,7 +76,7 @@ public:
     void setPreviewActive(bool active);
     void updateMicButton(const DictationState& state);
     // The key held to dictate, as the microphone button's tooltip names it.
-    void setPushToTalkKeyName(const QString& name);
+    void setPushToTalkKeyName(const LocText& name);
     void startEditingTab(int index, const QString& currentTitle);
     void finishEditingTab();
     void refreshLanguage();
@@ -106,7 +107,7 @@ private:
     // What the file and preview setters last showed; the controller repeats them every two seconds.
     std::optional<bool> fileButtonsVisible_;
     std::optional<bool> previewButtonVisible_;
-    QString pushToTalkKeyName_;
+    LocText pushToTalkKeyName_;
     void buildButtons();
     void applyTooltips();
     void layoutBar();

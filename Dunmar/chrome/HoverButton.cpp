@@ -29,6 +29,13 @@ HoverButton::HoverButton(const QString& title, qreal fontSize, QFont::Weight wei
     theme::declareInk(this, hoverColor_, need, hoverBg);
 }
 
+void HoverButton::setTitle(const QString& title) {
+    title_ = title;
+    setAccessibleName(title);
+    updateGeometry();
+    update();
+}
+
 QSize HoverButton::sizeHint() const {
     const QFontMetricsF fm(font_);
     return QSize(static_cast<int>(std::ceil(fm.horizontalAdvance(title_))) + 12,

@@ -19,6 +19,8 @@ public:
                 QWidget* parent = nullptr);
 
     QString title() const { return title_; }
+    // A new title, as when the language changes.
+    void setTitle(const QString& title);
     QColor normalColor() const { return normalColor_.color(); }
     QColor hoverColor() const { return hoverColor_.color(); }
     QColor titleColor() const { return textColor_->color(); }

@@ -1,5 +1,9 @@
 #include "chrome/QuitButton.h"
 
+#include "localisation/LanguageNotifier.h"
+#include "localisation/Loc.h"
+#include "localisation/LocBinding.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QSequentialAnimationGroup>
@@ -11,7 +15,7 @@ QuitButton::QuitButton(QWidget* parent)
     color_->set(normalStroke());
     setBackgroundColors(UiRole::clear, theme::Ink(UiRole::red, 0.12), theme::Ink(UiRole::red, 0.25));
     setCornerRadius(5);
-    setAccessibleName(QStringLiteral("Quit"));
+    keepRelabelled(this, [this] { setAccessibleName(qs(Loc::quitApp())); });
     theme::declareInk(this, normalStroke(), theme::Need::graphic);
     theme::declareInk(this, hoverStroke(), theme::Need::graphic, theme::Ink(UiRole::red, 0.12));
 }

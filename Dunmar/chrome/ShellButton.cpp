@@ -11,13 +11,12 @@ ShellButton::ShellButton(const QString& title, std::optional<theme::Ink> accent,
       labelScale_(new chrome::Tween(this, 1.0)) {
     chrome::installButtonAccessibility();
     if (accent) accent_ = *accent;
-    buildTitles();
+    setTitle(title);
     theme::declareInk(this, UiRole::secondaryText);
     theme::declareInk(this, UiRole::text, theme::Need::text, accent_.faded(0.12));
     theme::declareInk(this, accent_, theme::Need::text, accent_.faded(0.1));
     setCursor(Qt::ArrowCursor);
     setFocusPolicy(Qt::NoFocus);
-    setAccessibleName(title);
     clicks_ = new HoverClick(this);
     clicks_->onHover = [this](bool hovered) { showHovered(hovered); };
     clicks_->onPress = [this] { animateBg(accent_.faded(0.18), kPressBgMs); };
@@ -28,6 +27,14 @@ ShellButton::ShellButton(const QString& title, std::optional<theme::Ink> accent,
     clicks_->onClick = [this] {
         if (onClick) onClick();
     };
+}
+
+void ShellButton::setTitle(const QString& title) {
+    title_ = title;
+    buildTitles();
+    setAccessibleName(title);
+    updateGeometry();
+    update();
 }
 
 void ShellButton::buildTitles() {

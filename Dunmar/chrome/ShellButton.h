@@ -28,6 +28,8 @@ public:
 
     std::function<void()> onClick;
 
+    // A new title, as when the language changes.
+    void setTitle(const QString& title);
     void setActive(bool active);
     // The title's width at its widest look (active, grown by the hover) with a margin each side.
     QSize sizeHint() const override;

@@ -1,5 +1,9 @@
 #include "chrome/SplitIconButton.h"
 
+#include "localisation/LanguageNotifier.h"
+#include "localisation/Loc.h"
+#include "localisation/LocBinding.h"
+
 #include <QPainter>
 #include <span>
 
@@ -49,9 +53,10 @@ SplitIconButton::SplitIconButton(bool vertical, QWidget* parent)
     iconColor_->set(normalIcon());
     setBackgroundColors(UiRole::clear, UiRole::controlHover, UiRole::controlPressed);
     setCornerRadius(5);
+    keepRelabelled(
+        this, [this] { setAccessibleName(qs(vertical_ ? Loc::splitVertical() : Loc::splitHorizontal())); });
     theme::declareInk(this, normalIcon(), theme::Need::graphic);
     theme::declareInk(this, activeIcon(), theme::Need::graphic, UiRole::controlHover);
-    setAccessibleName(vertical ? QStringLiteral("Split Vertically") : QStringLiteral("Split Horizontally"));
 }
 
 void SplitIconButton::setActive(bool active) {

@@ -1,11 +1,15 @@
 #include "chrome/TabCloseButton.h"
 
+#include "localisation/LanguageNotifier.h"
+#include "localisation/Loc.h"
+#include "localisation/LocBinding.h"
+
 #include <QPainter>
 
 TabCloseButton::TabCloseButton(QWidget* parent) : BaseHoverButton(parent) {
     setBackgroundColors(UiRole::sheet, UiRole::dangerFill, UiRole::dangerFill);
     setCornerRadius(4);
-    setAccessibleName(QStringLiteral("Close Tab"));
+    keepRelabelled(this, [this] { setAccessibleName(qs(Loc::closeTab())); });
     theme::declareInk(this, UiRole::icon, theme::Need::graphic, UiRole::sheet);
     theme::declareInk(this, UiRole::onDanger, theme::Need::graphic, UiRole::dangerFill);
 }

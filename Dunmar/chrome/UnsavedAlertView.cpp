@@ -6,17 +6,17 @@ enum AnswerSlot { kCancel, kDiscard, kSave };
 
 } // namespace
 
-UnsavedAlertView::UnsavedAlertView(QWidget* host, const QString& title, const QString& message,
-                                   const QString& saveLabel, const QString& discardLabel,
-                                   const QString& cancelLabel)
+UnsavedAlertView::UnsavedAlertView(QWidget* host, const LocText& title, const LocText& message,
+                                   const LocText& saveLabel, const LocText& discardLabel,
+                                   const LocText& cancelLabel)
     : AlertSheetView(host, title, message,
                      {{.label = cancelLabel, .isCancel = true},
                       {.label = discardLabel},
                       {.label = saveLabel, .accent = true, .isDefault = true}},
                      Icon::warning) {}
 
-void UnsavedAlertView::show(QWidget* host, const QString& title, const QString& message,
-                            const QString& saveLabel, const QString& discardLabel, const QString& cancelLabel,
+void UnsavedAlertView::show(QWidget* host, const LocText& title, const LocText& message,
+                            const LocText& saveLabel, const LocText& discardLabel, const LocText& cancelLabel,
                             std::function<void()> onSave, std::function<void()> onDiscard,
                             std::function<void()> onCancel) {
     if (!host) return;

@@ -12,8 +12,8 @@ class UnsavedAlertView : public AlertSheetView {
 public:
     // Builds the alert over `host` and fades it in. The chosen closure runs after the alert has
     // gone from the host, so it may show another alert there.
-    static void show(QWidget* host, const QString& title, const QString& message, const QString& saveLabel,
-                     const QString& discardLabel, const QString& cancelLabel, std::function<void()> onSave,
+    static void show(QWidget* host, const LocText& title, const LocText& message, const LocText& saveLabel,
+                     const LocText& discardLabel, const LocText& cancelLabel, std::function<void()> onSave,
                      std::function<void()> onDiscard, std::function<void()> onCancel);
 
     std::function<void()> onSave;
@@ -24,6 +24,6 @@ protected:
     std::function<void()> actionFor(int index) const override;
 
 private:
-    UnsavedAlertView(QWidget* host, const QString& title, const QString& message, const QString& saveLabel,
-                     const QString& discardLabel, const QString& cancelLabel);
+    UnsavedAlertView(QWidget* host, const LocText& title, const LocText& message, const LocText& saveLabel,
+                     const LocText& discardLabel, const LocText& cancelLabel);
 };

@@ -1,6 +1,8 @@
 #include "dictation/DictationManager.h"
 
 #include "dictation/DictationHost.h"
+#include "localisation/Loc.h"
+#include "localisation/LocBinding.h"
 #include "platform/Defaults.h"
 #include "settings/SettingsDefaults.h"
 #include "settings/SettingsKeys.h"
@@ -117,7 +119,7 @@ void DictationManager::requestPermissions() {
     backend_->requestAuthorization([self, session](bool authorised) {
         if (!self || !self->isCurrent(session) || self->state_.kind != Kind::requesting) return;
         if (!authorised) {
-            self->setState(DictationState::error(kPermissionDeniedSpeech));
+            self->setState(DictationState::error(permissionDeniedSpeech()));
             if (self->host_) self->host_->showPermissionAlert();
             return;
         }
@@ -130,7 +132,7 @@ void DictationManager::requestMicPermission(std::uint64_t session) {
     audio_->requestAccess([self, session](bool granted) {
         if (!self || !self->isCurrent(session) || self->state_.kind != Kind::requesting) return;
         if (!granted) {
-            self->setState(DictationState::error(kMicrophoneUnavailable));
+            self->setState(DictationState::error(microphoneUnavailable()));
             if (self->host_) self->host_->showPermissionAlert();
             return;
         }
@@ -143,7 +145,7 @@ void DictationManager::beginRecording() {
     const QString locale = localeIdentifier();
     if (!backend_->isAvailable(locale)) {
         cleanupSession();
-        setState(DictationState::error(kRecognizerUnavailable));
+        setState(DictationState::error(recognizerUnavailable()));
         return;
     }
 
@@ -171,7 +173,7 @@ void DictationManager::beginRecording() {
         });
     if (failure) {
         cleanupSession();
-        setState(DictationState::error(kAudioEngineFailedPrefix + *failure));
+        setState(DictationState::error(audioEngineFailed(*failure)));
         return;
     }
     audioRunning_ = true;
@@ -199,13 +201,13 @@ void DictationManager::handleError(std::uint64_t session, const QString& descrip
     // While stopping the stop timer ends the session.
     if (state_.kind == Kind::stopping) return;
     cleanupSession();
-    setState(DictationState::error(kRecognitionErrorPrefix + description));
+    setState(DictationState::error(recognitionError(description)));
 }
 
 void DictationManager::availabilityChanged(bool available) {
     if (available) return;
     if (state_.kind != Kind::listening && state_.kind != Kind::transcribing) return;
-    setState(DictationState::error(kRecognizerBecameUnavailable));
+    setState(DictationState::error(recognizerBecameUnavailable()));
     cleanupSession();
 }
 
@@ -353,4 +355,28 @@ void DictationManager::showFnConflictAlertIfNeeded() {
     if (defaults_.boolean(settings::kDictationFnConflictShown)) return;
     defaults_.setValue(settings::kDictationFnConflictShown, true);
     if (host_) host_->showPushToTalkTip();
+}
+
+QString DictationManager::permissionDeniedSpeech() {
+    return qs(Loc::dictSpeechNotPermitted());
+}
+
+QString DictationManager::microphoneUnavailable() {
+    return qs(Loc::dictNoMicrophone());
+}
+
+QString DictationManager::recognizerUnavailable() {
+    return qs(Loc::dictRecognizerUnavailable());
+}
+
+QString DictationManager::recognizerBecameUnavailable() {
+    return qs(Loc::dictRecognizerGone());
+}
+
+QString DictationManager::audioEngineFailed(const QString& reason) {
+    return qs(Loc::dictAudioFailed(reason.toStdString()));
+}
+
+QString DictationManager::recognitionError(const QString& description) {
+    return qs(Loc::dictRecognitionError(description.toStdString()));
 }

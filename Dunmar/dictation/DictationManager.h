@@ -43,16 +43,13 @@ public:
     static constexpr int kPrepareDelayMs = 2000;
     static constexpr int kReleaseModelAfterMs = 5 * 60 * 1000;
 
-    static inline const QString kPermissionDeniedSpeech =
-        QStringLiteral("Speech recognition is not permitted. Check the dictation settings.");
-    static inline const QString kMicrophoneUnavailable =
-        QStringLiteral("No microphone found. Check the input device in the sound settings.");
-    static inline const QString kRecognizerUnavailable =
-        QStringLiteral("Speech recognizer unavailable for current locale.");
-    static inline const QString kRecognizerBecameUnavailable =
-        QStringLiteral("Speech recognizer became unavailable.");
-    static inline const QString kAudioEngineFailedPrefix = QStringLiteral("Audio engine failed to start: ");
-    static inline const QString kRecognitionErrorPrefix = QStringLiteral("Recognition error: ");
+    // What the overlay says of a failure, in the interface's language.
+    static QString permissionDeniedSpeech();
+    static QString microphoneUnavailable();
+    static QString recognizerUnavailable();
+    static QString recognizerBecameUnavailable();
+    static QString audioEngineFailed(const QString& reason);
+    static QString recognitionError(const QString& description);
 
     // `host` may be null (no controller: every target is `none`).
     DictationManager(Defaults& defaults, std::unique_ptr<SpeechBackend> backend,

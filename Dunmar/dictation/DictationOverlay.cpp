@@ -1,5 +1,8 @@
 #include "dictation/DictationOverlay.h"
 
+#include "localisation/LanguageNotifier.h"
+#include "localisation/Loc.h"
+#include "localisation/LocBinding.h"
 #include "platform/Defaults.h"
 #include "platform/Geometry.h"
 #include "platform/PlainText.h"
@@ -25,7 +28,7 @@ public:
         setAttribute(Qt::WA_ShowWithoutActivating);
         setAttribute(Qt::WA_TranslucentBackground);
         setFocusPolicy(Qt::NoFocus);
-        setWindowTitle(QStringLiteral("Dictation"));
+        keepRelabelled(this, [this] { setWindowTitle(qs(Loc::dictationTitle())); });
         theme::declareSurface(this, UiRole::sheet);
     }
 
@@ -62,6 +65,17 @@ void DictationOverlay::build() {
     QFont font = label_->font();
     font.setPointSizeF(13);
     label_->setFont(font);
+    // "Listening…" follows a change of language while it shows.
+    QObject::connect(&LanguageNotifier::shared(), &LanguageNotifier::appLanguageChanged, label_, [this] {
+        if (text_.isEmpty()) showText();
+    });
+}
+
+void DictationOverlay::showText() {
+    const QString shown = text_.isEmpty() ? qs(Loc::dictListening()) : text_;
+    // One line, cut at its end to the label's width.
+    label_->setText(
+        label_->fontMetrics().elidedText(plaintext::visibleEscapes(shown), Qt::ElideRight, label_->width()));
 }
 
 std::optional<QPoint> DictationOverlay::placement(const std::optional<QRect>& window,
@@ -92,10 +106,8 @@ void DictationOverlay::show(const QString& text, QWidget* window) {
     if (enabled.typeId() == QMetaType::Bool && !enabled.toBool()) return;
     if (!panel_) build();
 
-    const QString shown = text.isEmpty() ? kListening : text;
-    // One line, cut at its end to the label's width.
-    label_->setText(
-        label_->fontMetrics().elidedText(plaintext::visibleEscapes(shown), Qt::ElideRight, label_->width()));
+    text_ = text;
+    showText();
     label_->setToolTip(QString());
 
     QScreen* primary = QGuiApplication::primaryScreen();

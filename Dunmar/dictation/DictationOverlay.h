@@ -20,12 +20,12 @@ public:
     static constexpr int kGapBelowWindow = 8;
     static constexpr int kAboveScreenBottomWithoutWindow = 60;
     static constexpr int kMinAboveScreenBottom = 4;
-    static inline const QString kListening = QStringLiteral("Listening\u2026");
 
     explicit DictationOverlay(Defaults& defaults);
     ~DictationOverlay();
 
-    // Shows or updates the panel with `text` ("Listening…" when empty) under `window`, or near
+    // Shows or updates the panel with `text` ("Listening…", in the interface's language, when
+    // empty) under `window`, or near
     // the bottom of the primary screen without one. Does nothing while the setting
     // "dictationShowOverlay" is stored false.
     void show(const QString& text, QWidget* window);
@@ -48,5 +48,7 @@ private:
 
     Defaults& defaults_;
     QPointer<QWidget> panel_;
+    void showText();
     QLabel* label_ = nullptr;
+    QString text_; // what the panel shows; empty while it listens
 };

@@ -5,6 +5,7 @@
 #include "chrome/HoverButton.h"
 #include "chrome/ModalKeys.h"
 #include "editor/EditorPanel.h"
+#include "localisation/LanguageNotifier.h"
 #include "localisation/Loc.h"
 #include "localisation/LocBinding.h"
 #include "platform/PlainText.h"
@@ -22,6 +23,14 @@ namespace {
 void elideMiddle(QLabel* label, int width) {
     label->setText(QFontMetrics(label->font())
                        .elidedText(plaintext::visibleEscapes(label->text()), Qt::ElideMiddle, width));
+}
+
+// A label that shows `text` in the current language, shortened in the middle to `width` when given.
+void keepShowing(QLabel* label, const LocText& text, int elideWidth = 0) {
+    keepRelabelled(label, [label, text, elideWidth] {
+        plaintext::setLabelText(label, text(), plaintext::Lines::kept);
+        if (elideWidth > 0) elideMiddle(label, elideWidth);
+    });
 }
 
 } // namespace
@@ -51,29 +60,29 @@ void EditorAlertOverlay::buildPanel(int height) {
     panel_->resize(kPanelWidth, height);
 }
 
-QWidget* EditorAlertOverlay::makeActionButton(const QString& title, int width, int height,
+QWidget* EditorAlertOverlay::makeActionButton(const LocText& title, int width, int height,
                                               std::function<void()> action) {
-    auto* button = new HoverButton(title, 11.5, QFont::Medium, UiRole::text, UiRole::text, UiRole::control,
+    auto* button = new HoverButton(title(), 11.5, QFont::Medium, UiRole::text, UiRole::text, UiRole::control,
                                    UiRole::controlHover, UiRole::controlPressed, 5, panel_);
     button->resize(width, height);
-    button->setAccessibleName(title);
+    keepRelabelled(button, [button, title] { button->setTitle(title()); });
     button->onClick = std::move(action);
     actionButton_ = button;
     return button;
 }
 
-EditorAlertOverlay* EditorAlertOverlay::warning(const QString&, const QString& reason,
+EditorAlertOverlay* EditorAlertOverlay::warning(const QString&, const LocText& reason,
                                                 std::function<void()> onDismiss, QWidget* parent) {
     auto* overlay = new EditorAlertOverlay(parent);
     overlay->buildPanel(kWarningHeight);
     QWidget* panel = overlay->panel_;
     auto* icon = makePanelLabel(QStringLiteral("⚠"), chrome::systemFont(26), UiRole::orange, panel);
     icon->setGeometry(0, 16, kPanelWidth, 32);
-    auto* title = makePanelLabel(QStringLiteral("Datei kann nicht geöffnet werden"),
-                                 chrome::monoFont(12.5, QFont::DemiBold), UiRole::text, panel);
+    auto* title = makePanelLabel(QString(), chrome::monoFont(12.5, QFont::DemiBold), UiRole::text, panel);
     title->setGeometry(16, 56, kPanelWidth - 32, 18);
-    elideMiddle(title, kPanelWidth - 32);
-    auto* text = makePanelLabel(reason, chrome::monoFont(10.5), UiRole::secondaryText, panel);
+    keepShowing(title, Loc::editorCannotOpenTitle, kPanelWidth - 32);
+    auto* text = makePanelLabel(QString(), chrome::monoFont(10.5), UiRole::secondaryText, panel);
+    keepShowing(text, reason);
     text->setWordWrap(true);
     text->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     text->setGeometry(20, 80, kPanelWidth - 40, 3 * QFontMetrics(text->font()).lineSpacing());
@@ -81,7 +90,7 @@ EditorAlertOverlay* EditorAlertOverlay::warning(const QString&, const QString& r
     const auto dismiss = [self, onDismiss] {
         if (self) self->dismissAnimated(onDismiss);
     };
-    QWidget* ok = overlay->makeActionButton(QStringLiteral("OK"), 80, 24, dismiss);
+    QWidget* ok = overlay->makeActionButton(Loc::ok, 80, 24, dismiss);
     overlay->onReturn_ = dismiss;
     overlay->onEscape_ = dismiss;
     ok->move((kPanelWidth - 80) / 2, kWarningHeight - 16 - 24);
@@ -89,8 +98,9 @@ EditorAlertOverlay* EditorAlertOverlay::warning(const QString&, const QString& r
 }
 
 QString EditorAlertOverlay::sizeText(qint64 fileSize) {
-    if (fileSize > 1048576) return QString::asprintf("%.1f MB", double(fileSize) / 1048576.0);
-    return QString::asprintf("%.0f KB", double(fileSize) / 1024.0);
+    if (fileSize > 1048576)
+        return qs(Loc::sizeMegabytes(QString::asprintf("%.1f", double(fileSize) / 1048576.0).toStdString()));
+    return qs(Loc::sizeKilobytes(QString::asprintf("%.0f", double(fileSize) / 1024.0).toStdString()));
 }
 
 EditorAlertOverlay* EditorAlertOverlay::loading(const QString& filename, qint64 fileSize,
@@ -101,10 +111,11 @@ EditorAlertOverlay* EditorAlertOverlay::loading(const QString& filename, qint64 
     auto* title = makePanelLabel(filename, chrome::monoFont(12.5, QFont::DemiBold), UiRole::text, panel);
     title->setGeometry(16, 20, kPanelWidth - 32, 18);
     elideMiddle(title, kPanelWidth - 32);
-    auto* subtitle = makePanelLabel(QStringLiteral("Lade Datei · ") + sizeText(fileSize),
-                                    chrome::monoFont(10), UiRole::secondaryText, panel);
+    auto* subtitle = makePanelLabel(QString(), chrome::monoFont(10), UiRole::secondaryText, panel);
     subtitle->setGeometry(16, 43, kPanelWidth - 32, 14);
-    elideMiddle(subtitle, kPanelWidth - 32);
+    keepShowing(
+        subtitle, [fileSize] { return Loc::editorLoadingFile(sizeText(fileSize).toStdString()); },
+        kPanelWidth - 32);
     auto* bar = new QProgressBar(panel);
     bar->setRange(0, 100);
     bar->setValue(0);
@@ -118,7 +129,7 @@ EditorAlertOverlay* EditorAlertOverlay::loading(const QString& filename, qint64 
     const auto cancelLoad = [self, onCancel] {
         if (self) self->dismissAnimated(onCancel);
     };
-    QWidget* cancel = overlay->makeActionButton(qs(Loc::cancel()), 90, 22, cancelLoad);
+    QWidget* cancel = overlay->makeActionButton(Loc::cancel, 90, 22, cancelLoad);
     // A Return typed while the file comes in is no answer: the panel has no default.
     overlay->onEscape_ = cancelLoad;
     cancel->move((kPanelWidth - 90) / 2, 79 + 14);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "localisation/LocText.h"
+
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -20,11 +22,11 @@ public:
     static constexpr int kLoadingHeight = 152;
     static constexpr int kFadeMs = 150;
 
-    static EditorAlertOverlay* warning(const QString& filename, const QString& reason,
+    static EditorAlertOverlay* warning(const QString& filename, const LocText& reason,
                                        std::function<void()> onDismiss, QWidget* parent = nullptr);
     static EditorAlertOverlay* loading(const QString& filename, qint64 fileSize,
                                        std::function<void()> onCancel, QWidget* parent = nullptr);
-    // "1024 KB", "1.0 MB": megabytes only above 1 MiB.
+    // "1024 KB", "1.0 MB": megabytes only above 1 MiB; in the units of the current language.
     static QString sizeText(qint64 fileSize);
 
     QWidget* panel() const { return panel_; }
@@ -49,7 +51,7 @@ protected:
 private:
     explicit EditorAlertOverlay(QWidget* parent);
     void buildPanel(int height);
-    QWidget* makeActionButton(const QString& title, int width, int height, std::function<void()> action);
+    QWidget* makeActionButton(const LocText& title, int width, int height, std::function<void()> action);
 
     QWidget* panel_ = nullptr;
     QProgressBar* progressBar_ = nullptr;

@@ -9,6 +9,7 @@
 #include "editor/PreviewPages.h"
 #include "editor/PrintModal.h"
 #include "editor/SyntaxTextStorage.h"
+#include "localisation/Loc.h"
 #include "platform/DialogFocus.h"
 #include "theme/ThemeColors.h"
 
@@ -22,7 +23,6 @@
 
 namespace {
 
-const QString kToastBadge = QStringLiteral("FORMAT");
 // Its own: a formatter's word must never take the place of a found update, which the user would
 // then not hear of again until the next check, days later.
 const QString kToastId = QStringLiteral("editorFormatToast");
@@ -53,8 +53,8 @@ bool EditorCommands::isDark() const {
         QColor::fromRgbF(float(bg.r), float(bg.g), float(bg.b), float(bg.a)));
 }
 
-void EditorCommands::toast(const QString& text, const QColor& color, double seconds) {
-    host_.showToast(kToastBadge, text, color, seconds, kToastId);
+void EditorCommands::toast(const LocText& text, const QColor& color, double seconds) {
+    host_.showToast(Loc::editorFormatBadge, text, color, seconds, kToastId);
 }
 
 // ---- Previews ---------------------------------------------------------------------------------------
@@ -128,7 +128,7 @@ void EditorCommands::formatCurrentDocument() {
     const int t = host_.activeTab();
     const QPointer<EditorView> view = host_.editorView(t);
     if (!view || !view->syntaxStorage()) {
-        toast(QStringLiteral("Kein Editor-Tab aktiv"), kGrey, 6);
+        toast(Loc::editorNoEditorTab, kGrey, 6);
         return;
     }
     const SyntaxLanguage language = view->syntaxStorage()->language();
@@ -136,22 +136,23 @@ void EditorCommands::formatCurrentDocument() {
     if (language == SyntaxLanguage::json) {
         const std::optional<QString> formatted = reindentJson(text);
         if (!formatted) {
-            toast(QStringLiteral("Ungültiges JSON — Formatierung fehlgeschlagen"), kRed, 5);
+            toast(Loc::editorJsonInvalid, kRed, 5);
             return;
         }
         replaceEditorContent(view, *formatted);
-        toast(QStringLiteral("JSON formatiert"), kGreen, 2);
+        toast(Loc::editorJsonFormatted, kGreen, 2);
         return;
     }
     const std::optional<formatters::Formatter> formatter =
         formatters::externalFormatter(language, extensionOf(host_.editorURL(t)));
     if (!formatter) {
-        toast(QStringLiteral("Kein Formatter für ") + syntaxlanguage::rawValue(language), kGrey, 3);
+        const std::string name = syntaxlanguage::rawValue(language).toStdString();
+        toast([name] { return Loc::editorNoFormatter(name); }, kGrey, 3);
         return;
     }
     const std::optional<QString> tool = formatters::findExecutable(formatter->tool, searchDirs);
     if (!tool) {
-        toast(QStringLiteral("Tool nicht gefunden — ") + formatter->hint, kRed, 6);
+        toast([hint = formatter->hint] { return Loc::editorToolNotFound(hint().toStdString()); }, kRed, 6);
         return;
     }
     const QPointer<EditorCommands> self(this);
@@ -169,11 +170,11 @@ void EditorCommands::formatCurrentDocument() {
         }
         if (!view) return;
         if (view->text() != text) {
-            self->toast(QStringLiteral("Text geändert — Formatierung verworfen"), kRed, 6);
+            self->toast(Loc::editorTextChangedFormatDropped, kRed, 6);
             return;
         }
         if (result.text != text) replaceEditorContent(view, result.text);
-        self->toast(QStringLiteral("Fertig"), kGreen, 2);
+        self->toast(Loc::editorFormatDone, kGreen, 2);
     };
     run->start(text, std::move(done));
 }

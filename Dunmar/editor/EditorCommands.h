@@ -3,6 +3,7 @@
 #include "editor/EditorService.h"
 #include "editor/FormatterProcess.h"
 #include "editor/PrintChoices.h"
+#include "localisation/LocText.h"
 
 #include <QObject>
 #include <QPointer>
@@ -44,7 +45,7 @@ public:
 
 private:
     bool isDark() const;
-    void toast(const QString& text, const QColor& color, double seconds);
+    void toast(const LocText& text, const QColor& color, double seconds);
     // Replaces the view's text with `text` as one undoable edit.
     static void replaceEditorContent(EditorView* view, const QString& text);
     void print(const std::function<void(QPrinter&)>& render);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "localisation/LocText.h"
+
 #include <QColor>
 #include <QString>
 #include <QStringList>
@@ -26,7 +28,7 @@ public:
     virtual void setHeaderPreviewActive(bool active) = 0;
     // The rows of the visible screen of the active terminal tab, empty for another tab.
     virtual QStringList activeTerminalScreen() const = 0;
-    virtual void showToast(const QString& badge, const QString& text, const QColor& badgeColor,
+    virtual void showToast(const LocText& badge, const LocText& text, const QColor& badgeColor,
                            double dismissAfterSeconds, const QString& identifier) = 0;
     // The view that covers the window's content: the print panel lies over it.
     virtual QWidget* contentView() const = 0;

@@ -5,6 +5,7 @@
 #include "editor/FindReplaceBar.h"
 #include "editor/LineGutterView.h"
 #include "editor/SyntaxTextStorage.h"
+#include "localisation/Loc.h"
 #include "platform/Defaults.h"
 #include "platform/MemoryTrim.h"
 #include "platform/RegularFile.h"
@@ -134,8 +135,8 @@ void EditorView::setContent(const QString& text) {
     if (onDirtyChanged) onDirtyChanged(false);
 }
 
-bool EditorView::loadFile(const QString& path, QString* error, LoadDone done) {
-    if (const std::optional<QString> reason = textfile::refusalReason(path)) {
+bool EditorView::loadFile(const QString& path, LocText* error, LoadDone done) {
+    if (const std::optional<LocText> reason = textfile::refusalReason(path)) {
         if (error) *error = *reason;
         return false;
     }
@@ -146,8 +147,10 @@ bool EditorView::loadFile(const QString& path, QString* error, LoadDone done) {
     }
     std::optional<diskstamp::Stamp> before = diskstamp::take(path, QByteArray());
     regularfile::Facts facts;
-    const std::optional<QByteArray> bytes = regularfile::read(path, error, textfile::kOpenLimit, &facts);
+    QString readError;
+    const std::optional<QByteArray> bytes = regularfile::read(path, &readError, textfile::kOpenLimit, &facts);
     if (!bytes) {
+        if (error) *error = readError;
         if (facts.overLimit && error) *error = textfile::grewPastLimitReason(info.fileName());
         return false;
     }
@@ -187,7 +190,7 @@ void EditorView::startBackgroundLoad(const QString& path, qint64 size, LoadDone 
         [self, task] {
             // Only the load this panel was shown for may be cancelled by it.
             if (!self || !self->loadTask_ || task.lock() != self->loadTask_) return;
-            self->endLoad(false, QString());
+            self->endLoad(false, LocText());
         },
         this);
     loadingOverlay_->setGeometry(rect());
@@ -210,9 +213,10 @@ void EditorView::startBackgroundLoad(const QString& path, qint64 size, LoadDone 
             if (self->loadingOverlay_ && self->loadingOverlay_->isDismissing()) return;
             if (!decoded) {
                 const QString name = QFileInfo(path).fileName();
-                self->endLoad(false, current->overLimit
-                                         ? textfile::grewPastLimitReason(name)
-                                         : QStringLiteral("\"%1\" konnte nicht gelesen werden.").arg(name));
+                self->endLoad(false, current->overLimit ? textfile::grewPastLimitReason(name)
+                                                        : LocText([name = name.toStdString()] {
+                                                              return Loc::editorCouldNotRead(name);
+                                                          }));
                 return;
             }
             const textfile::FileFormat format = decoded->format;
@@ -226,12 +230,12 @@ void EditorView::startBackgroundLoad(const QString& path, qint64 size, LoadDone 
                 self->textView_->setUndoRedoEnabled(true);
                 self->fileFormat_ = format;
                 self->noteRead(path, before, *read);
-                self->endLoad(true, QString());
+                self->endLoad(true, LocText());
             });
         });
 }
 
-void EditorView::endLoad(bool loaded, const QString& error) {
+void EditorView::endLoad(bool loaded, const LocText& error) {
     if (loadTask_) loadTask_->cancelled = !loaded;
     loadTask_.reset();
     stopLoading();

@@ -8,6 +8,7 @@
 #include "editor/EditorTextView.h"
 #include "editor/FileLoadTask.h"
 #include "editor/SyntaxLanguage.h"
+#include "localisation/LocText.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -53,8 +54,8 @@ public:
     // and `done` runs when that load ends: true once the whole text is shown; false when the read
     // failed (`error` says why) or the user cancelled (no error), and the previous text is back. A
     // load replaced by a newer one ends silently.
-    using LoadDone = std::function<void(bool loaded, const QString& error)>;
-    bool loadFile(const QString& path, QString* error = nullptr, LoadDone done = {});
+    using LoadDone = std::function<void(bool loaded, const LocText& error)>;
+    bool loadFile(const QString& path, LocText* error = nullptr, LoadDone done = {});
     bool isLoading() const { return loadTask_ != nullptr; }
     // How the last file read spelled its text; a save writes it the same way.
     textfile::FileFormat fileFormat() const { return fileFormat_; }
@@ -64,20 +65,20 @@ public:
     // Writes the text in the file's format, replacing the file as a whole, and marks it
     // unmodified. False, with the file and the modified mark untouched, when the write failed or
     // the file's encoding cannot spell the text. Asks nothing: see save.
-    bool saveFile(const QString& path, QString* error = nullptr);
+    bool saveFile(const QString& path, LocText* error = nullptr);
     // Saves as saveFile does, after asking where a plain write would lose something: when another
     // program changed the file since this view read or wrote it (cancel, reload or overwrite), and
     // when the file's encoding cannot spell the text (save as UTF-8 or cancel). `done` runs once,
     // at once or after the answer; `reloaded` means the file's text replaced the tab's.
     enum class SaveResult { saved, failed, cancelled, reloaded };
-    using SaveDone = std::function<void(SaveResult result, const QString& error)>;
+    using SaveDone = std::function<void(SaveResult result, const LocText& error)>;
     void save(const QString& path, SaveDone done);
     // Asks whether to reload the file when another program changed it since this view read or
     // wrote it (once per version of the file). Runs when the view is shown again.
     void checkDiskOnShow();
     // What the view has to tell about a file it opened (read as ISO Latin-1), for the owner to
     // show; runs just after the load.
-    std::function<void(const QString& notice)> onNotice;
+    std::function<void(const LocText& notice)> onNotice;
     // The question on show, if any.
     AlertSheetView* question() const { return question_; }
 
@@ -132,7 +133,7 @@ private:
     // Stops the slices of a load under way and makes the text editable.
     void stopLoading();
     // Ends the load under way: with `loaded` false the text from before it comes back.
-    void endLoad(bool loaded, const QString& error);
+    void endLoad(bool loaded, const LocText& error);
     // Shows a large loaded text a slice per turn of the event loop, so that building its lines
     // never holds the window for long; `done` runs once all of it is in.
     void insertInSlices(std::shared_ptr<const QString> text, qsizetype from, quint64 generation,
@@ -141,9 +142,10 @@ private:
     // Saving with its questions (EditorViewSave.cpp).
     bool isAsking() const;
     QWidget* questionHost();
-    void tell(const QString& notice);
+    void tell(const LocText& notice);
     // Remembers the file a text was read from: its look before the read and the read bytes.
-    void noteRead(const QString& path, std::optional<diskstamp::Stamp> before, const textfile::Decoded& decoded);
+    void noteRead(const QString& path, std::optional<diskstamp::Stamp> before,
+                  const textfile::Decoded& decoded);
     void askBeforeOverwriting(const QString& path, SaveDone done);
     void saveInItsEncoding(const QString& path, SaveDone done);
     void write(const QString& path, const SaveDone& done);
@@ -170,7 +172,8 @@ private:
     // The file the text was last read from or written to, as it looked then.
     QString diskPath_;
     std::optional<diskstamp::Stamp> diskStamp_;
-    std::optional<diskstamp::Stamp> acknowledged_; // a version of the file the user chose to keep the text over
+    std::optional<diskstamp::Stamp>
+        acknowledged_; // a version of the file the user chose to keep the text over
     QPointer<AlertSheetView> question_;
 
     QString recoveryId_;

@@ -30,7 +30,7 @@ QWidget* EditorView::questionHost() {
     return parentWidget() ? parentWidget() : this;
 }
 
-void EditorView::tell(const QString& notice) {
+void EditorView::tell(const LocText& notice) {
     // Later, so that an owner that wires the callback after the load has begun still hears it.
     const QPointer<EditorView> self(this);
     QTimer::singleShot(0, this, [self, notice] {
@@ -44,20 +44,21 @@ void EditorView::noteRead(const QString& path, std::optional<diskstamp::Stamp> b
     diskStamp_ = std::move(before);
     if (diskStamp_) diskStamp_->digest = decoded.digest;
     acknowledged_.reset();
-    if (decoded.latin1)
-        tell(QStringLiteral("„%1“ ist kein gültiges UTF-8 und wurde als ISO Latin-1 geöffnet. Gespeichert "
-                            "wird wieder in ISO Latin-1.")
-                 .arg(nameOf(path)));
+    if (decoded.latin1) tell([name = nameOf(path).toStdString()] { return Loc::editorOpenedAsLatin1(name); });
 }
 
-bool EditorView::saveFile(const QString& path, QString* error) {
+bool EditorView::saveFile(const QString& path, LocText* error) {
     textfile::FileFormat format = fileFormat_;
     const std::optional<QByteArray> bytes = textfile::encode(text(), format);
     if (!bytes) {
-        if (error) *error = QStringLiteral("Der Text enthält Zeichen, die ISO Latin-1 nicht darstellen kann.");
+        if (error) *error = Loc::editorLatin1CannotHold;
         return false;
     }
-    if (!atomicfile::write(path, *bytes, error)) return false;
+    QString writeError;
+    if (!atomicfile::write(path, *bytes, &writeError)) {
+        if (error) *error = writeError;
+        return false;
+    }
     fileFormat_ = format;
     diskPath_ = QFileInfo(path).absoluteFilePath();
     diskStamp_ = diskstamp::take(diskPath_, diskstamp::digestOf(*bytes));
@@ -69,12 +70,12 @@ bool EditorView::saveFile(const QString& path, QString* error) {
 void EditorView::save(const QString& path, SaveDone done) {
     // Half a file must never be written over the whole one.
     if (isLoading()) {
-        done(SaveResult::failed, QStringLiteral("Die Datei wird noch geladen."));
+        done(SaveResult::failed, Loc::editorStillLoading);
         return;
     }
     if (isAsking()) {
         question_->bringForward();
-        done(SaveResult::cancelled, QString());
+        done(SaveResult::cancelled, LocText());
         return;
     }
     const QString absolute = QFileInfo(path).absoluteFilePath();
@@ -91,14 +92,14 @@ void EditorView::askBeforeOverwriting(const QString& path, SaveDone done) {
     auto finish = std::make_shared<SaveDone>(std::move(done));
     // Both other answers throw one version away: only a deliberate click or Tab choice does that.
     question_ = AlertSheetView::show(
-        questionHost(), QStringLiteral("Datei auf der Festplatte geändert"),
-        QStringLiteral("Ein anderes Programm hat „%1“ geändert.").arg(nameOf(path)),
-        {{qs(Loc::cancel()), true, [finish] { (*finish)(SaveResult::cancelled, QString()); }, true, true},
-         {QStringLiteral("Neu laden"), false,
+        questionHost(), Loc::editorChangedOnDiskTitle,
+        [name = nameOf(path).toStdString()] { return Loc::editorChangedByOther(name); },
+        {{Loc::cancel, true, [finish] { (*finish)(SaveResult::cancelled, LocText()); }, true, true},
+         {Loc::editorReload, false,
           [self, path, finish] {
               if (self) self->reloadFromDisk(path, *finish);
           }},
-         {QStringLiteral("Überschreiben"), false, [self, path, finish] {
+         {Loc::editorOverwrite, false, [self, path, finish] {
               if (self) self->saveInItsEncoding(path, *finish);
           }}});
 }
@@ -111,10 +112,11 @@ void EditorView::saveInItsEncoding(const QString& path, SaveDone done) {
     const QPointer<EditorView> self(this);
     auto finish = std::make_shared<SaveDone>(std::move(done));
     question_ = AlertSheetView::show(
-        questionHost(), QStringLiteral("Zeichen außerhalb von ISO Latin-1"),
-        QStringLiteral("„%1“ wurde als ISO Latin-1 gelesen.").arg(nameOf(path)),
-        {{qs(Loc::cancel()), false, [finish] { (*finish)(SaveResult::cancelled, QString()); }, false, true},
-         {QStringLiteral("Als UTF-8 speichern"), true, [self, path, finish] {
+        questionHost(), Loc::editorOutsideLatin1Title,
+        [name = nameOf(path).toStdString()] { return Loc::editorReadAsLatin1(name); },
+        {{Loc::cancel, false, [finish] { (*finish)(SaveResult::cancelled, LocText()); }, false, true},
+         {Loc::editorSaveAsUtf8, true,
+          [self, path, finish] {
               if (!self) return;
               self->convertToUtf8();
               self->write(path, *finish);
@@ -123,22 +125,22 @@ void EditorView::saveInItsEncoding(const QString& path, SaveDone done) {
 }
 
 void EditorView::write(const QString& path, const SaveDone& done) {
-    QString error;
+    LocText error;
     if (saveFile(path, &error))
-        done(SaveResult::saved, QString());
+        done(SaveResult::saved, LocText());
     else
         done(SaveResult::failed, error);
 }
 
 void EditorView::reloadFromDisk(const QString& path, const SaveDone& done) {
-    QString error;
-    const bool started = loadFile(path, &error, [done](bool loaded, const QString& why) {
+    LocText error;
+    const bool started = loadFile(path, &error, [done](bool loaded, const LocText& why) {
         done(loaded ? SaveResult::reloaded : SaveResult::failed, why);
     });
     if (!started)
         done(SaveResult::failed, error);
     else if (!isLoading())
-        done(SaveResult::reloaded, QString());
+        done(SaveResult::reloaded, LocText());
 }
 
 void EditorView::convertToUtf8() {
@@ -170,16 +172,17 @@ void EditorView::checkDiskOnShow() {
     // With nothing unsaved, reloading loses nothing and is the answer Return gives.
     const bool dirty = isDirty();
     question_ = AlertSheetView::show(
-        questionHost(), QStringLiteral("Datei auf der Festplatte geändert"),
-        dirty ? QStringLiteral("Neu laden verwirft die ungesicherten Änderungen.")
-              : QStringLiteral("Ein anderes Programm hat „%1“ geändert.").arg(nameOf(path)),
-        {{QStringLiteral("Behalten"), dirty,
+        questionHost(), Loc::editorChangedOnDiskTitle,
+        dirty ? LocText(Loc::editorReloadDiscards)
+              : LocText([name = nameOf(path).toStdString()] { return Loc::editorChangedByOther(name); }),
+        {{Loc::editorKeep, dirty,
           [self, seen] {
               if (self) self->acknowledged_ = seen;
           },
           dirty, true},
-         {QStringLiteral("Neu laden"), !dirty, [self, path] {
-              if (self) self->reloadFromDisk(path, [](SaveResult, const QString&) {});
+         {Loc::editorReload, !dirty,
+          [self, path] {
+              if (self) self->reloadFromDisk(path, [](SaveResult, const LocText&) {});
           },
           !dirty}});
 }

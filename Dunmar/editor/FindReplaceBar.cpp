@@ -1,6 +1,7 @@
 #include "editor/FindReplaceBar.h"
 
 #include "chrome/ChromeStyle.h"
+#include "localisation/LanguageNotifier.h"
 #include "localisation/Loc.h"
 #include "localisation/LocBinding.h"
 #include "theme/WidgetInks.h"
@@ -12,8 +13,8 @@
 #include <QPushButton>
 
 FindReplaceBar::FindReplaceBar(QWidget* parent) : QWidget(parent) {
-    findField_ = makeField(QStringLiteral("Find"));
-    replaceField_ = makeField(QStringLiteral("Replace"));
+    findField_ = makeField();
+    replaceField_ = makeField();
     matchLabel_ = new QLabel(this);
     matchLabel_->setFont(chrome::systemFont(11));
     matchLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -22,8 +23,16 @@ FindReplaceBar::FindReplaceBar(QWidget* parent) : QWidget(parent) {
     theme::declareSurface(this, UiRole::sheet);
     prevBtn_ = makeMiniBtn(QStringLiteral("↑"), &FindReplaceBar::prevTapped);
     nextBtn_ = makeMiniBtn(QStringLiteral("↓"), &FindReplaceBar::nextTapped);
-    replaceBtn_ = makeMiniBtn(QStringLiteral("Replace"), &FindReplaceBar::replaceTapped);
-    replaceAllBtn_ = makeMiniBtn(QStringLiteral("All"), &FindReplaceBar::replaceAllTapped);
+    replaceBtn_ = makeMiniBtn(QString(), &FindReplaceBar::replaceTapped);
+    replaceAllBtn_ = makeMiniBtn(QString(), &FindReplaceBar::replaceAllTapped);
+    keepRelabelled(this, [this] {
+        findField_->setPlaceholderText(qs(Loc::editorFind()));
+        replaceField_->setPlaceholderText(qs(Loc::editorReplace()));
+        replaceBtn_->setText(qs(Loc::editorReplace()));
+        replaceAllBtn_->setText(qs(Loc::editorReplaceAll()));
+        // "No matches" on show is said again in the new language.
+        if (total_ == 0 && !matchLabel_->text().isEmpty()) setMatchInfo(0, 0);
+    });
     closeBtn_ = makeMiniBtn(QStringLiteral("✕"), &FindReplaceBar::closeTapped);
     closeBtn_->setFlat(true);
 
@@ -37,9 +46,8 @@ FindReplaceBar::FindReplaceBar(QWidget* parent) : QWidget(parent) {
     setAutoFillBackground(false);
 }
 
-QLineEdit* FindReplaceBar::makeField(const QString& placeholder) {
+QLineEdit* FindReplaceBar::makeField() {
     auto* field = new QLineEdit(this);
-    field->setPlaceholderText(placeholder);
     field->setFont(chrome::monoFont(12));
     return field;
 }
@@ -53,6 +61,7 @@ QPushButton* FindReplaceBar::makeMiniBtn(const QString& title, void (FindReplace
 }
 
 void FindReplaceBar::setMatchInfo(int current, int total) {
+    total_ = total;
     if (total == 0) {
         matchLabel_->setText(qs(Loc::noMatches()));
         theme::setTextInk(matchLabel_, UiRole::red);

@@ -45,12 +45,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QLineEdit* makeField(const QString& placeholder);
+    QLineEdit* makeField();
     QPushButton* makeMiniBtn(const QString& title, void (FindReplaceBar::*action)());
 
     QLineEdit* findField_ = nullptr;
     QLineEdit* replaceField_ = nullptr;
     QLabel* matchLabel_ = nullptr;
+    int total_ = -1; // the matches last shown
     QPushButton* prevBtn_ = nullptr;
     QPushButton* nextBtn_ = nullptr;
     QPushButton* replaceBtn_ = nullptr;

@@ -1,5 +1,6 @@
 #include "editor/FormatterProcess.h"
 
+#include "localisation/Loc.h"
 #include "platform/ProcessGroup.h"
 
 #include <QProcess>
@@ -9,9 +10,8 @@
 
 namespace {
 
-QString tooMuchOutput(qint64 limit) {
-    return QStringLiteral("Formatter-Ausgabe zu groß (über %1) — Dokument unverändert")
-        .arg(byteCountText(limit));
+LocText tooMuchOutput(qint64 limit) {
+    return [limit] { return Loc::editorFormatterOutputTooBig(byteCountText(limit).toStdString()); };
 }
 
 } // namespace
@@ -44,7 +44,7 @@ FormatterProcess::FormatterProcess(const QString& tool, const QStringList& args,
             [this] { errors_.appendWhatFits(process_->readAllStandardError()); });
     connect(process_, &QProcess::finished, this, [this](int exitCode, QProcess::ExitStatus status) {
         if (status != QProcess::NormalExit) {
-            finish({false, {}, QStringLiteral("Formatter abgestürzt")});
+            finish({false, {}, Loc::editorFormatterCrashed});
             return;
         }
         finished(exitCode);
@@ -52,7 +52,8 @@ FormatterProcess::FormatterProcess(const QString& tool, const QStringList& args,
 
     limit_.setSingleShot(true);
     connect(&limit_, &QTimer::timeout, this, [this] {
-        finish({false, {}, QStringLiteral("Formatter nach %1 s abgebrochen").arg(timeLimitMs_ / 1000.0)});
+        const std::string seconds = QString::number(timeLimitMs_ / 1000.0).toStdString();
+        finish({false, {}, [seconds] { return Loc::editorFormatterTimedOut(seconds); }});
     });
 }
 
@@ -66,21 +67,24 @@ void FormatterProcess::finished(int exitCode) {
     if (exitCode != 0) {
         errors_.appendWhatFits(process_->readAllStandardError());
         QStringDecoder utf8(QStringDecoder::Utf8);
-        QString message = QString(utf8.decode(errors_.bytes())).trimmed();
-        if (utf8.hasError()) message = QStringLiteral("Fehler");
-        if (message.isEmpty()) message = QStringLiteral("Formatter fehlgeschlagen");
-        finish({false, {}, message});
+        const QString message = QString(utf8.decode(errors_.bytes())).trimmed();
+        if (utf8.hasError())
+            finish({false, {}, Loc::editorFormatterError});
+        else if (message.isEmpty())
+            finish({false, {}, Loc::editorFormatterFailed});
+        else
+            finish({false, {}, message});
         return;
     }
     QStringDecoder utf8(QStringDecoder::Utf8);
     const QString text = utf8.decode(output_.bytes());
     if (utf8.hasError()) {
-        finish({false, {}, QStringLiteral("Formatter lieferte kein gültiges UTF-8")});
+        finish({false, {}, Loc::editorFormatterBadUtf8});
         return;
     }
     // Nothing back for something sent is a broken formatter, not an empty document.
     if (text.isEmpty() && !inputWasEmpty_) {
-        finish({false, {}, QStringLiteral("Formatter lieferte keine Ausgabe")});
+        finish({false, {}, Loc::editorFormatterNoOutput});
         return;
     }
     finish({true, text, {}});

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "localisation/LocText.h"
 #include "platform/BoundedBuffer.h"
 
 #include <QObject>
@@ -33,7 +34,7 @@ public:
     struct Result {
         bool ok = false;
         QString text;  // the formatted text when ok
-        QString error; // what to tell the user otherwise
+        LocText error; // what to tell the user otherwise
     };
 
     // `tool` with `args`, running with `path` as its PATH.

@@ -1,5 +1,7 @@
 #include "editor/Formatters.h"
 
+#include "localisation/Loc.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -26,9 +28,7 @@ std::optional<Formatter> externalFormatter(SyntaxLanguage language, const QStrin
                          QStringLiteral("pip install black")};
     // Debian has no package of it; it comes with the Swift toolchain.
     if (language == SyntaxLanguage::swift)
-        return Formatter{QStringLiteral("swift-format"),
-                         {},
-                         QStringLiteral("swift-format installieren (Swift-Toolchain)")};
+        return Formatter{QStringLiteral("swift-format"), {}, LocText(Loc::editorInstallSwiftFormat)};
     return std::nullopt;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/SyntaxLanguage.h"
+#include "localisation/LocText.h"
 
 #include <QString>
 #include <QStringList>
@@ -12,7 +13,7 @@ namespace formatters {
 struct Formatter {
     QString tool;     // looked up by name in the search folders
     QStringList args; // the document comes on standard input
-    QString hint;     // how to get the tool, told when it is missing
+    LocText hint;     // how to get the tool, told when it is missing
 };
 
 // The formatter of a language: prettier through npx for HTML (its file name carries the tab's

@@ -1,6 +1,8 @@
 #include "editor/PreviewPages.h"
 
 #include "editor/HtmlEscape.h"
+#include "localisation/Loc.h"
+#include "localisation/LocBinding.h"
 
 namespace previewpages {
 
@@ -49,7 +51,8 @@ QString csvToHTML(const QString& csv, bool isDark) {
     QStringList lines;
     for (const QString& line : csv.split(u'\n'))
         if (!trimmedBlanks(line).isEmpty()) lines << line;
-    if (lines.isEmpty()) return QStringLiteral("<p>Empty CSV</p>");
+    if (lines.isEmpty())
+        return QStringLiteral("<p>") + htmlescape::text(qs(Loc::editorEmptyCsv())) + QStringLiteral("</p>");
 
     QString table = QStringLiteral("<table width=\"100%\" cellspacing=\"0\"><thead><tr>") +
                     cells(lines.first(), QStringLiteral("th")) + QStringLiteral("</tr></thead><tbody>");

@@ -1,24 +1,25 @@
 #include "editor/PrintChoices.h"
 
 #include "editor/PreviewPages.h"
+#include "localisation/Loc.h"
 
 std::vector<PrintOption> buildPrintOptions(bool isEditor, const QString& ext, const QUrl& url) {
     using Kind = PrintAction::Kind;
-    if (!isEditor) return {{QStringLiteral("Terminal drucken"), {Kind::terminal, {}}}};
-    const PrintOption source{QStringLiteral("Quellcode drucken"), {Kind::sourceCode, {}}};
-    QString rendered;
+    if (!isEditor) return {{Loc::editorPrintTerminal, {Kind::terminal, {}}}};
+    const PrintOption source{Loc::editorPrintSource, {Kind::sourceCode, {}}};
+    LocText rendered;
     switch (previewpages::kindForExtension(ext)) {
     case previewpages::Kind::markdown:
-        rendered = QStringLiteral("Formatiert drucken");
+        rendered = Loc::editorPrintFormatted;
         break;
     case previewpages::Kind::html:
-        rendered = QStringLiteral("Vorschau drucken");
+        rendered = Loc::editorPrintPreview;
         break;
     case previewpages::Kind::svg:
-        rendered = QStringLiteral("SVG-Grafik drucken");
+        rendered = Loc::editorPrintSvg;
         break;
     case previewpages::Kind::csv:
-        rendered = QStringLiteral("Als Tabelle drucken");
+        rendered = Loc::editorPrintTable;
         break;
     case previewpages::Kind::none:
         return {source};

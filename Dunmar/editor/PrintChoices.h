@@ -1,5 +1,7 @@
 #pragma once
 
+#include "localisation/LocText.h"
+
 #include <QString>
 #include <QUrl>
 #include <vector>
@@ -13,7 +15,7 @@ struct PrintAction {
 };
 
 struct PrintOption {
-    QString label;
+    LocText label;
     PrintAction action;
 };
 

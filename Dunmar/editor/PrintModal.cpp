@@ -6,8 +6,10 @@
 #include "chrome/ModalKeys.h"
 #include "chrome/SymbolImage.h"
 #include "editor/EditorPanel.h"
+#include "localisation/LanguageNotifier.h"
 #include "localisation/Loc.h"
 #include "localisation/LocBinding.h"
+#include "platform/PlainText.h"
 #include "theme/WidgetInks.h"
 
 #include <QEvent>
@@ -21,15 +23,18 @@
 namespace {
 
 // One way of printing: a label on a faint rounded field that lightens under the pointer.
-BaseHoverButton* makeOptionButton(const QString& label, QWidget* parent) {
+BaseHoverButton* makeOptionButton(const LocText& label, QWidget* parent) {
     auto* button = new BaseHoverButton(parent);
     button->setBackgroundColors(UiRole::control, UiRole::controlHover, UiRole::controlPressed);
     theme::declareInk(button, UiRole::text, theme::Need::text, UiRole::controlHover);
     button->setCornerRadius(7);
     button->setCursor(Qt::PointingHandCursor);
-    button->setAccessibleName(label);
     theme::declareSurface(button, UiRole::control);
-    auto* text = makePanelLabel(label, chrome::systemFont(13, QFont::Medium), UiRole::text, button);
+    auto* text = makePanelLabel(QString(), chrome::systemFont(13, QFont::Medium), UiRole::text, button);
+    keepRelabelled(text, [button, text, label] {
+        button->setAccessibleName(label());
+        plaintext::setLabelText(text, label(), plaintext::Lines::kept);
+    });
     text->setAttribute(Qt::WA_TransparentForMouseEvents);
     text->setGeometry(0, 0, 280, 36);
     return button;
@@ -88,8 +93,8 @@ void PrintModal::build(const std::vector<PrintOption>& options) {
     theme::follow(icon, restyle);
     theme::declareInk(panel_, UiRole::icon, theme::Need::graphic);
 
-    auto* title = makePanelLabel(QStringLiteral("Drucken"), chrome::systemFont(15, QFont::DemiBold),
-                                 UiRole::text, panel_);
+    auto* title = makePanelLabel(QString(), chrome::systemFont(15, QFont::DemiBold), UiRole::text, panel_);
+    keepRelabelled(title, [title] { title->setText(qs(Loc::printTitle())); });
     title->setGeometry(20, 58, 280, 20);
 
     const QPointer<PrintModal> self(this);
@@ -106,7 +111,8 @@ void PrintModal::build(const std::vector<PrintOption>& options) {
         buttons_.push_back(button);
     }
 
-    cancel_ = new QPushButton(qs(Loc::cancel()), panel_);
+    cancel_ = new QPushButton(panel_);
+    keepRelabelled(cancel_, [cancel = cancel_] { cancel->setText(qs(Loc::cancel())); });
     cancel_->setFlat(true);
     cancel_->setFocusPolicy(Qt::NoFocus);
     cancel_->setFont(chrome::systemFont(12));

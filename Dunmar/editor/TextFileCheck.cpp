@@ -1,6 +1,7 @@
 #include "editor/TextFileCheck.h"
 
 #include "editor/DiskStamp.h"
+#include "localisation/Loc.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -9,34 +10,26 @@
 
 namespace textfile {
 
-std::optional<QString> refusalReason(const QString& path) {
+std::optional<LocText> refusalReason(const QString& path) {
     const QFileInfo info(path);
-    const QString name = info.fileName();
+    const std::string name = info.fileName().toStdString();
     if (info.exists() && info.size() > kOpenLimit) {
-        return QStringLiteral("\"%1\" ist %2 MB groß. Der Editor unterstützt Dateien bis 50 MB.")
-            .arg(name, QString::asprintf("%.1f", double(info.size()) / 1048576.0));
+        const std::string size = QString::asprintf("%.1f", double(info.size()) / 1048576.0).toStdString();
+        return LocText([name, size] { return Loc::editorFileTooBig(name, size); });
     }
     // A FIFO would block the open until a writer came, and a device never ends: only regular files
     // go into an editor.
-    if (info.exists() && !info.isFile())
-        return QStringLiteral(
-                   "\"%1\" ist keine reguläre Datei und kann nicht im Text-Editor geöffnet werden.")
-            .arg(name);
+    if (info.exists() && !info.isFile()) return LocText([name] { return Loc::editorNotRegularFile(name); });
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
     if (file.read(kBinaryProbeBytes).contains('\0')) {
-        return QStringLiteral(
-                   "\"%1\" scheint eine Binärdatei zu sein und kann nicht im Text-Editor angezeigt "
-                   "werden.")
-            .arg(name);
+        return LocText([name] { return Loc::editorBinaryFile(name); });
     }
     return std::nullopt;
 }
 
-QString grewPastLimitReason(const QString& fileName) {
-    return QStringLiteral(
-               "\"%1\" ist beim Laden über 50 MB gewachsen. Der Editor unterstützt Dateien bis 50 MB.")
-        .arg(fileName);
+LocText grewPastLimitReason(const QString& fileName) {
+    return [name = fileName.toStdString()] { return Loc::editorGrewPastLimit(name); };
 }
 
 namespace {
@@ -85,7 +78,8 @@ std::optional<QByteArray> encode(const QString& text, FileFormat& format) {
     QString spelled;
     if (format.mixedBreaks) {
         std::shared_ptr<const lineendings::Lines> written;
-        spelled = lineendings::spell(text, *format.mixedBreaks, lineendings::Break(format.lineEnding), &written);
+        spelled =
+            lineendings::spell(text, *format.mixedBreaks, lineendings::Break(format.lineEnding), &written);
         format.mixedBreaks = std::move(written);
     } else {
         spelled = text;
@@ -121,7 +115,11 @@ QString reinterpretAsUtf8(const QString& latin1Text) {
     qsizetype i = 0;
     while (i < bytes.size()) {
         const uchar lead = uchar(bytes[i]);
-        const int length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+        const int length = lead < 0x80           ? 1
+                           : (lead >> 5) == 0x6  ? 2
+                           : (lead >> 4) == 0xE  ? 3
+                           : (lead >> 3) == 0x1E ? 4
+                                                 : 0;
         if (length > 1 && i + length <= bytes.size()) {
             const QString one = utf8.decode(QByteArrayView(bytes).sliced(i, length));
             if (!utf8.hasError()) {

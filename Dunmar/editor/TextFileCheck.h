@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/LineEndings.h"
+#include "localisation/LocText.h"
 
 #include <QByteArray>
 #include <QString>
@@ -19,11 +20,11 @@ inline constexpr int kBinaryProbeBytes = 512;
 
 // Nothing when the file may be opened, else the message that says why not. A file that cannot be
 // opened passes: reading it reports that.
-std::optional<QString> refusalReason(const QString& path);
+std::optional<LocText> refusalReason(const QString& path);
 
 // The message for a file that held more than kOpenLimit bytes when it was read, though it was
 // smaller when it was looked at: it grew while it loaded.
-QString grewPastLimitReason(const QString& fileName);
+LocText grewPastLimitReason(const QString& fileName);
 
 // How a file spelled its text, so that a save writes it back the same way: an unchanged document
 // saves byte for byte as it was read.
@@ -41,7 +42,7 @@ struct Decoded {
     QString text;        // line breaks as "\n", whatever the file used
     bool latin1 = false; // the bytes were not UTF-8 and were read as ISO Latin-1
     FileFormat format;
-    QByteArray digest;   // of the bytes, to tell later whether the file still holds them
+    QByteArray digest; // of the bytes, to tell later whether the file still holds them
 };
 // UTF-8 (a leading byte-order mark dropped and remembered) when the bytes are valid UTF-8, else
 // ISO Latin-1, which every byte sequence is. The first line break found names the file's line

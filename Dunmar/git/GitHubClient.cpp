@@ -4,6 +4,8 @@
 #include "git/GitHubJson.h"
 #include "git/GitHubKeychainStore.h"
 #include "git/GitRunner.h"
+#include "localisation/Loc.h"
+#include "localisation/LocBinding.h"
 #include "platform/FetchData.h"
 #include "platform/OffThread.h"
 
@@ -136,12 +138,12 @@ void GitHubClient::getFollowingRedirects(const QUrl& url, bool withToken, int ho
 
 void GitHubClient::apiGet(const QString& path, std::function<void(ApiAnswer)> done) {
     if (!isAuthenticated()) {
-        done({std::nullopt, 0, QStringLiteral("Nicht angemeldet")});
+        done({std::nullopt, 0, qs(Loc::gitNotSignedIn())});
         return;
     }
     const QUrl url = apiUrl(path);
     if (!url.isValid()) {
-        done({std::nullopt, 0, QStringLiteral("Invalid URL")});
+        done({std::nullopt, 0, qs(Loc::gitInvalidUrl())});
         return;
     }
     getFollowingRedirects(url, true, 5, [done](FetchResult result) {
@@ -150,7 +152,7 @@ void GitHubClient::apiGet(const QString& path, std::function<void(ApiAnswer)> do
         if (!result.ok()) {
             answer.error = result.error->message;
         } else if (result.httpStatus < 200 || result.httpStatus > 299) {
-            answer.error = QStringLiteral("Error %1").arg(result.httpStatus);
+            answer.error = qs(Loc::gitHttpError(result.httpStatus));
         } else {
             QJsonParseError parseError;
             QJsonDocument json = QJsonDocument::fromJson(result.data, &parseError);
@@ -171,14 +173,14 @@ void GitHubClient::fetchUser(std::function<void(UserLookup)> done) {
             lookup.outcome = UserLookup::Outcome::rejected;
             lookup.error = answer.error;
         } else if (!answer.json || !answer.json->isObject()) {
-            lookup.error = answer.error.isEmpty() ? QStringLiteral("Unexpected answer") : answer.error;
+            lookup.error = answer.error.isEmpty() ? qs(Loc::gitUnexpectedAnswer()) : answer.error;
         } else {
             const QJsonValue login = answer.json->object().value(QLatin1String("login"));
             if (login.isString()) {
                 lookup.outcome = UserLookup::Outcome::signedIn;
                 lookup.login = login.toString();
             } else {
-                lookup.error = QStringLiteral("Unexpected answer");
+                lookup.error = qs(Loc::gitUnexpectedAnswer());
             }
             if (self)
                 self->username_ = login.isString() ? std::optional<QString>(login.toString()) : std::nullopt;
@@ -264,7 +266,7 @@ void GitHubClient::fetchRemoteDataIfNeeded(const QString& cwd, const QString& br
 void GitHubClient::createRepo(const QString& name, bool isPrivate,
                               std::function<void(CreateRepoResult)> done) {
     if (!isAuthenticated()) {
-        done({false, QStringLiteral("Nicht angemeldet")});
+        done({false, qs(Loc::gitNotSignedIn())});
         return;
     }
     const QJsonObject body{{"name", name}, {"private", isPrivate}, {"auto_init", false}};
@@ -274,8 +276,8 @@ void GitHubClient::createRepo(const QString& name, bool isPrivate,
         network_, post, this,
         [done](FetchResult result) {
             if (!result.ok()) {
-                done({false, result.error->message.isEmpty() ? QStringLiteral("Netzwerkfehler")
-                                                             : result.error->message});
+                done({false,
+                      result.error->message.isEmpty() ? qs(Loc::gitNetworkError()) : result.error->message});
                 return;
             }
             const QJsonObject answer = QJsonDocument::fromJson(result.data).object();
@@ -286,7 +288,7 @@ void GitHubClient::createRepo(const QString& name, bool isPrivate,
             else if (message.isString())
                 done({false, message.toString()});
             else
-                done({false, QStringLiteral("Error %1").arg(result.httpStatus)});
+                done({false, qs(Loc::gitHttpError(result.httpStatus))});
         },
         QByteArrayLiteral("POST"), QJsonDocument(body).toJson(QJsonDocument::Compact));
 }

@@ -5,17 +5,16 @@
 
 namespace {
 
-const QString kErrorPrefix = QStringLiteral("Error: ");
-
-QString qs(const std::string& s) {
-    return QString::fromStdString(s);
+// git's own words after the interface's "Error:".
+LocText gitError(const QString& output) {
+    return [detail = output.toStdString()] { return Loc::gitErrorPrefixed(detail); };
 }
 
 } // namespace
 
 GitOutcome initRepository(const QString& folder, const GitTimeLimits& limits) {
     const GitActionResult r = runGitAction(gitcmd::init(), folder, limits);
-    return {r.success ? QString() : kErrorPrefix + r.output, r.success};
+    return {r.success ? LocText() : gitError(r.output), r.success};
 }
 
 SaveOutcome saveAll(const QString& topLevel, const QString& message, const GitTimeLimits& limits) {
@@ -23,24 +22,29 @@ SaveOutcome saveAll(const QString& topLevel, const QString& message, const GitTi
     // record them: the user resolves them first.
     const QStringList unmerged = conflictedFiles(topLevel, limits);
     if (!unmerged.isEmpty())
-        return {{qs(Loc::gitResolveConflictsFirst(namesForMessage(unmerged).toStdString())), false}};
+        return {{[names = namesForMessage(unmerged).toStdString()] {
+                     return Loc::gitResolveConflictsFirst(names);
+                 },
+                 false}};
     const GitActionResult added = runGitAction(gitcmd::addAll(), topLevel, limits);
-    if (!added.success) return {{kErrorPrefix + added.output, false}};
+    if (!added.success) return {{gitError(added.output), false}};
     const GitActionResult committed = runGitAction(gitcmd::commit(message), topLevel, limits);
-    if (!committed.success) return {{kErrorPrefix + committed.output, false}, false, true};
-    return {{qs(Loc::savedMsg()) + QStringLiteral(": ") + message, true}, true};
+    if (!committed.success) return {{gitError(committed.output), false}, false, true};
+    return {
+        {[message = message.toStdString()] { return Loc::textWithDetail(Loc::savedMsg(), message); }, true},
+        true};
 }
 
 GitOutcome undoLastCommit(const QString& topLevel, const GitTimeLimits& limits) {
     const GitActionResult r = runGitAction(gitcmd::undoLastCommit(), topLevel, limits);
-    if (r.success) return {QStringLiteral("Commit zurückgesetzt"), true};
-    return {r.output.isEmpty() ? QStringLiteral("Reset fehlgeschlagen") : r.output, false};
+    if (r.success) return {Loc::gitCommitUndone, true};
+    return {r.output.isEmpty() ? LocText(Loc::gitUndoFailed) : LocText(r.output), false};
 }
 
 GitOutcome upload(const QString& topLevel, const QString& remote, const QString& branch,
                   const QString& upstreamBranch, const GitTimeLimits& limits) {
     const GitActionResult r = runGitAction(gitcmd::push(remote, branch, upstreamBranch), topLevel, limits);
-    return r.success ? GitOutcome{qs(Loc::uploaded()), true} : GitOutcome{kErrorPrefix + r.output, false};
+    return r.success ? GitOutcome{Loc::uploaded, true} : GitOutcome{gitError(r.output), false};
 }
 
 GitActionResult publishToNewRemote(const QString& topLevel, const QString& url, const QString& branch,

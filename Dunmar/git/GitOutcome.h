@@ -1,9 +1,11 @@
 #pragma once
 
+#include "localisation/LocText.h"
+
 #include <QString>
 
 // What an action reports on the panel's feedback line.
 struct GitOutcome {
-    QString text;
+    LocText text;
     bool success = false;
 };

@@ -13,11 +13,10 @@
 
 namespace {
 
-QString qs(const std::string& s) {
-    return QString::fromStdString(s);
+// A reason from git or the server after the interface's "Error:".
+LocText errorWith(const QString& detail) {
+    return [detail = detail.toStdString()] { return Loc::gitErrorPrefixed(detail); };
 }
-
-const QString kErrorPrefix = QStringLiteral("Error: ");
 
 } // namespace
 
@@ -29,7 +28,7 @@ GitPanelActions::GitPanelActions(GitPanelModel& model, QObject* parent) : QObjec
     });
 }
 
-void GitPanelActions::showFeedback(const QString& text, bool success) {
+void GitPanelActions::showFeedback(const LocText& text, bool success) {
     feedback_ = {text, success};
     feedbackVisible_ = true;
     feedbackTimer_.start(feedbackMs);
@@ -49,7 +48,7 @@ std::optional<QString> GitPanelActions::shownRepository() {
     // Only what the panel shows may be acted on: while a new folder waits for its status, the
     // cards still on screen describe another repository.
     if (model_.awaitingStatus()) {
-        showFeedback(qs(Loc::gitRefreshing()), false);
+        showFeedback(Loc::gitRefreshing, false);
         return std::nullopt;
     }
     if (!model_.isGitRepo() || !model_.shown().topLevel) return std::nullopt;
@@ -64,7 +63,7 @@ void GitPanelActions::runInFolder(const QString& folder, std::function<GitOutcom
 
 void GitPanelActions::initRepoClicked() {
     if (model_.awaitingStatus()) {
-        showFeedback(qs(Loc::gitRefreshing()), false);
+        showFeedback(Loc::gitRefreshing, false);
         return;
     }
     if (model_.isGitRepo() || model_.shown().cwd.isEmpty()) return;
@@ -82,7 +81,7 @@ void GitPanelActions::initRepoClicked() {
 bool GitPanelActions::saveClicked(const QString& typed) {
     const QString message = typed.trimmed();
     if (message.isEmpty()) {
-        showFeedback(qs(Loc::describeChanges()), false);
+        showFeedback(Loc::describeChanges, false);
         return false;
     }
     const std::optional<QString> repo = shownRepository();
@@ -169,11 +168,11 @@ void GitPanelActions::updateClicked() {
 
 void GitPanelActions::addToGitignore(const QString& path) {
     if (model_.awaitingStatus()) {
-        showFeedback(qs(Loc::gitRefreshing()), false);
+        showFeedback(Loc::gitRefreshing, false);
         return;
     }
     if (!model_.isGitRepo() || !model_.shown().topLevel) {
-        showFeedback(QStringLiteral("Kein Git-Repo"), false);
+        showFeedback(Loc::gitNoRepo, false);
         return;
     }
     offthread::run(
@@ -181,14 +180,14 @@ void GitPanelActions::addToGitignore(const QString& path) {
         [this](IgnoreOutcome outcome) {
             switch (outcome) {
             case IgnoreOutcome::alreadyIgnored:
-                showFeedback(QStringLiteral("Bereits ignoriert"), true);
+                showFeedback(Loc::gitAlreadyIgnored, true);
                 break;
             case IgnoreOutcome::added:
                 showFeedback(QStringLiteral("→ .gitignore"), true);
                 model_.refresh();
                 break;
             case IgnoreOutcome::failed:
-                showFeedback(QStringLiteral("Schreiben fehlgeschlagen"), false);
+                showFeedback(Loc::gitIgnoreWriteFailed, false);
                 break;
             }
         });
@@ -205,7 +204,7 @@ void GitPanelActions::saveTokenClicked(const QString& typed) {
     github.setToken(token, [self, token](bool kept) {
         if (!self || kept) return;
         const std::optional<QString>& current = self->model_.github().token();
-        if (current && *current == token) self->showFeedback(qs(Loc::tokenNotKept()), false);
+        if (current && *current == token) self->showFeedback(Loc::tokenNotKept, false);
     });
     github.fetchUser([self](UserLookup lookup) {
         if (!self) return;
@@ -217,12 +216,12 @@ void GitPanelActions::saveTokenClicked(const QString& typed) {
             break;
         case UserLookup::Outcome::rejected:
             self->model_.github().logout();
-            self->showFeedback(qs(Loc::invalidToken()), false);
+            self->showFeedback(Loc::invalidToken, false);
             break;
         case UserLookup::Outcome::failed:
             // Offline or a server fault says nothing about the token: it stays, and the reason shows.
             if (self->onGithubCardChanged) self->onGithubCardChanged();
-            self->showFeedback(kErrorPrefix + lookup.error, false);
+            self->showFeedback(errorWith(lookup.error), false);
             break;
         }
         self->setBusy(self->checkingToken_, false);
@@ -256,8 +255,9 @@ bool GitPanelActions::createRepoClicked(const QString& typedName, bool isPrivate
         if (!self) return;
         if (!created.success || created.text.isEmpty()) {
             self->setBusy(self->creatingRepo_, false);
-            self->showFeedback(kErrorPrefix +
-                                   (created.text.isEmpty() ? QStringLiteral("Unknown error") : created.text),
+            self->showFeedback(created.text.isEmpty()
+                                   ? LocText([] { return Loc::gitErrorPrefixed(Loc::gitUnknownError()); })
+                                   : errorWith(created.text),
                                false);
             return;
         }
@@ -270,9 +270,13 @@ bool GitPanelActions::createRepoClicked(const QString& typedName, bool isPrivate
                 self->setBusy(self->creatingRepo_, false);
                 if (self->onNewRepoDone) self->onNewRepoDone();
                 if (pushed.success)
-                    self->showFeedback(qs(Loc::projectCreated()), true);
+                    self->showFeedback(Loc::projectCreated, true);
                 else
-                    self->showFeedback(QStringLiteral("Repo created, push failed: ") + pushed.output, false);
+                    self->showFeedback(
+                        [output = pushed.output.toStdString()] {
+                            return Loc::gitRepoCreatedPushFailed(output);
+                        },
+                        false);
                 self->model_.github().markCacheStale();
                 self->model_.refresh();
             });

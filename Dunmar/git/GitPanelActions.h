@@ -38,7 +38,7 @@ public:
     // False when the name is empty (the view shakes its button).
     bool createRepoClicked(const QString& typedName, bool isPrivate);
 
-    void showFeedback(const QString& text, bool success);
+    void showFeedback(const LocText& text, bool success);
 
     // The feedback line: the last outcome, shown for `feedbackMs` after it arrived.
     const GitOutcome& feedback() const { return feedback_; }

@@ -2,9 +2,14 @@
 #include "chrome/ElidedLabel.h"
 #include "chrome/VertCenteredTextField.h"
 #include "git/CappedScrollArea.h"
+#include "git/ClickableFileRow.h"
 #include "git/GitPanelActions.h"
+#include "git/GitPanelModel.h"
 #include "git/GitPanelStyle.h"
 #include "git/GitPanelView.h"
+#include "git/GitRowText.h"
+#include "git/MarqueeLabel.h"
+#include "git/SyncLine.h"
 #include "localisation/Loc.h"
 #include "localisation/LocBinding.h"
 #include "theme/WidgetInks.h"
@@ -337,4 +342,14 @@ void GitPanelView::refreshLanguage() {
     newRepoCancelBtn->setText(qs(Loc::cancel()));
     setStatusText();
     showMoreFiles();
+    // The rows' status words, and a feedback line on show, in the new language.
+    for (ClickableFileRow* row :
+         filesStackWidget->findChildren<ClickableFileRow*>(Qt::FindDirectChildrenOnly))
+        row->marqueeLabel()->setAttributedText(fileRowText({row->filePath, row->statusX, row->statusY}));
+    if (actions_->feedbackVisible()) showFeedback();
+    if (model_->syncLine()) {
+        const auto& shown = model_->shown();
+        showSyncLine(syncLineFor(shown.hasUpstream, shown.ahead, shown.behind));
+    }
+    updateGithubCard();
 }

@@ -178,7 +178,7 @@ void GitPanelView::showSyncLine(const SyncLine& line) {
 void GitPanelView::showFeedback() {
     const GitOutcome& feedback = actions_->feedback();
     // Git's and the server's own words, which may run over several lines.
-    plaintext::setLabelText(feedbackLabel, feedback.text, plaintext::Lines::kept);
+    plaintext::setLabelText(feedbackLabel, feedback.text(), plaintext::Lines::kept);
     setLabelColor(feedbackLabel, feedback.success ? kFeedbackSuccess : kFeedbackFailure);
     feedbackLabel->setVisible(actions_->feedbackVisible());
 }

@@ -1,5 +1,7 @@
 #include "git/GitRunner.h"
 
+#include "localisation/Loc.h"
+#include "localisation/LocBinding.h"
 #include "platform/GitPath.h"
 
 #include <QStringDecoder>
@@ -22,7 +24,7 @@ int timeLimitOf(const GitCommand& command, const GitTimeLimits& limits) {
 ChildRun runGitCommand(const GitCommand& command, const QString& cwd, const GitTimeLimits& limits) {
     if (cwd.isEmpty()) {
         ChildRun none;
-        none.launchError = QStringLiteral("No folder to run git in");
+        none.launchError = qs(Loc::gitNoFolder());
         return none;
     }
     return runChild(gitExecutablePath(), command.argv, cwd, command.environment,
@@ -42,10 +44,9 @@ GitActionResult runGitAction(const GitCommand& command, const QString& cwd, cons
     const ChildRun run = runGitCommand(command, cwd, limits);
     if (!run.started) return {false, run.launchError};
     if (run.timedOut)
-        return {false, QStringLiteral("git did not finish within %1 s and was stopped")
-                           .arg((timeLimitOf(command, limits) + 999) / 1000)};
+        return {false, qs(Loc::gitTimedOut(std::to_string((timeLimitOf(command, limits) + 999) / 1000)))};
     if (run.outputCut)
-        return {false, QStringLiteral("git wrote more than %1 MiB and was stopped").arg(kChildOutputLimit >> 20)};
+        return {false, qs(Loc::gitOutputCut(std::to_string(kChildOutputLimit >> 20)))};
     const QString out = strictUtf8(run.out).value_or(QString()).trimmed();
     const QString err = strictUtf8(run.err).value_or(QString()).trimmed();
     return run.exitCode == 0 ? GitActionResult{true, out} : GitActionResult{false, err};

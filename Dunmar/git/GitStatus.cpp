@@ -1,5 +1,8 @@
 #include "git/GitStatus.h"
 
+#include "localisation/Loc.h"
+#include "localisation/LocBinding.h"
+
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -30,19 +33,19 @@ GitStatusTag statusTag(QChar x, QChar y) {
 GitStatusTagStyle statusTagStyle(GitStatusTag tag) {
     switch (tag) {
     case GitStatusTag::newFile:
-        return {QStringLiteral("NEW"), UiRole::secondaryText, UiRole::secondaryText};
+        return {qs(Loc::gitTagNew()), UiRole::secondaryText, UiRole::secondaryText};
     case GitStatusTag::deleted:
-        return {QStringLiteral("DELETED"), UiRole::red, UiRole::red};
+        return {qs(Loc::gitTagDeleted()), UiRole::red, UiRole::red};
     case GitStatusTag::conflict:
-        return {QStringLiteral("KONFLIKT"), UiRole::red, UiRole::red};
+        return {qs(Loc::gitTagConflict()), UiRole::red, UiRole::red};
     case GitStatusTag::readyAndModified:
-        return {QStringLiteral("BEREIT+MOD"), UiRole::green, UiRole::orange};
+        return {qs(Loc::gitTagStagedModified()), UiRole::green, UiRole::orange};
     case GitStatusTag::ready:
-        return {QStringLiteral("BEREIT"), UiRole::green, UiRole::green};
+        return {qs(Loc::gitTagStaged()), UiRole::green, UiRole::green};
     case GitStatusTag::modified:
         break;
     }
-    return {QStringLiteral("MODIFIED"), UiRole::orange, UiRole::orange};
+    return {qs(Loc::gitTagModified()), UiRole::orange, UiRole::orange};
 }
 
 std::pair<int, int> parseAheadBehind(const QString& answer) {

@@ -1,6 +1,8 @@
 #include "git/RepositorySnapshot.h"
 
 #include "git/GitConfig.h"
+#include "localisation/Loc.h"
+#include "localisation/LocBinding.h"
 
 #include <QFileInfo>
 
@@ -15,8 +17,8 @@ QString firstLine(const QByteArray& bytes) {
 QString statusError(const ChildRun& status, const GitTimeLimits& limits) {
     if (!status.started) return status.launchError;
     if (status.timedOut)
-        return QStringLiteral("git status did not finish within %1 s").arg(limits.localMs / 1000);
-    if (status.outputCut) return QStringLiteral("git status wrote more than %1 MiB").arg(kChildOutputLimit >> 20);
+        return qs(Loc::gitStatusTimedOut(std::to_string(limits.localMs / 1000)));
+    if (status.outputCut) return qs(Loc::gitStatusOutputCut(std::to_string(kChildOutputLimit >> 20)));
     return firstLine(status.err);
 }
 

@@ -15,7 +15,7 @@ GitOutcome smartPull(const QString& cwd, const GitTimeLimits& limits) {
     if (dirty) {
         const std::optional<QString> before = stashTip();
         if (!succeeds(gitcmd::stashPush(QStringLiteral("Dunmar auto-stash before pull"))))
-            return {QString::fromStdString(Loc::smartPullStashError()), false};
+            return {Loc::smartPullStashError, false};
         const std::optional<QString> after = stashTip();
         stashed = after && after != before;
     }
@@ -23,14 +23,13 @@ GitOutcome smartPull(const QString& cwd, const GitTimeLimits& limits) {
     const bool strategyChosen = runGit(gitcmd::pullStrategy(), cwd, limits).has_value();
     const GitActionResult pulled = runGitAction(gitcmd::pull(strategyChosen), cwd, limits);
     if (pulled.success) {
-        if (stashed && !succeeds(gitcmd::stashPop()))
-            return {QString::fromStdString(Loc::smartPullStashFailed()), true};
-        return {QString::fromStdString(Loc::updated()), true};
+        if (stashed && !succeeds(gitcmd::stashPop())) return {Loc::smartPullStashFailed, true};
+        return {Loc::updated, true};
     }
 
     const QStringList conflicts = conflictedFiles(cwd, limits);
     succeeds(gitcmd::abortMerge());
     if (stashed) succeeds(gitcmd::stashPop());
     const QString detail = conflicts.isEmpty() ? pulled.output : conflicts.join(QStringLiteral(", "));
-    return {QString::fromStdString(Loc::smartPullConflict(detail.toStdString())), false};
+    return {[detail = detail.toStdString()] { return Loc::smartPullConflict(detail); }, false};
 }

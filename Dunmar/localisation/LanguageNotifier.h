@@ -1,9 +1,10 @@
 #pragma once
 
 #include <QObject>
+#include <functional>
 
 // Announces a change of the interface language. The settings panel posts it twice (once at the
-// click, once after the panel has closed), so whoever relabels on it must do so idempotently.
+// click, once a moment later), so whoever relabels on it must do so idempotently.
 class LanguageNotifier : public QObject {
     Q_OBJECT
 public:
@@ -13,3 +14,7 @@ public:
 signals:
     void appLanguageChanged();
 };
+
+// Runs `relabel` at once and again after every change of language, for as long as `context` lives:
+// the way a view keeps a text it shows in the current language.
+void keepRelabelled(QObject* context, std::function<void()> relabel);

@@ -112,6 +112,18 @@ std::string Loc::t(std::string_view key) {
     return std::string(key);
 }
 
+bool Loc::isTextInAnyLanguage(std::string_view key, std::string_view text) {
+    // Rare (a tab's name when the language changes): each table is read as it stands, none built.
+    for (const dunmar::loc::LocTable* table : dunmar::loc::allTables())
+        for (const auto& e : table->entries)
+            if (e.key == key && e.text == text) return true;
+    return false;
+}
+
+std::string Loc::fill(std::string_view key, std::initializer_list<dunmar::loc::FormatArg> values) {
+    return dunmar::loc::fillFormat(t(key), values);
+}
+
 namespace {
 std::string_view englishSuffix(std::int64_t n) {
     return n == 1 ? std::string_view() : std::string_view("s");

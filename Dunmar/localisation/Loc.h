@@ -1,5 +1,6 @@
 #pragma once
 
+#include "localisation/LocFormat.h"
 #include "localisation/LocKeys.h"
 
 #include <cstdint>
@@ -37,15 +38,26 @@ public:
 
     // The text of a key in the current language, else in English, else the key itself.
     static std::string t(std::string_view key);
+    // Whether `text` is the text of `key` in one of the languages: a name the program gave in the
+    // language in force then, which a change of language may give anew.
+    static bool isTextInAnyLanguage(std::string_view key, std::string_view text);
 
 #define DUNMAR_LOC_ACCESSOR(name)                                                                            \
     static std::string name() {                                                                              \
         return t(#name);                                                                                     \
     }
 #define DUNMAR_LOC_SKIP(name)
-    DUNMAR_LOC_KEYS(DUNMAR_LOC_ACCESSOR, DUNMAR_LOC_SKIP)
+#define DUNMAR_LOC_FILL_ACCESSOR(name)                                                                       \
+    template <typename... Values> static std::string name(const Values&... values) {                         \
+        return fill(#name, {dunmar::loc::FormatArg(values)...});                                             \
+    }
+    DUNMAR_LOC_KEYS(DUNMAR_LOC_ACCESSOR, DUNMAR_LOC_SKIP, DUNMAR_LOC_FILL_ACCESSOR)
 #undef DUNMAR_LOC_ACCESSOR
 #undef DUNMAR_LOC_SKIP
+#undef DUNMAR_LOC_FILL_ACCESSOR
+
+    // The text of a key with its "%d" and "%@" filled in order: integers for "%d", text for "%@".
+    static std::string fill(std::string_view key, std::initializer_list<dunmar::loc::FormatArg> values);
 
     // "%d file%@ changed": the plural suffix comes from the language's table.
     static std::string filesChanged(std::int64_t n);

@@ -1,12 +1,17 @@
 #pragma once
 
+#include "localisation/LocKeys.h"
+
 #include <array>
 #include <cstddef>
 #include <string_view>
 
 namespace dunmar::loc {
 
-constexpr std::size_t kKeyCount = 180;
+#define DUNMAR_LOC_COUNT(name) +1
+// One entry per key of the key list.
+constexpr std::size_t kKeyCount = 0 DUNMAR_LOC_KEYS(DUNMAR_LOC_COUNT, DUNMAR_LOC_COUNT, DUNMAR_LOC_COUNT);
+#undef DUNMAR_LOC_COUNT
 
 struct LocEntry {
     std::string_view key;

@@ -2,9 +2,11 @@
 
 #include "chrome/ChromeAnimation.h"
 #include "chrome/ChromeStyle.h"
+#include "localisation/LanguageNotifier.h"
 #include "localisation/Loc.h"
 #include "localisation/LocBinding.h"
 #include "palette/BadgeLayout.h"
+#include "palette/SettingPrompts.h"
 #include "platform/Geometry.h"
 #include "theme/WidgetInks.h"
 
@@ -125,6 +127,25 @@ CommandPaletteView::CommandPaletteView(QWidget* parent) : QWidget(parent) {
 
     marqueeTimer_.setInterval(kMarqueeTickMs);
     connect(&marqueeTimer_, &QTimer::timeout, this, [this] { marqueeTick(); });
+    connect(&LanguageNotifier::shared(), &LanguageNotifier::appLanguageChanged, this,
+            &CommandPaletteView::relabel);
+}
+
+void CommandPaletteView::relabel() {
+    if (dismissing_) return;
+    if (confirmAction_ || inputAction_) {
+        // The question in the new language, unless an answer is being typed over it.
+        if (searchField_->text().isEmpty()) startMarquee(prompt_());
+        return;
+    }
+    if (onRelabel) onRelabel();
+}
+
+void CommandPaletteView::replaceCommands(std::vector<PaletteCommand> commands, std::vector<PaletteCommand> offered) {
+    commands_ = std::move(commands);
+    offered_ = std::move(offered);
+    searchField_->setPlaceholderText(qs(Loc::paletteTypeCommand()));
+    controlTextDidChange();
 }
 
 CommandPaletteView::~CommandPaletteView() {
@@ -170,13 +191,13 @@ void CommandPaletteView::controlTextDidChange() {
     const QString query = searchField_->text().toLower();
     if (confirmAction_) {
         const QString last = query.isEmpty() ? QString() : query.right(1);
-        if (last == QLatin1String("y")) {
+        if (prompts::isYesLetter(last)) {
             std::function<void()> action = std::move(confirmAction_);
             confirmAction_ = {};
             searchField_->setPlaceholderText(QString());
             action();
             dismiss();
-        } else if (last == QLatin1String("n")) {
+        } else if (prompts::isNoLetter(last)) {
             confirmAction_ = {};
             searchField_->setPlaceholderText(QString());
             dismiss();
@@ -400,22 +421,23 @@ bool CommandPaletteView::handleKey(int key) {
     }
 }
 
-void CommandPaletteView::enterPromptMode(const QString& prompt) {
+void CommandPaletteView::enterPromptMode(const LocText& prompt) {
+    prompt_ = prompt;
     offered_.clear();
     filtered_.clear();
     selectedIndex_ = 0;
     updateBadges();
     searchField_->clear();
     searchField_->setPlaceholderText(QString());
-    startMarquee(prompt);
+    startMarquee(prompt());
 }
 
-void CommandPaletteView::showConfirm(const QString& prompt, std::function<void()> action) {
+void CommandPaletteView::showConfirm(const LocText& prompt, std::function<void()> action) {
     confirmAction_ = std::move(action);
     enterPromptMode(prompt);
 }
 
-void CommandPaletteView::showInput(const QString& prompt, std::function<void(const QString&)> action) {
+void CommandPaletteView::showInput(const LocText& prompt, std::function<void(const QString&)> action) {
     inputAction_ = std::move(action);
     enterPromptMode(prompt);
 }

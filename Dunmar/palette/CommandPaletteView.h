@@ -1,5 +1,6 @@
 #pragma once
 
+#include "localisation/LocText.h"
 #include "palette/PaletteCommand.h"
 
 #include <QPointer>
@@ -42,13 +43,18 @@ public:
     // Closes with a fade; `onClosed` runs when the palette and its siblings are gone.
     void dismiss();
 
-    void showConfirm(const QString& prompt, std::function<void()> action);
-    void showInput(const QString& prompt, std::function<void(const QString&)> action);
+    void showConfirm(const LocText& prompt, std::function<void()> action);
+    void showInput(const LocText& prompt, std::function<void(const QString&)> action);
+    // Takes another list and offer (the same commands in another language), keeping what the user
+    // typed.
+    void replaceCommands(std::vector<PaletteCommand> commands, std::vector<PaletteCommand> offered);
     void startMarquee(const QString& text);
     void stopMarquee();
 
     // What the owner learns: the palette has closed (its fade has ended); a command is about to run.
     std::function<void()> onClosed;
+    // The language changed while no question is asked: the owner hands in the commands anew.
+    std::function<void()> onRelabel;
     std::function<void(const PaletteCommand&)> onRun;
 
     // ---- Read by the owner -------------------------------------------------------------------------
@@ -74,7 +80,8 @@ private:
     // Return, Enter, Escape, Left and Right while the field has the keyboard; true when consumed.
     bool handleKey(int key);
     void runSelected(int index);
-    void enterPromptMode(const QString& prompt);
+    void enterPromptMode(const LocText& prompt);
+    void relabel();
     // The palette's frame in its parent's bottom-up coordinates.
     QRectF frameBottomUp() const;
 
@@ -93,5 +100,6 @@ private:
     qreal marqueeOffset_ = 0;
     qreal marqueeTextWidth_ = 0;
     QString marqueeFullText_;
+    LocText prompt_; // the question asked, in the current language
     bool dismissing_ = false;
 };

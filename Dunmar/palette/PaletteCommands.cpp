@@ -1,6 +1,8 @@
 // The palette's command list: built afresh at every opening, so that the titles of the setting
 // commands show what is stored at that moment.
 #include "actions/ChordText.h"
+#include "localisation/Loc.h"
+#include "localisation/LocBinding.h"
 #include "palette/PaletteHost.h"
 #include "palette/PaletteSubsystem.h"
 #include "platform/Defaults.h"
@@ -13,7 +15,12 @@
 namespace {
 
 QString onOff(bool on) {
-    return on ? QStringLiteral("on") : QStringLiteral("off");
+    return qs(on ? Loc::promptOn() : Loc::promptOff());
+}
+
+// "Opacity (85%)": a command's name with the value it has now.
+QString withValue(const QString& name, const QString& value) {
+    return qs(Loc::paletteWithValue(name.toStdString(), value.toStdString()));
 }
 
 // A stored fraction as whole percent, truncated: 0.29 shows 28, as 0.29 x 100 is just below 29.
@@ -40,9 +47,9 @@ std::vector<PaletteCommand> PaletteSubsystem::paletteCommands() {
     const auto perform = [&run](Action action) {
         return run([action](PaletteSubsystem& s) { s.host().perform(action); });
     };
-    const auto toggle = [&](const QString& name, const settings::SettingKey& key) {
+    const auto toggle = [&](std::string (*name)(), const settings::SettingKey& key) {
         return PaletteCommand{
-            name + QStringLiteral(" (") + onOff(d.boolean(key)) + QLatin1Char(')'), QString(),
+            withValue(qs(name()), onOff(d.boolean(key))), QString(),
             run([name, key = key.name](PaletteSubsystem& s) { s.promptToggle(name, key); })};
     };
     // The active tab's terminal view, for the commands that act on it; none on an editor tab.
@@ -72,88 +79,81 @@ std::vector<PaletteCommand> PaletteSubsystem::paletteCommands() {
 
     std::vector<PaletteCommand> list;
     list.reserve(44);
-    list.push_back({QStringLiteral("Quit"), QStringLiteral("q"), perform(Action::quit)});
-    list.push_back({QStringLiteral("New Tab"), chordtext::wordsFor(Action::newTab), perform(Action::newTab)});
-    list.push_back({QStringLiteral("Close Tab"), chordtext::wordsFor(Action::closeTab), perform(Action::closeTab)});
-    list.push_back({QStringLiteral("Settings"), QString(), perform(Action::toggleSettings)});
+    list.push_back({qs(Loc::quitYes()), QStringLiteral("q"), perform(Action::quit)});
+    list.push_back({qs(Loc::newTab()), chordtext::wordsFor(Action::newTab), perform(Action::newTab)});
+    list.push_back({qs(Loc::closeTab()), chordtext::wordsFor(Action::closeTab), perform(Action::closeTab)});
+    list.push_back({qs(Loc::settingsTitle()), QString(), perform(Action::toggleSettings)});
     list.push_back(
-        {QStringLiteral("Split Vertical"), chordtext::wordsFor(Action::splitSideBySide), perform(Action::splitSideBySide)});
+        {qs(Loc::splitVertical()), chordtext::wordsFor(Action::splitSideBySide), perform(Action::splitSideBySide)});
     list.push_back(
-        {QStringLiteral("Split Horizontal"), chordtext::wordsFor(Action::splitStacked), perform(Action::splitStacked)});
-    list.push_back({QStringLiteral("Reset Window"), QString(), perform(Action::resetWindowSize)});
-    list.push_back(toggle(QStringLiteral("Always on Top"), settings::kAlwaysOnTop));
-    list.push_back(toggle(QStringLiteral("Auto-Dim"), settings::kAutoDim));
-    list.push_back({QStringLiteral("Clear"), chordtext::wordsFor(Action::clearScrollback),
+        {qs(Loc::splitHorizontal()), chordtext::wordsFor(Action::splitStacked), perform(Action::splitStacked)});
+    list.push_back({qs(Loc::paletteResetWindow()), QString(), perform(Action::resetWindowSize)});
+    list.push_back(toggle(Loc::alwaysOnTop, settings::kAlwaysOnTop));
+    list.push_back(toggle(Loc::autoDim, settings::kAutoDim));
+    list.push_back({qs(Loc::clear()), chordtext::wordsFor(Action::clearScrollback),
                     onTerminal([](TerminalView& view) { view.clearScrollback(); })});
-    list.push_back({QStringLiteral("Hide"), chordtext::wordsFor(Action::toggleWindow), perform(Action::toggleWindow)});
-    list.push_back({QStringLiteral("Fullscreen"), QString(), perform(Action::toggleFullscreen)});
+    list.push_back({qs(Loc::paletteHide()), chordtext::wordsFor(Action::toggleWindow), perform(Action::toggleWindow)});
+    list.push_back({qs(Loc::paletteFullscreen()), QString(), perform(Action::toggleFullscreen)});
     list.push_back(
-        {QStringLiteral("Horizont"), QString(), run([](PaletteSubsystem& s) { s.host().toggleHorizont(); })});
-    list.push_back({QStringLiteral("Defaultsize"), QString(), perform(Action::resetWindowSize)});
+        {qs(Loc::paletteHorizon()), QString(), run([](PaletteSubsystem& s) { s.host().toggleHorizont(); })});
+    list.push_back({qs(Loc::paletteDefaultSize()), QString(), perform(Action::resetWindowSize)});
     list.push_back(
-        {QStringLiteral("Vertical"), QString(), run([](PaletteSubsystem& s) { s.host().toggleVertical(); })});
-    list.push_back({QStringLiteral("Left"), QString(), perform(Action::snapLeft)});
-    list.push_back({QStringLiteral("Right"), QString(), perform(Action::snapRight)});
-    list.push_back({QStringLiteral("Cursor Block"), QString(),
+        {qs(Loc::paletteVertical()), QString(), run([](PaletteSubsystem& s) { s.host().toggleVertical(); })});
+    list.push_back({qs(Loc::paletteLeft()), QString(), perform(Action::snapLeft)});
+    list.push_back({qs(Loc::paletteRight()), QString(), perform(Action::snapRight)});
+    list.push_back({qs(Loc::paletteCursorBlock()), QString(),
                     run([](PaletteSubsystem& s) { s.host().setCursorStyle(2); })});
-    list.push_back({QStringLiteral("Cursor Beam"), QString(),
+    list.push_back({qs(Loc::paletteCursorBeam()), QString(),
                     run([](PaletteSubsystem& s) { s.host().setCursorStyle(1); })});
-    list.push_back({QStringLiteral("Cursor Underline"), QString(),
+    list.push_back({qs(Loc::paletteCursorUnderline()), QString(),
                     run([](PaletteSubsystem& s) { s.host().setCursorStyle(0); })});
-    list.push_back(toggle(QStringLiteral("Cursor Blink"), settings::kCursorBlink));
-    list.push_back({QStringLiteral("Kill Process"), QString(),
+    list.push_back(toggle(Loc::cursorBlink, settings::kCursorBlink));
+    list.push_back({qs(Loc::paletteKillProcess()), QString(),
                     onTerminal([](TerminalView& view) { view.killForegroundProcess(); })});
-    list.push_back({QStringLiteral("Reset TTY"), QString(),
+    list.push_back({qs(Loc::paletteResetTty()), QString(),
                     onTerminal([](TerminalView& view) { view.resetTermiosModes(); })});
     list.push_back(
-        {QStringLiteral("Resetsystem"), QString(), run([](PaletteSubsystem& s) { s.confirmResetSystem(); })});
-    list.push_back({QStringLiteral("Opacity (") + percentNow + QLatin1Char(')'), QString(),
-                    run([percentNow](PaletteSubsystem& s) {
-                        s.promptSlider(QStringLiteral("Opacity"), settings::kWindowOpacity, percentNow, 30,
-                                       100);
-                    })});
-    list.push_back({QStringLiteral("Blur (") + blurNow + QLatin1Char(')'), QString(),
-                    run([blurNow](PaletteSubsystem& s) {
-                        s.promptSlider(QStringLiteral("Blur"), settings::kBlurIntensity, blurNow, 0, 100);
-                    })});
-    list.push_back({QStringLiteral("Fontsize (") + sizeNow + QLatin1Char(')'), QString(),
-                    run([sizeNow](PaletteSubsystem& s) {
-                        s.promptSlider(QStringLiteral("Fontsize"), settings::kTerminalFontSize, sizeNow, 8,
-                                       18);
-                    })});
+        {qs(Loc::paletteResetSystem()), QString(), run([](PaletteSubsystem& s) { s.confirmResetSystem(); })});
     list.push_back(
-        {QStringLiteral("Theme (") + theme + QLatin1Char(')'), QString(), run([theme](PaletteSubsystem& s) {
-             s.promptChoice(QStringLiteral("Theme"), settings::kPromptTheme, theme,
-                            settings::promptThemeNames());
+        {withValue(qs(Loc::opacity()), percentNow), QString(), run([percentNow](PaletteSubsystem& s) {
+             s.promptSlider(Loc::opacity, settings::kWindowOpacity, percentNow, 30, 100);
          })});
+    list.push_back({withValue(qs(Loc::blur()), blurNow), QString(), run([blurNow](PaletteSubsystem& s) {
+                        s.promptSlider(Loc::blur, settings::kBlurIntensity, blurNow, 0, 100);
+                    })});
+    list.push_back({withValue(qs(Loc::fontSize()), sizeNow), QString(), run([sizeNow](PaletteSubsystem& s) {
+                        s.promptSlider(Loc::fontSize, settings::kTerminalFontSize, sizeNow, 8, 18);
+                    })});
+    list.push_back({withValue(qs(Loc::paletteTheme()), theme), QString(), run([theme](PaletteSubsystem& s) {
+                        s.promptChoice(Loc::paletteTheme, settings::kPromptTheme, theme,
+                                       settings::promptThemeNames());
+                    })});
+    list.push_back({withValue(qs(Loc::font()), font), QString(), run([font](PaletteSubsystem& s) {
+                        s.promptChoice(Loc::font, settings::kFontFamily, font, settings::kFontFamily.choices());
+                    })});
+    list.push_back({withValue(qs(Loc::paletteShell()), shell), QString(), run([shell](PaletteSubsystem& s) {
+                        s.promptChoice(Loc::paletteShell, settings::kDefaultShellIndex, shell,
+                                       settings::kDefaultShellIndex.choices());
+                    })});
+    list.push_back(toggle(Loc::syntaxHighlight, settings::kSyntaxHighlighting));
+    list.push_back(toggle(Loc::copyOnSelect, settings::kCopyOnSelect));
+    list.push_back(toggle(Loc::hideOnClickOutside, settings::kHideOnClickOutside));
+    list.push_back(toggle(Loc::hideOnDeactivate, settings::kHideOnDeactivate));
+    list.push_back(toggle(Loc::launchAtLogin, settings::kAutoStartEnabled));
     list.push_back(
-        {QStringLiteral("Font (") + font + QLatin1Char(')'), QString(), run([font](PaletteSubsystem& s) {
-             s.promptChoice(QStringLiteral("Font"), settings::kFontFamily, font, settings::kFontFamily.choices());
-         })});
+        {qs(Loc::paletteSearch()), QString(), run([](PaletteSubsystem& s) { s.startScrollbackSearch(); })});
     list.push_back(
-        {QStringLiteral("Shell (") + shell + QLatin1Char(')'), QString(), run([shell](PaletteSubsystem& s) {
-             s.promptChoice(QStringLiteral("Shell"), settings::kDefaultShellIndex, shell,
-                            settings::kDefaultShellIndex.choices());
-         })});
-    list.push_back(toggle(QStringLiteral("Syntax Highlighting"), settings::kSyntaxHighlighting));
-    list.push_back(toggle(QStringLiteral("Copy on Select"), settings::kCopyOnSelect));
-    list.push_back(toggle(QStringLiteral("Hide on Click Outside"), settings::kHideOnClickOutside));
-    list.push_back(toggle(QStringLiteral("Hide on Deactivate"), settings::kHideOnDeactivate));
-    list.push_back(toggle(QStringLiteral("Launch at Login"), settings::kAutoStartEnabled));
+        {qs(Loc::palettePerf()), QString(), run([](PaletteSubsystem& s) { s.togglePerfOverlay(); })});
     list.push_back(
-        {QStringLiteral("Search"), QString(), run([](PaletteSubsystem& s) { s.startScrollbackSearch(); })});
-    list.push_back(
-        {QStringLiteral("Perf"), QString(), run([](PaletteSubsystem& s) { s.togglePerfOverlay(); })});
-    list.push_back(
-        {QStringLiteral("Parser"), QString(), run([](PaletteSubsystem& s) { s.toggleParserOverlay(); })});
-    list.push_back({QStringLiteral("Check for Updates"), QString(),
+        {qs(Loc::paletteParser()), QString(), run([](PaletteSubsystem& s) { s.toggleParserOverlay(); })});
+    list.push_back({qs(Loc::paletteCheckUpdates()), QString(),
                     run([](PaletteSubsystem& s) { s.host().manualCheckForUpdate(); })});
-    list.push_back({release ? QStringLiteral("Install Update (") + *release + QLatin1Char(')')
-                            : QStringLiteral("Install Update"),
-                    QString(), run([](PaletteSubsystem& s) { s.host().installPendingUpdate(); })});
-    list.push_back(toggle(QStringLiteral("Auto-Check Updates"), settings::kAutoCheckUpdates));
-    list.push_back(toggle(QStringLiteral("Bell Notification"), settings::kBellEnabled));
-    list.push_back({QStringLiteral("WebPicker"), QString(), perform(Action::toggleWebPicker)});
+    list.push_back(
+        {release ? withValue(qs(Loc::paletteInstallUpdate()), *release) : qs(Loc::paletteInstallUpdate()),
+         QString(), run([](PaletteSubsystem& s) { s.host().installPendingUpdate(); })});
+    list.push_back(toggle(Loc::autoCheckUpdates, settings::kAutoCheckUpdates));
+    list.push_back(toggle(Loc::bellNotification, settings::kBellEnabled));
+    list.push_back({qs(Loc::webpickerSection()), QString(), perform(Action::toggleWebPicker)});
     list.push_back({QStringLiteral("Git"), QString(), perform(Action::toggleGitPanel)});
     return list;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "actions/Action.h"
+#include "localisation/LocText.h"
 
 #include <QColor>
 #include <QString>
@@ -54,6 +55,6 @@ public:
 
     // ---- Toasts ------------------------------------------------------------------------------------
     // A toast at the top of the window; one with the same identifier is replaced.
-    virtual void showToast(const QString& badge, const QString& text, const QColor& badgeColor,
+    virtual void showToast(const LocText& badge, const LocText& text, const QColor& badgeColor,
                            double dismissAfter, const QString& identifier) = 0;
 };

@@ -1,6 +1,7 @@
 #include "palette/PaletteSubsystem.h"
 
 #include "chrome/ChromeAnimation.h"
+#include "localisation/Loc.h"
 #include "palette/CommandUsage.h"
 #include "palette/HelpViewer.h"
 #include "palette/PaletteHost.h"
@@ -42,6 +43,13 @@ void PaletteSubsystem::toggleCommandPalette() {
     };
     palette->positionSelf();
     commandPalette_ = palette;
+    // A new language relabels the open palette: its commands are built again in it.
+    palette->onRelabel = [self = QPointer<PaletteSubsystem>(this), palette] {
+        if (!self) return;
+        std::vector<PaletteCommand> commands = self->paletteCommands();
+        std::vector<PaletteCommand> offered = commandusage::mostUsed(self->host_->defaults(), commands);
+        palette->replaceCommands(std::move(commands), std::move(offered));
+    };
     palette->onClosed = [self = QPointer<PaletteSubsystem>(this), palette] {
         if (!self) return;
         if (self->commandPalette_ == palette) self->commandPalette_ = nullptr;
@@ -82,35 +90,35 @@ void storeAndApply(QPointer<PaletteSubsystem> self, Defaults& defaults, const QS
 
 } // namespace
 
-void PaletteSubsystem::promptToggle(const QString& title, const QString& key) {
+void PaletteSubsystem::promptToggle(const LocText& title, const QString& key) {
     if (!commandPalette_) return;
     Defaults& defaults = host_->defaults();
     commandPalette_->showInput(
-        prompts::toggleText(title, defaults.boolean(key)),
+        [title, current = defaults.boolean(key)] { return prompts::toggleText(title(), current); },
         [self = QPointer<PaletteSubsystem>(this), &defaults, key](const QString& answer) {
             if (const std::optional<bool> on = prompts::parseToggle(answer))
                 storeAndApply(self, defaults, key, *on);
         });
 }
 
-void PaletteSubsystem::promptSlider(const QString& title, const QString& key, const QString& current, int min,
+void PaletteSubsystem::promptSlider(const LocText& title, const QString& key, const QString& current, int min,
                                     int max) {
     if (!commandPalette_) return;
     Defaults& defaults = host_->defaults();
     commandPalette_->showInput(
-        prompts::sliderText(title, current, min, max),
+        [title, current, min, max] { return prompts::sliderText(title(), current, min, max); },
         [self = QPointer<PaletteSubsystem>(this), &defaults, key, min, max](const QString& answer) {
             if (const std::optional<int> n = prompts::parseSlider(answer, min, max))
                 storeAndApply(self, defaults, key, prompts::sliderStoredValue(key, *n));
         });
 }
 
-void PaletteSubsystem::promptChoice(const QString& title, const QString& key, const QString& current,
+void PaletteSubsystem::promptChoice(const LocText& title, const QString& key, const QString& current,
                                     const QStringList& options) {
     if (!commandPalette_) return;
     Defaults& defaults = host_->defaults();
     commandPalette_->showInput(
-        prompts::choiceText(title, current, options),
+        [title, current, options] { return prompts::choiceText(title(), current, options); },
         [self = QPointer<PaletteSubsystem>(this), &defaults, key, options](const QString& answer) {
             if (const std::optional<int> i = prompts::parseChoice(answer, options))
                 storeAndApply(self, defaults, key, qint64(*i));
@@ -119,7 +127,7 @@ void PaletteSubsystem::promptChoice(const QString& title, const QString& key, co
 
 void PaletteSubsystem::confirmResetSystem() {
     if (!commandPalette_) return;
-    commandPalette_->showConfirm(prompts::kResetText, [self = QPointer<PaletteSubsystem>(this)] {
+    commandPalette_->showConfirm(prompts::resetText, [self = QPointer<PaletteSubsystem>(this)] {
         if (self) self->host_->applySetting(settings::kResetDefaults, true);
     });
 }
@@ -128,7 +136,7 @@ void PaletteSubsystem::confirmResetSystem() {
 
 void PaletteSubsystem::startScrollbackSearch() {
     if (!commandPalette_) return;
-    commandPalette_->showInput(QStringLiteral("Search scrollback..."),
+    commandPalette_->showInput(Loc::paletteSearchScrollback,
                                [self = QPointer<PaletteSubsystem>(this)](const QString& query) {
                                    if (self) self->search_.performScrollbackSearch(query);
                                });

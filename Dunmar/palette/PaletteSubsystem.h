@@ -1,5 +1,6 @@
 #pragma once
 
+#include "localisation/LocText.h"
 #include "palette/CommandPaletteView.h"
 #include "palette/DiagnosticsOverlay.h"
 #include "palette/PaletteCommand.h"
@@ -42,9 +43,9 @@ public:
 
     // The setting prompts: they turn the open palette into a question and store and apply the
     // answer. Nothing happens while no palette is open.
-    void promptToggle(const QString& title, const QString& key);
-    void promptSlider(const QString& title, const QString& key, const QString& current, int min, int max);
-    void promptChoice(const QString& title, const QString& key, const QString& current,
+    void promptToggle(const LocText& title, const QString& key);
+    void promptSlider(const LocText& title, const QString& key, const QString& current, int min, int max);
+    void promptChoice(const LocText& title, const QString& key, const QString& current,
                       const QStringList& options);
     void confirmResetSystem();
 

@@ -1,5 +1,7 @@
 #include "palette/SearchSession.h"
 
+#include "localisation/Loc.h"
+#include "localisation/LocBinding.h"
 #include "palette/PaletteHost.h"
 #include "palette/ScrollbackSearch.h"
 #include "terminalview/TerminalView.h"
@@ -72,12 +74,13 @@ QString SearchSession::toastBadge(int current, int total) {
 
 QString SearchSession::toastMessage(const QString& query, int total) {
     const QString quoted = QLatin1Char('"') + query + QLatin1Char('"');
-    return total > 0 ? quoted : QStringLiteral("no matches for ") + quoted;
+    return total > 0 ? quoted : qs(Loc::searchNoMatchesFor(quoted.toStdString()));
 }
 
 void SearchSession::showSearchToast(const QString& query, int current, int total) {
     const QColor color =
         total > 0 ? QColor::fromRgbF(0.75f, 0.52f, 0.08f, 1.0f) : QColor::fromRgbF(0.6f, 0.2f, 0.18f, 1.0f);
-    host_.showToast(toastBadge(current, total), toastMessage(query, total), color, kToastSeconds,
-                    kToastIdentifier);
+    host_.showToast(
+        toastBadge(current, total), [query, total] { return toastMessage(query, total); }, color,
+        kToastSeconds, kToastIdentifier);
 }

@@ -1,12 +1,15 @@
 #include "palette/SettingPrompts.h"
 
+#include "localisation/Loc.h"
+#include "localisation/LocBinding.h"
 #include "settings/SettingsKeys.h"
 
 namespace prompts {
 
 QString toggleText(const QString& title, bool current) {
-    return title + QStringLiteral("? (") + (current ? QStringLiteral("on") : QStringLiteral("off")) +
-           QStringLiteral(") [on/off]");
+    const QString on = qs(Loc::promptOn()), off = qs(Loc::promptOff());
+    return title + QStringLiteral("? (") + (current ? on : off) + QStringLiteral(") [") + on +
+           QLatin1Char('/') + off + QLatin1Char(']');
 }
 
 QString sliderText(const QString& title, const QString& current, int min, int max) {
@@ -21,9 +24,21 @@ QString choiceText(const QString& title, const QString& current, const QStringLi
 
 std::optional<bool> parseToggle(const QString& answer) {
     const QString a = answer.toLower();
-    if (a == QLatin1String("on")) return true;
-    if (a == QLatin1String("off")) return false;
+    if (a == QLatin1String("on") || a == qs(Loc::promptOn()).toLower()) return true;
+    if (a == QLatin1String("off") || a == qs(Loc::promptOff()).toLower()) return false;
     return std::nullopt;
+}
+
+QString resetText() {
+    return qs(Loc::promptSure(Loc::promptYesLetter(), Loc::promptNoLetter()));
+}
+
+bool isYesLetter(const QString& letter) {
+    return letter == QLatin1String("y") || letter == qs(Loc::promptYesLetter());
+}
+
+bool isNoLetter(const QString& letter) {
+    return letter == QLatin1String("n") || letter == qs(Loc::promptNoLetter());
 }
 
 std::optional<int> parseSlider(const QString& answer, int min, int max) {

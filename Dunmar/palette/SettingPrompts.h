@@ -13,9 +13,14 @@ QString toggleText(const QString& title, bool current);
 QString sliderText(const QString& title, const QString& current, int min, int max);
 // "Theme? (default) [default, cyberpunk, ...]"
 QString choiceText(const QString& title, const QString& current, const QStringList& options);
-inline const QString kResetText = QStringLiteral("Sure? (y/n)");
+// "Sure? (y/n)", with the letters of the current language.
+QString resetText();
+// The letters that answer it: the current language's and always "y" and "n".
+bool isYesLetter(const QString& letter);
+bool isNoLetter(const QString& letter);
 
-// "on" or "off" in any letter case; anything else is no answer.
+// "on" or "off", or the current language's words for them, in any letter case; anything else is no
+// answer.
 std::optional<bool> parseToggle(const QString& answer);
 // A whole number within [min, max] after every "%" and then every "pt" is removed: an optional
 // sign, then ASCII digits and nothing else.

@@ -2,6 +2,8 @@
 
 #include "chrome/ChromeStyle.h"
 #include "chrome/HoverClick.h"
+#include "localisation/Loc.h"
+#include "localisation/LocBinding.h"
 #include "settings/SettingsKeys.h"
 
 #include <QFontMetricsF>
@@ -67,10 +69,8 @@ const QList<QColor>& ColorThemeRow::chipFG() {
     return colors;
 }
 
-const QStringList& ColorThemeRow::chipTitles() {
-    static const QStringList titles{QStringLiteral("Dark"), QStringLiteral("Light"), QStringLiteral("OLED"),
-                                    QStringLiteral("System")};
-    return titles;
+QStringList ColorThemeRow::chipTitles() {
+    return {qs(Loc::themeDark()), qs(Loc::themeLight()), qs(Loc::themeOled()), qs(Loc::themeSystem())};
 }
 
 ColorThemeRow::ColorThemeRow(QWidget* parent) : QWidget(parent) {}

@@ -46,7 +46,8 @@ public:
 
     static const QList<QColor>& chipBG();
     static const QList<QColor>& chipFG();
-    static const QStringList& chipTitles();
+    // In the current language.
+    static QStringList chipTitles();
 
     explicit ColorThemeRow(QWidget* parent = nullptr);
 

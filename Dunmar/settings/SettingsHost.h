@@ -1,5 +1,7 @@
 #pragma once
 
+#include "localisation/LocText.h"
+
 #include <QString>
 #include <functional>
 
@@ -38,7 +40,7 @@ public:
 
     // Tells the user of a failure that left a setting other than they asked (for example a
     // launch-at-login entry that could not be written). A toast is enough.
-    virtual void showSettingsMessage(const QString& text) = 0;
+    virtual void showSettingsMessage(const LocText& text) = 0;
 
     // --- Used by the reset to defaults, in this order --------------------------------------
     // `settings::resetToDefaults` has already emptied the configuration folder, removed the

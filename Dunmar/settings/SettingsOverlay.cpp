@@ -3,6 +3,7 @@
 #include "chrome/ChromeAnimation.h"
 #include "chrome/FlippedClipView.h"
 #include "chrome/HoverButton.h"
+#include "localisation/LanguageNotifier.h"
 #include "localisation/Loc.h"
 #include "localisation/LocBinding.h"
 #include "platform/Defaults.h"
@@ -79,18 +80,45 @@ SettingsOverlay::SettingsOverlay(Defaults& defaults, SettingsHost* host, QWidget
     contentScroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* doc = new SettingsDocument;
     contentDoc_ = doc;
+    rowsLanguage_ = Loc::lang();
     buildRows();
     for (QWidget* row : rows_) row->setParent(doc);
     doc->setRows(rows_);
     contentScroll_->setDocument(doc);
 
     buildHeader();
+    // Both announcements of one change arrive here; the rows are built once for each language.
+    connect(&LanguageNotifier::shared(), &LanguageNotifier::appLanguageChanged, this, [this] {
+        if (Loc::lang() != rowsLanguage_) rebuildRows();
+    });
     resize(parent ? parent->width() : 860, 284);
     // A new panel always opens on its first row.
     contentScroll_->verticalScrollBar()->setValue(0);
 }
 
 SettingsOverlay::~SettingsOverlay() = default;
+
+void SettingsOverlay::rebuildRows() {
+    rowsLanguage_ = Loc::lang();
+    const int scroll = contentScroll_->verticalScrollBar()->value();
+    // The old rows go once the event that changed the language is over: a flag of the language row
+    // may be the one that was clicked.
+    for (QWidget* row : std::as_const(rows_)) {
+        row->hide();
+        row->deleteLater();
+    }
+    rows_.clear();
+    themeCards_.clear();
+    buildRows();
+    for (QWidget* row : std::as_const(rows_)) {
+        row->setParent(contentDoc_);
+        row->show();
+    }
+    static_cast<SettingsDocument*>(contentDoc_)->setRows(rows_);
+    updateResetButtonState();
+    contentScroll_->verticalScrollBar()->setValue(scroll);
+    closeButton_->setAccessibleName(qs(Loc::closeSettings()));
+}
 
 void SettingsOverlay::registerDefaultSettings(Defaults& defaults) {
     defaults.registerDefaults(settings::defaultSettingsMap());
@@ -110,7 +138,7 @@ void SettingsOverlay::buildHeader() {
     headerView_ = new HeaderStrip(this);
     closeButton_ = new HoverButton(QStringLiteral("✕"), 11, QFont::Bold, UiRole::icon, UiRole::onDanger,
                                    UiRole::clear, UiRole::dangerFill, UiRole::dangerFill, 3, headerView_);
-    closeButton_->setAccessibleName(QStringLiteral("Close settings"));
+    closeButton_->setAccessibleName(qs(Loc::closeSettings()));
     QPointer<SettingsOverlay> panel(this);
     closeButton_->onClick = [panel] {
         if (panel && panel->onClose) panel->onClose();

@@ -21,7 +21,8 @@ class ThemeCardView;
 // The settings panel: one scrolling column of rows under a fixed header with a close button, laid
 // over the lower part of the window. Every row reads its setting when the panel is built, writes
 // the setting itself when the user changes it, and then reports the change through `onChanged`.
-// The panel holds no settings of its own; the owner builds a new one each time it opens.
+// The panel holds no settings of its own; the owner builds a new one each time it opens. When the
+// language changes the panel stays open and builds its rows again in the new language, in place.
 class SettingsOverlay : public QWidget {
     Q_OBJECT
 public:
@@ -39,7 +40,6 @@ public:
     static constexpr int kResetConfirmMs = 4000;
     static constexpr int kConfirmFadeInMs = 200;
     static constexpr int kConfirmFadeOutMs = 150;
-    static constexpr int kLanguageCloseDelayMs = 50;
     static constexpr int kLanguageRepostDelayMs = 150;
 
     // `defaults` is the settings store the rows read and write (the standard one in the program);
@@ -58,7 +58,7 @@ public:
     static bool setAutoStart(bool enabled, QString* error = nullptr);
     static bool setAutoStartLegacy(bool enabled, QString* error = nullptr);
 
-    // Run by the close button (and by a click in the language row).
+    // Run by the close button.
     std::function<void()> onClose;
     // Run after every change a row makes, with the key and the new value: a bool for switches, a
     // double for sliders, an int for choices and both theme pickers, the name for the bell sound,
@@ -116,6 +116,8 @@ private:
     QWidget* makeResetRow();
 
     void buildRows();
+    // The rows again in the current language, where they were, scrolled as they were.
+    void rebuildRows();
     void buildHeader();
     void layoutHeader();
     void report(const QString& key, const QVariant& value);
@@ -142,4 +144,5 @@ private:
     QPointer<QTimer> resetConfirmTimer_;
     QString pairingCode_;
     QPointer<QAbstractAnimation> panelAnimation_;
+    std::string rowsLanguage_; // the language the rows were built in
 };

@@ -2,6 +2,8 @@
 // relay the viewer meets the program at.
 #include "chrome/ChromeStyle.h"
 #include "chrome/VertCenteredTextField.h"
+#include "localisation/Loc.h"
+#include "localisation/LocBinding.h"
 #include "platform/Defaults.h"
 #include "settings/SettingsDefaults.h"
 #include "settings/SettingsHost.h"
@@ -51,9 +53,9 @@ QString SettingsOverlay::remotePairingCodeToUse() const {
 QWidget* SettingsOverlay::makeRemoteRow() {
     pairingCode_ = storedPairingCode();
     auto* row = new SettingsRowView;
-    QLabel* title = makeTitle(QStringLiteral("Remote"), titleColor(), row);
-    QLabel* code =
-        makeLabel(QStringLiteral("Code: ") + pairingCode_, chrome::monoFont(9), UiRole::secondaryText, row);
+    QLabel* title = makeTitle(qs(Loc::remoteTitle()), titleColor(), row);
+    QLabel* code = makeLabel(qs(Loc::remoteCode(pairingCode_.toStdString())), chrome::monoFont(9),
+                             UiRole::secondaryText, row);
     code->setObjectName(QStringLiteral("code"));
     // Where the connection stands, beside the switch: the switch alone cannot say whether a viewer
     // can see anything.
@@ -100,7 +102,7 @@ QWidget* SettingsOverlay::makeRelayRow() {
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(kEdge, 0, kEdge, 0);
     layout->setSpacing(8);
-    layout->addWidget(makeTitle(QStringLiteral("Relay"), titleColor(), row), 0, Qt::AlignVCenter);
+    layout->addWidget(makeTitle(qs(Loc::relayTitle()), titleColor(), row), 0, Qt::AlignVCenter);
     auto* field = new VertCenteredTextField(defaults_.string(settings::kRemoteRelayHost), row);
     field->setObjectName(QStringLiteral("relayHost"));
     field->setPlaceholderText(QStringLiteral("relay.example.com:443"));
@@ -121,9 +123,7 @@ QWidget* SettingsOverlay::makeRelayRow() {
         if (text == stored) return;
         if (!text.isEmpty() && !isRelayHost(text)) {
             guard->setText(stored);
-            if (host_)
-                host_->showSettingsMessage(
-                    QStringLiteral("Not a relay host: use a name like relay.example.com:8443"));
+            if (host_) host_->showSettingsMessage(Loc::relayRefused);
             return;
         }
         guard->setText(text);

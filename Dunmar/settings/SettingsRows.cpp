@@ -2,6 +2,7 @@
 // choices. Each row writes its setting first and reports it afterwards, so that whoever receives
 // the report reads the new value back.
 #include "chrome/ChromeStyle.h"
+#include "localisation/KeyNames.h"
 #include "localisation/Loc.h"
 #include "localisation/LocBinding.h"
 #include "platform/ChromiumBrowsers.h"
@@ -11,17 +12,17 @@
 #include "settings/ReportCoalescer.h"
 #include "settings/SegmentedControl.h"
 #include "settings/SettingsHost.h"
+#include "settings/SettingsKeys.h"
 #include "settings/SettingsOverlay.h"
 #include "settings/SettingsRowView.h"
 #include "settings/SettingsStyle.h"
 #include "settings/SettingsToggle.h"
-#include "settings/SettingsKeys.h"
 
-#include <cmath>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
+#include <cmath>
 
 using namespace settingsui;
 
@@ -81,22 +82,27 @@ void SettingsOverlay::buildRows() {
     add(makeLanguageRow(), QStringLiteral("language:appLanguage"));
     add(makeSectionHeader(t("colorThemeSection")), QStringLiteral("header:colorTheme"));
     add(makeColorThemeRow(), QStringLiteral("colorTheme:colorTheme"));
-    add(makeSliderRow(title(settings::kWindowOpacity), 0.3, 1.0, defaults_.doubleValue(settings::kWindowOpacity),
-                      QStringLiteral("%0.f%%"), 100, settings::kWindowOpacity),
+    add(makeSliderRow(title(settings::kWindowOpacity), 0.3, 1.0,
+                      defaults_.doubleValue(settings::kWindowOpacity), QStringLiteral("%0.f%%"), 100,
+                      settings::kWindowOpacity),
         QStringLiteral("slider:windowOpacity"));
-    add(makeSliderRow(title(settings::kBlurIntensity), 0.0, 1.0, defaults_.doubleValue(settings::kBlurIntensity),
-                      QStringLiteral("%0.f%%"), 100, settings::kBlurIntensity),
+    add(makeSliderRow(title(settings::kBlurIntensity), 0.0, 1.0,
+                      defaults_.doubleValue(settings::kBlurIntensity), QStringLiteral("%0.f%%"), 100,
+                      settings::kBlurIntensity),
         QStringLiteral("slider:blurIntensity"));
-    add(makeSliderRow(title(settings::kTerminalFontSize), 8, 18, defaults_.doubleValue(settings::kTerminalFontSize),
-                      QStringLiteral("%0.fpt"), 1, settings::kTerminalFontSize),
+    add(makeSliderRow(title(settings::kTerminalFontSize), 8, 18,
+                      defaults_.doubleValue(settings::kTerminalFontSize), QStringLiteral("%0.fpt"), 1,
+                      settings::kTerminalFontSize),
         QStringLiteral("slider:terminalFontSize"));
-    const QStringList cursors{QStringLiteral("▁ Line"), QStringLiteral("▏Beam"), QStringLiteral("█ Block")};
-    add(makeSegmentRow(title(settings::kCursorStyle), cursors, choice(settings::kCursorStyle, 3), settings::kCursorStyle),
+    const QStringList cursors{qs(Loc::cursorLine()), qs(Loc::cursorBeam()), qs(Loc::cursorBlock())};
+    add(makeSegmentRow(title(settings::kCursorStyle), cursors, choice(settings::kCursorStyle, 3),
+                       settings::kCursorStyle),
         QStringLiteral("choice:cursorStyle"));
-    add(makeToggleRow(title(settings::kCursorBlink), settings::kCursorBlink), QStringLiteral("toggle:cursorBlink"));
+    add(makeToggleRow(title(settings::kCursorBlink), settings::kCursorBlink),
+        QStringLiteral("toggle:cursorBlink"));
     const QStringList& fonts = settings::kFontFamily.choices();
-    add(makeSegmentRow(title(settings::kFontFamily), fonts, choice(settings::kFontFamily, static_cast<int>(fonts.size())),
-                       settings::kFontFamily),
+    add(makeSegmentRow(title(settings::kFontFamily), fonts,
+                       choice(settings::kFontFamily, static_cast<int>(fonts.size())), settings::kFontFamily),
         QStringLiteral("choice:fontFamily"));
     add(makeToggleRow(title(settings::kSyntaxHighlighting), settings::kSyntaxHighlighting),
         QStringLiteral("toggle:syntaxHighlighting"));
@@ -109,16 +115,17 @@ void SettingsOverlay::buildRows() {
 
     add(makeSectionHeader(t("windowSection")), QStringLiteral("header:window"));
     for (const settings::SettingKey* key :
-         {&settings::kAlwaysOnTop, &settings::kFollowAllSpaces, &settings::kAutoDim, &settings::kHideOnClickOutside,
-          &settings::kHideOnDeactivate, &settings::kCopyOnSelect, &settings::kAutoStartEnabled,
-          &settings::kAutoCheckUpdates})
+         {&settings::kAlwaysOnTop, &settings::kFollowAllSpaces, &settings::kAutoDim,
+          &settings::kHideOnClickOutside, &settings::kHideOnDeactivate, &settings::kCopyOnSelect,
+          &settings::kAutoStartEnabled, &settings::kAutoCheckUpdates})
         add(makeToggleRow(title(*key), key->name), QStringLiteral("toggle:") + key->name);
     add(makeBellRow(), QStringLiteral("bell:bellEnabled"));
     add(makeOSNotificationRow(), QStringLiteral("toggle:bellOSNotification"));
     add(makeBellSoundRow(), QStringLiteral("bellSound:bellSoundName"));
     add(makeDictationRow(), QStringLiteral("dictation:dictationEnabled"));
     QStringList pushToTalkKeys;
-    for (const pushtotalk::Key& key : pushtotalk::keys()) pushToTalkKeys << key.name;
+    for (std::size_t i = 0; i < pushtotalk::keys().size(); ++i)
+        pushToTalkKeys << pushToTalkKeyName(static_cast<long long>(i));
     add(makeSegmentRow(title(settings::kDictationPushToTalkKey), pushToTalkKeys,
                        choice(settings::kDictationPushToTalkKey, static_cast<int>(pushToTalkKeys.size())),
                        settings::kDictationPushToTalkKey),
@@ -136,13 +143,14 @@ void SettingsOverlay::buildRows() {
     add(makeSectionHeader(t("claudeSection")), QStringLiteral("header:claude"));
     add(makeToggleRow(title(settings::kShowAIUsage), settings::kShowAIUsage),
         QStringLiteral("toggle:showAIUsage"));
-    const QStringList intervals{QStringLiteral("5m"), QStringLiteral("10m"), QStringLiteral("30m")};
-    add(makeSegmentRow(title(settings::kAIUsageRefreshIndex), intervals, choice(settings::kAIUsageRefreshIndex, 3),
-                       settings::kAIUsageRefreshIndex),
+    const QStringList intervals{qs(Loc::minutesShort(5)), qs(Loc::minutesShort(10)),
+                                qs(Loc::minutesShort(30))};
+    add(makeSegmentRow(title(settings::kAIUsageRefreshIndex), intervals,
+                       choice(settings::kAIUsageRefreshIndex, 3), settings::kAIUsageRefreshIndex),
         QStringLiteral("choice:aiUsageRefreshIndex"));
     add(makeStatusRow(), QStringLiteral("status:aiUsage"));
 
-    add(makeSectionHeader(QStringLiteral("Remote")), QStringLiteral("header:remote"));
+    add(makeSectionHeader(qs(Loc::remoteSection())), QStringLiteral("header:remote"));
     add(makeRemoteRow(), QStringLiteral("remote:remoteEnabled"));
     add(makeRelayRow(), QStringLiteral("remote:relayHost"));
     add(makeResetRow(), QStringLiteral("reset:") + settings::kResetDefaults);
@@ -178,9 +186,10 @@ void SettingsOverlay::toggleLaunchAtLogin(SettingsToggle* toggle, bool on) {
         on = !on;
         defaults_.setValue(key, on);
         toggle->setOn(on, true);
-        const QString message = on ? QStringLiteral("Launch at Login could not be turned off: %1")
-                                   : QStringLiteral("Launch at Login could not be turned on: %1");
-        if (host_) host_->showSettingsMessage(message.arg(error));
+        if (host_)
+            host_->showSettingsMessage([on, why = error.toStdString()] {
+                return on ? Loc::launchAtLoginOffFailed(why) : Loc::launchAtLoginOnFailed(why);
+            });
     }
     report(key, on);
     updateResetButtonState();

@@ -11,12 +11,12 @@
 #include "settings/PromptThemes.h"
 #include "settings/SegmentedControl.h"
 #include "settings/SettingsHost.h"
+#include "settings/SettingsKeys.h"
 #include "settings/SettingsOverlay.h"
 #include "settings/SettingsRowView.h"
 #include "settings/SettingsStyle.h"
 #include "settings/SettingsToggle.h"
 #include "settings/ThemeCardView.h"
-#include "settings/SettingsKeys.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -24,6 +24,7 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QTimer>
+#include <map>
 
 using namespace settingsui;
 
@@ -138,6 +139,17 @@ TextRuns promptPreview(int index) {
     return runs;
 }
 
+// A bell sound as the panel names it: the stored name stays the sound's own, the shown one is the
+// current language's word for it.
+QString bellSoundTitle(const QString& name) {
+    static const std::map<QString, std::string (*)()> words{
+        {QStringLiteral("Purr"), Loc::bellSoundPurr},     {QStringLiteral("Ping"), Loc::bellSoundPing},
+        {QStringLiteral("Funk"), Loc::bellSoundFunk},     {QStringLiteral("Glass"), Loc::bellSoundGlass},
+        {QStringLiteral("Bottle"), Loc::bellSoundBottle}, {QStringLiteral("Frog"), Loc::bellSoundFrog}};
+    const auto it = words.find(name);
+    return it != words.end() ? qs(it->second()) : name;
+}
+
 SettingsRowView* plainRow(QWidget* parent = nullptr) {
     return new SettingsRowView(parent);
 }
@@ -155,18 +167,15 @@ QWidget* SettingsOverlay::makeLanguageRow() {
         const QString title = qs(flag != Loc::flags().end() ? flag->second : code);
         auto* button = new FlagButton(qs(code), title, code == current, row);
         layout->addWidget(button, 0, Qt::AlignVCenter);
-        QPointer<SettingsOverlay> panel(this);
-        button->onClick = [panel, code] {
+        button->setToolTip(qs(Loc::names().count(code) ? Loc::names().at(code) : code));
+        button->onClick = [code] {
+            if (code == Loc::lang()) return;
             Loc::setLang(code);
+            // Every open view relabels itself, this panel too, which stays open where it is. The
+            // second announcement reaches views that were busy at the first.
             LanguageNotifier& notifier = LanguageNotifier::shared();
             notifier.post();
-            // The owner closes the panel, which is built anew in the new language next time; the
-            // second announcement reaches views that were busy while the panel went away.
-            QTimer::singleShot(kLanguageCloseDelayMs, &notifier, [panel] {
-                QTimer::singleShot(kLanguageRepostDelayMs, &LanguageNotifier::shared(),
-                                   [] { LanguageNotifier::shared().post(); });
-                if (panel && panel->onClose) panel->onClose();
-            });
+            QTimer::singleShot(kLanguageRepostDelayMs, &notifier, [] { LanguageNotifier::shared().post(); });
         };
     }
     layout->addStretch(1);
@@ -219,10 +228,11 @@ QWidget* SettingsOverlay::makeBellRow() {
     layout->setSpacing(0);
     layout->addWidget(makeTitle(qs(Loc::bellNotification()), titleColor(), row), 1, Qt::AlignVCenter);
     auto* test =
-        new HoverButton(QStringLiteral("TEST"), 9, QFont::Medium, UiRole::text, UiRole::text, UiRole::control,
+        new HoverButton(qs(Loc::bellTest()), 9, QFont::Medium, UiRole::text, UiRole::text, UiRole::control,
                         UiRole::controlHover, UiRole::controlPressed, 4, row);
     test->setObjectName(QStringLiteral("test"));
-    test->setFixedSize(34, 16);
+    // Wide enough for the word of every language.
+    test->setFixedSize(std::max(34, test->sizeHint().width()), 16);
     layout->addWidget(test, 0, Qt::AlignVCenter);
     layout->addSpacing(8 - SettingsToggle::kMargin);
     auto* toggle = new SettingsToggle(defaults_.boolean(settings::kBellEnabled), row);
@@ -246,8 +256,7 @@ QWidget* SettingsOverlay::makeOSNotificationRow() {
     auto* row = plainRow();
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(kEdge, 0, kEdge - SettingsToggle::kMargin, 0);
-    layout->addWidget(makeTitle(QStringLiteral("↳ OS Notification"), subRowTitleColor(), row), 1,
-                      Qt::AlignVCenter);
+    layout->addWidget(makeTitle(qs(Loc::bellOsNotification()), subRowTitleColor(), row), 1, Qt::AlignVCenter);
     auto* toggle = new SettingsToggle(defaults_.boolean(settings::kBellOSNotification), row);
     layout->addWidget(toggle, 0, Qt::AlignVCenter);
     toggle->onChange = [this](bool on) {
@@ -259,12 +268,14 @@ QWidget* SettingsOverlay::makeOSNotificationRow() {
 
 QWidget* SettingsOverlay::makeBellSoundRow() {
     const QStringList& names = settings::kBellSoundName.choices();
+    QStringList shown;
+    for (const QString& name : names) shown << bellSoundTitle(name);
     auto* row = plainRow();
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(kEdge, 0, kEdge, 0);
-    layout->addWidget(makeTitle(QStringLiteral("↳ Sound"), subRowTitleColor(), row), 1, Qt::AlignVCenter);
+    layout->addWidget(makeTitle(qs(Loc::bellSound()), subRowTitleColor(), row), 1, Qt::AlignVCenter);
     const qsizetype stored = names.indexOf(defaults_.string(settings::kBellSoundName));
-    auto* control = new SegmentedControl(names, stored < 0 ? 0 : static_cast<int>(stored), row);
+    auto* control = new SegmentedControl(shown, stored < 0 ? 0 : static_cast<int>(stored), row);
     layout->addWidget(control, 0, Qt::AlignVCenter);
     row->setHoverControl(control);
     connect(control, &SegmentedControl::segmentClicked, row, [this](int i) {
@@ -284,7 +295,7 @@ QWidget* SettingsOverlay::makeDictationRow() {
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(kEdge, 0, kEdge, 0);
     layout->setSpacing(0);
-    layout->addWidget(makeTitle(QStringLiteral("Dictation"), titleColor(), row), 0, Qt::AlignVCenter);
+    layout->addWidget(makeTitle(qs(Loc::dictationTitle()), titleColor(), row), 0, Qt::AlignVCenter);
     layout->addSpacing(8 - SettingsToggle::kMargin);
     auto addToggle = [this, row, layout](const QString& key) {
         auto* toggle = new SettingsToggle(defaults_.boolean(key), row);
@@ -298,7 +309,7 @@ QWidget* SettingsOverlay::makeDictationRow() {
     };
     addToggle(settings::kDictationEnabled);
     layout->addSpacing(12 - SettingsToggle::kMargin);
-    QLabel* sub = makeLabel(QStringLiteral("Live preview"), chrome::monoFont(9), UiRole::secondaryText, row);
+    QLabel* sub = makeLabel(qs(Loc::dictationLivePreview()), chrome::monoFont(9), UiRole::secondaryText, row);
     layout->addWidget(sub, 0, Qt::AlignVCenter);
     layout->addSpacing(6 - SettingsToggle::kMargin);
     addToggle(settings::kDictationShowOverlay);

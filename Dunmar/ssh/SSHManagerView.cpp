@@ -409,7 +409,11 @@ void SSHManagerView::flashFieldError(QLineEdit* field) {
 }
 
 void SSHManagerView::refreshSSHLanguage() {
-    formTitleLbl_->setText(sshstyle::text("sshNewConn"));
+    formTitleLbl_->setText(sshstyle::text(editingIndex_ ? "sshEditConn" : "sshNewConn"));
+    if (auto* cancel = findChild<QPushButton*>(QStringLiteral("cancel")))
+        cancel->setText(sshstyle::text("cancel"));
+    if (auto* save = findChild<QPushButton*>(QStringLiteral("save")))
+        save->setText(lastPiece(sshstyle::text("save")));
     nameField_->setPlaceholderText(sshstyle::text("sshNamePh"));
     connField_->setPlaceholderText(sshstyle::text("sshConnPh"));
     keyField_->setPlaceholderText(sshstyle::text("sshKeyPh"));

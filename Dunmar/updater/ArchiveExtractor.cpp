@@ -1,5 +1,7 @@
 #include "updater/ArchiveExtractor.h"
 
+#include "localisation/Loc.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -56,10 +58,10 @@ bool linkStaysInside(const QString& linkPath, const QString& target) {
 
 std::optional<QString> entryProblem(archive_entry* entry) {
     const QString path = entryPath(entry);
-    if (!staysInside(path)) return QStringLiteral("entry leaves the folder: ") + path;
+    if (!staysInside(path)) return QString::fromStdString(Loc::updEntryLeaves(path.toStdString()));
     if (const char* hardlink = archive_entry_hardlink(entry)) {
         if (!staysInside(QFile::decodeName(hardlink)))
-            return QStringLiteral("link leaves the folder: ") + path;
+            return QString::fromStdString(Loc::updLinkLeaves(path.toStdString()));
         return std::nullopt;
     }
     switch (archive_entry_filetype(entry)) {
@@ -69,16 +71,16 @@ std::optional<QString> entryProblem(archive_entry* entry) {
     case AE_IFLNK: {
         const char* target = archive_entry_symlink(entry);
         if (!target || !linkStaysInside(path, QFile::decodeName(target)))
-            return QStringLiteral("link leaves the folder: ") + path;
+            return QString::fromStdString(Loc::updLinkLeaves(path.toStdString()));
         return std::nullopt;
     }
     default:
-        return QStringLiteral("entry of an unsupported kind: ") + path;
+        return QString::fromStdString(Loc::updUnsupportedEntry(path.toStdString()));
     }
 }
 
 QString tooLarge(qint64 limit) {
-    return QStringLiteral("the archive unpacks to more than %1 MB").arg(limit / (1024 * 1024));
+    return QString::fromStdString(Loc::updArchiveTooBig(static_cast<std::int64_t>(limit / (1024 * 1024))));
 }
 
 } // namespace
@@ -115,7 +117,7 @@ std::optional<ExtractFailure> extractArchive(const QString& archivePath, const Q
     if (std::optional<ExtractFailure> refused = checkArchiveEntries(archivePath, maxUnpackedBytes))
         return refused;
     if (!QDir().mkpath(destination))
-        return ExtractFailure{false, QStringLiteral("cannot create ") + destination};
+        return ExtractFailure{false, QString::fromStdString(Loc::updCannotCreate(destination.toStdString()))};
 
     ArchiveReader reader = openArchive(archivePath, &error);
     if (!reader) return ExtractFailure{true, error};

@@ -1,5 +1,6 @@
 #include "updater/Installer.h"
 
+#include "localisation/Loc.h"
 #include "updater/ArchiveExtractor.h"
 #include "updater/InstallManifest.h"
 #include "updater/MinisignVerifier.h"
@@ -53,14 +54,14 @@ std::variant<InstalledUpdate, UpdateError> installUpdate(const InstallRequest& r
 
     QString why;
     if (!verifyMinisignFile(request.archivePath, request.signature, request.publicKey, &why))
-        return UpdateError::checker(updatecode::kVerificationFailed,
-                                    QStringLiteral("Signature verification failed — update aborted"));
+        return UpdateError::checker(updatecode::kVerificationFailed, Loc::updSignatureFailed);
 
     const QString root = QDir::cleanPath(QFileInfo(request.installRoot).absoluteFilePath());
     const QString parent = QFileInfo(root).absolutePath();
     if (::access(QFile::encodeName(parent).constData(), W_OK) != 0)
-        return UpdateError::checker(updatecode::kNoWritePermission,
-                                    QStringLiteral("No write permission at ") + parent);
+        return UpdateError::checker(updatecode::kNoWritePermission, [where = parent.toStdString()] {
+            return Loc::updNoWritePermission(where);
+        });
 
     const QString staging = parent + u'/' + kExtractPrefix + newUuid();
     struct RemoveStaging {
@@ -71,38 +72,35 @@ std::variant<InstalledUpdate, UpdateError> installUpdate(const InstallRequest& r
     if (const std::optional<ExtractFailure> failure =
             extractArchive(request.archivePath, staging, unpackedLimitFor(request.archivePath))) {
         if (failure->cannotOpen)
-            return UpdateError::checker(updatecode::kExtractOpen,
-                                        QStringLiteral("Failed to extract: ") + failure->reason);
-        return UpdateError::checker(updatecode::kExtractFailed,
-                                    QStringLiteral("Extraction failed: ") + failure->reason);
+            return UpdateError::checker(updatecode::kExtractOpen, [why = failure->reason.toStdString()] {
+                return Loc::updExtractOpenFailed(why);
+            });
+        return UpdateError::checker(updatecode::kExtractFailed, [why = failure->reason.toStdString()] {
+            return Loc::updExtractFailed(why);
+        });
     }
 
     const std::optional<QString> newInstall = findInstallFolder(staging);
-    if (!newInstall)
-        return UpdateError::checker(updatecode::kNoInstallInArchive,
-                                    QStringLiteral("No install folder found in archive"));
+    if (!newInstall) return UpdateError::checker(updatecode::kNoInstallInArchive, Loc::updNoInstallFolder);
     const std::optional<InstallManifest> manifest = readInstallManifest(*newInstall);
     const QString executableName = manifest ? manifest->executable : kDefaultExecutableName;
     if (!isExecutableFile(*newInstall + u'/' + executableName))
-        return UpdateError::checker(updatecode::kNoExecutable,
-                                    QStringLiteral("Invalid install — no executable"));
+        return UpdateError::checker(updatecode::kNoExecutable, Loc::updNoExecutable);
     if (!manifest || !identifierAccepted(request.runningIdentifier, manifest->identifier))
-        return UpdateError::checker(updatecode::kVerificationFailed,
-                                    QStringLiteral("Bundle identifier mismatch — aborting update"));
+        return UpdateError::checker(updatecode::kVerificationFailed, Loc::updIdentifierMismatch);
     if (bareVersion(manifest->version).isEmpty() ||
         bareVersion(manifest->version) != bareVersion(request.releaseTag))
         return UpdateError::checker(
             updatecode::kVerificationFailed,
-            QStringLiteral("Version mismatch — the archive holds version ") +
-                (manifest->version.isEmpty() ? QStringLiteral("(none)") : manifest->version) +
-                QStringLiteral(", the release is ") + request.releaseTag +
-                QStringLiteral(" — aborting update"));
+            [held = manifest->version.toStdString(), release = request.releaseTag.toStdString()] {
+                return Loc::updVersionMismatch(held.empty() ? Loc::updVersionNone() : held, release);
+            });
 
     const QString backup = parent + u'/' + kBackupPrefix + newUuid();
     QString error;
     if (!renamePath(root, backup, &error))
         return UpdateError::checker(updatecode::kMoveOldFailed,
-                                    QStringLiteral("Failed to move old install: ") + error);
+                                    [why = error.toStdString()] { return Loc::updMoveOldFailed(why); });
 
     if (!renamePath(*newInstall, root, &error)) {
         // Whatever part of the new install reached the old one's place goes first, so that the
@@ -110,12 +108,13 @@ std::variant<InstalledUpdate, UpdateError> installUpdate(const InstallRequest& r
         QDir(root).removeRecursively();
         QFile::remove(root);
         if (!renamePath(backup, root, nullptr))
-            return UpdateError::checker(
-                updatecode::kPlaceNewFailed,
-                QStringLiteral("Failed to install update: ") + error +
-                    QStringLiteral(" — the previous version could not be restored and is at ") + backup);
-        return UpdateError::checker(updatecode::kPlaceNewFailed,
-                                    QStringLiteral("Failed to install update, rolled back: ") + error);
+            return UpdateError::checker(updatecode::kPlaceNewFailed,
+                                        [why = error.toStdString(), at = backup.toStdString()] {
+                                            return Loc::updInstallFailedStranded(why, at);
+                                        });
+        return UpdateError::checker(updatecode::kPlaceNewFailed, [why = error.toStdString()] {
+            return Loc::updInstallFailedRolledBack(why);
+        });
     }
     return InstalledUpdate{root, root + u'/' + executableName, backup};
 }
@@ -124,8 +123,8 @@ std::optional<QString> rollBackUpdate(const InstalledUpdate& installed) {
     QDir(installed.installRoot).removeRecursively();
     QString error;
     if (!renamePath(installed.backupPath, installed.installRoot, &error))
-        return QStringLiteral("the previous version could not be restored (") + error +
-               QStringLiteral(") and is at ") + installed.backupPath;
+        return QString::fromStdString(
+            Loc::updRestoreFailed(error.toStdString(), installed.backupPath.toStdString()));
     return std::nullopt;
 }
 

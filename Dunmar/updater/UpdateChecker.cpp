@@ -1,6 +1,7 @@
 #include "updater/UpdateChecker.h"
 
 #include "DunmarVersion.h"
+#include "localisation/Loc.h"
 #include "platform/BoundedReply.h"
 #include "platform/OffThread.h"
 #include "updater/ChecksumFile.h"
@@ -84,13 +85,12 @@ void UpdateChecker::checkForUpdate(std::function<void(CheckResult)> done) {
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (status != 200) {
             done(UpdateError::checker(updatecode::kBadAnswer,
-                                      QStringLiteral("Server returned HTTP ") + QString::number(status)));
+                                      [status] { return Loc::updServerHttp(status); }));
             return;
         }
         const QByteArray body = bounded->takeBody();
         if (body.isEmpty()) {
-            done(
-                UpdateError::checker(updatecode::kBadAnswer, QStringLiteral("No data received from server")));
+            done(UpdateError::checker(updatecode::kBadAnswer, Loc::updNoData));
             return;
         }
         std::variant<GitHubRelease, UpdateError> parsed = parseRelease(body, options_.assetSuffix);
@@ -129,18 +129,17 @@ void UpdateChecker::downloadAndInstall(const GitHubRelease& release, const Runni
                                        std::function<void(double)> onProgress,
                                        std::function<void(InstallResult)> done) {
     if (inFlight_) {
-        done(UpdateError::checker(updatecode::kUpdateInProgress,
-                                  QStringLiteral("An update is already in progress")));
+        done(UpdateError::checker(updatecode::kUpdateInProgress, Loc::updInProgress));
         return;
     }
     if (release.downloadURL.scheme() != QStringLiteral("https")) {
-        done(UpdateError::checker(updatecode::kBadAnswer, QStringLiteral("Download URL must use HTTPS")));
+        done(UpdateError::checker(updatecode::kBadAnswer, Loc::updNeedsHttps));
         return;
     }
     if (!isTrustedUpdateHost(release.downloadURL.host(), options_.allowedUpdateHosts)) {
-        done(UpdateError::checker(updatecode::kBadAnswer,
-                                  QStringLiteral("Download URL from unexpected host: ") +
-                                      release.downloadURL.host()));
+        done(UpdateError::checker(updatecode::kBadAnswer, [host = release.downloadURL.host().toStdString()] {
+            return Loc::updUnexpectedHost(host);
+        }));
         return;
     }
     inFlight_ = true;
@@ -154,7 +153,9 @@ void UpdateChecker::downloadAndInstall(const GitHubRelease& release, const Runni
     // A file that cannot be made or written (a full disk) says why, in the system's words.
     const auto writeFailed = [](const QFile& failed) {
         return UpdateError::checker(updatecode::kDownloadFailed,
-                                    QStringLiteral("Download failed: ") + failed.errorString());
+                                    LocText([reason = failed.errorString().toStdString()] {
+                                        return Loc::updDownloadFailed() + ": " + reason;
+                                    }));
     };
     if (!file->open(QIODevice::WriteOnly)) {
         finishUpdate(writeFailed(*file));
@@ -202,21 +203,15 @@ void UpdateChecker::verifyAndInstall(const QString& archive, const GitHubRelease
         finishUpdate(error);
     };
     if (!release.checksumURL)
-        return reject(UpdateError::checker(
-            updatecode::kNoVerificationAsset,
-            QStringLiteral("Update rejected: no SHA256 checksum asset found in release")));
+        return reject(UpdateError::checker(updatecode::kNoVerificationAsset, Loc::updNoChecksum));
     if (!isTrustedUpdateURL(*release.checksumURL, options_.allowedUpdateHosts))
-        return reject(UpdateError::checker(
-            updatecode::kUntrustedVerificationAsset,
-            QStringLiteral("Update rejected: checksum URL is not from a trusted HTTPS host")));
-    if (!release.signatureURL)
         return reject(
-            UpdateError::checker(updatecode::kNoVerificationAsset,
-                                 QStringLiteral("Update rejected: no signature asset found in release")));
+            UpdateError::checker(updatecode::kUntrustedVerificationAsset, Loc::updUntrustedChecksum));
+    if (!release.signatureURL)
+        return reject(UpdateError::checker(updatecode::kNoVerificationAsset, Loc::updNoSignature));
     if (!isTrustedUpdateURL(*release.signatureURL, options_.allowedUpdateHosts))
-        return reject(UpdateError::checker(
-            updatecode::kUntrustedVerificationAsset,
-            QStringLiteral("Update rejected: signature URL is not from a trusted HTTPS host")));
+        return reject(
+            UpdateError::checker(updatecode::kUntrustedVerificationAsset, Loc::updUntrustedSignature));
 
     fetch(*release.checksumURL, options_.assetTimeoutMs, [=, this](FetchResult checksum) {
         if (auto* error = std::get_if<UpdateError>(&checksum)) return reject(*error);
@@ -225,15 +220,18 @@ void UpdateChecker::verifyAndInstall(const QString& archive, const GitHubRelease
             this, [archive, expected] { return checksumMatches(archive, expected); },
             [=, this](bool matches) {
                 if (!matches)
-                    return reject(UpdateError::checker(
-                        updatecode::kChecksumMismatch,
-                        QStringLiteral("SHA256 checksum mismatch — download may be corrupt or tampered")));
+                    return reject(
+                        UpdateError::checker(updatecode::kChecksumMismatch, Loc::updChecksumMismatch));
                 fetch(*release.signatureURL, options_.assetTimeoutMs, [=, this](FetchResult signature) {
                     if (auto* error = std::get_if<UpdateError>(&signature)) return reject(*error);
                     if (onBeforeInstall)
                         if (std::optional<UpdateError> refusal = onBeforeInstall()) return reject(*refusal);
-                    InstallRequest request{archive, std::get<QByteArray>(signature), options_.publicKey,
-                                           install.root, install.identifier, release.tagName};
+                    InstallRequest request{archive,
+                                           std::get<QByteArray>(signature),
+                                           options_.publicKey,
+                                           install.root,
+                                           install.identifier,
+                                           release.tagName};
                     offthread::run(
                         this, [request] { return installUpdate(request); },
                         [this](InstallResult result) { finishUpdate(std::move(result)); });

@@ -1,20 +1,22 @@
 #pragma once
 
+#include "localisation/LocText.h"
+
 #include <QString>
 
 // A failed update step as the user sees it. Failures the updater finds itself carry the domain
-// "UpdateChecker", one of the codes below and a fixed English message; failures of the network or
-// the file system keep their own domain and wording.
+// "UpdateChecker", one of the codes below and a message in the interface's language; failures of
+// the network or the file system keep their own domain and wording.
 struct UpdateError {
     QString domain;
     int code = 0;
-    QString message;
+    LocText message;
 
     static inline const QString kCheckerDomain = QStringLiteral("UpdateChecker");
     static inline const QString kNetworkDomain = QStringLiteral("Network");
 
-    static UpdateError checker(int code, const QString& message) { return {kCheckerDomain, code, message}; }
-    const QString& localizedDescription() const { return message; }
+    static UpdateError checker(int code, const LocText& message) { return {kCheckerDomain, code, message}; }
+    QString localizedDescription() const { return message(); }
 };
 
 // The codes of the domain "UpdateChecker".

@@ -13,8 +13,6 @@
 
 namespace {
 
-const QString kUpdateBadge = QStringLiteral("UPDATE");
-const QString kRenamedBadge = QStringLiteral("RENAMED");
 const QColor kGreen = QColor::fromRgbF(0.18f, 0.55f, 0.34f);
 const QColor kRed = QColor::fromRgbF(0.6f, 0.2f, 0.18f);
 const QColor kGrey = QColor::fromRgbF(0.35f, 0.35f, 0.35f);
@@ -23,13 +21,11 @@ const QColor kMigrationBlue = QColor::fromRgbF(0.18f, 0.45f, 0.8f);
 // clicked and must stay long enough for that.
 constexpr double kUpdateToastSeconds = 12.0;
 
-QString text(const std::string& utf8) {
-    return QString::fromStdString(utf8);
-}
-
-QString formatted(const std::string& format, const QString& argument) {
-    const std::string value = argument.toStdString();
-    return text(dunmar::loc::fillFormat(format, {std::string_view(value)}));
+// A text whose format the caller fills (its "%@"), read in the language of the moment it shows.
+LocText formatted(std::string (*format)(), const QString& argument) {
+    return [format, value = argument.toStdString()] {
+        return dunmar::loc::fillFormat(format(), {std::string_view(value)});
+    };
 }
 
 } // namespace
@@ -48,8 +44,7 @@ Updater::Updater(std::unique_ptr<UpdaterHost> host, UpdaterOptions options, QObj
     connect(&failureToast_, &QTimer::timeout, this, [this] {
         if (!host_->isWindowShown()) return;
         failureToast_.stop();
-        host_->showUpdateToast(QStringLiteral("ERROR"), *options_.previousUpdateFailure, kRed,
-                               kUpdateToastSeconds);
+        host_->showUpdateToast(Loc::toastError, *options_.previousUpdateFailure, kRed, kUpdateToastSeconds);
     });
 }
 
@@ -104,7 +99,7 @@ void Updater::silentUpdateCheck() {
 
 void Updater::manualCheckForUpdate() {
     if (!options_.install) return showNotAnInstallToast();
-    host_->showUpdateToast(kUpdateBadge, text(Loc::checking()), kGrey, 3.0);
+    host_->showUpdateToast(Loc::toastUpdate, Loc::checking, kGrey, 3.0);
     const QPointer<Updater> self(this);
     updateChecker_->checkForUpdate([self](UpdateChecker::CheckResult result) {
         if (!self) return;
@@ -114,18 +109,18 @@ void Updater::manualCheckForUpdate() {
                 self->showUpdateToast((*release)->tagName);
             } else {
                 self->host_->showUpdateToast(
-                    kUpdateBadge, formatted(Loc::alreadyUpToDate(), QString::fromLatin1(kAppVersion)), kGreen,
-                    6.0);
+                    Loc::toastUpdate, formatted(Loc::alreadyUpToDate, QString::fromLatin1(kAppVersion)),
+                    kGreen, 6.0);
             }
             return;
         }
-        self->host_->showUpdateToast(kUpdateBadge, text(Loc::checkFailed()), kRed, 6.0);
+        self->host_->showUpdateToast(Loc::toastUpdate, Loc::checkFailed, kRed, 6.0);
     });
 }
 
 void Updater::installPendingUpdate() {
     if (!pendingRelease_) {
-        host_->showUpdateToast(kUpdateBadge, text(Loc::noUpdateAvailable()), kGrey, 6.0);
+        host_->showUpdateToast(Loc::toastUpdate, Loc::noUpdateAvailable, kGrey, 6.0);
         return;
     }
     startUpdateDownload(*pendingRelease_);
@@ -139,7 +134,7 @@ std::optional<QString> Updater::pendingReleaseTag() const {
 void Updater::showUpdateToast(const QString& version) {
     const QString shown = version.startsWith(u'v') ? version : u'v' + version;
     const QPointer<Updater> self(this);
-    host_->showUpdateToast(kUpdateBadge, formatted(Loc::updateAvailable(), shown), kGreen,
+    host_->showUpdateToast(Loc::toastUpdate, formatted(Loc::updateAvailable, shown), kGreen,
                            kUpdateToastSeconds, [self] {
                                if (self && self->pendingRelease_)
                                    self->startUpdateDownload(*self->pendingRelease_);
@@ -147,14 +142,12 @@ void Updater::showUpdateToast(const QString& version) {
 }
 
 void Updater::showNotAnInstallToast() {
-    host_->showUpdateToast(kUpdateBadge, text(Loc::onlyWithAppBundle()), kRed, 6.0);
+    host_->showUpdateToast(Loc::toastUpdate, Loc::onlyWithAppBundle, kRed, 6.0);
 }
 
 std::optional<UpdateError> Updater::refusalBeforeInstall() const {
     if (!host_->hasUnsavedEditorTabs()) return std::nullopt;
-    return UpdateError::checker(
-        updatecode::kUnsavedEditors,
-        QStringLiteral("Save or close the editor tabs with unsaved changes, then update again"));
+    return UpdateError::checker(updatecode::kUnsavedEditors, Loc::updSaveEditorsFirst);
 }
 
 void Updater::startUpdateDownload(const GitHubRelease& release) {
@@ -162,12 +155,11 @@ void Updater::startUpdateDownload(const GitHubRelease& release) {
     // Refused before anything is fetched; asked again right before the swap, since the user may
     // edit while the archive downloads.
     if (const std::optional<UpdateError> refusal = refusalBeforeInstall()) {
-        host_->showUpdateToast(QStringLiteral("ERROR"), refusal->message, kRed, 8.0);
+        host_->showUpdateToast(Loc::toastError, refusal->message, kRed, 8.0);
         return;
     }
     if (updateChecker_->isUpdateInFlight()) {
-        host_->showUpdateToast(QStringLiteral("ERROR"), QStringLiteral("An update is already in progress"),
-                               kRed, 8.0);
+        host_->showUpdateToast(Loc::toastError, Loc::updInProgress, kRed, 8.0);
         return;
     }
     host_->showDownloadProgressToast(0);
@@ -186,11 +178,10 @@ void Updater::startUpdateDownload(const GitHubRelease& release) {
             if (!self) return;
             self->host_->dismissDownloadProgressToast();
             if (const auto* error = std::get_if<UpdateError>(&result)) {
-                self->host_->showUpdateToast(QStringLiteral("ERROR"), error->message, kRed, 8.0);
+                self->host_->showUpdateToast(Loc::toastError, error->message, kRed, 8.0);
                 return;
             }
-            self->host_->showUpdateToast(QStringLiteral("SUCCESS"), text(Loc::updateInstalled()), kGreen,
-                                         3.0);
+            self->host_->showUpdateToast(Loc::toastSuccess, Loc::updateInstalled, kGreen, 3.0);
             const InstalledUpdate installed = std::get<InstalledUpdate>(result);
             QTimer::singleShot(self->options_.relaunchDelayMs, self, [self, installed] {
                 if (self) self->relaunch(installed);
@@ -199,17 +190,18 @@ void Updater::startUpdateDownload(const GitHubRelease& release) {
 }
 
 void Updater::relaunch(const InstalledUpdate& installed) {
-    const auto fail = [this, &installed](const QString& message) {
+    const auto fail = [this, &installed](std::string (*message)()) {
         const std::optional<QString> problem = rollBackUpdate(installed);
         host_->retakeInstanceLock();
         updateChecker_->endUpdate();
-        host_->showUpdateToast(QStringLiteral("ERROR"),
-                               problem ? message + QStringLiteral(": ") + *problem : message, kRed, 8.0);
+        const LocText said = problem ? LocText([message, problem = problem->toStdString()] {
+            return Loc::textWithDetail(message(), problem);
+        })
+                                     : LocText(message);
+        host_->showUpdateToast(Loc::toastError, said, kRed, 8.0);
     };
     // Ending the program now would lose what an editor tab holds; the old version goes back.
-    if (host_->hasUnsavedEditorTabs())
-        return fail(
-            QStringLiteral("Update undone — save or close the editor tabs with unsaved changes first"));
+    if (host_->hasUnsavedEditorTabs()) return fail(Loc::updUndoneUnsaved);
 
     // The new copy waits for the lock a little while; this one lets it go first, so that the new
     // copy is not turned away as a second instance.
@@ -227,14 +219,14 @@ void Updater::relaunch(const InstalledUpdate& installed) {
         options_.watcherExecutable.value_or(installed.backupPath + u'/' + watch.oldExecutableName);
     if (!QFileInfo(installed.executablePath).isExecutable() ||
         !QProcess::startDetached(watcher, watcherArguments(watch), installed.installRoot))
-        return fail(QStringLiteral("Relaunch failed — please restart manually"));
+        return fail(Loc::updRelaunchFailed);
     host_->quitForRelaunch();
 }
 
 void Updater::startMigrationToDunmar() {
     if (!options_.install) return;
-    host_->showUpdateToast(kRenamedBadge, QStringLiteral("pocketShell → Dunmar  Installing update…"),
-                           kMigrationBlue, kUpdateToastSeconds);
+    host_->showUpdateToast(Loc::toastRenamed, Loc::updMigrationInstalling, kMigrationBlue,
+                           kUpdateToastSeconds);
     const QPointer<Updater> self(this);
     updateChecker_->checkForUpdate([self](UpdateChecker::CheckResult result) {
         if (!self) return;
@@ -244,8 +236,8 @@ void Updater::startMigrationToDunmar() {
             self->startUpdateDownload(**release);
             return;
         }
-        self->host_->showUpdateToast(kRenamedBadge, QStringLiteral("pocketShell → Dunmar  Tap to retry"),
-                                     kRed, kUpdateToastSeconds, [self] {
+        self->host_->showUpdateToast(Loc::toastRenamed, Loc::updMigrationRetry, kRed, kUpdateToastSeconds,
+                                     [self] {
                                          if (self) self->startMigrationToDunmar();
                                      });
     });

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "localisation/LocText.h"
+
 #include <QColor>
 #include <QString>
 #include <functional>
@@ -11,7 +13,7 @@ public:
     virtual ~UpdaterHost() = default;
 
     // A toast under the identifier of the update toasts, which replaces the one on show.
-    virtual void showUpdateToast(const QString& badge, const QString& text, const QColor& badgeColor,
+    virtual void showUpdateToast(const LocText& badge, const LocText& text, const QColor& badgeColor,
                                  double dismissAfter, std::function<void()> onClick = {}) = 0;
     // The download's progress toast; `fraction` from 0 to 1.
     virtual void showDownloadProgressToast(double fraction) = 0;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "localisation/LocText.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QJsonObject>
@@ -59,12 +61,12 @@ public:
     void closeTab(const QString& targetId, std::function<void()> done = {});
 
     // Starts our browser and waits until it answers or the asks are spent; `onStatus` gets the
-    // progress texts. The owner asks isAvailable() again to learn the outcome. When another program
+    // progress texts, read again in a new language. The owner asks isAvailable() again to learn the outcome. When another program
     // holds the port, or another browser our profile, the browser starts on a free port instead
     // (debugPort() then answers it) and the texts say why.
-    void launchChrome(std::function<void(QString)> onStatus, std::function<void()> done);
+    void launchChrome(std::function<void(LocText)> onStatus, std::function<void()> done);
     // Ends our own browser (never one the user started), waits a moment, starts it again and waits.
-    void forceRelaunchChrome(std::function<void(QString)> onStatus, std::function<void()> done);
+    void forceRelaunchChrome(std::function<void(LocText)> onStatus, std::function<void()> done);
 
     // Looks for the browser process on our port in the background and remembers it in managedApp.
     void findManagedApp();
@@ -125,10 +127,10 @@ public:
 private:
     void get(const QString& path, int timeoutMs, std::function<void(std::optional<QByteArray>)> done,
              const QByteArray& verb = QByteArrayLiteral("GET"));
-    void pollUntilAvailable(int attempts, int intervalMs, std::function<void(QString)> onStatus,
+    void pollUntilAvailable(int attempts, int intervalMs, std::function<void(LocText)> onStatus,
                             std::function<void()> done);
     void openChrome();
-    void startOnAFreePort(int port, const browser::ProfileHolders& holders, std::function<void(QString)> onStatus,
+    void startOnAFreePort(int port, const browser::ProfileHolders& holders, std::function<void(LocText)> onStatus,
                           std::function<void()> done);
     void takeMessage(const QString& text);
     void handleMessage(const QJsonDocument& doc);

@@ -1,4 +1,8 @@
 // The client's HTTP half: the DevTools endpoints on the debugging port and our browser process.
+#include "localisation/Loc.h"
+#include "platform/Defaults.h"
+#include "platform/FetchData.h"
+#include "platform/OffThread.h"
 #include "webpicker/BrowserLauncher.h"
 #include "webpicker/BrowserProfile.h"
 #include "webpicker/ChromeCDPClient.h"
@@ -16,7 +20,8 @@
 #include <QTimer>
 #include <QUrl>
 
-ChromeCDPClient::ChromeCDPClient(Defaults& defaults, QObject* parent) : QObject(parent), defaults_(defaults) {}
+ChromeCDPClient::ChromeCDPClient(Defaults& defaults, QObject* parent)
+    : QObject(parent), defaults_(defaults) {}
 
 ChromeCDPClient::~ChromeCDPClient() {
     onDisconnected = nullptr;
@@ -68,7 +73,8 @@ void ChromeCDPClient::getActiveTabWS(const std::optional<QString>& preferredTarg
         });
 }
 
-void ChromeCDPClient::getTabHostname(const QString& targetId, std::function<void(std::optional<QString>)> done) {
+void ChromeCDPClient::getTabHostname(const QString& targetId,
+                                     std::function<void(std::optional<QString>)> done) {
     get(QStringLiteral("/json/list"), kRequestTimeoutMs,
         [targetId, done = std::move(done)](std::optional<QByteArray> body) {
             done(body ? devtools::targetHost(*body, targetId) : std::nullopt);
@@ -80,7 +86,8 @@ void ChromeCDPClient::listTargets(int timeoutMs, std::function<void(std::optiona
 }
 
 void ChromeCDPClient::createBlankTab(std::function<void(std::optional<QString>)> done) {
-    get(QStringLiteral("/json/new?about:blank"), kRequestTimeoutMs,
+    get(
+        QStringLiteral("/json/new?about:blank"), kRequestTimeoutMs,
         [done = std::move(done)](std::optional<QByteArray> body) {
             done(body ? devtools::newTargetWebSocket(*body) : std::nullopt);
         },
@@ -95,9 +102,10 @@ void ChromeCDPClient::activateTarget(const QString& targetId, std::function<void
 }
 
 void ChromeCDPClient::closeTab(const QString& targetId, std::function<void()> done) {
-    get(QStringLiteral("/json/close/") + targetId, kRequestTimeoutMs, [done = std::move(done)](std::optional<QByteArray>) {
-        if (done) done();
-    });
+    get(QStringLiteral("/json/close/") + targetId, kRequestTimeoutMs,
+        [done = std::move(done)](std::optional<QByteArray>) {
+            if (done) done();
+        });
 }
 
 void ChromeCDPClient::openChrome() {
@@ -105,7 +113,7 @@ void ChromeCDPClient::openChrome() {
     browser::launch(debugPort());
 }
 
-void ChromeCDPClient::launchChrome(std::function<void(QString)> onStatus, std::function<void()> done) {
+void ChromeCDPClient::launchChrome(std::function<void(LocText)> onStatus, std::function<void()> done) {
     // Before starting: another program on the port, or a browser on our profile without the port,
     // would leave ours unreachable however long we waited. The picker then takes a free port,
     // whose profile folder is a fresh one too, and says why. Reading the processes takes a while:
@@ -121,38 +129,41 @@ void ChromeCDPClient::launchChrome(std::function<void(QString)> onStatus, std::f
 }
 
 void ChromeCDPClient::startOnAFreePort(int port, const browser::ProfileHolders& holders,
-                                       std::function<void(QString)> onStatus, std::function<void()> done) {
-    QString note;
+                                       std::function<void(LocText)> onStatus, std::function<void()> done) {
+    LocText note;
     // A browser of ours already on the port is still starting: it is waited for, not replaced.
     const bool portTaken = !holders.withPort && !devtools::portIsFree(port);
     if (portTaken || (holders.withoutPort && !holders.withPort)) {
         if (const std::optional<int> free = devtools::freePort()) {
-            note = QString::fromStdString(portTaken ? Loc::pickerPortTaken(port, *free)
-                                                    : Loc::pickerProfileTaken(*free));
-            qWarning("DevTools: %s", qUtf8Printable(note));
+            note = portTaken ? LocText([port, to = *free] { return Loc::pickerPortTaken(port, to); })
+                             : LocText([to = *free] { return Loc::pickerProfileTaken(to); });
+            qWarning("DevTools: %s", qUtf8Printable(note()));
             portOverride_ = *free;
         }
     }
     openChrome();
     if (!note.isEmpty() && onStatus) onStatus(note);
     // The reason stays in front of every waiting text, so that it is not gone with the next one.
-    auto status = [note, onStatus = std::move(onStatus)](const QString& waiting) {
-        if (onStatus) onStatus(note.isEmpty() ? waiting : note + QStringLiteral(" — ") + waiting);
+    auto status = [note, onStatus = std::move(onStatus)](const LocText& waiting) {
+        if (!onStatus) return;
+        if (note.isEmpty()) return onStatus(waiting);
+        onStatus(LocText([note, waiting] { return note() + QStringLiteral(" — ") + waiting(); }));
     };
     pollUntilAvailable(14, launchPollIntervalMs_, std::move(status), std::move(done));
 }
 
-void ChromeCDPClient::forceRelaunchChrome(std::function<void(QString)> onStatus, std::function<void()> done) {
+void ChromeCDPClient::forceRelaunchChrome(std::function<void(LocText)> onStatus, std::function<void()> done) {
     if (const std::optional<QString> profile = browser::profileFolder(debugPort()))
         browser::terminateProcessesWithProfile(*profile);
-    if (onStatus) onStatus(QStringLiteral("Stopping Chrome..."));
-    QTimer::singleShot(relaunchPauseMs_, this, [this, onStatus = std::move(onStatus), done = std::move(done)] {
-        openChrome();
-        pollUntilAvailable(16, relaunchPollIntervalMs_, onStatus, done);
-    });
+    if (onStatus) onStatus(LocText(Loc::stoppingChrome));
+    QTimer::singleShot(relaunchPauseMs_, this,
+                       [this, onStatus = std::move(onStatus), done = std::move(done)] {
+                           openChrome();
+                           pollUntilAvailable(16, relaunchPollIntervalMs_, onStatus, done);
+                       });
 }
 
-void ChromeCDPClient::pollUntilAvailable(int attempts, int intervalMs, std::function<void(QString)> onStatus,
+void ChromeCDPClient::pollUntilAvailable(int attempts, int intervalMs, std::function<void(LocText)> onStatus,
                                          std::function<void()> done) {
     if (attempts < 1) {
         if (done) done();
@@ -161,21 +172,22 @@ void ChromeCDPClient::pollUntilAvailable(int attempts, int intervalMs, std::func
     // Each ask that fails shows a status and waits one interval; after the last failed ask the
     // wait still runs once before giving up.
     const QPointer<ChromeCDPClient> self(this);
-    isAvailable([self, attempts, intervalMs, onStatus = std::move(onStatus), done = std::move(done)](bool up) {
-        if (!self) return;
-        if (up) {
-            if (done) done();
-            return;
-        }
-        if (onStatus) onStatus(devtools::waitingStatusText(attempts));
-        QTimer::singleShot(intervalMs, self, [self, attempts, intervalMs, onStatus, done] {
-            if (attempts < 2) {
+    isAvailable(
+        [self, attempts, intervalMs, onStatus = std::move(onStatus), done = std::move(done)](bool up) {
+            if (!self) return;
+            if (up) {
                 if (done) done();
                 return;
             }
-            self->pollUntilAvailable(attempts - 1, intervalMs, onStatus, done);
+            if (onStatus) onStatus(LocText([attempts] { return devtools::waitingStatusText(attempts); }));
+            QTimer::singleShot(intervalMs, self, [self, attempts, intervalMs, onStatus, done] {
+                if (attempts < 2) {
+                    if (done) done();
+                    return;
+                }
+                self->pollUntilAvailable(attempts - 1, intervalMs, onStatus, done);
+            });
         });
-    });
 }
 
 void ChromeCDPClient::findManagedApp() {

@@ -1,11 +1,12 @@
 #include "webpicker/ConsoleAnswer.h"
 
+#include "localisation/Loc.h"
 #include "webpicker/PageText.h"
 
 #include <QJsonValue>
 
 ConsoleAnswer consoleAnswer(const std::optional<QJsonObject>& answer) {
-    const ConsoleAnswer none{QStringLiteral("– no response"), ConsoleAnswer::Kind::noResponse};
+    const ConsoleAnswer none{QString::fromStdString(Loc::consoleNoResponse()), ConsoleAnswer::Kind::noResponse};
     if (!answer) return none;
     const QJsonValue thrown = answer->value(QLatin1String("exceptionDetails"))
                                   .toObject()

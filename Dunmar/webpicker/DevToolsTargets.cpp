@@ -1,5 +1,7 @@
 #include "webpicker/DevToolsTargets.h"
 
+#include "localisation/Loc.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -118,7 +120,8 @@ std::optional<QString> targetIdOfWebSocket(const QString& webSocketUrl) {
 }
 
 QString waitingStatusText(int remaining) {
-    return QStringLiteral("Waiting for Chrome") + QString(4 - (remaining & 3), QLatin1Char('.'));
+    return QString::fromStdString(
+        Loc::waitingForChrome(QString(4 - (remaining & 3), QLatin1Char('.')).toStdString()));
 }
 
 std::optional<QString> navigationUrl(const QString& typed) {

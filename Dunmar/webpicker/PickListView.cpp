@@ -3,6 +3,7 @@
 #include "chrome/ChromeStyle.h"
 #include "chrome/FlippedClipView.h"
 #include "localisation/Loc.h"
+#include "localisation/LocBinding.h"
 #include "webpicker/PickListModel.h"
 #include "webpicker/PickRowView.h"
 #include "webpicker/SidebarStyle.h"
@@ -79,6 +80,7 @@ void PickListView::setHeaderShown(bool shown) {
 void PickListView::relabel() {
     headerLabel_->setText(loc("picks"));
     clearBtn_->setText(loc("resetMarks"));
+    if (!feedback_.isEmpty()) feedbackLabel_->setText(feedback_());
     layoutBlock();
 }
 
@@ -143,7 +145,7 @@ void PickListView::showMenu(const QString& html, const QString& selector, const 
     outer->setCheckable(true);
     outer->setChecked(true);
     copyItem(QStringLiteral("innerText"), innerText);
-    copyItem(QStringLiteral("CSS Selector"), selector);
+    copyItem(qs(Loc::pickCssSelector()), selector);
     copyItem(QStringLiteral("XPath"), xpath);
     menu_->addSeparator();
     QAction* shot = menu_->addAction(loc("webPickerCopyScreenshot"));
@@ -154,13 +156,14 @@ void PickListView::showMenu(const QString& html, const QString& selector, const 
 }
 
 void PickListView::copyText(const QString& text) {
-    if (text.isEmpty()) return showFeedback(QStringLiteral("–– not available"), kNotAvailableMs);
+    if (text.isEmpty()) return showFeedback(Loc::pickNotAvailable, kNotAvailableMs);
     QGuiApplication::clipboard()->setText(text);
     showCopiedFeedback();
 }
 
 void PickListView::copyScreenshot(qint64 pickId) {
-    feedbackLabel_->setText(QStringLiteral("📷 capturing…"));
+    feedback_ = Loc::pickCapturing;
+    feedbackLabel_->setText(feedback_());
     feedbackLabel_->show();
     layoutBlock();
     const QPointer<PickListView> self(this);
@@ -168,22 +171,23 @@ void PickListView::copyScreenshot(qint64 pickId) {
         if (!self) return;
         if (image) {
             QGuiApplication::clipboard()->setImage(*image);
-            self->showFeedback(QStringLiteral("✓ Screenshot kopiert!"), kCopiedFeedbackMs);
+            self->showFeedback(Loc::pickScreenshotCopied, kCopiedFeedbackMs);
         } else {
-            self->showFeedback(QStringLiteral("⚠ Element nicht sichtbar"), kCopiedFeedbackMs);
+            self->showFeedback(Loc::pickNotVisible, kCopiedFeedbackMs);
         }
     });
 }
 
-void PickListView::showFeedback(const QString& text, int hideAfterMs) {
-    feedbackLabel_->setText(text);
+void PickListView::showFeedback(const LocText& text, int hideAfterMs) {
+    feedback_ = text;
+    feedbackLabel_->setText(text());
     feedbackLabel_->show();
     layoutBlock();
     QTimer::singleShot(hideAfterMs, this, [this] { feedbackLabel_->hide(); });
 }
 
 void PickListView::showCopiedFeedback() {
-    showFeedback(QStringLiteral("✓ Copied!"), kCopiedFeedbackMs);
+    showFeedback(Loc::pickCopied, kCopiedFeedbackMs);
 }
 
 void PickListView::hideFeedback() {

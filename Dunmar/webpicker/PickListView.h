@@ -1,5 +1,7 @@
 #pragma once
 
+#include "localisation/LocText.h"
+
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -25,7 +27,7 @@ public:
     QList<PickRowView*> rows() const;
     bool isHeaderShown() const;
     // Shows the text under the list and hides it `hideAfterMs` later.
-    void showFeedback(const QString& text, int hideAfterMs);
+    void showFeedback(const LocText& text, int hideAfterMs);
     void showCopiedFeedback();
     void hideFeedback();
     void relabel();
@@ -59,6 +61,7 @@ private:
     QWidget* stack_;
     QVBoxLayout* stackLayout_;
     QLabel* feedbackLabel_;
+    LocText feedback_; // what the feedback line says, in the current language
     QPointer<QMenu> menu_;
     int listHeight_ = 0;
 };

@@ -17,8 +17,9 @@ namespace {
 
 const QString kLastTargetKey = QStringLiteral("webPickerLastTargetId");
 
-QString loc(const char* key) {
-    return QString::fromStdString(Loc::t(key));
+// A text of the tables, read again whenever it is shown.
+LocText loc(const char* key) {
+    return [key] { return Loc::t(key); };
 }
 
 void clearTimer(QTimer*& timer) {
@@ -63,7 +64,7 @@ void WebPickerConnection::connect() {
         if (!self || attempt != self->attempt_) return;
         if (available) return self->connectToTab();
         self->cdp_->launchChrome(
-            [self, attempt](const QString& status) {
+            [self, attempt](const LocText& status) {
                 if (self && attempt == self->attempt_) emit self->connecting(status);
             },
             [self, attempt] {
@@ -91,8 +92,9 @@ void WebPickerConnection::connectToTab() {
             // Something else on the port that answers without end is named, not taken for a
             // browser that is merely missing.
             const QString cutOff = self->cdp_->lastCutOff();
-            emit self->ended(cutOff.isEmpty() ? loc("chromeNotReachable")
-                                              : loc("chromeNotReachable") + QStringLiteral(" — ") + cutOff);
+            emit self->ended(cutOff.isEmpty() ? loc("chromeNotReachable") : LocText([cutOff] {
+                return Loc::chromeNotReachable() + " — " + cutOff.toStdString();
+            }));
         });
     });
 }
@@ -165,21 +167,21 @@ void WebPickerConnection::scheduleTabSearch() {
     tabSearchTimer_->start(tabSearchDelayMs_);
 }
 
-void WebPickerConnection::handleUnexpectedDisconnect(const QString& message) {
+void WebPickerConnection::handleUnexpectedDisconnect(const LocText& message) {
     // A second report of the same loss changes nothing.
     if (!isConnected_) return;
     end(Farewell::none, message);
 }
 
 void WebPickerConnection::disconnect() {
-    end(Farewell::closeOwnTab, QString());
+    end(Farewell::closeOwnTab, LocText());
 }
 
 void WebPickerConnection::softDisconnect() {
-    end(Farewell::keepTab, QString());
+    end(Farewell::keepTab, LocText());
 }
 
-void WebPickerConnection::end(Farewell farewell, const QString& message) {
+void WebPickerConnection::end(Farewell farewell, const LocText& message) {
     const quint64 attempt = ++attempt_;
     stopTimers();
     isConnected_ = false;

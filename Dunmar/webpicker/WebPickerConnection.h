@@ -1,5 +1,7 @@
 #pragma once
 
+#include "localisation/LocText.h"
+
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -49,13 +51,13 @@ signals:
     // A new attempt begins: whatever ran against the page before stops.
     void attemptStarted();
     // A step of connecting, with the text to show.
-    void connecting(const QString& status);
+    void connecting(const LocText& status);
     // The channel answers; the tab's host follows with `pageShown`.
     void opened();
     // The connected tab's host; empty for a blank page.
     void pageShown(const QString& host);
     // There is no connection (any more): the message says why, empty when the user ended it.
-    void ended(const QString& message);
+    void ended(const LocText& message);
 
 private:
     enum class Farewell { none, keepTab, closeOwnTab };
@@ -65,10 +67,10 @@ private:
     void refreshTabTitle(const QString& targetId);
     void startTitlePolling();
     void scheduleTabSearch();
-    void handleUnexpectedDisconnect(const QString& message);
+    void handleUnexpectedDisconnect(const LocText& message);
     // The one way a connection ends: answers still on their way are dropped, the timers stop, the
     // page is cleaned up as `farewell` says, and `ended` tells the views.
-    void end(Farewell farewell, const QString& message);
+    void end(Farewell farewell, const LocText& message);
     void stopTimers();
 
     Defaults& defaults_;

@@ -1,5 +1,6 @@
 #include "webpicker/WebPickerHotReload.h"
 
+#include "localisation/Loc.h"
 #include "platform/Defaults.h"
 #include "webpicker/ChromeCDPClient.h"
 #include "webpicker/DevToolsTargets.h"
@@ -21,14 +22,14 @@ WebPickerHotReload::WebPickerHotReload(Defaults& defaults, WebPickerConnection& 
     : QObject(parent), defaults_(defaults), connection_(connection) {
     watcher_.onChange = [this] { triggerHotReload(); };
     watcher_.onFileLost = [this] {
-        setStatus(QStringLiteral("⚠ can't open file"));
+        setStatus(Loc::hotReloadCannotOpen);
         emit rowShown(false);
     };
 }
 
-void WebPickerHotReload::setStatus(const QString& text) {
+void WebPickerHotReload::setStatus(const LocText& text) {
     status_ = text;
-    emit statusChanged(text);
+    emit statusChanged(text());
 }
 
 void WebPickerHotReload::toggle() {
@@ -80,7 +81,7 @@ void WebPickerHotReload::watchFolder(const QString& directory) {
 
 void WebPickerHotReload::startFileWatcher(const QString& path) {
     if (!watcher_.watchFile(path)) {
-        setStatus(QStringLiteral("⚠ can't open file"));
+        setStatus(Loc::hotReloadCannotOpen);
         emit rowShown(false);
         return;
     }
@@ -90,9 +91,10 @@ void WebPickerHotReload::startFileWatcher(const QString& path) {
 
 void WebPickerHotReload::startPollingWatcher(const QString& directory) {
     watcher_.watchFolder(directory);
-    setStatus(QStringLiteral("● %1 files in %2")
-                  .arg(watcher_.snapshot().size())
-                  .arg(QFileInfo(QDir::cleanPath(directory)).fileName()));
+    setStatus([count = static_cast<std::int64_t>(watcher_.snapshot().size()),
+               folder = QFileInfo(QDir::cleanPath(directory)).fileName().toStdString()] {
+        return Loc::hotReloadFiles(count, folder);
+    });
     emit rowShown(true);
 }
 
@@ -103,7 +105,7 @@ void WebPickerHotReload::triggerHotReload() {
     // A reload during the note keeps the status from before the first one.
     if (!reloadNoteShown_) statusBeforeNote_ = status_;
     reloadNoteShown_ = true;
-    setStatus(QStringLiteral("↺ reloaded"));
+    setStatus(Loc::hotReloadReloaded);
     const quint64 note = ++reloadNote_;
     QTimer::singleShot(kReloadNoteMs, this, [this, note] {
         if (note != reloadNote_) return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "localisation/LocText.h"
 #include "webpicker/HotReloadWatcher.h"
 
 #include <QObject>
@@ -17,7 +18,7 @@ public:
     WebPickerHotReload(Defaults& defaults, WebPickerConnection& connection, QObject* parent = nullptr);
 
     bool isEnabled() const { return enabled_; }
-    QString statusText() const { return status_; }
+    QString statusText() const { return status_(); }
     HotReloadWatcher& watcher() { return watcher_; }
 
     // Switches hot reload on (watching what the tab shows) or off.
@@ -43,15 +44,15 @@ private:
     void startPollingWatcher(const QString& directory);
     void triggerHotReload();
     void stopWatching();
-    void setStatus(const QString& text);
+    void setStatus(const LocText& text);
 
     Defaults& defaults_;
     WebPickerConnection& connection_;
     HotReloadWatcher watcher_;
     bool enabled_ = false;
-    QString status_;
+    LocText status_;
     // The row's text from before a "reloaded" note, put back when the note ends.
-    QString statusBeforeNote_;
+    LocText statusBeforeNote_;
     bool reloadNoteShown_ = false;
     quint64 reloadNote_ = 0;
     // Every switch is its own detection: a late answer of an earlier one is dropped.

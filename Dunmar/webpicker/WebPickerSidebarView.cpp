@@ -7,6 +7,7 @@
 #include "chrome/VertCenteredTextField.h"
 #include "localisation/LanguageNotifier.h"
 #include "localisation/Loc.h"
+#include "localisation/LocBinding.h"
 #include "platform/PlainText.h"
 #include "webpicker/ChromeCDPClient.h"
 #include "webpicker/DevToolsPort.h"
@@ -122,7 +123,7 @@ void WebPickerSidebarView::setupUI() {
     });
     moveUpBtn_->hide();
     debugLink1_ = textLabel(QStringLiteral("chrome://inspect"), chrome::monoFont(7.5), teal, this);
-    debugLink1_->setToolTip(QStringLiteral("Open chrome://inspect in Chrome"));
+    debugLink1_->setToolTip(loc("tooltipOpenInspect"));
     debugLink1_->setCursor(Qt::PointingHandCursor);
     debugLink1_->installEventFilter(this);
     debugLink2_ = textLabel(QString(), chrome::monoFont(7.5), teal, this);
@@ -219,11 +220,16 @@ void WebPickerSidebarView::bindConnection() {
     QObject::connect(connection_, &WebPickerConnection::ended, this, &WebPickerSidebarView::connectionEnded);
 }
 
-void WebPickerSidebarView::connectionEnded(const QString& message) {
+void WebPickerSidebarView::connectionEnded(const LocText& message) {
     picks_->stopPicking();
     hotReload_->stop();
     showDisconnectedState();
-    if (!message.isEmpty()) plaintext::setLabelText(statusLabel_, message);
+    if (!message.isEmpty()) setStatus(message);
+}
+
+void WebPickerSidebarView::setStatus(const LocText& text) {
+    status_ = text;
+    plaintext::setLabelText(statusLabel_, text());
 }
 
 void WebPickerSidebarView::bindPicks() {
@@ -309,7 +315,7 @@ bool WebPickerSidebarView::isMoveDownEnabled() const {
 void WebPickerSidebarView::showDisconnectedState() {
     showDebugPort();
     statusDot_->setColor(systemGray());
-    statusLabel_->setText(loc("notConnected"));
+    setStatus([] { return Loc::notConnected(); });
     pickBtn_->hide();
     pickBtn_->setText(loc("pickElement"));
     disconnectBtn_->hide();
@@ -332,10 +338,10 @@ void WebPickerSidebarView::showDisconnectedState() {
     setStatusLabelTrailing(false);
 }
 
-void WebPickerSidebarView::showConnectingState(const QString& text) {
+void WebPickerSidebarView::showConnectingState(const LocText& text) {
     showDebugPort();
     statusDot_->setColor(UiRole::orange);
-    plaintext::setLabelText(statusLabel_, text);
+    setStatus(text);
     pickBtn_->hide();
     disconnectBtn_->hide();
     connectBtn_->show();
@@ -354,9 +360,9 @@ void WebPickerSidebarView::showConnectedState(const QString& hostname, bool navi
     showDebugPort();
     statusDot_->setColor(navigating ? theme::Ink(UiRole::orange) : tealInk());
     // The page's address when it has no host name (a data: or file: page): the page's own text.
-    plaintext::setLabelText(statusLabel_, navigating           ? loc("navigateTo")
-                                          : hostname.isEmpty() ? loc("verbunden")
-                                                               : hostname);
+    setStatus(navigating           ? LocText(Loc::navigateTo)
+              : hostname.isEmpty() ? LocText(Loc::verbunden)
+                                   : LocText(hostname));
     pickBtn_->show();
     pickBtn_->setEnabled(!navigating);
     styleTealButton(pickBtn_, !navigating);
@@ -373,12 +379,29 @@ void WebPickerSidebarView::showConnectedState(const QString& hostname, bool navi
 
 void WebPickerSidebarView::refreshLanguage() {
     pickListView_->relabel();
-    if (!connection_->isConnected()) {
+    replBtn_->setToolTip(loc("tooltipToggleREPL"));
+    debugLink1_->setToolTip(loc("tooltipOpenInspect"));
+    debugLink2_->setToolTip(qs(Loc::tooltipOpenDevToolsList("http://" + debugLink2_->text().toStdString())));
+    tabSwitcherBtn_->setToolTip(loc("tooltipSwitchTab"));
+    hotReloadBtn_->setToolTip(loc("tooltipHotReload"));
+    watchFolderBtn_->setToolTip(loc("tooltipWatchFolder"));
+    plaintext::setLabelText(watchStatusLabel_, hotReload_->statusText());
+    // What the status line says stays what it says, in the new words.
+    const LocText status = status_;
+    const bool offered = !connectBtn_->isHidden();
+    if (connection_->isConnected()) {
+        disconnectBtn_->setText(loc("disconnect"));
+        pickBtn_->setText(picks_->isPicking() ? loc("waitingForClick") : loc("pickElement"));
+        setStatus(status);
+    } else if (offered && !connectBtn_->isEnabled()) {
+        // Connecting: the attempt goes on.
+        connectBtn_->setText(loc("connectToChrome"));
+        setStatus(status);
+    } else {
         showDisconnectedState();
-        return;
+        // Why the last connection ended stays said.
+        if (offered) setStatus(status);
     }
-    disconnectBtn_->setText(loc("disconnect"));
-    pickBtn_->setText(loc("pickElement"));
     layoutContents();
 }
 
@@ -388,7 +411,7 @@ void WebPickerSidebarView::showDebugPort() {
     const QString address = QStringLiteral("localhost:%1/json").arg(connection_->cdp().debugPort());
     if (debugLink2_->text() == address) return;
     debugLink2_->setText(address);
-    debugLink2_->setToolTip(QStringLiteral("Open http://%1 in browser").arg(address));
+    debugLink2_->setToolTip(qs(Loc::tooltipOpenDevToolsList("http://" + address.toStdString())));
     layoutContents();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "localisation/LocText.h"
+
 #include <QColor>
 #include <QString>
 #include "theme/UiColors.h"
@@ -61,7 +63,7 @@ public:
     WebPickerHotReload& hotReload() { return *hotReload_; }
 
     void showDisconnectedState();
-    void showConnectingState(const QString& text);
+    void showConnectingState(const LocText& text);
     void showConnectedState(const QString& hostname, bool navigating);
     void refreshLanguage();
     QString statusText() const;
@@ -86,7 +88,10 @@ private:
     void styleTealButton(QPushButton* button, bool enabled);
     void setStatusLabelTrailing(bool connected);
     void resetPickButton();
-    void connectionEnded(const QString& message);
+    void connectionEnded(const LocText& message);
+    // Says where the connection stands, in the current language.
+    void setStatus(const LocText& text);
+    LocText status_;
 
     // The address bar and the tab switcher.
     void navigateURL();

@@ -1,6 +1,8 @@
 // The picker sidebar's side of hot reload: the button, and the watch row under the address bar that
 // says what is watched and offers the folder button.
 #include "chrome/ChromeStyle.h"
+#include "localisation/Loc.h"
+#include "localisation/LocBinding.h"
 #include "platform/DialogFocus.h"
 #include "platform/PlainText.h"
 #include "webpicker/SidebarStyle.h"
@@ -37,7 +39,7 @@ void WebPickerSidebarView::selectWatchFolder() {
     auto* dialog = new QFileDialog(window(), QString());
     dialog->setFileMode(QFileDialog::Directory);
     dialog->setOption(QFileDialog::ShowDirsOnly);
-    dialog->setLabelText(QFileDialog::Accept, QStringLiteral("Watch"));
+    dialog->setLabelText(QFileDialog::Accept, qs(Loc::watchFolderButton()));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     const QPointer<WebPickerSidebarView> self(this);
     QObject::connect(dialog, &QFileDialog::fileSelected, this, [self](const QString& path) {

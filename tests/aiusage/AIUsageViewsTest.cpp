@@ -6,6 +6,7 @@
 #include "aiusage/AIUsagePopover.h"
 #include "aiusage/AIUsagePopoverController.h"
 #include "chrome/ChromeStyle.h"
+#include "localisation/Loc.h"
 #include "platform/Defaults.h"
 #include "support/Artifacts.h"
 #include "support/ThemeContrast.h"
@@ -131,23 +132,36 @@ TEST(UsageBadge, ShowsTheFiveHourWindowInItsLevelColour) {
 
 TEST(UsagePopover, ResetAndAgeTexts) {
     BerlinTime zone;
+    std::string language = "en";
+    Loc::setEnvironment(
+        {[&] { return language; }, [](const std::string&) {}, [] { return std::vector<std::string>{}; }});
     const QDateTime now = QDateTime::fromString("2031-05-04T10:00:00Z", Qt::ISODate);
+    // The words and the date of the interface's language: English and German.
     const struct {
         qint64 secondsAhead;
-        QString text;
+        QString en, de;
     } cases[] = {
-        {2 * 3600 + 5 * 60 + 30, "in 2h 5m"},
-        {59, "in 0m"},
-        {3600, "in 1h 0m"},
-        {0, "jetzt"},
-        {-10, "jetzt"},
-        {89999, "in 24h 59m"},
-        {90000, QString::fromUtf8("Mo., 5. Mai 13:00")},
+        {2 * 3600 + 5 * 60 + 30, "in 2h 5m", QString::fromUtf8("in 2 Std. 5 Min.")},
+        {59, "in 0m", QString::fromUtf8("in 0 Min.")},
+        {3600, "in 1h 0m", QString::fromUtf8("in 1 Std. 0 Min.")},
+        {0, "now", "jetzt"},
+        {-10, "now", "jetzt"},
+        {89999, "in 24h 59m", QString::fromUtf8("in 24 Std. 59 Min.")},
+        {90000, "Mon, May 5, 13:00", QString::fromUtf8("Mo., 5. Mai 13:00")},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(AIUsagePopover::formatReset(now.addSecs(c.secondsAhead), now), c.text) << c.secondsAhead;
+    for (const auto& c : cases) {
+        language = "en";
+        EXPECT_EQ(AIUsagePopover::formatReset(now.addSecs(c.secondsAhead), now), c.en) << c.secondsAhead;
+        language = "de";
+        EXPECT_EQ(AIUsagePopover::formatReset(now.addSecs(c.secondsAhead), now), c.de) << c.secondsAhead;
+    }
+    language = "en";
+    EXPECT_EQ(AIUsagePopover::ageText(now.addSecs(-3), now), QString::fromUtf8("↻ just now"));
+    EXPECT_EQ(AIUsagePopover::ageText(now.addSecs(-3700), now), QString::fromUtf8("↻ 3700s ago"));
+    language = "de";
     EXPECT_EQ(AIUsagePopover::ageText(now.addSecs(-3), now), QString::fromUtf8("↻ gerade eben"));
     EXPECT_EQ(AIUsagePopover::ageText(now.addSecs(-3700), now), QString::fromUtf8("↻ vor 3700s"));
+    Loc::setEnvironment({});
 }
 
 TEST(UsagePopover, HeightsFollowTheWindowsShown) {
@@ -168,7 +182,7 @@ TEST(UsagePopover, HeightsFollowTheWindowsShown) {
     for (const char* expected : {"Claude Code Usage", "Session (5h)", "Weekly (All Models)", "Weekly (Opus)",
                                  "Weekly (Sonnet)", "Extra Usage", "130%", "Reset: in 2h 5m", "0%"})
         EXPECT_TRUE(texts.contains(expected)) << expected;
-    EXPECT_TRUE(texts.contains(QString::fromUtf8("↻ gerade eben")));
+    EXPECT_TRUE(texts.contains(QString::fromUtf8("↻ just now")));
 
     AIUsageData empty;
     empty.fetchedAt = now;
@@ -178,7 +192,7 @@ TEST(UsagePopover, HeightsFollowTheWindowsShown) {
         int status;
         const char* text;
     } statuses[] = {
-        {0, "Waiting for first response..."},
+        {0, "Waiting for the first answer…"},
         {401, "Invalid token — please sign in again"},
         {403, "Invalid token — please sign in again"},
         {429, "API rate limited (429) — please wait"},
@@ -223,7 +237,7 @@ TEST(UsagePopover, OpensAboveTheBadgeAndClosesOnAnyClickButItsOwn) {
     AIUsagePopover* popover = controller.popover();
     ASSERT_NE(popover, nullptr);
     EXPECT_EQ(popover->geometry(), QRect(172, 300 - 48 - 46, 220, 46));
-    EXPECT_EQ(labelTexts(*popover), QStringList{"Waiting for first response..."});
+    EXPECT_EQ(labelTexts(*popover), QStringList{QString::fromUtf8("Waiting for the first answer…")});
 
     // Its own clicks keep it; a click on the badge closes it once; one elsewhere closes it and
     // still reaches its target.

@@ -220,7 +220,7 @@ TEST_F(AppEditor, SaveInTheQuestionAsksFirstWhenAnotherProgramChangedTheFile) {
     answer(Loc::unsavedSave());
     AlertSheetView* question = editor->question();
     ASSERT_NE(question, nullptr) << "the save overwrote the other program's version unasked";
-    EXPECT_EQ(question->title(), "Datei auf der Festplatte geändert");
+    EXPECT_EQ(question->title(), "File changed on disk");
     question->choose(0); // Cancel
     ASSERT_TRUE(QTest::qWaitFor([&] { return editor->question() == nullptr; }, 5000));
     testsupport::drainEvents();
@@ -266,7 +266,7 @@ TEST_F(AppEditor, VimsWqClosesItsOwnTabEvenWhenTheSaveWaitedWhileAnotherTabWasSh
     // The user looks at the terminal tab, then the overwrite goes ahead.
     app->workspace().switchToTab(0);
     testsupport::drainEvents();
-    ASSERT_EQ(question->title(), "Datei auf der Festplatte geändert");
+    ASSERT_EQ(question->title(), qs(Loc::editorChangedOnDiskTitle()));
     ASSERT_EQ(question->answerButtons().size(), 3);
     question->choose(2); // Overwrite
     ASSERT_TRUE(QTest::qWaitFor([&] { return editor.isNull(); }, 5000)) << ":wq left its tab open";

@@ -61,8 +61,7 @@ protected:
 
     AlertSheetView* offer() const {
         for (AlertSheetView* sheet : app->contentView()->findChildren<AlertSheetView*>())
-            if (!sheet->isDismissing() && sheet->title() == "Ungesicherter Text gefunden")
-                return sheet;
+            if (!sheet->isDismissing() && sheet->title() == "Unsaved text found") return sheet;
         return nullptr;
     }
 };

@@ -41,7 +41,7 @@ TEST(RemoteStreamService, StartsWithTheLaunchWhenSwitchedOnAndSaysWhereItStands)
     EXPECT_EQ(service->statusText(), "Off");
     defaults.setValue(settings::kRemoteEnabled, true);
     defaults.removeObject(settings::kRemoteRelayHost);
-    EXPECT_EQ(service->statusText(), "No relay host set");
+    EXPECT_EQ(service->statusText(), "No relay configured");
 
     // Switched off at the last quit: nothing connects at the launch.
     Relay other;

@@ -4,6 +4,8 @@
 #include "chrome/ChromeAnimation.h"
 #include "chrome/ChromeTestSupport.h"
 #include "chrome/ClickableToastView.h"
+#include "localisation/Loc.h"
+#include "support/TestLanguage.h"
 #include "support/HostileText.h"
 #include "support/Waits.h"
 
@@ -155,4 +157,30 @@ TEST_F(ToastFixture, TextFromOutsideDrawsAsItsCharacters) {
         toasts.removeToasts("hostile");
         toasts.removeToasts("escaped");
     }
+}
+
+// A toast on show says its texts again in a new language and fits itself to them.
+TEST_F(ToastFixture, AToastOnShowRelabelsAndRefitsWhenTheLanguageChanges) {
+    testsupport::TestLanguage language("en");
+    QWidget* toast = toasts.showGenericToast(
+        Loc::toastSettings, [] { return Loc::settingsNotSaved("disk full"); }, Qt::red, 6.0, "settingsToast");
+    ASSERT_NE(toast, nullptr);
+    const auto texts = [toast] {
+        QStringList out;
+        for (QLabel* label : toast->findChildren<QLabel*>()) out << label->text();
+        return out;
+    };
+    EXPECT_EQ(texts(), QStringList({"SETTINGS", "Settings not saved: disk full"}));
+    const int englishWidth = toast->width();
+
+    language.choose("de");
+    EXPECT_EQ(texts(), QStringList({"EINSTELLUNGEN", "Einstellungen nicht gespeichert: disk full"}));
+    const QFontMetricsF m(ToastService::font());
+    const ToastGeometry g = ToastService::layout(
+        host.size(), QSizeF(m.horizontalAdvance("EINSTELLUNGEN"), m.height()),
+        QSizeF(m.horizontalAdvance("Einstellungen nicht gespeichert: disk full"), m.height()));
+    EXPECT_EQ(toast->geometry(), g.toast);
+    EXPECT_GT(toast->width(), englishWidth);
+    language.choose("en");
+    EXPECT_EQ(texts().first(), "SETTINGS");
 }

@@ -114,7 +114,7 @@ TEST_F(BellPreviewTest, WithoutAChoiceThePanelShowsTheLastLines) {
     key(Qt::Key_Escape);
     settle();
     ASSERT_NE(panel(), nullptr);
-    EXPECT_EQ(panel()->linesText(), "(keine Ausgabe)");
+    EXPECT_EQ(panel()->linesText(), "(no output)");
 }
 
 TEST_F(BellPreviewTest, ArrowsReturnAndTypedRepliesAreWrittenToTheRingingShell) {

@@ -3,6 +3,9 @@
 #include "chrome/ClickableToastView.h"
 #include "chrome/FlippedClipView.h"
 #include "chrome/UnsavedAlertView.h"
+#include "localisation/Loc.h"
+#include "localisation/LocBinding.h"
+#include "support/TestLanguage.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -151,6 +154,25 @@ TEST(AlertSheet, WithdrawnItGoesAtOnceAndAnswersNothing) {
     flushDeletes();
     EXPECT_TRUE(guard.isNull());
     EXPECT_TRUE(chosen.isEmpty());
+}
+
+// The question's title, message and answers follow a change of language while it is open.
+TEST(AlertSheet, RelabelsWhileItIsOpen) {
+    testsupport::TestLanguage language("en");
+    QWidget host;
+    host.resize(500, 400);
+    AlertSheetView* alert =
+        AlertSheetView::show(&host, Loc::unsavedTitle, [] { return Loc::recoveryMessage("notes.txt"); },
+                             {{Loc::cancel, false, {}, false, true}, {Loc::unsavedSave, true, {}, true}});
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->title(), "Unsaved Changes");
+    EXPECT_EQ(alert->answerButtons()[0]->accessibleName(), "Cancel");
+    language.choose("de");
+    EXPECT_EQ(alert->title(), qs(Loc::unsavedTitle()));
+    EXPECT_NE(alert->title(), "Unsaved Changes");
+    EXPECT_EQ(alert->message(), "Nicht gesichert: notes.txt");
+    EXPECT_EQ(alert->answerButtons()[0]->accessibleName(), "Abbrechen");
+    EXPECT_EQ(alert->answerButtons()[1]->accessibleName(), qs(Loc::unsavedSave()));
 }
 
 TEST(ClickableToast, ClickRunsTheActionThenRemovesTheToast) {

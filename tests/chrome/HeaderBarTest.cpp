@@ -60,7 +60,7 @@ QStringList shownNames(const HeaderBarView& h) {
 TEST(HeaderBar, ButtonSetSwapsBetweenTerminalAndEditorTabs) {
     HeaderFixture f;
     HeaderBarView& h = *f.header;
-    const QStringList terminal{"Split Vertically",         "Split Horizontally", "GIT", "</>", "SSH",
+    const QStringList terminal{"Split Vertical",         "Split Horizontal", "GIT", "</>", "SSH",
                                QStringLiteral("Push-to-Talk Dictation (hold Right Ctrl)")};
     EXPECT_EQ(shownNames(h), terminal);
 
@@ -298,7 +298,7 @@ TEST(HeaderBar, RelabelsWhenTheLanguageChanges) {
     stored = "de";
     LanguageNotifier::shared().post();
     LanguageNotifier::shared().post(); // the settings panel announces twice; relabelling is idempotent
-    EXPECT_EQ(internals(h).micButton()->toolTip(), QStringLiteral("Push-to-Talk-Diktat (Right Ctrl gedrückt halten)"));
+    EXPECT_EQ(internals(h).micButton()->toolTip(), QStringLiteral("Push-to-Talk-Diktat (Strg rechts gedrückt halten)"));
     // The key the user chose is named, in the language shown.
     h.setPushToTalkKeyName(QStringLiteral("F13"));
     EXPECT_EQ(internals(h).micButton()->toolTip(), QStringLiteral("Push-to-Talk-Diktat (F13 gedrückt halten)"));

@@ -56,8 +56,8 @@ TEST(SplitIconButton, ActiveStateAndHoverColours) {
     SplitIconButton b(true);
     b.setGeometry(0, 0, 20, 20);
     b.show();
-    EXPECT_EQ(b.accessibleName(), QStringLiteral("Split Vertically"));
-    EXPECT_EQ(SplitIconButton(false).accessibleName(), QStringLiteral("Split Horizontally"));
+    EXPECT_EQ(b.accessibleName(), QStringLiteral("Split Vertical"));
+    EXPECT_EQ(SplitIconButton(false).accessibleName(), QStringLiteral("Split Horizontal"));
 
     // Setting the value it already has does nothing, not even an animation.
     b.setActive(false);

@@ -179,7 +179,7 @@ TEST_F(DictationAppTest, ArtifactMicrophoneButtonStates) {
     const QRect area = QRect(button->mapTo(content, QPoint(0, 0)), button->size()).adjusted(-6, -6, 6, 6);
     const std::vector<DictationState> states = {
         DictationState::idle(), DictationState::of(Kind::listening),
-        DictationState::error(DictationManager::kRecognizerUnavailable)};
+        DictationState::error(DictationManager::recognizerUnavailable())};
     QImage strip(area.width() * 2 * int(states.size()), area.height() * 2, QImage::Format_ARGB32);
     strip.fill(Qt::black);
     QPainter painter(&strip);

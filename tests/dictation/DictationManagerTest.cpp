@@ -124,14 +124,14 @@ TEST_F(DictationManagerTest, FailuresShowTheirMessageForThreeSecondsThenIdle) {
              t.manager->start();
              t.backend->answerAuth(false);
          },
-         DictationManager::kPermissionDeniedSpeech, 1},
+         DictationManager::permissionDeniedSpeech(), 1},
         {"no microphone",
          [](DictationManagerTest& t) {
              t.manager->start();
              t.backend->answerAuth(true);
              t.audio->answer(false);
          },
-         DictationManager::kMicrophoneUnavailable, 1},
+         DictationManager::microphoneUnavailable(), 1},
         {"recogniser unavailable",
          [](DictationManagerTest& t) {
              t.backend->available = false;
@@ -139,7 +139,7 @@ TEST_F(DictationManagerTest, FailuresShowTheirMessageForThreeSecondsThenIdle) {
              t.backend->answerAuth(true);
              t.audio->answer(true);
          },
-         DictationManager::kRecognizerUnavailable, 0},
+         DictationManager::recognizerUnavailable(), 0},
         {"audio does not start",
          [](DictationManagerTest& t) {
              t.audio->failWith = QStringLiteral("Connection refused");
@@ -147,20 +147,20 @@ TEST_F(DictationManagerTest, FailuresShowTheirMessageForThreeSecondsThenIdle) {
              t.backend->answerAuth(true);
              t.audio->answer(true);
          },
-         DictationManager::kAudioEngineFailedPrefix + QStringLiteral("Connection refused"), 0},
+         DictationManager::audioEngineFailed(QStringLiteral("Connection refused")), 0},
         {"recognition error",
          [](DictationManagerTest& t) {
              t.startRecording();
              t.backend->onError(QStringLiteral("decoder broke"));
          },
-         DictationManager::kRecognitionErrorPrefix + QStringLiteral("decoder broke"), 0},
+         DictationManager::recognitionError(QStringLiteral("decoder broke")), 0},
         {"recogniser went away",
          [](DictationManagerTest& t) {
              t.startRecording();
              t.backend->result(QStringLiteral("half"), false);
              t.backend->onAvailabilityChanged(false);
          },
-         DictationManager::kRecognizerBecameUnavailable, 0},
+         DictationManager::recognizerBecameUnavailable(), 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

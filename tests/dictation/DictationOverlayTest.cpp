@@ -3,6 +3,7 @@
 
 #include "platform/Defaults.h"
 #include "support/Artifacts.h"
+#include "support/TestLanguage.h"
 #include "support/HostileText.h"
 
 #include <QApplication>
@@ -96,4 +97,17 @@ TEST_F(OverlayTest, RecognisedTextDrawsAsItsCharacters) {
         testsupport::expectPlainLabel(overlay.label(), raw);
         EXPECT_EQ(overlay.panel()->grab().toImage(), escapedOverlay.panel()->grab().toImage());
     }
+}
+
+// "Listening…" follows a change of language while the panel shows it; a message stays as it was.
+TEST_F(OverlayTest, ListeningRelabelsWithTheLanguage) {
+    testsupport::TestLanguage language("en");
+    overlay.show(QString(), nullptr);
+    ASSERT_NE(overlay.label(), nullptr);
+    EXPECT_EQ(overlay.label()->text(), QStringLiteral("Listening\u2026"));
+    language.choose("de");
+    EXPECT_EQ(overlay.label()->text(), QStringLiteral("Höre zu\u2026"));
+    overlay.show(QStringLiteral("hello"), nullptr);
+    language.choose("fr");
+    EXPECT_EQ(overlay.label()->text(), QStringLiteral("hello"));
 }

@@ -6,11 +6,11 @@
 #include "support/Waits.h"
 
 #include <QFile>
-#include <QTextCursor>
 #include <QTemporaryDir>
 #include <QTest>
-#include <gtest/gtest.h>
+#include <QTextCursor>
 #include <functional>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 using namespace editortest;
@@ -40,13 +40,11 @@ TEST(FileFormat, OpenAndSaveUnchangedIsByteIdentical) {
         {"nbsp",
          "a\xc2\xa0"
          "b\n",
-         Encoding::utf8, LineEnding::lf,
-         QStringLiteral("a\u00a0b\n")},
+         Encoding::utf8, LineEnding::lf, QStringLiteral("a\u00a0b\n")},
         {"line separator",
          "a\xe2\x80\xa8"
          "b\n",
-         Encoding::utf8, LineEnding::lf,
-         QStringLiteral("a\u2028b\n")},
+         Encoding::utf8, LineEnding::lf, QStringLiteral("a\u2028b\n")},
         {"empty", "", Encoding::utf8, LineEnding::lf, ""},
         // Mixed line breaks are not all made the first one.
         {"mixed", "a\r\nb\nc\rd\r\n", Encoding::utf8, LineEnding::crlf, "a\nb\nc\nd\n"},
@@ -81,7 +79,7 @@ TEST(FileFormat, EditsKeepLatin1AndItIsNeverLeftBehindTheUsersBack) {
 
     // A character Latin-1 cannot hold is not written without asking (see the save questions).
     view.textView()->insertPlainText(QStringLiteral("€\n"));
-    QString error;
+    LocText error;
     EXPECT_FALSE(view.saveFile(path, &error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(readAll(path), QByteArray("caf\xe9\r\ns\xfc\xdf\r\n"));
@@ -165,7 +163,7 @@ TEST(FileFormat, ALargeFileReadInTheBackgroundKeepsItsFormatToo) {
     writeAll(path, bytes);
     EditorView view;
     bool loaded = false;
-    ASSERT_TRUE(view.loadFile(path, nullptr, [&](bool ok, const QString&) { loaded = ok; }));
+    ASSERT_TRUE(view.loadFile(path, nullptr, [&](bool ok, const LocText&) { loaded = ok; }));
     ASSERT_TRUE(view.isLoading());
     ASSERT_TRUE(QTest::qWaitFor([&] { return loaded; }, 10000));
     EXPECT_FALSE(view.text().contains(u'\r'));
@@ -177,14 +175,14 @@ TEST(FileFormat, RefusedAndUnreadableFilesLeaveTheTextAlone) {
     QTemporaryDir dir;
     EditorView view;
     view.setContent(QStringLiteral("mine"));
-    QString error;
+    LocText error;
 
     // A FIFO is refused without being opened: opening it would wait for a writer forever.
     const QString fifo = dir.filePath("pipe");
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     EXPECT_FALSE(view.loadFile(fifo, &error));
-    EXPECT_EQ(error, QStringLiteral(
-                         "\"pipe\" ist keine reguläre Datei und kann nicht im Text-Editor geöffnet werden."));
+    EXPECT_EQ(error(),
+              QStringLiteral("\"pipe\" is not a regular file and cannot be opened in the text editor."));
 
     EXPECT_FALSE(view.loadFile(dir.filePath("missing"), &error));
     EXPECT_FALSE(error.isEmpty());
@@ -198,9 +196,9 @@ TEST(FileFormat, RefusedAndUnreadableFilesLeaveTheTextAlone) {
     int firstDone = 0;
     bool secondLoaded = false;
     ASSERT_TRUE(
-        view.loadFile(dir.filePath("first.txt"), nullptr, [&](bool, const QString&) { ++firstDone; }));
+        view.loadFile(dir.filePath("first.txt"), nullptr, [&](bool, const LocText&) { ++firstDone; }));
     ASSERT_TRUE(view.loadFile(dir.filePath("second.txt"), nullptr,
-                              [&](bool ok, const QString&) { secondLoaded = ok; }));
+                              [&](bool ok, const LocText&) { secondLoaded = ok; }));
     ASSERT_TRUE(QTest::qWaitFor([&] { return secondLoaded; }, 10000));
     EXPECT_TRUE(view.text().endsWith(QStringLiteral("second\n")));
     EXPECT_EQ(view.loadingOverlay(), nullptr);

@@ -45,16 +45,16 @@ struct Load {
 
 TEST_F(FileLoading, SizeAndBinaryLimits) {
     EXPECT_FALSE(textfile::refusalReason(file("limit.txt", textfile::kOpenLimit)));
-    const std::optional<QString> big = textfile::refusalReason(file("big.txt", textfile::kOpenLimit + 1));
+    const std::optional<LocText> big = textfile::refusalReason(file("big.txt", textfile::kOpenLimit + 1));
     ASSERT_TRUE(big);
-    EXPECT_EQ(*big,
-              QStringLiteral("\"big.txt\" ist 50.0 MB groß. Der Editor unterstützt Dateien bis 50 MB."));
+    EXPECT_EQ((*big)(), QStringLiteral("\"big.txt\" is 50.0 MB. The editor opens files of up to 50 MB."));
 
     QByteArray nulAt511(511, 'x');
     nulAt511 += '\0';
-    EXPECT_EQ(textfile::refusalReason(file("bin", 600, nulAt511)),
-              QStringLiteral(
-                  "\"bin\" scheint eine Binärdatei zu sein und kann nicht im Text-Editor angezeigt werden."));
+    const std::optional<LocText> binary = textfile::refusalReason(file("bin", 600, nulAt511));
+    ASSERT_TRUE(binary);
+    EXPECT_EQ((*binary)(),
+              QStringLiteral("\"bin\" seems to be a binary file and cannot be shown in the text editor."));
     QByteArray nulAt512(512, 'x');
     nulAt512 += '\0';
     EXPECT_FALSE(textfile::refusalReason(file("late-nul", 600, nulAt512)));
@@ -137,16 +137,17 @@ TEST_F(FileLoading, AFileThatGrowsWhileItLoadsStopsAtTheLimit) {
     writer.waitForFinished();
     testsupport::drainEvents();
 
-    EXPECT_EQ(textfile::grewPastLimitReason(QStringLiteral("growing.log")),
-              QStringLiteral("\"growing.log\" ist beim Laden über 50 MB gewachsen. Der Editor unterstützt "
-                             "Dateien bis 50 MB."));
+    EXPECT_EQ(
+        textfile::grewPastLimitReason(QStringLiteral("growing.log"))(),
+        QStringLiteral("\"growing.log\" grew past 50 MB while it was loading. The editor opens files of "
+                       "up to 50 MB."));
 }
 
 TEST_F(FileLoading, ALargeFileLoadsUnderAPanelAndCancelKeepsTheTextBefore) {
     EditorView view;
     view.resize(600, 400);
     view.show();
-    QString error;
+    LocText error;
     ASSERT_TRUE(view.loadFile(file("small.txt", textfile::kReadAtOnceLimit), &error));
     EXPECT_FALSE(view.isLoading()) << "512 KiB are read at once";
     EXPECT_EQ(view.text().size(), textfile::kReadAtOnceLimit);
@@ -165,7 +166,7 @@ TEST_F(FileLoading, ALargeFileLoadsUnderAPanelAndCancelKeepsTheTextBefore) {
     std::vector<std::pair<bool, QString>> outcomes;
     ASSERT_TRUE(
         view.loadFile(file("again.txt", 4 * 1024 * 1024), nullptr,
-                      [&](bool loaded, const QString& error) { outcomes.emplace_back(loaded, error); }));
+                      [&](bool loaded, const LocText& error) { outcomes.emplace_back(loaded, error()); }));
     QPointer<EditorAlertOverlay> overlay = view.loadingOverlay();
     ASSERT_TRUE(overlay);
     static_cast<BaseHoverButton*>(overlay->actionButton())->onClick();
@@ -176,7 +177,7 @@ TEST_F(FileLoading, ALargeFileLoadsUnderAPanelAndCancelKeepsTheTextBefore) {
     EXPECT_TRUE(view.isDirty());
 
     EXPECT_FALSE(view.loadFile(file("huge.txt", textfile::kOpenLimit + 1), &error));
-    EXPECT_TRUE(error.contains(QStringLiteral("50 MB")));
+    EXPECT_TRUE(error().contains(QStringLiteral("50 MB")));
 }
 
 TEST_F(FileLoading, PanelTexts) {
@@ -191,7 +192,7 @@ TEST_F(FileLoading, PanelTexts) {
     EXPECT_EQ(loading->pctLabel()->text(), "43%");
     bool subtitle = false;
     for (QLabel* label : loading->panel()->findChildren<QLabel*>())
-        subtitle |= label->text() == QStringLiteral("Lade Datei · 3.0 MB");
+        subtitle |= label->text() == QStringLiteral("Loading file · 3.0 MB");
     EXPECT_TRUE(subtitle);
 
     std::unique_ptr<EditorAlertOverlay> warning(EditorAlertOverlay::warning("x", "too big", {}));

@@ -4,9 +4,9 @@
 #include "editor/SyntaxTextStorage.h"
 #include "support/Waits.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -54,7 +54,7 @@ TEST_F(Formatting, JsonKeepsTheUsersDataAndOneUndoBringsItBack) {
     EXPECT_EQ(view->text(), "{\n  \"z\": 1.0,\n  \"a\": 12345678901234567890,\n  \"z\": \"\\u00e9\"\n}");
     EXPECT_TRUE(view->isDirty());
     ASSERT_EQ(host.toasts.size(), 1u);
-    EXPECT_EQ(host.toasts[0].text, "JSON formatiert");
+    EXPECT_EQ(host.toasts[0].text, "JSON formatted");
     EXPECT_EQ(host.toasts[0].badge, "FORMAT");
     EXPECT_EQ(host.toasts[0].identifier, "editorFormatToast");
     EXPECT_EQ(host.toasts[0].seconds, 2);
@@ -63,33 +63,33 @@ TEST_F(Formatting, JsonKeepsTheUsersDataAndOneUndoBringsItBack) {
 
     view->setContent(QStringLiteral("{"));
     commands.formatCurrentDocument();
-    EXPECT_EQ(host.lastToast(), "Ungültiges JSON — Formatierung fehlgeschlagen");
+    EXPECT_EQ(host.lastToast(), "Invalid JSON — formatting failed");
     EXPECT_EQ(view->text(), "{");
 }
 
 TEST_F(Formatting, WhatCannotBeFormattedIsSaid) {
     commands.formatCurrentDocument();
-    EXPECT_EQ(host.lastToast(), "Kein Editor-Tab aktiv");
+    EXPECT_EQ(host.lastToast(), "No editor tab is active");
     host.addTerminal({});
     commands.formatCurrentDocument();
-    EXPECT_EQ(host.lastToast(), "Kein Editor-Tab aktiv");
+    EXPECT_EQ(host.lastToast(), "No editor tab is active");
     host.addEditor(QStringLiteral("# T"), SyntaxLanguage::markdown);
     commands.formatCurrentDocument();
-    EXPECT_EQ(host.lastToast(), "Kein Formatter für markdown");
+    EXPECT_EQ(host.lastToast(), "No formatter for markdown");
     host.addEditor(QStringLiteral("x"), SyntaxLanguage::none);
     commands.formatCurrentDocument();
-    EXPECT_EQ(host.lastToast(), "Kein Formatter für none");
+    EXPECT_EQ(host.lastToast(), "No formatter for none");
     host.addEditor(QStringLiteral("x=1"), SyntaxLanguage::python);
     commands.searchDirs = {tools.path()};
     commands.formatCurrentDocument();
-    EXPECT_EQ(host.lastToast(), "Tool nicht gefunden — pip install black");
+    EXPECT_EQ(host.lastToast(), "Tool not found — pip install black");
 }
 
 TEST_F(Formatting, RealBlackAndPrettier) {
     EditorView* py = host.addEditor(QStringLiteral("x = {  'a':1 }\n"), SyntaxLanguage::python);
     commands.formatCurrentDocument();
     ASSERT_TRUE(waitForToast(1));
-    EXPECT_EQ(host.lastToast(), "Fertig");
+    EXPECT_EQ(host.lastToast(), "Done");
     EXPECT_EQ(py->text(), "x = {\"a\": 1}\n");
 
     if (!prettierInstalled())
@@ -97,13 +97,13 @@ TEST_F(Formatting, RealBlackAndPrettier) {
     EditorView* js = host.addEditor(QStringLiteral("const a = {b:1}"), SyntaxLanguage::javascript);
     commands.formatCurrentDocument();
     ASSERT_TRUE(waitForToast(2));
-    EXPECT_EQ(host.lastToast(), "Fertig");
+    EXPECT_EQ(host.lastToast(), "Done");
     EXPECT_EQ(js->text(), "const a = { b: 1 };\n");
 
     EditorView* html = host.addEditor(QStringLiteral("<div><p>hi</p>\n</div>"), SyntaxLanguage::html);
     commands.formatCurrentDocument();
     ASSERT_TRUE(waitForToast(3));
-    EXPECT_EQ(host.lastToast(), "Fertig");
+    EXPECT_EQ(host.lastToast(), "Done");
     EXPECT_EQ(html->text(), "<div><p>hi</p></div>\n");
 }
 
@@ -112,7 +112,7 @@ TEST_F(Formatting, FailuresOfTheFormatterLeaveTheDocument) {
     standIn("black", "echo '   ' >&2\nexit 1\n");
     commands.formatCurrentDocument();
     ASSERT_TRUE(waitForToast(1));
-    EXPECT_EQ(host.lastToast(), "Formatter fehlgeschlagen");
+    EXPECT_EQ(host.lastToast(), "Formatter failed");
 
     standIn("black", "cat >/dev/null\necho 'cannot parse: 1:2' >&2\nexit 123\n");
     commands.formatCurrentDocument();
@@ -123,14 +123,14 @@ TEST_F(Formatting, FailuresOfTheFormatterLeaveTheDocument) {
     standIn("black", "cat >/dev/null\nexit 0\n");
     commands.formatCurrentDocument();
     ASSERT_TRUE(waitForToast(3));
-    EXPECT_EQ(host.lastToast(), "Formatter lieferte keine Ausgabe");
+    EXPECT_EQ(host.lastToast(), "Formatter returned no output");
 
     // A formatter that never ends is stopped.
     standIn("black", "exec sleep 30\n");
     commands.formatterTimeLimitMs = 300;
     commands.formatCurrentDocument();
     ASSERT_TRUE(waitForToast(4));
-    EXPECT_EQ(host.lastToast(), "Formatter nach 0.3 s abgebrochen");
+    EXPECT_EQ(host.lastToast(), "Formatter stopped after 0.3 s");
     EXPECT_EQ(view->text(), "x=1\n");
     EXPECT_FALSE(view->isDirty());
 
@@ -138,7 +138,7 @@ TEST_F(Formatting, FailuresOfTheFormatterLeaveTheDocument) {
     standIn("black", "cat >/dev/null\necho warning >&2\necho 'x = 1'\n");
     commands.formatCurrentDocument();
     ASSERT_TRUE(waitForToast(5));
-    EXPECT_EQ(host.lastToast(), "Fertig");
+    EXPECT_EQ(host.lastToast(), "Done");
     EXPECT_EQ(view->text(), "x = 1\n");
 }
 
@@ -154,7 +154,7 @@ TEST_F(Formatting, TextTypedMeanwhileIsNotReplaced) {
     QFile(go).open(QIODevice::WriteOnly);
     ASSERT_TRUE(waitForToast(1));
     EXPECT_EQ(view->text(), "a=1\nb=2\n");
-    EXPECT_EQ(host.lastToast(), "Text geändert — Formatierung verworfen");
+    EXPECT_EQ(host.lastToast(), "Text changed — formatting discarded");
 }
 
 TEST_F(Formatting, HtmlUsesTheFilesExtensionAndSwiftItsStandIn) {
@@ -182,7 +182,7 @@ TEST_F(Formatting, OutputFarLargerThanTheDocumentIsRefused) {
     standIn("black", "cat >/dev/null\nexec yes xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\n");
     commands.formatCurrentDocument();
     ASSERT_TRUE(waitForToast(1));
-    EXPECT_EQ(host.lastToast(), "Formatter-Ausgabe zu groß (über 1 MiB) — Dokument unverändert");
+    EXPECT_EQ(host.lastToast(), "Formatter output too large (over 1 MiB) — document unchanged");
     EXPECT_EQ(host.toasts.back().seconds, 6);
     EXPECT_EQ(view->text(), "x=1\n");
     EXPECT_FALSE(view->isDirty());
@@ -201,7 +201,7 @@ TEST_F(Formatting, ATimeOutEndsWhatTheFormatterStarted) {
     commands.formatterTimeLimitMs = 2000;
     commands.formatCurrentDocument();
     ASSERT_TRUE(waitForToast(1));
-    EXPECT_EQ(host.lastToast(), "Formatter nach 2 s abgebrochen");
+    EXPECT_EQ(host.lastToast(), "Formatter stopped after 2 s");
     EXPECT_EQ(view->text(), "x=1\n");
 
     QFile f(pidFile);

@@ -23,7 +23,7 @@ namespace {
 
 QStringList labels(const std::vector<PrintOption>& options) {
     QStringList out;
-    for (const PrintOption& o : options) out << o.label;
+    for (const PrintOption& o : options) out << o.label();
     return out;
 }
 
@@ -62,14 +62,14 @@ TEST(PrintChoices, PerTabAndExtension) {
         const char* ext;
         QStringList expected;
     } cases[] = {
-        {false, "md", {"Terminal drucken"}},
-        {true, "md", {"Formatiert drucken", "Quellcode drucken"}},
-        {true, "mkd", {"Formatiert drucken", "Quellcode drucken"}},
-        {true, "htm", {"Vorschau drucken", "Quellcode drucken"}},
-        {true, "svg", {"SVG-Grafik drucken", "Quellcode drucken"}},
-        {true, "csv", {"Als Tabelle drucken", "Quellcode drucken"}},
-        {true, "txt", {"Quellcode drucken"}},
-        {true, "", {"Quellcode drucken"}},
+        {false, "md", {"Print Terminal"}},
+        {true, "md", {"Print Formatted", "Print Source Code"}},
+        {true, "mkd", {"Print Formatted", "Print Source Code"}},
+        {true, "htm", {"Print Preview", "Print Source Code"}},
+        {true, "svg", {"Print SVG Image", "Print Source Code"}},
+        {true, "csv", {"Print as Table", "Print Source Code"}},
+        {true, "txt", {"Print Source Code"}},
+        {true, "", {"Print Source Code"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.ext);

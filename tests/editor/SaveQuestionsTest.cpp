@@ -2,8 +2,8 @@
 // before it becomes UTF-8 (never encoding UTF-8 twice), a file another program changed is not
 // overwritten unasked, and a tab shown again notices such a change. The questions take the
 // keyboard: Return gives the default answer, Escape cancels, and no key reaches the text.
-#include "chrome/AlertSheetView.h"
 #include "EditorTestSupport.h"
+#include "chrome/AlertSheetView.h"
 #include "editor/EditorView.h"
 #include "support/Waits.h"
 
@@ -11,9 +11,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <fcntl.h>
 
 using namespace editortest;
 
@@ -29,10 +29,10 @@ struct Outcome {
 // Starts a save; the outcome fills in when it ends, at once or after the answer.
 std::shared_ptr<Outcome> startSave(EditorView& view, const QString& path) {
     auto outcome = std::make_shared<Outcome>();
-    view.save(path, [outcome](Result result, const QString& error) {
+    view.save(path, [outcome](Result result, const LocText& error) {
         EXPECT_FALSE(outcome->result) << "done runs once";
         outcome->result = result;
-        outcome->error = error;
+        outcome->error = error();
     });
     return outcome;
 }
@@ -84,7 +84,7 @@ TEST(SaveQuestions, AMisreadUtf8FileSaysSoKeepsItsBytesAndIsNeverEncodedTwice) {
     writeAll(path, original);
     EditorView view;
     QStringList notices;
-    view.onNotice = [&](const QString& notice) { notices << notice; };
+    view.onNotice = [&](const LocText& notice) { notices << notice(); };
     ASSERT_TRUE(view.loadFile(path));
     testsupport::drainEvents();
     ASSERT_EQ(notices.size(), 1) << "the fallback says so when the file opens";
@@ -133,7 +133,10 @@ TEST(SaveQuestions, ARealLatin1FileBecomesTheSameTextInUtf8) {
     EXPECT_EQ(textfile::reinterpretAsUtf8(QString::fromLatin1("a\xc3\xa9z")), QStringLiteral("aéz"));
     // Half a sequence at the end, and a lead byte followed by a plain one, stay Latin-1.
     EXPECT_EQ(textfile::reinterpretAsUtf8(QString::fromLatin1("\xe2\x9c")), QString::fromLatin1("\xe2\x9c"));
-    EXPECT_EQ(textfile::reinterpretAsUtf8(QString::fromLatin1("\xc3" "a")), QString::fromLatin1("\xc3" "a"));
+    EXPECT_EQ(textfile::reinterpretAsUtf8(QString::fromLatin1("\xc3"
+                                                              "a")),
+              QString::fromLatin1("\xc3"
+                                  "a"));
 }
 
 // However the other program changed the file, the save asks; a file only touched is no change.
@@ -154,7 +157,8 @@ TEST(SaveQuestions, AFileChangedByAnotherProgramIsNotOverwrittenWithoutAsking) {
         {"replaced by a rename, as editors save",
          [](const QString& p) {
              writeAll(p + ".new", "one\ntwo\n\n");
-             ASSERT_EQ(::rename(QFile::encodeName(p + ".new").constData(), QFile::encodeName(p).constData()), 0);
+             ASSERT_EQ(::rename(QFile::encodeName(p + ".new").constData(), QFile::encodeName(p).constData()),
+                       0);
          },
          true},
         {"touched only",
@@ -204,7 +208,7 @@ TEST(SaveQuestions, OverwriteOrReload) {
     writeAll(path, "theirs\n");
 
     auto overwritten = startSave(view, path);
-    click(view.question(), QStringLiteral("Überschreiben"));
+    click(view.question(), QStringLiteral("Overwrite"));
     ASSERT_TRUE(waitFor(overwritten));
     EXPECT_EQ(*overwritten->result, Result::saved);
     EXPECT_EQ(readAll(path), "one\nmine\n");
@@ -216,7 +220,7 @@ TEST(SaveQuestions, OverwriteOrReload) {
     writeAll(path, "theirs again\n");
     append(view, QStringLiteral("lost on reload\n"));
     auto reloaded = startSave(view, path);
-    click(view.question(), QStringLiteral("Neu laden"));
+    click(view.question(), QStringLiteral("Reload"));
     ASSERT_TRUE(waitFor(reloaded));
     EXPECT_EQ(*reloaded->result, Result::reloaded);
     EXPECT_EQ(view.text(), "theirs again\n");

@@ -93,10 +93,10 @@ TEST(GitHubClient, OnlyARefusedTokenSignsOutAndAnOfflineSignInKeepsIt) {
         EXPECT_EQ(model.github().isAuthenticated(), c.keepsToken);
         EXPECT_FALSE(actions.feedback().success);
         if (c.keepsToken)
-            EXPECT_TRUE(actions.feedback().text.startsWith("Error: "))
-                << actions.feedback().text.toStdString();
+            EXPECT_TRUE(actions.feedback().text().startsWith("Error: "))
+                << actions.feedback().text().toStdString();
         else
-            EXPECT_EQ(actions.feedback().text, "Invalid token — please try again");
+            EXPECT_EQ(actions.feedback().text(), "Invalid token — please try again");
     }
 }
 
@@ -200,7 +200,7 @@ TEST(GitHubClient, CreateRepoReportsTheServicesAnswer) {
 
     Client signedOut(at(server), QString());
     EXPECT_EQ(answer<CreateRepoResult>([&](auto d) { signedOut.github.createRepo("n", false, d); })->text,
-              "Nicht angemeldet");
+              "Not signed in");
     const GitHubEndpoints gone = at(server);
     server.close();
     Client offline(gone);

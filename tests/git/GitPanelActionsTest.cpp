@@ -23,7 +23,7 @@ struct Panel {
     explicit Panel(const QString& cwd, GitHubEndpoints endpoints = {})
         : model(std::move(endpoints)), actions(model) {
         actions.onFeedbackChanged = [this] {
-            if (actions.feedbackVisible()) feedbacks << actions.feedback().text;
+            if (actions.feedbackVisible()) feedbacks << actions.feedback().text();
         };
         model.startRefreshing(cwd);
         EXPECT_TRUE(settled());
@@ -60,7 +60,7 @@ TEST(GitPanelActions, SaveCommitsEverythingWithTheUsersIdentityAndHooks) {
     Panel p(repo);
 
     EXPECT_FALSE(p.actions.saveClicked("   \n"));
-    EXPECT_EQ(p.actions.feedback().text, "Please describe what you changed first.");
+    EXPECT_EQ(p.actions.feedback().text(), "Please describe what you changed first.");
     EXPECT_FALSE(p.actions.saving()) << "an empty message never reaches git";
 
     EXPECT_TRUE(p.actions.saveClicked("  Tidy up  "));
@@ -86,7 +86,7 @@ TEST(GitPanelActions, FeedbackHidesAfterItsTimeAndANewOneGetsItsFullTime) {
     p.actions.showFeedback("two", false);
     EXPECT_TRUE(p.actions.feedbackVisible());
     EXPECT_TRUE(waitFor([&] { return !p.actions.feedbackVisible(); }, 5000));
-    EXPECT_EQ(p.actions.feedback().text, "two");
+    EXPECT_EQ(p.actions.feedback().text(), "two");
 }
 
 TEST(GitPanelActions, UndoNeedsASecondClickWhileItAsks) {
@@ -100,7 +100,7 @@ TEST(GitPanelActions, UndoNeedsASecondClickWhileItAsks) {
     EXPECT_EQ(git(repo, {"log", "-1", "--pretty=%s"}), "second") << "the first click only asks";
     p.actions.undoCommitClicked();
     EXPECT_FALSE(p.actions.undoConfirming());
-    EXPECT_EQ(p.nextFeedback(), "Commit zurückgesetzt");
+    EXPECT_EQ(p.nextFeedback(), "Commit undone");
     EXPECT_EQ(git(repo, {"log", "-1", "--pretty=%s"}), "first");
     EXPECT_EQ(git(repo, {"status", "--porcelain"}), "A  a.txt") << "a soft reset keeps the work staged";
 
@@ -222,14 +222,14 @@ TEST(GitPanelActions, IgnoreWritesLinesThatNameExactlyTheFile) {
     p.actions.addToGitignore("#x");
     EXPECT_EQ(p.nextFeedback(), "→ .gitignore");
     p.actions.addToGitignore("#x");
-    EXPECT_EQ(p.nextFeedback(), "Bereits ignoriert");
+    EXPECT_EQ(p.nextFeedback(), "Already ignored");
     EXPECT_EQ(readFile(repo + "/.gitignore"), "*.log\n/my notes.txt\n/#x\n");
     EXPECT_EQ(git(repo, {"status", "--porcelain", "--untracked-files=all"}), "?? .gitignore\n?? keep.txt");
     EXPECT_TRUE(waitFor([&] { return p.model.fileEntries().size() == 2 && !p.model.isRefreshing(); }));
 
     Panel outside(box.path(""));
     outside.actions.addToGitignore("x");
-    EXPECT_EQ(outside.actions.feedback().text, "Kein Git-Repo");
+    EXPECT_EQ(outside.actions.feedback().text(), "Not a git repository");
 }
 
 TEST(GitPanelActions, AGitignoreThatCannotBeReadIsLeftAlone) {
@@ -243,7 +243,7 @@ TEST(GitPanelActions, AGitignoreThatCannotBeReadIsLeftAlone) {
     const QString fifo = repo + "/.gitignore";
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     p.actions.addToGitignore("a.txt");
-    EXPECT_EQ(p.nextFeedback(), "Schreiben fehlgeschlagen");
+    EXPECT_EQ(p.nextFeedback(), "Could not write .gitignore");
     EXPECT_TRUE(QFileInfo(fifo).exists() && !QFileInfo(fifo).isFile()) << "still the FIFO";
 }
 
@@ -332,7 +332,7 @@ TEST(GitPanelActions, ActionsRunOnlyInTheRepositoryShown) {
     p.model.updateCwd(second);
     ASSERT_TRUE(p.model.awaitingStatus());
     EXPECT_FALSE(p.actions.saveClicked("too early"));
-    EXPECT_EQ(p.actions.feedback().text, "Refreshing…");
+    EXPECT_EQ(p.actions.feedback().text(), "Refreshing…");
     p.actions.undoCommitClicked();
     p.actions.undoCommitClicked();
     p.actions.uploadClicked();

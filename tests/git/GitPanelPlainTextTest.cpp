@@ -101,7 +101,7 @@ TEST(GitPanelPlainText, GitsOwnWordsShowAsTextAndTheCreateButtonHasNoMnemonic) {
         internals(*panel).commitField()->setText("change");
         internals(*panel).saveBtn()->click();
         ASSERT_TRUE(waitFor([&] { return !panel->actions().saving(); }, 30000));
-        const QString said = panel->actions().feedback().text;
+        const QString said = panel->actions().feedback().text();
         ASSERT_TRUE(said.contains(raw.left(20))) << said.left(200).toStdString();
         testsupport::expectPlainLabel(internals(*panel).feedbackLabel(), said, plaintext::Lines::kept);
     }

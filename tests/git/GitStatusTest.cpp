@@ -5,6 +5,7 @@
 #include "git/GitIgnore.h"
 #include "git/RepoName.h"
 #include "git/SyncLine.h"
+#include "localisation/Loc.h"
 
 #include <gtest/gtest.h>
 
@@ -13,14 +14,29 @@ TEST(GitStatusTag, FirstMatchingRuleWins) {
         char x, y;
         const char* tag;
     };
-    const Case cases[] = {{'?', '?', "NEW"},        {' ', 'M', "MODIFIED"},   {'M', ' ', "BEREIT"},
-                          {'M', 'M', "BEREIT+MOD"}, {'A', 'M', "BEREIT+MOD"}, {'U', 'U', "KONFLIKT"},
-                          {'D', 'U', "DELETED"},    {'A', 'D', "DELETED"},    {'R', ' ', "BEREIT"},
-                          {'C', 'D', "DELETED"},    {' ', 'T', "MODIFIED"},   {'A', 'A', "BEREIT"}};
+    const Case cases[] = {{'?', '?', "NEW"},        {' ', 'M', "MODIFIED"},   {'M', ' ', "STAGED"},
+                          {'M', 'M', "STAGED+MOD"}, {'A', 'M', "STAGED+MOD"}, {'U', 'U', "CONFLICT"},
+                          {'D', 'U', "DELETED"},    {'A', 'D', "DELETED"},    {'R', ' ', "STAGED"},
+                          {'C', 'D', "DELETED"},    {' ', 'T', "MODIFIED"},   {'A', 'A', "STAGED"}};
     for (const Case& c : cases)
         EXPECT_EQ(statusTagStyle(statusTag(QLatin1Char(c.x), QLatin1Char(c.y))).text,
                   QString::fromLatin1(c.tag))
             << c.x << c.y;
+}
+
+// Each language has its own words; the German panel keeps the words it always had.
+TEST(GitStatusTag, WordsOfTheInterfaceLanguage) {
+    std::string language = "de";
+    Loc::setEnvironment(
+        {[&] { return language; }, [](const std::string&) {}, [] { return std::vector<std::string>{}; }});
+    EXPECT_EQ(statusTagStyle(GitStatusTag::ready).text, "BEREIT");
+    EXPECT_EQ(statusTagStyle(GitStatusTag::readyAndModified).text, "BEREIT+MOD");
+    EXPECT_EQ(statusTagStyle(GitStatusTag::conflict).text, "KONFLIKT");
+    language = "fr";
+    EXPECT_EQ(statusTagStyle(GitStatusTag::ready).text, QStringLiteral("INDEXÉ"));
+    language = "en";
+    EXPECT_EQ(statusTagStyle(GitStatusTag::ready).text, "STAGED");
+    Loc::setEnvironment({});
 }
 
 TEST(GitStatusParse, ZeroSeparatedEntriesKeepNamesAsTheyAreAndSkipTheNameBeforeARename) {
@@ -70,7 +86,8 @@ TEST(GitStatusParse, TheBranchHeaderGivesTheBranchAndItsUpstreamsCounts) {
         EXPECT_EQ(h->hasUpstream, c.hasUpstream);
         EXPECT_EQ(h->ahead, c.ahead);
         EXPECT_EQ(h->behind, c.behind);
-        for (const GitFileEntry& e : parsePorcelainZ(c.out)) EXPECT_EQ(e.path, "a") << "the header is no file";
+        for (const GitFileEntry& e : parsePorcelainZ(c.out))
+            EXPECT_EQ(e.path, "a") << "the header is no file";
     }
     EXPECT_FALSE(parseBranchHeader("?? a"));
 }

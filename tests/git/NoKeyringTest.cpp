@@ -31,7 +31,7 @@ TEST(NoKeyring, ASignInSaysTheTokenIsKeptOnlyUntilQuit) {
     EXPECT_TRUE(model.github().isAuthenticated()) << "signed in for this run";
     EXPECT_EQ(model.github().username(), "octo");
     ASSERT_TRUE(waitFor([&] { return actions.feedbackVisible(); }));
-    EXPECT_EQ(actions.feedback().text, QString::fromStdString(Loc::tokenNotKept()));
+    EXPECT_EQ(actions.feedback().text(), QString::fromStdString(Loc::tokenNotKept()));
     EXPECT_FALSE(actions.feedback().success);
 
     // Nothing is there for the next start to find.

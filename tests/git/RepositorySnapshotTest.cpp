@@ -130,9 +130,9 @@ TEST(RepositorySnapshot, ChangedFilesWithTheirTagsAndHostileNames) {
     EXPECT_FALSE(snap.statusFailed);
     EXPECT_EQ(
         tagged(snap),
-        (QStringList{"BEREIT new name.txt", "BEREIT staged.txt", "BEREIT+MOD both.txt", "DELETED gone.txt",
-                     "MODIFIED README.md", "NEW \"quoted\".txt", "NEW #x", "NEW --output=README.md",
-                     QStringLiteral("NEW café 日本.txt"), "NEW my notes.txt", "NEW tab\there"}));
+        (QStringList{"DELETED gone.txt", "MODIFIED README.md", "NEW \"quoted\".txt", "NEW #x",
+                     "NEW --output=README.md", QStringLiteral("NEW café 日本.txt"), "NEW my notes.txt",
+                     "NEW tab\there", "STAGED new name.txt", "STAGED staged.txt", "STAGED+MOD both.txt"}));
     EXPECT_EQ(readFile(repo + "/README.md"), "changed\n") << "no name reached git as an option";
 }
 
@@ -167,7 +167,7 @@ TEST(RepositorySnapshot, ConflictAndDeletedAgainstConflict) {
     git(repo, {"commit", "-q", "-m", "remove"});
     EXPECT_NE(gitStatus(repo, {"merge", "other"}), 0);
     EXPECT_EQ(tagged(takeRepositorySnapshot(repo, kLimits)),
-              (QStringList{"DELETED removed.txt", "KONFLIKT shared.txt"}));
+              (QStringList{"CONFLICT shared.txt", "DELETED removed.txt"}));
 }
 
 TEST(RepositorySnapshot, TenThousandChangedFiles) {

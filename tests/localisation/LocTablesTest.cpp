@@ -58,6 +58,15 @@ TEST(LocTables, EveryTableHasTheEnglishKeysInOrderWithTheSamePlaceholders) {
     }
 }
 
+TEST(LocTables, TheKeyListIsTheEnglishTableInOrder) {
+#define DUNMAR_LOC_NAME(name) #name,
+    const std::vector<std::string_view> keys{
+        DUNMAR_LOC_KEYS(DUNMAR_LOC_NAME, DUNMAR_LOC_NAME, DUNMAR_LOC_NAME)};
+#undef DUNMAR_LOC_NAME
+    ASSERT_EQ(keys.size(), kKeyCount);
+    for (std::size_t i = 0; i < kKeyCount; ++i) EXPECT_EQ(keys[i], kTableEn.entries[i].key) << "key " << i;
+}
+
 TEST(LocTables, NamesAndFlagsCoverEverySupportedLanguage) {
     for (const std::string& code : Loc::supported()) {
         EXPECT_FALSE(Loc::names().at(code).empty());

@@ -218,7 +218,7 @@ TEST_F(PaletteTest, AnEmptyPaletteHintsAndOffersTheCommandsUsedMost) {
 
     palette = open();
     EXPECT_EQ(filteredTitles(), (QStringList{QStringLiteral("Cursor Beam"), QStringLiteral("Cursor Underline"),
-                                             QStringLiteral("Horizont")}))
+                                             QStringLiteral("Horizon")}))
         << "most used first";
     EXPECT_EQ(internals(*palette).badgeViews().size(), 3u);
     EXPECT_TRUE(internals(*palette).badgeContainer()->isVisible());

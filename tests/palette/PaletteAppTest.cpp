@@ -72,7 +72,7 @@ TEST_F(PaletteApp, CommandsReachTheController) {
     ASSERT_TRUE(waitClosed());
     EXPECT_EQ(defaults->integer(QStringLiteral("cursorStyle")), 1);
 
-    run(QStringLiteral("Fontsize"));
+    run(QStringLiteral("Font Size"));
     answer(QStringLiteral("14"));
     ASSERT_TRUE(waitClosed());
     EXPECT_EQ(defaults->doubleValue(QStringLiteral("terminalFontSize")), 14.0);

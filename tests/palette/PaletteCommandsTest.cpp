@@ -1,6 +1,7 @@
 #include "PaletteTestSupport.h"
 #include "settings/SettingsDefaults.h"
 #include "support/CommandPaletteViewTestAccess.h"
+#include "support/TestLanguage.h"
 
 namespace {
 
@@ -52,8 +53,8 @@ TEST_F(PaletteCommands, FortyFourCommandsWithTheStoredValuesInTheirTitles) {
                                "Clear",
                                "Hide",
                                "Fullscreen",
-                               "Horizont",
-                               "Defaultsize",
+                               "Horizon",
+                               "Default Size",
                                "Vertical",
                                "Left",
                                "Right",
@@ -63,10 +64,10 @@ TEST_F(PaletteCommands, FortyFourCommandsWithTheStoredValuesInTheirTitles) {
                                "Cursor Blink (on)",
                                "Kill Process",
                                "Reset TTY",
-                               "Resetsystem",
+                               "Reset System",
                                "Opacity (28%)",
                                "Blur (50%)",
-                               "Fontsize (12pt)",
+                               "Font Size (12pt)",
                                "Theme (retro)",
                                "Font (System)",
                                "Shell (bash)",
@@ -103,10 +104,10 @@ TEST_F(PaletteCommands, EachCommandCallsItsOperation) {
         {"Split Vertical", "splitSideBySide"},
         {"Split Horizontal", "splitStacked"},
         {"Reset Window", "resetWindowSize"},
-        {"Defaultsize", "resetWindowSize"},
+        {"Default Size", "resetWindowSize"},
         {"Hide", "toggleWindow"},
         {"Fullscreen", "toggleFullscreen"},
-        {"Horizont", "toggleHorizont"},
+        {"Horizon", "toggleHorizont"},
         {"Vertical", "toggleVertical"},
         {"Left", "snapLeft"},
         {"Right", "snapRight"},
@@ -132,11 +133,11 @@ TEST_F(PaletteCommands, SettingCommandsAskInThePalette) {
     const std::vector<std::pair<QString, QString>> cases{
         {"Always on Top (on)", "Always on Top? (on) [on/off]"},
         {"Opacity (85%)", "Opacity? (85%) [30-100]"},
-        {"Fontsize (10pt)", "Fontsize? (10pt) [8-18]"},
+        {"Font Size (10pt)", "Font Size? (10pt) [8-18]"},
         {"Font (Fira Code)", "Font? (Fira Code) [Fira Code, JetBrains Mono, Monocraft, Iosevka Thin]"},
         {"Shell (zsh)", "Shell? (zsh) [zsh, bash, sh]"},
-        {"Resetsystem", "Sure? (y/n)"},
-        {"Search", "Search scrollback..."},
+        {"Reset System", "Sure? (y/n)"},
+        {"Search", "Search scrollback…"},
     };
     for (const auto& [title, prompt] : cases) {
         SCOPED_TRACE(title.toStdString());
@@ -144,8 +145,9 @@ TEST_F(PaletteCommands, SettingCommandsAskInThePalette) {
         CommandPaletteView* palette = subsystem->commandPalette();
         ASSERT_NE(palette, nullptr);
         EXPECT_FALSE(palette->isDismissing()) << "the palette stays open for the answer";
-        const QString shown =
-            internals(*palette).marqueeLabel() ? internals(*palette).marqueeFullText() : internals(*palette).searchField()->placeholderText();
+        const QString shown = internals(*palette).marqueeLabel()
+                                  ? internals(*palette).marqueeFullText()
+                                  : internals(*palette).searchField()->placeholderText();
         EXPECT_EQ(shown, prompt);
         press(Qt::Key_Escape);
         ASSERT_TRUE(waitClosed());
@@ -162,4 +164,33 @@ TEST_F(PaletteCommands, TerminalCommandsDoNothingOnAnEditorTab) {
         ASSERT_TRUE(waitClosed());
         EXPECT_EQ(host->calls, QStringList{QStringLiteral("activateAfterSnap")});
     }
+}
+
+// The open palette relabels: its commands in the new language under the same typed letters, a
+// question in the new words, answered with the new language's letter.
+TEST_F(PaletteCommands, TheOpenPaletteFollowsAChangeOfLanguage) {
+    testsupport::TestLanguage language("en");
+    open();
+    type(QStringLiteral("s"));
+    EXPECT_TRUE(filteredTitles().contains("Search"));
+    language.choose("de");
+    EXPECT_TRUE(filteredTitles().contains("Suchen")) << filteredTitles().join(", ").toStdString();
+    EXPECT_FALSE(filteredTitles().contains("Search"));
+    press(Qt::Key_Escape);
+    ASSERT_TRUE(waitClosed());
+
+    run(QStringLiteral("System zurücksetzen"));
+    CommandPaletteView* palette = subsystem->commandPalette();
+    ASSERT_NE(palette, nullptr);
+    const auto prompt = [palette] {
+        return internals(*palette).marqueeLabel() ? internals(*palette).marqueeFullText()
+                                                  : internals(*palette).searchField()->placeholderText();
+    };
+    EXPECT_EQ(prompt(), "Sicher? (j/n)");
+    language.choose("en");
+    EXPECT_EQ(prompt(), "Sure? (y/n)");
+    language.choose("de");
+    type(QStringLiteral("j"));
+    ASSERT_EQ(host->applied.size(), 1) << "the German yes answers";
+    EXPECT_EQ(host->applied.first().first, QStringLiteral("resetDefaults"));
 }

@@ -5,8 +5,6 @@
 #include "platform/ChromiumBrowsers.h"
 #include "settings/Autostart.h"
 #include "settings/MiniSlider.h"
-
-#include <cmath>
 #include "settings/ReportCoalescer.h"
 #include "settings/ResetRowView.h"
 #include "settings/SegmentedControl.h"
@@ -17,10 +15,12 @@
 
 #include <QFile>
 #include <QLineEdit>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <cmath>
 
 using namespace settingstest;
 using namespace chrometest;
@@ -127,7 +127,8 @@ TEST(SettingsPanel, LayoutStacksRowsUnderTheHeaderAndReflowsOnResize) {
     QWidget* picker = internals(*p.panel).themePickerView();
     ASSERT_EQ(internals(*p.panel).themeCards().size(), 7);
     for (int i = 0; i < 7; ++i)
-        EXPECT_EQ(internals(*p.panel).themeCards().at(i)->geometry(), QRect(3, 3 + 17 * i, picker->width() - 6, 16));
+        EXPECT_EQ(internals(*p.panel).themeCards().at(i)->geometry(),
+                  QRect(3, 3 + 17 * i, picker->width() - 6, 16));
 }
 
 TEST(SettingsPanel, OpensOnItsFirstRowAndCloseButtonRunsOnClose) {
@@ -291,30 +292,45 @@ TEST(SettingsPanel, UpdateToggleFollowsTheInterfaceLanguage) {
     EXPECT_FALSE(blink->isOn());
 }
 
-TEST(SettingsPanel, LanguageClickStoresPostsTwiceAndCloses) {
+// A flag stores the language and announces it twice; the panel stays open where it was scrolled
+// and shows its rows again in the new language.
+TEST(SettingsPanel, ALanguageClickStoresPostsTwiceAndRelabelsThePanelInPlace) {
     Panel p;
     p.build();
     QWidget* row = rowNamed(*p.panel, "language:appLanguage");
-    QWidget* german = row->findChild<QWidget*>("language-de");
-    QWidget* english = row->findChild<QWidget*>("language-en");
-    ASSERT_TRUE(german && english);
+    ASSERT_TRUE(row->findChild<QWidget*>("language-de") && row->findChild<QWidget*>("language-en"));
     EXPECT_EQ(row->findChildren<QWidget*>(QRegularExpression("^language-")).size(), 10);
+    EXPECT_EQ(rowTitle(rowNamed(*p.panel, "toggle:cursorBlink")), "Cursor Blink");
+    QScrollBar* scroll = internals(*p.panel).contentScroll()->verticalScrollBar();
+    scroll->setValue(40);
 
     QSignalSpy posts(&LanguageNotifier::shared(), &LanguageNotifier::appLanguageChanged);
     int closes = 0;
-    p.panel->onClose = [&] {
-        ++closes;
-        EXPECT_EQ(posts.count(), 1) << "closed between the two announcements";
-        p.panel.reset(); // the owner removes the panel at once
-    };
-    click(german);
+    p.panel->onClose = [&] { ++closes; };
+    const QPointer<SettingsOverlay> panel = p.panel.get();
+    click(row->findChild<QWidget*>("language-de"));
     EXPECT_EQ(p.env.defaults->string("appLanguage"), "de");
     EXPECT_EQ(posts.count(), 1);
-    EXPECT_EQ(closes, 0);
-    QTRY_COMPARE_WITH_TIMEOUT(closes, 1, 2000);
     QTRY_COMPARE_WITH_TIMEOUT(posts.count(), 2, 2000);
     testsupport::drainEvents();
     EXPECT_EQ(posts.count(), 2);
+    EXPECT_EQ(closes, 0) << "the panel stays open";
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(rowTitle(rowNamed(*p.panel, "toggle:cursorBlink")), "Cursor blinkt");
+    EXPECT_EQ(rowTitle(rowNamed(*p.panel, "header:colorTheme")), "FARBSCHEMA");
+    EXPECT_EQ(scroll->value(), 40) << "on the row it showed";
+    QWidget* german = rowNamed(*p.panel, "language:appLanguage")->findChild<QWidget*>("language-de");
+    ASSERT_NE(german, nullptr);
+
+    // The current language's flag does nothing; another one switches back.
+    click(german);
+    testsupport::drainEvents();
+    EXPECT_EQ(posts.count(), 2);
+    click(rowNamed(*p.panel, "language:appLanguage")->findChild<QWidget*>("language-en"));
+    QTRY_COMPARE_WITH_TIMEOUT(posts.count(), 4, 2000);
+    testsupport::drainEvents();
+    EXPECT_EQ(rowTitle(rowNamed(*p.panel, "toggle:cursorBlink")), "Cursor Blink");
+    EXPECT_EQ(closes, 0);
     EXPECT_TRUE(p.reports.isEmpty());
 }
 

@@ -58,9 +58,9 @@ public:
     QStringList activeTerminalScreen() const override {
         return valid(active) && !tabs[size_t(active)].view ? terminalScreen : QStringList();
     }
-    void showToast(const QString& badge, const QString& text, const QColor& color, double seconds,
+    void showToast(const LocText& badge, const LocText& text, const QColor& color, double seconds,
                    const QString& identifier) override {
-        toasts.push_back({badge, text, identifier, color, seconds});
+        toasts.push_back({badge(), text(), identifier, color, seconds});
     }
     QWidget* contentView() const override { return const_cast<QWidget*>(&content); }
 

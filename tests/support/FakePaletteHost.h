@@ -52,9 +52,9 @@ public:
     void manualCheckForUpdate() override { calls << QStringLiteral("manualCheckForUpdate"); }
     void installPendingUpdate() override { calls << QStringLiteral("installPendingUpdate"); }
     std::optional<QString> pendingReleaseTag() const override { return releaseTag; }
-    void showToast(const QString& badge, const QString& text, const QColor& color, double dismissAfter,
+    void showToast(const LocText& badge, const LocText& text, const QColor& color, double dismissAfter,
                    const QString& identifier) override {
-        toasts.push_back({badge, text, identifier, color, dismissAfter});
+        toasts.push_back({badge(), text(), identifier, color, dismissAfter});
     }
 
     QWidget window;

@@ -39,8 +39,8 @@ public:
     std::function<void()> streamingWatcher;
     void ringBellForTest() override { calls << QStringLiteral("ringBellForTest"); }
     void reloadBellSound() override { calls << QStringLiteral("reloadBellSound"); }
-    void showSettingsMessage(const QString& text) override {
-        messages << text;
+    void showSettingsMessage(const LocText& text) override {
+        messages << text();
         calls << QStringLiteral("showSettingsMessage");
     }
     void deleteCodeHostingToken() override { calls << QStringLiteral("deleteCodeHostingToken"); }

@@ -38,9 +38,9 @@ public:
     FakeUpdaterHost(const FakeUpdaterHost&) = delete;
     FakeUpdaterHost& operator=(const FakeUpdaterHost&) = delete;
 
-    void showUpdateToast(const QString& badge, const QString& text, const QColor& badgeColor,
+    void showUpdateToast(const LocText& badge, const LocText& text, const QColor& badgeColor,
                          double dismissAfter, std::function<void()> onClick) override {
-        toasts.append({badge, text, badgeColor, dismissAfter, std::move(onClick)});
+        toasts.append({badge(), text(), badgeColor, dismissAfter, std::move(onClick)});
     }
     void showDownloadProgressToast(double fraction) override { progress.append(fraction); }
     void dismissDownloadProgressToast() override { ++progressDismissed; }

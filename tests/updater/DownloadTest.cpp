@@ -94,13 +94,13 @@ TEST_F(DownloadFixture, archiveAddressesOffHttpsOrTheAllowedHostsAreRefusedBefor
     plain.downloadURL.setScheme("http");
     UpdateError error = errorOf(download(plain));
     EXPECT_EQ(error.code, 0);
-    EXPECT_EQ(error.message, "Download URL must use HTTPS");
+    EXPECT_EQ(error.message(), "Download URL must use HTTPS");
 
     GitHubRelease evil = release();
     evil.downloadURL = QUrl("https://evil127.0.0.1/x.tar.gz");
     error = errorOf(download(evil));
     EXPECT_EQ(error.code, 0);
-    EXPECT_EQ(error.message, "Download URL from unexpected host: evil127.0.0.1");
+    EXPECT_EQ(error.message(), "Download URL from unexpected host: evil127.0.0.1");
     EXPECT_TRUE(server.requests().isEmpty());
 }
 
@@ -109,7 +109,7 @@ TEST_F(DownloadFixture, aReleaseWithoutATrustedChecksumIsRefusedAndItsArchiveRem
     noChecksum.checksumURL.reset();
     UpdateError error = errorOf(download(noChecksum));
     EXPECT_EQ(error.code, 16);
-    EXPECT_EQ(error.message, "Update rejected: no SHA256 checksum asset found in release");
+    EXPECT_EQ(error.message(), "Update rejected: no SHA256 checksum asset found in release");
     EXPECT_EQ(server.requests(), QStringList{"/download/" + kAsset}) << "the archive comes first";
     EXPECT_TRUE(leftArchives().isEmpty());
 
@@ -117,7 +117,7 @@ TEST_F(DownloadFixture, aReleaseWithoutATrustedChecksumIsRefusedAndItsArchiveRem
     untrusted.checksumURL = QUrl("https://checksums.example/" + kAsset + ".sha256");
     error = errorOf(download(untrusted));
     EXPECT_EQ(error.code, 17);
-    EXPECT_EQ(error.message, "Update rejected: checksum URL is not from a trusted HTTPS host");
+    EXPECT_EQ(error.message(), "Update rejected: checksum URL is not from a trusted HTTPS host");
     EXPECT_TRUE(leftArchives().isEmpty());
 
     GitHubRelease unsigned_ = release();
@@ -132,7 +132,7 @@ TEST_F(DownloadFixture, aTamperedArchiveOrAnErrorPageIsAMismatch) {
     serve(kAsset, tampered);
     UpdateError error = errorOf(download(release()));
     EXPECT_EQ(error.code, 15);
-    EXPECT_EQ(error.message,
+    EXPECT_EQ(error.message(),
               QString::fromUtf8("SHA256 checksum mismatch — download may be corrupt or tampered"));
     EXPECT_TRUE(leftArchives().isEmpty());
 
@@ -157,14 +157,14 @@ TEST_F(DownloadFixture, aFailedDownloadSaysWhatHappened) {
     server.setRoute("/download/" + kAsset, {302, {}, true, "Location: https://evil.example/x.tar.gz\r\n"});
     UpdateError error = errorOf(download(release()));
     EXPECT_EQ(error.domain, UpdateError::kNetworkDomain);
-    EXPECT_EQ(error.message, "redirect to evil.example refused");
+    EXPECT_EQ(error.message(), "redirect to evil.example refused");
     EXPECT_TRUE(leftArchives().isEmpty());
 
     server.setRoute("/download/" + kAsset, {200, "the first bytes", true, {}, true});
     assetTimeoutMs = 300;
     error = errorOf(download(release()));
     EXPECT_EQ(error.domain, UpdateError::kNetworkDomain);
-    EXPECT_EQ(error.message, "timed out: no data for 0.3 s");
+    EXPECT_EQ(error.message(), "timed out: no data for 0.3 s");
     EXPECT_TRUE(leftArchives().isEmpty());
 
     // Larger than the 4 KiB a disk without a mount of its own allows (see FullDisk).
@@ -177,7 +177,7 @@ TEST_F(DownloadFixture, aFailedDownloadSaysWhatHappened) {
     disk.release();
     EXPECT_EQ(error.code, updatecode::kDownloadFailed);
     const char* reason = std::strerror(disk.isRealFileSystem() ? ENOSPC : EFBIG);
-    EXPECT_EQ(error.message, QStringLiteral("Download failed: ") + QString::fromLocal8Bit(reason));
+    EXPECT_EQ(error.message(), QStringLiteral("Download failed: ") + QString::fromLocal8Bit(reason));
     EXPECT_TRUE(disk.files().isEmpty()) << "a part of the archive was left behind";
 }
 
@@ -185,7 +185,7 @@ TEST_F(DownloadFixture, progressIsReportedOnlyWhenTheServerAnnouncesALength) {
     QList<double> progress;
     const auto installed = download(release(), &progress);
     ASSERT_TRUE(std::holds_alternative<InstalledUpdate>(installed))
-        << errorOf(installed).message.toStdString();
+        << errorOf(installed).message().toStdString();
     ASSERT_FALSE(progress.isEmpty());
     EXPECT_DOUBLE_EQ(progress.last(), 1.0);
     EXPECT_TRUE(leftArchives().isEmpty());
@@ -198,6 +198,6 @@ TEST_F(DownloadFixture, progressIsReportedOnlyWhenTheServerAnnouncesALength) {
     progress.clear();
     const auto unannounced = download(release(), &progress);
     EXPECT_TRUE(std::holds_alternative<InstalledUpdate>(unannounced))
-        << errorOf(unannounced).message.toStdString();
+        << errorOf(unannounced).message().toStdString();
     EXPECT_TRUE(progress.isEmpty());
 }

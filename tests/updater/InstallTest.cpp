@@ -50,7 +50,7 @@ struct InstallFixture : testing::Test {
 TEST_F(InstallFixture, aGoodArchiveReplacesTheInstallAndKeepsTheOldOneAsBackup) {
     const auto result =
         installUpdate(request(installEntries("dunmar-1.2.0", kAppIdentifier, "1.2.0", "#!/bin/sh\n")));
-    ASSERT_TRUE(std::holds_alternative<InstalledUpdate>(result)) << errorOf(result).message.toStdString();
+    ASSERT_TRUE(std::holds_alternative<InstalledUpdate>(result)) << errorOf(result).message().toStdString();
     const InstalledUpdate installed = std::get<InstalledUpdate>(result);
     EXPECT_EQ(installed.executablePath, root + "/Dunmar");
     EXPECT_EQ(readInstallManifest(root)->version, "1.2.0");
@@ -70,7 +70,7 @@ TEST_F(InstallFixture, aSignatureOfAnotherKeyOrAnotherFileIsRefusedBeforeExtract
     const QList<TarEntry> good = installEntries("dunmar", kAppIdentifier, "1.2.0", "#!/bin/sh\n");
     auto result = installUpdate(request(good, otherSigningKey()));
     EXPECT_EQ(errorOf(result).code, 9);
-    EXPECT_EQ(errorOf(result).message, QString::fromUtf8("Signature verification failed — update aborted"));
+    EXPECT_EQ(errorOf(result).message(), QString::fromUtf8("Signature verification failed — update aborted"));
     expectUntouched();
 
     InstallRequest swapped = request(good);
@@ -97,8 +97,8 @@ TEST_F(InstallFixture, entriesThatLeaveTheFolderAreRefusedBeforeAnythingIsWritte
         const auto result =
             installUpdate(request(installEntries("dunmar", kAppIdentifier, "1.2.0", "#!/bin/sh\n") + bad));
         EXPECT_EQ(errorOf(result).code, 3) << bad.first().path.toStdString();
-        EXPECT_TRUE(errorOf(result).message.startsWith("Extraction failed: "))
-            << errorOf(result).message.toStdString();
+        EXPECT_TRUE(errorOf(result).message().startsWith("Extraction failed: "))
+            << errorOf(result).message().toStdString();
         EXPECT_FALSE(QFile::exists(outside));
         expectUntouched();
     }
@@ -110,7 +110,7 @@ TEST_F(InstallFixture, theNewInstallMustBeWholeAndCarryAnAcceptedIdentifier) {
 
     QList<TarEntry> noExecutable = installEntries("dunmar", kAppIdentifier, "1.2.0", "#!/bin/sh\n");
     noExecutable[2].mode = 0644;
-    EXPECT_EQ(errorOf(installUpdate(request(noExecutable))).message,
+    EXPECT_EQ(errorOf(installUpdate(request(noExecutable))).message(),
               QString::fromUtf8("Invalid install — no executable"));
     expectUntouched();
 
@@ -130,11 +130,11 @@ TEST_F(InstallFixture, theNewInstallMustBeWholeAndCarryAnAcceptedIdentifier) {
             request(installEntries("dunmar", c.incoming, "1.2.0", "#!/bin/sh\n"), signingKey(), c.running));
         if (c.accepted) {
             ASSERT_TRUE(std::holds_alternative<InstalledUpdate>(result))
-                << errorOf(result).message.toStdString();
+                << errorOf(result).message().toStdString();
             EXPECT_FALSE(rollBackUpdate(std::get<InstalledUpdate>(result)));
         } else {
-            EXPECT_EQ(errorOf(result).message,
-                      QString::fromUtf8("Bundle identifier mismatch — aborting update"))
+            EXPECT_EQ(errorOf(result).message(),
+                      QString::fromUtf8("Install identifier mismatch — update aborted"))
                 << c.incoming.toStdString();
         }
         expectUntouched();
@@ -148,25 +148,24 @@ TEST_F(InstallFixture, theArchivesVersionMustBeTheReleasesTag) {
         bool accepted;
     };
     const Case cases[] = {
-        {"1.2.0", "v1.2.0", true},
-        {"1.2.0", "1.2.0", true},
+        {"1.2.0", "v1.2.0", true},   {"1.2.0", "1.2.0", true},
         {"1.0.0", "v1.3.0", false}, // an old signed archive served under a newer tag
-        {"1.3.0", "v1.2.0", false},
-        {QString(), "v1.2.0", false},
+        {"1.3.0", "v1.2.0", false},  {QString(), "v1.2.0", false},
         {"1.2.0", QString(), false},
     };
     for (const Case& c : cases) {
-        const auto result = installUpdate(request(installEntries("dunmar", kAppIdentifier, c.manifestVersion,
-                                                                 "#!/bin/sh\n"),
-                                                  signingKey(), kAppIdentifier, c.tag));
+        const auto result =
+            installUpdate(request(installEntries("dunmar", kAppIdentifier, c.manifestVersion, "#!/bin/sh\n"),
+                                  signingKey(), kAppIdentifier, c.tag));
         if (c.accepted) {
             ASSERT_TRUE(std::holds_alternative<InstalledUpdate>(result))
-                << errorOf(result).message.toStdString();
+                << errorOf(result).message().toStdString();
             EXPECT_FALSE(rollBackUpdate(std::get<InstalledUpdate>(result)));
         } else {
-            EXPECT_EQ(errorOf(result).code, 9) << c.manifestVersion.toStdString() << " " << c.tag.toStdString();
-            EXPECT_TRUE(errorOf(result).message.startsWith("Version mismatch"))
-                << errorOf(result).message.toStdString();
+            EXPECT_EQ(errorOf(result).code, 9)
+                << c.manifestVersion.toStdString() << " " << c.tag.toStdString();
+            EXPECT_TRUE(errorOf(result).message().startsWith("Version mismatch"))
+                << errorOf(result).message().toStdString();
         }
         expectUntouched();
     }
@@ -174,11 +173,12 @@ TEST_F(InstallFixture, theArchivesVersionMustBeTheReleasesTag) {
 
 TEST_F(InstallFixture, anArchiveThatUnpacksPastItsLimitIsRefusedBeforeFillingTheDisk) {
     // 64 MiB of zeros pack into a few kilobytes: far past ten times the archive.
-    const auto result = installUpdate(
-        request(installEntries("dunmar", kAppIdentifier, "1.2.0", "#!/bin/sh\n") +
-                QList<TarEntry>{{TarEntry::Kind::file, "dunmar/zeros.bin", QByteArray(64 << 20, '\0'), 0644, {}}}));
+    const auto result = installUpdate(request(
+        installEntries("dunmar", kAppIdentifier, "1.2.0", "#!/bin/sh\n") +
+        QList<TarEntry>{{TarEntry::Kind::file, "dunmar/zeros.bin", QByteArray(64 << 20, '\0'), 0644, {}}}));
     EXPECT_EQ(errorOf(result).code, 3);
-    EXPECT_TRUE(errorOf(result).message.contains("unpacks to more than")) << errorOf(result).message.toStdString();
+    EXPECT_TRUE(errorOf(result).message().contains("unpacks to more than"))
+        << errorOf(result).message().toStdString();
     expectUntouched();
     EXPECT_TRUE(entriesStartingWith(parent, kExtractPrefix).isEmpty());
 }
@@ -227,7 +227,7 @@ TEST_F(InstallFixture, aReadOnlyParentFailsWithCode6BeforeAnythingMoves) {
     const auto result =
         installUpdate(request(installEntries("dunmar", kAppIdentifier, "1.2.0", "#!/bin/sh\n")));
     EXPECT_EQ(errorOf(result).code, 6);
-    EXPECT_EQ(errorOf(result).message, "No write permission at " + parent);
+    EXPECT_EQ(errorOf(result).message(), "No write permission at " + parent);
     expectUntouched();
     if (mounted)
         ::umount2(QFile::encodeName(mountDir.path()).constData(), MNT_DETACH);
@@ -249,7 +249,7 @@ TEST_F(InstallFixture, anExtractionThatRunsOutOfRoomPartWayLeavesTheOldInstall) 
     disk.fill();
     const auto result = installUpdate(r);
     disk.release();
-    EXPECT_EQ(errorOf(result).code, 3) << errorOf(result).message.toStdString();
+    EXPECT_EQ(errorOf(result).code, 3) << errorOf(result).message().toStdString();
     EXPECT_EQ(snapshot(root), before);
     EXPECT_TRUE(entriesStartingWith(parent, kExtractPrefix).isEmpty());
     EXPECT_TRUE(entriesStartingWith(parent, kBackupPrefix).isEmpty());

@@ -147,7 +147,7 @@ TEST_F(PackagedRelease, theSameArchiveUnderANewerTagIsRefused) {
     QTRY_VERIFY_WITH_TIMEOUT(!host->toasts.isEmpty() && host->toasts.last().badge == "ERROR", 60000);
     EXPECT_EQ(host->toasts.last().text, QString::fromUtf8("Version mismatch — the archive holds version ") +
                                             package().version +
-                                            QString::fromUtf8(", the release is v99.0.0 — aborting update"));
+                                            QString::fromUtf8(", the release is v99.0.0 — update aborted"));
     EXPECT_EQ(snapshot(root), before);
     EXPECT_TRUE(entriesStartingWith(installParent.path(), "Dunmar_").isEmpty());
     EXPECT_EQ(host->quits, 0);

@@ -84,7 +84,7 @@ TEST(ReleaseParse, malformedAnswersFailWithOneMessage) {
         const UpdateError error = std::get<UpdateError>(parsed);
         EXPECT_EQ(error.domain, "UpdateChecker");
         EXPECT_EQ(error.code, 0);
-        EXPECT_EQ(error.message, "Failed to parse release data from server");
+        EXPECT_EQ(error.message(), "Failed to parse release data from server");
     }
 }
 
@@ -101,7 +101,7 @@ UpdateChecker::CheckResult checkAgainst(ReleaseServer& server, const QString& lo
 
 QString errorOf(const UpdateChecker::CheckResult& result) {
     const auto* error = std::get_if<UpdateError>(&result);
-    return error ? error->message : QStringLiteral("(no error)");
+    return error ? error->message() : QStringLiteral("(no error)");
 }
 
 const QString kLatest = QStringLiteral("/repos/KASPELL/Dunmar/releases/latest");

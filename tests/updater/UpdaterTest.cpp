@@ -280,7 +280,7 @@ TEST_F(UpdaterFixture, aLegacyCopyMigratesAndRetriesAfterAFailedQuery) {
     QTRY_COMPARE_WITH_TIMEOUT(host->toasts.size(), 2, 10000);
     EXPECT_EQ(toastTexts(),
               (QStringList{QString::fromUtf8("RENAMED pocketShell → Dunmar  Installing update…"),
-                           QString::fromUtf8("RENAMED pocketShell → Dunmar  Tap to retry")}));
+                           QString::fromUtf8("RENAMED pocketShell → Dunmar  Click to retry")}));
     EXPECT_EQ(host->toasts[1].dismissAfter, 12.0) << "a toast that asks for a tap stays long enough for one";
     EXPECT_EQ(host->toasts[0].dismissAfter, 12.0);
 

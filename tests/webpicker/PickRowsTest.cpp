@@ -104,7 +104,7 @@ TEST_F(PickRows, HoverClickStyleAndMenu) {
     menuItem("Copy Screenshot")->trigger();
     EXPECT_EQ(ui(*sidebar).feedbackLabel()->text(), "📷 capturing…");
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return ui(*sidebar).feedbackLabel()->text() == "✓ Screenshot kopiert!"; }, 20000));
+        [&] { return ui(*sidebar).feedbackLabel()->text() == "✓ Screenshot copied!"; }, 20000));
     const QImage shot = QApplication::clipboard()->image();
     EXPECT_EQ(shot.size(), QSize(120, 40));
     EXPECT_EQ(shot.pixelColor(60, 20), QColor(0, 0, 255));
@@ -118,5 +118,5 @@ TEST_F(PickRows, HoverClickStyleAndMenu) {
     QTest::mouseClick(round, Qt::RightButton, {}, QPoint(40, 9));
     menuItem("Copy Screenshot")->trigger();
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return ui(*sidebar).feedbackLabel()->text() == "⚠ Element nicht sichtbar"; }, 20000));
+        [&] { return ui(*sidebar).feedbackLabel()->text() == "⚠ Element not visible"; }, 20000));
 }

@@ -119,7 +119,7 @@ TEST(BrowserLaunch, WithNoBrowserAnsweringTheWaitShowsFourteenTexts) {
     client.setLaunchPollIntervalMs(1);
     QStringList texts;
     int done = 0;
-    client.launchChrome([&](const QString& text) { texts << text; }, [&] { ++done; });
+    client.launchChrome([&](const LocText& text) { texts << text(); }, [&] { ++done; });
     ASSERT_TRUE(QTest::qWaitFor([&] { return done > 0; }, 30000));
     EXPECT_EQ(texts.size(), 14);
     EXPECT_EQ(texts.value(0), "Waiting for Chrome..");
@@ -142,7 +142,7 @@ TEST(BrowserLaunch, APortOrProfileHeldElsewhereIsNamedAndAFreePortTaken) {
     const auto launch = [](ChromeCDPClient& client, QStringList& texts) {
         client.setLaunchPollIntervalMs(250);
         int done = 0;
-        client.launchChrome([&](const QString& text) { texts << text; }, [&] { ++done; });
+        client.launchChrome([&](const LocText& text) { texts << text(); }, [&] { ++done; });
         EXPECT_TRUE(QTest::qWaitFor([&] { return done > 0; }, 60000));
         return testsupport::await<bool>([&](auto d) { client.isAvailable(d); });
     };

@@ -1,6 +1,7 @@
 // The picker sidebar's display states and move buttons, without a browser.
 #include "chrome/ElidedLabel.h"
 #include "localisation/LanguageNotifier.h"
+#include "localisation/Loc.h"
 #include "platform/Defaults.h"
 #include "support/Artifacts.h"
 #include "support/Waits.h"
@@ -107,7 +108,7 @@ TEST_F(SidebarFixture, TheDebugAddressNamesThePortInUse) {
     sidebar.connection().cdp().setPortOverride(45123);
     sidebar.showConnectingState("Waiting for Chrome.");
     EXPECT_EQ(address->text(), "localhost:45123/json");
-    EXPECT_EQ(address->toolTip(), "Open http://localhost:45123/json in browser");
+    EXPECT_EQ(address->toolTip(), QString::fromStdString(Loc::tooltipOpenDevToolsList("http://localhost:45123/json")));
     EXPECT_GE(address->width(), address->sizeHint().width()) << "the longer address is cut";
 }
 

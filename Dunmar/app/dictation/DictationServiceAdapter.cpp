@@ -12,6 +12,7 @@
 #include "dictation/PulseMicrophoneSource.h"
 #include "dictation/ShortcutMonitor.h"
 #include "editor/EditorView.h"
+#include "localisation/KeyNames.h"
 #include "localisation/Loc.h"
 #include "localisation/LocBinding.h"
 #include "platform/Defaults.h"
@@ -89,10 +90,10 @@ public:
         if (!host) return;
         const QStringList settings = soundSettingsCommand();
         QList<AlertSheetView::Answer> answers;
-        AlertSheetView::Answer cancel{qs(Loc::cancel())};
+        AlertSheetView::Answer cancel{Loc::cancel};
         cancel.isCancel = true;
         if (!settings.isEmpty()) {
-            AlertSheetView::Answer open{qs(Loc::openSystemSettingsBtn()), true, [settings] {
+            AlertSheetView::Answer open{Loc::openSystemSettingsBtn, true, [settings] {
                                             QProcess::startDetached(settings.front(), settings.mid(1));
                                         }};
             open.isDefault = true;
@@ -101,7 +102,7 @@ public:
             cancel.isDefault = true;
             answers << cancel;
         }
-        AlertSheetView::show(host, qs(Loc::dictPermTitle()), qs(Loc::dictPermMsg()), answers);
+        AlertSheetView::show(host, Loc::dictPermTitle, Loc::dictPermMsg, answers);
     }
 
     void showPushToTalkTip() override {
@@ -110,12 +111,13 @@ public:
         // The session goes on recording while the tip is up: the text goes to the pane it was aimed
         // at, whatever has the keyboard, and the push-to-talk key is read from the desktop. The tip
         // holds the keyboard as every sheet does, so its one answer is both Return's and Escape's.
-        const QString key = pushtotalk::key(defaults_.integer(settings::kDictationPushToTalkKey)).name;
-        AlertSheetView::Answer ok{QStringLiteral("OK"), true};
+        const long long key = defaults_.integer(settings::kDictationPushToTalkKey);
+        AlertSheetView::Answer ok{Loc::ok, true};
         ok.isDefault = true;
         ok.isCancel = true;
-        AlertSheetView::show(host, qs(Loc::dictTipTitle()), qs(Loc::dictTipMsg(key.toStdString())), {ok},
-                             AlertSheetView::Icon::none);
+        AlertSheetView::show(
+            host, Loc::dictTipTitle, [key] { return Loc::dictTipMsg(pushToTalkKeyName(key).toStdString()); },
+            {ok}, AlertSheetView::Icon::none);
     }
 
 private:

@@ -9,6 +9,7 @@
 #include "chrome/ChromeAnimation.h"
 #include "editor/EditorAlertOverlay.h"
 #include "editor/SyntaxLanguage.h"
+#include "localisation/LanguageNotifier.h"
 #include "localisation/Loc.h"
 #include "localisation/LocBinding.h"
 #include "platform/DialogFocus.h"
@@ -41,6 +42,22 @@ EditorFiles::EditorFiles(Workspace& workspace, ToastService& toasts, QObject* pa
         return askForFile(choice, suggested, content_ ? content_->window() : nullptr);
     };
     workspace_.setEditorFiles(*this);
+    // An editor tab the program named ("Editor") takes the name of the new language.
+    connect(&LanguageNotifier::shared(), &LanguageNotifier::appLanguageChanged, this, [this] {
+        bool renamed = false;
+        for (int i = 0; i < workspace_.tabs().count(); ++i) {
+            TabState& tab = workspace_.tabs().at(i);
+            if (tab.type != TabType::editor || !tab.customName || !isUntitledName(*tab.customName)) continue;
+            if (*tab.customName == qs(Loc::editorTabName())) continue;
+            tab.customName = qs(Loc::editorTabName());
+            renamed = true;
+        }
+        if (renamed) workspace_.bars().showTabs();
+    });
+}
+
+bool EditorFiles::isUntitledName(const QString& name) {
+    return Loc::isTextInAnyLanguage("editorTabName", name.toStdString());
 }
 
 EditorFiles::~EditorFiles() = default;
@@ -50,7 +67,7 @@ void EditorFiles::attach(QWidget* content) {
     recovery_.attach(content);
 }
 
-void EditorFiles::showWarning(const QString& path, const QString& reason) {
+void EditorFiles::showWarning(const QString& path, const LocText& reason) {
     if (activeOverlay_ && !activeOverlay_->isDismissing()) activeOverlay_->dismissAnimated();
     const QPointer<EditorFiles> self(this);
     EditorAlertOverlay* overlay = EditorAlertOverlay::warning(QFileInfo(path).fileName(), reason, [self] {
@@ -99,7 +116,7 @@ void EditorFiles::openIntoActiveTab() {
     // The tab takes the file's name and path only once the whole text is in: a refused, unreadable,
     // failed or cancelled load leaves the tab with its own text, file and name.
     const QPointer<EditorFiles> self(this);
-    auto done = [self, editor, path](bool loaded, const QString& error) {
+    auto done = [self, editor, path](bool loaded, const LocText& error) {
         if (!self || !editor) return;
         TabList& tabs = self->workspace_.tabs();
         TabState* tab = tabs.find(tabs.indexOfEditorView(editor));
@@ -112,12 +129,12 @@ void EditorFiles::openIntoActiveTab() {
             self->showWarning(path, error);
         }
     };
-    QString error;
+    LocText error;
     if (!editor->loadFile(path, &error, done)) {
         showWarning(path, error);
         return;
     }
-    if (!editor->isLoading()) done(true, QString());
+    if (!editor->isLoading()) done(true, LocText());
 }
 
 bool EditorFiles::openInNewTab(const std::optional<QString>& path) {
@@ -136,7 +153,7 @@ bool EditorFiles::openInNewTab(const std::optional<QString>& path) {
     if (path) {
         // A file that fails to come in full closes its new tab again; an only tab stays, empty and
         // bound to no file, so that no save can write an empty or partial text over the file.
-        auto done = [self, view, tabOf, file = *path](bool loaded, const QString& error) {
+        auto done = [self, view, tabOf, file = *path](bool loaded, const LocText& error) {
             TabState* tab = tabOf();
             if (!tab) return;
             if (loaded) {
@@ -154,7 +171,7 @@ bool EditorFiles::openInNewTab(const std::optional<QString>& path) {
             self->workspace_.bars().showTabs();
             self->workspace_.saveSession();
         };
-        QString error;
+        LocText error;
         if (!editor->loadFile(*path, &error, done)) {
             delete editor;
             showWarning(*path, error);
@@ -190,9 +207,9 @@ bool EditorFiles::openInNewTab(const std::optional<QString>& path) {
         else
             done(false);
     };
-    editor->onNotice = [self](const QString& notice) {
+    editor->onNotice = [self](const LocText& notice) {
         if (self)
-            self->toasts_.showGenericToast(QStringLiteral("ENCODING"), notice, kNoticeColor,
+            self->toasts_.showGenericToast(Loc::toastEncoding, notice, kNoticeColor,
                                            ToastService::kDefaultDismissAfter, kFileToastId);
     };
     editor->modes().onCloseRequested = [self, view] {
@@ -246,16 +263,19 @@ void EditorFiles::saveTab(int index, bool askForName, std::function<void(bool sa
     // by its answer the tabs may have changed, so the tab is found again by its editor.
     const QPointer<EditorFiles> self(this);
     editor->save(path, [self, editor, path, current, previousName, finish](EditorView::SaveResult result,
-                                                                           const QString& error) {
+                                                                           const LocText& error) {
         const int now = self && editor ? self->workspace_.tabs().indexOfEditorView(editor) : -1;
         if (now < 0) return finish(false);
         Workspace& workspace = self->workspace_;
         TabState& saved = workspace.tabs().at(now);
         switch (result) {
         case EditorView::SaveResult::failed:
-            self->toasts_.showGenericToast(QStringLiteral("SAVE"),
-                                           QFileInfo(path).fileName() + QStringLiteral(": ") + error,
-                                           kFileErrorColor, ToastService::kDefaultDismissAfter, kFileToastId);
+            self->toasts_.showGenericToast(
+                Loc::toastSave,
+                [name = QFileInfo(path).fileName(), error] {
+                    return qs(Loc::textWithDetail(name.toStdString(), error().toStdString()));
+                },
+                kFileErrorColor, ToastService::kDefaultDismissAfter, kFileToastId);
             return finish(false);
         case EditorView::SaveResult::cancelled:
             return finish(false);
@@ -271,7 +291,7 @@ void EditorFiles::saveTab(int index, bool askForName, std::function<void(bool sa
         saved.editorDirty = false;
         // A tab that showed its file's (or the untitled) name shows the new file's; a name the user
         // gave it stays.
-        const bool automaticName = !previousName || *previousName == qs(Loc::editorTabName()) ||
+        const bool automaticName = !previousName || isUntitledName(*previousName) ||
                                    (!current.isEmpty() && *previousName == QFileInfo(current).fileName());
         if (automaticName) saved.customName = QFileInfo(path).fileName();
         // Under a name that has no preview, a preview on show could no longer be switched off.
@@ -297,7 +317,7 @@ void EditorFiles::restoreTab(const session::RestoreTab& entry) {
         tab->keptEditorPath = path;
         const QPointer<EditorFiles> self(this);
         const std::optional<QString> userName = entry.customName;
-        auto done = [self, editor, path, userName](bool loaded, const QString&) {
+        auto done = [self, editor, path, userName](bool loaded, const LocText&) {
             if (!self || !editor || !loaded) return;
             TabList& tabs = self->workspace_.tabs();
             if (TabState* t = tabs.find(tabs.indexOfEditorView(editor))) {

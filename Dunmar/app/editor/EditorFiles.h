@@ -2,6 +2,7 @@
 
 #include "app/editor/UnsavedTextRecovery.h"
 #include "app/tabs/EditorTabFiles.h"
+#include "localisation/LocText.h"
 
 #include <QObject>
 #include <QPointer>
@@ -24,6 +25,9 @@ class EditorFiles : public QObject, public EditorTabFiles {
 public:
     EditorFiles(Workspace& workspace, ToastService& toasts, QObject* parent = nullptr);
     ~EditorFiles() override;
+
+    // Whether a tab's name is the one the program gives an editor tab without a file, in any language.
+    static bool isUntitledName(const QString& name);
 
     // The content view: the editors' parent, over which warnings and questions show. Until then
     // no editor tab opens.
@@ -55,7 +59,7 @@ public:
 
 private:
     // The one warning panel shown over the content; a new one replaces it.
-    void showWarning(const QString& path, const QString& reason);
+    void showWarning(const QString& path, const LocText& reason);
     // The tab now holds the file at `path`: its path, name and language, unmodified.
     static void bindFile(TabState& tab, const QString& path);
 

@@ -55,7 +55,7 @@ public:
         }
         return lines;
     }
-    void showToast(const QString& badge, const QString& text, const QColor& badgeColor, double seconds,
+    void showToast(const LocText& badge, const LocText& text, const QColor& badgeColor, double seconds,
                    const QString& identifier) override {
         toasts_.showGenericToast(badge, text, badgeColor, seconds, identifier);
     }

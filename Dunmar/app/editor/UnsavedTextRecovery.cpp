@@ -1,6 +1,7 @@
 // Unsaved editor text across an end the user did not choose: kept while it is unsaved, written at
 // once on SIGTERM, and offered back at the next start.
 #include "app/editor/UnsavedTextRecovery.h"
+#include "localisation/Loc.h"
 
 #include "app/editor/EditorFiles.h"
 #include "app/session/SessionRestore.h"
@@ -65,17 +66,19 @@ void UnsavedTextRecovery::offerRecoveredText() {
     const auto offered = std::make_shared<const std::vector<recovery::Record>>(std::move(records));
     // The answers come later: the keeper going tells that this object went too.
     const QPointer<RecoveryKeeper> alive(&keeper_);
-    AlertSheetView::show(content_, QStringLiteral("Ungesicherter Text gefunden"),
-                         QStringLiteral("Nicht gesichert: %1").arg(names.join(QStringLiteral(", "))),
-                         {{QStringLiteral("Verwerfen"), false,
+    AlertSheetView::show(content_, Loc::recoveryTitle,
+                         [list = names.join(QStringLiteral(", ")).toStdString()] {
+                             return Loc::recoveryMessage(list);
+                         },
+                         {{Loc::unsavedDiscard, false,
                            [this, alive, offered] {
                                if (!alive) return;
                                for (const recovery::Record& r : *offered)
                                    recovery::remove(keeper_.folder(), r.id);
                            }},
                           // Asked again at the next start.
-                          {QStringLiteral("Später"), false, [] {}, false, true},
-                          {QStringLiteral("Öffnen"), true,
+                          {Loc::later, false, [] {}, false, true},
+                          {Loc::recoveryOpen, true,
                            [this, alive, offered] {
                                if (alive) restore(*offered);
                            },

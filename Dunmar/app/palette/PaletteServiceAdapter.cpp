@@ -70,7 +70,7 @@ std::optional<QString> PaletteServiceAdapter::pendingReleaseTag() const {
     return o_.updater.pendingReleaseTag();
 }
 
-void PaletteServiceAdapter::showToast(const QString& badge, const QString& text, const QColor& badgeColor,
+void PaletteServiceAdapter::showToast(const LocText& badge, const LocText& text, const QColor& badgeColor,
                                       double dismissAfter, const QString& identifier) {
     o_.toasts.showGenericToast(badge, text, badgeColor, dismissAfter, identifier);
 }

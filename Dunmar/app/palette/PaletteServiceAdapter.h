@@ -42,7 +42,7 @@ public:
     void manualCheckForUpdate() override;
     void installPendingUpdate() override;
     std::optional<QString> pendingReleaseTag() const override;
-    void showToast(const QString& badge, const QString& text, const QColor& badgeColor, double dismissAfter,
+    void showToast(const LocText& badge, const LocText& text, const QColor& badgeColor, double dismissAfter,
                    const QString& identifier) override;
 
 private:

@@ -16,9 +16,10 @@ const QColor kErrorColor = QColor::fromRgbF(0.85f, 0.25f, 0.25f);
 
 std::optional<Notice> settingsMovedAside(const QString& movedTo) {
     if (movedTo.isEmpty()) return std::nullopt;
-    return Notice{QStringLiteral("SETTINGS"),
-                  QStringLiteral("Unreadable settings moved to %1").arg(QDir::toNativeSeparators(movedTo)),
-                  QStringLiteral("settingsMovedAsideToast"), kWarningColor};
+    return Notice{
+        Loc::toastSettings,
+        [to = QDir::toNativeSeparators(movedTo).toStdString()] { return Loc::settingsMovedAside(to); },
+        QStringLiteral("settingsMovedAsideToast"), kWarningColor};
 }
 
 std::optional<Notice> settingsNotRead(const QString& path, const QString& reason) {
@@ -30,16 +31,16 @@ std::optional<Notice> settingsNotRead(const QString& path, const QString& reason
 }
 
 Notice settingsNotWritten(const QString& error) {
-    return Notice{QStringLiteral("SETTINGS"), QStringLiteral("Settings not saved: %1").arg(error),
+    return Notice{Loc::toastSettings, [why = error.toStdString()] { return Loc::settingsNotSaved(why); },
                   QStringLiteral("settingsNotWrittenToast"), kErrorColor};
 }
 
 std::optional<Notice> filesSkipped(const QStringList& paths) {
     if (paths.isEmpty()) return std::nullopt;
-    const QString text = paths.size() == 1
-                             ? QStringLiteral("Not reopened (not a regular file): %1").arg(paths.first())
-                             : QStringLiteral("Not reopened (not regular files): %1").arg(paths.join(", "));
-    return Notice{QStringLiteral("OPEN"), text, QStringLiteral("filesSkippedToast"), kWarningColor};
+    const bool one = paths.size() == 1;
+    const std::string list = paths.join(QStringLiteral(", ")).toStdString();
+    const LocText text = [one, list] { return one ? Loc::notReopenedOne(list) : Loc::notReopenedMany(list); };
+    return Notice{Loc::toastOpen, text, QStringLiteral("filesSkippedToast"), kWarningColor};
 }
 
 void show(ToastService& toasts, const Notice& notice) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "localisation/LocText.h"
+
 #include <QColor>
 #include <QString>
 #include <QStringList>
@@ -15,8 +17,8 @@ class ToastService;
 namespace storagenotices {
 
 struct Notice {
-    QString badge;
-    QString text;
+    LocText badge;
+    LocText text;
     QString identifier;
     QColor color;
     double dismissAfter = 10.0;

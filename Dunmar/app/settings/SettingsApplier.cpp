@@ -13,6 +13,8 @@
 #include "chrome/FooterBarView.h"
 #include "chrome/HeaderBarView.h"
 #include "editor/EditorView.h"
+#include "localisation/KeyNames.h"
+#include "localisation/Loc.h"
 #include "platform/Defaults.h"
 #include "platform/PushToTalkKeys.h"
 #include "settings/Autostart.h"
@@ -276,9 +278,9 @@ void SettingsApplier::setAutoStart(bool enabled) {
     if (SettingsOverlay::setAutoStartLegacy(enabled, &error)) return;
     store_.setValue(settings::kAutoStartEnabled, !enabled);
     updatePanelToggle(settings::kAutoStartEnabled, !enabled);
-    showSettingsMessage((enabled ? QStringLiteral("Launch at Login could not be turned on: %1")
-                                 : QStringLiteral("Launch at Login could not be turned off: %1"))
-                            .arg(error));
+    showSettingsMessage([enabled, why = error.toStdString()] {
+        return enabled ? Loc::launchAtLoginOnFailed(why) : Loc::launchAtLoginOffFailed(why);
+    });
 }
 
 void SettingsApplier::updatePanelToggle(const SettingKey& key, bool value) {
@@ -342,7 +344,7 @@ void SettingsApplier::setBackdropMaterial(VisualMaterial material, bool lightApp
 void SettingsApplier::refreshPushToTalkKey() {
     if (header_)
         header_->setPushToTalkKeyName(
-            pushtotalk::key(store_.integer(settings::kDictationPushToTalkKey)).name);
+            [index = store_.integer(settings::kDictationPushToTalkKey)] { return pushToTalkKeyName(index); });
 }
 
 void SettingsApplier::setUsageBadgeVisible(bool visible) {

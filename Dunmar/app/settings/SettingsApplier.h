@@ -89,7 +89,7 @@ public:
     void watchRemoteStreaming(QObject* context, std::function<void()> onChange) override;
     void ringBellForTest() override;
     void reloadBellSound() override;
-    void showSettingsMessage(const QString& text) override;
+    void showSettingsMessage(const LocText& text) override;
     void deleteCodeHostingToken() override;
     void resetPanes() override;
     void closeTabsForReset() override;

@@ -9,6 +9,7 @@
 #include "app/workspace/Workspace.h"
 #include "bell/BellManager.h"
 #include "chrome/ChromeAnimation.h"
+#include "localisation/Loc.h"
 #include "ssh/RemoteStreamService.h"
 #include "terminalview/TerminalView.h"
 
@@ -46,7 +47,8 @@ QString SettingsApplier::remoteStreamingStatus() const {
 }
 
 void SettingsApplier::watchRemoteStreaming(QObject* context, std::function<void()> onChange) {
-    services_.remoteStream->onStatusChanged = [guard = QPointer<QObject>(context), onChange = std::move(onChange)] {
+    services_.remoteStream->onStatusChanged = [guard = QPointer<QObject>(context),
+                                               onChange = std::move(onChange)] {
         if (guard) onChange();
     };
 }
@@ -59,8 +61,8 @@ void SettingsApplier::reloadBellSound() {
     workspace_.bell().reloadSound();
 }
 
-void SettingsApplier::showSettingsMessage(const QString& text) {
-    toasts_.showGenericToast(QStringLiteral("SETTINGS"), text, kSettingsToastColor,
+void SettingsApplier::showSettingsMessage(const LocText& text) {
+    toasts_.showGenericToast(Loc::toastSettings, text, kSettingsToastColor,
                              ToastService::kDefaultDismissAfter, kSettingsToastId);
 }
 

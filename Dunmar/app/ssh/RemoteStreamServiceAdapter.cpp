@@ -1,5 +1,7 @@
 #include "app/ssh/RemoteStreamServiceAdapter.h"
 
+#include "localisation/Loc.h"
+#include "localisation/LocBinding.h"
 #include "platform/Defaults.h"
 #include "settings/SettingsDefaults.h"
 #include "ssh/RemoteStreamer.h"
@@ -36,21 +38,19 @@ public:
     void send(const QString& output) override { streamer_.send(output); }
 
     QString statusText() const override {
-        if (!defaults_.boolean(settings::kRemoteEnabled)) return QStringLiteral("Off");
-        if (defaults_.string(settings::kRemoteRelayHost).trimmed().isEmpty())
-            return QStringLiteral("No relay host set");
+        if (!defaults_.boolean(settings::kRemoteEnabled)) return qs(Loc::remoteOff());
+        if (defaults_.string(settings::kRemoteRelayHost).trimmed().isEmpty()) return qs(Loc::remoteNoRelay());
         switch (streamer_.state()) {
         case RemoteStreamer::State::connected:
-            return QStringLiteral("Connected");
+            return qs(Loc::connected());
         case RemoteStreamer::State::connecting:
-            return QStringLiteral("Connecting…");
+            return qs(Loc::connecting());
         case RemoteStreamer::State::waitingToRetry:
-            return QStringLiteral("Relay unreachable — retrying in %1 s")
-                .arg((streamer_.retryDelayMs() + 999) / 1000);
+            return qs(Loc::remoteRetrying((streamer_.retryDelayMs() + 999) / 1000));
         case RemoteStreamer::State::off:
             break;
         }
-        return QStringLiteral("Not connected");
+        return qs(Loc::notConnected());
     }
 
 private:

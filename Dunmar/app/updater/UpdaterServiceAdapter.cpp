@@ -26,7 +26,7 @@ UpdaterServiceAdapter::UpdaterServiceAdapter(ToastService& toasts, Defaults& def
     : toasts_(toasts), defaults_(defaults), window_(window), workspace_(workspace), termination_(termination),
       lockFd_(lockFd), instanceServer_(instanceServer) {}
 
-void UpdaterServiceAdapter::showUpdateToast(const QString& badge, const QString& text,
+void UpdaterServiceAdapter::showUpdateToast(const LocText& badge, const LocText& text,
                                             const QColor& badgeColor, double dismissAfter,
                                             std::function<void()> onClick) {
     toasts_.showGenericToast(badge, text, badgeColor, dismissAfter, ToastService::kDefaultIdentifier,

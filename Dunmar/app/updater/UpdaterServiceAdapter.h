@@ -33,7 +33,7 @@ public:
                           Workspace& workspace, TerminationController& termination, int lockFd,
                           InstanceServer* instanceServer);
 
-    void showUpdateToast(const QString& badge, const QString& text, const QColor& badgeColor,
+    void showUpdateToast(const LocText& badge, const LocText& text, const QColor& badgeColor,
                          double dismissAfter, std::function<void()> onClick) override;
     void showDownloadProgressToast(double fraction) override;
     void dismissDownloadProgressToast() override;

@@ -1,6 +1,7 @@
 #include "app/window/GlobalKeys.h"
 
 #include "app/ToastService.h"
+#include "localisation/Loc.h"
 #include "platform/GlobalInput.h"
 
 #include <QColor>
@@ -21,6 +22,27 @@ constexpr std::uint32_t kControlR = 0xffe4;
 
 } // namespace
 
+namespace {
+
+// What the user is told when the hot key could not be had, in the interface's language (the log
+// keeps the platform's own words).
+LocText problemText(GlobalInput::GrabResult grab) {
+    switch (grab) {
+    case GlobalInput::GrabResult::notX11:
+        return
+            [session = QGuiApplication::platformName().toStdString()] { return Loc::hotKeyNotX11(session); };
+    case GlobalInput::GrabResult::noKeycode:
+        return Loc::hotKeyNoKey;
+    case GlobalInput::GrabResult::taken:
+        return Loc::hotKeyTaken;
+    case GlobalInput::GrabResult::grabbed:
+        break;
+    }
+    return {};
+}
+
+} // namespace
+
 GlobalKeys::GlobalKeys(ToastService& toasts, QObject* parent) : QObject(parent), toasts_(toasts) {}
 
 GlobalKeys::~GlobalKeys() = default;
@@ -31,8 +53,8 @@ void GlobalKeys::registerHotKey() {
     hotKeyProblem_ = GlobalInput::describe(grab);
     if (!hotKeyProblem_.isEmpty()) {
         qWarning("Dunmar: %s", qPrintable(hotKeyProblem_));
-        toasts_.showGenericToast(QStringLiteral("KEY"), hotKeyProblem_, QColor::fromRgbF(0.85f, 0.55f, 0.2f),
-                                 8.0, QStringLiteral("hotKeyToast"));
+        toasts_.showGenericToast(Loc::toastKey, problemText(grab), QColor::fromRgbF(0.85f, 0.55f, 0.2f), 8.0,
+                                 QStringLiteral("hotKeyToast"));
     }
     connect(input_.get(), &GlobalInput::hotKeyPressed, this, [this] {
         QTimer::singleShot(0, this, [this] {
