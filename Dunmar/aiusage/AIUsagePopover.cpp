@@ -7,6 +7,7 @@
 #include "platform/PlainText.h"
 #include "theme/WidgetInks.h"
 
+#include <QFontMetrics>
 #include <QGraphicsDropShadowEffect>
 #include <QLabel>
 #include <QLocale>
@@ -25,6 +26,7 @@ struct AIUsagePopover::Item {
     QFont font;
     theme::Ink color;
     double fill = 0; // tracks: the filled width
+    bool wrapped = false; // labels: breaks between words instead of running past the frame
 };
 
 namespace {
@@ -208,10 +210,16 @@ void AIUsagePopover::update(const std::optional<AIUsageData>& data, int statusCo
         theme::Ink color = UiRole::secondaryText;
         if (statusCode == 401 || statusCode == 403) color = UiRole::red;
         if (statusCode == 429) color = UiRole::orange;
-        items.push_back(
-            {Item::label, QRectF(12, 14, W - 44, 16), statusText(statusCode), chrome::monoFont(10), color});
-        height = 46;
-        refresh = QRectF(W - 28, 12, 22, 18);
+        // The state can be longer than the panel is wide (and is, in some languages): it takes
+        // as many lines as it needs, and the panel grows upwards for them.
+        const QString text = statusText(statusCode);
+        const QFont font = chrome::monoFont(10);
+        const int textWidth = int(W) - 44;
+        const double textHeight = std::max(
+            16, QFontMetrics(font).boundingRect(QRect(0, 0, textWidth, 1000), Qt::TextWordWrap, text).height());
+        items.push_back({Item::label, QRectF(12, 14, textWidth, textHeight), text, font, color, 0, true});
+        height = 30 + textHeight;
+        refresh = QRectF(W - 28, 12 + textHeight - 16, 22, 18);
     }
     // The bottom edge stays; the panel grows or shrinks at the top.
     const int bottom = geometry().bottom() + 1;
@@ -226,6 +234,7 @@ void AIUsagePopover::update(const std::optional<AIUsageData>& data, int statusCo
         QWidget* widget = item.kind == Item::track
                               ? static_cast<QWidget*>(new UsageTrack(item.fill, item.color, contentStack_))
                               : makeLabel(item.text, item.font, item.color, contentStack_);
+        if (item.wrapped) static_cast<QLabel*>(widget)->setWordWrap(true);
         widget->setGeometry(flip(item.frame));
         widget->show();
     }

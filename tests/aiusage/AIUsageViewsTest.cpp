@@ -200,8 +200,14 @@ TEST(UsagePopover, HeightsFollowTheWindowsShown) {
     };
     for (const auto& s : statuses) {
         popover.update(std::nullopt, s.status);
-        EXPECT_EQ(popover.height(), 46);
         EXPECT_EQ(labelTexts(popover), QStringList{QString::fromUtf8(s.text)});
+        // The whole state is shown, on as many lines as the panel's width needs (it was cut off
+        // in the middle of a word), and the panel is as tall as they are.
+        const auto labels = popover.contentStack()->findChildren<QLabel*>();
+        ASSERT_EQ(labels.size(), 1);
+        const QLabel* label = labels.front();
+        EXPECT_GE(label->height(), label->heightForWidth(label->width())) << s.text;
+        EXPECT_EQ(popover.height(), 30 + label->height());
     }
     bool refreshed = false;
     popover.onRefresh = [&] { refreshed = true; };
@@ -236,7 +242,9 @@ TEST(UsagePopover, OpensAboveTheBadgeAndClosesOnAnyClickButItsOwn) {
     QTest::mouseClick(badge, Qt::LeftButton, {}, QPoint(40, 11));
     AIUsagePopover* popover = controller.popover();
     ASSERT_NE(popover, nullptr);
-    EXPECT_EQ(popover->geometry(), QRect(172, 300 - 48 - 46, 220, 46));
+    EXPECT_EQ(popover->geometry().bottom() + 1, 300 - 48) << "it stands on the badge's gap";
+    EXPECT_EQ(popover->geometry().left(), 172);
+    EXPECT_EQ(popover->width(), 220);
     EXPECT_EQ(labelTexts(*popover), QStringList{QString::fromUtf8("Waiting for the first answer…")});
 
     // Its own clicks keep it; a click on the badge closes it once; one elsewhere closes it and

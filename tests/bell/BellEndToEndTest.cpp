@@ -117,7 +117,7 @@ TEST_F(BellTest, APastedReplyReachesTheProgramAsOneLineOfText) {
     QFile script(dir.filePath("ask.sh"));
     ASSERT_TRUE(script.open(QIODevice::WriteOnly));
     script.write(QStringLiteral("for i in $(seq %1); do printf 'Name %s? \\a' \"$i\"; IFS= read -r answer; "
-                                "printf '%s' \"$answer\" > \"reply$i.txt\"; done\n")
+                                "printf '%s' \"$answer\" > reply.tmp; mv reply.tmp \"reply$i.txt\"; done\n")
                      .arg(cases.size())
                      .toUtf8());
     script.close();
@@ -146,9 +146,9 @@ TEST_F(BellTest, APastedReplyReachesTheProgramAsOneLineOfText) {
             QTest::keyClick(field, Qt::Key_Return);
             const QString reply = dir.filePath(QStringLiteral("reply%1.txt").arg(i + 1));
             ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(reply); }, 20000));
+            // The script moves each reply into place whole, so a reply that exists is complete.
             QFile read(reply);
-            ASSERT_TRUE(
-                QTest::qWaitFor([&] { return read.open(QIODevice::ReadOnly) && read.size() > 0; }, 5000));
+            ASSERT_TRUE(read.open(QIODevice::ReadOnly));
             EXPECT_EQ(QString::fromUtf8(read.readAll()), cases[i].read);
             chrometest::finishAnimations(&window);
         }
