@@ -281,6 +281,11 @@
     LOC_FILL_KEY(gitStatusTimedOut)                                                                          \
     LOC_FILL_KEY(gitOutputCut)                                                                               \
     LOC_FILL_KEY(gitStatusOutputCut)                                                                         \
+    LOC_FILL_KEY(netAnswerTooLarge)                                                                          \
+    LOC_FILL_KEY(netAnswerTooSlow)                                                                           \
+    LOC_FILL_KEY(netStalled)                                                                                 \
+    LOC_FILL_KEY(netRedirectRefused)                                                                         \
+    LOC_KEY(toastUsage)                                                                                      \
     LOC_KEY(settingsTitle)                                                                                   \
     LOC_KEY(paletteResetWindow)                                                                              \
     LOC_KEY(paletteHide)                                                                                     \

@@ -1,5 +1,7 @@
 #include "platform/BoundedReply.h"
 
+#include "localisation/Loc.h"
+
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QUrl>
@@ -74,16 +76,29 @@ void BoundedReply::stop(Cut why) {
     reply_->abort();
 }
 
+namespace {
+
+QString text(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+// Seconds as the messages gave them before: "0.3", "120".
+std::string seconds(qint64 ms) {
+    return QString::number(double(ms) / 1000.0).toStdString();
+}
+
+} // namespace
+
 QString BoundedReply::cutMessage() const {
     switch (cut_) {
     case Cut::tooLarge:
-        return QStringLiteral("answer larger than %1").arg(byteCountText(limits_.maxBytes));
+        return text(Loc::netAnswerTooLarge(byteCountText(limits_.maxBytes).toStdString()));
     case Cut::tooSlow:
-        return QStringLiteral("answer not complete after %1 s").arg(limits_.totalMs / 1000.0);
+        return text(Loc::netAnswerTooSlow(seconds(limits_.totalMs)));
     case Cut::stalled:
-        return QStringLiteral("timed out: no data for %1 s").arg(transferTimeoutMs_ / 1000.0);
+        return text(Loc::netStalled(seconds(transferTimeoutMs_)));
     case Cut::redirectRefused:
-        return QStringLiteral("redirect to %1 refused").arg(refusedTarget_);
+        return text(Loc::netRedirectRefused(refusedTarget_.toStdString()));
     case Cut::none:
         break;
     }

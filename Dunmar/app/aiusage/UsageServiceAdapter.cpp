@@ -6,6 +6,7 @@
 #include "app/ToastService.h"
 #include "app/settings/SettingsApplier.h"
 #include "chrome/FooterBarView.h"
+#include "localisation/Loc.h"
 #include "platform/Defaults.h"
 #include "settings/SettingsKeys.h"
 
@@ -24,7 +25,7 @@ public:
         popover_.attach(contentView, badge);
         manager_.onUpdate = [this](const std::optional<AIUsageData>& data) { popover_.publish(data); };
         manager_.onNotice = [&toasts](const QString& text) {
-            toasts.showGenericToast(QStringLiteral("AI"), text, QColor::fromRgbF(0.85f, 0.55f, 0.2f), 20.0,
+            toasts.showGenericToast(Loc::toastUsage, text, QColor::fromRgbF(0.85f, 0.55f, 0.2f), 20.0,
                                     QStringLiteral("usageNoticeToast"));
         };
         manager_.loadCachedData();
