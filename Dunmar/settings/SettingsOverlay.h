@@ -101,6 +101,9 @@ private:
     QWidget* makeColorThemeRow();
     QWidget* makeSliderRow(const QString& label, double min, double max, double value, const QString& fmt,
                            double fmtScale, const QString& key);
+    // The slider rows' titles share one width, so their sliders line up: at least 90, and as wide
+    // as the longest of them in the language shown.
+    int sliderTitleWidth_ = 90;
     QWidget* makeSegmentRow(const QString& label, const QStringList& options, int selected,
                             const QString& key, std::function<void(int)> onChange = {},
                             bool disabled = false);

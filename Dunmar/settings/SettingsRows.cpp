@@ -18,6 +18,7 @@
 #include "settings/SettingsStyle.h"
 #include "settings/SettingsToggle.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -82,6 +83,11 @@ void SettingsOverlay::buildRows() {
     add(makeLanguageRow(), QStringLiteral("language:appLanguage"));
     add(makeSectionHeader(t("colorThemeSection")), QStringLiteral("header:colorTheme"));
     add(makeColorThemeRow(), QStringLiteral("colorTheme:colorTheme"));
+    sliderTitleWidth_ = 90;
+    for (const settings::SettingKey* key :
+         {&settings::kWindowOpacity, &settings::kBlurIntensity, &settings::kTerminalFontSize})
+        sliderTitleWidth_ = std::max(sliderTitleWidth_,
+                                     QFontMetrics(chrome::monoFont(10, QFont::Medium)).horizontalAdvance(title(*key)) + 2);
     add(makeSliderRow(title(settings::kWindowOpacity), 0.3, 1.0,
                       defaults_.doubleValue(settings::kWindowOpacity), QStringLiteral("%0.f%%"), 100,
                       settings::kWindowOpacity),
@@ -200,7 +206,7 @@ QWidget* SettingsOverlay::makeSliderRow(const QString& label, double min, double
     auto* row = new SettingsRowView;
     auto* layout = rowLayout(row);
     QLabel* title = makeTitle(label, titleColor(), row);
-    title->setFixedWidth(90);
+    title->setFixedWidth(sliderTitleWidth_);
     layout->addWidget(title, 0, Qt::AlignVCenter);
     layout->addSpacing(4);
     auto* slider = new MiniSlider(min, max, value, row);

@@ -21,6 +21,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <cmath>
+#include <optional>
 
 using namespace settingstest;
 using namespace chrometest;
@@ -332,6 +333,45 @@ TEST(SettingsPanel, ALanguageClickStoresPostsTwiceAndRelabelsThePanelInPlace) {
     EXPECT_EQ(rowTitle(rowNamed(*p.panel, "toggle:cursorBlink")), "Cursor Blink");
     EXPECT_EQ(closes, 0);
     EXPECT_TRUE(p.reports.isEmpty());
+}
+
+// In every language each slider's title is shown whole ("Schriftgröße" ran under its slider) and
+// the three sliders start at the same place.
+TEST(SettingsPanel, SliderTitlesAreWholeInEveryLanguageAndTheSlidersLineUp) {
+    Panel p;
+    p.build();
+    QStringList codes;
+    for (QWidget* flag : rowNamed(*p.panel, "language:appLanguage")
+                             ->findChildren<QWidget*>(QRegularExpression("^language-")))
+        codes << flag->objectName().mid(int(qstrlen("language-")));
+    ASSERT_EQ(codes.size(), 10);
+    for (const QString& code : codes) {
+        SCOPED_TRACE(code.toStdString());
+        QWidget* flag = rowNamed(*p.panel, "language:appLanguage")->findChild<QWidget*>("language-" + code);
+        ASSERT_NE(flag, nullptr);
+        click(flag);
+        // English is the language shown at first, and its flag then changes nothing.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                const QString shown = p.env.defaults->string("appLanguage");
+                return shown == code || (shown.isEmpty() && code == "en");
+            },
+            2000));
+        testsupport::drainEvents();
+        std::optional<int> sliderX;
+        for (const char* name : {"slider:windowOpacity", "slider:blurIntensity", "slider:terminalFontSize"}) {
+            QWidget* row = rowNamed(*p.panel, name);
+            ASSERT_NE(row, nullptr) << name;
+            auto* title = row->findChild<QLabel*>("title");
+            ASSERT_NE(title, nullptr) << name;
+            EXPECT_GE(title->width(), title->fontMetrics().horizontalAdvance(title->text()))
+                << name << " " << title->text().toStdString();
+            auto* slider = row->findChild<MiniSlider*>();
+            ASSERT_NE(slider, nullptr) << name;
+            if (!sliderX) sliderX = slider->x();
+            EXPECT_EQ(slider->x(), *sliderX) << name;
+        }
+    }
 }
 
 TEST(SettingsPanel, BellRowsTestAndPreviewTheSoundThroughTheHost) {
