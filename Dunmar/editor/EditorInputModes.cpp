@@ -24,6 +24,7 @@ public:
     explicit ModeBar(QWidget* parent) : QWidget(parent), label(new QLabel(this)) {
         theme::declareSurface(this, UiRole::bar);
         label->setFont(chrome::monoFont(10, QFont::Medium));
+        label->setTextFormat(Qt::PlainText);
         label->setAlignment(Qt::AlignCenter);
     }
     QLabel* label;

@@ -75,6 +75,8 @@ private:
 QLabel* makeLabel(QWidget* parent, const QString& text, const QFont& font, const theme::Ink& ink,
                   Qt::Alignment alignment) {
     auto* label = new QLabel(text, parent);
+    // Typed and pasted text is shown too: never read as markup.
+    label->setTextFormat(Qt::PlainText);
     label->setFont(font);
     label->setAlignment(alignment);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -108,32 +108,32 @@ TextRuns promptPreview(int index) {
                                     QStringLiteral("Retro"),   QStringLiteral("Lambda"),
                                     QStringLiteral("Starship")};
     TextRuns runs{{titles.at(index).leftJustified(10, QLatin1Char(' ')), font, light.color(), 0, light}};
-    auto piece = [&](const char* text, const theme::Ink& ink) {
+    auto addRun = [&](const char* text, const theme::Ink& ink) {
         runs.append({QString::fromUtf8(text), font, ink.color(), 0, ink});
     };
     switch (index) {
     case 0:
-        piece("~ %", dim);
+        addRun("~ %", dim);
         break;
     case 1:
-        piece("╭─ ", dim), piece("⚡user", cyan), piece(" ~/dev", yellow), piece(" ‹main ✔›", magenta);
-        piece(" ╰─", dim), piece("❯", cyan);
+        addRun("╭─ ", dim), addRun("⚡user", cyan), addRun(" ~/dev", yellow), addRun(" ‹main ✔›", magenta);
+        addRun(" ╰─", dim), addRun("❯", cyan);
         break;
     case 2:
-        piece("dev", blue), piece(" ❯", light);
+        addRun("dev", blue), addRun(" ❯", light);
         break;
     case 3:
-        piece("▌", green), piece("user", light), piece("▌", yellow), piece("~/dev", light), piece("▌", blue);
-        piece("main", light), piece("▌", dim);
+        addRun("▌", green), addRun("user", light), addRun("▌", yellow), addRun("~/dev", light), addRun("▌", blue);
+        addRun("main", light), addRun("▌", dim);
         break;
     case 4:
-        piece("[user@pk ~/dev", green), piece(" (main)", yellow), piece("]$", green);
+        addRun("[user@pk ~/dev", green), addRun(" (main)", yellow), addRun("]$", green);
         break;
     case 5:
-        piece("λ", magenta), piece(" ~/dev ", cyan), piece("[main]", green), piece(" →", magenta);
+        addRun("λ", magenta), addRun(" ~/dev ", cyan), addRun("[main]", green), addRun(" →", magenta);
         break;
     default:
-        piece("~/dev", cyan), piece(" on ", dim), piece("main", magenta), piece(" ❯", green);
+        addRun("~/dev", cyan), addRun(" on ", dim), addRun("main", magenta), addRun(" ❯", green);
         break;
     }
     return runs;

@@ -15,6 +15,7 @@
 #include "editor/PrintModal.h"
 #include "git/GitPanelModel.h"
 #include "git/GitPanelView.h"
+#include "localisation/LanguageNotifier.h"
 #include "localisation/Loc.h"
 #include "localisation/LocBinding.h"
 #include "palette/CommandPaletteView.h"
@@ -32,6 +33,7 @@
 #include <QMenu>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace apptest;
@@ -75,10 +77,12 @@ protected:
         ASSERT_NE(open, nullptr);
         auto* flag = open->findChild<QWidget*>(QStringLiteral("language-") + QString::fromStdString(code));
         ASSERT_NE(flag, nullptr) << code;
+        const bool changes = Loc::lang() != code;
+        QSignalSpy announced(&LanguageNotifier::shared(), &LanguageNotifier::appLanguageChanged);
         chrometest::click(flag);
         ASSERT_EQ(Loc::lang(), code);
         // Both announcements of the change, and the fades they start.
-        QTest::qWait(SettingsOverlay::kLanguageRepostDelayMs + 50);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return announced.count() >= (changes ? 2 : 0); }, 5000));
         settle();
         EXPECT_EQ(panel(), open.data()) << "the panel stays open";
         ASSERT_NE(open, nullptr);
