@@ -2,6 +2,7 @@
 
 #include "aiusage/AIUsageLevel.h"
 #include "chrome/ChromeStyle.h"
+#include "chrome/TextShaping.h"
 #include "localisation/LanguageNotifier.h"
 #include "localisation/Loc.h"
 #include "localisation/LocBinding.h"
@@ -17,8 +18,8 @@ const theme::Ink kIdleText = UiRole::secondaryText;
 const theme::Ink kIdleDot = UiRole::icon;
 constexpr double kHoverScale = 1.08;
 
-QFont badgeFont() {
-    return chrome::monoFont(11, QFont::Bold);
+QFont badgeFont(const QString& text) {
+    return chrome::fontForText(chrome::monoFont(11, QFont::Bold), text);
 }
 
 } // namespace
@@ -71,7 +72,7 @@ void AIUsageBadge::update(const std::optional<AIUsageData>& data) {
 }
 
 QSize AIUsageBadge::sizeHint() const {
-    const int labelWidth = int(std::ceil(QFontMetricsF(badgeFont()).horizontalAdvance(text_)));
+    const int labelWidth = int(std::ceil(QFontMetricsF(badgeFont(text_)).horizontalAdvance(text_)));
     return {std::max(labelWidth + 28, kMinWidth), kHeight};
 }
 
@@ -91,7 +92,7 @@ void AIUsageBadge::paintEvent(QPaintEvent*) {
     p.setBrush(dotColor_.color());
     p.drawEllipse(QRectF(7, (height() - 7) / 2.0, 7, 7));
     p.setPen(textColor_.color());
-    p.setFont(badgeFont());
+    p.setFont(badgeFont(text_));
     p.drawText(QRectF(19, 0, width() - 19, height()), Qt::AlignLeft | Qt::AlignVCenter, text_);
 }
 

@@ -93,7 +93,7 @@ void AIUsageManager::fetchUsage(bool manual) {
     if (ssl_) request.setSslConfiguration(*ssl_);
     const quint64 sequence = nextSequence_++;
     ++requestsSent_;
-    QNetworkReply* reply = network_.get(request);
+    QNetworkReply* reply = network_->get(request);
     // The usage answer is a small JSON object; a server that sends on and on is cut off.
     BoundedReply* bounded = BoundedReply::watch(reply, {kMaxAnswerBytes, kRequestTimeoutMs});
     connect(reply, &QNetworkReply::finished, this, [this, reply, bounded, sequence] {

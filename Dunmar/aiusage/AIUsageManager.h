@@ -2,8 +2,8 @@
 
 #include "aiusage/AIUsageData.h"
 #include "aiusage/AIUsageLog.h"
+#include "platform/LazyNetworkAccess.h"
 
-#include <QNetworkAccessManager>
 #include <QObject>
 #include <QSslConfiguration>
 #include <QTimer>
@@ -68,7 +68,7 @@ private:
     void handleReply(QNetworkReply* reply, BoundedReply& bounded, quint64 sequence);
 
     Defaults& defaults_;
-    QNetworkAccessManager network_;
+    LazyNetworkAccess network_{this};
     QUrl baseUrl_{kDefaultBaseUrl};
     // Only a configuration given for the server (a test's own certificate); without one the request
     // takes the default when it is sent, so that the TLS library is not loaded by a badge that is off.

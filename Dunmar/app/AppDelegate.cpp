@@ -133,8 +133,10 @@ void AppDelegate::applicationDidFinishLaunching() {
     services_.updater->scheduleUpdateCheck(3.0);
     windowController_->registerHotKeyAndMonitors();
     // The push-to-talk key goes last, once the manager's callbacks are in place.
-    if (GlobalInput* input = windowController_->keys().input())
+    if (GlobalInput* input = windowController_->keys().input()) {
         services_.dictation->watchPushToTalkKey(*input);
+        services_.webPicker->wakeHoverFocusOnPointerMotion(*input);
+    }
     services_.updater->applicationDidFinishLaunching();
 
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {

@@ -1,5 +1,7 @@
 #include "chrome/HoverButton.h"
 
+#include "chrome/TextShaping.h"
+
 #include <QFontMetricsF>
 #include <QPainter>
 #include <cmath>
@@ -37,7 +39,7 @@ void HoverButton::setTitle(const QString& title) {
 }
 
 QSize HoverButton::sizeHint() const {
-    const QFontMetricsF fm(font_);
+    const QFontMetricsF fm(chrome::fontForText(font_, title_));
     return QSize(static_cast<int>(std::ceil(fm.horizontalAdvance(title_))) + 12,
                  static_cast<int>(std::ceil(fm.height())) + 6);
 }
@@ -48,7 +50,7 @@ void HoverButton::applyHoverStyle(bool hovered) {
 }
 
 void HoverButton::paintContent(QPainter& painter, const QRectF& rect) {
-    painter.setFont(font_);
+    painter.setFont(chrome::fontForText(font_, title_));
     painter.setPen(textColor_->color());
     painter.drawText(rect, Qt::AlignCenter, title_);
 }

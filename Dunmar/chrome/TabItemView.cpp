@@ -1,6 +1,7 @@
 #include "chrome/TabItemView.h"
 
 #include "chrome/TabCloseButton.h"
+#include "chrome/TextShaping.h"
 #include "platform/PlainText.h"
 
 #include <QFontMetricsF>
@@ -77,7 +78,8 @@ QRectF TabItemView::titleClipRect() const {
 }
 
 qreal TabItemView::titleWidth() const {
-    const qreal text = std::ceil(QFontMetricsF(font_).horizontalAdvance(title_)) + 4;
+    const qreal text =
+        std::ceil(QFontMetricsF(chrome::fontForText(font_, title_)).horizontalAdvance(title_)) + 4;
     return std::max(text, titleClipRect().width());
 }
 
@@ -113,9 +115,10 @@ void TabItemView::paintEvent(QPaintEvent*) {
     if (clip.width() <= 0) return;
     painter.save();
     painter.setClipRect(clip);
-    painter.setFont(font_);
+    const QFont font = chrome::fontForText(font_, title_);
+    painter.setFont(font);
     painter.setPen(titleColor());
-    const QFontMetricsF fm(font_);
+    const QFontMetricsF fm(font);
     const qreal top = clip.top() + std::max<qreal>(0, (clip.height() - std::ceil(fm.height())) / 2);
     const QRectF textBox(clip.left() + marqueeOffset_, top, titleWidth(), std::ceil(fm.height()));
     painter.drawText(textBox, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, title_);

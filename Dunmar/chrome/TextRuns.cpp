@@ -1,5 +1,7 @@
 #include "chrome/TextRuns.h"
 
+#include "chrome/TextShaping.h"
+
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QTextBoundaryFinder>
@@ -27,7 +29,8 @@ LineMetrics lineMetrics(const TextRuns& runs) {
 
 QSizeF runsSize(const TextRuns& runs) {
     qreal width = 0;
-    for (const TextRun& run : runs) width += QFontMetricsF(run.font).horizontalAdvance(run.text);
+    for (const TextRun& run : runs)
+        width += QFontMetricsF(fontForText(run.font, run.text)).horizontalAdvance(run.text);
     const LineMetrics m = lineMetrics(runs);
     return QSizeF(width, m.ascent + m.descent);
 }
@@ -38,10 +41,11 @@ void drawRunsAt(QPainter& painter, const TextRuns& runs, qreal left, const QRect
     const qreal baseline = rect.center().y() - (m.ascent + m.descent) / 2 + m.ascent;
     qreal x = left;
     for (const TextRun& run : runs) {
-        painter.setFont(run.font);
+        const QFont font = fontForText(run.font, run.text);
+        painter.setFont(font);
         painter.setPen(run.ink ? run.ink->color() : run.color);
         painter.drawText(QPointF(x, baseline - run.baselineShift), run.text);
-        x += QFontMetricsF(run.font).horizontalAdvance(run.text);
+        x += QFontMetricsF(font).horizontalAdvance(run.text);
     }
 }
 

@@ -125,7 +125,7 @@ void GitHubClient::getFollowingRedirects(const QUrl& url, bool withToken, int ho
                                          std::function<void(FetchResult)> done) {
     QPointer<GitHubClient> self(this);
     fetchData(
-        network_, request(url, withToken), this, [self, url, withToken, hopsLeft, done](FetchResult result) {
+        *network_, request(url, withToken), this, [self, url, withToken, hopsLeft, done](FetchResult result) {
             if (self && result.ok() && isRedirect(result.httpStatus) && result.redirectTarget.isValid() &&
                 hopsLeft > 0) {
                 const QUrl next = url.resolved(result.redirectTarget);
@@ -273,7 +273,7 @@ void GitHubClient::createRepo(const QString& name, bool isPrivate,
     QNetworkRequest post = request(apiUrl(QStringLiteral("/user/repos")), true);
     post.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     fetchData(
-        network_, post, this,
+        *network_, post, this,
         [done](FetchResult result) {
             if (!result.ok()) {
                 done({false,

@@ -2,9 +2,9 @@
 
 #include "git/RemoteCache.h"
 #include "git/RemoteUrl.h"
+#include "platform/LazyNetworkAccess.h"
 
 #include <QJsonDocument>
-#include <QNetworkAccessManager>
 #include <QObject>
 #include <QString>
 #include <QUrl>
@@ -103,7 +103,7 @@ private:
     static std::optional<OwnerRepo> originOwnerRepo(const QString& cwd, const QString& host, int timeLimitMs);
 
     GitHubEndpoints endpoints_;
-    QNetworkAccessManager network_;
+    LazyNetworkAccess network_{this};
     std::optional<QString> token_;
     std::optional<QString> username_;
     bool tokenChosen_ = false; // set by setToken or logout: the initial lookup no longer decides

@@ -74,7 +74,7 @@ void UpdateChecker::checkForUpdate(std::function<void(CheckResult)> done) {
     url.setPath(options_.releasePath);
     QNetworkRequest request = makeRequest(url, options_.checkTimeoutMs);
     request.setRawHeader("Accept", "application/vnd.github.v3+json");
-    QNetworkReply* reply = network_.get(request);
+    QNetworkReply* reply = network_->get(request);
     BoundedReply* bounded = BoundedReply::watch(reply, kReleaseLimits);
     connect(reply, &QNetworkReply::finished, this, [this, reply, bounded, done = std::move(done)] {
         reply->deleteLater();
@@ -110,7 +110,7 @@ void UpdateChecker::fetch(const QUrl& url, int timeoutMs, std::function<void(Fet
     QNetworkRequest request = makeRequest(url, timeoutMs);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::UserVerifiedRedirectPolicy);
-    QNetworkReply* reply = network_.get(request);
+    QNetworkReply* reply = network_->get(request);
     BoundedReply* bounded = BoundedReply::watch(reply, kVerificationLimits);
     guardRedirects(reply, bounded, options_.allowedUpdateHosts);
     connect(reply, &QNetworkReply::finished, this, [reply, bounded, done = std::move(done)] {
@@ -164,7 +164,7 @@ void UpdateChecker::downloadAndInstall(const GitHubRelease& release, const Runni
     QNetworkRequest request = makeRequest(release.downloadURL, options_.assetTimeoutMs);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::UserVerifiedRedirectPolicy);
-    QNetworkReply* reply = network_.get(request);
+    QNetworkReply* reply = network_->get(request);
     auto written = std::make_shared<bool>(true);
     BoundedReply* bounded =
         BoundedReply::watch(reply, kArchiveLimits, [file, written](const QByteArray& piece) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/LazyNetworkAccess.h"
 #include "updater/GitHubRelease.h"
 #include "updater/InstallManifest.h"
 #include "updater/Installer.h"
@@ -7,7 +8,6 @@
 #include "updater/UpdateError.h"
 
 #include <QDir>
-#include <QNetworkAccessManager>
 #include <QObject>
 #include <QPointer>
 #include <QSslCertificate>
@@ -79,7 +79,7 @@ private:
     void finishUpdate(InstallResult result);
 
     UpdateCheckerOptions options_;
-    QNetworkAccessManager network_;
+    LazyNetworkAccess network_{this};
     bool inFlight_ = false;
     std::function<void(InstallResult)> installDone_;
 };

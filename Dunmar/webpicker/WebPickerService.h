@@ -1,5 +1,6 @@
 #pragma once
 
+class GlobalInput;
 class QWidget;
 class WebPickerSidebarView;
 
@@ -15,4 +16,6 @@ public:
     // The sidebar came on show (after it started connecting) or is about to go.
     virtual void startHoverFocus() = 0;
     virtual void stopHoverFocus() = 0;
+    // The desktop's pointer motion, so that focus-following rests while the pointer does.
+    virtual void wakeHoverFocusOnPointerMotion(GlobalInput& input) = 0;
 };

@@ -17,6 +17,7 @@ public:
     WebPickerSidebarView* createSidebar(QWidget* parent) override;
     void startHoverFocus() override { hoverFocusManager.start(); }
     void stopHoverFocus() override { hoverFocusManager.stop(); }
+    void wakeHoverFocusOnPointerMotion(GlobalInput& input) override;
 
     HoverFocusManager hoverFocusManager;
 
