@@ -38,6 +38,10 @@ int main(int argc, char** argv) {
     // raises both bars, up to 64 MB, the first time such a block is freed, after which a released
     // speech model or a closed tab's history would stay in the process for good.
     mallopt(M_TRIM_THRESHOLD, 1 << 20);
+    // Every thread that allocates would otherwise get an arena of its own (up to eight per core),
+    // each keeping its pages after the thread is gone. The workers here read files and wait on
+    // programs; they rarely allocate at the same moment, so two arenas serve them without contention.
+    mallopt(M_ARENA_MAX, 2);
     initColorGlobals();
     chooseGitExecutablePath();
 

@@ -139,6 +139,11 @@ GitCommand aheadBehind() {
 GitCommand backgroundFetch(const QString& remote) {
     GitCommand c = automatic({"fetch", "--quiet", "--no-recurse-submodules", "--no-auto-maintenance",
                               "--no-write-fetch-head", "--upload-pack=git-upload-pack", "--", remote});
+    // A remote that takes the connection and then says nothing would hold the fetch until its time
+    // limit, and git's transfer loop wakes twenty times a second meanwhile: a transfer that moves
+    // nothing for 15 s gives up.
+    c.environment.insert(QStringLiteral("GIT_HTTP_LOW_SPEED_LIMIT"), QStringLiteral("1"));
+    c.environment.insert(QStringLiteral("GIT_HTTP_LOW_SPEED_TIME"), QStringLiteral("15"));
     c.network = true;
     return c;
 }

@@ -42,6 +42,7 @@ GitPanelModel::~GitPanelModel() {
 void GitPanelModel::follow(const QString& cwd) {
     if (cwd == lastCwd_) return;
     lastCwd_ = cwd;
+    fetchWaitMs_ = 0;
     github_->clearCache();
     stopWatchers();
     // Nothing shown describes the new folder: no files, no commit, no buttons, until its status.
@@ -137,6 +138,7 @@ void GitPanelModel::apply(RepositorySnapshot snap, bool statusOnly) {
     else
         stopWatchers();
     adjustTimer(changed);
+    if (changed) fetchWaitMs_ = 0;
     if (refreshAgain_)
         refresh();
     else
@@ -157,8 +159,10 @@ void GitPanelModel::fetchIfDue() {
     if (remote.isEmpty()) return;
     const QString topLevel = *shown_.topLevel;
     QElapsedTimer& last = lastFetch_[topLevel];
-    if (last.isValid() && last.elapsed() < fetchIntervalMs) return;
+    if (last.isValid() && last.elapsed() < fetchWaitMs()) return;
     last.start(); // a fetch that fails waits as long as one that succeeds
+    // Unless what it brings changes what is shown, the next one waits twice as long.
+    fetchWaitMs_ = std::min(fetchWaitMs() * 2, std::max(fetchIntervalMs, idleFetchIntervalMs));
     fetching_ = true;
     offthread::run(
         this, [topLevel, remote, limits = timeLimits] { return fetchRemote(topLevel, remote, limits); },

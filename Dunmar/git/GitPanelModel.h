@@ -81,8 +81,14 @@ public:
     int idleIntervalMs = 120000;
     // git writes HEAD, the index and references as several renames: one refresh after they settle.
     int settleMs = 30;
-    // The background fetch, at most this often per repository.
+    // The background fetch, at most this often per repository; the wait doubles after each fetch
+    // while nothing shown changes, up to `idleFetchIntervalMs`. A fetch costs far more than a status
+    // (a connection, often TLS, and a remote that may not answer at all), so an idle panel on a
+    // repository nobody touches fetches rarely.
     int fetchIntervalMs = 5 * 60 * 1000;
+    int idleFetchIntervalMs = 60 * 60 * 1000;
+    // The wait before the next background fetch of the repository followed.
+    int fetchWaitMs() const { return fetchWaitMs_ > 0 ? fetchWaitMs_ : fetchIntervalMs; }
 
     // After every applied snapshot, and when a new folder starts waiting for its own, with the
     // project name (the folder's last component).
@@ -109,6 +115,7 @@ private:
     bool fetching_ = false;
     bool gitFilesChangedSinceShown_ = false;  // since the last whole snapshot was started
     QHash<QString, QElapsedTimer> lastFetch_; // per top level
+    int fetchWaitMs_ = 0;                     // 0: fetchIntervalMs
     QFileSystemWatcher* gitWatcher_ = nullptr;
     std::optional<QString> watchedGitRoot_;
     GitHubClient* github_;

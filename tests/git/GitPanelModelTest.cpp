@@ -322,3 +322,25 @@ TEST(GitPanelModel, DiffsNameTheirFileAfterTheSeparatorAndRunInTheTopLevel) {
     });
     EXPECT_TRUE(waitFor([&] { return answered; }));
 }
+
+TEST(GitPanelModel, ASilentRemotesFetchGivesUpOnItsOwnAndFetchesWaitLongerWhileNothingChanges) {
+    Sandbox box;
+    LocalHttpServer silent(true);
+    const QString repo = makeClonedRepo(box, "quiet");
+    git(repo, {"remote", "set-url", "origin", silent.url().toString() + "/r.git"});
+
+    GitPanelModel model;
+    model.repoIntervalMs = model.idleIntervalMs = 600000;
+    model.timeLimits.networkMs = 600000; // only the transfer's own give-up can end it
+    model.fetchIntervalMs = 1000;
+    model.idleFetchIntervalMs = 3000;
+    model.startRefreshing(repo);
+    ASSERT_TRUE(waitFor([&] { return !model.isRefreshing() && model.isFetching(); }));
+    EXPECT_TRUE(waitFor([&] { return !model.isFetching(); }, 120000)) << "a transfer that moves nothing ends";
+    EXPECT_EQ(model.fetchWaitMs(), 2000) << "nothing changed: the next fetch waits twice as long";
+
+    // A change shown brings the short wait back.
+    writeFile(repo + "/new.txt", "n");
+    model.refresh();
+    EXPECT_TRUE(waitFor([&] { return model.fileEntries().size() == 1 && model.fetchWaitMs() <= 2000; }));
+}
