@@ -49,8 +49,8 @@ struct ClientFixture : ::testing::Test {
         client.setPortOverride(chromium.port());
     }
 
-    OptJson evaluate(const QString& script) {
-        return await<OptJson>([&](auto done) { client.evaluate(script, done); });
+    OptJson evaluate(const QString& script, int timeoutMs = 15000) {
+        return await<OptJson>([&](auto done) { client.evaluate(script, done); }, timeoutMs);
     }
     QJsonValue value(const QString& script) {
         const OptJson result = evaluate(script);
@@ -195,7 +195,9 @@ TEST_F(ClientFixture, AnAnswerPastTheChannelsLimitIsRefusedUnheldAndTheChannelSt
     const qint64 before = testsupport::peakMemoryKiB();
     {
         const qtwarnings::Expected refused(QStringLiteral("an answer larger than 16777216 bytes was refused"));
-        EXPECT_EQ(evaluate("'x'.repeat(4e7)"), std::nullopt);
+        // The browser makes and sends 80 MB for this: on a machine busy with other browsers that
+        // takes a while.
+        EXPECT_EQ(evaluate("'x'.repeat(4e7)", 120000), std::nullopt);
     }
     EXPECT_LT(testsupport::peakMemoryKiB() - before, 32 * 1024) << "the answer was taken in";
     EXPECT_EQ(value("6 * 7"), QJsonValue(42));

@@ -6,21 +6,23 @@
 #include <QTest>
 #include <gtest/gtest.h>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace testsupport {
 
 // Runs an operation that answers through a callback and waits for the answer; a failure and the
-// empty value when none comes.
+// empty value when none comes. An answer that comes after the wait has given up lands in a place
+// of its own, not in the frame of a test that has moved on.
 template <class T>
 T await(const std::function<void(std::function<void(T)>)>& operation, int timeoutMs = 15000) {
-    std::optional<T> answer;
-    operation([&](T value) { answer = std::move(value); });
-    if (!QTest::qWaitFor([&] { return answer.has_value(); }, timeoutMs)) {
+    const auto answer = std::make_shared<std::optional<T>>();
+    operation([answer](T value) { *answer = std::move(value); });
+    if (!QTest::qWaitFor([&] { return answer->has_value(); }, timeoutMs)) {
         ADD_FAILURE() << "no answer";
         return T{};
     }
-    return *answer;
+    return std::move(**answer);
 }
 
 // A DevTools HTTP request of the test's own, past the client under test; the body, or none.
