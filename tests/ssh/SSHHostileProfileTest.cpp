@@ -153,7 +153,8 @@ TEST_P(HostileProfiles, FieldsReachSshAsTheirOwnArgumentsOrNotAtAll) {
         ASSERT_TRUE(command.has_value()) << what;
         for (const char* file : {"argv", "resolved", "status"}) QFile::remove(out + "/" + file);
         type(*command);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(out + "/status"); }, 20000)) << what;
+        // The shell makes the file before echo writes to it: wait for the whole line.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return readFile(out + "/status").endsWith('\n'); }, 20000)) << what;
         QStringList argv = QString::fromUtf8(readFile(out + "/argv")).split(QChar(0));
         argv.removeLast();
         EXPECT_EQ(argv, c.argv) << what << " typed as " << command->toStdString();

@@ -140,10 +140,11 @@ TEST(BrowserLaunch, APortOrProfileHeldElsewhereIsNamedAndAFreePortTaken) {
     qputenv(browser::kBrowserVariable, ("chromium " + testsupport::headlessFlags().join(' ')).toUtf8());
     Defaults defaults(dir.filePath("defaults.json"));
     const auto launch = [](ChromeCDPClient& client, QStringList& texts) {
-        client.setLaunchPollIntervalMs(250);
+        // Fourteen asks a second apart: a browser starting on a busy machine may take a while.
+        client.setLaunchPollIntervalMs(1000);
         int done = 0;
         client.launchChrome([&](const LocText& text) { texts << text(); }, [&] { ++done; });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return done > 0; }, 60000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return done > 0; }, 120000));
         return testsupport::await<bool>([&](auto d) { client.isAvailable(d); });
     };
 
