@@ -6,8 +6,8 @@ FlippedClipView::FlippedClipView(QWidget* parent) : QScrollArea(parent) {
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setWidgetResizable(true);
+    setAutoFillBackground(false);
     viewport()->setAutoFillBackground(false);
-    setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }"));
 }
 
 void FlippedClipView::setDocument(QWidget* content) {

@@ -14,7 +14,8 @@ HorizontalScrollArea::HorizontalScrollArea(QWidget* parent) : QScrollArea(parent
     viewport()->setAutoFillBackground(false);
     setAttribute(Qt::WA_TranslucentBackground);
     viewport()->setAttribute(Qt::WA_TranslucentBackground);
-    setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }"));
+    // No style sheet for this: one on a widget styles everything inside it through Qt's style-sheet
+    // machinery, which the header and footer rows would load at every start for nothing.
     setFocusPolicy(Qt::NoFocus);
     connect(horizontalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int max) {
         if (keepEnd_) horizontalScrollBar()->setValue(max);

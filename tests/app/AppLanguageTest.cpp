@@ -59,6 +59,9 @@ protected:
         app->window()->resize(1100, 620);
         app->windowController().showWindowAnimated();
         ASSERT_TRUE(QTest::qWaitFor([&] { return app->window()->isVisible(); }, 5000));
+        // Another test on this display may hold the hot key: the toast that says so fades after
+        // some seconds, which the comparisons below would take for a text lost.
+        app->toasts().removeToasts(QStringLiteral("hotKeyToast"));
         settle();
     }
 
