@@ -55,7 +55,9 @@ QPixmap SymbolImage::render(const QString& name, qreal side, const QColor& color
         p.setCompositionMode(QPainter::CompositionMode_SourceIn);
         p.fillRect(image.rect(), color);
     }
-    QPixmap pixmap = QPixmap::fromImage(image);
+    // A copy: the painted image keeps its paint engine (some kilobytes of rasteriser buffers) for
+    // as long as it lives, and the pixmap would keep the image.
+    QPixmap pixmap = QPixmap::fromImage(image.copy());
     pixmap.setDevicePixelRatio(devicePixelRatio);
     return pixmap;
 }

@@ -20,8 +20,8 @@ const Table* tableFor(std::string_view code) {
     for (const dunmar::loc::LocTable* table : dunmar::loc::allTables()) {
         if (table->code != code) continue;
         Table& map = built[table->code];
-        map.reserve(table->entries.size());
-        for (const auto& e : table->entries) map.emplace(e.key, e.text);
+        map.reserve(dunmar::loc::kKeyCount);
+        for (const auto& e : table->entries()) map.emplace(e.key, e.text);
         return &map;
     }
     return nullptr;
@@ -115,7 +115,7 @@ std::string Loc::t(std::string_view key) {
 bool Loc::isTextInAnyLanguage(std::string_view key, std::string_view text) {
     // Rare (a tab's name when the language changes): each table is read as it stands, none built.
     for (const dunmar::loc::LocTable* table : dunmar::loc::allTables())
-        for (const auto& e : table->entries)
+        for (const auto& e : table->entries())
             if (e.key == key && e.text == text) return true;
     return false;
 }

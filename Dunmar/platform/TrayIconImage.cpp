@@ -1,6 +1,7 @@
 #include "platform/TrayIconImage.h"
 
 #include <QGuiApplication>
+#include <QImage>
 #include <QPainter>
 #include <QPalette>
 #include <QPen>
@@ -55,10 +56,10 @@ QPainterPath filledPath() {
 
 QPixmap render(int pixels, Variant variant, bool dimmed, qreal devicePixelRatio) {
     const int device = qRound(pixels * devicePixelRatio);
-    QPixmap pixmap(device, device);
-    pixmap.setDevicePixelRatio(devicePixelRatio);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
+    QImage image(device, device, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(devicePixelRatio);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     // A margin of half a stroke keeps the frame's top edge whole.
     const qreal margin = kStrokeWidth / 2;
@@ -74,7 +75,10 @@ QPixmap render(int pixels, Variant variant, bool dimmed, qreal devicePixelRatio)
     p.setPen(Qt::NoPen);
     p.setBrush(ink);
     p.drawPath(filledPath());
-    return pixmap;
+    p.end();
+    // A copy: the painted image keeps its paint engine (its rasteriser's buffers) for as long as it
+    // lives, eight times over in the icon.
+    return QPixmap::fromImage(image.copy());
 }
 
 QIcon icon(Variant variant, bool dimmed) {

@@ -13,7 +13,7 @@ TEST(LocTablesLanguage, EveryTableHoldsOnlyItsOwnLanguage) {
     for (const LocTable* table : allTables()) {
         const std::string language(table->code);
         QList<testsupport::ShownText> texts;
-        for (const LocEntry& e : table->entries)
+        for (const LocEntry& e : table->entries())
             texts << testsupport::ShownText{QString::fromUtf8(e.text.data(), qsizetype(e.text.size())),
                                             QString::fromUtf8(e.key.data(), qsizetype(e.key.size()))};
         const QStringList foreign = testsupport::foreignWords(texts, language);

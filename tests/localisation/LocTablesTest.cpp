@@ -45,13 +45,13 @@ TEST(LocTables, EveryTableHasTheEnglishKeysInOrderWithTheSamePlaceholders) {
         EXPECT_EQ(table.code, Loc::supported()[t]);
         std::set<std::string_view> seen;
         for (std::size_t i = 0; i < kKeyCount; ++i) {
-            const LocEntry& e = table.entries[i];
-            SCOPED_TRACE(std::string(table.code) + " " + std::string(en.entries[i].key));
-            EXPECT_EQ(e.key, en.entries[i].key);
+            const LocEntry e = table.entry(i);
+            SCOPED_TRACE(std::string(table.code) + " " + std::string(en.entry(i).key));
+            EXPECT_EQ(e.key, en.entry(i).key);
             EXPECT_TRUE(seen.insert(e.key).second) << "duplicate key";
-            EXPECT_EQ(placeholders(e.text), placeholders(en.entries[i].text));
-            EXPECT_EQ(leadingSymbols(e.text), leadingSymbols(en.entries[i].text));
-            bool enHasName = en.entries[i].text.find("Dunmar") != std::string_view::npos;
+            EXPECT_EQ(placeholders(e.text), placeholders(en.entry(i).text));
+            EXPECT_EQ(leadingSymbols(e.text), leadingSymbols(en.entry(i).text));
+            bool enHasName = en.entry(i).text.find("Dunmar") != std::string_view::npos;
             bool hasName = e.text.find("Dunmar") != std::string_view::npos;
             EXPECT_EQ(hasName, enHasName);
         }
@@ -64,7 +64,7 @@ TEST(LocTables, TheKeyListIsTheEnglishTableInOrder) {
         DUNMAR_LOC_KEYS(DUNMAR_LOC_NAME, DUNMAR_LOC_NAME, DUNMAR_LOC_NAME)};
 #undef DUNMAR_LOC_NAME
     ASSERT_EQ(keys.size(), kKeyCount);
-    for (std::size_t i = 0; i < kKeyCount; ++i) EXPECT_EQ(keys[i], kTableEn.entries[i].key) << "key " << i;
+    for (std::size_t i = 0; i < kKeyCount; ++i) EXPECT_EQ(keys[i], kTableEn.entry(i).key) << "key " << i;
 }
 
 TEST(LocTables, NamesAndFlagsCoverEverySupportedLanguage) {

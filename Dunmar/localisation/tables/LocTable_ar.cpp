@@ -3,7 +3,8 @@
 namespace dunmar::loc {
 
 // The Arabic interface texts.
-const LocTable kTableAr{"ar", {{
+namespace {
+constexpr LocEntries kEntries{{
     {"language", "اللغة"},
     {"opacity", "العتامة"},
     {"blur", "التمويه"},
@@ -444,6 +445,10 @@ const LocTable kTableAr{"ar", {{
     {"pickerProfileTaken", "متصفح آخر يستخدم ملف تعريف المنتقي: يُستخدم المنفذ %d بملف تعريف خاص به"},
     {"tokenNotKept", "لا تعمل أي خدمة لسلسلة المفاتيح: يُحتفظ بالرمز حتى إغلاق Dunmar فقط"},
     {"paletteTypeCommand", "اكتب أمرًا…"},
-}}};
+}};
+constexpr auto kPacked = packLocTexts<packedSize(kEntries)>(kEntries);
+} // namespace
+
+constinit const LocTable kTableAr{"ar", kPacked};
 
 } // namespace dunmar::loc

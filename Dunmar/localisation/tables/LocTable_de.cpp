@@ -3,7 +3,8 @@
 namespace dunmar::loc {
 
 // The German interface texts.
-const LocTable kTableDe{"de", {{
+namespace {
+constexpr LocEntries kEntries{{
     {"language", "SPRACHE"},
     {"opacity", "Deckkraft"},
     {"blur", "Unschärfe"},
@@ -444,6 +445,10 @@ const LocTable kTableDe{"de", {{
     {"pickerProfileTaken", "Ein anderer Browser belegt das Profil des Pickers: Port %d mit eigenem Profil wird verwendet"},
     {"tokenNotKept", "Kein Schlüsselbunddienst läuft: das Token bleibt nur bis zum Beenden von Dunmar erhalten"},
     {"paletteTypeCommand", "Befehl eingeben …"},
-}}};
+}};
+constexpr auto kPacked = packLocTexts<packedSize(kEntries)>(kEntries);
+} // namespace
+
+constinit const LocTable kTableDe{"de", kPacked};
 
 } // namespace dunmar::loc

@@ -3,7 +3,8 @@
 namespace dunmar::loc {
 
 // The English interface texts.
-const LocTable kTableEn{"en", {{
+namespace {
+constexpr LocEntries kEntries{{
     {"language", "LANGUAGE"},
     {"opacity", "Opacity"},
     {"blur", "Blur"},
@@ -444,6 +445,10 @@ const LocTable kTableEn{"en", {{
     {"pickerProfileTaken", "Another browser holds the picker's profile: using port %d with a profile of its own"},
     {"tokenNotKept", "No keyring service is running: the token is kept only until Dunmar quits"},
     {"paletteTypeCommand", "Type a command…"},
-}}};
+}};
+constexpr auto kPacked = packLocTexts<packedSize(kEntries)>(kEntries);
+} // namespace
+
+constinit const LocTable kTableEn{"en", kPacked};
 
 } // namespace dunmar::loc

@@ -3,7 +3,8 @@
 namespace dunmar::loc {
 
 // The Spanish interface texts.
-const LocTable kTableEs{"es", {{
+namespace {
+constexpr LocEntries kEntries{{
     {"language", "IDIOMA"},
     {"opacity", "Opacidad"},
     {"blur", "Desenfoque"},
@@ -444,6 +445,10 @@ const LocTable kTableEs{"es", {{
     {"pickerProfileTaken", "Otro navegador usa el perfil del selector: se usa el puerto %d con un perfil propio"},
     {"tokenNotKept", "No hay ningún servicio de llavero en marcha: el token solo se guarda hasta que Dunmar se cierre"},
     {"paletteTypeCommand", "Escribe un comando…"},
-}}};
+}};
+constexpr auto kPacked = packLocTexts<packedSize(kEntries)>(kEntries);
+} // namespace
+
+constinit const LocTable kTableEs{"es", kPacked};
 
 } // namespace dunmar::loc

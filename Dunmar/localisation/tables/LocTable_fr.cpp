@@ -3,7 +3,8 @@
 namespace dunmar::loc {
 
 // The French interface texts.
-const LocTable kTableFr{"fr", {{
+namespace {
+constexpr LocEntries kEntries{{
     {"language", "LANGUE"},
     {"opacity", "Opacité"},
     {"blur", "Flou"},
@@ -444,6 +445,10 @@ const LocTable kTableFr{"fr", {{
     {"pickerProfileTaken", "Un autre navigateur occupe le profil du sélecteur : le port %d est utilisé avec un profil à lui"},
     {"tokenNotKept", "Aucun service de trousseau ne tourne : le jeton n’est gardé que jusqu’à la fermeture de Dunmar"},
     {"paletteTypeCommand", "Tapez une commande…"},
-}}};
+}};
+constexpr auto kPacked = packLocTexts<packedSize(kEntries)>(kEntries);
+} // namespace
+
+constinit const LocTable kTableFr{"fr", kPacked};
 
 } // namespace dunmar::loc

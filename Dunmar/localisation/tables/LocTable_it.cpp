@@ -3,7 +3,8 @@
 namespace dunmar::loc {
 
 // The Italian interface texts.
-const LocTable kTableIt{"it", {{
+namespace {
+constexpr LocEntries kEntries{{
     {"language", "LINGUA"},
     {"opacity", "Opacità"},
     {"blur", "Sfocatura"},
@@ -444,6 +445,10 @@ const LocTable kTableIt{"it", {{
     {"pickerProfileTaken", "Un altro browser occupa il profilo del selettore: si usa la porta %d con un profilo proprio"},
     {"tokenNotKept", "Nessun servizio portachiavi in esecuzione: il token resta solo fino alla chiusura di Dunmar"},
     {"paletteTypeCommand", "Digita un comando…"},
-}}};
+}};
+constexpr auto kPacked = packLocTexts<packedSize(kEntries)>(kEntries);
+} // namespace
+
+constinit const LocTable kTableIt{"it", kPacked};
 
 } // namespace dunmar::loc

@@ -3,7 +3,8 @@
 namespace dunmar::loc {
 
 // The Japanese interface texts.
-const LocTable kTableJa{"ja", {{
+namespace {
+constexpr LocEntries kEntries{{
     {"language", "言語"},
     {"opacity", "不透明度"},
     {"blur", "ぼかし"},
@@ -444,6 +445,10 @@ const LocTable kTableJa{"ja", {{
     {"pickerProfileTaken", "別のブラウザーがピッカーのプロファイルを使用中です: 専用のプロファイルでポート %d を使います"},
     {"tokenNotKept", "キーリングサービスが動いていません: トークンは Dunmar を終了するまでしか保持されません"},
     {"paletteTypeCommand", "コマンドを入力…"},
-}}};
+}};
+constexpr auto kPacked = packLocTexts<packedSize(kEntries)>(kEntries);
+} // namespace
+
+constinit const LocTable kTableJa{"ja", kPacked};
 
 } // namespace dunmar::loc

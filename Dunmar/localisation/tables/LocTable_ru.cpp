@@ -3,7 +3,8 @@
 namespace dunmar::loc {
 
 // The Russian interface texts.
-const LocTable kTableRu{"ru", {{
+namespace {
+constexpr LocEntries kEntries{{
     {"language", "ЯЗЫК"},
     {"opacity", "Непрозрачность"},
     {"blur", "Размытие"},
@@ -444,6 +445,10 @@ const LocTable kTableRu{"ru", {{
     {"pickerProfileTaken", "Профиль пикера занят другим браузером: используется порт %d с собственным профилем"},
     {"tokenNotKept", "Служба связки ключей не запущена: токен хранится только до выхода из Dunmar"},
     {"paletteTypeCommand", "Введите команду…"},
-}}};
+}};
+constexpr auto kPacked = packLocTexts<packedSize(kEntries)>(kEntries);
+} // namespace
+
+constinit const LocTable kTableRu{"ru", kPacked};
 
 } // namespace dunmar::loc

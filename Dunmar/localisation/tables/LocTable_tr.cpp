@@ -3,7 +3,8 @@
 namespace dunmar::loc {
 
 // The Turkish interface texts.
-const LocTable kTableTr{"tr", {{
+namespace {
+constexpr LocEntries kEntries{{
     {"language", "DİL"},
     {"opacity", "Opaklık"},
     {"blur", "Bulanıklık"},
@@ -444,6 +445,10 @@ const LocTable kTableTr{"tr", {{
     {"pickerProfileTaken", "Seçicinin profilini başka bir tarayıcı kullanıyor: kendi profiliyle %d bağlantı noktası kullanılıyor"},
     {"tokenNotKept", "Çalışan bir anahtarlık hizmeti yok: belirteç yalnızca Dunmar kapanana dek tutulur"},
     {"paletteTypeCommand", "Bir komut yazın…"},
-}}};
+}};
+constexpr auto kPacked = packLocTexts<packedSize(kEntries)>(kEntries);
+} // namespace
+
+constinit const LocTable kTableTr{"tr", kPacked};
 
 } // namespace dunmar::loc

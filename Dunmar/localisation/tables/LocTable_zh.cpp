@@ -3,7 +3,8 @@
 namespace dunmar::loc {
 
 // The Chinese (simplified) interface texts.
-const LocTable kTableZh{"zh", {{
+namespace {
+constexpr LocEntries kEntries{{
     {"language", "语言"},
     {"opacity", "不透明度"},
     {"blur", "模糊"},
@@ -444,6 +445,10 @@ const LocTable kTableZh{"zh", {{
     {"pickerProfileTaken", "另一个浏览器占用了选取器的配置文件：改用端口 %d 和独立的配置文件"},
     {"tokenNotKept", "没有正在运行的密钥环服务：令牌只保留到 Dunmar 退出为止"},
     {"paletteTypeCommand", "输入命令…"},
-}}};
+}};
+constexpr auto kPacked = packLocTexts<packedSize(kEntries)>(kEntries);
+} // namespace
+
+constinit const LocTable kTableZh{"zh", kPacked};
 
 } // namespace dunmar::loc
