@@ -35,31 +35,35 @@ find_window() {
 }
 is_unmapped() { xwininfo -id "$main_window" 2>/dev/null | grep -q 'Map State: IsUnMapped'; }
 
-# Clock ticks of CPU time of the program and of the children it has waited for (the git panel's
-# git commands), and voluntary wake-ups of every thread of the program.
-ticks() { awk '{print $14 + $15 + $16 + $17}' "/proc/$program/stat"; }
-# Per thread, so that a worker thread that ends during the stretch does not count as negative.
-wakeups() {
+# Clock ticks of CPU time of the children the program has waited for (the git panel's git
+# commands). The program's own time is read per thread in nanoseconds (schedstat): in clock ticks
+# a 30 s stretch would see only steps of 0.03 %, a third of the goal.
+child_ticks() { awk '{print $16 + $17}' "/proc/$program/stat"; }
+# Per thread: nanoseconds on a processor and voluntary wake-ups, so that a worker thread that ends
+# during the stretch does not count as negative.
+threads() {
     local task
     for task in /proc/"$program"/task/*; do
-        echo "${task##*/} $(awk '/^voluntary_ctxt_switches/ {print $2}' "$task/status" 2>/dev/null)"
+        echo "${task##*/} $(awk '{print $1}' "$task/schedstat" 2>/dev/null) $(awk '/^voluntary_ctxt_switches/ {print $2}' "$task/status" 2>/dev/null)"
     done
 }
 measure() {
-    local label=$1 settle=$2 t0 t1 w
+    local label=$1 settle=$2 c0 c1 own
     sleep "$settle" # the start, the fade and the shell's first prompt settle first
-    t0=$(ticks)
-    wakeups >"$work/wakeups-before"
+    c0=$(child_ticks)
+    threads >"$work/threads-before"
     sleep "$seconds"
-    t1=$(ticks)
-    wakeups >"$work/wakeups-after"
-    # Threads there at the end: their wake-ups since the start, or since they began.
-    w=$(awk 'NR == FNR {before[$1] = $2; next} {s += $2 - ($1 in before ? before[$1] : 0)} END {print s + 0}' \
-        "$work/wakeups-before" "$work/wakeups-after")
-    awk -v c="$case_name" -v l="$label" -v t=$((t1 - t0)) -v w="$w" -v s="$seconds" -v hz="$hz" 'BEGIN {
-        cpu = 100 * t / hz / s
-        printf "%-10s %-7s CPU %.2f %% of one core   wake-ups %.1f /s   (goal < 0.1 %%) %s\n",
-            c, l, cpu, w / s, cpu < 0.1 ? "met" : "missed" }' >&3
+    c1=$(child_ticks)
+    threads >"$work/threads-after"
+    # Threads there at the end: their time and wake-ups since the start, or since they began.
+    own=$(awk 'NR == FNR {ns[$1] = $2; w[$1] = $3; next}
+        NF == 3 {t += $2 - ($1 in ns ? ns[$1] : 0); s += $3 - ($1 in w ? w[$1] : 0)} END {print t + 0, s + 0}' \
+        "$work/threads-before" "$work/threads-after")
+    awk -v c="$case_name" -v l="$label" -v own="$own" -v kids=$((c1 - c0)) -v s="$seconds" -v hz="$hz" 'BEGIN {
+        split(own, o, " ")
+        cpu = 100 * (o[1] / 1e9 + kids / hz) / s
+        printf "%-10s %-7s CPU %.3f %% of one core   wake-ups %.1f /s   (goal < 0.1 %%) %s\n",
+            c, l, cpu, o[2] / s, cpu < 0.1 ? "met" : "missed" }' >&3
 }
 
 # Opens a command of the palette by its title: two taps of Control, the title, Return.
