@@ -5,7 +5,6 @@
 
 #include <QFile>
 #include <QPointer>
-#include <QThreadPool>
 #include <algorithm>
 
 void FileLoadTask::load(const QString& path, qint64 totalSize, QObject* context,
@@ -19,7 +18,7 @@ void FileLoadTask::load(const QString& path, qint64 totalSize, QObject* context,
         return;
     }
     const std::weak_ptr<FileLoadTask> weak = weak_from_this();
-    QThreadPool::globalInstance()->start([weak, file, totalSize, limit = maxBytes, post, progress,
+    offthread::pool().start([weak, file, totalSize, limit = maxBytes, post, progress,
                                           completion] {
         // The size seen before the read is no bound: the file may grow while it is read.
         BoundedBuffer buffer(limit);

@@ -5,6 +5,12 @@
 
 namespace offthread {
 
+QThreadPool& pool() {
+    QThreadPool* shared = QThreadPool::globalInstance();
+    if (shared->maxThreadCount() < kMinimumWorkers) shared->setMaxThreadCount(kMinimumWorkers);
+    return *shared;
+}
+
 void post(std::function<void()> call) {
     QCoreApplication* app = QCoreApplication::instance();
     if (!app) return; // the program has ended meanwhile

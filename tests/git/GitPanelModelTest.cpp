@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QThreadPool>
 #include <algorithm>
 #include <gtest/gtest.h>
 
@@ -146,6 +147,9 @@ TEST(GitPanelModel, TheSyncLineComesFromGitSignedInOrNot) {
 }
 
 TEST(GitPanelModel, ANewFolderShowsRefreshingUntilItsOwnStatusAndAHungFetchNeverHoldsItBack) {
+    // As on a machine with one processor, where Qt's shared pool starts with one worker: the fetch
+    // waiting on the silent remote must not be what the next status waits for.
+    QThreadPool::globalInstance()->setMaxThreadCount(1);
     Sandbox box;
     LocalHttpServer silent(true);
     const QString hung = makeClonedRepo(box, "hung");
