@@ -50,7 +50,9 @@ constexpr PackedLocTexts<Bytes> packLocTexts(const LocEntries& entries) {
     return packed;
 }
 
-// The texts of one interface language: every key once, in the order of the English table.
+// The texts of one interface language: every key once, in the order of the English table. Each is
+// defined `constinit`, so it is complete before any code runs: a text asked for while another
+// file's statics are made is there already.
 class LocTable {
 public:
     template <std::size_t Bytes>

@@ -1,5 +1,7 @@
 #include "platform/MemoryTrim.h"
 
+#include "platform/OffThread.h"
+
 #include <QCoreApplication>
 #include <QThreadPool>
 #include <QTimer>
@@ -29,7 +31,7 @@ void trimNow() {
 }
 
 void attempt() {
-    if (QThreadPool::globalInstance()->activeThreadCount() > 0 && pollsLeft-- > 0) {
+    if (offthread::pool().activeThreadCount() > 0 && pollsLeft-- > 0) {
         QTimer::singleShot(kPollMs, QCoreApplication::instance(), &attempt);
         return;
     }
