@@ -109,7 +109,7 @@ TEST(GitPanelModel, AHungFetchEndsAtItsLimitAndRefreshingGoesOn) {
     Sandbox box;
     LocalHttpServer silent(true);
     const QString repo = makeClonedRepo(box, "r");
-    git(repo, {"remote", "set-url", "origin", silent.url().toString() + "/r.git"});
+    pointOriginAt(repo, silent.url());
     GitPanelModel model;
     model.timeLimits.networkMs = 300;
     model.startRefreshing(repo);
@@ -153,7 +153,7 @@ TEST(GitPanelModel, ANewFolderShowsRefreshingUntilItsOwnStatusAndAHungFetchNever
     Sandbox box;
     LocalHttpServer silent(true);
     const QString hung = makeClonedRepo(box, "hung");
-    git(hung, {"remote", "set-url", "origin", silent.url().toString() + "/r.git"});
+    pointOriginAt(hung, silent.url());
     const QString next = makeRepo(box, "next");
     writeFile(next + "/n.txt", "n");
 
@@ -331,7 +331,7 @@ TEST(GitPanelModel, ASilentRemotesFetchGivesUpOnItsOwnAndFetchesWaitLongerWhileN
     Sandbox box;
     LocalHttpServer silent(true);
     const QString repo = makeClonedRepo(box, "quiet");
-    git(repo, {"remote", "set-url", "origin", silent.url().toString() + "/r.git"});
+    pointOriginAt(repo, silent.url());
 
     GitPanelModel model;
     model.repoIntervalMs = model.idleIntervalMs = 600000;

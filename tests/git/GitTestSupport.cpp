@@ -63,6 +63,10 @@ QString makeRepo(const Sandbox& box, const QString& name) {
     return dir;
 }
 
+void pointOriginAt(const QString& repo, const QUrl& server) {
+    git(repo, {"remote", "set-url", "origin", server.toString() + "/r.git"});
+}
+
 QString makeClonedRepo(const Sandbox& box, const QString& name, QString* bare) {
     const QString origin = box.path(name + QStringLiteral(".git"));
     git(box.path(QString()), {"init", "-q", "--bare", origin});

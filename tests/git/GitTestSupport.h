@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QDir>
 #include <QString>
+#include <QUrl>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
@@ -31,6 +32,9 @@ int gitStatus(const QString& dir, const QStringList& args);
 QString makeRepo(const Sandbox& box, const QString& name);
 // A bare repository and a clone of it with one pushed commit; returns the clone.
 QString makeClonedRepo(const Sandbox& box, const QString& name, QString* bare = nullptr);
+// Points `repo`'s origin at a repository on `server` (a local HTTP server, often one that never
+// answers).
+void pointOriginAt(const QString& repo, const QUrl& server);
 // Another clone of `bare`, as a second person's; returns it.
 QString cloneOf(const Sandbox& box, const QString& bare, const QString& name);
 // Commits a file in `repo` and pushes it to its origin.

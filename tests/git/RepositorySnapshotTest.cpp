@@ -187,7 +187,7 @@ TEST(RepositorySnapshot, ARemoteThatNeverAnswersEndsTheFetchAtItsLimit) {
     Sandbox box;
     LocalHttpServer silent(true);
     const QString repo = makeClonedRepo(box, "r");
-    git(repo, {"remote", "set-url", "origin", silent.url().toString() + "/r.git"});
+    pointOriginAt(repo, silent.url());
     commitFile(repo, "a", "a", "ahead");
     GitTimeLimits limits;
     limits.networkMs = 500;
