@@ -1,55 +1,64 @@
 #include "platform/FetchData.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkRequest>
-#include <QPointer>
-#include <memory>
+#include "localisation/Loc.h"
+#include "platform/BoundedBuffer.h"
+#include "platform/NetworkBackend.h"
 
-bool isTransportFailure(QNetworkReply::NetworkError error, bool httpResponseReceived) {
-    if (error == QNetworkReply::NoError) return false;
-    // Qt turns 4xx statuses into the 2xx "content" codes and 5xx statuses into the 4xx "server"
-    // codes; when a response came with them, the server did answer and its body is the result.
-    const int code = static_cast<int>(error);
-    const bool statusError = (code >= 201 && code <= 299) || (code >= 401 && code <= 499);
-    return !(statusError && httpResponseReceived);
+#include <QCoreApplication>
+#include <QPointer>
+#include <QTimer>
+
+namespace {
+
+QString text(const std::string& s) {
+    return QString::fromStdString(s);
 }
 
-void fetchData(QNetworkAccessManager& manager, const QNetworkRequest& request, QObject* context,
-               std::function<void(FetchResult)> done, const QByteArray& verb, const QByteArray& body,
-               const FetchLimits& limits) {
-    QNetworkReply* reply = (verb == "GET" && body.isEmpty()) ? manager.get(request)
-                                                             : manager.sendCustomRequest(request, verb, body);
-    BoundedReply* bounded = BoundedReply::watch(reply, limits);
-    auto delivered = std::make_shared<bool>(false);
-    const bool hasContext = context != nullptr;
-    QPointer<QObject> guard(context);
-    auto deliver = [delivered, hasContext, guard, done = std::move(done)](FetchResult result) {
-        if (*delivered) return;
-        *delivered = true;
-        if (hasContext && !guard) return;
-        if (done) done(std::move(result));
-    };
+// Seconds as the messages give them: "0.3", "120".
+std::string seconds(qint64 ms) {
+    return QString::number(double(ms) / 1000.0).toStdString();
+}
 
-    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, bounded, deliver] {
-        FetchResult result;
-        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        result.httpStatus = status.isValid() ? status.toInt() : 0;
-        result.redirectTarget = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
-        const QNetworkReply::NetworkError error = reply->error();
-        if (bounded->cut() != BoundedReply::Cut::none)
-            result.error = FetchError{error, bounded->cutMessage(), true};
-        else if (isTransportFailure(error, status.isValid()))
-            result.error = FetchError{error, reply->errorString()};
-        else
-            result.data = bounded->takeBody();
-        deliver(std::move(result));
-        reply->deleteLater();
-    });
-    // The manager deletes its replies with itself, before they finish.
-    QObject::connect(reply, &QObject::destroyed, [deliver] {
-        FetchResult cancelled;
-        cancelled.error =
-            FetchError{QNetworkReply::OperationCanceledError, QStringLiteral("Operation canceled")};
-        deliver(std::move(cancelled));
-    });
+QString cutMessage(const FetchAnswer& answer, const FetchLimits& limits) {
+    switch (answer.cut) {
+    case FetchCut::tooLarge:
+        return text(Loc::netAnswerTooLarge(byteCountText(limits.maxBytes).toStdString()));
+    case FetchCut::tooSlow:
+        return text(Loc::netAnswerTooSlow(seconds(limits.totalMs)));
+    case FetchCut::stalled:
+        return text(Loc::netStalled(seconds(answer.transferTimeoutMs)));
+    case FetchCut::redirectRefused:
+        return text(Loc::netRedirectRefused(answer.refusedTarget.toStdString()));
+    case FetchCut::none:
+        break;
+    }
+    return {};
+}
+
+} // namespace
+
+void fetchData(const HttpRequest& request, QObject* context, std::function<void(FetchResult)> done,
+               FetchOptions options) {
+    NetworkBackend* backend = networkBackend();
+    if (!backend) {
+        // As a request without a connection fails: later, and only while its owner is there.
+        QObject* receiver = context ? context : QCoreApplication::instance();
+        QTimer::singleShot(0, receiver, [done = std::move(done)] {
+            FetchResult failed;
+            failed.error = FetchError{fetcherror::kUnknownNetwork, text(Loc::netUnavailable())};
+            if (done) done(std::move(failed));
+        });
+        return;
+    }
+    const FetchLimits limits = options.limits;
+    backend->fetch(request, std::move(options), context,
+                   [limits, done = std::move(done)](FetchAnswer answer) {
+                       if (answer.cut != FetchCut::none) {
+                           if (!answer.result.error) answer.result.error = FetchError{};
+                           answer.result.error->message = cutMessage(answer, limits);
+                           answer.result.error->cutOff = true;
+                           answer.result.data.clear();
+                       }
+                       if (done) done(std::move(answer.result));
+                   });
 }

@@ -1,24 +1,36 @@
 #pragma once
 
-#include "platform/BoundedReply.h"
+#include "platform/HttpRequest.h"
 
 #include <QByteArray>
-#include <QNetworkReply>
 #include <QString>
 #include <QUrl>
 #include <functional>
 #include <optional>
 
-class QNetworkAccessManager;
-class QNetworkRequest;
 class QObject;
+
+// How much of an answer is taken, and for how long. A request's transfer time-out only notices a
+// server that goes quiet; one that keeps sending is stopped by these.
+struct FetchLimits {
+    qint64 maxBytes = 16 * 1024 * 1024;
+    int totalMs = 120000; // 0: no limit on the whole transfer
+};
+
+// Error numbers the network layer gives (its own numbering, kept as it is); the few the program
+// tells apart.
+namespace fetcherror {
+inline constexpr int kConnectionRefused = 1;
+inline constexpr int kOperationCanceled = 5;
+inline constexpr int kUnknownNetwork = 99;
+} // namespace fetcherror
 
 // A failure to get any answer from the server: no connection, a broken transfer, a cancelled
 // request, an answer cut off at its limits. An HTTP error status is not one of these.
 struct FetchError {
-    QNetworkReply::NetworkError code = QNetworkReply::UnknownNetworkError;
+    int code = fetcherror::kUnknownNetwork;
     QString message;
-    bool cutOff = false; // the answer passed its size or time limit; `message` says which
+    bool cutOff = false; // the answer passed its size or time limit, or a refused redirect; `message` says which
 };
 
 // What a request delivers: the body (possibly empty) or a transport error. The HTTP status is
@@ -33,14 +45,18 @@ struct FetchResult {
     bool ok() const { return !error.has_value(); }
 };
 
-// Sends the request with the given method and body and runs `done` exactly once on the manager's
-// thread, unless `context` (when given) is destroyed first; then nothing runs. Destroying the
-// manager before the answer delivers an OperationCanceledError. An answer that passes `limits` is
-// cut off and delivered as an error.
-void fetchData(QNetworkAccessManager& manager, const QNetworkRequest& request, QObject* context,
-               std::function<void(FetchResult)> done, const QByteArray& verb = QByteArrayLiteral("GET"),
-               const QByteArray& body = {}, const FetchLimits& limits = {});
+struct FetchOptions {
+    FetchLimits limits;
+    // When set, each piece of the body goes here as it arrives (a download written to a file)
+    // instead of into `FetchResult::data`, still counted against the limit; false aborts.
+    std::function<bool(const QByteArray&)> sink;
+    // Bytes received so far and the announced length, -1 when the server announced none.
+    std::function<void(qint64 received, qint64 total)> onProgress;
+};
 
-// Whether a finished reply failed at the transport level: an error that is not one the server
-// answered with a status of its own.
-bool isTransportFailure(QNetworkReply::NetworkError error, bool httpResponseReceived);
+// Sends the request and runs `done` exactly once on the calling thread, unless `context` (when
+// given) is destroyed first: then the transfer is abandoned and nothing runs. An answer that passes
+// the limits is cut off and delivered as an error. When the network library cannot be loaded, the
+// request fails as one without a connection would.
+void fetchData(const HttpRequest& request, QObject* context, std::function<void(FetchResult)> done,
+               FetchOptions options = {});

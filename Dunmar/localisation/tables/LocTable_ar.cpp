@@ -285,6 +285,7 @@ constexpr LocEntries kEntries{{
     {"netAnswerTooSlow", "الرد غير مكتمل بعد %@ ث"},
     {"netStalled", "انتهت المهلة: لا بيانات منذ %@ ث"},
     {"netRedirectRefused", "رُفضت إعادة التوجيه إلى %@"},
+    {"netUnavailable", "مكتبة الشبكة غير متاحة"},
     {"toastUsage", "ذكاء اصطناعي"},
     {"settingsTitle", "الإعدادات"},
     {"paletteResetWindow", "إعادة ضبط النافذة"},

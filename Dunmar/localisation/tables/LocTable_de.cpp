@@ -285,6 +285,7 @@ constexpr LocEntries kEntries{{
     {"netAnswerTooSlow", "Antwort nach %@ s nicht vollständig"},
     {"netStalled", "Zeitüberschreitung: keine Daten seit %@ s"},
     {"netRedirectRefused", "Umleitung nach %@ abgelehnt"},
+    {"netUnavailable", "Netzwerkbibliothek nicht verfügbar"},
     {"toastUsage", "KI"},
     {"settingsTitle", "Einstellungen"},
     {"paletteResetWindow", "Fenster zurücksetzen"},

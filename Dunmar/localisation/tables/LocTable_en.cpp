@@ -285,6 +285,7 @@ constexpr LocEntries kEntries{{
     {"netAnswerTooSlow", "answer not complete after %@ s"},
     {"netStalled", "timed out: no data for %@ s"},
     {"netRedirectRefused", "redirect to %@ refused"},
+    {"netUnavailable", "network library not available"},
     {"toastUsage", "AI"},
     {"settingsTitle", "Settings"},
     {"paletteResetWindow", "Reset Window"},

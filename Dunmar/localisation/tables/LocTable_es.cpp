@@ -285,6 +285,7 @@ constexpr LocEntries kEntries{{
     {"netAnswerTooSlow", "respuesta incompleta tras %@ s"},
     {"netStalled", "tiempo agotado: sin datos durante %@ s"},
     {"netRedirectRefused", "redirección a %@ rechazada"},
+    {"netUnavailable", "biblioteca de red no disponible"},
     {"toastUsage", "IA"},
     {"settingsTitle", "Ajustes"},
     {"paletteResetWindow", "Restablecer ventana"},

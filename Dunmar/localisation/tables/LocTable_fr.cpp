@@ -285,6 +285,7 @@ constexpr LocEntries kEntries{{
     {"netAnswerTooSlow", "réponse incomplète après %@ s"},
     {"netStalled", "délai dépassé : aucune donnée depuis %@ s"},
     {"netRedirectRefused", "redirection vers %@ refusée"},
+    {"netUnavailable", "bibliothèque réseau indisponible"},
     {"toastUsage", "IA"},
     {"settingsTitle", "Réglages"},
     {"paletteResetWindow", "Réinitialiser la fenêtre"},

@@ -285,6 +285,7 @@ constexpr LocEntries kEntries{{
     {"netAnswerTooSlow", "risposta incompleta dopo %@ s"},
     {"netStalled", "tempo scaduto: nessun dato per %@ s"},
     {"netRedirectRefused", "reindirizzamento a %@ rifiutato"},
+    {"netUnavailable", "libreria di rete non disponibile"},
     {"toastUsage", "IA"},
     {"settingsTitle", "Impostazioni"},
     {"paletteResetWindow", "Ripristina finestra"},

@@ -285,6 +285,7 @@ constexpr LocEntries kEntries{{
     {"netAnswerTooSlow", "%@ 秒経っても応答が完了しません"},
     {"netStalled", "タイムアウト: %@ 秒間データがありません"},
     {"netRedirectRefused", "%@ へのリダイレクトを拒否しました"},
+    {"netUnavailable", "ネットワークライブラリを利用できません"},
     {"toastUsage", "AI"},
     {"settingsTitle", "設定"},
     {"paletteResetWindow", "ウィンドウをリセット"},

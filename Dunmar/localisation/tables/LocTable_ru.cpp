@@ -285,6 +285,7 @@ constexpr LocEntries kEntries{{
     {"netAnswerTooSlow", "ответ не завершён через %@ с"},
     {"netStalled", "время ожидания истекло: нет данных %@ с"},
     {"netRedirectRefused", "перенаправление на %@ отклонено"},
+    {"netUnavailable", "сетевая библиотека недоступна"},
     {"toastUsage", "ИИ"},
     {"settingsTitle", "Настройки"},
     {"paletteResetWindow", "Сбросить окно"},

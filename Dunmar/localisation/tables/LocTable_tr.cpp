@@ -285,6 +285,7 @@ constexpr LocEntries kEntries{{
     {"netAnswerTooSlow", "yanıt %@ sn sonra tamamlanmadı"},
     {"netStalled", "zaman aşımı: %@ sn boyunca veri yok"},
     {"netRedirectRefused", "%@ adresine yönlendirme reddedildi"},
+    {"netUnavailable", "ağ kitaplığı kullanılamıyor"},
     {"toastUsage", "YZ"},
     {"settingsTitle", "Ayarlar"},
     {"paletteResetWindow", "Pencereyi Sıfırla"},

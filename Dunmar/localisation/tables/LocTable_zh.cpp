@@ -285,6 +285,7 @@ constexpr LocEntries kEntries{{
     {"netAnswerTooSlow", "%@ 秒后响应仍未完成"},
     {"netStalled", "超时：%@ 秒内没有数据"},
     {"netRedirectRefused", "已拒绝重定向到 %@"},
+    {"netUnavailable", "网络库不可用"},
     {"toastUsage", "AI"},
     {"settingsTitle", "设置"},
     {"paletteResetWindow", "重置窗口"},

@@ -1,6 +1,4 @@
-#include "platform/BoundedReply.h"
-
-#include "localisation/Loc.h"
+#include "platform/network/BoundedReply.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -28,7 +26,7 @@ BoundedReply::BoundedReply(QNetworkReply* reply, FetchLimits limits,
     if (limits.totalMs > 0) {
         deadline_.setSingleShot(true);
         connect(&deadline_, &QTimer::timeout, this, [this] {
-            if (reply_->isRunning()) stop(Cut::tooSlow);
+            if (reply_->isRunning()) stop(FetchCut::tooSlow);
         });
         deadline_.start(limits.totalMs);
     }
@@ -36,15 +34,15 @@ BoundedReply::BoundedReply(QNetworkReply* reply, FetchLimits limits,
     // the cause. A cancellation nobody asked for after the time-out's silence is the time-out.
     connect(reply, &QNetworkReply::finished, this, [this] {
         deadline_.stop();
-        if (cut_ == Cut::none && reply_->error() == QNetworkReply::OperationCanceledError &&
+        if (cut_ == FetchCut::none && reply_->error() == QNetworkReply::OperationCanceledError &&
             transferTimeoutMs_ > 0 && quiet_.elapsed() >= transferTimeoutMs_ * 9 / 10)
-            cut_ = Cut::stalled;
+            cut_ = FetchCut::stalled;
     });
 }
 
 void BoundedReply::refuseRedirect(const QUrl& target) {
-    if (cut_ == Cut::none) {
-        cut_ = Cut::redirectRefused;
+    if (cut_ == FetchCut::none) {
+        cut_ = FetchCut::redirectRefused;
         refusedTarget_ = target.host().isEmpty() ? target.toString() : target.host();
     }
     deadline_.stop();
@@ -52,17 +50,17 @@ void BoundedReply::refuseRedirect(const QUrl& target) {
 }
 
 void BoundedReply::drain() {
-    if (cut_ != Cut::none) return;
+    if (cut_ != FetchCut::none) return;
     if (reply_->bytesAvailable() > 0 && reply_->isRunning()) quiet_.restart();
     if (!sink_) {
-        if (!body_.readFrom(*reply_)) stop(Cut::tooLarge);
+        if (!body_.readFrom(*reply_)) stop(FetchCut::tooLarge);
         return;
     }
     while (reply_->bytesAvailable() > 0) {
         const QByteArray piece = reply_->read(std::min<qint64>(65536, limits_.maxBytes - sunk_ + 1));
         if (piece.isEmpty()) return;
         sunk_ += piece.size();
-        if (sunk_ > limits_.maxBytes) return stop(Cut::tooLarge);
+        if (sunk_ > limits_.maxBytes) return stop(FetchCut::tooLarge);
         if (!sink_(piece)) {
             reply_->abort();
             return;
@@ -70,39 +68,10 @@ void BoundedReply::drain() {
     }
 }
 
-void BoundedReply::stop(Cut why) {
+void BoundedReply::stop(FetchCut why) {
     cut_ = why;
     deadline_.stop();
     reply_->abort();
-}
-
-namespace {
-
-QString text(const std::string& s) {
-    return QString::fromStdString(s);
-}
-
-// Seconds as the messages gave them before: "0.3", "120".
-std::string seconds(qint64 ms) {
-    return QString::number(double(ms) / 1000.0).toStdString();
-}
-
-} // namespace
-
-QString BoundedReply::cutMessage() const {
-    switch (cut_) {
-    case Cut::tooLarge:
-        return text(Loc::netAnswerTooLarge(byteCountText(limits_.maxBytes).toStdString()));
-    case Cut::tooSlow:
-        return text(Loc::netAnswerTooSlow(seconds(limits_.totalMs)));
-    case Cut::stalled:
-        return text(Loc::netStalled(seconds(transferTimeoutMs_)));
-    case Cut::redirectRefused:
-        return text(Loc::netRedirectRefused(refusedTarget_.toStdString()));
-    case Cut::none:
-        break;
-    }
-    return {};
 }
 
 QByteArray BoundedReply::takeBody() {
