@@ -2,13 +2,13 @@
 // error only when no answer came.
 #include "platform/FetchData.h"
 
+#include "platform/network/HttpExchange.h"
 #include "support/EndlessServer.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QNetworkAccessManager>
+#include <QHash>
 #include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -17,17 +17,23 @@
 
 namespace {
 
-// Answers every request with a fixed response, or drops the connection when it is empty.
+// Answers every request with a fixed response (or the one for its path), or drops the connection
+// when that is empty.
 class CannedServer : public QObject {
 public:
-    explicit CannedServer(QByteArray response) : response_(std::move(response)) {
+    explicit CannedServer(QByteArray response, QHash<QByteArray, QByteArray> byPath = {})
+        : response_(std::move(response)), byPath_(std::move(byPath)) {
         server_.listen(QHostAddress::LocalHost, 0);
         connect(&server_, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket* socket = server_.nextPendingConnection()) {
-                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
-                    received += socket->readAll();
-                    if (!received.contains("\r\n\r\n")) return;
-                    if (!response_.isEmpty()) socket->write(response_);
+                auto request = std::make_shared<QByteArray>();
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket, request] {
+                    const QByteArray bytes = socket->readAll();
+                    received += bytes;
+                    *request += bytes;
+                    if (!request->contains("\r\n\r\n")) return;
+                    const QByteArray response = byPath_.value(request->split(' ').value(1), response_);
+                    if (!response.isEmpty()) socket->write(response);
                     socket->disconnectFromHost();
                 });
                 connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
@@ -42,6 +48,7 @@ public:
 private:
     QTcpServer server_;
     QByteArray response_;
+    QHash<QByteArray, QByteArray> byPath_;
 };
 
 QByteArray httpResponse(int status, const QByteArray& reason, const QByteArray& body) {
@@ -51,24 +58,31 @@ QByteArray httpResponse(int status, const QByteArray& reason, const QByteArray& 
 }
 
 // Runs the request to its answer.
-std::optional<FetchResult> fetch(QNetworkAccessManager& manager, const QUrl& url,
-                                 const QByteArray& verb = "GET", const QByteArray& body = {},
-                                 const FetchLimits& limits = {}) {
+std::optional<FetchResult> fetch(const HttpRequest& request, FetchOptions options = {}) {
     std::optional<FetchResult> result;
     int calls = 0;
     fetchData(
-        manager, QNetworkRequest(url), nullptr,
+        request, nullptr,
         [&](FetchResult r) {
             ++calls;
             result = std::move(r);
         },
-        verb, body, limits);
+        std::move(options));
     QElapsedTimer timer;
     timer.start();
     while (!result && timer.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     QCoreApplication::processEvents();
     EXPECT_LE(calls, 1);
     return result;
+}
+
+std::optional<FetchResult> fetch(const QUrl& url, const QByteArray& verb = "GET", const QByteArray& body = {},
+                                 const FetchLimits& limits = {}, int transferTimeoutMs = 0) {
+    HttpRequest request(url);
+    request.verb = verb;
+    request.body = body;
+    request.transferTimeoutMs = transferTimeoutMs;
+    return fetch(request, FetchOptions{limits, {}, {}});
 }
 
 } // namespace
@@ -83,10 +97,9 @@ TEST(FetchData, TheBodyComesBackWhateverTheStatus) {
                           {401, "Unauthorized", "sign in"},
                           {500, "Internal Server Error", "oops"},
                           {204, "No Content", ""}};
-    QNetworkAccessManager manager;
     for (const Case& c : cases) {
         CannedServer server(httpResponse(c.status, c.reason, c.body));
-        const std::optional<FetchResult> r = fetch(manager, server.url("/releases"));
+        const std::optional<FetchResult> r = fetch(server.url("/releases"));
         ASSERT_TRUE(r.has_value()) << c.status;
         EXPECT_TRUE(r->ok()) << c.status << ": " << (r->error ? r->error->message.toStdString() : "");
         EXPECT_EQ(r->data, c.body) << c.status;
@@ -95,9 +108,8 @@ TEST(FetchData, TheBodyComesBackWhateverTheStatus) {
 }
 
 TEST(FetchData, AMethodAndBodyAreSent) {
-    QNetworkAccessManager manager;
     CannedServer server(httpResponse(201, "Created", "made"));
-    const std::optional<FetchResult> r = fetch(manager, server.url("/items"), "POST", "name=x");
+    const std::optional<FetchResult> r = fetch(server.url("/items"), "POST", "name=x");
     ASSERT_TRUE(r.has_value());
     EXPECT_EQ(r->data, "made");
     EXPECT_TRUE(server.received.startsWith("POST /items HTTP/1.1\r\n"));
@@ -105,7 +117,6 @@ TEST(FetchData, AMethodAndBodyAreSent) {
 }
 
 TEST(FetchData, OnlyAMissingAnswerIsAnError) {
-    QNetworkAccessManager manager;
     // Nobody listens on a port that was just given back.
     quint16 port = 0;
     {
@@ -114,7 +125,7 @@ TEST(FetchData, OnlyAMissingAnswerIsAnError) {
         port = probe.serverPort();
     }
     const std::optional<FetchResult> refused =
-        fetch(manager, QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(port)));
+        fetch(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(port)));
     ASSERT_TRUE(refused.has_value());
     ASSERT_FALSE(refused->ok());
     EXPECT_EQ(refused->error->code, QNetworkReply::ConnectionRefusedError);
@@ -122,43 +133,78 @@ TEST(FetchData, OnlyAMissingAnswerIsAnError) {
     EXPECT_TRUE(refused->data.isEmpty());
 
     CannedServer hangUp(QByteArray{}); // closes without a word
-    const std::optional<FetchResult> closed = fetch(manager, hangUp.url());
+    const std::optional<FetchResult> closed = fetch(hangUp.url());
     ASSERT_TRUE(closed.has_value());
     EXPECT_FALSE(closed->ok());
 }
 
-TEST(FetchData, TheAnswerIsDeliveredOnceOrNotAtAllWhenItsReceiverIsGone) {
+TEST(FetchData, NothingRunsOnceTheReceiverIsGone) {
     CannedServer server(httpResponse(200, "OK", "late"));
-    auto manager = std::make_unique<QNetworkAccessManager>();
     int calls = 0;
     {
         QObject receiver;
-        fetchData(*manager, QNetworkRequest(server.url()), &receiver, [&](FetchResult) { ++calls; });
+        fetchData(HttpRequest(server.url()), &receiver, [&](FetchResult) { ++calls; });
     }
-    // The request runs to its end (the reply is gone) and finds no one to tell.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return manager->findChildren<QNetworkReply*>().isEmpty(); }, 20000));
+    // A request sent after it has its answer; the abandoned one never told anyone.
+    const std::optional<FetchResult> after = fetch(server.url());
+    ASSERT_TRUE(after.has_value());
+    EXPECT_EQ(after->data, "late");
     EXPECT_EQ(calls, 0);
+}
 
-    // A manager destroyed before the answer still ends the request, as a cancellation.
-    std::optional<FetchResult> result;
-    fetchData(*manager, QNetworkRequest(server.url()), nullptr, [&](FetchResult r) {
-        ++calls;
-        result = std::move(r);
-    });
-    manager.reset();
-    QCoreApplication::processEvents();
-    EXPECT_EQ(calls, 1);
-    ASSERT_TRUE(result.has_value());
-    ASSERT_FALSE(result->ok());
-    EXPECT_EQ(result->error->code, QNetworkReply::OperationCanceledError);
+TEST(FetchData, RedirectsAreFollowedOnlyAsTheRequestSays) {
+    const QByteArray moved = "HTTP/1.1 302 Found\r\nLocation: /there\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+    CannedServer server(httpResponse(200, "OK", "arrived"), {{"/here", moved}});
+    HttpRequest request(server.url("/here"));
+
+    request.redirects = HttpRequest::Redirects::safe;
+    std::optional<FetchResult> r = fetch(request);
+    ASSERT_TRUE(r && r->ok());
+    EXPECT_EQ(r->data, "arrived");
+
+    request.redirects = HttpRequest::Redirects::manual;
+    r = fetch(request);
+    ASSERT_TRUE(r && r->ok());
+    EXPECT_EQ(r->httpStatus, 302);
+    EXPECT_EQ(r->redirectTarget, QUrl("/there"));
+
+    request.redirects = HttpRequest::Redirects::checked;
+    request.allowRedirect = [](const QUrl& target) { return target.path() == "/there"; };
+    r = fetch(request);
+    ASSERT_TRUE(r && r->ok());
+    EXPECT_EQ(r->data, "arrived");
+
+    request.allowRedirect = [](const QUrl&) { return false; };
+    r = fetch(request);
+    ASSERT_TRUE(r && !r->ok());
+    EXPECT_TRUE(r->error->cutOff);
+    EXPECT_EQ(r->error->message, "redirect to 127.0.0.1 refused");
+}
+
+TEST(FetchData, ASinkTakesTheBodyAndCanStopIt) {
+    const QByteArray body(200000, 'x');
+    CannedServer server(httpResponse(200, "OK", body));
+    QByteArray sunk;
+    qint64 lastTotal = 0;
+    std::optional<FetchResult> r = fetch(HttpRequest(server.url()),
+                                         FetchOptions{{}, [&](const QByteArray& piece) {
+                                                          sunk += piece;
+                                                          return true;
+                                                      },
+                                                      [&](qint64, qint64 total) { lastTotal = total; }});
+    ASSERT_TRUE(r && r->ok());
+    EXPECT_TRUE(r->data.isEmpty());
+    EXPECT_EQ(sunk, body);
+    EXPECT_EQ(lastTotal, body.size());
+
+    r = fetch(HttpRequest(server.url()), FetchOptions{{}, [](const QByteArray&) { return false; }, {}});
+    ASSERT_TRUE(r && !r->ok()) << "a sink that cannot take a piece ends the transfer";
 }
 
 TEST(FetchData, AnAnswerWithoutEndIsCutOffAtItsLimits) {
     using testsupport::EndlessServer;
-    QNetworkAccessManager manager;
     EndlessServer flood(EndlessServer::Pace::flood);
-    const std::optional<FetchResult> large =
-        fetch(manager, flood.url(), "GET", {}, FetchLimits{1024 * 1024, 0});
+    const std::optional<FetchResult> large = fetch(flood.url(), "GET", {}, FetchLimits{1024 * 1024, 0});
     ASSERT_TRUE(large.has_value());
     ASSERT_FALSE(large->ok());
     EXPECT_TRUE(large->error->cutOff);
@@ -167,9 +213,7 @@ TEST(FetchData, AnAnswerWithoutEndIsCutOffAtItsLimits) {
 
     // A byte now and then: the transfer time-out, which waits for silence, never comes.
     EndlessServer trickle(EndlessServer::Pace::trickle, 50);
-    QNetworkAccessManager patient;
-    patient.setTransferTimeout(60000);
-    const std::optional<FetchResult> slow = fetch(patient, trickle.url(), "GET", {}, FetchLimits{1024, 500});
+    const std::optional<FetchResult> slow = fetch(trickle.url(), "GET", {}, FetchLimits{1024, 500}, 60000);
     ASSERT_TRUE(slow.has_value());
     ASSERT_FALSE(slow->ok());
     EXPECT_TRUE(slow->error->cutOff);
@@ -188,10 +232,8 @@ TEST(FetchData, AStalledTransferSaysItTimedOut) {
             });
         }
     });
-    QNetworkAccessManager manager;
-    manager.setTransferTimeout(300);
     const QUrl url(QStringLiteral("http://127.0.0.1:%1/").arg(server.serverPort()));
-    const std::optional<FetchResult> stalled = fetch(manager, url);
+    const std::optional<FetchResult> stalled = fetch(url, "GET", {}, {}, 300);
     ASSERT_TRUE(stalled.has_value());
     ASSERT_FALSE(stalled->ok());
     EXPECT_EQ(stalled->error->message, "timed out: no data for 0.3 s") << "not \"Operation canceled\"";
