@@ -11,12 +11,12 @@
 #include "editor/SyntaxTextStorage.h"
 #include "localisation/Loc.h"
 #include "platform/DialogFocus.h"
+#include "platform/PrintingBackend.h"
 #include "theme/ThemeColors.h"
 
 #include <QFileInfo>
+#include <QPagedPaintDevice>
 #include <QPainter>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QSvgRenderer>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -38,10 +38,14 @@ QString extensionOf(const QUrl& url) {
 
 EditorCommands::EditorCommands(EditorCommandsHost& host, QObject* parent)
     : QObject(parent), searchDirs(formatters::defaultSearchDirs()), host_(host) {
-    choosePrinter = [](QPrinter& printer, QWidget* parent) {
+    choosePrinter = [this](QWidget* parent) -> std::unique_ptr<QPagedPaintDevice> {
+        PrintingBackend* printing = printingBackend();
+        if (!printing) {
+            toast(Loc::printUnavailable, kRed, 6);
+            return nullptr;
+        }
         const KeyboardReturn keyboardReturn(parent);
-        QPrintDialog dialog(&printer, parent);
-        return dialog.exec() == QDialog::Accepted;
+        return printing->choosePrinter(parent);
     };
 }
 
@@ -195,11 +199,10 @@ void EditorCommands::printCurrentTab() {
         [] {});
 }
 
-void EditorCommands::print(const std::function<void(QPrinter&)>& render) {
-    QPrinter printer(QPrinter::HighResolution);
+void EditorCommands::print(const std::function<void(QPagedPaintDevice&)>& render) {
     QWidget* parent = host_.contentView() ? host_.contentView()->window() : nullptr;
-    if (!choosePrinter || !choosePrinter(printer, parent)) return;
-    render(printer);
+    const std::unique_ptr<QPagedPaintDevice> printer = choosePrinter ? choosePrinter(parent) : nullptr;
+    if (printer) render(*printer);
 }
 
 void EditorCommands::executePrintAction(const PrintAction& action) {
@@ -210,13 +213,13 @@ void EditorCommands::executePrintAction(const PrintAction& action) {
         const QString page = buildPreviewHTML(t).value_or(QString());
         if (previewpages::kindForExtension(extensionOf(action.url)) == previewpages::Kind::svg) {
             const QByteArray svg = page.toUtf8();
-            print([&svg](QPrinter& printer) {
+            print([&svg](QPagedPaintDevice& printer) {
                 QSvgRenderer renderer(svg);
                 QPainter painter(&printer);
                 if (!renderer.isValid() || !painter.isActive()) return;
                 // The drawing keeps its proportions, as large as the page allows.
-                const QRectF pageRect = printer.pageRect(QPrinter::DevicePixel)
-                                            .translated(-printer.pageRect(QPrinter::DevicePixel).topLeft());
+                const QRect printable = printer.pageLayout().paintRectPixels(printer.logicalDpiX());
+                const QRectF pageRect = QRectF(printable).translated(-printable.topLeft());
                 QSizeF size = renderer.defaultSize();
                 if (size.isEmpty()) size = pageRect.size();
                 size.scale(pageRect.size(), Qt::KeepAspectRatio);
@@ -225,7 +228,7 @@ void EditorCommands::executePrintAction(const PrintAction& action) {
             return;
         }
         const QUrl base = action.url.isEmpty() ? QUrl() : action.url;
-        print([&page, &base](QPrinter& printer) {
+        print([&page, &base](QPagedPaintDevice& printer) {
             QTextDocument document;
             document.setBaseUrl(base);
             document.setHtml(page);
@@ -237,14 +240,14 @@ void EditorCommands::executePrintAction(const PrintAction& action) {
         const QPointer<EditorView> view = host_.editorView(t);
         if (!view) return;
         // Printed as shown: the text's font and its highlighting colours.
-        print([view](QPrinter& printer) {
+        print([view](QPagedPaintDevice& printer) {
             if (view) view->textView()->print(&printer);
         });
         return;
     }
     case PrintAction::Kind::terminal: {
         const QString page = previewpages::terminalPrintHTML(host_.activeTerminalScreen(), isDark());
-        print([&page](QPrinter& printer) {
+        print([&page](QPagedPaintDevice& printer) {
             QTextDocument document;
             document.setHtml(page);
             document.print(&printer);

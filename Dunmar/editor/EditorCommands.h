@@ -14,7 +14,7 @@
 
 class EditorCommandsHost;
 class EditorView;
-class QPrinter;
+class QPagedPaintDevice;
 
 // The editor commands of the header and footer for the tab on show: the preview of HTML,
 // Markdown, SVG and CSV files, formatting a document (JSON in-process, others through their
@@ -40,15 +40,15 @@ public:
     // Where formatters are looked for and how long one may run.
     QStringList searchDirs;
     int formatterTimeLimitMs = FormatterProcess::kDefaultTimeLimitMs;
-    // Sets the printer up for a print (the print dialog unless replaced); false cancels it.
-    std::function<bool(QPrinter& printer, QWidget* parent)> choosePrinter;
+    // The printer for a print (the print dialog unless replaced); none cancels it.
+    std::function<std::unique_ptr<QPagedPaintDevice>(QWidget* parent)> choosePrinter;
 
 private:
     bool isDark() const;
     void toast(const LocText& text, const QColor& color, double seconds);
     // Replaces the view's text with `text` as one undoable edit.
     static void replaceEditorContent(EditorView* view, const QString& text);
-    void print(const std::function<void(QPrinter&)>& render);
+    void print(const std::function<void(QPagedPaintDevice&)>& render);
 
     EditorCommandsHost& host_;
 };

@@ -286,6 +286,7 @@
     LOC_FILL_KEY(netStalled)                                                                                 \
     LOC_FILL_KEY(netRedirectRefused)                                                                         \
     LOC_KEY(netUnavailable)                                                                                  \
+    LOC_KEY(printUnavailable)                                                                                \
     LOC_KEY(toastUsage)                                                                                      \
     LOC_KEY(settingsTitle)                                                                                   \
     LOC_KEY(paletteResetWindow)                                                                              \

@@ -215,10 +215,11 @@ TEST_F(AppEditorFiles, HeaderPreviewAndFooterPrintReachTheEditor) {
     EditorCommands* commands = app->services().editor->commands();
     ASSERT_NE(commands, nullptr);
     const QString pdf = path("screen.pdf");
-    commands->choosePrinter = [&](QPrinter& printer, QWidget*) {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(pdf);
-        return true;
+    commands->choosePrinter = [&](QWidget*) -> std::unique_ptr<QPagedPaintDevice> {
+        auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(pdf);
+        return printer;
     };
     commands->executePrintAction({PrintAction::Kind::terminal, {}});
     QProcess text;

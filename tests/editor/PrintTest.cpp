@@ -34,6 +34,14 @@ QString pdfText(const QString& pdf) {
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
+// The printer the print dialog gives, set to write a PDF.
+std::unique_ptr<QPrinter> pdfPrinter(const QString& path) {
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(path);
+    return printer;
+}
+
 class Printing : public testing::Test {
 protected:
     CommandsHost host;
@@ -43,11 +51,9 @@ protected:
     int prints = 0;
 
     void SetUp() override {
-        commands.choosePrinter = [this](QPrinter& printer, QWidget*) {
+        commands.choosePrinter = [this](QWidget*) -> std::unique_ptr<QPagedPaintDevice> {
             ++prints;
-            printer.setOutputFormat(QPrinter::PdfFormat);
-            printer.setOutputFileName(pdf);
-            return true;
+            return pdfPrinter(pdf);
         };
     }
     PrintModal* modal() const { return host.content.findChild<PrintModal*>(); }
@@ -118,10 +124,10 @@ TEST_F(Printing, ThePanelsGeometryAndItsWayOut) {
     QTest::mouseRelease(rendered, Qt::LeftButton, {}, QPoint(400, 10));
     EXPECT_EQ(prints, 0);
     gone = two;
-    commands.choosePrinter = [&](QPrinter&, QWidget*) {
+    commands.choosePrinter = [&](QWidget*) -> std::unique_ptr<QPagedPaintDevice> {
         EXPECT_TRUE(!gone || !gone->isVisible());
         ++prints;
-        return false;
+        return nullptr;
     };
     QTest::mouseClick(rendered, Qt::LeftButton, {}, QPoint(10, 10));
     ASSERT_TRUE(QTest::qWaitFor([&] { return prints == 1; }, 5000));

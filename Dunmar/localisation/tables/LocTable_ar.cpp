@@ -286,6 +286,7 @@ constexpr LocEntries kEntries{{
     {"netStalled", "انتهت المهلة: لا بيانات منذ %@ ث"},
     {"netRedirectRefused", "رُفضت إعادة التوجيه إلى %@"},
     {"netUnavailable", "مكتبة الشبكة غير متاحة"},
+    {"printUnavailable", "الطباعة غير متاحة: تعذّر تحميل مكتبتها"},
     {"toastUsage", "ذكاء اصطناعي"},
     {"settingsTitle", "الإعدادات"},
     {"paletteResetWindow", "إعادة ضبط النافذة"},

@@ -286,6 +286,7 @@ constexpr LocEntries kEntries{{
     {"netStalled", "Zeitüberschreitung: keine Daten seit %@ s"},
     {"netRedirectRefused", "Umleitung nach %@ abgelehnt"},
     {"netUnavailable", "Netzwerkbibliothek nicht verfügbar"},
+    {"printUnavailable", "Drucken nicht verfügbar: die Bibliothek ließ sich nicht laden"},
     {"toastUsage", "KI"},
     {"settingsTitle", "Einstellungen"},
     {"paletteResetWindow", "Fenster zurücksetzen"},

@@ -286,6 +286,7 @@ constexpr LocEntries kEntries{{
     {"netStalled", "timed out: no data for %@ s"},
     {"netRedirectRefused", "redirect to %@ refused"},
     {"netUnavailable", "network library not available"},
+    {"printUnavailable", "printing is not available: its library could not be loaded"},
     {"toastUsage", "AI"},
     {"settingsTitle", "Settings"},
     {"paletteResetWindow", "Reset Window"},

@@ -286,6 +286,7 @@ constexpr LocEntries kEntries{{
     {"netStalled", "tiempo agotado: sin datos durante %@ s"},
     {"netRedirectRefused", "redirección a %@ rechazada"},
     {"netUnavailable", "biblioteca de red no disponible"},
+    {"printUnavailable", "la impresión no está disponible: no se pudo cargar su biblioteca"},
     {"toastUsage", "IA"},
     {"settingsTitle", "Ajustes"},
     {"paletteResetWindow", "Restablecer ventana"},

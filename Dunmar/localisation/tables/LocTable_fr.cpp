@@ -286,6 +286,7 @@ constexpr LocEntries kEntries{{
     {"netStalled", "délai dépassé : aucune donnée depuis %@ s"},
     {"netRedirectRefused", "redirection vers %@ refusée"},
     {"netUnavailable", "bibliothèque réseau indisponible"},
+    {"printUnavailable", "l'impression n'est pas disponible : sa bibliothèque n'a pas pu être chargée"},
     {"toastUsage", "IA"},
     {"settingsTitle", "Réglages"},
     {"paletteResetWindow", "Réinitialiser la fenêtre"},

@@ -286,6 +286,7 @@ constexpr LocEntries kEntries{{
     {"netStalled", "tempo scaduto: nessun dato per %@ s"},
     {"netRedirectRefused", "reindirizzamento a %@ rifiutato"},
     {"netUnavailable", "libreria di rete non disponibile"},
+    {"printUnavailable", "la stampa non è disponibile: impossibile caricare la sua libreria"},
     {"toastUsage", "IA"},
     {"settingsTitle", "Impostazioni"},
     {"paletteResetWindow", "Ripristina finestra"},

@@ -286,6 +286,7 @@ constexpr LocEntries kEntries{{
     {"netStalled", "タイムアウト: %@ 秒間データがありません"},
     {"netRedirectRefused", "%@ へのリダイレクトを拒否しました"},
     {"netUnavailable", "ネットワークライブラリを利用できません"},
+    {"printUnavailable", "印刷を利用できません: ライブラリを読み込めませんでした"},
     {"toastUsage", "AI"},
     {"settingsTitle", "設定"},
     {"paletteResetWindow", "ウィンドウをリセット"},

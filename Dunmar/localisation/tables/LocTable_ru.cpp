@@ -286,6 +286,7 @@ constexpr LocEntries kEntries{{
     {"netStalled", "время ожидания истекло: нет данных %@ с"},
     {"netRedirectRefused", "перенаправление на %@ отклонено"},
     {"netUnavailable", "сетевая библиотека недоступна"},
+    {"printUnavailable", "печать недоступна: не удалось загрузить её библиотеку"},
     {"toastUsage", "ИИ"},
     {"settingsTitle", "Настройки"},
     {"paletteResetWindow", "Сбросить окно"},

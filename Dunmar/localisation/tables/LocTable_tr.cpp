@@ -286,6 +286,7 @@ constexpr LocEntries kEntries{{
     {"netStalled", "zaman aşımı: %@ sn boyunca veri yok"},
     {"netRedirectRefused", "%@ adresine yönlendirme reddedildi"},
     {"netUnavailable", "ağ kitaplığı kullanılamıyor"},
+    {"printUnavailable", "yazdırma kullanılamıyor: kitaplığı yüklenemedi"},
     {"toastUsage", "YZ"},
     {"settingsTitle", "Ayarlar"},
     {"paletteResetWindow", "Pencereyi Sıfırla"},

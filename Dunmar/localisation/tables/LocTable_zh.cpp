@@ -286,6 +286,7 @@ constexpr LocEntries kEntries{{
     {"netStalled", "超时：%@ 秒内没有数据"},
     {"netRedirectRefused", "已拒绝重定向到 %@"},
     {"netUnavailable", "网络库不可用"},
+    {"printUnavailable", "无法打印:无法加载打印库"},
     {"toastUsage", "AI"},
     {"settingsTitle", "设置"},
     {"paletteResetWindow", "重置窗口"},
