@@ -3,7 +3,7 @@
 # as the tray, on a private session bus, driven with xdotool and checked with xprop, xwininfo and
 # the screen's pixels. Every process it starts is stopped again by its id.
 #   usage: x11-desktop-test.sh <Dunmar executable> <scenario> [screenshot.png]
-# Scenarios: under-tray, hot-key, comes-back, click-outside, always-on-top, shape, detach-restart, chords,
+# Scenarios: modules, under-tray, hot-key, comes-back, click-outside, always-on-top, shape, detach-restart, chords,
 # dialog-focus, unsaved-sigterm, drags, shell-switch-key, modal-keys, double-control.
 set -euo pipefail
 
@@ -534,7 +534,29 @@ scenario_double_control() {
     launch
 }
 
+# One shell tab maps none of the libraries that only requests, WebSockets, the keyring or printing
+# use; the first request (the web picker looking for its browser) opens the network module.
+scenario_modules() {
+    launch
+    mapped() { grep -q "$1" "/proc/$program/maps"; }
+    local library
+    for library in libQt6Network libQt6WebSockets libqt6keychain libQt6PrintSupport libdunmar-network \
+        libdunmar-printing; do
+        ! mapped "$library" || fail "$library is mapped at the start"
+    done
+    read -r x y w h <<<"$(geometry_of "$main_window")"
+    xdotool mousemove $((x + w / 2)) $((y + h / 2)) click 1
+    wait_until 5 is_active "$main_window" || fail "a click did not give the window the keyboard"
+    xdotool key Control_L Control_L
+    xdotool type --delay 30 'WebPicker'
+    xdotool key Return
+    wait_until 20 mapped libdunmar-network.so || fail "the web picker's first request did not open the network module"
+    mapped libQt6Network || fail "the network module came without its library"
+    ! mapped libQt6PrintSupport || fail "a request brought the printing library"
+}
+
 case "$scenario" in
+modules) scenario_modules ;;
 under-tray) scenario_under_tray ;;
 hot-key) scenario_hot_key ;;
 comes-back) scenario_comes_back ;;
