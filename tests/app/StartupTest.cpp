@@ -15,15 +15,21 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <stdexcept>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <sys/un.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -121,6 +127,119 @@ TEST(SingleInstanceLock, ASecondStartAsksTheRunningCopyToShowItsWindow) {
     server.onShowRequested = [&shown] { ++shown; };
     EXPECT_TRUE(instancelock::askToShow(socket));
     EXPECT_TRUE(QTest::qWaitFor([&] { return shown == 1; }, 5000));
+}
+
+namespace {
+
+sockaddr_un addressOf(const std::string& socketPath) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
+    return address;
+}
+
+int connectTo(const std::string& socketPath) {
+    const sockaddr_un address = addressOf(socketPath);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool closedByServer(int fd) {
+    char byte;
+    const ssize_t got = ::recv(fd, &byte, 1, MSG_DONTWAIT);
+    return got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+}
+
+} // namespace
+
+TEST(SingleInstanceLock, ASocketFileLeftByACrashedCopyIsReplacedByOneOnlyTheUserReaches) {
+    QTemporaryDir dir;
+    const std::string socket = instancelock::socketFilePath(dir.path().toStdString());
+    const sockaddr_un address = addressOf(socket);
+    const int crashed = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_EQ(::bind(crashed, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ::close(crashed); // the file stays, with no one behind it
+    ASSERT_FALSE(instancelock::askToShow(socket));
+
+    InstanceServer server(QString::fromStdString(socket));
+    ASSERT_TRUE(server.isListening());
+    struct stat st {};
+    ASSERT_EQ(::lstat(socket.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISSOCK(st.st_mode));
+    EXPECT_EQ(st.st_mode & 077, 0u) << "other users could ask the running copy";
+    int shown = 0;
+    server.onShowRequested = [&shown] { ++shown; };
+    EXPECT_TRUE(instancelock::askToShow(socket));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown == 1; }, 5000));
+}
+
+TEST(SingleInstanceLock, OnlyTheOneShortLineShowsTheWindowAndEveryOtherClientIsClosed) {
+    using namespace std::chrono_literals;
+    struct Case {
+        const char* what;
+        std::vector<QByteArray> pieces;
+        bool lingers; // only the time limit closes it
+        int shown;
+    };
+    const std::vector<Case> cases = {
+        {"the line in two pieces", {"sh", "ow\n"}, false, 1},
+        {"the line twice at once", {"show\nshow\n"}, false, 1},
+        {"another line", {"hide\n"}, false, 0},
+        {"a line's worth without its end", {QByteArray(InstanceServer::kMaxLineBytes, 's')}, false, 0},
+        {"the line without its end", {"show"}, true, 0},
+        {"nothing", {}, true, 0},
+    };
+    QTemporaryDir dir;
+    const std::string socket = instancelock::socketFilePath(dir.path().toStdString());
+    InstanceServer server(QString::fromStdString(socket));
+    ASSERT_TRUE(server.isListening());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int shown = 0;
+        server.onShowRequested = [&shown] { ++shown; };
+        server.clientTimeout = c.lingers ? 100ms : 600s;
+        const int client = connectTo(socket);
+        ASSERT_GE(client, 0);
+        for (const QByteArray& piece : c.pieces) {
+            ASSERT_EQ(::send(client, piece.constData(), piece.size(), MSG_NOSIGNAL), piece.size());
+            QCoreApplication::processEvents();
+        }
+        EXPECT_TRUE(QTest::qWaitFor([&] { return closedByServer(client); }, 5000));
+        EXPECT_EQ(shown, c.shown);
+        ::close(client);
+    }
+}
+
+TEST(SingleInstanceLock, ClientsBeyondTheLimitAreClosedAtOnceAndTheirPlacesFreedLater) {
+    QTemporaryDir dir;
+    const std::string socket = instancelock::socketFilePath(dir.path().toStdString());
+    InstanceServer server(QString::fromStdString(socket));
+    server.clientTimeout = std::chrono::minutes(10);
+    int shown = 0;
+    server.onShowRequested = [&shown] { ++shown; };
+    std::vector<int> silent;
+    for (int i = 0; i < InstanceServer::kMaxClients; ++i) silent.push_back(connectTo(socket));
+    const int oneTooMany = connectTo(socket);
+    ASSERT_GE(oneTooMany, 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return closedByServer(oneTooMany); }, 5000));
+    ::close(oneTooMany);
+    for (int fd : silent) {
+        EXPECT_FALSE(closedByServer(fd));
+        ::close(fd);
+    }
+    // The server may take the next connection before it reads that the others ended; a later start
+    // then finds a place.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            if (shown == 0) instancelock::askToShow(socket);
+            return shown > 0;
+        },
+        5000))
+        << "the ended clients kept their places";
 }
 
 TEST(SingleInstanceLock, TheLockNotTheFileDecides) {
