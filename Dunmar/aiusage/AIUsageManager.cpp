@@ -2,13 +2,10 @@
 
 #include "aiusage/AITokenStore.h"
 #include "localisation/Loc.h"
-#include "platform/BoundedReply.h"
 #include "platform/Defaults.h"
+#include "platform/FetchData.h"
 
 #include <QJsonDocument>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QPointer>
 #include <QStringDecoder>
 #include <cmath>
 
@@ -86,37 +83,30 @@ void AIUsageManager::fetchUsage(bool manual) {
     QUrl url = baseUrl_;
     url.setPath(url.path().chopped(url.path().endsWith(QLatin1Char('/')) ? 1 : 0) +
                 QStringLiteral("/api/oauth/usage"));
-    QNetworkRequest request(url);
-    request.setRawHeader("Authorization", "Bearer " + token->toUtf8());
-    request.setRawHeader("anthropic-beta", "oauth-2025-04-20");
-    request.setTransferTimeout(kRequestTimeoutMs);
-    if (ssl_) request.setSslConfiguration(*ssl_);
+    HttpRequest request(url);
+    request.setHeader("Authorization", "Bearer " + token->toUtf8());
+    request.setHeader("anthropic-beta", "oauth-2025-04-20");
+    request.transferTimeoutMs = kRequestTimeoutMs;
+    request.tls = tls_;
     const quint64 sequence = nextSequence_++;
     ++requestsSent_;
-    QNetworkReply* reply = network_->get(request);
     // The usage answer is a small JSON object; a server that sends on and on is cut off.
-    BoundedReply* bounded = BoundedReply::watch(reply, {kMaxAnswerBytes, kRequestTimeoutMs});
-    connect(reply, &QNetworkReply::finished, this, [this, reply, bounded, sequence] {
-        reply->deleteLater();
-        handleReply(reply, *bounded, sequence);
-    });
+    fetchData(
+        request, this, [this, sequence](const FetchResult& result) { handleReply(result, sequence); },
+        FetchOptions{{kMaxAnswerBytes, kRequestTimeoutMs}, {}, {}});
 }
 
-void AIUsageManager::handleReply(QNetworkReply* reply, BoundedReply& bounded, quint64 sequence) {
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (bounded.cut() != BoundedReply::Cut::none) {
-        log_.write(QStringLiteral("Network error: ") + bounded.cutMessage());
-        return;
-    }
-    if (!status.isValid() && reply->error() != QNetworkReply::NoError) {
-        log_.write(QStringLiteral("Network error: ") + reply->errorString());
+void AIUsageManager::handleReply(const FetchResult& result, quint64 sequence) {
+    // A cut answer, or none at all; an error status is an answer and handled below.
+    if (!result.ok()) {
+        log_.write(QStringLiteral("Network error: ") + result.error->message);
         return;
     }
     if (sequence < newestApplied_) return;
     newestApplied_ = sequence;
 
-    const int code = status.isValid() ? status.toInt() : 0;
-    const QByteArray body = bounded.takeBody();
+    const int code = result.httpStatus;
+    const QByteArray& body = result.data;
     log_.write(QStringLiteral("HTTP %1").arg(code));
     if (!body.isEmpty()) {
         QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);

@@ -2,22 +2,20 @@
 
 #include "aiusage/AIUsageData.h"
 #include "aiusage/AIUsageLog.h"
-#include "platform/LazyNetworkAccess.h"
+#include "platform/HttpRequest.h"
 
 #include <QObject>
-#include <QSslConfiguration>
 #include <QTimer>
 #include <QUrl>
 #include <functional>
 #include <optional>
 
-class BoundedReply;
-
 class Defaults;
+struct FetchResult;
 
 // Polls the provider's usage endpoint with the command-line tool's token, keeps the last answer
 // (also in the defaults, for the next start) and publishes every result through `onUpdate`.
-// Main thread; the requests themselves run in the network manager's own thread.
+// Main thread.
 class AIUsageManager : public QObject {
     Q_OBJECT
 public:
@@ -35,9 +33,10 @@ public:
     // (it is used all the same, as ssh uses such a key).
     std::function<void(const QString&)> onNotice;
 
-    // Where "/api/oauth/usage" is asked; and the TLS settings of the request.
+    // Where "/api/oauth/usage" is asked; and the authorities trusted besides the system's (a test's
+    // own certificate).
     void setBaseUrl(const QUrl& url) { baseUrl_ = url; }
-    void setSslConfiguration(const QSslConfiguration& configuration) { ssl_ = configuration; }
+    void setTlsTrust(const TlsTrust& trust) { tls_ = trust; }
     void setLogPath(const QString& path) { log_ = AIUsageLog(path); }
     QString logPath() const { return log_.path(); }
 
@@ -65,14 +64,11 @@ public:
 
 private:
     void setLatestData(const AIUsageData& data);
-    void handleReply(QNetworkReply* reply, BoundedReply& bounded, quint64 sequence);
+    void handleReply(const FetchResult& result, quint64 sequence);
 
     Defaults& defaults_;
-    LazyNetworkAccess network_{this};
     QUrl baseUrl_{kDefaultBaseUrl};
-    // Only a configuration given for the server (a test's own certificate); without one the request
-    // takes the default when it is sent, so that the TLS library is not loaded by a badge that is off.
-    std::optional<QSslConfiguration> ssl_;
+    TlsTrust tls_;
     AIUsageLog log_;
     std::optional<AIUsageData> latestData_;
     int lastStatusCode_ = 0;

@@ -10,7 +10,7 @@
 #include "platform/OffThread.h"
 
 #include <QJsonObject>
-#include <QNetworkRequest>
+#include <QPointer>
 #include <memory>
 
 namespace {
@@ -110,30 +110,29 @@ QString GitHubClient::repoPath(const QString& owner, const QString& repo) {
     return QStringLiteral("/repos/") + encoded(owner) + QLatin1Char('/') + encoded(repo);
 }
 
-QNetworkRequest GitHubClient::request(const QUrl& url, bool withToken) const {
-    QNetworkRequest req(url);
+HttpRequest GitHubClient::request(const QUrl& url, bool withToken) const {
+    HttpRequest req(url);
     // Redirects are followed here, not by the network layer, which would carry the token along
     // to whatever host the answer names.
-    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    req.setTransferTimeout(endpoints_.transferTimeoutMs);
-    req.setRawHeader("Accept", "application/vnd.github+json");
-    if (withToken && token_) req.setRawHeader("Authorization", "Bearer " + token_->toUtf8());
+    req.redirects = HttpRequest::Redirects::manual;
+    req.transferTimeoutMs = endpoints_.transferTimeoutMs;
+    req.setHeader("Accept", "application/vnd.github+json");
+    if (withToken && token_) req.setHeader("Authorization", "Bearer " + token_->toUtf8());
     return req;
 }
 
 void GitHubClient::getFollowingRedirects(const QUrl& url, bool withToken, int hopsLeft,
                                          std::function<void(FetchResult)> done) {
     QPointer<GitHubClient> self(this);
-    fetchData(
-        *network_, request(url, withToken), this, [self, url, withToken, hopsLeft, done](FetchResult result) {
-            if (self && result.ok() && isRedirect(result.httpStatus) && result.redirectTarget.isValid() &&
-                hopsLeft > 0) {
-                const QUrl next = url.resolved(result.redirectTarget);
-                self->getFollowingRedirects(next, withToken && sameOrigin(url, next), hopsLeft - 1, done);
-                return;
-            }
-            done(std::move(result));
-        });
+    fetchData(request(url, withToken), this, [self, url, withToken, hopsLeft, done](FetchResult result) {
+        if (self && result.ok() && isRedirect(result.httpStatus) && result.redirectTarget.isValid() &&
+            hopsLeft > 0) {
+            const QUrl next = url.resolved(result.redirectTarget);
+            self->getFollowingRedirects(next, withToken && sameOrigin(url, next), hopsLeft - 1, done);
+            return;
+        }
+        done(std::move(result));
+    });
 }
 
 void GitHubClient::apiGet(const QString& path, std::function<void(ApiAnswer)> done) {
@@ -270,25 +269,24 @@ void GitHubClient::createRepo(const QString& name, bool isPrivate,
         return;
     }
     const QJsonObject body{{"name", name}, {"private", isPrivate}, {"auto_init", false}};
-    QNetworkRequest post = request(apiUrl(QStringLiteral("/user/repos")), true);
-    post.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    fetchData(
-        *network_, post, this,
-        [done](FetchResult result) {
-            if (!result.ok()) {
-                done({false,
-                      result.error->message.isEmpty() ? qs(Loc::gitNetworkError()) : result.error->message});
-                return;
-            }
-            const QJsonObject answer = QJsonDocument::fromJson(result.data).object();
-            const QJsonValue cloneUrl = answer.value(QLatin1String("clone_url"));
-            const QJsonValue message = answer.value(QLatin1String("message"));
-            if (result.httpStatus == 201 && cloneUrl.isString())
-                done({true, cloneUrl.toString()});
-            else if (message.isString())
-                done({false, message.toString()});
-            else
-                done({false, qs(Loc::gitHttpError(result.httpStatus))});
-        },
-        QByteArrayLiteral("POST"), QJsonDocument(body).toJson(QJsonDocument::Compact));
+    HttpRequest post = request(apiUrl(QStringLiteral("/user/repos")), true);
+    post.verb = QByteArrayLiteral("POST");
+    post.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
+    post.setHeader("Content-Type", "application/json");
+    fetchData(post, this, [done](FetchResult result) {
+        if (!result.ok()) {
+            done({false,
+                  result.error->message.isEmpty() ? qs(Loc::gitNetworkError()) : result.error->message});
+            return;
+        }
+        const QJsonObject answer = QJsonDocument::fromJson(result.data).object();
+        const QJsonValue cloneUrl = answer.value(QLatin1String("clone_url"));
+        const QJsonValue message = answer.value(QLatin1String("message"));
+        if (result.httpStatus == 201 && cloneUrl.isString())
+            done({true, cloneUrl.toString()});
+        else if (message.isString())
+            done({false, message.toString()});
+        else
+            done({false, qs(Loc::gitHttpError(result.httpStatus))});
+    });
 }

@@ -2,7 +2,6 @@
 
 #include "git/RemoteCache.h"
 #include "git/RemoteUrl.h"
-#include "platform/LazyNetworkAccess.h"
 
 #include <QJsonDocument>
 #include <QObject>
@@ -12,6 +11,7 @@
 #include <optional>
 
 struct FetchResult;
+struct HttpRequest;
 
 // Where the client talks to: the REST API, the web host that remote URLs and the token page name,
 // and how long a transfer and the command-line tool may take. Tests point the API at a local server.
@@ -97,13 +97,12 @@ private:
     void apiGet(const QString& path, std::function<void(ApiAnswer)> done);
     void getFollowingRedirects(const QUrl& url, bool withToken, int hopsLeft,
                                std::function<void(FetchResult)> done);
-    QNetworkRequest request(const QUrl& url, bool withToken) const;
+    HttpRequest request(const QUrl& url, bool withToken) const;
     QUrl apiUrl(const QString& path) const;
     static QString repoPath(const QString& owner, const QString& repo);
     static std::optional<OwnerRepo> originOwnerRepo(const QString& cwd, const QString& host, int timeLimitMs);
 
     GitHubEndpoints endpoints_;
-    LazyNetworkAccess network_{this};
     std::optional<QString> token_;
     std::optional<QString> username_;
     bool tokenChosen_ = false; // set by setToken or logout: the initial lookup no longer decides

@@ -1,7 +1,8 @@
 #include "git/GitHubKeychainStore.h"
 
+#include "platform/Keyring.h"
+
 #include <QHash>
-#include <qt6keychain/keychain.h>
 
 namespace {
 
@@ -26,16 +27,10 @@ quint64 bump(const QString& key) {
 void GitHubKeychainStore::save(const QString& key, const QString& value, std::function<void(bool)> done) {
     memory().values.remove(key);
     const quint64 generation = bump(key);
-    auto* job = new QKeychain::WritePasswordJob(service());
-    job->setAutoDelete(true);
-    job->setKey(key);
-    job->setTextData(value);
-    QObject::connect(job, &QKeychain::Job::finished, [key, value, generation, done](QKeychain::Job* j) {
-        const bool saved = j->error() == QKeychain::NoError;
+    keyring::write(service(), key, value, [key, value, generation, done](bool saved) {
         if (saved && memory().generation.value(key) == generation) memory().values.insert(key, value);
         if (done) done(saved);
     });
-    job->start();
 }
 
 void GitHubKeychainStore::load(const QString& key, std::function<void(std::optional<QString>)> done) {
@@ -44,28 +39,16 @@ void GitHubKeychainStore::load(const QString& key, std::function<void(std::optio
         return;
     }
     const quint64 generation = memory().generation.value(key);
-    auto* job = new QKeychain::ReadPasswordJob(service());
-    job->setAutoDelete(true);
-    job->setKey(key);
-    QObject::connect(job, &QKeychain::Job::finished, [key, generation, done](QKeychain::Job* j) {
-        std::optional<QString> value;
-        if (j->error() == QKeychain::NoError) {
-            value = static_cast<QKeychain::ReadPasswordJob*>(j)->textData();
-            if (memory().generation.value(key) == generation) memory().values.insert(key, *value);
-        }
-        if (done) done(value);
+    keyring::read(service(), key, [key, generation, done](std::optional<QString> value) {
+        if (value && memory().generation.value(key) == generation) memory().values.insert(key, *value);
+        if (done) done(std::move(value));
     });
-    job->start();
 }
 
 void GitHubKeychainStore::deleteKey(const QString& key, std::function<void()> done) {
     memory().values.remove(key);
     bump(key);
-    auto* job = new QKeychain::DeletePasswordJob(service());
-    job->setAutoDelete(true);
-    job->setKey(key);
-    QObject::connect(job, &QKeychain::Job::finished, [done](QKeychain::Job*) {
+    keyring::remove(service(), key, [done] {
         if (done) done();
     });
-    job->start();
 }

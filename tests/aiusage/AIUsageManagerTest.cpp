@@ -4,12 +4,15 @@
 
 #include "UsageServer.h"
 #include "aiusage/AITokenStore.h"
+#include "platform/BoundedBuffer.h"
 #include "platform/Defaults.h"
+#include "support/EndlessServer.h"
 #include "support/Waits.h"
 
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <atomic>
@@ -54,7 +57,7 @@ protected:
     void makeManager() {
         manager = std::make_unique<AIUsageManager>(*defaults);
         manager->setBaseUrl(server.baseUrl());
-        manager->setSslConfiguration(usagetest::clientSsl());
+        manager->setTlsTrust(usagetest::clientTrust());
         manager->setLogPath(dir.filePath("state/aiusage.log"));
         manager->onUpdate = [this](const std::optional<AIUsageData>& data) { published << data; };
     }
@@ -218,6 +221,41 @@ TEST_F(Usage, ALateOlderAnswerDoesNotOverwriteANewerOne) {
     EXPECT_DOUBLE_EQ(manager->latestData()->fiveHour->utilization, 90);
 }
 
+// An answer that never ends, and no answer at all: each is only a line in the log; the last
+// snapshot and status stay.
+TEST_F(Usage, AnAnswerCutOffOrNoneAtAllIsOnlyLogged) {
+    writeToken("t");
+    manager->fetchUsage();
+    ASSERT_TRUE(waitForPublished(1));
+    const AIUsageData kept = *manager->latestData();
+
+    testsupport::EndlessServer flood(testsupport::EndlessServer::Pace::flood);
+    QTcpServer gone;
+    ASSERT_TRUE(gone.listen(QHostAddress::LocalHost, 0));
+    const QUrl goneUrl(QStringLiteral("http://127.0.0.1:%1").arg(gone.serverPort()));
+    gone.close();
+    const struct {
+        const char* name;
+        QUrl base;
+        QString logged;
+    } cases[] = {
+        {"endless answer", flood.url({}),
+         "Network error: answer larger than " + byteCountText(AIUsageManager::kMaxAnswerBytes)},
+        {"nobody listening", goneUrl, "Network error: Connection refused"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        published.clear();
+        manager->setBaseUrl(c.base);
+        manager->fetchUsage();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return log().contains(c.logged); }, 20000)) << log().toStdString();
+        testsupport::drainEvents();
+        EXPECT_TRUE(published.isEmpty());
+        EXPECT_EQ(manager->latestData(), kept);
+        EXPECT_EQ(manager->lastStatusCode(), 200);
+    }
+}
+
 TEST_F(Usage, TheTokenComesFromTheConfigFolderOrTheEnvironment) {
     EXPECT_FALSE(AITokenStore::readClaudeCodeToken());
     qputenv("CLAUDE_CODE_OAUTH_TOKEN", "from-env\n");
@@ -313,8 +351,9 @@ TEST_F(Usage, ACredentialsFileOthersMayReadIsUsedAndNotedOnce) {
     const QString note = "Permissions 0644 of " + path + " let other users read the token";
     EXPECT_EQ(log().count(note), 1) << log().toStdString();
     // The user is told where they look, not only in the log.
-    EXPECT_EQ(told, QStringList{"Other users can read " + path + " (mode 0644): chmod 600 keeps the sign-in "
-                                                                 "token private"});
+    EXPECT_EQ(told, QStringList{"Other users can read " + path +
+                                " (mode 0644): chmod 600 keeps the sign-in "
+                                "token private"});
 
     // A refused token makes the next request read the file again: the note is not repeated.
     ASSERT_TRUE(waitForPublished(1));

@@ -38,10 +38,8 @@ QSslConfiguration serverSsl() {
     return ssl;
 }
 
-QSslConfiguration clientSsl() {
-    QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
-    ssl.setCaCertificates({QSslCertificate(fixture("localhost.crt"))});
-    return ssl;
+TlsTrust clientTrust() {
+    return TlsTrust{{QSslCertificate(fixture("localhost.crt")).toPem()}};
 }
 
 QByteArray UsageServer::Request::header(const QByteArray& name) const {

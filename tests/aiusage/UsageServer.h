@@ -4,6 +4,8 @@
 // and answers with the status and body it is given; an answer can be held back and released
 // later, to bring answers back out of order.
 
+#include "platform/HttpRequest.h"
+
 #include <QList>
 #include <QMap>
 #include <QPointer>
@@ -16,7 +18,7 @@ namespace usagetest {
 
 // The test certificate, which the server presents and the client trusts.
 QSslConfiguration serverSsl();
-QSslConfiguration clientSsl();
+TlsTrust clientTrust();
 
 class UsageServer : public QObject {
 public:
