@@ -1,9 +1,10 @@
 #include "ssh/RemoteStreamer.h"
 
+#include "platform/WebSocketLink.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QUrl>
-#include <QWebSocket>
 #include <algorithm>
 
 namespace {
@@ -78,17 +79,17 @@ void RemoteStreamer::setConnected(bool connected) {
     emit stateChanged();
 }
 
-void RemoteStreamer::retire(QWebSocket* socket) {
+void RemoteStreamer::retire(WebSocketLink* socket) {
     if (!socket) return;
     // Its reports no longer concern us; it goes once its closing handshake is over.
     socket->disconnect(this);
-    if (socket->state() == QAbstractSocket::UnconnectedState) {
+    if (socket->state() == WebSocketLink::State::unconnected) {
         socket->deleteLater();
         return;
     }
-    connect(socket, &QWebSocket::disconnected, socket, &QObject::deleteLater);
+    connect(socket, &WebSocketLink::disconnected, socket, &QObject::deleteLater);
     QTimer::singleShot(kRetireLimitMs, socket, &QObject::deleteLater);
-    socket->close(QWebSocketProtocol::CloseCodeNormal);
+    socket->close(WebSocketLink::kCloseNormal);
 }
 
 void RemoteStreamer::start(const QString& code) {
@@ -112,16 +113,13 @@ void RemoteStreamer::connectTo(const QString& code) {
     const QUrl url(QStringLiteral("wss://") + host + QStringLiteral("/relay/"), QUrl::StrictMode);
     if (!url.isValid() || url.host().isEmpty()) return emit stateChanged();
 
-    auto* socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
-    if (ssl_) socket->setSslConfiguration(*ssl_);
     // The relay only ever tells us small control messages; it cannot make us hold more.
-    socket->setMaxAllowedIncomingMessageSize(kMaxRelayMessageBytes);
-    socket->setMaxAllowedIncomingFrameSize(kMaxRelayMessageBytes);
-    connect(socket, &QWebSocket::connected, this, [this, socket] { onOpened(socket); });
-    connect(socket, &QWebSocket::textMessageReceived, this,
+    auto* socket = new WebSocketLink(WebSocketOptions{kMaxRelayMessageBytes, tls_}, this);
+    connect(socket, &WebSocketLink::connected, this, [this, socket] { onOpened(socket); });
+    connect(socket, &WebSocketLink::textReceived, this,
             [this, socket](const QString& text) { onText(socket, text); });
-    connect(socket, &QWebSocket::disconnected, this, [this, socket] { onGone(socket); });
-    connect(socket, &QWebSocket::pong, this, [this, socket](quint64, const QByteArray&) {
+    connect(socket, &WebSocketLink::disconnected, this, [this, socket] { onGone(socket); });
+    connect(socket, &WebSocketLink::pong, this, [this, socket] {
         if (socket != socket_ || !pingOut_) return;
         pingOut_ = false;
         arrivedBytes_ = pingedAt_;
@@ -143,7 +141,7 @@ void RemoteStreamer::stop() {
     emit stateChanged();
 }
 
-void RemoteStreamer::onOpened(QWebSocket* socket) {
+void RemoteStreamer::onOpened(WebSocketLink* socket) {
     if (socket != socket_) return;
     opened_ = true;
     sendJson(QJsonObject{{QStringLiteral("type"), QStringLiteral("register")},
@@ -151,14 +149,14 @@ void RemoteStreamer::onOpened(QWebSocket* socket) {
                          {QStringLiteral("code"), pairingCode_}});
 }
 
-void RemoteStreamer::onText(QWebSocket* socket, const QString& text) {
+void RemoteStreamer::onText(WebSocketLink* socket, const QString& text) {
     if (socket != socket_) return;
     const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
     if (document.isObject() && document.object().value(QLatin1String("type")) == QLatin1String("registered"))
         setConnected(true);
 }
 
-void RemoteStreamer::onGone(QWebSocket* socket) {
+void RemoteStreamer::onGone(WebSocketLink* socket) {
     // Only the current connection's end counts; one replaced meanwhile is over already.
     if (socket != socket_) return;
     socket_ = nullptr;
@@ -212,6 +210,5 @@ void RemoteStreamer::flush() {
 }
 
 void RemoteStreamer::sendJson(const QJsonObject& object) {
-    if (socket_)
-        socket_->sendTextMessage(QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)));
+    if (socket_) socket_->sendText(QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)));
 }

@@ -1,15 +1,16 @@
 #pragma once
 
+#include "platform/HttpRequest.h"
+
 #include <QObject>
 #include <QPointer>
-#include <QSslConfiguration>
 #include <QString>
 #include <QTimer>
 #include <deque>
 #include <functional>
 #include <optional>
 
-class QWebSocket;
+class WebSocketLink;
 
 // Mirrors terminal output to a paired remote viewer through the relay: one websocket to
 // "wss://<relay>/relay/", registered under the pairing code; output goes out only once the relay
@@ -41,7 +42,8 @@ public:
     // none.
     std::function<std::optional<QString>()> storedCodeIfEnabled;
 
-    void setSslConfiguration(const QSslConfiguration& configuration) { ssl_ = configuration; }
+    // Authorities the relay connection trusts besides the system's (a test's own certificate).
+    void setTlsTrust(const TlsTrust& tls) { tls_ = tls; }
     void setReconnectDelay(int ms, int maxMs = kMaxReconnectDelayMs) {
         reconnectBaseMs_ = ms;
         reconnectMaxMs_ = maxMs;
@@ -80,22 +82,20 @@ signals:
 private:
     void setConnected(bool connected);
     void connectTo(const QString& code);
-    void retire(QWebSocket* socket);
-    void onOpened(QWebSocket* socket);
-    void onText(QWebSocket* socket, const QString& text);
-    void onGone(QWebSocket* socket);
+    void retire(WebSocketLink* socket);
+    void onOpened(WebSocketLink* socket);
+    void onText(WebSocketLink* socket, const QString& text);
+    void onGone(WebSocketLink* socket);
     void sendJson(const QJsonObject& object);
     void flush();
     void scheduleRetry();
     void clearQueue();
 
-    QPointer<QWebSocket> socket_;
+    QPointer<WebSocketLink> socket_;
     bool opened_ = false;
     bool connected_ = false;
     QString pairingCode_;
-    // Only a configuration given for the relay (a test's own certificate); without one the socket
-    // takes the default when it connects, so that the TLS library is not loaded before it is used.
-    std::optional<QSslConfiguration> ssl_;
+    TlsTrust tls_;
     QTimer reconnectTimer_;
     qint64 maxQueuedBytes_ = kMaxQueuedBytes;
     qint64 droppedBytes_ = 0;

@@ -5,7 +5,6 @@
 #include <QByteArray>
 #include <QHash>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
 #include <QObject>
 #include <QString>
 #include <QUrl>
@@ -21,8 +20,8 @@ struct ProfileHolders;
 
 class Defaults;
 class QJsonDocument;
-class QWebSocket;
 class QTimer;
+class WebSocketLink;
 
 // The picker's DevTools client: the browser's HTTP endpoints on the debugging port (is it there,
 // which tab to attach to, new, activate and close tabs, a tab's host), starting our own browser and
@@ -61,9 +60,9 @@ public:
     void closeTab(const QString& targetId, std::function<void()> done = {});
 
     // Starts our browser and waits until it answers or the asks are spent; `onStatus` gets the
-    // progress texts, read again in a new language. The owner asks isAvailable() again to learn the outcome. When another program
-    // holds the port, or another browser our profile, the browser starts on a free port instead
-    // (debugPort() then answers it) and the texts say why.
+    // progress texts, read again in a new language. The owner asks isAvailable() again to learn the outcome.
+    // When another program holds the port, or another browser our profile, the browser starts on a free port
+    // instead (debugPort() then answers it) and the texts say why.
     void launchChrome(std::function<void(LocText)> onStatus, std::function<void()> done);
     // Ends our own browser (never one the user started), waits a moment, starts it again and waits.
     void forceRelaunchChrome(std::function<void(LocText)> onStatus, std::function<void()> done);
@@ -130,8 +129,8 @@ private:
     void pollUntilAvailable(int attempts, int intervalMs, std::function<void(LocText)> onStatus,
                             std::function<void()> done);
     void openChrome();
-    void startOnAFreePort(int port, const browser::ProfileHolders& holders, std::function<void(LocText)> onStatus,
-                          std::function<void()> done);
+    void startOnAFreePort(int port, const browser::ProfileHolders& holders,
+                          std::function<void(LocText)> onStatus, std::function<void()> done);
     void takeMessage(const QString& text);
     void handleMessage(const QJsonDocument& doc);
     void reopenAfterRefusedAnswer();
@@ -139,11 +138,10 @@ private:
 
     Defaults& defaults_;
     std::optional<int> portOverride_;
-    QNetworkAccessManager network_;
 
     // The channel. Each connection has its own generation, and whatever an earlier one still
     // reports (a late failure, its ping timer, its close) is ignored once it is no longer current.
-    QWebSocket* socket_ = nullptr;
+    WebSocketLink* socket_ = nullptr;
     QUrl url_;
     quint64 generation_ = 0;
     std::function<void(bool)> pendingConnect_;

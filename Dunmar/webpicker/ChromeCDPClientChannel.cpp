@@ -1,15 +1,14 @@
 // The client's websocket half: one channel to a tab, numbered commands and their answers.
+#include "platform/OffThread.h"
+#include "platform/WebSocketLink.h"
 #include "webpicker/ChromeCDPClient.h"
 #include "webpicker/DevToolsTargets.h"
-
-#include "platform/OffThread.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPointer>
 #include <QTimer>
 #include <QUrl>
-#include <QWebSocket>
 #include <cmath>
 #include <utility>
 
@@ -23,12 +22,10 @@ void ChromeCDPClient::connect(const QString& wsUrl, std::function<void(bool)> do
     const quint64 generation = ++generation_;
     pendingConnect_ = std::move(done);
     url_ = url;
-    // The browser answers 403 to a handshake that carries an Origin header: the origin stays empty.
-    socket_ = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
     // A page decides how large an answer is (a string value, an element's markup); a frame or a
-    // message past the limit is refused from its header on, before any of it is held.
-    socket_->setMaxAllowedIncomingFrameSize(kMaxMessageBytes);
-    socket_->setMaxAllowedIncomingMessageSize(kMaxMessageBytes);
+    // message past the limit is refused from its header on, before any of it is held. The
+    // handshake carries no Origin header: the browser answers 403 to one that does.
+    socket_ = new WebSocketLink(WebSocketOptions{kMaxMessageBytes, {}}, this);
 
     // The check resolves once: by the pong, by a failure before it, or by the time-out.
     auto resolve = [this, generation](bool ok) {
@@ -39,26 +36,22 @@ void ChromeCDPClient::connect(const QString& wsUrl, std::function<void(bool)> do
         if (!ok) disconnect();
         finish(ok);
     };
-    QObject::connect(socket_, &QWebSocket::connected, this, [this, generation] {
+    QObject::connect(socket_, &WebSocketLink::connected, this, [this, generation] {
         if (generation == generation_) socket_->ping();
     });
-    QObject::connect(socket_, &QWebSocket::pong, this,
-                     [resolve](quint64, const QByteArray&) { resolve(true); });
-    QObject::connect(socket_, &QWebSocket::textMessageReceived, this,
-                     [this, generation](const QString& text) {
-                         if (generation == generation_) takeMessage(text);
-                     });
-    QObject::connect(socket_, &QWebSocket::disconnected, this, [this, generation, resolve] {
+    QObject::connect(socket_, &WebSocketLink::pong, this, [resolve] { resolve(true); });
+    QObject::connect(socket_, &WebSocketLink::textReceived, this, [this, generation](const QString& text) {
+        if (generation == generation_) takeMessage(text);
+    });
+    QObject::connect(socket_, &WebSocketLink::disconnected, this, [this, generation, resolve] {
         if (generation != generation_) return;
         if (pendingConnect_) return resolve(false);
-        if (socket_->closeCode() == QWebSocketProtocol::CloseCodeTooMuchData)
-            return reopenAfterRefusedAnswer();
+        if (socket_->closeCode() == WebSocketLink::kCloseTooMuchData) return reopenAfterRefusedAnswer();
         if (onDisconnected) onDisconnected();
     });
-    QObject::connect(socket_, QOverload<QAbstractSocket::SocketError>::of(&QWebSocket::error), this,
-                     [this, resolve](QAbstractSocket::SocketError) {
-                         if (pendingConnect_) resolve(false);
-                     });
+    QObject::connect(socket_, &WebSocketLink::failed, this, [this, resolve] {
+        if (pendingConnect_) resolve(false);
+    });
     QTimer::singleShot(pingTimeoutMs_, this, [resolve] { resolve(false); });
     socket_->open(url);
 }
@@ -67,11 +60,11 @@ void ChromeCDPClient::disconnect() {
     ++generation_;
     reopening_ = false;
     if (socket_) {
-        QWebSocket* socket = socket_;
+        WebSocketLink* socket = socket_;
         socket_ = nullptr;
         QObject::disconnect(socket, nullptr, this, nullptr);
-        if (socket->state() == QAbstractSocket::ConnectedState)
-            socket->close(QWebSocketProtocol::CloseCodeGoingAway);
+        if (socket->state() == WebSocketLink::State::connected)
+            socket->close(WebSocketLink::kCloseGoingAway);
         else
             socket->abort();
         socket->deleteLater();
@@ -102,8 +95,7 @@ void ChromeCDPClient::cdpCommand(const QString& method, const QJsonObject& param
         {QStringLiteral("id"), id}, {QStringLiteral("method"), method}, {QStringLiteral("params"), params}};
     const QString text = QString::fromUtf8(QJsonDocument(command).toJson(QJsonDocument::Compact));
     pendingCallbacks_.insert(id, std::move(completion));
-    const bool sent =
-        socket_->state() == QAbstractSocket::ConnectedState && socket_->sendTextMessage(text) > 0;
+    const bool sent = socket_->state() == WebSocketLink::State::connected && socket_->sendText(text) > 0;
     if (!sent) fail(pendingCallbacks_.take(id));
 }
 

@@ -10,12 +10,6 @@
 #include "webpicker/DevToolsTargets.h"
 #include "webpicker/PointerWindow.h"
 
-#include "localisation/Loc.h"
-#include "platform/Defaults.h"
-#include "platform/FetchData.h"
-#include "platform/OffThread.h"
-
-#include <QNetworkRequest>
 #include <QPointer>
 #include <QTimer>
 #include <QUrl>
@@ -40,13 +34,16 @@ void ChromeCDPClient::get(const QString& path, int timeoutMs,
         QTimer::singleShot(0, this, [done = std::move(done)] { done(std::nullopt); });
         return;
     }
-    QNetworkRequest request(url);
-    request.setTransferTimeout(timeoutMs);
+    HttpRequest request(url);
+    request.verb = verb;
+    request.transferTimeoutMs = timeoutMs;
     // Whatever listens on the port answers: another local program may stream into it without end.
     // The whole answer has to come within the time-out, and within kMaxAnswerBytes.
+    FetchOptions options;
+    options.limits = FetchLimits{kMaxAnswerBytes, timeoutMs};
     const QPointer<ChromeCDPClient> self(this);
     fetchData(
-        network_, request, this,
+        request, this,
         [self, port = debugPort(), done = std::move(done)](FetchResult result) {
             if (self && result.error && result.error->cutOff) {
                 self->lastCutOff_ = QStringLiteral("port %1: %2").arg(port).arg(result.error->message);
@@ -57,7 +54,7 @@ void ChromeCDPClient::get(const QString& path, int timeoutMs,
             if (!result.ok()) return done(std::nullopt);
             done(std::move(result.data));
         },
-        verb, {}, FetchLimits{kMaxAnswerBytes, timeoutMs});
+        std::move(options));
 }
 
 void ChromeCDPClient::isAvailable(std::function<void(bool)> done) {
@@ -122,10 +119,11 @@ void ChromeCDPClient::launchChrome(std::function<void(LocText)> onStatus, std::f
     const std::optional<QString> profile = browser::profileFolder(port);
     offthread::run(
         this,
-        [profile, port] { return profile ? browser::profileHolders(*profile, port) : browser::ProfileHolders{}; },
-        [this, port, onStatus = std::move(onStatus), done = std::move(done)](browser::ProfileHolders holders) {
-            startOnAFreePort(port, holders, onStatus, done);
-        });
+        [profile, port] {
+            return profile ? browser::profileHolders(*profile, port) : browser::ProfileHolders{};
+        },
+        [this, port, onStatus = std::move(onStatus), done = std::move(done)](
+            browser::ProfileHolders holders) { startOnAFreePort(port, holders, onStatus, done); });
 }
 
 void ChromeCDPClient::startOnAFreePort(int port, const browser::ProfileHolders& holders,

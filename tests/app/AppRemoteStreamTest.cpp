@@ -20,7 +20,7 @@ TEST(RemoteStreamService, StartsWithTheLaunchWhenSwitchedOnAndSaysWhereItStands)
     defaults.setValue(settings::kRemotePairingCode, QStringLiteral("004217"));
     defaults.setValue(settings::kRemoteRelayHost, relay.host());
 
-    std::unique_ptr<RemoteStreamService> service = makeRemoteStreamService(defaults, clientSsl());
+    std::unique_ptr<RemoteStreamService> service = makeRemoteStreamService(defaults, clientTls());
     QStringList shown;
     service->onStatusChanged = [&] { shown << service->statusText(); };
     ASSERT_TRUE(QTest::qWaitFor([&] { return service->isConnected(); }, 20000));
@@ -47,12 +47,12 @@ TEST(RemoteStreamService, StartsWithTheLaunchWhenSwitchedOnAndSaysWhereItStands)
     Relay other;
     defaults.setValue(settings::kRemoteEnabled, false);
     defaults.setValue(settings::kRemoteRelayHost, other.host());
-    std::unique_ptr<RemoteStreamService> off = makeRemoteStreamService(defaults, clientSsl());
+    std::unique_ptr<RemoteStreamService> off = makeRemoteStreamService(defaults, clientTls());
     EXPECT_EQ(off->statusText(), "Off");
     // A launch that is switched on, made after it, connects to the same relay: by the time that
     // one has registered, one from the switched-off launch would have been accepted before it.
     defaults.setValue(settings::kRemoteEnabled, true);
-    std::unique_ptr<RemoteStreamService> on = makeRemoteStreamService(defaults, clientSsl());
+    std::unique_ptr<RemoteStreamService> on = makeRemoteStreamService(defaults, clientTls());
     ASSERT_TRUE(QTest::qWaitFor([&] { return on->isConnected(); }, 20000));
     EXPECT_EQ(other.connections.size(), 1u) << "the switched-off launch connected too";
 }

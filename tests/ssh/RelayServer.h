@@ -2,6 +2,8 @@
 
 // A relay on 127.0.0.1 for the remote streamer's tests: a websocket server in secure mode with the
 // test certificate, that records every connection and message and confirms registrations.
+#include "platform/HttpRequest.h"
+
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -88,11 +90,9 @@ private:
     quint16 port_ = 0;
 };
 
-// The TLS settings of a client that trusts the test certificate.
-inline QSslConfiguration clientSsl() {
-    QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
-    ssl.setCaCertificates({QSslCertificate(readFile(fixture("localhost.crt")))});
-    return ssl;
+// What a client adds to its trust to accept the test certificate.
+inline TlsTrust clientTls() {
+    return TlsTrust{{readFile(fixture("localhost.crt"))}};
 }
 
 } // namespace relaytest

@@ -6,11 +6,9 @@
 #include "support/Waits.h"
 #include "terminalview/Utf8StreamDecoder.h"
 
-#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSemaphore>
-#include <QSslKey>
 #include <QTest>
 #include <QThread>
 #include <QWebSocket>
@@ -27,9 +25,7 @@ constexpr int kShortReconnectMs = 200;
 class Streaming : public testing::Test {
 protected:
     void SetUp() override {
-        QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
-        ssl.setCaCertificates({QSslCertificate(readFile(fixture("localhost.crt")))});
-        streamer.setSslConfiguration(ssl);
+        streamer.setTlsTrust(clientTls());
         streamer.setReconnectDelay(kShortReconnectMs);
         streamer.relayHost = [this] { return relay.host(); };
         streamer.storedCodeIfEnabled = [this]() -> std::optional<QString> {

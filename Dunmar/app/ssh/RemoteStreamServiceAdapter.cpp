@@ -10,9 +10,8 @@ namespace {
 
 class RemoteStreamServiceAdapter final : public RemoteStreamService {
 public:
-    explicit RemoteStreamServiceAdapter(Defaults& defaults, const std::optional<QSslConfiguration>& ssl)
-        : defaults_(defaults) {
-        if (ssl) streamer_.setSslConfiguration(*ssl);
+    RemoteStreamServiceAdapter(Defaults& defaults, const TlsTrust& tls) : defaults_(defaults) {
+        streamer_.setTlsTrust(tls);
         QObject::connect(&streamer_, &RemoteStreamer::stateChanged, &streamer_, [this] {
             if (onStatusChanged) onStatusChanged();
         });
@@ -60,9 +59,8 @@ private:
 
 } // namespace
 
-std::unique_ptr<RemoteStreamService> makeRemoteStreamService(Defaults& defaults,
-                                                             const std::optional<QSslConfiguration>& ssl) {
-    auto service = std::make_unique<RemoteStreamServiceAdapter>(defaults, ssl);
+std::unique_ptr<RemoteStreamService> makeRemoteStreamService(Defaults& defaults, const TlsTrust& tls) {
+    auto service = std::make_unique<RemoteStreamServiceAdapter>(defaults, tls);
     service->startIfEnabled();
     return service;
 }
