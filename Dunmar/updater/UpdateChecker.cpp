@@ -2,16 +2,13 @@
 
 #include "DunmarVersion.h"
 #include "localisation/Loc.h"
-#include "platform/BoundedReply.h"
+#include "platform/FetchData.h"
 #include "platform/OffThread.h"
 #include "updater/ChecksumFile.h"
 #include "updater/TrustedHost.h"
 #include "updater/VersionCompare.h"
 
 #include <QFile>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QSslConfiguration>
 #include <QUuid>
 #include <memory>
 
@@ -24,28 +21,10 @@ constexpr FetchLimits kReleaseLimits{1024 * 1024, 120000};
 constexpr FetchLimits kVerificationLimits{64 * 1024, 120000};
 constexpr FetchLimits kArchiveLimits{512LL * 1024 * 1024, 0};
 
-UpdateError networkError(QNetworkReply* reply, const BoundedReply* bounded) {
-    const QString cut = bounded->cutMessage();
-    return {UpdateError::kNetworkDomain, static_cast<int>(reply->error()),
-            cut.isEmpty() ? reply->errorString() : cut};
-}
-
-// Whether the server answered at all. A transfer cut short (a time-out, a refused redirect, a file
-// that could not be written) is a failure of the transport, whatever status came before it.
-bool hasHttpStatus(QNetworkReply* reply) {
-    return reply->error() != QNetworkReply::OperationCanceledError &&
-           reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
-}
-
-// Downloads follow a redirect only to another trusted HTTPS address: the service's links lead to
-// its asset host, and nowhere else. A refused one ends the transfer and says so.
-void guardRedirects(QNetworkReply* reply, BoundedReply* bounded, const QStringList& allowedHosts) {
-    QObject::connect(reply, &QNetworkReply::redirected, reply, [reply, bounded, allowedHosts](const QUrl& url) {
-        if (isTrustedUpdateURL(url, allowedHosts))
-            emit reply->redirectAllowed();
-        else
-            bounded->refuseRedirect(url);
-    });
+// No answer from the server: no connection, a broken transfer, or one cut short (a time-out, a
+// refused redirect), whatever status came before it. The cut's cause is already in the message.
+UpdateError networkError(const FetchError& error) {
+    return {UpdateError::kNetworkDomain, error.code, error.message};
 }
 
 } // namespace
@@ -58,71 +37,72 @@ UpdateChecker::UpdateChecker(UpdateCheckerOptions options, QObject* parent)
 
 UpdateChecker::~UpdateChecker() = default;
 
-QNetworkRequest UpdateChecker::makeRequest(const QUrl& url, int timeoutMs) const {
-    QNetworkRequest request(url);
-    request.setTransferTimeout(timeoutMs);
-    if (!options_.extraCaCertificates.isEmpty()) {
-        QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
-        ssl.addCaCertificates(options_.extraCaCertificates);
-        request.setSslConfiguration(ssl);
-    }
+HttpRequest UpdateChecker::makeRequest(const QUrl& url, int timeoutMs) const {
+    HttpRequest request(url);
+    request.transferTimeoutMs = timeoutMs;
+    request.tls = options_.tls;
+    return request;
+}
+
+HttpRequest UpdateChecker::makeAssetRequest(const QUrl& url) const {
+    HttpRequest request = makeRequest(url, options_.assetTimeoutMs);
+    // Downloads follow a redirect only to another trusted HTTPS address: the service's links lead
+    // to its asset host, and nowhere else. A refused one ends the transfer and says so.
+    request.redirects = HttpRequest::Redirects::checked;
+    request.allowRedirect = [allowedHosts = options_.allowedUpdateHosts](const QUrl& target) {
+        return isTrustedUpdateURL(target, allowedHosts);
+    };
     return request;
 }
 
 void UpdateChecker::checkForUpdate(std::function<void(CheckResult)> done) {
     QUrl url = options_.apiBase;
     url.setPath(options_.releasePath);
-    QNetworkRequest request = makeRequest(url, options_.checkTimeoutMs);
-    request.setRawHeader("Accept", "application/vnd.github.v3+json");
-    QNetworkReply* reply = network_->get(request);
-    BoundedReply* bounded = BoundedReply::watch(reply, kReleaseLimits);
-    connect(reply, &QNetworkReply::finished, this, [this, reply, bounded, done = std::move(done)] {
-        reply->deleteLater();
-        if (!hasHttpStatus(reply)) {
-            done(networkError(reply, bounded));
-            return;
-        }
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (status != 200) {
-            done(UpdateError::checker(updatecode::kBadAnswer,
-                                      [status] { return Loc::updServerHttp(status); }));
-            return;
-        }
-        const QByteArray body = bounded->takeBody();
-        if (body.isEmpty()) {
-            done(UpdateError::checker(updatecode::kBadAnswer, Loc::updNoData));
-            return;
-        }
-        std::variant<GitHubRelease, UpdateError> parsed = parseRelease(body, options_.assetSuffix);
-        if (auto* error = std::get_if<UpdateError>(&parsed)) {
-            done(*error);
-            return;
-        }
-        GitHubRelease release = std::get<GitHubRelease>(parsed);
-        if (isNewerVersion(release.tagName, options_.localVersion))
-            done(std::optional<GitHubRelease>(release));
-        else
-            done(std::optional<GitHubRelease>());
-    });
+    HttpRequest request = makeRequest(url, options_.checkTimeoutMs);
+    request.setHeader("Accept", "application/vnd.github.v3+json");
+    fetchData(
+        request, this,
+        [this, done = std::move(done)](FetchResult answer) {
+            if (answer.error) {
+                done(networkError(*answer.error));
+                return;
+            }
+            const int status = answer.httpStatus;
+            if (status != 200) {
+                done(UpdateError::checker(updatecode::kBadAnswer,
+                                          [status] { return Loc::updServerHttp(status); }));
+                return;
+            }
+            if (answer.data.isEmpty()) {
+                done(UpdateError::checker(updatecode::kBadAnswer, Loc::updNoData));
+                return;
+            }
+            std::variant<GitHubRelease, UpdateError> parsed = parseRelease(answer.data, options_.assetSuffix);
+            if (auto* error = std::get_if<UpdateError>(&parsed)) {
+                done(*error);
+                return;
+            }
+            GitHubRelease release = std::get<GitHubRelease>(parsed);
+            if (isNewerVersion(release.tagName, options_.localVersion))
+                done(std::optional<GitHubRelease>(release));
+            else
+                done(std::optional<GitHubRelease>());
+        },
+        FetchOptions{kReleaseLimits, {}, {}});
 }
 
-void UpdateChecker::fetch(const QUrl& url, int timeoutMs, std::function<void(FetchResult)> done) {
-    QNetworkRequest request = makeRequest(url, timeoutMs);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::UserVerifiedRedirectPolicy);
-    QNetworkReply* reply = network_->get(request);
-    BoundedReply* bounded = BoundedReply::watch(reply, kVerificationLimits);
-    guardRedirects(reply, bounded, options_.allowedUpdateHosts);
-    connect(reply, &QNetworkReply::finished, this, [reply, bounded, done = std::move(done)] {
-        reply->deleteLater();
-        // An answer of the server, whatever its status, is the checksum's to judge: an error page
-        // simply does not match.
-        if (!hasHttpStatus(reply)) {
-            done(networkError(reply, bounded));
-            return;
-        }
-        done(bounded->takeBody());
-    });
+void UpdateChecker::fetchAsset(const QUrl& url, std::function<void(AssetResult)> done) {
+    fetchData(
+        makeAssetRequest(url), this,
+        [done = std::move(done)](FetchResult answer) {
+            // An answer of the server, whatever its status, is the checksum's to judge: an error
+            // page simply does not match.
+            if (answer.error)
+                done(networkError(*answer.error));
+            else
+                done(std::move(answer.data));
+        },
+        FetchOptions{kVerificationLimits, {}, {}});
 }
 
 void UpdateChecker::downloadAndInstall(const GitHubRelease& release, const RunningInstall& install,
@@ -161,39 +141,30 @@ void UpdateChecker::downloadAndInstall(const GitHubRelease& release, const Runni
         finishUpdate(writeFailed(*file));
         return;
     }
-    QNetworkRequest request = makeRequest(release.downloadURL, options_.assetTimeoutMs);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::UserVerifiedRedirectPolicy);
-    QNetworkReply* reply = network_->get(request);
     auto written = std::make_shared<bool>(true);
-    BoundedReply* bounded =
-        BoundedReply::watch(reply, kArchiveLimits, [file, written](const QByteArray& piece) {
-            *written = file->write(piece) == piece.size();
-            return *written;
-        });
-    guardRedirects(reply, bounded, options_.allowedUpdateHosts);
-    connect(reply, &QNetworkReply::downloadProgress, this,
-            [reply, onProgress](qint64 received, qint64 total) {
-                // Without an announced length the network layer still reports the end as "all of it";
-                // that is no measure of progress.
-                if (!reply->header(QNetworkRequest::ContentLengthHeader).isValid()) return;
-                if (total >= 1 && onProgress)
-                    onProgress(static_cast<double>(received) / static_cast<double>(total));
-            });
-    connect(reply, &QNetworkReply::finished, this,
-            [this, reply, bounded, file, written, writeFailed, archive, release, install] {
-                reply->deleteLater();
-                bounded->takeBody(); // what is left goes to the file
-                const bool complete = *written && file->flush() && file->error() == QFile::NoError;
-                const UpdateError failedWrite = writeFailed(*file);
-                file->close();
-                if (!hasHttpStatus(reply) || !complete) {
-                    QFile::remove(archive);
-                    finishUpdate(complete ? networkError(reply, bounded) : failedWrite);
-                    return;
-                }
-                verifyAndInstall(archive, release, install);
-            });
+    FetchOptions download{kArchiveLimits, {}, {}};
+    download.sink = [file, written](const QByteArray& piece) {
+        *written = file->write(piece) == piece.size();
+        return *written;
+    };
+    download.onProgress = [onProgress = std::move(onProgress)](qint64 received, qint64 total) {
+        // Only an announced length measures progress; without one the total is unknown (-1).
+        if (total >= 1 && onProgress) onProgress(static_cast<double>(received) / static_cast<double>(total));
+    };
+    fetchData(
+        makeAssetRequest(release.downloadURL), this,
+        [this, file, written, writeFailed, archive, release, install](FetchResult answer) {
+            const bool complete = *written && file->flush() && file->error() == QFile::NoError;
+            const UpdateError failedWrite = writeFailed(*file);
+            file->close();
+            if (answer.error || !complete) {
+                QFile::remove(archive);
+                finishUpdate(complete ? networkError(*answer.error) : failedWrite);
+                return;
+            }
+            verifyAndInstall(archive, release, install);
+        },
+        std::move(download));
 }
 
 void UpdateChecker::verifyAndInstall(const QString& archive, const GitHubRelease& release,
@@ -213,7 +184,7 @@ void UpdateChecker::verifyAndInstall(const QString& archive, const GitHubRelease
         return reject(
             UpdateError::checker(updatecode::kUntrustedVerificationAsset, Loc::updUntrustedSignature));
 
-    fetch(*release.checksumURL, options_.assetTimeoutMs, [=, this](FetchResult checksum) {
+    fetchAsset(*release.checksumURL, [=, this](AssetResult checksum) {
         if (auto* error = std::get_if<UpdateError>(&checksum)) return reject(*error);
         const QByteArray expected = std::get<QByteArray>(checksum);
         offthread::run(
@@ -222,7 +193,7 @@ void UpdateChecker::verifyAndInstall(const QString& archive, const GitHubRelease
                 if (!matches)
                     return reject(
                         UpdateError::checker(updatecode::kChecksumMismatch, Loc::updChecksumMismatch));
-                fetch(*release.signatureURL, options_.assetTimeoutMs, [=, this](FetchResult signature) {
+                fetchAsset(*release.signatureURL, [=, this](AssetResult signature) {
                     if (auto* error = std::get_if<UpdateError>(&signature)) return reject(*error);
                     if (onBeforeInstall)
                         if (std::optional<UpdateError> refusal = onBeforeInstall()) return reject(*refusal);

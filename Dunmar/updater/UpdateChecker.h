@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/LazyNetworkAccess.h"
+#include "platform/HttpRequest.h"
 #include "updater/GitHubRelease.h"
 #include "updater/InstallManifest.h"
 #include "updater/Installer.h"
@@ -10,14 +10,11 @@
 #include <QDir>
 #include <QObject>
 #include <QPointer>
-#include <QSslCertificate>
 #include <QStringList>
 #include <QUrl>
 #include <functional>
 #include <optional>
 #include <variant>
-
-class QNetworkReply;
 
 // Where releases come from and what they are checked against. The defaults are the program's;
 // tests point them at a server of their own.
@@ -30,7 +27,7 @@ struct UpdateCheckerOptions {
     QString localVersion; // the running version; kAppVersion when empty
     QString assetSuffix;  // platformAssetSuffix() when empty
     QByteArray publicKey{kReleasePublicKey};
-    QList<QSslCertificate> extraCaCertificates;
+    TlsTrust tls; // authorities trusted besides the system's: a test server's own
     int checkTimeoutMs = 15000;
     // The archive, checksum and signature downloads end when no byte has arrived for this long, so
     // that a stalled download cannot hold the one update in flight for ever.
@@ -71,15 +68,15 @@ public:
     void endUpdate() { inFlight_ = false; }
 
 private:
-    using FetchResult = std::variant<QByteArray, UpdateError>;
-    QNetworkRequest makeRequest(const QUrl& url, int timeoutMs) const;
-    void fetch(const QUrl& url, int timeoutMs, std::function<void(FetchResult)> done);
+    using AssetResult = std::variant<QByteArray, UpdateError>;
+    HttpRequest makeRequest(const QUrl& url, int timeoutMs) const;
+    HttpRequest makeAssetRequest(const QUrl& url) const;
+    void fetchAsset(const QUrl& url, std::function<void(AssetResult)> done);
     void verifyAndInstall(const QString& archive, const GitHubRelease& release,
                           const RunningInstall& install);
     void finishUpdate(InstallResult result);
 
     UpdateCheckerOptions options_;
-    LazyNetworkAccess network_{this};
     bool inFlight_ = false;
     std::function<void(InstallResult)> installDone_;
 };

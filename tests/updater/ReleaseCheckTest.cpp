@@ -157,7 +157,7 @@ TEST(ReleaseCheck, aServerNotTrustedOrNotThereFailsWithTheTransportError) {
     server.setRoute(kLatest, {200, releaseJson(server, "v1.2.0", {kAsset})});
     QTemporaryDir temp;
     UpdateCheckerOptions options = checkerOptions(server, temp.path());
-    options.extraCaCertificates.clear(); // the test authority is unknown to the system
+    options.tls = {}; // the test authority is unknown to the system
     UpdateChecker checker(options);
     std::optional<UpdateChecker::CheckResult> result;
     checker.checkForUpdate([&result](UpdateChecker::CheckResult r) { result = std::move(r); });

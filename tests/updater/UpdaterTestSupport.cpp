@@ -116,7 +116,7 @@ UpdateCheckerOptions checkerOptions(const ReleaseServer& server, const QString& 
     options.localVersion = localVersion;
     options.assetSuffix = kSuffix;
     options.publicKey = signingKey().publicKey;
-    options.extraCaCertificates = {testCertificates().authority};
+    options.tls.extraCaCertificatesPem = {testCertificates().authority.toPem()};
     options.checkTimeoutMs = 5000;
     options.assetTimeoutMs = 5000;
     options.temporaryDirectory = tempDir;
