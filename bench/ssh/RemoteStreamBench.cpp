@@ -85,9 +85,7 @@ void floodWhileMirroring(benchmark::State& state) {
     QMetaObject::invokeMethod(
         &inRelayThread, [&relay] { relay = std::make_unique<Relay>(); }, Qt::BlockingQueuedConnection);
     RemoteStreamer streamer;
-    QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
-    ssl.setCaCertificates({QSslCertificate(fixture("localhost.crt"))});
-    streamer.setSslConfiguration(ssl);
+    streamer.setTlsTrust(TlsTrust{{QSslCertificate(fixture("localhost.crt")).toPem()}});
     streamer.relayHost = [host = relay->host()] { return host; };
     QSemaphore resume;
     if (mirror != off) {
