@@ -67,8 +67,10 @@ wait_until 30 wm_ready ||
 trayer --edge top --align right --widthtype request --height 24 --SetDockType true --SetPartialStrut true \
     --transparent false >"$work/trayer.log" 2>&1 &
 pids+=($!)
-tray_ready() { xwininfo -root -tree 2>/dev/null | grep -q '("panel" "trayer")'; }
-wait_until 10 tray_ready || fail "trayer did not start"
+# The whole tree is read first: "grep -q" would stop at the match, and xwininfo, still writing a
+# tree longer than its buffer, would die of the closed pipe and fail the check under pipefail.
+tray_ready() { [[ "$(xwininfo -root -tree 2>/dev/null)" == *'("panel" "trayer")'* ]]; }
+wait_until 10 tray_ready || fail "trayer did not start: $(cat "$work/trayer.log")"
 
 # ---- the program ---------------------------------------------------------------------------
 
