@@ -1,12 +1,11 @@
 #include "platform/network/HttpExchange.h"
 
 #include "platform/network/BoundedReply.h"
+#include "platform/network/TrustedSsl.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 #include <QPointer>
-#include <QSslCertificate>
-#include <QSslConfiguration>
 #include <memory>
 
 bool isTransportFailure(QNetworkReply::NetworkError error, bool httpResponseReceived) {
@@ -33,12 +32,7 @@ QNetworkRequest toNetworkRequest(const HttpRequest& request) {
         out.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
         break;
     }
-    if (!request.tls.isEmpty()) {
-        QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
-        for (const QByteArray& pem : request.tls.extraCaCertificatesPem)
-            ssl.addCaCertificates(QSslCertificate::fromData(pem, QSsl::Pem));
-        out.setSslConfiguration(ssl);
-    }
+    if (!request.tls.isEmpty()) out.setSslConfiguration(sslConfigurationTrusting(request.tls));
     return out;
 }
 

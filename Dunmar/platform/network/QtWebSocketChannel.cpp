@@ -1,19 +1,13 @@
 #include "platform/network/QtWebSocketChannel.h"
 
-#include <QSslCertificate>
-#include <QSslConfiguration>
+#include "platform/network/TrustedSsl.h"
 
 QtWebSocketChannel::QtWebSocketChannel(const WebSocketOptions& options, WebSocketEvents events)
     // No Origin header: a browser's DevTools port answers 403 to a handshake that carries one.
     : socket_(std::make_unique<QWebSocket>(QString(), QWebSocketProtocol::VersionLatest)),
       events_(std::move(events)) {
     QWebSocket* socket = socket_.get();
-    if (!options.tls.isEmpty()) {
-        QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
-        for (const QByteArray& pem : options.tls.extraCaCertificatesPem)
-            ssl.addCaCertificates(QSslCertificate::fromData(pem, QSsl::Pem));
-        socket->setSslConfiguration(ssl);
-    }
+    if (!options.tls.isEmpty()) socket->setSslConfiguration(sslConfigurationTrusting(options.tls));
     // The peer decides how large a message is; one past the limit is refused from its header on,
     // before any of it is held.
     socket->setMaxAllowedIncomingMessageSize(options.maxMessageBytes);
