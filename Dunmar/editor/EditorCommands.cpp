@@ -41,7 +41,7 @@ EditorCommands::EditorCommands(EditorCommandsHost& host, QObject* parent)
     choosePrinter = [this](QWidget* parent) -> std::unique_ptr<QPagedPaintDevice> {
         PrintingBackend* printing = printingBackend();
         if (!printing) {
-            toast(Loc::printUnavailable, kRed, 6);
+            host_.showToast(Loc::toastError, Loc::printUnavailable, kRed, 6, kToastId);
             return nullptr;
         }
         const KeyboardReturn keyboardReturn(parent);
