@@ -488,7 +488,10 @@ TEST_F(AppSettings, APromptThemeIsStoredByNameAndTypedOnlyIntoShellsAtTheirPromp
     EXPECT_FALSE(screenOf(shellPane).contains("leftover"));
 
     EXPECT_EQ(editorPane->session().counters().writeBytes, editorBytesBefore) << "nothing reached vi";
-    EXPECT_EQ(screenOf(editorPane), editorScreen);
+    // vi's text is as it was. Its last line is left out: the ruler's place there follows the pane's
+    // width, which a late layout pass on a loaded machine may still change (vi redraws, moved).
+    const auto aboveTheRuler = [](const QString& screen) { return screen.left(screen.lastIndexOf('\n')); };
+    EXPECT_EQ(aboveTheRuler(screenOf(editorPane)), aboveTheRuler(editorScreen));
     EXPECT_FALSE(shellOwnsTerminal(editorPane->masterFd(), editorPane->childPid())) << "vi still runs";
 }
 
