@@ -439,6 +439,11 @@
     LOC_KEY(shellRestarted)                                                                                  \
     LOC_FORMAT_KEY(shellMissing)                                                                             \
     LOC_KEY(sshInvalidProfile)                                                                               \
+    LOC_KEY(sshUnreadableProfile)                                                                            \
+    LOC_KEY(sshUnreadableProfileTip)                                                                         \
+    LOC_KEY(pickUnreadable)                                                                                  \
+    LOC_FILL_KEY(storedValueSetAside)                                                                        \
+    LOC_FILL_KEY(recoveryUnreadable)                                                                         \
     LOC_FORMAT_KEY(moreCharacters)                                                                           \
     LOC_FORMAT_KEY(settingsNotRead)                                                                          \
     LOC_FORMAT_KEY(credentialsReadableByOthers)                                                              \

@@ -31,9 +31,11 @@ constexpr int kFormCloseMs = 150;
 
 // A field of the form: the theme's field, its outline red while it flashes an error.
 void styleField(QLineEdit* field, bool error) {
-    theme::setFieldStyle(field, 3, error ? QStringLiteral("padding: 0px 3px; border-color: %1;")
-                                            .arg(theme::css(theme::color(UiRole::red)))
-                                      : QStringLiteral("padding: 0px 3px;"));
+    theme::setFieldStyle(
+        field, 3,
+        error
+            ? QStringLiteral("padding: 0px 3px; border-color: %1;").arg(theme::css(theme::color(UiRole::red)))
+            : QStringLiteral("padding: 0px 3px;"));
 }
 
 QLineEdit* makeField(QWidget* parent) {
@@ -58,7 +60,7 @@ QString lastPiece(const QString& text) {
 SSHManagerView::SSHManagerView(Defaults& defaults, QWidget* parent) : QWidget(parent), defaults_(defaults) {
     setAttribute(Qt::WA_StyledBackground, false);
     theme::declareSurface(this, UiRole::panel);
-    profiles_ = sshprofiles::load(defaults_);
+    records_ = sshprofiles::load(defaults_);
     setupUI();
     connect(&LanguageNotifier::shared(), &LanguageNotifier::appLanguageChanged, this,
             &SSHManagerView::refreshSSHLanguage);
@@ -165,8 +167,8 @@ void SSHManagerView::setupUI() {
     buttons->setContentsMargins(0, 0, 0, 0);
     buttons->setSpacing(8);
     buttons->addStretch(1);
-    auto* cancelBtn =
-        sshstyle::flatButton(sshstyle::text("cancel"), chrome::systemFont(9), UiRole::secondaryText, formInner_);
+    auto* cancelBtn = sshstyle::flatButton(sshstyle::text("cancel"), chrome::systemFont(9),
+                                           UiRole::secondaryText, formInner_);
     cancelBtn->setObjectName(QStringLiteral("cancel"));
     cancelBtn->setMinimumWidth(44);
     cancelBtn->setFixedHeight(16);
@@ -238,7 +240,7 @@ void SSHManagerView::rebuildList() {
         }
         delete item;
     }
-    if (profiles_.isEmpty()) {
+    if (records_.isEmpty()) {
         auto* empty = new QWidget(listStack_);
         empty->setObjectName(QStringLiteral("emptyList"));
         empty->setFixedHeight(50);
@@ -252,20 +254,24 @@ void SSHManagerView::rebuildList() {
         listLayout_->addWidget(empty);
     } else {
         const QPointer<SSHManagerView> self(this);
-        for (int i = 0; i < profiles_.size(); ++i) {
-            auto* row = new SSHProfileRowView(profiles_[i], i, sshstyle::accent(), listStack_);
+        for (int i = 0; i < records_.size(); ++i) {
+            const sshprofiles::StoredProfile& record = records_[i];
+            auto* row = new SSHProfileRowView(sshprofiles::partialProfile(record), record.isReadable(), i,
+                                              sshstyle::accent(), listStack_);
             row->onConnect = [self](int index) {
-                if (!self || index < 0 || index >= self->profiles_.size()) return;
-                // A stored profile that could type commands or options of its own never connects.
-                if (!self->profiles_[index].isValid()) return;
-                if (self->onConnect) self->onConnect(self->profiles_[index]);
+                if (!self || index < 0 || index >= self->records_.size()) return;
+                // A record that could not be read, or a stored profile that could type commands or
+                // options of its own, never connects.
+                const std::optional<SSHProfile>& profile = self->records_[index].value;
+                if (!profile || !profile->isValid()) return;
+                if (self->onConnect) self->onConnect(*profile);
             };
             row->onEdit = [self](int index) {
                 if (self) self->startEditing(index);
             };
             row->onDelete = [self](int index) {
-                if (!self || index < 0 || index >= self->profiles_.size()) return;
-                self->profiles_.removeAt(index);
+                if (!self || index < 0 || index >= self->records_.size()) return;
+                self->records_.removeAt(index);
                 self->saveProfiles();
                 self->rebuildList();
             };
@@ -291,6 +297,7 @@ void SSHManagerView::toggleForm() {
     }
     editingIndex_.reset();
     editingId_.clear();
+    editingText_.clear();
     formTitleLbl_->setText(sshstyle::text("sshNewConn"));
     nameField_->clear();
     connField_->clear();
@@ -299,10 +306,13 @@ void SSHManagerView::toggleForm() {
 }
 
 void SSHManagerView::startEditing(int index) {
-    if (index < 0 || index >= profiles_.size()) return;
-    const SSHProfile& profile = profiles_[index];
+    if (index < 0 || index >= records_.size()) return;
+    // A record that could not be read opens with what could be made out of it; saving it replaces
+    // it with a whole profile, and keeps the members the panel does not know.
+    const SSHProfile profile = sshprofiles::partialProfile(records_[index]);
     editingIndex_ = index;
     editingId_ = profile.id;
+    editingText_ = records_[index].isReadable() ? QByteArray() : records_[index].text;
     formTitleLbl_->setText(sshstyle::text("sshEditConn"));
     nameField_->setText(profile.label);
     connField_->setText(profile.connectionText());
@@ -322,6 +332,7 @@ void SSHManagerView::cancelForm() {
     formVisible_ = false;
     editingIndex_.reset();
     editingId_.clear();
+    editingText_.clear();
     addBtn_->setText(QStringLiteral("+"));
     animateFormHeight(0, kFormCloseMs, false);
     if (QWidget* focused = focusWidget(); focused && isAncestorOf(focused)) focused->clearFocus();
@@ -363,12 +374,17 @@ void SSHManagerView::saveProfile() {
     // The profile the form was opened for, wherever it stands now; gone, the form's values make a
     // new profile rather than land on another one.
     qsizetype at = -1;
-    if (editingIndex_ && !editingId_.isEmpty()) {
-        for (qsizetype i = 0; i < profiles_.size(); ++i)
-            if (profiles_[i].id == editingId_) at = i;
+    if (editingIndex_) {
+        for (qsizetype i = 0; i < records_.size(); ++i) {
+            const sshprofiles::StoredProfile& r = records_[i];
+            const bool same = editingText_.isEmpty()
+                                  ? r.value && !editingId_.isEmpty() && r.value->id == editingId_
+                                  : !r.value && r.text == editingText_;
+            if (same) at = i;
+        }
     }
     SSHProfile profile = SSHProfile::make(name, target->user, target->host, target->port, key);
-    if (at >= 0) profile.id = profiles_[at].id;
+    if (at >= 0 && !editingId_.isEmpty()) profile.id = editingId_;
     // The fields refuse control characters, but a stored profile being edited was put in by the
     // program and may hold them; an option-like user or host is refused here too.
     if (!profile.isValid()) {
@@ -381,9 +397,9 @@ void SSHManagerView::saveProfile() {
         return;
     }
     if (at < 0)
-        profiles_.append(profile);
+        records_.append(sshprofiles::StoredProfile::made(profile));
     else
-        profiles_[at] = profile;
+        records_[at].value = profile;
     saveProfiles();
     rebuildList();
     cancelForm();
@@ -421,5 +437,5 @@ void SSHManagerView::refreshSSHLanguage() {
 }
 
 void SSHManagerView::saveProfiles() {
-    sshprofiles::save(defaults_, profiles_);
+    sshprofiles::save(defaults_, records_);
 }

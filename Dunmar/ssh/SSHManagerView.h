@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ssh/SSHProfile.h"
+#include "ssh/SSHProfileStore.h"
 
 #include <QList>
 #include <QPointer>
@@ -42,7 +42,10 @@ public:
     bool isMoveUpEnabled() const;
     bool isMoveDownEnabled() const;
 
-    const QList<SSHProfile>& profiles() const { return profiles_; }
+    // The list as stored, records that could not be read included, in the order of the rows.
+    const QList<sshprofiles::StoredProfile>& records() const { return records_; }
+    // The profiles that could be read, in order.
+    QList<SSHProfile> profiles() const { return storedrecords::values(records_); }
     bool isFormVisible() const { return formVisible_; }
     std::optional<int> editingIndex() const { return editingIndex_; }
     bool isConnFieldFlashing() const { return flashingField_ == connField_; }
@@ -86,7 +89,7 @@ private:
     void saveProfiles();
 
     Defaults& defaults_;
-    QList<SSHProfile> profiles_;
+    QList<sshprofiles::StoredProfile> records_;
     QPushButton* moveUpBtn_ = nullptr;
     QPushButton* moveDownBtn_ = nullptr;
     QPushButton* addBtn_ = nullptr;
@@ -105,6 +108,8 @@ private:
     // moves positions, and a save must never write over another profile.
     std::optional<int> editingIndex_;
     QString editingId_;
+    // The text of a record that could not be read, when that is the one being edited.
+    QByteArray editingText_;
     QLineEdit* flashingField_ = nullptr;
     int flashGeneration_ = 0;
 };

@@ -69,6 +69,16 @@ QJsonObject SSHProfile::toJson() const {
                        {QStringLiteral("port"), port}, {QStringLiteral("keyFile"), keyFile}};
 }
 
+std::optional<qint64> SSHProfile::portFromJson(const QJsonValue& port) {
+    // The port is a whole number; JSON keeps every number as a double, so one with a fraction or
+    // beyond the exact integers is no port.
+    if (!port.isDouble()) return std::nullopt;
+    const double number = port.toDouble();
+    constexpr double kExactLimit = 9007199254740992.0; // 2^53
+    if (std::fabs(number) > kExactLimit || number != std::trunc(number)) return std::nullopt;
+    return port.toInteger();
+}
+
 std::optional<SSHProfile> SSHProfile::fromJson(const QJsonObject& object) {
     SSHProfile p;
     for (auto [key, field] :
@@ -78,13 +88,8 @@ std::optional<SSHProfile> SSHProfile::fromJson(const QJsonObject& object) {
         if (!value.isString()) return std::nullopt;
         *field = value.toString();
     }
-    // The port is a whole number; JSON keeps every number as a double, so one with a fraction or
-    // beyond the exact integers is no port.
-    const QJsonValue port = object.value(QLatin1String("port"));
-    if (!port.isDouble()) return std::nullopt;
-    const double number = port.toDouble();
-    constexpr double kExactLimit = 9007199254740992.0; // 2^53
-    if (std::fabs(number) > kExactLimit || number != std::trunc(number)) return std::nullopt;
-    p.port = port.toInteger();
+    const std::optional<qint64> port = portFromJson(object.value(QLatin1String("port")));
+    if (!port) return std::nullopt;
+    p.port = *port;
     return p;
 }

@@ -36,6 +36,8 @@ struct SSHProfile {
     QJsonObject toJson() const;
     // Needs all six keys with their types; anything else is no profile.
     static std::optional<SSHProfile> fromJson(const QJsonObject& object);
+    // The port member's value when it is a whole number.
+    static std::optional<qint64> portFromJson(const QJsonValue& port);
 
     bool operator==(const SSHProfile&) const = default;
 };

@@ -13,6 +13,7 @@
 #include "ssh/SSHProfileRowView.h"
 #include "ssh/SSHProfileStore.h"
 #include "support/FooterBarViewTestAccess.h"
+#include "support/StoreCases.h"
 #include "support/WebPickerTestAccess.h"
 
 #include <QFile>
@@ -373,8 +374,9 @@ TEST_F(AppWindow, AnSSHCommandGoesToTheTabMadeForIt) {
 
 TEST_F(AppWindow, ASavedSSHProfileConnectsInANewTabThroughTheRealClient) {
     // Port 1 on this machine refuses at once: the client's own message shows the command ran.
-    sshprofiles::save(*defaults, {SSHProfile::make("Local", "ops", "127.0.0.1", 1),
-                                  SSHProfile::make("Hostile", "x\x15touch F\r", "127.0.0.1", 1)});
+    sshprofiles::save(*defaults, storecases::made<SSHProfile>(
+                                     {SSHProfile::make("Local", "ops", "127.0.0.1", 1),
+                                      SSHProfile::make("Hostile", "x\x15touch F\r", "127.0.0.1", 1)}));
     launchShown();
     ASSERT_TRUE(waitForShell(view(0)));
     app->sidePanels().toggleSSHManager();

@@ -5,6 +5,7 @@
 #include "platform/Defaults.h"
 #include "ssh/SSHConnectionText.h"
 #include "ssh/SSHProfileStore.h"
+#include "support/StoreCases.h"
 
 #include <QDir>
 #include <QFile>
@@ -82,8 +83,8 @@ TEST(SSHProfile, CommandLinePutsPortAndKeyBeforeTheEndOfOptionsAndTheDestination
 TEST(SSHProfile, ControlCharactersAndOptionLikeUsersOrHostsMakeAProfileInvalid) {
     EXPECT_TRUE(profile("deploy", "build-box", 22, "~/k").isValid());
     EXPECT_TRUE(profile("a-b", "h-", 22, "-k").isValid()) << "a dash inside, or a key file's, is no option";
-    for (const QString& bad : {QString("\x01"), QString("\t"), QString("\n"), QString("\r"),
-                               QString("\x1b"), QString("\x7f"), QString(QChar(0x80)), QString(QChar(0x9f))}) {
+    for (const QString& bad : {QString("\x01"), QString("\t"), QString("\n"), QString("\r"), QString("\x1b"),
+                               QString("\x7f"), QString(QChar(0x80)), QString(QChar(0x9f))}) {
         const std::string what = bad.toUtf8().toHex().toStdString();
         EXPECT_TRUE(hasControlCharacters("a" + bad + "b")) << what;
         EXPECT_FALSE(profile("u" + bad, "h").isValid()) << what;
@@ -193,7 +194,7 @@ TEST(SSHConnectionText, ParsesUserHostAndPort) {
     EXPECT_EQ(profile("deploy", "build-box").connectionText(), "deploy@build-box");
 }
 
-TEST(SSHProfileStore, KeepsTheListAndDropsItWhenOneRecordIsBroken) {
+TEST(SSHProfileStore, KeepsTheListThroughTheFile) {
     QTemporaryDir dir;
     Defaults defaults(dir.filePath("defaults.json"));
     const QList<SSHProfile> list{SSHProfile::make("Prod", "ops", "prod", 2222, "~/.ssh/k"),
@@ -203,29 +204,60 @@ TEST(SSHProfileStore, KeepsTheListAndDropsItWhenOneRecordIsBroken) {
                     .hasMatch())
         << list[0].id.toStdString();
     EXPECT_NE(list[0].id, list[1].id);
-    sshprofiles::save(defaults, list);
+    sshprofiles::save(defaults,
+                      {sshprofiles::StoredProfile::made(list[0]), sshprofiles::StoredProfile::made(list[1])});
     ASSERT_TRUE(defaults.synchronize());
-    EXPECT_EQ(sshprofiles::load(Defaults(dir.filePath("defaults.json"))), list) << "through the file";
+    Defaults reread(dir.filePath("defaults.json"));
+    EXPECT_EQ(storedrecords::values(sshprofiles::load(reread)), list) << "through the file";
+}
 
-    const struct {
-        const char* what;
-        QString stored;
-    } broken[] = {
-        {"a record without id",
-         R"([{"id":"A","label":"","user":"u","host":"h","port":22,"keyFile":""},
-             {"label":"","user":"u","host":"h","port":22,"keyFile":""}])"},
-        {"a port that is text", R"([{"id":"A","label":"","user":"u","host":"h","port":"22","keyFile":""}])"},
-        {"a port with a fraction",
-         R"([{"id":"A","label":"","user":"u","host":"h","port":22.5,"keyFile":""}])"},
-        {"not an array", R"({"id":"A"})"},
-        {"not JSON", "nope"},
-    };
-    for (const auto& b : broken) {
-        defaults.setValue(sshprofiles::kSSHProfilesKey, b.stored);
-        EXPECT_TRUE(sshprofiles::load(defaults).isEmpty()) << b.what;
-        EXPECT_EQ(defaults.string(sshprofiles::kSSHProfilesKey), b.stored) << "left as it is: " << b.what;
+// One profile the loader cannot read (written by hand without a member, a port as text, a member
+// a newer version added) used to empty the whole list, and the next save kept only the new profile.
+TEST(SSHProfileStore, ARecordThatDoesNotReadIsKeptAsWrittenAndTheRestLoads) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("defaults.json");
+    const QList<std::pair<QByteArray, QByteArray>> good{{"id", R"("G-1")"},   {"label", R"("Prod")"},
+                                                        {"user", R"("ops")"}, {"host", R"("prod")"},
+                                                        {"port", "2222"},     {"keyFile", R"("~/.ssh/k")"}};
+    const QByteArray first = storecases::objectText(good);
+    const QByteArray last = R"({"id":"G-2","label":"","user":"u","host":"h","port":22,"keyFile":""})";
+    for (const storecases::Case& c : storecases::recordCases(good, sshprofiles::codec().fields)) {
+        SCOPED_TRACE(c.name);
+        const QByteArray list = "[" + first + ",\n  " + c.record + " ,\n" + last + "]";
+        ASSERT_TRUE(storecases::writeFile(
+            path, storecases::defaultsFile("sshProfiles", storecases::asJsonString(list))));
+        Defaults defaults(path);
+        QList<sshprofiles::StoredProfile> profiles = sshprofiles::load(defaults);
+        ASSERT_EQ(profiles.size(), 3);
+        EXPECT_EQ(profiles[0].value->label, "Prod");
+        EXPECT_EQ(profiles[2].value->id, "G-2");
+        EXPECT_EQ(profiles[1].isReadable(), !c.broken);
+        profiles.append(sshprofiles::StoredProfile::made(SSHProfile::make("New", "n", "new")));
+        sshprofiles::save(defaults, profiles);
+        ASSERT_TRUE(defaults.synchronize());
+
+        Defaults reread(path);
+        const QString stored = reread.string("sshProfiles");
+        for (const QByteArray& record : {first, c.record, last})
+            EXPECT_TRUE(stored.contains(QString::fromUtf8(record))) << record.toStdString() << " not in\n"
+                                                                    << stored.toStdString();
+        EXPECT_EQ(sshprofiles::load(reread).size(), 4);
     }
-    defaults.setValue(sshprofiles::kSSHProfilesKey,
-                      R"([{"id":"A","label":"L","user":"u","host":"h","port":22,"keyFile":"","extra":1}])");
-    ASSERT_EQ(sshprofiles::load(defaults).size(), 1) << "other keys are ignored";
+
+    // A value that is no list at all (cut short, not JSON, another shape) is set aside as it was;
+    // the list starts empty and a save does not write over it.
+    for (const QByteArray& value :
+         {storecases::asJsonString(R"([{"id":"A","label":"cut)"), storecases::asJsonString("nope"),
+          QByteArray(R"([ {"id": "A"} ])"), QByteArray("17")}) {
+        SCOPED_TRACE(value.toStdString());
+        ASSERT_TRUE(storecases::writeFile(path, storecases::defaultsFile("sshProfiles", value)));
+        Defaults defaults(path);
+        EXPECT_TRUE(sshprofiles::load(defaults).isEmpty());
+        EXPECT_EQ(defaults.setAsideValues().size(), 1);
+        sshprofiles::save(defaults, {sshprofiles::StoredProfile::made(SSHProfile::make("New", "n", "new"))});
+        ASSERT_TRUE(defaults.synchronize());
+        Defaults reread(path);
+        EXPECT_EQ(reread.jsonText("sshProfiles.unreadable"), value);
+        EXPECT_EQ(sshprofiles::load(reread).size(), 1);
+    }
 }
