@@ -51,8 +51,17 @@ protected:
     }
 };
 
-QByteArray storedPicks(Defaults& defaults) {
-    return defaults.object("webPickerPicks").toString().toUtf8();
+// The stored picks, each of which must read.
+std::optional<std::vector<PickEntry>> storedPicks(Defaults& defaults) {
+    std::vector<PickEntry> picks;
+    const QList<StoredRecord<PickEntry>> records = storedrecords::read(
+        storedrecords::parts(defaults, "webPickerPicks", storedrecords::Shape::arrayInText),
+        pickRecordCodec());
+    for (const StoredRecord<PickEntry>& record : records) {
+        if (!record.value) return std::nullopt;
+        picks.push_back(*record.value);
+    }
+    return picks;
 }
 
 } // namespace
@@ -92,7 +101,7 @@ TEST_F(Picks, SelectorAndXPathLeadBackToThePickedElement) {
     ASSERT_NO_FATAL_FAILURE(pick("#long"));
     const PickEntry& longEntry = sidebar->pickList().picks().back();
     EXPECT_EQ(longEntry.innerText, QString(499, 'a'));
-    const auto stored = decodePickRecords(storedPicks(*defaults));
+    const auto stored = storedPicks(*defaults);
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->back().innerText, longEntry.innerText);
     EXPECT_EQ(ui(*sidebar).pickRows().size(), 5);
@@ -142,7 +151,7 @@ TEST_F(Picks, TwentyPicksAtMostAndTheListOutlivesTheSidebar) {
     EXPECT_EQ(eval("document.querySelector('[data-pk-pick-0]') === null && "
                    "document.getElementById('e20').hasAttribute('data-pk-pick-20')"),
               QJsonValue(true));
-    EXPECT_EQ(decodePickRecords(storedPicks(*defaults))->size(), 20u);
+    EXPECT_EQ(storedPicks(*defaults)->size(), 20u);
 
     // After a restart, with the store read again from its file, a new sidebar shows the same picks
     // with the same ids and colours.
@@ -159,7 +168,7 @@ TEST_F(Picks, TwentyPicksAtMostAndTheListOutlivesTheSidebar) {
     // × removes one pick: from the list, the store and the page.
     ui(*sidebar).pickRows().back()->removeButton()->click();
     EXPECT_EQ(sidebar->pickList().picks().size(), 19u);
-    EXPECT_EQ(decodePickRecords(storedPicks(*defaults))->size(), 19u);
+    EXPECT_EQ(storedPicks(*defaults)->size(), 19u);
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return eval("document.querySelector('[data-pk-pick-20]') === null").toBool(); }, 15000));
 }
