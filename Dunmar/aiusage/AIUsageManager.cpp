@@ -65,7 +65,9 @@ void AIUsageManager::loadCachedData() {
     if (!document.isObject()) return;
     const std::optional<AIUsageData> data = AIUsageData::fromJson(document.object());
     if (!data) return;
-    setLatestData(*data);
+    // Shown, not written again: the stored copy stays as it was until the server's next answer
+    // replaces it.
+    latestData_ = *data;
     if (onUpdate) onUpdate(latestData_);
 }
 

@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QStringDecoder>
 #include <algorithm>
 
 namespace recovery {
@@ -33,7 +34,11 @@ std::optional<Record> parse(const QString& id, const QByteArray& bytes) {
         path.isString() && !path.toString().isEmpty())
         record.path = path.toString();
     record.name = object.value(QStringLiteral("name")).toString();
-    record.text = QString::fromUtf8(QByteArrayView(bytes).sliced(newline + 1));
+    // Text that is not UTF-8 would come back with replacement characters and be written so at
+    // the next keep: such a record is left as it is.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    record.text = decoder.decode(QByteArrayView(bytes).sliced(newline + 1));
+    if (decoder.hasError()) return std::nullopt;
     return record;
 }
 
@@ -63,7 +68,7 @@ bool write(const QString& folder, const Record& record, QString* error) {
                              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
-std::vector<Record> readAll(const QString& folder) {
+std::vector<Record> readAll(const QString& folder, QStringList* unreadable) {
     QFileInfoList files =
         QDir(folder).entryInfoList({QStringLiteral("*") + kSuffix}, QDir::Files | QDir::Hidden, QDir::Time);
     // Newest first from the listing; the newest ones are kept when there are too many.
@@ -74,8 +79,11 @@ std::vector<Record> readAll(const QString& folder) {
         const QString id = file.fileName().chopped(kSuffix.size());
         if (!isValidId(id)) continue;
         const std::optional<QByteArray> bytes = regularfile::read(file.filePath(), nullptr, kRecordLimit);
-        if (!bytes) continue;
-        if (std::optional<Record> record = parse(id, *bytes)) records.push_back(std::move(*record));
+        std::optional<Record> record = bytes ? parse(id, *bytes) : std::nullopt;
+        if (record)
+            records.push_back(std::move(*record));
+        else if (unreadable)
+            unreadable->append(file.fileName());
     }
     return records;
 }

@@ -118,12 +118,17 @@ TEST_F(Usage, AnAnswerIsRequestedWithTheTwoHeadersParsedPublishedAndStored) {
     EXPECT_EQ(manager->latestData(), data);
     EXPECT_EQ(manager->lastStatusCode(), 200);
 
-    // The next start shows the stored copy at once.
+    // The next start shows the stored copy at once, and leaves it as it was written (a member a
+    // newer version added included) until the next answer replaces it.
+    QString cached = defaults->string(AIUsageManager::kCacheKey);
+    cached.insert(1, R"("zzNewer": [1, "x"],)");
+    defaults->setValue(AIUsageManager::kCacheKey, cached);
     published.clear();
     makeManager();
     manager->loadCachedData();
     ASSERT_EQ(published.size(), 1);
     EXPECT_EQ(published[0], data);
+    EXPECT_EQ(defaults->string(AIUsageManager::kCacheKey), cached);
 
     const QString text = log();
     EXPECT_TRUE(text.contains("Token loaded (14 chars), fetching...")) << text.toStdString();

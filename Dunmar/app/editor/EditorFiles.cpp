@@ -4,6 +4,7 @@
 
 #include "app/ToastService.h"
 #include "app/session/SessionRestore.h"
+#include "app/session/StorageNotices.h"
 #include "app/settings/SettingsApplier.h"
 #include "app/workspace/Workspace.h"
 #include "chrome/ChromeAnimation.h"
@@ -42,6 +43,9 @@ EditorFiles::EditorFiles(Workspace& workspace, ToastService& toasts, QObject* pa
         return askForFile(choice, suggested, content_ ? content_->window() : nullptr);
     };
     workspace_.setEditorFiles(*this);
+    recovery_.onUnreadableRecords = [this](const QString& folder) {
+        storagenotices::show(toasts_, storagenotices::recordsLeftUnread(folder));
+    };
     // An editor tab the program named ("Editor") takes the name of the new language.
     connect(&LanguageNotifier::shared(), &LanguageNotifier::appLanguageChanged, this, [this] {
         bool renamed = false;
@@ -295,7 +299,8 @@ void EditorFiles::saveTab(int index, bool askForName, std::function<void(bool sa
                                    (!current.isEmpty() && *previousName == QFileInfo(current).fileName());
         if (automaticName) saved.customName = QFileInfo(path).fileName();
         // Under a name that has no preview, a preview on show could no longer be switched off.
-        if (saved.previewActive && !(workspace.bars().isTabPreviewable && workspace.bars().isTabPreviewable(now))) {
+        if (saved.previewActive &&
+            !(workspace.bars().isTabPreviewable && workspace.bars().isTabPreviewable(now))) {
             saved.editorView->hidePreview();
             saved.previewActive = false;
         }

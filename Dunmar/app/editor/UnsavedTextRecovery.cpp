@@ -41,7 +41,9 @@ void UnsavedTextRecovery::discardUnsavedText() {
 
 void UnsavedTextRecovery::offerRecoveredText() {
     if (!content_) return;
-    std::vector<recovery::Record> records = recovery::readAll(keeper_.folder());
+    QStringList unreadable;
+    std::vector<recovery::Record> records = recovery::readAll(keeper_.folder(), &unreadable);
+    if (!unreadable.isEmpty() && onUnreadableRecords) onUnreadableRecords(keeper_.folder());
     // Only an earlier run's records are offered; this run's belong to its open tabs.
     std::set<QString> own;
     for (const EditorView* view : workspace_.tabs().editorViews()) own.insert(view->recoveryId());

@@ -4,6 +4,7 @@
 #include "editor/RecoveryStore.h"
 
 #include <QPointer>
+#include <functional>
 #include <vector>
 
 class EditorFiles;
@@ -30,6 +31,10 @@ public:
     // puts each text back into a tab as an unsaved change; Discard removes the records, Later
     // (Escape) keeps them for the next start. Nothing when there is none.
     void offerRecoveredText();
+
+    // Records of an earlier run that could not be read were found (and left as they are) in
+    // `folder`; told at each offer while they are there.
+    std::function<void(const QString& folder)> onUnreadableRecords;
 
 private:
     void restore(const std::vector<recovery::Record>& records);
