@@ -443,7 +443,7 @@ constexpr LocEntries kEntries{{
     {"sshUnreadableProfile", "Cannot be read: kept as written"},
     {"sshUnreadableProfileTip", "This saved connection cannot be read: a field is missing or of the wrong type. It is kept as written. Edit it to complete it."},
     {"pickUnreadable", "A saved pick cannot be read: it is kept as written"},
-    {"storedValueSetAside", "“%@” could not be read: kept in %@ as “%@”"},
+    {"storedValueSetAside", "Could not read “%@”: kept in %@ as “%@”"},
     {"recoveryUnreadable", "Unsaved text that could not be read is left in %@"},
     {"moreCharacters", "… %d more characters"},
     {"settingsNotRead", "Settings not read from %@ (%@): changes in this run are kept until Dunmar quits, not saved"},

@@ -443,7 +443,7 @@ constexpr LocEntries kEntries{{
     {"sshUnreadableProfile", "Illisible : conservé tel quel"},
     {"sshUnreadableProfileTip", "Cette connexion enregistrée est illisible : un champ manque ou n’a pas le bon type. Elle est conservée telle quelle. Modifiez-la pour la compléter."},
     {"pickUnreadable", "Une sélection enregistrée est illisible : elle est conservée telle quelle"},
-    {"storedValueSetAside", "« %@ » est illisible : conservé dans %@ sous « %@ »"},
+    {"storedValueSetAside", "Illisible : « %@ » conservé dans %@ sous « %@ »"},
     {"recoveryUnreadable", "Le texte non enregistré illisible reste dans %@"},
     {"moreCharacters", "… %d caractères de plus"},
     {"settingsNotRead", "Réglages non lus depuis %@ (%@) : les changements valent jusqu’à la fermeture de Dunmar et ne sont pas enregistrés"},

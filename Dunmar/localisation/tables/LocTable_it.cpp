@@ -443,7 +443,7 @@ constexpr LocEntries kEntries{{
     {"sshUnreadableProfile", "Illeggibile: conservato così com’è"},
     {"sshUnreadableProfileTip", "Questa connessione salvata è illeggibile: un campo manca o ha il tipo sbagliato. Viene conservata così com’è scritta. Modificala per completarla."},
     {"pickUnreadable", "Una selezione salvata è illeggibile: viene conservata così com’è"},
-    {"storedValueSetAside", "«%@» è illeggibile: conservato in %@ come «%@»"},
+    {"storedValueSetAside", "Illeggibile: «%@» conservato in %@ come «%@»"},
     {"recoveryUnreadable", "Il testo non salvato illeggibile resta in %@"},
     {"moreCharacters", "… altri %d caratteri"},
     {"settingsNotRead", "Impostazioni non lette da %@ (%@): le modifiche valgono fino alla chiusura di Dunmar e non vengono salvate"},

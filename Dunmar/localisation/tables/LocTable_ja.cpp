@@ -443,7 +443,7 @@ constexpr LocEntries kEntries{{
     {"sshUnreadableProfile", "読み込めません：書かれたまま保持します"},
     {"sshUnreadableProfileTip", "この保存済み接続は読み込めません：フィールドが欠けているか、型が違います。書かれたまま保持されます。編集して補ってください。"},
     {"pickUnreadable", "保存された選択を読み込めません：書かれたまま保持します"},
-    {"storedValueSetAside", "「%@」を読み込めませんでした：%@ に「%@」として保持しました"},
+    {"storedValueSetAside", "読み込めません：「%@」を %@ に「%@」として保持しました"},
     {"recoveryUnreadable", "読み込めない未保存のテキストは %@ に残っています"},
     {"moreCharacters", "… ほか %d 文字"},
     {"settingsNotRead", "%@ から設定を読み込めませんでした (%@)。変更は Dunmar を終了するまで有効で、保存されません"},

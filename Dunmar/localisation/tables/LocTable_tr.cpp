@@ -443,7 +443,7 @@ constexpr LocEntries kEntries{{
     {"sshUnreadableProfile", "Okunamıyor: yazıldığı gibi tutuluyor"},
     {"sshUnreadableProfileTip", "Bu kayıtlı bağlantı okunamıyor: bir alan eksik ya da türü yanlış. Yazıldığı gibi tutuluyor. Tamamlamak için düzenleyin."},
     {"pickUnreadable", "Kayıtlı bir seçim okunamıyor: yazıldığı gibi tutuluyor"},
-    {"storedValueSetAside", "“%@” okunamadı: %@ içinde “%@” olarak tutuluyor"},
+    {"storedValueSetAside", "Okunamadı: “%@”, %@ içinde “%@” olarak tutuluyor"},
     {"recoveryUnreadable", "Okunamayan kaydedilmemiş metin %@ içinde duruyor"},
     {"moreCharacters", "… %d karakter daha"},
     {"settingsNotRead", "Ayarlar %@ konumundan okunamadı (%@): değişiklikler Dunmar kapanana kadar geçerli, kaydedilmez"},
