@@ -5,7 +5,6 @@
 #include "platform/Defaults.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QObject>
 
 namespace storagenotices {
@@ -45,20 +44,17 @@ Notice settingsNotWritten(const QString& error) {
                   QStringLiteral("settingsNotWrittenToast"), kErrorColor};
 }
 
-Notice valueSetAside(const QString& key, const QString& aside, const QString& file) {
+Notice valueSetAside(const QString& key, const QString& aside) {
     return Notice{Loc::toastSettings,
-                  [key = key.toStdString(), aside = aside.toStdString(),
-                   file = QFileInfo(file).fileName().toStdString()] {
-                      return Loc::storedValueSetAside(key, file, aside);
+                  [key = key.toStdString(), aside = aside.toStdString()] {
+                      return Loc::storedValueSetAside(key, aside);
                   },
                   QStringLiteral("valueSetAsideToast:") + key, kWarningColor, 20.0};
 }
 
 Notice recordsLeftUnread(const QString& folder) {
-    return Notice{
-        Loc::toastSave,
-        [folder = shortPath(folder)] { return Loc::recoveryUnreadable(folder); },
-        QStringLiteral("recoveryUnreadableToast"), kWarningColor, 20.0};
+    return Notice{Loc::toastSave, [folder = shortPath(folder)] { return Loc::recoveryUnreadable(folder); },
+                  QStringLiteral("recoveryUnreadableToast"), kWarningColor, 20.0};
 }
 
 std::optional<Notice> filesSkipped(const QStringList& paths) {
@@ -80,12 +76,10 @@ void show(ToastService& toasts, const std::optional<Notice>& notice) {
 void watch(Defaults& defaults, ToastService& toasts, QObject* context) {
     show(toasts, settingsMovedAside(defaults.quarantinedPath()));
     show(toasts, settingsNotRead(defaults.filePath(), defaults.refusedReason()));
-    for (const auto& [key, aside] : defaults.setAsideValues())
-        show(toasts, valueSetAside(key, aside, defaults.filePath()));
-    QObject::connect(&defaults, &Defaults::valueSetAside, context,
-                     [&toasts, &defaults](const QString& key, const QString& aside) {
-                         show(toasts, valueSetAside(key, aside, defaults.filePath()));
-                     });
+    for (const auto& [key, aside] : defaults.setAsideValues()) show(toasts, valueSetAside(key, aside));
+    QObject::connect(
+        &defaults, &Defaults::valueSetAside, context,
+        [&toasts](const QString& key, const QString& aside) { show(toasts, valueSetAside(key, aside)); });
     QObject::connect(&defaults, &Defaults::writeFailed, context,
                      [&toasts](const QString& error) { show(toasts, settingsNotWritten(error)); });
 }

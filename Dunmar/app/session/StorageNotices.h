@@ -32,9 +32,8 @@ std::optional<Notice> settingsMovedAside(const QString& movedTo);
 // was read.
 std::optional<Notice> settingsNotRead(const QString& path, const QString& reason);
 Notice settingsNotWritten(const QString& error);
-// A stored value that could not be read at all, moved from `key` to `aside` in the store's file
-// (named without its folder: there is one).
-Notice valueSetAside(const QString& key, const QString& aside, const QString& file);
+// A stored value that could not be read at all, moved from `key` to `aside` in the settings file.
+Notice valueSetAside(const QString& key, const QString& aside);
 // Recovery records that could not be read, left as they are in `folder`.
 Notice recordsLeftUnread(const QString& folder);
 std::optional<Notice> filesSkipped(const QStringList& paths);

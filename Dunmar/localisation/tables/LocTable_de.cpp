@@ -443,7 +443,7 @@ constexpr LocEntries kEntries{{
     {"sshUnreadableProfile", "Nicht lesbar: bleibt wie geschrieben"},
     {"sshUnreadableProfileTip", "Diese gespeicherte Verbindung ist nicht lesbar: Ein Feld fehlt oder hat den falschen Typ. Sie bleibt so, wie sie geschrieben ist. Bearbeiten Sie sie, um sie zu vervollständigen."},
     {"pickUnreadable", "Eine gespeicherte Auswahl ist nicht lesbar: Sie bleibt wie geschrieben"},
-    {"storedValueSetAside", "Nicht lesbar: „%@“ ist in %@ als „%@“ aufbewahrt"},
+    {"storedValueSetAside", "Nicht lesbar: „%@“ bleibt als „%@“"},
     {"recoveryUnreadable", "Nicht lesbarer ungesicherter Text bleibt in %@"},
     {"moreCharacters", "… %d weitere Zeichen"},
     {"settingsNotRead", "Einstellungen aus %@ nicht gelesen (%@): Änderungen gelten bis zum Beenden von Dunmar und werden nicht gespeichert"},
