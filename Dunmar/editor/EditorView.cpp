@@ -253,8 +253,8 @@ void EditorView::endLoad(bool loaded, const LocText& error) {
     textBeforeLoad_.clear();
     if (LoadDone done = std::exchange(loadDone_, nullptr)) done(loaded, error);
     // After the owner has bound the file: the recovered text is an unsaved change of it.
-    if (std::optional<QString> recovered = std::exchange(pendingRecovered_, std::nullopt))
-        putRecoveredText(*recovered);
+    if (std::optional<Recovered> recovered = std::exchange(pendingRecovered_, std::nullopt))
+        putRecoveredText(recovered->text, recovered->path, recovered->base);
 }
 
 void EditorView::stopLoading() {

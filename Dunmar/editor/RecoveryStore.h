@@ -1,13 +1,16 @@
 #pragma once
 
+#include "editor/DiskStamp.h"
+
 #include <QString>
 #include <optional>
 #include <vector>
 
 // Unsaved editor text kept in files of its own, so that an end the user did not choose (SIGTERM
 // at logout or shutdown, a crash, the power going) does not take it along. One file per editor
-// tab, named by the tab's recovery id: a first line of JSON (the tab's file and title), then the
-// text as UTF-8. Each file is replaced whole, so a record is the old one or the new one, never half.
+// tab, named by the tab's recovery id: a first line of JSON (the tab's file, how that file looked
+// and its title), then the text as UTF-8. Each file is replaced whole, so a record is the old one or the new
+// one, never half.
 namespace recovery {
 
 // Larger records are not read back: the editor opens nothing larger than 50 MB, and even ISO
@@ -21,6 +24,11 @@ struct Record {
     std::optional<QString> path; // the file the tab edits, when it has one
     QString name;                // the tab's title
     QString text;
+    // How the file looked when the tab last read or wrote it: the version the text was made over,
+    // so that a text put back over a file another program changed meanwhile meets the question a
+    // live tab would. None when the record does not say (records of earlier versions): then the
+    // file counts as changed.
+    std::optional<diskstamp::Stamp> disk = std::nullopt;
 };
 
 // The folder of the records inside the program's state folder.

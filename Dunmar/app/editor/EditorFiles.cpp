@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QTextDocument>
 
 namespace {
 
@@ -196,7 +197,10 @@ bool EditorFiles::openInNewTab(const std::optional<QString>& path) {
         }
         self->recovery_.keeper().noteChange();
     };
-    // A closed editor's unsaved text was let go on purpose: its record goes at the next write.
+    // Every change of the text is kept a moment later; a closed editor's unsaved text was let go
+    // on purpose, and its record goes at the next write.
+    connect(editor->textView()->document(), &QTextDocument::contentsChanged, &recovery_.keeper(),
+            &RecoveryKeeper::noteChange);
     connect(editor, &QObject::destroyed, &recovery_.keeper(), &RecoveryKeeper::noteChange);
     // vim's :w and :wq act on the tab whose editor asked, found again by its editor: a save may wait
     // on a question while the user looks at another tab, and :wq must then close its own tab.
