@@ -289,7 +289,7 @@ TEST(SaveQuestions, AReadOnlyFileSaysSoAndStaysReadOnly) {
         // Nobody but root could write it: the save says why instead of failing on the write.
         ASSERT_TRUE(refused->result);
         EXPECT_EQ(*refused->result, Result::failed);
-        EXPECT_EQ(refused->error, "“locked.txt” is read-only.");
+        EXPECT_EQ(refused->error, "The file “locked.txt” is read-only.");
         EXPECT_EQ(readAll(path), "one\n");
         return;
     }
@@ -297,7 +297,7 @@ TEST(SaveQuestions, AReadOnlyFileSaysSoAndStaysReadOnly) {
     ASSERT_FALSE(refused->result);
     ASSERT_NE(view.question(), nullptr);
     EXPECT_EQ(view.question()->title(), "Read-only file");
-    EXPECT_EQ(view.question()->message(), "“locked.txt” is read-only.");
+    EXPECT_EQ(view.question()->message(), "The file “locked.txt” is read-only.");
     press(view, Qt::Key_Return);
     ASSERT_TRUE(waitFor(refused));
     EXPECT_EQ(*refused->result, Result::cancelled);

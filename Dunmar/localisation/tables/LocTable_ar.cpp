@@ -192,7 +192,7 @@ constexpr LocEntries kEntries{{
     {"editorReadAsLatin1", "قُرئ الملف “%@” بترميز ISO Latin-1."},
     {"editorSaveAsUtf8", "الحفظ بترميز UTF-8"},
     {"editorReadOnlyTitle", "ملف للقراءة فقط"},
-    {"editorReadOnly", "“%@” للقراءة فقط."},
+    {"editorReadOnly", "الملف “%@” للقراءة فقط."},
     {"editorSaveAnyway", "الحفظ على أي حال"},
     {"editorFind", "بحث"},
     {"editorReplace", "استبدال"},

@@ -192,7 +192,7 @@ constexpr LocEntries kEntries{{
     {"editorReadAsLatin1", "Die Datei „%@“ wurde als ISO Latin-1 gelesen."},
     {"editorSaveAsUtf8", "Als UTF-8 speichern"},
     {"editorReadOnlyTitle", "Schreibgeschützte Datei"},
-    {"editorReadOnly", "„%@“ ist schreibgeschützt."},
+    {"editorReadOnly", "Die Datei „%@“ ist schreibgeschützt."},
     {"editorSaveAnyway", "Trotzdem sichern"},
     {"editorFind", "Suchen"},
     {"editorReplace", "Ersetzen"},

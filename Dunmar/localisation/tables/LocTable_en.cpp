@@ -192,7 +192,7 @@ constexpr LocEntries kEntries{{
     {"editorReadAsLatin1", "The file “%@” was read as ISO Latin-1."},
     {"editorSaveAsUtf8", "Save as UTF-8"},
     {"editorReadOnlyTitle", "Read-only file"},
-    {"editorReadOnly", "“%@” is read-only."},
+    {"editorReadOnly", "The file “%@” is read-only."},
     {"editorSaveAnyway", "Save Anyway"},
     {"editorFind", "Find"},
     {"editorReplace", "Replace"},

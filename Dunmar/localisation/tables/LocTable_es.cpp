@@ -192,7 +192,7 @@ constexpr LocEntries kEntries{{
     {"editorReadAsLatin1", "El archivo «%@» se leyó como ISO Latin-1."},
     {"editorSaveAsUtf8", "Guardar como UTF-8"},
     {"editorReadOnlyTitle", "Archivo de solo lectura"},
-    {"editorReadOnly", "«%@» es de solo lectura."},
+    {"editorReadOnly", "El archivo «%@» es de solo lectura."},
     {"editorSaveAnyway", "Guardar de todos modos"},
     {"editorFind", "Buscar"},
     {"editorReplace", "Reemplazar"},

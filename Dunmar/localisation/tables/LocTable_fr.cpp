@@ -192,7 +192,7 @@ constexpr LocEntries kEntries{{
     {"editorReadAsLatin1", "Le fichier « %@ » a été lu en ISO Latin-1."},
     {"editorSaveAsUtf8", "Enregistrer en UTF-8"},
     {"editorReadOnlyTitle", "Fichier en lecture seule"},
-    {"editorReadOnly", "« %@ » est en lecture seule."},
+    {"editorReadOnly", "Le fichier « %@ » est en lecture seule."},
     {"editorSaveAnyway", "Enregistrer quand même"},
     {"editorFind", "Rechercher"},
     {"editorReplace", "Remplacer"},

@@ -192,7 +192,7 @@ constexpr LocEntries kEntries{{
     {"editorReadAsLatin1", "Il file «%@» è stato letto come ISO Latin-1."},
     {"editorSaveAsUtf8", "Salva come UTF-8"},
     {"editorReadOnlyTitle", "File di sola lettura"},
-    {"editorReadOnly", "«%@» è di sola lettura."},
+    {"editorReadOnly", "Il file «%@» è di sola lettura."},
     {"editorSaveAnyway", "Salva comunque"},
     {"editorFind", "Trova"},
     {"editorReplace", "Sostituisci"},

@@ -192,7 +192,7 @@ constexpr LocEntries kEntries{{
     {"editorReadAsLatin1", "「%@」は ISO Latin-1 として読み込まれました。"},
     {"editorSaveAsUtf8", "UTF-8 で保存"},
     {"editorReadOnlyTitle", "読み取り専用ファイル"},
-    {"editorReadOnly", "「%@」は読み取り専用です。"},
+    {"editorReadOnly", "ファイル「%@」は読み取り専用です。"},
     {"editorSaveAnyway", "それでも保存"},
     {"editorFind", "検索"},
     {"editorReplace", "置換"},

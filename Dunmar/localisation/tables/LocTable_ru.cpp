@@ -192,7 +192,7 @@ constexpr LocEntries kEntries{{
     {"editorReadAsLatin1", "Файл «%@» прочитан как ISO Latin-1."},
     {"editorSaveAsUtf8", "Сохранить в UTF-8"},
     {"editorReadOnlyTitle", "Файл только для чтения"},
-    {"editorReadOnly", "«%@» доступен только для чтения."},
+    {"editorReadOnly", "Файл «%@» доступен только для чтения."},
     {"editorSaveAnyway", "Всё равно сохранить"},
     {"editorFind", "Найти"},
     {"editorReplace", "Заменить"},

@@ -192,7 +192,7 @@ constexpr LocEntries kEntries{{
     {"editorReadAsLatin1", "\"%@\" dosyası ISO Latin-1 olarak okundu."},
     {"editorSaveAsUtf8", "UTF-8 olarak kaydet"},
     {"editorReadOnlyTitle", "Salt okunur dosya"},
-    {"editorReadOnly", "\"%@\" salt okunur."},
+    {"editorReadOnly", "Bu dosya salt okunur: \"%@\"."},
     {"editorSaveAnyway", "Yine de kaydet"},
     {"editorFind", "Bul"},
     {"editorReplace", "Değiştir"},

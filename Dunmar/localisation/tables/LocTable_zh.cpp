@@ -192,7 +192,7 @@ constexpr LocEntries kEntries{{
     {"editorReadAsLatin1", "文件“%@”已按 ISO Latin-1 读取。"},
     {"editorSaveAsUtf8", "另存为 UTF-8"},
     {"editorReadOnlyTitle", "只读文件"},
-    {"editorReadOnly", "“%@”是只读的。"},
+    {"editorReadOnly", "文件“%@”是只读的。"},
     {"editorSaveAnyway", "仍然保存"},
     {"editorFind", "查找"},
     {"editorReplace", "替换"},
