@@ -84,6 +84,10 @@ EditorView::EditorView(QWidget* parent) : QWidget(parent) {
     connect(textView_->document(), &QTextDocument::contentsChanged, this, [self] {
         if (self) ++self->editCount_;
     });
+    connect(textView_->document(), &QTextDocument::contentsChange, this,
+            [self](int position, int removed, int added) {
+                if (self) self->logEdit(position, removed, added);
+            });
 
     gutter_ = new LineGutterView(this);
     gutter_->setTextView(textView_);

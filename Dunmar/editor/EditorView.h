@@ -7,6 +7,7 @@
 #include "editor/EditorInputModes.h"
 #include "editor/EditorTextView.h"
 #include "editor/FileLoadTask.h"
+#include "editor/RecoveryEdit.h"
 #include "editor/SyntaxLanguage.h"
 #include "localisation/LocText.h"
 
@@ -102,6 +103,11 @@ public:
     // How the file at `path` looked when this view last read or wrote it; none when the view's
     // text does not come from that file or its look is not known.
     std::optional<diskstamp::Stamp> diskStampOf(const QString& path) const;
+    // The changes of the text since the log was last taken, oldest first, so that a large text
+    // need not be kept whole after every letter; the log starts anew. None when the log could not
+    // follow the text since (a load, a whole new text, more changed than is worth logging): then
+    // only the whole text will do.
+    std::optional<std::vector<recovery::Edit>> takeEdits();
 
     bool isDirty() const;
     // Runs when the text becomes modified or unmodified.
@@ -194,4 +200,11 @@ private:
         std::optional<diskstamp::Stamp> base;
     };
     std::optional<Recovered> pendingRecovered_;
+    // The changes since the log was last taken (see takeEdits), and the text's length after the
+    // last of them; editLogValid_ false once a change could not be logged.
+    void logEdit(int position, int removed, int added);
+    std::vector<recovery::Edit> edits_;
+    qsizetype editLogChars_ = 0;
+    int loggedLength_ = 0;
+    bool editLogValid_ = true;
 };

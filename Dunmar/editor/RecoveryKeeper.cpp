@@ -1,10 +1,14 @@
 #include "editor/RecoveryKeeper.h"
 
 #include "editor/EditorView.h"
+#include "editor/RecoveryJournal.h"
 #include "editor/RecoveryStore.h"
 #include "platform/StateFolder.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QUuid>
 #include <algorithm>
 #include <set>
 
@@ -16,7 +20,9 @@ RecoveryKeeper::RecoveryKeeper(QObject* parent) : QObject(parent) {
 
 int RecoveryKeeper::nextDelayMs() const {
     qint64 cost = 0;
-    for (const auto& [id, where] : written_) cost = std::max(cost, where.costMs);
+    // A text with a journal has its next change appended, which costs next to nothing.
+    for (const auto& [id, where] : written_)
+        if (where.journal.isEmpty()) cost = std::max(cost, where.costMs);
     return int(std::clamp<qint64>(cost * kCostShare, intervalMs_, 60'000));
 }
 
@@ -41,23 +47,49 @@ RecoveryKeeper::Failure RecoveryKeeper::writeNow() {
         const quint64 edits = tab.view->editCount();
         const auto it = written_.find(id);
         if (it != written_.end() && it->second.edits == edits) continue;
+        // Taken at every write, so that each change is in the journal once.
+        const std::optional<std::vector<recovery::Edit>> changes = tab.view->takeEdits();
         // Half a file under way has nothing to keep yet; what the tab held before stays recorded.
         if (tab.view->isLoading()) continue;
         QElapsedTimer clock;
         clock.start();
+        // A large text already written whole: only its changes are added.
+        if (it != written_.end() && !it->second.journal.isEmpty() && changes) {
+            qint64 size = 0;
+            for (const recovery::Edit& change : *changes) size += change.inserted.size() + 16;
+            Written& where = it->second;
+            if (where.journalSize + size <= kJournalLimit &&
+                recovery::appendEdits(where.inFallback ? fallbackFolder_ : folder_, id, where.journal,
+                                      *changes)) {
+                where.edits = edits;
+                where.journalSize += size;
+                where.costMs = clock.elapsed();
+                continue;
+            }
+        }
         recovery::Record record{id, tab.path, tab.name, tab.view->text()};
         if (tab.path) record.disk = tab.view->diskStampOf(*tab.path);
+        const bool large = record.text.size() >= journalFrom_;
+        if (large) record.journal = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        // Written whole: the journal of the version before is of no use any more, and a new one
+        // must not be appended to it.
+        const auto wrote = [&](const QString& folder, bool inFallback) {
+            recovery::removeJournal(folder, id);
+            const bool journal =
+                large && !QFileInfo::exists(QDir(folder).filePath(id + QStringLiteral(".journal")));
+            written_[id] = {edits, inFallback, clock.elapsed(), journal ? record.journal : QString(), 0};
+        };
         QString error;
         if (recovery::write(folder_, record, &error)) {
             if (it != written_.end() && it->second.inFallback) recovery::remove(fallbackFolder_, id);
-            written_[id] = {edits, false, clock.elapsed()};
+            wrote(folder_, false);
             continue;
         }
         // The folder cannot take it (a full disk, a read-only home): somewhere else can, until
         // the folder takes records again. An older record of it in the folder stays as it was.
         QString fallbackError;
         if (!fallbackFolder_.isEmpty() && recovery::write(fallbackFolder_, record, &fallbackError)) {
-            written_[id] = {edits, true, clock.elapsed()};
+            wrote(fallbackFolder_, true);
             continue;
         }
         failure.names << tab.name;
@@ -77,7 +109,7 @@ RecoveryKeeper::Failure RecoveryKeeper::writeNow() {
 
 void RecoveryKeeper::adopt(const EditorView& view, bool inFallback) {
     // Its text is rewritten at the next write: the record holds what the view started from.
-    written_.insert_or_assign(view.recoveryId(), Written{~quint64(0), inFallback, 0});
+    written_.insert_or_assign(view.recoveryId(), Written{~quint64(0), inFallback, 0, QString(), 0});
     noteChange();
 }
 

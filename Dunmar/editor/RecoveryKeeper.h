@@ -14,8 +14,9 @@ class EditorView;
 // Keeps the text of every editor tab with unsaved changes in a recovery record (see RecoveryStore)
 // while it is unsaved: about a second after the typing, so that even an end that cannot be seen
 // coming (SIGKILL, the power going) loses little, and at once when the program is ended without
-// being asked. A tab saved, reverted or closed gives its record up at the next write. Records of
-// an earlier run are left alone until they are offered.
+// being asked. A large text is written whole once, then only its changes (see RecoveryJournal). A tab saved,
+// reverted or closed gives its record up at the next write. Records of an earlier run are left alone until
+// they are offered.
 class RecoveryKeeper : public QObject {
     Q_OBJECT
 public:
@@ -27,6 +28,10 @@ public:
     // more, is written less often than every second (the exits the program sees still write it
     // at once).
     static constexpr int kCostShare = 10;
+    // From this many characters on (1 M) a text is written whole only now and then; the changes
+    // between go to its record's journal, up to about kJournalLimit characters of them.
+    static constexpr qsizetype kJournalFrom = 1 << 20;
+    static constexpr qint64 kJournalLimit = 4 << 20;
 
     struct Tab {
         QPointer<EditorView> view;
@@ -54,6 +59,8 @@ public:
     // The shortest delay between a change and its write, kIntervalMs unless set.
     void setInterval(int ms) { intervalMs_ = ms; }
     int interval() const { return intervalMs_; }
+    // The size from which a text's changes go to a journal, kJournalFrom unless set.
+    void setJournalFrom(qsizetype characters) { journalFrom_ = characters; }
 
     // The editor tabs as they stand, read at every write.
     std::function<QList<Tab>()> tabs;
@@ -80,6 +87,8 @@ private:
         quint64 edits = 0;
         bool inFallback = false; // the record is in the fallback folder
         qint64 costMs = 0;       // what reading and writing its text took
+        QString journal;         // the record's journal, for a large text written whole
+        qint64 journalSize = 0;  // about how much has gone into the journal since
     };
     void removeRecord(const QString& id, const Written& where);
 
@@ -87,6 +96,7 @@ private:
     QString fallbackFolder_;
     QTimer timer_;
     int intervalMs_ = kIntervalMs;
+    qsizetype journalFrom_ = kJournalFrom;
     // The records of this run: recovery id to the view's edit count when it was written.
     std::map<QString, Written> written_;
 };

@@ -1,5 +1,6 @@
 #include "editor/RecoveryStore.h"
 
+#include "editor/RecoveryJournal.h"
 #include "platform/AtomicFile.h"
 #include "platform/PrivateFolder.h"
 #include "platform/RegularFile.h"
@@ -69,6 +70,7 @@ std::optional<Record> parse(const QString& id, const QByteArray& bytes) {
         record.path = path.toString();
     record.name = object.value(QStringLiteral("name")).toString();
     if (record.path) record.disk = diskFromJson(object.value(QStringLiteral("disk")));
+    record.journal = object.value(QStringLiteral("journal")).toString();
     record.text = QString::fromUtf8(QByteArrayView(bytes).sliced(newline + 1));
     return record;
 }
@@ -93,6 +95,7 @@ bool write(const QString& folder, const Record& record, QString* error) {
     QJsonObject head{{QStringLiteral("name"), record.name}};
     if (record.path) head.insert(QStringLiteral("path"), *record.path);
     if (record.path && record.disk) head.insert(QStringLiteral("disk"), diskToJson(*record.disk));
+    if (!record.journal.isEmpty()) head.insert(QStringLiteral("journal"), record.journal);
     QByteArray bytes = QJsonDocument(head).toJson(QJsonDocument::Compact);
     bytes += '\n';
     bytes += record.text.toUtf8();
@@ -112,13 +115,18 @@ std::vector<Record> readAll(const QString& folder) {
         if (!isValidId(id)) continue;
         const std::optional<QByteArray> bytes = regularfile::read(file.filePath(), nullptr, kRecordLimit);
         if (!bytes) continue;
-        if (std::optional<Record> record = parse(id, *bytes)) records.push_back(std::move(*record));
+        std::optional<Record> record = parse(id, *bytes);
+        if (!record) continue;
+        if (!record->journal.isEmpty()) applyJournal(folder, *record);
+        records.push_back(std::move(*record));
     }
     return records;
 }
 
 void remove(const QString& folder, const QString& id) {
-    if (isValidId(id)) QFile::remove(fileOf(folder, id));
+    if (!isValidId(id)) return;
+    QFile::remove(fileOf(folder, id));
+    removeJournal(folder, id);
 }
 
 } // namespace recovery

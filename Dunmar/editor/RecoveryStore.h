@@ -29,6 +29,10 @@ struct Record {
     // live tab would. None when the record does not say (records of earlier versions): then the
     // file counts as changed.
     std::optional<diskstamp::Stamp> disk = std::nullopt;
+    // A large text is written whole now and then, and its later changes are appended to a journal
+    // beside it (see RecoveryJournal): the journal's name for this version of the record. Reading
+    // the record applies the journal that carries it; empty: no journal.
+    QString journal = QString();
 };
 
 // The folder of the records inside the program's state folder.
@@ -42,11 +46,11 @@ bool isValidId(const QString& id);
 // the same id then stays as it was.
 bool write(const QString& folder, const Record& record, QString* error = nullptr);
 
-// The records in `folder`, oldest first. Files that are not records, are too large, are no
-// regular files or cannot be parsed are left out (and left alone).
+// The records in `folder`, oldest first, each with its journal's changes applied. Files that are not records,
+// are too large, are no regular files or cannot be parsed are left out (and left alone).
 std::vector<Record> readAll(const QString& folder);
 
-// Removes the record of `id`; nothing when there is none.
+// Removes the record of `id` and its journal; nothing when there is none.
 void remove(const QString& folder, const QString& id);
 
 } // namespace recovery

@@ -11,6 +11,9 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextEdit>
+#include <cstdlib>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <sys/stat.h>
@@ -347,5 +350,150 @@ TEST(Recovery, TextPutBackOverAFileChangedSinceAsksBeforeItIsSaved) {
         EXPECT_EQ(view.question()->title(), "File changed on disk");
         EXPECT_EQ(readAll(path), before);
         view.question()->withdraw();
+    }
+}
+
+// The log of changes follows every way the text changes (typing, deleting, pasted lines,
+// replacing a selection, undo and redo, a whole new text): applied to the text as it was when the
+// log was last taken, it gives the text as it is.
+TEST(Recovery, TheChangeLogFollowsEveryEdit) {
+    EditorView view;
+    view.setContent(QStringLiteral("first line\nsecond line\nthird ✓ line\n"));
+    auto& edit = *view.textView();
+    QString shadow = view.text();
+    ASSERT_TRUE(view.takeEdits());
+    std::srand(7);
+    const auto at = [&](int limit) { return limit > 0 ? std::rand() % (limit + 1) : 0; };
+    const std::function<void()> steps[] = {
+        [&] { QTest::keyClicks(&edit, QStringLiteral("ab")); },
+        [&] { QTest::keyClick(&edit, Qt::Key_Return); },
+        [&] { QTest::keyClick(&edit, Qt::Key_Backspace); },
+        [&] { QTest::keyClick(&edit, Qt::Key_Delete); },
+        [&] {
+            QTextCursor cursor = edit.textCursor();
+            cursor.setPosition(at(edit.document()->characterCount() - 1));
+            edit.setTextCursor(cursor);
+        },
+        [&] {
+            QTextCursor cursor = edit.textCursor();
+            cursor.setPosition(at(edit.document()->characterCount() - 1));
+            cursor.setPosition(at(edit.document()->characterCount() - 1), QTextCursor::KeepAnchor);
+            cursor.insertText(QStringLiteral("pasted\nlines ½\n"));
+        },
+        [&] {
+            QTextCursor cursor = edit.textCursor();
+            cursor.setPosition(at(edit.document()->characterCount() - 1));
+            cursor.setPosition(at(edit.document()->characterCount() - 1), QTextCursor::KeepAnchor);
+            cursor.removeSelectedText();
+        },
+        [&] { edit.undo(); },
+        [&] { edit.redo(); },
+        [&] { edit.selectAll(); },
+    };
+    for (int round = 0; round < 300; ++round) {
+        steps[std::rand() % std::size(steps)]();
+        if (round % 7 != 0) continue;
+        const std::optional<std::vector<recovery::Edit>> edits = view.takeEdits();
+        ASSERT_TRUE(edits) << "round " << round;
+        ASSERT_TRUE(recovery::applyEdits(shadow, *edits)) << "round " << round;
+        ASSERT_EQ(shadow, view.text()) << "round " << round;
+    }
+    // A load is no change to log: the whole text is needed.
+    QTemporaryDir dir;
+    const QString large = dir.filePath("large.txt");
+    ASSERT_TRUE(writeAll(large, QByteArray("a line to load\n").repeated(textfile::kReadAtOnceLimit / 8)));
+    ASSERT_TRUE(view.loadFile(large));
+    EXPECT_FALSE(view.takeEdits()) << "while it loads";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.isLoading(); }, 20000));
+    EXPECT_FALSE(view.takeEdits()) << "the loaded text is kept whole";
+    EXPECT_TRUE(view.takeEdits()) << "and its changes after that";
+}
+
+TEST(RecoveryKeeper, ALargeTextIsWrittenWholeOnceAndThenOnlyItsChanges) {
+    QTemporaryDir dir;
+    EditorView view;
+    view.setContent(QStringLiteral("a large text\n"));
+    RecoveryKeeper keeper;
+    keeper.setFolder(dir.filePath("recovery"));
+    keeper.setJournalFrom(8);
+    keeper.tabs = [&] { return QList<RecoveryKeeper::Tab>{{&view, std::nullopt, QStringLiteral("t")}}; };
+    const QString record = QDir(keeper.folder()).filePath(view.recoveryId() + ".recovery");
+    const QString journal = QDir(keeper.folder()).filePath(view.recoveryId() + ".journal");
+    const auto kept = [&] {
+        const std::vector<recovery::Record> records = recovery::readAll(keeper.folder());
+        return records.size() == 1 ? records.front().text
+                                   : QStringLiteral("(%1 records)").arg(records.size());
+    };
+
+    type(view, "one");
+    keeper.writeNow();
+    EXPECT_EQ(kept(), "a large text\none");
+    EXPECT_FALSE(QFileInfo::exists(journal));
+    const QByteArray whole = readAll(record);
+    const std::function<void()> changes[] = {
+        [&] { type(view, " two"); },
+        [&] {
+            QTest::keyClick(view.textView(), Qt::Key_Return);
+            type(view, "three");
+        },
+        [&] {
+            QTest::keyClick(view.textView(), Qt::Key_Backspace);
+            QTest::keyClick(view.textView(), Qt::Key_Backspace);
+            type(view, "ee");
+        },
+    };
+    for (const auto& change : changes) {
+        change();
+        keeper.writeNow();
+        EXPECT_EQ(readAll(record), whole) << "the whole text is not written again";
+        EXPECT_EQ(kept(), view.text());
+    }
+    EXPECT_TRUE(QFileInfo::exists(journal));
+    EXPECT_EQ(modeOf(journal), 0600u);
+
+    // A journal cut short in its last line still gives every change before it.
+    ASSERT_TRUE(writeAll(journal, readAll(journal) + "{\"p\":0,\"r\":1,\"t\":\"cut"));
+    EXPECT_EQ(kept(), view.text());
+
+    // A file loaded in its place is written whole when it changes, and the journal of the version
+    // before goes.
+    ASSERT_TRUE(writeAll(dir.filePath("file.txt"), "replaced"));
+    ASSERT_TRUE(view.loadFile(dir.filePath("file.txt")));
+    keeper.writeNow();
+    type(view, "!");
+    keeper.writeNow();
+    EXPECT_EQ(kept(), "replaced!");
+    EXPECT_FALSE(QFileInfo::exists(journal));
+    // A journal left by another version of the record is not applied.
+    ASSERT_TRUE(writeAll(journal, "{\"journal\":\"another\"}\n{\"p\":0,\"r\":8,\"t\":\"wrong\"}\n"));
+    EXPECT_EQ(kept(), "replaced!");
+
+    keeper.discardOwn();
+    EXPECT_FALSE(QFileInfo::exists(journal));
+    EXPECT_FALSE(QFileInfo::exists(record));
+}
+
+TEST(RecoveryEdit, ChangesApplyInOrderAndTheFirstThatDoesNotFitEndsThem) {
+    const struct {
+        const char* name;
+        std::vector<recovery::Edit> edits;
+        const char* result;
+        bool fits;
+    } cases[] = {
+        {"typed at the end", {{5, 0, "!"}, {6, 0, "?"}}, "hello!?", true},
+        {"far apart, back and forth",
+         {{0, 1, "J"}, {5, 0, " world"}, {1, 4, "ava"}, {4, 0, ","}},
+         "Java, world",
+         true},
+        {"deleted all", {{0, 5, ""}}, "", true},
+        {"past the end", {{0, 1, "H"}, {6, 0, "x"}, {0, 0, "never"}}, "Hello", false},
+        {"removes too much", {{3, 3, ""}}, "hello", false},
+        {"negative", {{-1, 0, "x"}}, "hello", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString text = QStringLiteral("hello");
+        EXPECT_EQ(recovery::applyEdits(text, c.edits), c.fits);
+        EXPECT_EQ(text, QString::fromUtf8(c.result));
     }
 }

@@ -321,8 +321,14 @@ void EditorFiles::restoreTab(const session::RestoreTab& entry) {
         tab->keptEditorPath = path;
         const QPointer<EditorFiles> self(this);
         const std::optional<QString> userName = entry.customName;
-        auto done = [self, editor, path, userName](bool loaded, const LocText&) {
-            if (!self || !editor || !loaded) return;
+        // A file that is there but cannot come in whole (grown past the limit, binary, unreadable)
+        // says so; one that is not there now (an unmounted disk) is only kept.
+        auto done = [self, editor, path, userName](bool loaded, const LocText& error) {
+            if (!self || !editor) return;
+            if (!loaded) {
+                if (!error.isEmpty() && QFileInfo::exists(path)) self->showWarning(path, error);
+                return;
+            }
             TabList& tabs = self->workspace_.tabs();
             if (TabState* t = tabs.find(tabs.indexOfEditorView(editor))) {
                 bindFile(*t, path);
@@ -331,7 +337,11 @@ void EditorFiles::restoreTab(const session::RestoreTab& entry) {
                 self->workspace_.saveSession();
             }
         };
-        if (editor->loadFile(path, nullptr, done) && !editor->isLoading()) bindFile(*tab, path);
+        LocText error;
+        if (!editor->loadFile(path, &error, done))
+            done(false, error);
+        else if (!editor->isLoading())
+            bindFile(*tab, path);
     }
     if (entry.customName) tab->customName = entry.customName;
     editor->modes().setInputMode(tab->editorMode);
