@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace recovery {
@@ -28,9 +29,18 @@ bool appendEdits(const QString& folder, const QString& id, const QString& journa
                  const std::vector<Edit>& edits, QString* error) {
     if (!isValidId(id)) return false;
     const QByteArray path = QFile::encodeName(journalOf(folder, id));
-    const int fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    // Never a link, and never a FIFO or device put in its place: opening one would wait for a
+    // reader, or write somewhere else.
+    const int fd =
+        ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
     if (fd < 0) {
         if (error) *error = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        if (error) *error = QStringLiteral("not a regular file");
+        ::close(fd);
         return false;
     }
     QByteArray bytes;

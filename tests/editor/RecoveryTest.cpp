@@ -468,6 +468,14 @@ TEST(RecoveryKeeper, ALargeTextIsWrittenWholeOnceAndThenOnlyItsChanges) {
     ASSERT_TRUE(writeAll(journal, "{\"journal\":\"another\"}\n{\"p\":0,\"r\":8,\"t\":\"wrong\"}\n"));
     EXPECT_EQ(kept(), "replaced!");
 
+    // A FIFO in the journal's place neither holds the write nor takes the text: it is written
+    // whole instead.
+    ASSERT_TRUE(QFile::remove(journal));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(journal).constData(), 0600), 0);
+    type(view, "?");
+    keeper.writeNow();
+    EXPECT_EQ(kept(), "replaced!?");
+
     keeper.discardOwn();
     EXPECT_FALSE(QFileInfo::exists(journal));
     EXPECT_FALSE(QFileInfo::exists(record));
