@@ -14,6 +14,7 @@ editorkeys::EditorState state(const TabList& tabs) {
     state.hasEditorView = tab->editorView != nullptr;
     if (tab->editorView) {
         state.vimInsert = tab->editorView->modes().isVimInsertMode();
+        state.vimCommandLine = tab->editorView->modes().isVimCommandLineOpen();
         state.previewShown = tab->editorView->isPreviewActive();
     }
     return state;
@@ -32,6 +33,7 @@ void handleKey(const TabList& tabs, ActionHandler& actions, const editorkeys::Ro
         if (editor) editor->modes().handleModeKey(event);
         break;
     case Kind::pass:
+    case Kind::ignored:
         break;
     }
 }
