@@ -197,7 +197,9 @@ ModeResult VimMode::handleCommandLineKey(const ModeKey& key, const ModeDocument&
         commandLine_.reset();
         return ModeResult::taken();
     }
-    if (key.key == Qt::Key_Return || key.key == Qt::Key_Enter) {
+    // As in vim, ^J and ^M (a line feed or carriage return, however the key was named) run it too.
+    const bool lineEnd = key.text == QLatin1String("\r") || key.text == QLatin1String("\n");
+    if (key.key == Qt::Key_Return || key.key == Qt::Key_Enter || lineEnd) {
         const QString typed = *std::exchange(commandLine_, std::nullopt);
         return runCommand(typed, document);
     }

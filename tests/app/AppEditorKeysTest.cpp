@@ -4,8 +4,10 @@
 #include "AppTestSupport.h"
 #include "chrome/AlertSheetView.h"
 #include "chrome/FooterBarView.h"
+#include "editor/EditorFind.h"
 #include "editor/EditorInputModes.h"
 #include "editor/EditorView.h"
+#include "editor/FindReplaceBar.h"
 #include "localisation/Loc.h"
 #include "localisation/LocBinding.h"
 #include "terminalview/TerminalView.h"
@@ -16,6 +18,7 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QTest>
 #include <QWindow>
@@ -143,6 +146,15 @@ TEST_F(AppEditorKeys, VimCommandsRunOnReturnAndNoKeyOfThemReachesAnotherTab) {
     EXPECT_EQ(modeBarText(editor), qs(Loc::vimNormal()));
     EXPECT_EQ(editor->text(), "abc\n");
     EXPECT_FALSE(editor->isDirty());
+
+    // The find field, with the keyboard, has its keys: vim does not take them from it.
+    QTest::keyClick(app->window()->windowHandle(), Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(editor->finder().bar()->isVisible());
+    typeQueued(QStringLiteral("dd:q\r"));
+    EXPECT_EQ(editor->finder().bar()->findField()->text(), QStringLiteral("dd:q"));
+    EXPECT_EQ(editor->text(), "abc\n");
+    EXPECT_EQ(app->workspace().tabs().count(), 2);
+    EXPECT_EQ(shell->session().counters().writeBytes, shellBytes + 2);
 }
 
 TEST_F(AppEditorKeys, NanoControlKeysDoWhatTheModeDefinesOrNothing) {

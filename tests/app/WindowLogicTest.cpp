@@ -196,6 +196,10 @@ TEST(EditorKeys, TheWindowTakesEditorCommandsNanoAndVimKeys) {
     vimInsert.vimInsert = true;
     editorkeys::EditorState vimCommandLine = vimNormal;
     vimCommandLine.vimCommandLine = true;
+    editorkeys::EditorState vimFindField = vimCommandLine;
+    vimFindField.textHasKeyboard = false;
+    editorkeys::EditorState nanoFindField = nano;
+    nanoFindField.textHasKeyboard = false;
     editorkeys::EditorState terminal;
     editorkeys::EditorState noView = nano;
     noView.hasEditorView = false;
@@ -263,6 +267,12 @@ TEST(EditorKeys, TheWindowTakesEditorCommandsNanoAndVimKeys) {
         {"vim command line Alt+X", Qt::Key_X, alt, vimCommandLine, Kind::modeKey},
         {"vim command line Control+Shift+T", Qt::Key_T, ctrl | shift, vimCommandLine, Kind::action,
          Action::newTab},
+        // A field of the editor (find, replace) with the keyboard has its keys: none reach the modes.
+        {"vim d in the find field", Qt::Key_D, {}, vimFindField, Kind::pass},
+        {"vim Return in the find field", Qt::Key_Return, {}, vimFindField, Kind::pass},
+        {"nano Control+V in the find field", Qt::Key_V, ctrl, nanoFindField, Kind::pass},
+        {"nano Control+K in the find field", Qt::Key_K, ctrl, nanoFindField, Kind::pass},
+        {"nano Control+S in the find field", Qt::Key_S, ctrl, nanoFindField, Kind::action, Action::save},
         // The program's chords of other places, and any other Super chord, do nothing here.
         {"Control+Alt+1 switches a terminal's shell", Qt::Key_1, ctrl | alt, editor, Kind::ignored},
         {"Control+Shift+D splits a terminal", Qt::Key_D, ctrl | shift, vimNormal, Kind::ignored},

@@ -197,6 +197,13 @@ TEST(VimMode, PendingHalvesAndTheCommandLine) {
     EXPECT_EQ(vim.message(), QString());
     run(vim, document, ":e x<cr>");
     EXPECT_EQ(vim.message(), QStringLiteral("E492: Not an editor command: e x"));
+    // A line feed key (what some tools type for a new line) and ^J run the line as Return does.
+    run(vim, document, ":q");
+    document.apply(vim.handleKey({QStringLiteral("\n"), 0}, document));
+    EXPECT_EQ(vim.message(), qs(Loc::vimNoWriteSinceChange()));
+    run(vim, document, ":q");
+    document.apply(vim.handleKey({QStringLiteral("\n"), Qt::Key_J, Qt::ControlModifier}, document));
+    EXPECT_FALSE(vim.commandLineOpen());
 
     // Every key of the normal sub-mode is taken, also one that means nothing.
     EXPECT_TRUE(vim.handleKey({QStringLiteral("Q"), Qt::Key_Q}, document).consumed);

@@ -16,6 +16,10 @@ editorkeys::EditorState state(const TabList& tabs) {
         state.vimInsert = tab->editorView->modes().isVimInsertMode();
         state.vimCommandLine = tab->editorView->modes().isVimCommandLineOpen();
         state.previewShown = tab->editorView->isPreviewActive();
+        // The window's focus child, which is what its keys reach (the window itself is the active
+        // one whenever keys come).
+        const QWidget* text = tab->editorView->textView();
+        state.textHasKeyboard = text->window()->focusWidget() == text;
     }
     return state;
 }

@@ -69,6 +69,10 @@ Route route(const KeyPress& key, const EditorState& editor) {
         return {Kind::ignored};
     }
 
+    // The modes act on the text: while a field of the editor (find, replace) has the keyboard, its
+    // keys are the field's.
+    const bool textKeys = editor.hasEditorView && !editor.previewShown && editor.textHasKeyboard;
+
     // 2. nano's Control keys; save and close also without an editor view. They stay nano's: no
     // chord of the table is plain Control with a letter. The others go to the mode too, which
     // does what nano mode defines (^K cuts, ^U pastes nano's cut buffer) or nothing: nano binds
@@ -83,7 +87,7 @@ Route route(const KeyPress& key, const EditorState& editor) {
         default:
             // Moving the caret changes no text, and nano moves with these keys too.
             if (isCaretMotion(key.key)) return {};
-            if (editor.hasEditorView && !editor.previewShown) return {Kind::modeKey};
+            if (textKeys) return {Kind::modeKey};
             break;
         }
     }
@@ -91,7 +95,7 @@ Route route(const KeyPress& key, const EditorState& editor) {
     // 3. vim: in insert mode only Escape is taken; in normal mode every key without Control,
     // Option or Command goes to vim, so nothing is typed. Under a preview the keys are the page's
     // (scrolling): vim would change the text out of sight.
-    if (editor.mode == EditorInputMode::vim && editor.hasEditorView && !editor.previewShown) {
+    if (editor.mode == EditorInputMode::vim && textKeys) {
         if (editor.vimInsert) return key.key == Qt::Key_Escape ? Route{Kind::modeKey} : Route{};
         // A command being typed keeps every key until Return or Escape: none is typed into the
         // text, and none reaches another tab.

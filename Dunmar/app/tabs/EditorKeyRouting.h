@@ -32,6 +32,9 @@ struct EditorState {
     bool vimInsert = false;      // vim's insert sub-mode (typing)
     bool vimCommandLine = false; // vim's command line is open
     bool previewShown = false;   // a preview stands in for the text
+    // The text has the keyboard; false while one of the editor's fields (find, replace) has it,
+    // whose keys are its own.
+    bool textHasKeyboard = true;
 };
 
 struct Route {
