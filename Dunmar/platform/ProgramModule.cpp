@@ -5,9 +5,6 @@
 #include <string>
 #include <unistd.h>
 
-namespace {
-
-// The folder of the running executable: its modules are installed beside it.
 std::string programFolder() {
     std::string path(4096, '\0');
     const ssize_t length = ::readlink("/proc/self/exe", path.data(), path.size() - 1);
@@ -16,8 +13,6 @@ std::string programFolder() {
     const size_t slash = path.rfind('/');
     return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
 }
-
-} // namespace
 
 void* openProgramModule(const char* fileName, const char* entryName) {
     const std::string path = programFolder() + "/" + fileName;
