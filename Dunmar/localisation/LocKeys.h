@@ -447,6 +447,7 @@
     LOC_KEY(dictRecognizerGone)                                                                              \
     LOC_FILL_KEY(dictAudioFailed)                                                                            \
     LOC_FILL_KEY(dictRecognitionError)                                                                       \
+    LOC_KEY(dictMicrophoneLost)                                                                              \
     LOC_KEY(editorModeNormal)                                                                                \
     LOC_KEY(bellNoOutput)                                                                                    \
     LOC_KEY(programRunningTitle)                                                                             \

@@ -457,6 +457,7 @@ constexpr LocEntries kEntries{{
     {"dictRecognizerGone", "أصبحت أداة التعرّف على الكلام غير متاحة."},
     {"dictAudioFailed", "تعذّر تشغيل محرّك الصوت: %@"},
     {"dictRecognitionError", "خطأ في التعرّف: %@"},
+    {"dictMicrophoneLost", "انقطع الميكروفون."},
     {"editorModeNormal", "عادي"},
     {"bellNoOutput", "(لا مخرجات)"},
     {"programRunningTitle", "هل تريد إنهاء البرنامج قيد التشغيل؟"},

@@ -467,6 +467,7 @@ constexpr LocEntries kEntries{{
     {"dictRecognizerGone", "Die Spracherkennung ist nicht mehr verfügbar."},
     {"dictAudioFailed", "Audio konnte nicht starten: %@"},
     {"dictRecognitionError", "Erkennungsfehler: %@"},
+    {"dictMicrophoneLost", "Mikrofon getrennt."},
     {"editorModeNormal", "NORMAL"},
     {"bellNoOutput", "(keine Ausgabe)"},
     {"programRunningTitle", "Laufendes Programm beenden?"},

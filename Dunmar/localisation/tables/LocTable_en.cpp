@@ -459,6 +459,7 @@ constexpr LocEntries kEntries{{
     {"dictRecognizerGone", "Speech recognizer became unavailable."},
     {"dictAudioFailed", "Audio engine failed to start: %@"},
     {"dictRecognitionError", "Recognition error: %@"},
+    {"dictMicrophoneLost", "Microphone disconnected."},
     {"editorModeNormal", "NORMAL"},
     {"bellNoOutput", "(no output)"},
     {"programRunningTitle", "End the running program?"},

@@ -465,6 +465,7 @@ constexpr LocEntries kEntries{{
     {"dictRecognizerGone", "El reconocedor de voz dejó de estar disponible."},
     {"dictAudioFailed", "No se pudo iniciar el audio: %@"},
     {"dictRecognitionError", "Error de reconocimiento: %@"},
+    {"dictMicrophoneLost", "Micrófono desconectado."},
     {"editorModeNormal", "NORMAL"},
     {"bellNoOutput", "(sin salida)"},
     {"programRunningTitle", "¿Terminar el programa en ejecución?"},

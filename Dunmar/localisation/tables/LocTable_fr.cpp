@@ -468,6 +468,7 @@ constexpr LocEntries kEntries{{
     {"dictRecognizerGone", "La reconnaissance vocale n’est plus disponible."},
     {"dictAudioFailed", "Le moteur audio n’a pas pu démarrer : %@"},
     {"dictRecognitionError", "Erreur de reconnaissance : %@"},
+    {"dictMicrophoneLost", "Microphone déconnecté."},
     {"editorModeNormal", "NORMAL"},
     {"bellNoOutput", "(aucune sortie)"},
     {"programRunningTitle", "Arrêter le programme en cours ?"},

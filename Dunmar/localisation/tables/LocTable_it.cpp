@@ -467,6 +467,7 @@ constexpr LocEntries kEntries{{
     {"dictRecognizerGone", "Il riconoscitore vocale non è più disponibile."},
     {"dictAudioFailed", "Impossibile avviare l’audio: %@"},
     {"dictRecognitionError", "Errore di riconoscimento: %@"},
+    {"dictMicrophoneLost", "Microfono scollegato."},
     {"editorModeNormal", "NORMALE"},
     {"bellNoOutput", "(nessun output)"},
     {"programRunningTitle", "Terminare il programma in esecuzione?"},

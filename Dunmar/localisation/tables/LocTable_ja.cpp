@@ -469,6 +469,7 @@ constexpr LocEntries kEntries{{
     {"dictRecognizerGone", "音声認識が利用できなくなりました。"},
     {"dictAudioFailed", "オーディオを開始できませんでした: %@"},
     {"dictRecognitionError", "認識エラー: %@"},
+    {"dictMicrophoneLost", "マイクが切断されました。"},
     {"editorModeNormal", "標準"},
     {"bellNoOutput", "（出力なし）"},
     {"programRunningTitle", "実行中のプログラムを終了しますか？"},

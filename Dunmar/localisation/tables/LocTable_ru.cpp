@@ -463,6 +463,7 @@ constexpr LocEntries kEntries{{
     {"dictRecognizerGone", "Распознавание речи стало недоступно."},
     {"dictAudioFailed", "Не удалось запустить звук: %@"},
     {"dictRecognitionError", "Ошибка распознавания: %@"},
+    {"dictMicrophoneLost", "Микрофон отключён."},
     {"editorModeNormal", "ОБЫЧНЫЙ"},
     {"bellNoOutput", "(нет вывода)"},
     {"programRunningTitle", "Завершить работающую программу?"},

@@ -461,6 +461,7 @@ constexpr LocEntries kEntries{{
     {"dictRecognizerGone", "Konuşma tanıyıcı kullanılamaz hale geldi."},
     {"dictAudioFailed", "Ses motoru başlatılamadı: %@"},
     {"dictRecognitionError", "Tanıma hatası: %@"},
+    {"dictMicrophoneLost", "Mikrofonun bağlantısı kesildi."},
     {"editorModeNormal", "NORMAL"},
     {"bellNoOutput", "(çıktı yok)"},
     {"programRunningTitle", "Çalışan program sonlandırılsın mı?"},

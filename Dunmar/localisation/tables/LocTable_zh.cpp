@@ -450,6 +450,7 @@ constexpr LocEntries kEntries{{
     {"dictRecognizerGone", "语音识别已不可用。"},
     {"dictAudioFailed", "音频引擎无法启动：%@"},
     {"dictRecognitionError", "识别错误：%@"},
+    {"dictMicrophoneLost", "麦克风已断开。"},
     {"editorModeNormal", "普通"},
     {"bellNoOutput", "（无输出）"},
     {"programRunningTitle", "结束正在运行的程序？"},
