@@ -202,7 +202,9 @@ void GitPanelView::updateLayout(const QString& projectName) {
                                : changes                ? kStatusChanges
                                                         : kStatusAllSaved);
     updateNoRepoCard();
-    noRepoCard->setVisible(!repo && !waiting);
+    // Where no tracking is offered the status line says why; the card only adds the reader's words.
+    noRepoCard->setVisible(!repo && !waiting &&
+                           (model_->shown().kind == RepoKind::none || !model_->shown().kindDetail.isEmpty()));
     if (repo) rebuildFilesStack();
     filesCard->setVisible(changes);
     commitCard->setVisible(repo);

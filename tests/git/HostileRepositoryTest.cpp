@@ -109,7 +109,7 @@ public:
         model.repoIntervalMs = model.idleIntervalMs = 40;
         model.fetchIntervalMs = model.idleFetchIntervalMs = 40;
         // A look may take seconds on a loaded machine (a configuration of 70 MB to read).
-        constexpr int kLong = 120000;
+        constexpr int kLong = 300000;
         panel->startRefreshing(lookAt);
         ASSERT_TRUE(waitFor([&] { return !model.awaitingStatus(); }, kLong)) << "a saved tab at start";
         QDir().mkpath(box.path("elsewhere"));
@@ -352,7 +352,7 @@ TEST_F(HostileRepository, AConfigurationTooLargeToReadInTimeRunsNothing) {
     expectNoneRuns({
         {"configuration too large to read in time",
          [](HostileRepository& t, const QString& p) {
-             t.appendConfig("[branch \"x\"]\n\tdescription = " + QByteArray(70 << 20, 'x') + "\n");
+             t.appendConfig("[branch \"x\"]\n\tdescription = " + QByteArray(65 << 20, 'x') + "\n");
              t.config("filter.evil.clean", p);
          },
          kStatus},

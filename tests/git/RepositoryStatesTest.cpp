@@ -127,8 +127,10 @@ TEST(RepositoryStates, NoTrackingIsOfferedInABareRepositoryItsGitFolderOrAnother
         SCOPED_TRACE(c.folder.toStdString());
         ASSERT_TRUE(showFolder(*panel, c.folder));
         EXPECT_FALSE(panel->model().isGitRepo());
-        EXPECT_FALSE(internals(*panel).noRepoCard()->isHidden());
+        EXPECT_EQ(internals(*panel).noRepoCard()->isHidden(), !c.offered);
         EXPECT_EQ(internals(*panel).noRepoTitleLabel()->text(), c.title);
+        EXPECT_EQ(internals(*panel).statusLabel()->text(),
+                  c.offered ? "No tracking — start it with the button" : c.title);
         EXPECT_EQ(internals(*panel).noRepoInitBtn()->isHidden(), !c.offered);
         // Even a press that reached the action would not make a repository inside this one.
         const QStringList before = QDir(c.folder).entryList(QDir::AllEntries | QDir::Hidden);
