@@ -33,10 +33,10 @@ QProcessEnvironment readerEnvironment() {
 
 QString program() {
     if (!programOverride().isEmpty()) return programOverride();
-    const QString folder = QString::fromStdString(programFolder());
-    // Never a reader from the current folder or a relative place.
-    if (!folder.startsWith(QLatin1Char('/'))) return QString();
-    return folder + QStringLiteral("/dunmar-gitread");
+    // Only the executable's own folder: never a reader from the current folder or a relative place.
+    const std::optional<std::string> folder = programFolder();
+    if (!folder || !folder->starts_with('/')) return QString();
+    return QString::fromStdString(*folder) + QStringLiteral("/dunmar-gitread");
 }
 
 void setProgramForTests(const QString& file) {
