@@ -109,8 +109,11 @@ bool write(const QString& folder, const Record& record, QString* error) {
 }
 
 std::vector<Record> readAll(const QString& folder, QStringList* unreadable) {
-    QFileInfoList files =
-        QDir(folder).entryInfoList({QStringLiteral("*") + kSuffix}, QDir::Files | QDir::Hidden, QDir::Time);
+    // FIFOs, sockets and folders by a record's name too: they are not read, and named like any
+    // record that does not read.
+    QFileInfoList files = QDir(folder).entryInfoList(
+        {QStringLiteral("*") + kSuffix},
+        QDir::Files | QDir::Dirs | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Time);
     // Newest first from the listing; the newest ones are kept when there are too many.
     if (files.size() > kRecordCountLimit) files.resize(kRecordCountLimit);
     std::reverse(files.begin(), files.end());

@@ -97,9 +97,9 @@ TEST(RecoveryStore, WhatIsNoRecordIsLeftAlone) {
     EXPECT_TRUE(std::any_of(back.begin(), back.end(), [](const auto& r) { return r.id == "good"; }));
     EXPECT_TRUE(std::any_of(back.begin(), back.end(), [](const auto& r) { return r.text == "kept text"; }));
     named.sort();
-    EXPECT_EQ(named, QStringList({"badjson.recovery", "cut.recovery", "headarray.recovery", "nohead.recovery",
-                                  "notutf8.recovery"}))
-        << "a FIFO is not even opened";
+    EXPECT_EQ(named, QStringList({"badjson.recovery", "cut.recovery", "fifo.recovery", "headarray.recovery",
+                                  "nohead.recovery", "notutf8.recovery"}))
+        << "a FIFO is named too, though never read";
     for (const auto& [name, bytes] : unreadable) EXPECT_EQ(readAll(QDir(folder).filePath(name)), bytes);
     EXPECT_TRUE(QFileInfo::exists(QDir(folder).filePath("nohead.recovery")));
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("escape.recovery")));
