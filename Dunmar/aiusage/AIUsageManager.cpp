@@ -1,6 +1,7 @@
 #include "aiusage/AIUsageManager.h"
 
 #include "aiusage/AITokenStore.h"
+#include "aiusage/AIUsageCache.h"
 #include "localisation/Loc.h"
 #include "platform/Defaults.h"
 #include "platform/FetchData.h"
@@ -54,19 +55,14 @@ void AIUsageManager::clearData() {
 
 void AIUsageManager::setLatestData(const AIUsageData& data) {
     latestData_ = data;
-    defaults_.setValue(kCacheKey,
-                       QString::fromUtf8(QJsonDocument(data.toJson()).toJson(QJsonDocument::Compact)));
+    aiusagecache::store(defaults_, data);
 }
 
 void AIUsageManager::loadCachedData() {
-    const QVariant stored = defaults_.object(kCacheKey);
-    if (stored.typeId() != QMetaType::QString) return;
-    const QJsonDocument document = QJsonDocument::fromJson(stored.toString().toUtf8());
-    if (!document.isObject()) return;
-    const std::optional<AIUsageData> data = AIUsageData::fromJson(document.object());
-    if (!data) return;
     // Shown, not written again: the stored copy stays as it was until the server's next answer
-    // replaces it.
+    // replaces it. One that cannot be read is set aside, where the user finds it.
+    const std::optional<AIUsageData> data = aiusagecache::load(defaults_);
+    if (!data) return;
     latestData_ = *data;
     if (onUpdate) onUpdate(latestData_);
 }

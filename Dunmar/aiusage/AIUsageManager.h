@@ -1,5 +1,6 @@
 #pragma once
 
+#include "aiusage/AIUsageCache.h"
 #include "aiusage/AIUsageData.h"
 #include "aiusage/AIUsageLog.h"
 #include "platform/HttpRequest.h"
@@ -19,7 +20,7 @@ struct FetchResult;
 class AIUsageManager : public QObject {
     Q_OBJECT
 public:
-    static inline const QString kCacheKey = QStringLiteral("aiUsageDataCache");
+    static inline const QString& kCacheKey = aiusagecache::kKey;
     static inline const QString kDefaultBaseUrl = QStringLiteral("https://api.anthropic.com");
     static constexpr int kRequestTimeoutMs = 60000;
     static constexpr qint64 kMaxAnswerBytes = 1024 * 1024;
