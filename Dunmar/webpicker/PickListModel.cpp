@@ -13,8 +13,6 @@
 
 namespace {
 
-const QString kPicksKey = QStringLiteral("webPickerPicks");
-
 void ignoreAnswer(std::optional<QJsonObject>) {}
 
 // The text value of an evaluation's answer; empty when there is none.

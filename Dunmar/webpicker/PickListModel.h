@@ -13,6 +13,9 @@ class ChromeCDPClient;
 class Defaults;
 class QTimer;
 
+// Where the picks are kept in the settings file: one text holding a JSON list of records.
+inline const QString kPicksKey = QStringLiteral("webPickerPicks");
+
 // The picks of the connected page, oldest first: picking an element (the page's picker and the poll
 // that takes the pick over), at most twenty picks with their marks in the page, the stored list
 // that outlives the sidebar, and what a pick row asks of the page (a tint, the computed style, a

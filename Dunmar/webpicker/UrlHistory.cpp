@@ -6,8 +6,6 @@ namespace urlhistory {
 
 namespace {
 
-const QString kHistoryKey = QStringLiteral("webPickerURLHistory");
-
 const RecordCodec<QString>& codec() {
     static const RecordCodec<QString> codec{
         [](const QJsonValue& value) -> std::optional<QString> {

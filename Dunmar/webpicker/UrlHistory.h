@@ -11,6 +11,7 @@ class Defaults;
 
 namespace urlhistory {
 
+inline const QString kHistoryKey = QStringLiteral("webPickerURLHistory");
 constexpr int kMaxEntries = 15;
 constexpr int kMaxSuggestions = 5;
 
