@@ -191,6 +191,9 @@
     LOC_KEY(editorOutsideLatin1Title)                                                                        \
     LOC_FILL_KEY(editorReadAsLatin1)                                                                         \
     LOC_KEY(editorSaveAsUtf8)                                                                                \
+    LOC_KEY(editorReadOnlyTitle)                                                                             \
+    LOC_FILL_KEY(editorReadOnly)                                                                             \
+    LOC_KEY(editorSaveAnyway)                                                                                \
     LOC_KEY(editorFind)                                                                                      \
     LOC_KEY(editorReplace)                                                                                   \
     LOC_KEY(editorReplaceAll)                                                                                \
@@ -248,6 +251,8 @@
     LOC_KEY(recoveryTitle)                                                                                   \
     LOC_FILL_KEY(recoveryMessage)                                                                            \
     LOC_KEY(recoveryOpen)                                                                                    \
+    LOC_KEY(recoveryLostTitle)                                                                               \
+    LOC_FILL_KEY(recoveryLost)                                                                               \
     LOC_FILL_KEY(launchAtLoginOnFailed)                                                                      \
     LOC_FILL_KEY(launchAtLoginOffFailed)                                                                     \
     LOC_FILL_KEY(settingsMovedAside)                                                                         \
