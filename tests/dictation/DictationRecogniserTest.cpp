@@ -74,10 +74,17 @@ public:
                                                      std::make_unique<CountedWav>(wav, handedOver), &host);
     }
     // One press: recording starts, every sample reaches the recogniser at once, the key comes up.
+    // The first words may already be heard (listening turns to transcribing) by the time a wait
+    // here looks, so both count as recording.
     void pressAndRelease() {
         manager->start();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return manager->state().kind == Kind::listening; }, 10000));
+        const auto recording = [&] {
+            const Kind kind = manager->state().kind;
+            return kind == Kind::listening || kind == Kind::transcribing;
+        };
+        ASSERT_TRUE(QTest::qWaitFor(recording, 10000));
         ASSERT_TRUE(QTest::qWaitFor([&] { return *handedOver == total; }, 10000));
+        ASSERT_TRUE(recording()) << "the recording ended before the key came up";
         manager->stopAndCommit();
     }
 
