@@ -291,7 +291,7 @@ std::vector<std::string> shellFolders(const Program& program) {
 
 // What a start restored, as the next save wrote it: each tab's folder, name and second pane.
 struct SavedState {
-    QStringList cwds, names, splitCwds, editorFiles;
+    QStringList cwds, names, splitCwds, editorFiles, keptElements;
     qint64 activeTab = -1;
 };
 
@@ -299,6 +299,11 @@ SavedState readSaved(const UserFolders& user) {
     Defaults stored(QDir(user.config()).filePath("dunmar/defaults.json"));
     SavedState state;
     for (const QVariant& entry : stored.array("sessionTabs")) {
+        // An element that is no tab entry is kept after the tabs as it was; it is no tab.
+        if (entry.typeId() != QMetaType::QVariantMap) {
+            state.keptElements << entry.toString();
+            continue;
+        }
         const QVariantMap tab = entry.toMap();
         state.cwds << tab.value("cwd").toString();
         state.names << tab.value("customName").toString();
@@ -362,6 +367,7 @@ TEST(Program, ARestartRestoresTheTabsItSavedAtTheEnd) {
         EXPECT_EQ(saved.splitCwds, (QStringList{beta, "", ""}));
         EXPECT_EQ(saved.editorFiles, (QStringList{"", gone, ""})) << "the editor keeps its file";
         EXPECT_EQ(saved.activeTab, 2) << "the tab that was on show";
+        EXPECT_EQ(saved.keptElements, QStringList{"not a tab"}) << "what is no tab stays as it was";
     }
 }
 
