@@ -10,7 +10,6 @@
 #include "app/process/ProgramFolder.h"
 #include "app/session/StorageNotices.h"
 #include "app/tabs/ActiveEditor.h"
-#include "app/tabs/TabTitle.h"
 #include "app/settings/SettingsApplier.h"
 #include "app/settings/SettingsPanelController.h"
 #include "app/ssh/RemoteStreamServiceAdapter.h"
@@ -72,7 +71,8 @@ AppDelegate::AppDelegate(Defaults& defaults, UpdaterLaunch updaterLaunch, QObjec
     wireSidePanels();
     termination_.onWillTerminate = [this] { applicationWillTerminate(); };
     termination_.onShowWindow = [this] { windowController_->showWindowAnimated(); };
-    termination_.unsavedEditors = [this] { return unsavedEditorTitles(workspace_->tabs(), QDir::homePath()); };
+    termination_.setDoor(&workspace_->door());
+    termination_.whatQuittingEnds = [this] { return workspace_->everything(); };
     footerTimer_.setInterval(kFooterTimerMs);
     // The footer's shell and process, the tab titles (which follow the shells' folders) and the git
     // panel's folder stay current without any push from the shells.
@@ -184,7 +184,6 @@ void AppDelegate::buildWindow() {
     paneHost_->attach(content, versionBtn_);
     toasts_.setHost(content);
     termination_.setWindow(window);
-    termination_.setSheetHost(content);
     content->onResized = [this] { layoutContent(); };
     layoutContent();
 }

@@ -436,6 +436,10 @@
     LOC_KEY(programRunningEnd)                                                                               \
     LOC_KEY(programsRunningTitle)                                                                            \
     LOC_FORMAT_KEY(programsRunningMessage)                                                                   \
+    LOC_FILL_KEY(endingStillRunning)                                                                         \
+    LOC_FILL_KEY(endingUnsaved)                                                                              \
+    LOC_KEY(updInstallAndRestart)                                                                            \
+    LOC_KEY(updUndoneProgramsKept)                                                                           \
     LOC_KEY(shellRestarted)                                                                                  \
     LOC_FORMAT_KEY(shellMissing)                                                                             \
     LOC_KEY(sshInvalidProfile)                                                                               \

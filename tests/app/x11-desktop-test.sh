@@ -4,7 +4,7 @@
 # the screen's pixels. Every process it starts is stopped again by its id.
 #   usage: x11-desktop-test.sh <Dunmar executable> <scenario> [screenshot.png]
 # Scenarios: modules, under-tray, hot-key, comes-back, click-outside, always-on-top, shape, detach-restart, chords,
-# dialog-focus, unsaved-sigterm, drags, shell-switch-key, modal-keys, double-control.
+# dialog-focus, unsaved-sigterm, drags, shell-switch-key, modal-keys, double-control, split-close, answer-keys.
 set -euo pipefail
 
 exe=${1:?usage: x11-desktop-test.sh <Dunmar executable> <scenario> [screenshot.png]}
@@ -462,9 +462,9 @@ scenario_shell_switch_key() {
     saved() { [ "$(cat "$work/home/notes.txt" 2>/dev/null)" = "unsaved words kept" ]; }
     wait_until 5 saved || fail "vi lost its text or its keys (the file holds '$(cat "$work/home/notes.txt" 2>/dev/null)')"
     running vi || fail "a shell key ended vi"
-    # End, the left one of the question's two answers, below the middle of the window.
+    # End, the right one of the question's two answers, below the middle of the window.
     xdotool key ctrl+alt+2
-    xdotool mousemove $((x + w / 2 - 71)) $((y + h / 2 + 53)) click 1
+    xdotool mousemove $((x + w / 2 + 71)) $((y + h / 2 + 53)) click 1
     wait_until 5 not_running vi || fail "End did not end vi"
     wait_until 10 shell_of_program bash || fail "End did not start bash"
 }
@@ -536,6 +536,83 @@ scenario_double_control() {
     launch
 }
 
+# With one tab split in two, Control+Shift+W closes the pane with the keyboard, asking first while
+# its program runs: vi keeps its text through the question (Return is Cancel), the other pane
+# closes at once when its shell has the terminal, and the tab and vi stay.
+scenario_split_close() {
+    launch
+    read -r x y w h <<<"$(geometry_of "$main_window")"
+    xdotool mousemove $((x + w / 2)) $((y + h / 2)) click 1
+    wait_until 5 is_active "$main_window" || fail "a click did not give the window the keyboard"
+    wait_until 20 reads_keys zsh || fail "the shell did not start"
+    xdotool key ctrl+shift+d
+    shells() { [ "$(pgrep -P "$program" -x zsh | wc -l)" = "$1" ]; }
+    wait_until 20 shells 2 || fail "Control+Shift+D did not start a second shell"
+    # Typed before the second shell is ready, the keys wait for it.
+    xdotool type --delay 20 'vi notes.txt'
+    xdotool key Return
+    wait_until 10 reads_keys vi || fail "vi did not start"
+    xdotool type --delay 20 'iunsaved words'
+    # The question is up before the next key comes: Return keeps vi, and the keys after it reach
+    # vi again.
+    xdotool key Escape ctrl+shift+w Return
+    xdotool type --delay 20 'A kept'
+    xdotool key Escape
+    shells 2 || fail "Control+Shift+W closed a pane though the answer was Cancel"
+    # The other pane (the left one), idle, closes at once; vi's pane stays, with the window shown.
+    xdotool mousemove $((x + w / 4)) $((y + h / 2)) click 1
+    xdotool key ctrl+shift+w
+    wait_until 10 shells 1 || fail "Control+Shift+W in the idle pane did not close it"
+    running vi || fail "closing the other pane ended vi"
+    is_mapped "$main_window" || fail "Control+Shift+W hid the window instead of closing the pane"
+    xdotool type --delay 20 ':w'
+    xdotool key Return
+    saved() { [ "$(cat "$work/home/notes.txt" 2>/dev/null)" = "unsaved words kept" ]; }
+    wait_until 5 saved || fail "vi lost its text or its keys (the file holds '$(cat "$work/home/notes.txt" 2>/dev/null)')"
+}
+
+# Keys typed right after "Unsaved Changes" is answered with Return (Save) wait until the file is
+# written and the tab has closed, and go nowhere then: the file holds only what the user saw, and
+# the tab that comes forward (a shell reading every key into a file) gets none of them. Typed 0,
+# 50 and 150 ms apart; at 150 ms they may come after the close, where they belong to that tab.
+scenario_answer_keys() {
+    local delay
+    for delay in 0 50 150; do
+        printf 'alpha\nbeta\ngamma' >"$work/home/notes.txt"
+        rm -f "$work/home/front.txt"
+        seed_settings '{"sessionTabs": [{"shell": "/bin/bash", "cwd": "'"$work/home"'"},
+            {"type": "editor", "editorURL": "'"$work/home/notes.txt"'"}], "sessionActiveTab": 0}'
+        launch
+        read -r x y w h <<<"$(geometry_of "$main_window")"
+        xdotool mousemove $((x + w / 2)) $((y + h / 2)) click 1
+        wait_until 5 is_active "$main_window" || fail "a click did not give the window the keyboard"
+        wait_until 20 reads_keys bash || fail "the shell did not start"
+        xdotool type --delay 20 'stty -icanon -echo; exec cat > front.txt'
+        xdotool key Return
+        wait_until 10 reads_keys cat || fail "cat did not start"
+        xdotool key ctrl+2 ctrl+End
+        xdotool type --delay 20 ' delta'
+        # The question is up before the next key comes.
+        xdotool key ctrl+shift+w
+        xdotool key --delay "$delay" Return BackSpace z
+        saved() { [ "$(cat "$work/home/notes.txt")" = "$(printf 'alpha\nbeta\ngamma delta')" ]; }
+        wait_until 10 saved || fail "at $delay ms the file holds '$(cat "$work/home/notes.txt")'"
+        tabs_are() { [ "$(saved_tab_count)" = "$1" ]; }
+        wait_until 10 tabs_are 1 || fail "Save did not close the tab"
+        # A mark typed now reaches the tab in front; what came before it is what the answer let by.
+        xdotool type 'm'
+        marked() { [ "$(tail -c 1 "$work/home/front.txt" 2>/dev/null)" = m ]; }
+        wait_until 10 marked || fail "the tab in front did not get the keys after the answer"
+        saved || fail "at $delay ms keys typed after the answer were saved: '$(cat "$work/home/notes.txt")'"
+        if [ "$delay" = 0 ]; then
+            [ "$(cat "$work/home/front.txt")" = m ] ||
+                fail "keys typed for the closed tab reached the next one: $(od -c "$work/home/front.txt")"
+        fi
+        stop_program
+    done
+    launch
+}
+
 # One shell tab maps none of the libraries that only requests, WebSockets, the keyring or printing
 # use; the first request (the web picker looking for its browser) opens the network module.
 scenario_modules() {
@@ -573,6 +650,8 @@ unsaved-sigterm) scenario_unsaved_sigterm ;;
 shell-switch-key) scenario_shell_switch_key ;;
 modal-keys) scenario_modal_keys ;;
 double-control) scenario_double_control ;;
+split-close) scenario_split_close ;;
+answer-keys) scenario_answer_keys ;;
 *) fail "unknown scenario" ;;
 esac
 stop_program

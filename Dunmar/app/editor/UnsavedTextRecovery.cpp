@@ -66,7 +66,7 @@ void UnsavedTextRecovery::offerRecoveredText() {
     const auto offered = std::make_shared<const std::vector<recovery::Record>>(std::move(records));
     // The answers come later: the keeper going tells that this object went too.
     const QPointer<RecoveryKeeper> alive(&keeper_);
-    AlertSheetView::show(content_, Loc::recoveryTitle,
+    AlertSheetView::show(content_, Question::recoveredText, Loc::recoveryTitle,
                          [list = names.join(QStringLiteral(", ")).toStdString()] {
                              return Loc::recoveryMessage(list);
                          },
