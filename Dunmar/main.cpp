@@ -3,8 +3,10 @@
 #include "DunmarVersion.h"
 #include "app/AppDelegate.h"
 #include "app/MainMenu.h"
+#include "app/editor/EditorFiles.h"
 #include "app/process/CrashReporter.h"
 #include "app/process/InstanceServer.h"
+#include "app/process/LibraryExitHook.h"
 #include "app/process/ProgramFolder.h"
 #include "app/process/SingleInstanceLock.h"
 #include "app/process/TermSignalHandler.h"
@@ -13,6 +15,7 @@
 #include "localisation/LocBinding.h"
 #include "platform/Defaults.h"
 #include "platform/GitPath.h"
+#include "platform/PrivateFolder.h"
 #include "platform/StateFolder.h"
 #include "settings/SettingsKeys.h"
 #include "theme/ApplicationStyle.h"
@@ -22,6 +25,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QSessionManager>
 #include <QTimer>
 #include <cstdio>
 #include <malloc.h>
@@ -63,8 +68,14 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "Dunmar cannot start: %s\n", lockProblem.c_str());
             return 1;
         }
-        instancelock::askToShow(instancelock::socketFilePath(lockFolder));
-        return 0;
+        // A copy runs already; when it cannot be asked to show itself, that is said, not left to
+        // look like a start that did nothing.
+        const std::string socket = instancelock::socketFilePath(lockFolder);
+        if (instancelock::askToShow(socket, 3000)) return 0;
+        std::fprintf(stderr,
+                     "Dunmar is already running, but it did not answer at %s; end it to start again\n",
+                     socket.c_str());
+        return 1;
     }
 
     const QString stateFolder = statefolder::path();
@@ -84,21 +95,42 @@ int main(int argc, char** argv) {
     theme::installApplicationStyle();
 
     Defaults& defaults = Defaults::standard();
+    privatefolder::keepQtSettingsIn(QFileInfo(Defaults::standardPath()).absolutePath());
     bindLocToDefaults(defaults, settings::kAppLanguage);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [&defaults] { defaults.synchronize(); });
 
     InstanceServer instanceServer(QString::fromStdString(instancelock::socketFilePath(lockFolder)));
     AppDelegate delegate(defaults, UpdaterLaunch{lockFD, &instanceServer, previousInstallBackup,
-                                                 updateFailedArgument(argc, argv)});
+                                                 updateFailedArgument(argc, argv),
+                                                 updateUndoneVersionArgument(argc, argv)});
     instanceServer.onShowRequested = [&delegate] { delegate.windowController().showWindowAnimated(); };
     MainMenu menu(&delegate.actions());
     TermSignalHandler termSignal;
     termSignal.onTerminate = [&delegate] { delegate.terminateWithoutConfirmation(); };
+    // The desktop's session is ending: whatever follows (its SIGTERM, the X server going, a kill),
+    // the unsaved text is already kept.
+    QObject::connect(
+        &app, &QGuiApplication::commitDataRequest, &delegate,
+        [&delegate](QSessionManager&) { delegate.editorFiles().recovery().keepUnsavedText(); },
+        Qt::DirectConnection);
+    // A main loop ended by anything but our own way out (the session manager's "die", a quit
+    // event) is an end the user did not answer: it ends as SIGTERM does. After our own way out
+    // this does nothing.
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate,
+                     [&delegate] { delegate.terminateWithoutConfirmation(); });
+    // The X server going away ends the process inside Qt, with exit(): the unsaved text is kept
+    // from there. Made once the program is up (see LibraryExitHook), and gone before main returns.
+    std::unique_ptr<LibraryExitHook> libraryExit;
 
-    QTimer::singleShot(0, &delegate, [&delegate, &menu] {
+    QTimer::singleShot(0, &delegate, [&delegate, &menu, &libraryExit] {
         delegate.applicationDidFinishLaunching();
         menu.attachTo(delegate.window());
         menu.setAlertHost(delegate.contentView());
+        libraryExit = std::make_unique<LibraryExitHook>([&delegate] {
+            std::fprintf(stderr,
+                         "Dunmar: ended by a library (the X server went away?); keeping unsaved text\n");
+            delegate.editorFiles().recovery().keepUnsavedText();
+        });
     });
     return app.exec();
 }

@@ -10,8 +10,10 @@
     X(unsavedChanges)      /* closing an editor tab: saves or discards its text */                           \
     X(changedOnDiskSave)   /* saving over a file another program changed: overwrites or reloads */         \
     X(encodingCannotHold)  /* saving text its file's encoding cannot hold: saves as UTF-8 */               \
+    X(readOnlySave)        /* saving over a read-only file: saves anyway */                                 \
     X(changedOnDiskShow)   /* a tab comes back over a file changed meanwhile: reloads or keeps */           \
     X(recoveredText)       /* text an earlier run kept: opens it in tabs or discards it */                 \
+    X(recoveryLost)        /* text an earlier run could not keep: nothing (the offer follows) */            \
     X(dictationPermission) /* no microphone: opens the sound settings */                                   \
     X(dictationTip)        /* the push-to-talk tip: nothing */                                             \
     X(about)               /* the program's name and version: nothing */

@@ -320,14 +320,12 @@ void GitPanelView::buildNewRepoOverlay() {
 }
 
 void GitPanelView::refreshLanguage() {
-    noRepoTitleLabel->setText(qs(Loc::noProjectYet()));
-    noRepoSubLabel->setText(qs(Loc::clickToStartTracking()));
+    updateNoRepoCard();
     noRepoInitBtn->setText(qs(Loc::startTracking()));
     setHeading(filesHeaderLabel, qs(Loc::changedFiles()));
     setHeading(commitHeaderLabel, qs(Loc::whatChanged()));
     commitField->setPlaceholderText(qs(Loc::commitPlaceholder()));
     saveBtn->setText(qs(Loc::save()));
-    githubAuthTitleLabel->setText(qs(Loc::notConnectedGH()));
     tokenField->setPlaceholderText(qs(Loc::pasteToken()));
     updateControls(); // the token button's title depends on a check under way
     tokenLinkBtn->setText(qs(Loc::createToken()));

@@ -59,6 +59,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
@@ -136,6 +137,8 @@ private:
     void wireModelAndActions();
     void placeOverlayAndButtons();
     void setStatusText();
+    // The card outside a work tree: tracking offered, or why not.
+    void updateNoRepoCard();
     void showMoreFiles();
     void showSyncLine(const SyncLine& line);
     void showFeedback();

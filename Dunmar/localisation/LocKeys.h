@@ -191,6 +191,9 @@
     LOC_KEY(editorOutsideLatin1Title)                                                                        \
     LOC_FILL_KEY(editorReadAsLatin1)                                                                         \
     LOC_KEY(editorSaveAsUtf8)                                                                                \
+    LOC_KEY(editorReadOnlyTitle)                                                                             \
+    LOC_FILL_KEY(editorReadOnly)                                                                             \
+    LOC_KEY(editorSaveAnyway)                                                                                \
     LOC_KEY(editorFind)                                                                                      \
     LOC_KEY(editorReplace)                                                                                   \
     LOC_KEY(editorReplaceAll)                                                                                \
@@ -248,6 +251,8 @@
     LOC_KEY(recoveryTitle)                                                                                   \
     LOC_FILL_KEY(recoveryMessage)                                                                            \
     LOC_KEY(recoveryOpen)                                                                                    \
+    LOC_KEY(recoveryLostTitle)                                                                               \
+    LOC_FILL_KEY(recoveryLost)                                                                               \
     LOC_FILL_KEY(launchAtLoginOnFailed)                                                                      \
     LOC_FILL_KEY(launchAtLoginOffFailed)                                                                     \
     LOC_FILL_KEY(settingsMovedAside)                                                                         \
@@ -278,15 +283,38 @@
     LOC_KEY(gitNoDiff)                                                                                       \
     LOC_KEY(gitNoFolder)                                                                                     \
     LOC_FILL_KEY(gitTimedOut)                                                                                \
-    LOC_FILL_KEY(gitStatusTimedOut)                                                                          \
     LOC_FILL_KEY(gitOutputCut)                                                                               \
-    LOC_FILL_KEY(gitStatusOutputCut)                                                                         \
+    LOC_KEY(gitReaderMissing)                                                                                \
+    LOC_KEY(gitReaderFailed)                                                                                 \
+    LOC_FILL_KEY(gitReadTimedOut)                                                                            \
+    LOC_FILL_KEY(gitReadOutputCut)                                                                           \
+    LOC_FILL_KEY(gitFilesNotShown)                                                                           \
+    LOC_KEY(gitBareRepo)                                                                                     \
+    LOC_KEY(gitInsideGitDir)                                                                                 \
+    LOC_KEY(gitWorkTreeElsewhere)                                                                            \
+    LOC_KEY(gitOtherOwner)                                                                                   \
+    LOC_KEY(gitRepoNotShown)                                                                                 \
+    LOC_FILL_KEY(gitDetachedAt)                                                                              \
+    LOC_FILL_KEY(gitUploadDetached)                                                                          \
+    LOC_KEY(gitOperationMerge)                                                                               \
+    LOC_KEY(gitOperationRebase)                                                                              \
+    LOC_KEY(gitOperationCherryPick)                                                                          \
+    LOC_KEY(gitOperationRevert)                                                                              \
+    LOC_KEY(gitOperationBisect)                                                                              \
+    LOC_KEY(gitOperationAm)                                                                                  \
+    LOC_KEY(gitDiffStaged)                                                                                   \
+    LOC_KEY(gitDiffUnstaged)                                                                                 \
     LOC_FILL_KEY(netAnswerTooLarge)                                                                          \
     LOC_FILL_KEY(netAnswerTooSlow)                                                                           \
     LOC_FILL_KEY(netStalled)                                                                                 \
     LOC_FILL_KEY(netRedirectRefused)                                                                         \
-    LOC_KEY(netUnavailable)                                                                                  \
-    LOC_KEY(printUnavailable)                                                                                \
+    LOC_FILL_KEY(netUnavailable)                                                                             \
+    LOC_FILL_KEY(printUnavailable)                                                                           \
+    LOC_FILL_KEY(keyringUnavailable)                                                                         \
+    LOC_FILL_KEY(moduleNoFolder)                                                                             \
+    LOC_FILL_KEY(moduleMissing)                                                                              \
+    LOC_FILL_KEY(moduleRefused)                                                                              \
+    LOC_FILL_KEY(moduleLoadFailed)                                                                           \
     LOC_KEY(toastUsage)                                                                                      \
     LOC_KEY(settingsTitle)                                                                                   \
     LOC_KEY(paletteResetWindow)                                                                              \
@@ -358,6 +386,7 @@
     LOC_KEY(updRelaunchFailed)                                                                               \
     LOC_KEY(updMigrationInstalling)                                                                          \
     LOC_KEY(updMigrationRetry)                                                                               \
+    LOC_KEY(updUndoneNotOffered)                                                                             \
     LOC_FILL_KEY(updEntryLeaves)                                                                             \
     LOC_FILL_KEY(updLinkLeaves)                                                                              \
     LOC_FILL_KEY(updUnsupportedEntry)                                                                        \
@@ -429,6 +458,7 @@
     LOC_KEY(dictRecognizerGone)                                                                              \
     LOC_FILL_KEY(dictAudioFailed)                                                                            \
     LOC_FILL_KEY(dictRecognitionError)                                                                       \
+    LOC_KEY(dictMicrophoneLost)                                                                              \
     LOC_KEY(editorModeNormal)                                                                                \
     LOC_KEY(bellNoOutput)                                                                                    \
     LOC_KEY(programRunningTitle)                                                                             \

@@ -265,6 +265,25 @@ TEST_F(AppAnswerKeys, KeysAfterEveryAnswerWaitForItsWorkAndReachOnlyWhatIsInFron
               expectNothingBehind();
           }}}};
 
+    scenarios[Question::readOnlySave] = {
+        [&] {
+            path = file("locked.txt", "one\n");
+            QFile(path).setPermissions(QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+            editorInFront(path, QStringLiteral("two"));
+            app->editorFiles().saveActive();
+        },
+        {{label(Loc::editorSaveAnyway),
+          [&] {
+              EXPECT_EQ(read(path), "one\ntwo") << "written without the keys typed after";
+              expectKeysInEditor(true);
+              expectNothingBehind();
+          }},
+         {label(Loc::cancel), [&] {
+              EXPECT_EQ(read(path), "one\n");
+              expectKeysInEditor(true);
+              expectNothingBehind();
+          }}}};
+
     scenarios[Question::changedOnDiskShow] = {
         [&] {
             path = file("watched.txt", "before\n");
@@ -343,6 +362,7 @@ TEST_F(AppAnswerKeys, KeysAfterEveryAnswerWaitForItsWorkAndReachOnlyWhatIsInFron
     };
     answersNothing(Question::about, {label(Loc::ok)});
     answersNothing(Question::dictationTip, {label(Loc::ok)});
+    answersNothing(Question::recoveryLost, {label(Loc::ok)});
     // Its other answer opens the desktop's sound settings, which a test does not start.
     answersNothing(Question::dictationPermission, {label(Loc::cancel)});
 

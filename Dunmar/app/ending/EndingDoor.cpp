@@ -56,6 +56,12 @@ EndingConsent EndingDoor::consentFor(const EndingScope& scope) {
 
 AlertSheetView* EndingDoor::ask(ending::Kind kind, const EndingScope& scope, Proceed proceed,
                                 std::function<void()> cancelled, const EndingConsent* agreedBefore) {
+    return ask(kind, [scope] { return scope; }, std::move(proceed), std::move(cancelled), agreedBefore);
+}
+
+AlertSheetView* EndingDoor::ask(ending::Kind kind, std::function<EndingScope()> scopeNow, Proceed proceed,
+                                std::function<void()> cancelled, const EndingConsent* agreedBefore) {
+    const EndingScope scope = scopeNow();
     const auto cancel = [cancelled] {
         if (cancelled) cancelled();
     };
@@ -74,12 +80,12 @@ AlertSheetView* EndingDoor::ask(ending::Kind kind, const EndingScope& scope, Pro
     }
     auto asked = std::make_shared<EndingConsent>(consentFor(scope));
     const QPointer<EndingDoor> self(this);
-    auto agreed = [self, kind, scope, asked, proceed, cancel] {
+    auto agreed = [self, kind, scopeNow, asked, proceed, cancel] {
         // A program that started after the question was put was not agreed to: the user is asked
         // again, about what runs now.
-        if (!asked->covers(scope)) {
+        if (!asked->covers(scopeNow())) {
             if (self)
-                self->ask(kind, scope, proceed, cancel);
+                self->ask(kind, scopeNow, proceed, cancel);
             else
                 cancel();
             return;

@@ -67,6 +67,11 @@ public:
     // question when one is shown.
     AlertSheetView* ask(ending::Kind kind, const EndingScope& scope, Proceed proceed,
                         std::function<void()> cancelled = {}, const EndingConsent* agreedBefore = nullptr);
+    // The same for an action whose reach can grow while the question is open (quitting, an
+    // update's restart end whatever runs by the time of the answer): `scopeNow` is read when the
+    // question is put and again when it is answered.
+    AlertSheetView* ask(ending::Kind kind, std::function<EndingScope()> scopeNow, Proceed proceed,
+                        std::function<void()> cancelled = {}, const EndingConsent* agreedBefore = nullptr);
 
     // What `scope` puts at stake now: the programs of its panes and its unsaved files.
     static ending::Stake stakeOf(const EndingScope& scope);

@@ -58,8 +58,9 @@ void TerminationController::requestQuit(std::function<void()> onCancelled) {
             if (self) self->confirmationFinished(question, quit);
         };
     };
-    confirmation_ = door_->ask(ending::Kind::quit, whatQuittingEnds ? whatQuittingEnds() : EndingScope(),
-                               [quit = answer(true)](const EndingConsent&) { quit(); }, answer(false));
+    const std::function<EndingScope()> scope = whatQuittingEnds ? whatQuittingEnds : [] { return EndingScope(); };
+    confirmation_ =
+        door_->ask(ending::Kind::quit, scope, [quit = answer(true)](const EndingConsent&) { quit(); }, answer(false));
 }
 
 void TerminationController::confirmationFinished(int question, bool quit) {
