@@ -59,6 +59,16 @@ AlertSheetView* EndingDoor::ask(ending::Kind kind, const EndingScope& scope, Pro
     return ask(kind, [scope] { return scope; }, std::move(proceed), std::move(cancelled), agreedBefore);
 }
 
+AlertSheetView* EndingDoor::discardUnasked(ending::Kind kind, const EndingScope& scope, Proceed proceed,
+                                           std::function<void()> cancelled) {
+    EndingScope programs = scope;
+    // The text was let go by the user's own command; only the programs are still a question.
+    programs.unsavedEditors.clear();
+    if (!stakeOf(programs).isEmpty()) return ask(kind, scope, std::move(proceed), std::move(cancelled));
+    proceed(consentFor(scope));
+    return nullptr;
+}
+
 AlertSheetView* EndingDoor::ask(ending::Kind kind, std::function<EndingScope()> scopeNow, Proceed proceed,
                                 std::function<void()> cancelled, const EndingConsent* agreedBefore) {
     const EndingScope scope = scopeNow();

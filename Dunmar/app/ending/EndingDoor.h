@@ -73,6 +73,12 @@ public:
     AlertSheetView* ask(ending::Kind kind, std::function<EndingScope()> scopeNow, Proceed proceed,
                         std::function<void()> cancelled = {}, const EndingConsent* agreedBefore = nullptr);
 
+    // An end the user asked for in words that leave no doubt, such as vim's ":q!": unsaved text in
+    // `scope` goes with no question. A program running in one of its panes is another matter: for
+    // that the user is asked as ever.
+    AlertSheetView* discardUnasked(ending::Kind kind, const EndingScope& scope, Proceed proceed,
+                                   std::function<void()> cancelled = {});
+
     // What `scope` puts at stake now: the programs of its panes and its unsaved files.
     static ending::Stake stakeOf(const EndingScope& scope);
 

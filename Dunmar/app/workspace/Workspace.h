@@ -134,6 +134,9 @@ public:
     // split tab the pane with the keyboard, else the active tab, or with only one tab left, the
     // window hides.
     void closeCurrentTab();
+    // A close the tab's own program decided on (vim's :q!, :wq): the tab closes and its unsaved
+    // text goes with no question; as the last one left, a new terminal tab takes its place.
+    void closeTabUnasked(int index);
     void reorderTab(int from, int to);
     // Shows another tab with a short cross-fade.
     void switchToTab(int index);

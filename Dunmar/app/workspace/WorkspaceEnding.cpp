@@ -68,3 +68,17 @@ void Workspace::closeCurrentTab() {
         return;
     }
 }
+
+void Workspace::closeTabUnasked(int index) {
+    if (index < 0 || index >= tabs_.count()) return;
+    const QPointer<Workspace> self(this);
+    door_.discardUnasked(ending::Kind::closeTab, scopeOfTab(index),
+                         [self, page = QPointer<QWidget>(tabs_.at(index).page())](const EndingConsent& consent) {
+                             if (!self || !page) return;
+                             // The last tab is never closed: a new terminal tab takes its place, as
+                             // when vim's last window goes and the shell is back.
+                             if (self->tabs_.count() == 1) self->addTab();
+                             for (int i = 0; i < self->tabs_.count(); ++i)
+                                 if (self->tabs_.at(i).page() == page) return self->endTab(i, consent);
+                         });
+}

@@ -1,6 +1,7 @@
 // The tab life cycle: opening terminal tabs, closing with the last-tab rule, reordering and
 // switching with a cross-fade.
 #include "app/ToastService.h"
+#include "app/settings/PaneSettingsFromStore.h"
 #include "app/tabs/TabArithmetic.h"
 #include "app/tabs/TerminalBellPane.h"
 #include "app/window/ContentView.h"
@@ -230,4 +231,3 @@ void Workspace::restartEndedShell(TerminalView* pane) {
     bars_.showTabs();
     bars_.showFooter();
 }
-
