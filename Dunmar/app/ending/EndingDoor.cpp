@@ -56,7 +56,8 @@ EndingConsent EndingDoor::consentFor(const EndingScope& scope) {
 
 AlertSheetView* EndingDoor::ask(ending::Kind kind, const EndingScope& scope, Proceed proceed,
                                 std::function<void()> cancelled, const EndingConsent* agreedBefore) {
-    return ask(kind, [scope] { return scope; }, std::move(proceed), std::move(cancelled), agreedBefore);
+    return ask(
+        kind, [scope] { return scope; }, std::move(proceed), std::move(cancelled), agreedBefore);
 }
 
 AlertSheetView* EndingDoor::discardUnasked(ending::Kind kind, const EndingScope& scope, Proceed proceed,

@@ -16,7 +16,8 @@ EndingScope Workspace::scopeOfTab(int index) const {
     EndingScope::Editor editor{tabTitle(tab->customName, std::nullopt, QDir::homePath(), false)};
     // Save is offered for the tab's own editor, found again by its editor when the answer comes:
     // the tabs may have moved by then.
-    editor.save = [self = QPointer<const Workspace>(this), view = tab->editorView](std::function<void(bool)> done) {
+    editor.save = [self = QPointer<const Workspace>(this),
+                   view = tab->editorView](std::function<void(bool)> done) {
         const int now = self && view ? self->tabs_.indexOfEditorView(view) : -1;
         if (now < 0 || !self->editorFiles_) return done(false);
         self->editorFiles_->saveTab(now, false, std::move(done));
@@ -72,13 +73,14 @@ void Workspace::closeCurrentTab() {
 void Workspace::closeTabUnasked(int index) {
     if (index < 0 || index >= tabs_.count()) return;
     const QPointer<Workspace> self(this);
-    door_.discardUnasked(ending::Kind::closeTab, scopeOfTab(index),
-                         [self, page = QPointer<QWidget>(tabs_.at(index).page())](const EndingConsent& consent) {
-                             if (!self || !page) return;
-                             // The last tab is never closed: a new terminal tab takes its place, as
-                             // when vim's last window goes and the shell is back.
-                             if (self->tabs_.count() == 1) self->addTab();
-                             for (int i = 0; i < self->tabs_.count(); ++i)
-                                 if (self->tabs_.at(i).page() == page) return self->endTab(i, consent);
-                         });
+    door_.discardUnasked(
+        ending::Kind::closeTab, scopeOfTab(index),
+        [self, page = QPointer<QWidget>(tabs_.at(index).page())](const EndingConsent& consent) {
+            if (!self || !page) return;
+            // The last tab is never closed: a new terminal tab takes its place, as
+            // when vim's last window goes and the shell is back.
+            if (self->tabs_.count() == 1) self->addTab();
+            for (int i = 0; i < self->tabs_.count(); ++i)
+                if (self->tabs_.at(i).page() == page) return self->endTab(i, consent);
+        });
 }
