@@ -486,15 +486,35 @@ scenario_unsaved_x_loss() {
 # A shell key in a pane that runs a program asks before it ends the program: vi keeps its unsaved
 # text through Control+Alt+2 answered with Escape and Super+3 answered with Return (Cancel), and
 # the keys go back to vi afterwards, which writes the text out. End, clicked, switches the shell.
-running() { pgrep -x "$1" >/dev/null; }
-not_running() { ! pgrep -x "$1" >/dev/null; }
+# The processes named $1 that the program started (its shells and what runs in them): never
+# another's of the same name on a shared machine.
+own_pids() {
+    local queue=("$program") pid child
+    while [ ${#queue[@]} -gt 0 ]; do
+        pid=${queue[0]}
+        queue=("${queue[@]:1}")
+        for child in $(pgrep -P "$pid"); do
+            [ "$(cat "/proc/$child/comm" 2>/dev/null)" != "$1" ] || echo "$child"
+            queue+=("$child")
+        done
+    done
+}
+running() { [ -n "$(own_pids "$1")" ]; }
+not_running() { ! running "$1"; }
 shell_of_program() { pgrep -P "$program" -x "$1" >/dev/null; }
 # The program reads single keys: its terminal is out of line mode.
 reads_keys() {
     local pid
-    pid=$(pgrep -x "$1" | head -1)
+    pid=$(own_pids "$1" | head -1)
     [ -n "$pid" ] && stty -F "$(readlink "/proc/$pid/fd/0")" -a 2>/dev/null | grep -q -- '-icanon'
 }
+# A question over the window: its default answer (Cancel, blue) left of the middle below it.
+question_up() {
+    local r g b
+    read -r r g b <<<"$(pixel $((x + w / 2 - 71)) $((y + h / 2 + 53)))"
+    [ "$b" -gt 150 ] && [ "$r" -lt 120 ]
+}
+question_gone() { ! question_up; }
 scenario_shell_switch_key() {
     launch
     read -r x y w h <<<"$(geometry_of "$main_window")"
@@ -505,8 +525,16 @@ scenario_shell_switch_key() {
     xdotool key Return
     wait_until 10 reads_keys vi || fail "vi did not start"
     xdotool type --delay 20 'iunsaved words'
-    # Each key is answered in turn: the question is up before the next key comes.
-    xdotool key ctrl+alt+2 Escape super+3 Return
+    # Each key is answered in turn once its question is up (a key typed before would wait for the
+    # answer before it, and one typed then for a question not yet seen goes nowhere).
+    xdotool key ctrl+alt+2
+    wait_until 5 question_up || fail "Control+Alt+2 did not ask"
+    xdotool key Escape
+    wait_until 5 question_gone || fail "Escape did not answer"
+    xdotool key super+3
+    wait_until 5 question_up || fail "Super+3 did not ask"
+    xdotool key Return
+    wait_until 5 question_gone || fail "Return did not answer"
     xdotool type --delay 20 ' kept'
     xdotool key Escape
     xdotool type --delay 20 ':w'
