@@ -124,8 +124,9 @@ GitCommand remoteUrl(const QString& remote) {
 }
 
 GitCommand status(const QStringList& filterDrivers) {
-    return automatic({"status", "--porcelain=v1", "-z", "--branch", "--ahead-behind", "--ignore-submodules=dirty"},
-                     filterDrivers);
+    return automatic(
+        {"status", "--porcelain=v1", "-z", "--branch", "--ahead-behind", "--ignore-submodules=dirty"},
+        filterDrivers);
 }
 
 GitCommand lastCommit() {
@@ -155,6 +156,22 @@ GitCommand fileDiff(const QString& path, QChar x, const QStringList& filterDrive
     return automatic(args << "--" << path, filterDrivers);
 }
 
+GitCommand gitPaths(const QStringList& names) {
+    QStringList args{"rev-parse", "--path-format=absolute", "--git-common-dir"};
+    for (const QString& name : names) args << "--git-path" << name;
+    return automatic(args);
+}
+
+GitCommand headCommit() {
+    return automatic({"rev-parse", "--verify", "-q", "HEAD^{commit}"});
+}
+
+GitCommand remoteBranchHolding(const QString& commit) {
+    // "<remote>/HEAD" only points at another of them: it is named after those it points at.
+    return automatic(
+        {"for-each-ref", "--format=%(symref)|%(refname:short)", "--contains", commit, "refs/remotes/"});
+}
+
 GitCommand init() {
     return user({"init"});
 }
@@ -171,8 +188,12 @@ GitCommand commit(const QString& message) {
     return user({"commit", "-m", message});
 }
 
-GitCommand undoLastCommit() {
-    return user({"reset", "--soft", "HEAD~1"});
+GitCommand indexToHead() {
+    return user({"reset", "-q"});
+}
+
+GitCommand undoCommit(const QString& commit) {
+    return user({"reset", "--soft", commit + QStringLiteral("~1")});
 }
 
 GitCommand push(const QString& remote, const QString& branch, const QString& upstreamBranch) {
@@ -198,6 +219,10 @@ GitCommand localChanges() {
     return user({"status", "--porcelain"});
 }
 
+GitCommand trackedChanges() {
+    return user({"status", "--porcelain", "--untracked-files=no"});
+}
+
 GitCommand stashTip() {
     return user({"rev-parse", "-q", "--verify", "refs/stash"});
 }
@@ -208,6 +233,10 @@ GitCommand stashPush(const QString& message) {
 
 GitCommand stashPop() {
     return user({"stash", "pop"});
+}
+
+GitCommand stashPopKeepingIndex() {
+    return user({"stash", "pop", "--index"});
 }
 
 GitCommand pullStrategy() {
@@ -222,6 +251,10 @@ GitCommand pull(bool userChoseStrategy) {
 
 GitCommand abortMerge() {
     return user({"merge", "--abort"});
+}
+
+GitCommand abortRebase() {
+    return user({"rebase", "--abort"});
 }
 
 } // namespace gitcmd

@@ -52,8 +52,8 @@ GitCommand repositoryFolders();
 GitCommand configuration();
 GitCommand currentBranch();
 GitCommand remoteUrl(const QString& remote);
-// The branch with its upstream's counts, then the changed files, NUL-separated. A submodule whose work tree changed is not asked about its
-// files: that would run git inside it, under its own configuration.
+// The branch with its upstream's counts, then the changed files, NUL-separated. A submodule whose work tree
+// changed is not asked about its files: that would run git inside it, under its own configuration.
 GitCommand status(const QStringList& filterDrivers);
 GitCommand lastCommit();
 // "<ahead>\t<behind>" against the branch's upstream, whichever remote it is on.
@@ -64,13 +64,27 @@ GitCommand backgroundFetch(const QString& remote);
 // The diff of one changed file: the staged change when the index letter says there is one.
 GitCommand fileDiff(const QString& path, QChar x, const QStringList& filterDrivers);
 
+// ---- Read when a button is pressed ----------------------------------------------------------------
+
+// One absolute path a line: the repository's common git folder, then where git keeps each of
+// `names` in this work tree.
+GitCommand gitPaths(const QStringList& names);
+// The full id of the commit HEAD names.
+GitCommand headCommit();
+// The remote-tracking branches that hold `commit`, a line each: "<what it points at>|<short name>",
+// the first part empty for all but a symbolic one such as "origin/HEAD".
+GitCommand remoteBranchHolding(const QString& commit);
+
 // ---- The user's ---------------------------------------------------------------------------------
 
 GitCommand init();
 GitCommand unmergedPaths();
 GitCommand addAll();
 GitCommand commit(const QString& message);
-GitCommand undoLastCommit();
+// The index becomes HEAD's tree again; the work tree is left alone.
+GitCommand indexToHead();
+// Takes back `commit`, which is HEAD, keeping its changes staged.
+GitCommand undoCommit(const QString& commit);
 // Pushes `branch`: to its upstream branch when it has one, else to a branch of its own name on
 // `remote`, which then becomes its upstream.
 GitCommand push(const QString& remote, const QString& branch, const QString& upstreamBranch);
@@ -80,13 +94,18 @@ GitCommand setRemoteUrl(const QString& name, const QString& url);
 // The smart pull's steps.
 GitCommand fetch();
 GitCommand localChanges();
+// Changes of tracked files only, staged or not: untracked files left out.
+GitCommand trackedChanges();
 GitCommand stashTip();
 GitCommand stashPush(const QString& message);
 GitCommand stashPop();
+// Pops and puts back what was staged as it was staged.
+GitCommand stashPopKeepingIndex();
 GitCommand pullStrategy();
 // Without a choice of the user's ("pull.rebase" unset), git refuses to pull into a branch that has
 // diverged; this pull then merges.
 GitCommand pull(bool userChoseStrategy);
 GitCommand abortMerge();
+GitCommand abortRebase();
 
 } // namespace gitcmd

@@ -3,6 +3,7 @@
 #include "chrome/ChromeAnimation.h"
 #include "chrome/SidebarContextMenu.h"
 #include "chrome/VertCenteredTextField.h"
+#include "git/CappedScrollArea.h"
 #include "git/GitPanelActions.h"
 #include "git/GitPanelModel.h"
 #include "git/GitPanelStyle.h"
@@ -21,6 +22,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 using namespace gitstyle;
@@ -73,6 +75,7 @@ void GitPanelView::wireModelAndActions() {
         github.onInitialTokenResolved = fetchUser;
 
     actions_->onFeedbackChanged = [this] { showFeedback(); };
+    actions_->onDraftChanged = [this] { showDraft(true); };
     actions_->onControlsChanged = [this] { updateControls(); };
     actions_->onShowNewRepoOverlay = [this] { showNewRepoOverlay(); };
     actions_->onNewRepoDone = [this] { cancelNewRepo(); };
@@ -130,6 +133,7 @@ void GitPanelView::updateLayout(const QString& projectName) {
     const bool repo = model_->isGitRepo();
     const bool changes = repo && !model_->fileEntries().empty();
     projectLabel->setText(projectName);
+    fitProjectName();
     const QString& branch = model_->currentBranch();
     if (!branch.isEmpty()) branchBadge->setText(QLatin1Char(' ') + branch + QLatin1Char(' '));
     branchBadge->setVisible(!branch.isEmpty());
@@ -146,6 +150,7 @@ void GitPanelView::updateLayout(const QString& projectName) {
     githubCard->setVisible(repo);
     updateGithubCard();
     if (!repo) actions_->resetUndoConfirmState();
+    showDraft(false);
     const std::optional<QString>& summary = model_->lastCommitSummary();
     if (summary) {
         plaintext::setLabelText(undoCommitLabel, summary->size() > kUndoSummaryLength
@@ -178,9 +183,16 @@ void GitPanelView::showSyncLine(const SyncLine& line) {
 void GitPanelView::showFeedback() {
     const GitOutcome& feedback = actions_->feedback();
     // Git's and the server's own words, which may run over several lines.
-    plaintext::setLabelText(feedbackLabel, feedback.text(), plaintext::Lines::kept);
+    // Git's and the server's own words, which may run over many lines: the whole text, up to a
+    // bound that no hook's output can push past.
+    QString text = feedback.text();
+    if (text.size() > kMaxFeedbackChars)
+        text = text.left(kMaxFeedbackChars) + QLatin1Char('\n') +
+               qs(Loc::moreCharacters(static_cast<std::int64_t>(text.size() - kMaxFeedbackChars)));
+    plaintext::setLabelText(feedbackLabel, text, plaintext::Lines::kept);
     setLabelColor(feedbackLabel, feedback.success ? kFeedbackSuccess : kFeedbackFailure);
-    feedbackLabel->setVisible(actions_->feedbackVisible());
+    feedbackScroll->setVisible(actions_->feedbackVisible());
+    feedbackScroll->verticalScrollBar()->setValue(0);
 }
 
 void GitPanelView::updateControls() {
@@ -207,15 +219,38 @@ void GitPanelView::saveFromField() {
     // While the save runs, the field and the button are disabled, and Qt would hand the keyboard
     // to the next control, the undo button, where two spaces undo the commit just made. The
     // keyboard waits on the card instead and comes back to the field when the save has ended.
+    // The message stays in the field until it is in a commit: a save that fails keeps it.
     const QWidget* focus = QApplication::focusWidget();
     const bool hadKeyboard = focus && isAncestorOf(focus);
     if (hadKeyboard) commitCard->setFocus(Qt::OtherFocusReason);
-    if (actions_->saveClicked(commitField->text())) {
-        commitField->clear();
+    if (actions_->saveClicked(commitField->text()))
         keyboardBackToField_ = hadKeyboard;
-    } else {
+    else
         commitField->setFocus();
+}
+
+void GitPanelView::showDraft(bool force) {
+    const std::optional<QString> repo = actions_->draftRepository();
+    if (repo == draftShownFor_ && !force) return;
+    draftShownFor_ = repo;
+    const QString draft = actions_->draft();
+    if (commitField->text() != draft) commitField->setText(draft);
+}
+
+QAbstractButton* GitPanelView::buttonFor(GitButton button) const {
+    switch (button) {
+    case GitButton::save:
+        return saveBtn;
+    case GitButton::undo:
+        return undoCommitBtn;
+    case GitButton::upload:
+        return uploadBtn;
+    case GitButton::update:
+        return updateBtn;
+    case GitButton::createRepo:
+        return repoCreateBtn;
     }
+    return nullptr;
 }
 
 // ---- New-repository overlay ------------------------------------------------------------------
@@ -294,6 +329,8 @@ void GitPanelView::placeOverlayAndButtons() {
                                   ? newRepoOverlay->layout()->heightForWidth(overlayWidth)
                                   : newRepoOverlay->sizeHint().height();
     newRepoOverlay->setGeometry(12, (h - overlayHeight) / 2, overlayWidth, overlayHeight);
+    // An error taller than the panel scrolls inside its own area, which keeps the panel's height.
+    feedbackScroll->setMaxHeight(std::max(kMaxFilesHeight, h - 48));
 }
 
 void GitPanelView::resizeEvent(QResizeEvent*) {
@@ -302,6 +339,23 @@ void GitPanelView::resizeEvent(QResizeEvent*) {
 
 void GitPanelView::paintEvent(QPaintEvent*) {
     QPainter(this).fillRect(rect(), kPanelBackground.color());
+}
+
+void GitPanelView::fitProjectName() {
+    // The folder's name says where Save acts: it keeps its whole width as long as the header has
+    // room for it, and the branch gives way first.
+    const QMargins insets = headerCard->layout()->contentsMargins();
+    const int room =
+        headerCard->width() - insets.left() - insets.right() - refreshBtn->sizeHint().width() - 24;
+    projectLabel->setMinimumWidth(std::clamp(projectLabel->sizeHint().width(), 0, std::max(0, room)));
+}
+
+bool GitPanelView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == headerCard && event->type() == QEvent::Resize) fitProjectName();
+    // A long error stays while the pointer rests on it to be read.
+    if (watched == feedbackScroll && (event->type() == QEvent::Enter || event->type() == QEvent::Leave))
+        actions_->holdFeedback(event->type() == QEvent::Enter);
+    return QWidget::eventFilter(watched, event);
 }
 
 void GitPanelView::contextMenuEvent(QContextMenuEvent* event) {

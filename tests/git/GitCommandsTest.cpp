@@ -78,7 +78,7 @@ TEST(GitCommands, EachOperationRunsItsArgv) {
          {"commit", "-m", "-m looks like an option"},
          GitStarter::user,
          false},
-        {"undo", gitcmd::undoLastCommit(), {"reset", "--soft", "HEAD~1"}, GitStarter::user, false},
+        {"undo", gitcmd::undoCommit("0123abc"), {"reset", "--soft", "0123abc~1"}, GitStarter::user, false},
         {"push, new upstream",
          gitcmd::push("origin", "topic", ""),
          {"push", "-u", "--", "origin", "topic"},
