@@ -177,7 +177,9 @@ GitCommand init() {
 }
 
 GitCommand unmergedPaths() {
-    return user({"diff", "--name-only", "-z", "--diff-filter=U"});
+    // Read from the index alone: "diff" would write back the stat data it refreshes, and this is
+    // asked before a Save that must leave the index as it found it when it fails.
+    return user({"ls-files", "-u", "-z"});
 }
 
 GitCommand addAll() {

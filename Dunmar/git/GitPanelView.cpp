@@ -232,6 +232,8 @@ void GitPanelView::saveFromField() {
 void GitPanelView::showDraft(bool force) {
     const std::optional<QString> repo = actions_->draftRepository();
     if (repo == draftShownFor_ && !force) return;
+    // Another repository: its own draft, and no question left open about another one's commit.
+    if (repo != draftShownFor_) actions_->resetUndoConfirmState();
     draftShownFor_ = repo;
     const QString draft = actions_->draft();
     if (commitField->text() != draft) commitField->setText(draft);

@@ -147,7 +147,8 @@ private:
     void updateControls();
     void saveFromField();
     void fitProjectName();
-    // The commit field shows the draft of the repository shown.
+    // The commit field shows the draft of the repository shown; a new repository closes the undo
+    // question.
     void showDraft(bool force);
     // The control that presses `button`.
     QAbstractButton* buttonFor(GitButton button) const;

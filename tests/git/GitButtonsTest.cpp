@@ -5,6 +5,7 @@
 // repositories, pressed through the panel's own controls.
 #include "GitPanelViewTestSupport.h"
 #include "GitTestSupport.h"
+#include "LocalHttpServer.h"
 #include "chrome/ElidedLabel.h"
 #include "chrome/VertCenteredTextField.h"
 #include "git/ClickableFileRow.h"
@@ -286,6 +287,54 @@ TEST(GitButtons, AFailedSaveKeepsTheMessageAndWhatWasStaged) {
         EXPECT_EQ(git(repo, {"status", "--porcelain"}), "") << "everything saved, and the index is HEAD's";
         EXPECT_EQ(git(repo, {"show", "HEAD:a.txt"}), "staged\nnot staged");
     }
+}
+
+// Two tabs on one repository: while a button's git work runs from one panel, no button of the
+// other starts git work there.
+TEST(GitButtons, OneButtonAtATimeInARepositoryWhicheverPanelShowsIt) {
+    Sandbox box;
+    const QString repo = makeClonedRepo(box, "r");
+    commitFile(repo, "a.txt", "a", "to push");
+    writeFile(repo + "/b.txt", "b");
+    LocalHttpServer silent(true);
+    pointOriginAt(repo, silent.url());
+    auto first = makePanel();
+    auto second = makePanel();
+    ASSERT_TRUE(showFolder(*first, repo));
+    ASSERT_TRUE(showFolder(*second, repo));
+    first->model().timeLimits.networkMs = 3000;
+    first->actions().uploadClicked();
+    ASSERT_TRUE(waitFor([&] { return silent.connections > 0; })) << "the push holds the repository";
+
+    const QString head = git(repo, {"rev-parse", "HEAD"});
+    internals(*second).commitField()->setText("meanwhile");
+    EXPECT_EQ(pressAndRead(*second, [&] { internals(*second).saveBtn()->click(); }),
+              "⚠  The panel is still running git in this repository: wait for it to finish.");
+    EXPECT_EQ(git(repo, {"rev-parse", "HEAD"}), head);
+    EXPECT_EQ(internals(*second).commitField()->text(), "meanwhile");
+    // Within one panel, every other button waits too.
+    first->actions().updateClicked();
+    EXPECT_EQ(first->actions().feedback().text(),
+              "⚠  The panel is still running git in this repository: wait for it to finish.");
+    EXPECT_FALSE(first->actions().updating());
+
+    ASSERT_TRUE(waitFor([&] { return !first->actions().gitBusy(); }, 30000));
+    EXPECT_EQ(pressAndRead(*second, [&] { internals(*second).saveBtn()->click(); }), "✓  Saved: meanwhile");
+}
+
+// The first Save of a repository that has never staged anything: there is no index to copy yet.
+TEST(GitButtons, TheFirstSaveOfANewRepository) {
+    Sandbox box;
+    QDir().mkpath(box.path("fresh"));
+    git(box.path("fresh"), {"init", "-q"});
+    writeFile(box.path("fresh/a.txt"), "a");
+    ASSERT_FALSE(QFileInfo::exists(box.path("fresh/.git/index")));
+    auto panel = makePanel();
+    ASSERT_TRUE(showFolder(*panel, box.path("fresh")));
+    internals(*panel).commitField()->setText("start");
+    EXPECT_EQ(pressAndRead(*panel, [&] { internals(*panel).saveBtn()->click(); }), "✓  Saved: start");
+    EXPECT_EQ(git(box.path("fresh"), {"log", "--pretty=%s"}), "start");
+    EXPECT_EQ(git(box.path("fresh"), {"status", "--porcelain"}), "");
 }
 
 // The draft typed for one repository stays with it: a Save in the next repository the shell

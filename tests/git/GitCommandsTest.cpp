@@ -69,7 +69,7 @@ TEST(GitCommands, EachOperationRunsItsArgv) {
         {"init", gitcmd::init(), {"init"}, GitStarter::user, false},
         {"unmerged",
          gitcmd::unmergedPaths(),
-         {"diff", "--name-only", "-z", "--diff-filter=U"},
+         {"ls-files", "-u", "-z"},
          GitStarter::user,
          false},
         {"add", gitcmd::addAll(), {"add", "-A"}, GitStarter::user, false},
