@@ -182,11 +182,15 @@ void GitPanelActions::askUndo() {
             undoConfirmTimer_ = new QTimer(this);
             undoConfirmTimer_->setSingleShot(true);
             connect(undoConfirmTimer_, &QTimer::timeout, this, &GitPanelActions::resetUndoConfirmState);
-            undoConfirmTimer_->start(undoConfirmMs);
             undoAskedAt_.start();
-            if (!question->uploadedTo.isEmpty())
+            if (question->uploadedTo.isEmpty()) {
+                undoConfirmTimer_->start(undoConfirmMs);
+            } else {
+                // The question waits while the warning can be read.
                 showFeedback([to = question->uploadedTo.toStdString()] { return Loc::gitUndoUploaded(to); },
                              false);
+                undoConfirmTimer_->start(std::max(undoConfirmMs, feedbackTimer_.remainingTime()));
+            }
             controlsChanged();
         });
 }

@@ -23,6 +23,7 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace gitstyle;
@@ -211,8 +212,16 @@ void GitPanelView::updateControls() {
         if (!focus || focus == commitCard) commitField->setFocus(Qt::OtherFocusReason);
     }
     const bool confirming = actions_->undoConfirming();
+    const bool asked = confirming && !undoQuestionShown_;
+    undoQuestionShown_ = confirming;
     undoCommitBtn->setText(confirming ? qs(Loc::sure()) : QStringLiteral("↩"));
     setButtonTint(undoCommitBtn, confirming ? kUndoConfirm : kIcon);
+    // A warning above the question pushes it down, out of a short panel: it is scrolled to once the
+    // cards have their new heights.
+    if (asked)
+        QTimer::singleShot(0, this, [this] {
+            if (actions_->undoConfirming()) scrollView->ensureWidgetVisible(undoCommitBtn);
+        });
 }
 
 void GitPanelView::saveFromField() {

@@ -163,5 +163,6 @@ private:
     QPointer<QWidget> currentDiffView_;
     quint64 diffRequest_ = 0;
     bool keyboardBackToField_ = false;
+    bool undoQuestionShown_ = false;
     std::optional<QString> draftShownFor_;
 };

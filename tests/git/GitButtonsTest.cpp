@@ -20,6 +20,7 @@
 #include <QCryptographicHash>
 #include <QDirIterator>
 #include <QFile>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -138,12 +139,31 @@ const InProgress kInProgress[] = {
 
 } // namespace
 
+// git's own files name each operation that waits for the user, each with its own words.
+TEST(GitButtons, TheReadAtThePressNamesEveryOperationUnderWay) {
+    Sandbox box;
+    int n = 0;
+    QSet<QString> said;
+    for (const InProgress& c : kInProgress) {
+        SCOPED_TRACE(c.name);
+        const QString repo = divergedRepo(box, QStringLiteral("r%1").arg(n++));
+        EXPECT_EQ(readRepositoryAtPress(repo, GitTimeLimits()).inProgress, GitInProgress::none);
+        c.start(repo, box);
+        const RepositoryAtPress at = readRepositoryAtPress(repo, GitTimeLimits());
+        EXPECT_TRUE(at.readable) << at.error.toStdString();
+        EXPECT_EQ(at.inProgress, c.expected);
+        said << inProgressRefusal(c.expected)();
+    }
+    EXPECT_EQ(said.size(), 6) << "one text for each operation";
+}
+
 // Every control of the panel, pressed in a repository where git waits for the user: the buttons
 // that run git refuse and say which operation is under way, and nothing of the repository changes.
+// In the state users met (a merge resolved, not committed) and in one with a detached HEAD.
 TEST(GitButtons, NoButtonTouchesARepositoryWhereAnOperationIsUnderWay) {
     Sandbox box;
     int n = 0;
-    for (const InProgress& c : kInProgress) {
+    for (const InProgress& c : {kInProgress[0], kInProgress[2]}) {
         SCOPED_TRACE(c.name);
         const QString repo = divergedRepo(box, QStringLiteral("r%1").arg(n++));
         c.start(repo, box);
@@ -191,7 +211,7 @@ TEST(GitButtons, NoButtonTouchesARepositoryWhereAnOperationIsUnderWay) {
                 inRow = qobject_cast<ClickableFileRow*>(w) != nullptr;
             if (inRow || gitControls.contains(control)) continue;
             EXPECT_TRUE(noGit.contains(control)) << "unlisted control " << control->text().toStdString();
-            if (&c != &kInProgress[0]) continue; // pressed in one state: they read none of it
+            if (n > 1) continue; // pressed in one state: they read none of it
             control->click();
             ASSERT_TRUE(
                 waitFor([&] { return !panel->actions().gitBusy() && !panel->model().isRefreshing(); }));
@@ -380,6 +400,7 @@ TEST(GitButtons, UndoAsksAndOnlyALaterClickAnswers) {
     const QString repo = makeClonedRepo(box, "r", &bare);
     auto panel = makePanel();
     ASSERT_TRUE(showFolder(*panel, repo));
+    panel->resize(320, 180);
     GitPanelActions& actions = panel->actions();
     QAbstractButton* undo = internals(*panel).buttonFor(GitButton::undo);
     const QString pushed = git(repo, {"rev-parse", "HEAD"});
@@ -396,6 +417,10 @@ TEST(GitButtons, UndoAsksAndOnlyALaterClickAnswers) {
     EXPECT_EQ(actions.feedback().text(),
               "⚠  This commit is already uploaded (origin/main): undoing it here does not take it back "
               "there. Click again to undo it anyway.");
+    // The warning above pushes the question down; a short panel scrolls it back into view.
+    QWidget* viewport = internals(*panel).scrollView()->viewport();
+    EXPECT_TRUE(waitFor(
+        [&] { return viewport->rect().contains(QRect(undo->mapTo(viewport, QPoint(0, 0)), undo->size())); }));
     // A click that comes sooner than a double-click's time after the question appeared.
     actions.undoAnswerDelayMs = 60000;
     QTest::mouseClick(undo, Qt::LeftButton);
@@ -487,10 +512,16 @@ TEST(GitButtons, ALongErrorIsShownWhole) {
     QScrollArea* area = internals(*panel).feedbackScroll();
     ASSERT_TRUE(waitFor([&] { return area->isVisible() && label->width() > 0; }));
     EXPECT_TRUE(label->text().contains(deep + "/.git/index.lock")) << label->text().toStdString();
-    const int needed = label->heightForWidth(label->width());
-    EXPECT_GT(needed, label->fontMetrics().lineSpacing() * 3) << "several lines";
-    EXPECT_GE(label->height(), needed) << "not cut at the top or the bottom";
-    EXPECT_TRUE(area->height() >= needed || area->verticalScrollBar()->maximum() > 0);
+    EXPECT_GT(label->heightForWidth(label->width()), label->fontMetrics().lineSpacing() * 3)
+        << "several lines";
+    // Laid out (the cards settle after the text arrives): as tall as its text, and the area shows
+    // all of it or scrolls to the rest.
+    EXPECT_TRUE(waitFor([&] {
+        const int needed = label->heightForWidth(label->width());
+        return label->height() >= needed &&
+               (area->height() >= needed || area->verticalScrollBar()->maximum() > 0);
+    })) << label->height()
+        << " of " << label->heightForWidth(label->width());
 
     // Squeezed below the error's height, the area scrolls to the rest of it.
     panel->resize(200, 140);
