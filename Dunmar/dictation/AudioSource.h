@@ -7,7 +7,7 @@
 #include <optional>
 
 // Where a session's audio comes from: 16 kHz mono 16-bit samples handed to a tap on the source's
-// own thread. Start and stop are called on the main thread.
+// own thread. Start and stop are called on the main thread, and so is `onFailure`.
 class AudioSource {
 public:
     static constexpr int kSampleRate = 16000;
@@ -21,6 +21,12 @@ public:
     virtual void requestAccess(std::function<void(bool granted)> done) = 0;
     // Starts delivering audio to `tap`; the reason when it cannot.
     virtual std::optional<QString> start(Tap tap) = 0;
-    // Stops delivering; once it returns the tap is not called again. Harmless when not started.
+    // Stops delivering; once it returns the tap is not called again, nor `onFailure` for this
+    // recording. Harmless when not started.
     virtual void stop() = 0;
+
+    // The recording ended by itself while started: the device went away (unplugged, its sound
+    // server gone, the stream taken to another input). Called once, with the reason; the owner
+    // still calls `stop`.
+    std::function<void(const QString& reason)> onFailure;
 };

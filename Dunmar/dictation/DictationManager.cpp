@@ -10,6 +10,7 @@
 #include <QLocale>
 #include <QPointer>
 #include <algorithm>
+#include <utility>
 
 using Kind = DictationState::Kind;
 
@@ -21,6 +22,9 @@ DictationManager::DictationManager(Defaults& defaults, std::unique_ptr<SpeechBac
     const QPointer<DictationManager> self(this);
     backend_->onAvailabilityChanged = [self](bool available) {
         if (self) self->availabilityChanged(available);
+    };
+    audio_->onFailure = [self](const QString&) {
+        if (self) self->audioFailed();
     };
     connect(&defaults_, &Defaults::valueChanged, this, [this](const QString& key) {
         if (key == settings::kDictationEnabled.name) enabledChanged();
@@ -59,6 +63,7 @@ DictationManager::~DictationManager() {
     onTranscriptionUpdate = nullptr;
     cleanupSession();
     if (backend_) backend_->onAvailabilityChanged = nullptr;
+    if (audio_) audio_->onFailure = nullptr;
 }
 
 void DictationManager::setState(const DictationState& state) {
@@ -108,6 +113,51 @@ void DictationManager::start() {
     lastTranscription_.clear();
     setState(DictationState::of(Kind::requesting));
     requestPermissions();
+}
+
+bool DictationManager::isBeforeRelease() const {
+    const Kind kind = state_.kind;
+    return kind == Kind::requesting || kind == Kind::starting || kind == Kind::listening ||
+           kind == Kind::transcribing;
+}
+
+void DictationManager::pushToTalkPressed() {
+    start();
+    // The press began a session, or found one the button began: either way it is the key's now,
+    // and its release ends it.
+    keySession_ = isBeforeRelease() ? session_ : 0;
+}
+
+void DictationManager::pushToTalkReleased() {
+    const std::uint64_t held = std::exchange(keySession_, 0);
+    if (held != 0 && held == session_) stopAndCommit();
+}
+
+void DictationManager::pushToTalkChord() {
+    const std::uint64_t held = std::exchange(keySession_, 0);
+    if (held == 0) return;
+    if (held == session_) {
+        if (state_.kind != Kind::idle && state_.kind != Kind::error) cancelCurrent();
+        return;
+    }
+    // Set aside meanwhile (the window hid, and a click began another session): it goes too.
+    if (auto it = finishing_.find(held); it != finishing_.end()) {
+        if (it->second.task) it->second.task->cancel();
+        finishing_.erase(it);
+    }
+}
+
+void DictationManager::cancelCurrent() {
+    cleanupSession();
+    setState(DictationState::idle());
+}
+
+void DictationManager::audioFailed() {
+    // Only a recording that runs can fail; the source tells nothing after it was stopped.
+    if (!audioRunning_) return;
+    // What was heard before the device went is cut off at an unknown word: it is not typed.
+    cleanupSession();
+    setState(DictationState::error(microphoneLost()));
 }
 
 void DictationManager::requestPermissions() {
@@ -291,10 +341,7 @@ void DictationManager::deliverTo(const DictationTarget& target, const QString& t
 }
 
 void DictationManager::stopAndCommit() {
-    const Kind kind = state_.kind;
-    if (kind != Kind::requesting && kind != Kind::starting && kind != Kind::listening &&
-        kind != Kind::transcribing)
-        return;
+    if (!isBeforeRelease()) return;
     setState(DictationState::of(Kind::stopping));
     if (audioRunning_) {
         audio_->stop();
@@ -379,4 +426,8 @@ QString DictationManager::audioEngineFailed(const QString& reason) {
 
 QString DictationManager::recognitionError(const QString& description) {
     return qs(Loc::dictRecognitionError(description.toStdString()));
+}
+
+QString DictationManager::microphoneLost() {
+    return qs(Loc::dictMicrophoneLost());
 }

@@ -50,6 +50,7 @@ public:
     static QString recognizerBecameUnavailable();
     static QString audioEngineFailed(const QString& reason);
     static QString recognitionError(const QString& description);
+    static QString microphoneLost();
 
     // `host` may be null (no controller: every target is `none`).
     DictationManager(Defaults& defaults, std::unique_ptr<SpeechBackend> backend,
@@ -67,6 +68,18 @@ public:
     void stopAndCommit() override;
     // Ends any session at once without inserting anything.
     void cancel();
+
+    // The push-to-talk key, as its monitor sees it. Its press begins a session (or takes hold of
+    // the one recording); its release always ends the session it holds; a key or a click while it
+    // is held makes the press a chord (Right Ctrl+C), and the session it holds ends without text.
+    // Only the session the press holds is touched: one released before it still finishes and
+    // delivers, and one begun after it (by the button) is not the key's to end.
+    void pushToTalkPressed();
+    void pushToTalkReleased();
+    void pushToTalkChord();
+    // Whether the microphone is recording now (a session between its press and its release, or
+    // between the button's two clicks).
+    bool isRecording() const { return audioRunning_; }
     // The window is on the screen again: text that a session finished while it was hidden goes to
     // its place now, in the order it was said.
     void deliverKept();
@@ -103,6 +116,9 @@ private:
     void deliver(const DictationTarget& target, bool& committed, const QString& text);
     void deliverTo(const DictationTarget& target, const QString& text);
     void cleanupSession();
+    void cancelCurrent();
+    void audioFailed();
+    bool isBeforeRelease() const;
     void cancelTimeoutTimer();
     void showFnConflictAlertIfNeeded();
     bool isCurrent(std::uint64_t session) const { return session == session_; }
@@ -139,4 +155,6 @@ private:
     // Every session has its own number: answers, results and timers of an earlier session find a
     // later number and do nothing.
     std::uint64_t session_ = 0;
+    // The session the held push-to-talk key holds; 0 while it holds none.
+    std::uint64_t keySession_ = 0;
 };

@@ -104,6 +104,14 @@ std::optional<QPoint> DictationOverlay::placement(const std::optional<QRect>& wi
 void DictationOverlay::show(const QString& text, QWidget* window) {
     const QVariant enabled = defaults_.object(settings::kDictationShowOverlay);
     if (enabled.typeId() == QMetaType::Bool && !enabled.toBool()) return;
+    present(text, window);
+}
+
+void DictationOverlay::showNotice(const QString& message, QWidget* window) {
+    present(message, window);
+}
+
+void DictationOverlay::present(const QString& text, QWidget* window) {
     if (!panel_) build();
 
     text_ = text;

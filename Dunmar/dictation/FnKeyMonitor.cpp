@@ -22,15 +22,25 @@ bool FnKeyMonitor::start(GlobalInput& input) {
     if (input_) return true;
     if (!input.hasRawInput()) return false;
     input_ = &input;
-    connection_ = connect(&input, &GlobalInput::keyChanged, this, &FnKeyMonitor::keyChanged);
+    keys_ = connect(&input, &GlobalInput::keyChanged, this, &FnKeyMonitor::keyChanged);
+    buttons_ = connect(&input, &GlobalInput::buttonPressed, this, &FnKeyMonitor::buttonPressed);
     input.watchKeys();
+    input.watchClicks();
     return true;
 }
 
 void FnKeyMonitor::stop() {
-    disconnect(connection_);
-    if (input_) input_->unwatchKeys();
+    disconnect(keys_);
+    disconnect(buttons_);
+    if (input_) {
+        input_->unwatchKeys();
+        input_->unwatchClicks();
+    }
     input_ = nullptr;
+    // Its release will not be seen any more: the hold ends here, after what is already on its way.
+    if (fnIsDown_ && accepted_) post(&DictationManager::pushToTalkReleased);
+    fnIsDown_ = false;
+    accepted_ = false;
 }
 
 bool FnKeyMonitor::mayStart() const {
@@ -43,30 +53,39 @@ bool FnKeyMonitor::mayStart() const {
 }
 
 void FnKeyMonitor::keyChanged(std::uint32_t keysym, bool down) {
-    // Read on every key, so a change in the settings counts from the next press on.
-    const pushtotalk::Key& key = pushtotalk::key(defaults_.integer(settings::kDictationPushToTalkKey));
-    if (key.matches(keysym)) {
+    // Read on every press, so a change in the settings counts from the next press on.
+    const bool isTheKey =
+        fnIsDown_ ? keysym == heldKeysym_
+                  : pushtotalk::key(defaults_.integer(settings::kDictationPushToTalkKey)).matches(keysym);
+    if (isTheKey) {
         if (down == fnIsDown_) return;
         fnIsDown_ = down;
         if (down) {
+            heldKeysym_ = keysym;
             accepted_ = mayStart();
-            if (!accepted_) return;
-            // The calls go out on the next turn of the event loop, never inside the event filter.
-            QTimer::singleShot(0, this, [this] {
-                ownsSession_ = dictation_.state().kind == DictationState::Kind::idle;
-                dictation_.start();
-            });
+            if (accepted_) post(&DictationManager::pushToTalkPressed);
         } else if (accepted_) {
             accepted_ = false;
-            QTimer::singleShot(0, this, [this] { dictation_.stopAndCommit(); });
+            post(&DictationManager::pushToTalkReleased);
         }
         return;
     }
-    if (!down || !fnIsDown_ || !accepted_ || pushtotalk::isModifier(keysym)) return;
-    // A chord: its release no longer ends a session, and the session the press began goes.
+    if (down && !pushtotalk::isModifier(keysym)) chord();
+}
+
+void FnKeyMonitor::buttonPressed(int) {
+    // A click with the key held is a shortcut too (Control+click), the wheel's steps included.
+    chord();
+}
+
+void FnKeyMonitor::post(void (DictationManager::*edge)()) {
+    // On the next turn of the event loop, never inside the event filter. Queued on the manager, so
+    // that the edges keep their order and still arrive when the monitor goes in between.
+    QTimer::singleShot(0, &dictation_, [manager = &dictation_, edge] { (manager->*edge)(); });
+}
+
+void FnKeyMonitor::chord() {
+    if (!fnIsDown_ || !accepted_) return;
     accepted_ = false;
-    QTimer::singleShot(0, this, [this] {
-        if (ownsSession_) dictation_.cancel();
-        ownsSession_ = false;
-    });
+    post(&DictationManager::pushToTalkChord);
 }

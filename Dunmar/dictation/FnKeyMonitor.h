@@ -20,8 +20,11 @@ class DictationManager;
 // another program is that program's, and must not record the room and type into a hidden
 // terminal. The setting "dictationPushToTalkGlobal" lifts that for users who dictate from
 // anywhere; the manager still keeps the text until the window is shown. A key that is not a
-// modifier pressed while the push-to-talk key is held makes the press a chord (Right Ctrl+C), not
-// dictation: the session it began ends without text.
+// modifier, or a mouse button, pressed while the push-to-talk key is held makes the press a chord
+// (Right Ctrl+C, Right Ctrl+click), not dictation: the session it holds ends without text.
+//
+// The monitor only reports the key's edges; which session they belong to is the manager's to
+// know, so that a press that finds the last session still finishing cannot lose its release.
 class FnKeyMonitor : public QObject {
     Q_OBJECT
 public:
@@ -31,25 +34,35 @@ public:
     // The window whose keyboard the key needs.
     void setWindow(QWidget* window) { window_ = window; }
 
-    // Starts watching the desktop's keys; false when `input` has no raw key events (not X11, or no
-    // XInput2). A second start while watching changes nothing.
+    // Starts watching the desktop's keys and clicks; false when `input` has no raw events (not
+    // X11, or no XInput2). A second start while watching changes nothing.
     bool start(GlobalInput& input);
+    // Stops watching; a key held now counts as released.
     void stop();
     bool isWatching() const { return input_ != nullptr; }
     bool fnIsDown() const { return fnIsDown_; }
 
-private:
+    // What the desktop's raw input reports (GlobalInput's signals): a key going down or up by its
+    // key symbol, and a mouse button going down anywhere.
     void keyChanged(std::uint32_t keysym, bool down);
+    void buttonPressed(int button);
+
+private:
     bool mayStart() const;
+    void chord();
+    void post(void (DictationManager::*edge)());
 
     DictationManager& dictation_;
     Defaults& defaults_;
     QPointer<QWidget> window_;
     QPointer<GlobalInput> input_;
-    QMetaObject::Connection connection_;
+    QMetaObject::Connection keys_;
+    QMetaObject::Connection buttons_;
     bool fnIsDown_ = false;
-    // The press was let through (the window had the keyboard, or the key works anywhere).
+    // The symbol of the key that went down: its release ends the hold even when the setting
+    // names another key by then.
+    std::uint32_t heldKeysym_ = 0;
+    // The press was let through (the window had the keyboard, or the key works anywhere) and no
+    // chord has spent it yet.
     bool accepted_ = false;
-    // The accepted press began the running session (rather than finding one the button began).
-    bool ownsSession_ = false;
 };

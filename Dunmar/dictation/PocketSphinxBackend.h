@@ -8,8 +8,8 @@
 
 // On-device recognition with PocketSphinx and its US English model. One worker thread, started with
 // the backend, loads the model (ahead of use on `prepare`, else for the first utterance), keeps it
-// until `release`, and decodes the utterances one after another. Partial results come from the decoder's hypothesis
-// while audio flows, the final one when the audio ends.
+// until `release`, and decodes the utterances one after another. Partial results come from the decoder's
+// hypothesis while audio flows, the final one when the audio ends.
 class PocketSphinxBackend final : public SpeechBackend {
 public:
     struct Config {

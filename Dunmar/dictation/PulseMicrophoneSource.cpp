@@ -35,6 +35,13 @@ struct PulseMicrophoneSource::Recording {
     Tap tap;
     // Samples read but not yet a whole buffer: the tap takes buffers of the microphone's size.
     std::vector<std::int16_t> partial;
+    // The recording's number, and what is told, once, from the loop's thread when it ends by itself.
+    std::uint64_t number = 0;
+    std::function<void(const QString& reason)> failed;
+    bool failureTold = false;
+    // Set once the stream records (under the loop's lock): from then on an end is a failure.
+    bool recording = false;
+    std::uint32_t deviceIndex = PA_INVALID_INDEX;
 
     ~Recording() {
         if (!loop) return;
@@ -42,6 +49,7 @@ struct PulseMicrophoneSource::Recording {
         if (stream) {
             pa_stream_set_read_callback(stream, nullptr, nullptr);
             pa_stream_set_state_callback(stream, nullptr, nullptr);
+            pa_stream_set_moved_callback(stream, nullptr, nullptr);
             pa_stream_disconnect(stream);
             pa_stream_unref(stream);
         }
@@ -57,6 +65,33 @@ struct PulseMicrophoneSource::Recording {
     }
 
     static void signal(void* self) { pa_threaded_mainloop_signal(static_cast<Recording*>(self)->loop, 0); }
+
+    // On the loop's thread. A device that goes away mid-recording must end the session, not leave
+    // it listening to nothing (or to whatever input the server moves the stream to).
+    void fail(const QString& reason) {
+        if (!recording || failureTold) return;
+        failureTold = true;
+        if (failed) failed(reason);
+    }
+    QString serverError() const { return QString::fromUtf8(pa_strerror(pa_context_errno(context))); }
+
+    static void contextChanged(pa_context* context, void* userdata) {
+        auto* self = static_cast<Recording*>(userdata);
+        if (!PA_CONTEXT_IS_GOOD(pa_context_get_state(context))) self->fail(self->serverError());
+        signal(self);
+    }
+    static void streamChanged(pa_stream* stream, void* userdata) {
+        auto* self = static_cast<Recording*>(userdata);
+        if (!PA_STREAM_IS_GOOD(pa_stream_get_state(stream))) self->fail(self->serverError());
+        signal(self);
+    }
+    // The server moves a stream whose source was removed to another one (the monitor of the
+    // speakers, as likely as another microphone): that is not the input the user spoke into.
+    static void moved(pa_stream* stream, void* userdata) {
+        auto* self = static_cast<Recording*>(userdata);
+        if (pa_stream_get_device_index(stream) != self->deviceIndex)
+            self->fail(QStringLiteral("the recording was moved to another input"));
+    }
 
     // On the loop's thread, whenever the server has audio for us.
     static void read(pa_stream* stream, size_t, void* userdata) {
@@ -86,8 +121,7 @@ struct PulseMicrophoneSource::Recording {
     std::optional<QString> open(const QString& source) {
         context = pa_context_new(pa_threaded_mainloop_get_api(loop), "Dunmar");
         if (!context) return QStringLiteral("no connection to the sound server could be made");
-        pa_context_set_state_callback(
-            context, [](pa_context*, void* self) { signal(self); }, this);
+        pa_context_set_state_callback(context, &Recording::contextChanged, this);
         if (pa_context_connect(context, nullptr, PA_CONTEXT_NOFLAGS, nullptr) < 0)
             return QString::fromUtf8(pa_strerror(pa_context_errno(context)));
         for (;;) {
@@ -99,8 +133,8 @@ struct PulseMicrophoneSource::Recording {
         const pa_sample_spec spec = sampleSpec();
         stream = pa_stream_new(context, "Dictation", &spec, nullptr);
         if (!stream) return QString::fromUtf8(pa_strerror(pa_context_errno(context)));
-        pa_stream_set_state_callback(
-            stream, [](pa_stream*, void* self) { signal(self); }, this);
+        pa_stream_set_state_callback(stream, &Recording::streamChanged, this);
+        pa_stream_set_moved_callback(stream, &Recording::moved, this);
         pa_stream_set_read_callback(stream, &Recording::read, this);
         const pa_buffer_attr attr = bufferAttributes();
         const QByteArray device = source.toUtf8();
@@ -109,7 +143,11 @@ struct PulseMicrophoneSource::Recording {
             return QString::fromUtf8(pa_strerror(pa_context_errno(context)));
         for (;;) {
             const pa_stream_state_t state = pa_stream_get_state(stream);
-            if (state == PA_STREAM_READY) return std::nullopt;
+            if (state == PA_STREAM_READY) {
+                deviceIndex = pa_stream_get_device_index(stream);
+                recording = true;
+                return std::nullopt;
+            }
             if (!PA_STREAM_IS_GOOD(state)) return QString::fromUtf8(pa_strerror(pa_context_errno(context)));
             pa_threaded_mainloop_wait(loop);
         }
@@ -153,6 +191,13 @@ std::optional<QString> PulseMicrophoneSource::start(Tap tap) {
     stop();
     auto recording = std::make_unique<Recording>();
     recording->tap = std::move(tap);
+    recording->number = ++lastRecording_;
+    // Told on the main thread, and only while that very recording is still the one running.
+    recording->failed = [this, alive = alive_, number = recording->number](const QString& reason) {
+        offthread::post([this, alive, number, reason] {
+            if (*alive && recording_ && recording_->number == number && onFailure) onFailure(reason);
+        });
+    };
     recording->loop = pa_threaded_mainloop_new();
     if (!recording->loop) return QStringLiteral("no audio thread could be made");
     if (pa_threaded_mainloop_start(recording->loop) < 0) {

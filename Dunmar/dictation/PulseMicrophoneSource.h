@@ -3,6 +3,7 @@
 #include "dictation/AudioSource.h"
 
 #include <QString>
+#include <cstdint>
 #include <memory>
 
 struct pa_simple;
@@ -29,6 +30,7 @@ private:
     // thread and the stream whatever the source does: no read ever blocks.
     struct Recording;
     std::unique_ptr<Recording> recording_;
+    std::uint64_t lastRecording_ = 0;
 
     QString source_;
     // Cleared when the source goes, so that an access answer still on its way is dropped.

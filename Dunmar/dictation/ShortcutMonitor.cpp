@@ -32,6 +32,14 @@ bool ShortcutMonitor::eventFilter(QObject* watched, QEvent* event) {
         Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
     const bool matches = key->key() == Qt::Key_Space &&
                          (key->modifiers() & kChordBits) == (Qt::ShiftModifier | Qt::ControlModifier);
+    // Letting go of Space ends the hold even when Control or Shift went up first: recording never
+    // outlasts the keys that asked for it. That release is not swallowed (the shortcut is gone).
+    if (!matches && type == QEvent::KeyRelease && key->key() == Qt::Key_Space && keyIsDown_ &&
+        !key->isAutoRepeat()) {
+        keyIsDown_ = false;
+        dictation_.stopAndCommit();
+        return QObject::eventFilter(watched, event);
+    }
     if (!matches) return QObject::eventFilter(watched, event);
     // X11 repeats a held key as release-and-press pairs marked as repeats: only the real edges act.
     if (!key->isAutoRepeat()) {

@@ -7,7 +7,7 @@ class DictationControl;
 // Push-to-talk with Control+Shift+Space inside the program: pressed, a session starts; released,
 // it ends. Only exactly Control and Shift count (Alt or Super added passes the keys through; the
 // lock keys do not matter). Every matching event is swallowed, repeats included, so no space is
-// typed while the shortcut is held.
+// typed while the shortcut is held. Space going up ends the hold however the modifiers went.
 class ShortcutMonitor : public QObject {
     Q_OBJECT
 public:

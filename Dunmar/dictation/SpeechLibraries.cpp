@@ -77,6 +77,11 @@ DUNMAR_LAZY_FUNCTION(pulse, void, pa_stream_set_state_callback,
 DUNMAR_LAZY_FUNCTION(pulse, void, pa_stream_set_read_callback,
                      (pa_stream * s, pa_stream_request_cb_t callback, void* userdata),
                      (s, callback, userdata), )
+DUNMAR_LAZY_FUNCTION(pulse, void, pa_stream_set_moved_callback,
+                     (pa_stream * s, pa_stream_notify_cb_t callback, void* userdata),
+                     (s, callback, userdata), )
+DUNMAR_LAZY_FUNCTION(pulse, std::uint32_t, pa_stream_get_device_index, (const pa_stream* s), (s),
+                     PA_INVALID_INDEX)
 DUNMAR_LAZY_FUNCTION(pulse, size_t, pa_stream_readable_size, (const pa_stream* s), (s), 0)
 DUNMAR_LAZY_FUNCTION(pulse, int, pa_stream_peek, (pa_stream * s, const void** data, size_t* bytes),
                      (s, data, bytes), -1)

@@ -75,10 +75,24 @@ std::optional<QString> WavFileAudioSource::start(Tap tap) {
             tap(samples.data() + at, count);
         }
     });
+    recording_ = ++lastRecording_;
+    unplugged_ = false;
     return std::nullopt;
 }
 
 void WavFileAudioSource::stop() {
     stopping_ = true;
     if (thread_.joinable()) thread_.join();
+    recording_ = 0;
+}
+
+void WavFileAudioSource::unplug() {
+    if (!recording_ || unplugged_) return;
+    unplugged_ = true;
+    stopping_ = true;
+    if (thread_.joinable()) thread_.join();
+    // Reported later, as a device's end is: the owner learns of it on its own turn.
+    QTimer::singleShot(0, &context_, [this, recording = recording_] {
+        if (recording_ == recording && onFailure) onFailure(QStringLiteral("the device was removed"));
+    });
 }

@@ -2,8 +2,10 @@
 
 #include "dictation/AudioSource.h"
 
+#include <QObject>
 #include <QString>
 #include <atomic>
+#include <cstdint>
 #include <thread>
 #include <vector>
 
@@ -20,6 +22,9 @@ public:
     void requestAccess(std::function<void(bool granted)> done) override;
     std::optional<QString> start(Tap tap) override;
     void stop() override;
+    // The device goes away, as a microphone pulled out mid-recording: the samples stop at once and
+    // `onFailure` follows on a later turn of the main thread. Nothing while not started.
+    void unplug();
 
     // Reads the samples of a 16 kHz mono 16-bit PCM WAV file; the reason when it is not one.
     static std::optional<QString> readSamples(const QString& path, std::vector<std::int16_t>* samples);
@@ -29,4 +34,10 @@ private:
     Pace pace_;
     std::thread thread_;
     std::atomic<bool> stopping_{false};
+    // Main thread: the running recording's number (0 while stopped), so that a failure reported
+    // for one recording never reaches a later one.
+    std::uint64_t recording_ = 0;
+    std::uint64_t lastRecording_ = 0;
+    bool unplugged_ = false;
+    QObject context_;
 };

@@ -55,7 +55,9 @@ protected:
         };
     }
 
-    void clickMic() { QTest::mouseClick(internals(*internals(*app).headerView()).micButton(), Qt::LeftButton); }
+    void clickMic() {
+        QTest::mouseClick(internals(*internals(*app).headerView()).micButton(), Qt::LeftButton);
+    }
 
     // Click, speak, and click again once the words are recognised (or hide the window, which ends
     // the session the same way); the session then ends.
@@ -152,7 +154,8 @@ TEST_F(DictationAppTest, WithoutAMicrophoneASheetSaysSoAndOffersTheSoundSettings
     EXPECT_TRUE(answers.contains(QStringLiteral("Cancel"))) << answers.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(manager->state().kind, Kind::error);
     QTest::keyClick(app->window(), Qt::Key_Escape);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return sheetIn(app->contentView()) == nullptr; }, 5000)) << "Escape cancels it";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sheetIn(app->contentView()) == nullptr; }, 5000))
+        << "Escape cancels it";
 }
 
 TEST_F(DictationAppTest, TheFirstRecordingsTipIsASheetThatHoldsTheKeyboardUntilAnswered) {

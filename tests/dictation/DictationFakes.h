@@ -40,6 +40,7 @@ public:
         now_ = end;
     }
     std::size_t pending() const { return timers_.size(); }
+    long long now() const { return now_; }
 
 private:
     struct Timer {

@@ -161,6 +161,13 @@ TEST_F(DictationManagerTest, FailuresShowTheirMessageForThreeSecondsThenIdle) {
              t.backend->onAvailabilityChanged(false);
          },
          DictationManager::recognizerBecameUnavailable(), 0},
+        {"microphone went away",
+         [](DictationManagerTest& t) {
+             t.startRecording();
+             t.backend->result(QStringLiteral("half"), false);
+             t.audio->onFailure(QStringLiteral("Entity killed"));
+         },
+         DictationManager::microphoneLost(), 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -3,8 +3,8 @@
 
 #include "platform/Defaults.h"
 #include "support/Artifacts.h"
-#include "support/TestLanguage.h"
 #include "support/HostileText.h"
+#include "support/TestLanguage.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -55,20 +55,21 @@ TEST(ShortcutMonitor, ControlShiftSpaceStartsAndStopsAndIsSwallowedWithItsRepeat
     EXPECT_EQ(widget.presses, 3);
     EXPECT_EQ(control.starts, 1);
 
-    // A release after Control was let go no longer matches: the session is not ended by it, and
-    // the next matching press is swallowed without a start; the next matching release ends it.
+    // Space let go after Control still ends the session: recording never outlasts the keys. That
+    // release is no longer the shortcut's and reaches the widget; the next press starts afresh.
     send(widget, QEvent::KeyPress, chord);
     send(widget, QEvent::KeyRelease, Qt::ShiftModifier);
-    EXPECT_TRUE(monitor.keyIsDown());
-    EXPECT_EQ(control.stops, 1);
-    send(widget, QEvent::KeyPress, chord);
-    EXPECT_EQ(control.starts, 2);
-    send(widget, QEvent::KeyRelease, chord);
+    EXPECT_FALSE(monitor.keyIsDown());
     EXPECT_EQ(control.stops, 2);
+    EXPECT_EQ(widget.releases, 4);
+    send(widget, QEvent::KeyPress, chord);
+    EXPECT_EQ(control.starts, 3);
+    send(widget, QEvent::KeyRelease, chord);
+    EXPECT_EQ(control.stops, 3);
 
     monitor.stop();
     send(widget, QEvent::KeyPress, chord);
-    EXPECT_EQ(control.starts, 2);
+    EXPECT_EQ(control.starts, 3);
     EXPECT_EQ(widget.presses, 4);
 }
 

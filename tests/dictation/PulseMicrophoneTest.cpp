@@ -4,6 +4,7 @@
 #include "dictation/PocketSphinxBackend.h"
 #include "dictation/PulseMicrophoneSource.h"
 #include "dictation/WavFileAudioSource.h"
+#include "support/Waits.h"
 
 #include <QDir>
 #include <QFile>
@@ -36,7 +37,9 @@ private:
 
 class PrivatePulseServer {
 public:
-    ~PrivatePulseServer() {
+    ~PrivatePulseServer() { stop(); }
+    void stop() {
+        if (server_.state() == QProcess::NotRunning) return;
         server_.terminate();
         if (!server_.waitForFinished(5000)) server_.kill();
         server_.waitForFinished(5000);
@@ -133,13 +136,15 @@ TEST(PulseMicrophoneSource, RecordsWhatTheServersSourceHears) {
 }
 
 int threadsOfThisProcess() {
-    return static_cast<int>(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+    return static_cast<int>(
+        QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
 }
 
 // The recording streams the server has open, as its own tool lists them.
 int recordingStreams() {
     QProcess pactl;
-    pactl.start(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("source-outputs")});
+    pactl.start(QStringLiteral("pactl"),
+                {QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("source-outputs")});
     if (!pactl.waitForFinished(10000)) return -1;
     return static_cast<int>(pactl.readAllStandardOutput().count('\n'));
 }
@@ -161,6 +166,57 @@ TEST(PulseMicrophoneSource, AStalledSourceLeavesNoThreadOrStreamBehind) {
         EXPECT_EQ(taps.load(), 0);
         EXPECT_EQ(threadsOfThisProcess(), threadsBefore) << "session " << session;
         QTRY_COMPARE_WITH_TIMEOUT(recordingStreams(), 0, 10000);
+    }
+}
+
+bool pactl(const QStringList& args) {
+    QProcess p;
+    p.start(QStringLiteral("pactl"), args);
+    return p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+TEST(PulseMicrophoneSource, AMicrophoneThatGoesAwayMidRecordingIsToldOnce) {
+    if (QStandardPaths::findExecutable(QStringLiteral("pulseaudio")).isEmpty())
+        GTEST_SKIP() << "PulseAudio is not installed here (scripts/install-deps installs it)";
+    struct Case {
+        const char* name;
+        std::function<void(PrivatePulseServer&)> takeAway;
+    };
+    const std::vector<Case> cases = {
+        {"its source unloaded",
+         [](PrivatePulseServer&) {
+             ASSERT_TRUE(pactl({QStringLiteral("unload-module"), QStringLiteral("module-pipe-source")}));
+         }},
+        // What the server does with a stream whose source was pulled out, when it can.
+        {"the stream moved to the speakers' monitor",
+         [](PrivatePulseServer&) {
+             QProcess list;
+             list.start(QStringLiteral("pactl"),
+                        {QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("source-outputs")});
+             ASSERT_TRUE(list.waitForFinished(10000));
+             const QString index =
+                 QString::fromUtf8(list.readAllStandardOutput()).section(QLatin1Char('\t'), 0, 0);
+             ASSERT_TRUE(
+                 pactl({QStringLiteral("move-source-output"), index, QStringLiteral("silence.monitor")}));
+         }},
+        {"the sound server gone", [](PrivatePulseServer& server) { server.stop(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PrivatePulseServer server;
+        ASSERT_TRUE(server.start());
+        PulseServerVariable variable(server.address());
+        PulseMicrophoneSource microphone(QStringLiteral("spoken"));
+        QStringList failures;
+        microphone.onFailure = [&failures](const QString& reason) { failures << reason; };
+        ASSERT_EQ(microphone.start([](const std::int16_t*, std::size_t) {}), std::nullopt);
+        QTRY_COMPARE_WITH_TIMEOUT(recordingStreams(), 1, 10000);
+        c.takeAway(server);
+        QTRY_COMPARE_WITH_TIMEOUT(failures.size(), 1, 10000);
+        EXPECT_FALSE(failures.front().isEmpty());
+        microphone.stop();
+        testsupport::drainEvents();
+        EXPECT_EQ(failures.size(), 1);
     }
 }
 

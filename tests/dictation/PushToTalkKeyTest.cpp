@@ -66,6 +66,7 @@ protected:
         QObject::connect(&input, &GlobalInput::keyChanged, &window, [this](std::uint32_t keysym, bool down) {
             seen.push_back({keysym, down});
         });
+        QObject::connect(&input, &GlobalInput::buttonPressed, &window, [this](int) { ++clicks; });
 
         window.setWindowTitle(QStringLiteral("Dunmar under test"));
         window.resize(400, 300);
@@ -113,6 +114,23 @@ protected:
         testsupport::drainEvents();
     }
 
+    // A left click where the pointer is, through the server; returns once the monitor has seen it
+    // and its call has run.
+    void click() {
+        const int before = clicks;
+        ASSERT_TRUE(x11desktop::xdotool({QStringLiteral("click"), QStringLiteral("1")}));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return clicks > before; }, 10000)) << "the click never arrived";
+        testsupport::drainEvents();
+    }
+
+    // Both permissions granted: the session records.
+    void grant() {
+        backend->answerAuth(true);
+        audio->answer(true);
+        ASSERT_EQ(manager->state().kind, Kind::listening);
+        ASSERT_TRUE(audio->running);
+    }
+
     int sessionsStarted() const {
         return static_cast<int>(std::count(kinds.begin(), kinds.end(), Kind::requesting));
     }
@@ -127,6 +145,7 @@ protected:
     std::unique_ptr<FnKeyMonitor> monitor;
     std::vector<Kind> kinds;
     std::vector<std::pair<std::uint32_t, bool>> seen;
+    int clicks = 0;
     QWidget window;
     // Another program's window, to have the keyboard while ours does not.
     x11desktop::OtherProgramWindow other{700, 400, 300, 200};
@@ -206,6 +225,45 @@ TEST_F(PushToTalkKey, AChordWithTheKeyIsNoDictation) {
     EXPECT_EQ(manager->state().kind, Kind::requesting);
     key("keyup", kControlR);
     EXPECT_EQ(manager->state().kind, Kind::stopping);
+    manager->cancel();
+}
+
+TEST_F(PushToTalkKey, APressWhileTheLastSessionFinishesIsEndedByItsChordOrItsRelease) {
+    arrange(Window::focused);
+    // Dictate, release, and at once Right Ctrl+C: the new press is a chord and records nothing,
+    // while the released session still finishes.
+    key("keydown", kControlR);
+    grant();
+    key("keyup", kControlR);
+    ASSERT_EQ(manager->state().kind, Kind::stopping);
+    key("keydown", kControlR);
+    EXPECT_EQ(manager->state().kind, Kind::requesting);
+    EXPECT_EQ(manager->finishingCount(), 1);
+    key("keydown", kC);
+    key("keyup", kC);
+    EXPECT_EQ(manager->state().kind, Kind::idle);
+    key("keyup", kControlR);
+    audio->answer(true);
+    EXPECT_FALSE(audio->running);
+    EXPECT_EQ(manager->state().kind, Kind::idle);
+
+    // A click with the key held is a chord too.
+    key("keydown", kControlR);
+    grant();
+    click();
+    EXPECT_EQ(manager->state().kind, Kind::idle);
+    EXPECT_FALSE(audio->running);
+    key("keyup", kControlR);
+
+    // And a plain press after a release is ended by its own release.
+    key("keydown", kControlR);
+    grant();
+    key("keyup", kControlR);
+    key("keydown", kControlR);
+    grant();
+    key("keyup", kControlR);
+    EXPECT_EQ(manager->state().kind, Kind::stopping);
+    EXPECT_FALSE(audio->running);
     manager->cancel();
 }
 

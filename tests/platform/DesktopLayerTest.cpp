@@ -61,7 +61,8 @@ TEST(GlobalInput, WithoutX11NothingIsGrabbedAndTheUserIsToldWhy) {
     EXPECT_TRUE(GlobalInput::describe(result).contains("X11"));
     EXPECT_TRUE(GlobalInput::describe(GlobalInput::GrabResult::taken).contains("Another program"));
     EXPECT_TRUE(GlobalInput::describe(GlobalInput::GrabResult::grabbed).isEmpty());
-    input.setWatchClicks(true); // harmless without a server
+    input.watchClicks(); // harmless without a server
+    input.unwatchClicks();
     EXPECT_TRUE(ewmh::isOnCurrentDesktop(0));
     EXPECT_FALSE(ewmh::currentDesktop().has_value());
 }

@@ -193,8 +193,11 @@ private:
         case Kind::stopping:
             break;
         case Kind::idle:
-        case Kind::error:
             overlay_.hide();
+            break;
+        case Kind::error:
+            // Said where the user was looking, until the state returns to idle.
+            overlay_.showNotice(state.message, window_);
             break;
         }
     }

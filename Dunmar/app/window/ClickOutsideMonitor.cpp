@@ -16,13 +16,15 @@ void ClickOutsideMonitor::install(GlobalInput* input) {
         const QPoint pointer = x11::queryPointer().value_or(QCursor::pos());
         if (onClick) onClick(pointer);
     });
-    input->setWatchClicks(true);
+    input->watchClicks();
     installed_ = true;
 }
 
 void ClickOutsideMonitor::remove() {
     if (connection_) disconnect(connection_);
     connection_ = {};
-    if (input_) input_->setWatchClicks(false);
+    // Other watchers (the push-to-talk key) keep theirs.
+    if (input_ && installed_) input_->unwatchClicks();
+    input_ = nullptr;
     installed_ = false;
 }
