@@ -84,12 +84,17 @@ EditorView::EditorView(QWidget* parent) : QWidget(parent) {
     connect(textView_->document(), &QTextDocument::contentsChanged, this, [self] {
         if (self) ++self->editCount_;
     });
+    connect(textView_->document(), &QTextDocument::contentsChange, this,
+            [self](int position, int removed, int added) {
+                if (self) self->logEdit(position, removed, added);
+            });
 
     gutter_ = new LineGutterView(this);
     gutter_->setTextView(textView_);
 
     modes_ = new EditorInputModes(*textView_, this);
     modes_->isLoading = [self] { return self && self->isLoading(); };
+    modes_->hasUnsavedText = [self] { return self && self->hasUnsavedText(); };
     find_ = new EditorFind(*textView_, this);
     // The mode bar stays on top of whatever else comes or goes.
     const auto relayout = [self] {
@@ -253,8 +258,8 @@ void EditorView::endLoad(bool loaded, const LocText& error) {
     textBeforeLoad_.clear();
     if (LoadDone done = std::exchange(loadDone_, nullptr)) done(loaded, error);
     // After the owner has bound the file: the recovered text is an unsaved change of it.
-    if (std::optional<QString> recovered = std::exchange(pendingRecovered_, std::nullopt))
-        putRecoveredText(*recovered);
+    if (std::optional<Recovered> recovered = std::exchange(pendingRecovered_, std::nullopt))
+        putRecoveredText(recovered->text, recovered->path, recovered->base);
 }
 
 void EditorView::stopLoading() {

@@ -5,6 +5,7 @@
 #include "git/GitPanelModel.h"
 #include "git/RepoName.h"
 #include "git/SmartPull.h"
+#include "git/WorkedRepositories.h"
 #include "localisation/Loc.h"
 #include "platform/OffThread.h"
 
@@ -74,6 +75,8 @@ std::optional<QString> GitPanelActions::admit(GitButton button) {
         showFeedback(Loc::gitButtonRunning, false);
         return std::nullopt;
     }
+    // A repository the user works with through the panel: its remote may be fetched from now on.
+    workedrepos::remember(model_.shown().commonDir);
     running_ = button;
     controlsChanged();
     return repo;
@@ -107,7 +110,9 @@ void GitPanelActions::initRepoClicked() {
         showFeedback(Loc::gitRefreshing, false);
         return;
     }
-    if (model_.isGitRepo() || model_.shown().cwd.isEmpty()) return;
+    // Only where there is no repository at all (a bare one, a ".git" folder or another user's
+    // repository would get a second repository inside it).
+    if (model_.isGitRepo() || model_.shown().kind != RepoKind::none || model_.shown().cwd.isEmpty()) return;
     offthread::run(
         this, [cwd = model_.shown().cwd, limits = model_.timeLimits] { return initRepository(cwd, limits); },
         [this](GitOutcome outcome) {
@@ -221,7 +226,7 @@ void GitPanelActions::uploadClicked() {
     }
     const RepositorySnapshot& shown = model_.shown();
     const QString remote = shown.pushRemote();
-    if (remote.isEmpty()) {
+    if (remote.isEmpty() && shown.head != HeadKind::detached) {
         if (onShowNewRepoOverlay) onShowNewRepoOverlay();
         return;
     }
@@ -230,7 +235,13 @@ void GitPanelActions::uploadClicked() {
         shown.hasUpstream && shown.upstreamRemote == remote ? shown.upstreamBranch : QString();
     press<GitOutcome>(
         GitButton::upload,
-        [remote, branch = shown.branch, upstreamBranch](const GitPress& p) {
+        [remote, branch = shown.branch, upstreamBranch, detached = shown.head == HeadKind::detached,
+         id = shown.headId](const GitPress& p) {
+            // On no branch a push has nothing to push to: git would say "You are not currently on
+            // a branch" at best, and the user would not know why nothing went up. (Past the door:
+            // a rebase or bisect, which detach HEAD, is named first.)
+            if (detached)
+                return GitOutcome{[id = id.toStdString()] { return Loc::gitUploadDetached(id); }, false};
             return upload(p, remote, branch, upstreamBranch);
         },
         [this](std::optional<GitOutcome> outcome) {

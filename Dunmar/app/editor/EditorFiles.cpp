@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QTextDocument>
 
 namespace {
 
@@ -196,7 +197,10 @@ bool EditorFiles::openInNewTab(const std::optional<QString>& path) {
         }
         self->recovery_.keeper().noteChange();
     };
-    // A closed editor's unsaved text was let go on purpose: its record goes at the next write.
+    // Every change of the text is kept a moment later; a closed editor's unsaved text was let go
+    // on purpose, and its record goes at the next write.
+    connect(editor->textView()->document(), &QTextDocument::contentsChanged, &recovery_.keeper(),
+            &RecoveryKeeper::noteChange);
     connect(editor, &QObject::destroyed, &recovery_.keeper(), &RecoveryKeeper::noteChange);
     // vim's :w and :wq act on the tab whose editor asked, found again by its editor: a save may wait
     // on a question while the user looks at another tab, and :wq must then close its own tab.
@@ -212,16 +216,14 @@ bool EditorFiles::openInNewTab(const std::optional<QString>& path) {
             self->toasts_.showGenericToast(Loc::toastEncoding, notice, kNoticeColor,
                                            ToastService::kDefaultDismissAfter, kFileToastId);
     };
-    editor->modes().onCloseRequested = [self, view] {
+    // vim's :q, :q!, :wq and :x close the tab whose editor asked without a question: vim asks
+    // none, and keys typed after the command must not answer one. The mode asks only for a text
+    // with nothing unsaved, or to let the changes go (:q!).
+    editor->modes().onCloseRequested = [self, view](bool discard) {
         if (!self || !view) return;
-        const TabList& tabs = self->workspace_.tabs();
-        const int index = tabs.indexOfEditorView(view);
-        if (index < 0) return;
-        // The tab on show closes as its own close key would (the last one hides the window).
-        if (index == tabs.activeTab())
-            self->workspace_.closeCurrentTab();
-        else
-            self->workspace_.closeTab(index);
+        const int index = self->workspace_.tabs().indexOfEditorView(view);
+        if (index < 0 || (!discard && view->hasUnsavedText())) return;
+        self->workspace_.closeTabUnasked(index);
     };
     editor->onOpenFile = [self](const QString& dropped) {
         if (self) self->openInNewTab(dropped);
@@ -295,7 +297,8 @@ void EditorFiles::saveTab(int index, bool askForName, std::function<void(bool sa
                                    (!current.isEmpty() && *previousName == QFileInfo(current).fileName());
         if (automaticName) saved.customName = QFileInfo(path).fileName();
         // Under a name that has no preview, a preview on show could no longer be switched off.
-        if (saved.previewActive && !(workspace.bars().isTabPreviewable && workspace.bars().isTabPreviewable(now))) {
+        if (saved.previewActive &&
+            !(workspace.bars().isTabPreviewable && workspace.bars().isTabPreviewable(now))) {
             saved.editorView->hidePreview();
             saved.previewActive = false;
         }
@@ -317,8 +320,14 @@ void EditorFiles::restoreTab(const session::RestoreTab& entry) {
         tab->keptEditorPath = path;
         const QPointer<EditorFiles> self(this);
         const std::optional<QString> userName = entry.customName;
-        auto done = [self, editor, path, userName](bool loaded, const LocText&) {
-            if (!self || !editor || !loaded) return;
+        // A file that is there but cannot come in whole (grown past the limit, binary, unreadable)
+        // says so; one that is not there now (an unmounted disk) is only kept.
+        auto done = [self, editor, path, userName](bool loaded, const LocText& error) {
+            if (!self || !editor) return;
+            if (!loaded) {
+                if (!error.isEmpty() && QFileInfo::exists(path)) self->showWarning(path, error);
+                return;
+            }
             TabList& tabs = self->workspace_.tabs();
             if (TabState* t = tabs.find(tabs.indexOfEditorView(editor))) {
                 bindFile(*t, path);
@@ -327,7 +336,11 @@ void EditorFiles::restoreTab(const session::RestoreTab& entry) {
                 self->workspace_.saveSession();
             }
         };
-        if (editor->loadFile(path, nullptr, done) && !editor->isLoading()) bindFile(*tab, path);
+        LocText error;
+        if (!editor->loadFile(path, &error, done))
+            done(false, error);
+        else if (!editor->isLoading())
+            bindFile(*tab, path);
     }
     if (entry.customName) tab->customName = entry.customName;
     editor->modes().setInputMode(tab->editorMode);
