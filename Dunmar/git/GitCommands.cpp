@@ -100,16 +100,6 @@ GitCommand gitPaths(const QStringList& names) {
     return automatic(args);
 }
 
-GitCommand headCommit() {
-    return automatic({"rev-parse", "--verify", "-q", "HEAD^{commit}"});
-}
-
-GitCommand remoteBranchHolding(const QString& commit) {
-    // "<remote>/HEAD" only points at another of them: it is named after those it points at.
-    return automatic(
-        {"for-each-ref", "--format=%(symref)|%(refname:short)", "--contains", commit, "refs/remotes/"});
-}
-
 GitCommand init() {
     return user({"init"});
 }

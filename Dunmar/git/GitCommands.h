@@ -52,11 +52,6 @@ GitCommand backgroundFetch(const QString& remote);
 // One absolute path a line: the repository's common git folder, then where git keeps each of
 // `names` in this work tree.
 GitCommand gitPaths(const QStringList& names);
-// The full id of the commit HEAD names.
-GitCommand headCommit();
-// The remote-tracking branches that hold `commit`, a line each: "<what it points at>|<short name>",
-// the first part empty for all but a symbolic one such as "origin/HEAD".
-GitCommand remoteBranchHolding(const QString& commit);
 
 // ---- The user's ---------------------------------------------------------------------------------
 

@@ -1,5 +1,6 @@
 #include "git/GitOperations.h"
 
+#include "git/GitReader.h"
 #include "git/GitRowText.h"
 #include "git/ScratchIndex.h"
 #include "localisation/Loc.h"
@@ -59,33 +60,30 @@ SaveOutcome saveAll(const GitPress& press, const QString& message) {
         true};
 }
 
+// Read by the repository reader, not git: the question comes before the user has agreed to
+// anything, and git's walk through the history would start a partial clone's lazy fetch, which runs
+// what the repository's configuration names.
 UndoQuestion askUndo(const GitPress& press) {
     UndoQuestion question;
-    const ChildRun head = runGitCommand(gitcmd::headCommit(), press.topLevel, press.limits);
-    const QString id = QString::fromLatin1(head.out).trimmed();
-    if (!head.succeeded() || id.isEmpty()) {
-        question.error = QString::fromUtf8(head.err).trimmed();
+    const gitreader::ReaderRun run = gitreader::look(gitreader::Look::uploaded, press.topLevel, press.limits);
+    if (!run.answer) {
+        question.error = run.error;
         return question;
     }
-    const ChildRun holding = runGitCommand(gitcmd::remoteBranchHolding(id), press.topLevel, press.limits);
-    if (!holding.succeeded()) {
-        // Whether it was uploaded cannot be told: the question is not asked without that warning.
-        question.error = QString::fromUtf8(holding.err).trimmed();
+    // Whether it was uploaded cannot be told: the question is not asked without that warning.
+    if (!run.answer->uploadedError.isEmpty()) {
+        question.error = run.answer->uploadedError;
         return question;
     }
-    question.commit = id;
-    for (const QByteArray& line : holding.out.split('\n'))
-        if (line.startsWith('|') && line.size() > 1) {
-            question.uploadedTo = QString::fromUtf8(line.mid(1));
-            break;
-        }
+    question.commit = run.answer->headCommit;
+    question.uploadedTo = run.answer->uploadedTo;
     return question;
 }
 
 GitOutcome undoCommit(const GitPress& press, const QString& commit) {
-    const ChildRun head = runGitCommand(gitcmd::headCommit(), press.topLevel, press.limits);
-    if (!head.succeeded() || QString::fromLatin1(head.out).trimmed() != commit)
-        return {Loc::gitHeadChanged, false};
+    const UndoQuestion now = askUndo(press);
+    if (!now.commit && !now.error.isEmpty()) return {LocText(now.error), false};
+    if (now.commit != commit) return {Loc::gitHeadChanged, false};
     const GitActionResult r = runGitAction(gitcmd::undoCommit(commit), press.topLevel, press.limits);
     if (r.success) return {Loc::gitCommitUndone, true};
     return {r.output.isEmpty() ? LocText(Loc::gitUndoFailed) : LocText(r.output), false};

@@ -193,13 +193,13 @@ void GitPanelView::updateLayout(const QString& projectName) {
     const bool repo = model_->isGitRepo();
     const bool changes = repo && !model_->fileEntries().empty();
     projectLabel->setText(projectName);
-    fitProjectName();
     const RepositorySnapshot& shown = model_->shown();
     const QString branch = repo && shown.head == HeadKind::detached
                                ? qs(Loc::gitDetachedAt(shown.headId.toStdString()))
                                : model_->currentBranch();
     if (!branch.isEmpty()) branchBadge->setText(QLatin1Char(' ') + branch + QLatin1Char(' '));
     branchBadge->setVisible(!branch.isEmpty());
+    fitProjectName();
     setStatusText();
     setLabelColor(statusLabel, waiting                  ? kSecondary
                                : !repo                  ? kStatusNoTracking
@@ -253,7 +253,6 @@ void GitPanelView::showSyncLine(const SyncLine& line) {
 
 void GitPanelView::showFeedback() {
     const GitOutcome& feedback = actions_->feedback();
-    // Git's and the server's own words, which may run over several lines.
     // Git's and the server's own words, which may run over many lines: the whole text, up to a
     // bound that no hook's output can push past.
     QString text = feedback.text();
@@ -262,6 +261,8 @@ void GitPanelView::showFeedback() {
                qs(Loc::moreCharacters(static_cast<std::int64_t>(text.size() - kMaxFeedbackChars)));
     plaintext::setLabelText(feedbackLabel, text, plaintext::Lines::kept);
     setLabelColor(feedbackLabel, feedback.success ? kFeedbackSuccess : kFeedbackFailure);
+    // The area's height follows its text: the label's new height is news only inside the area.
+    feedbackScroll->updateGeometry();
     feedbackScroll->setVisible(actions_->feedbackVisible());
     feedbackScroll->verticalScrollBar()->setValue(0);
 }
@@ -430,11 +431,16 @@ void GitPanelView::paintEvent(QPaintEvent*) {
 
 void GitPanelView::fitProjectName() {
     // The folder's name says where Save acts: it keeps its whole width as long as the header has
-    // room for it, and the branch gives way first.
+    // room for it, and the branch gives way first. A name too long for the header is cut, leaving
+    // the branch (or "detached at ...", which Save and Upload depend on too) a third of the room.
     const QMargins insets = headerCard->layout()->contentsMargins();
     const int room =
         headerCard->width() - insets.left() - insets.right() - refreshBtn->sizeHint().width() - 24;
-    projectLabel->setMinimumWidth(std::clamp(projectLabel->sizeHint().width(), 0, std::max(0, room)));
+    const int branch =
+        branchBadge->isVisibleTo(headerCard) ? std::min(branchBadge->sizeHint().width(), room / 3) : 0;
+    branchBadge->setMinimumWidth(branch);
+    const int nameRoom = std::max(0, branch > 0 ? room - branch - 8 : room);
+    projectLabel->setMinimumWidth(std::clamp(projectLabel->sizeHint().width(), 0, nameRoom));
 }
 
 bool GitPanelView::eventFilter(QObject* watched, QEvent* event) {

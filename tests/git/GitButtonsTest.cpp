@@ -22,10 +22,12 @@
 #include <QFile>
 #include <QLayout>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTest>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -392,6 +394,114 @@ TEST(GitButtons, ADraftBelongsToTheRepositoryItWasTypedFor) {
     EXPECT_EQ(git(simple, {"rev-parse", "HEAD"}), simpleHead);
 }
 
+// Runs git as the user's own shell would, until `fired` or its end; a lazy fetch whose upload-pack
+// is not git's waits for more and is cut off then.
+void runUntil(const QString& repo, const QStringList& args, const std::function<bool()>& fired) {
+    QProcess git;
+    git.setWorkingDirectory(repo);
+    git.setChildProcessModifier([] { ::setsid(); }); // its helpers end with it
+    git.start("git", args);
+    waitFor([&] { return fired() || git.state() == QProcess::NotRunning; }, 20000);
+    if (git.state() != QProcess::NotRunning) ::kill(-static_cast<pid_t>(git.processId()), SIGKILL);
+    git.waitForFinished();
+}
+
+// What a press reads before the user's git work (the door's look at git's files, the undo
+// question) runs no program the repository's files name, whichever it names: a press refused
+// during a merge runs none, nor does the question, nor the question in a partial clone missing a
+// commit, where git itself would fetch it through the configured upload-pack.
+TEST(GitButtons, WhatAPressReadsFirstRunsNoProgramTheRepositoryNames) {
+    Sandbox box;
+    const QString markers = box.path("markers");
+    QDir().mkpath(markers);
+    const auto ran = [&] { return !QDir(markers).entryList(QDir::Files).isEmpty(); };
+    const auto forget = [&] {
+        for (const QString& marker : QDir(markers).entryList(QDir::Files))
+            QFile::remove(markers + "/" + marker);
+    };
+    const QString program = box.path("program");
+    writeFile(program, "#!/bin/sh\ntouch '" + QFile::encodeName(markers) + "/ran'\nexec cat\n");
+    QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString hooks = box.path("hooks");
+    QDir().mkpath(hooks);
+    for (const char* hook : {"pre-commit", "prepare-commit-msg", "commit-msg", "post-commit", "pre-push",
+                             "post-merge", "post-checkout", "post-rewrite", "pre-rebase",
+                             "reference-transaction", "post-index-change", "pre-auto-gc"})
+        QFile::copy(program, hooks + "/" + hook);
+
+    const QString repo = divergedRepo(box, "r");
+    EXPECT_NE(gitStatus(repo, {"merge", "-q", "theirs"}), 0);
+    for (const auto& [key, value] :
+         std::initializer_list<std::pair<const char*, QString>>{{"core.fsmonitor", program},
+                                                                {"core.hooksPath", hooks},
+                                                                {"filter.evil.clean", program},
+                                                                {"filter.evil.smudge", program},
+                                                                {"filter.evil.required", "true"},
+                                                                {"diff.evil.textconv", program},
+                                                                {"diff.external", program},
+                                                                {"merge.evil.driver", program},
+                                                                {"core.pager", program},
+                                                                {"core.editor", program},
+                                                                {"sequence.editor", program},
+                                                                {"gpg.program", program},
+                                                                {"commit.gpgSign", "true"},
+                                                                {"log.showSignature", "true"},
+                                                                {"credential.helper", "!" + program},
+                                                                {"core.askPass", program},
+                                                                {"core.sshCommand", program},
+                                                                {"core.alternateRefsCommand", program},
+                                                                {"remote.origin.uploadpack", program},
+                                                                {"remote.origin.receivepack", program}})
+        git(repo, {"config", key, value});
+    writeFile(repo + "/.git/info/attributes", "* filter=evil diff=evil merge=evil\n");
+    runUntil(repo, {"status"}, ran);
+    ASSERT_TRUE(ran()) << "the repository is not hostile";
+    forget();
+
+    auto panel = makePanel();
+    ASSERT_TRUE(showFolder(*panel, repo));
+    GitPanelActions& actions = panel->actions();
+    internals(*panel).repoNameField()->setText("new-project");
+    const QString refusal = inProgressRefusal(GitInProgress::merge)();
+    for (GitButton button : kGitButtons) {
+        QAbstractButton* control = internals(*panel).buttonFor(button);
+        SCOPED_TRACE(control->text().toStdString());
+        internals(*panel).commitField()->setText("not to be saved");
+        EXPECT_EQ(pressAndRead(*panel, [control] { control->click(); }), refusal);
+        EXPECT_FALSE(ran());
+    }
+
+    // The merge ended in the terminal: the undo question, about a commit already uploaded.
+    git(repo, {"-c", "core.hooksPath=/dev/null", "-c", "core.fsmonitor=false", "merge", "--abort"});
+    forget();
+    ASSERT_TRUE(waitFor(
+        [&] { return panel->model().shown().operation.isEmpty() && !panel->model().isRefreshing(); }));
+    actions.undoCommitClicked();
+    ASSERT_TRUE(waitFor([&] { return actions.undoConfirming() && !actions.gitBusy(); }));
+    EXPECT_TRUE(actions.feedback().text().contains("origin/main")) << actions.feedback().text().toStdString();
+    actions.resetUndoConfirmState();
+    EXPECT_FALSE(ran());
+
+    // A partial clone, and a remote-tracking branch whose commit is missing: git would fetch it to
+    // tell whether HEAD's commit is on the remote. The question cannot be asked for certain then.
+    git(repo, {"config", "core.repositoryformatversion", "1"});
+    git(repo, {"config", "extensions.partialClone", "origin"});
+    git(repo, {"config", "remote.origin.promisor", "true"});
+    const QString gone = git(repo, {"commit-tree", "--no-gpg-sign", "-p", "HEAD", "-m", "fetched later",
+                                    git(repo, {"rev-parse", "HEAD^{tree}"})});
+    git(repo, {"-c", "core.hooksPath=/dev/null", "update-ref", "refs/remotes/origin/later", gone});
+    ASSERT_TRUE(QFile::remove(repo + "/.git/objects/" + gone.left(2) + "/" + gone.mid(2)));
+    forget();
+    runUntil(repo, {"branch", "-r", "--contains", "HEAD"}, ran);
+    ASSERT_TRUE(ran()) << "git does not fetch the missing commit";
+    forget();
+    panel->refresh();
+    ASSERT_TRUE(waitFor([&] { return panel->model().shown().promisor && !panel->model().isRefreshing(); }));
+    EXPECT_NE(pressAndRead(*panel, [&] { actions.undoCommitClicked(); }), "·");
+    EXPECT_FALSE(actions.undoConfirming());
+    EXPECT_FALSE(ran());
+}
+
 // The "Sure?" appears under the pointer: the second click of the double-click that asked is no
 // answer, nor is a click too soon after the question. A commit already on the remote is named.
 TEST(GitButtons, UndoAsksAndOnlyALaterClickAnswers) {
@@ -523,6 +633,15 @@ TEST(GitButtons, ALongErrorIsShownWhole) {
     })) << label->height()
         << " of " << label->heightForWidth(label->width());
 
+    // The lock gone, the same Save succeeds: its short outcome leaves no room of the long one's.
+    const QString error = label->text();
+    ASSERT_TRUE(QFile::remove(deep + "/.git/index.lock"));
+    EXPECT_EQ(pressAndRead(*panel, [&] { internals(*panel).saveBtn()->click(); }), "✓  Saved: x");
+    EXPECT_TRUE(waitFor([&] { return area->height() < label->fontMetrics().lineSpacing() * 2; }))
+        << area->height();
+    panel->actions().showFeedback(error, false);
+    ASSERT_TRUE(waitFor([&] { return label->height() >= label->heightForWidth(label->width()); }));
+
     // Squeezed below the error's height, the area scrolls to the rest of it.
     panel->resize(200, 140);
     ASSERT_TRUE(waitFor([&] { return label->height() >= label->heightForWidth(label->width()); }));
@@ -556,4 +675,19 @@ TEST(GitButtons, TheRepositoryNameIsShownWholeWhenItFits) {
         EXPECT_TRUE(waitFor([&] { return label->shownText() == QString::fromUtf8(name); }))
             << label->shownText().toStdString() << " in " << label->width();
     }
+
+    // A name longer than the header is cut, and the branch keeps room beside it: it says where
+    // Save commits too.
+    const QString longName = QStringLiteral("project-with-a-very-long-name-").repeated(7).left(200);
+    const QString repo = makeRepo(box, longName);
+    git(repo, {"checkout", "-q", "--detach"});
+    ASSERT_TRUE(showFolder(*panel, repo));
+    const auto* label = qobject_cast<chrome::ElidedLabel*>(internals(*panel).projectLabel());
+    QLabel* badge = internals(*panel).branchBadge();
+    ASSERT_TRUE(waitFor([&] { return label->text() == longName; }));
+    EXPECT_TRUE(waitFor([&] {
+        return label->shownText().endsWith(QStringLiteral("…")) && badge->isVisible() &&
+               badge->width() >= badge->fontMetrics().horizontalAdvance(QStringLiteral(" detached"));
+    })) << label->shownText().toStdString()
+        << ", branch " << badge->width();
 }

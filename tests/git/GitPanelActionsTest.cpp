@@ -269,10 +269,11 @@ TEST(GitPanelActions, CreateRepositoryOnTheServiceThenTheFirstPush) {
     const QString repo = makeRepo(box, "proj");
     const QString bare = box.path("hosted.git");
     git(box.path(""), {"init", "-q", "--bare", bare});
+    const QString bareUrl = QUrl::fromLocalFile(bare).toString();
     LocalHttpServer server;
     server.handler = [&](const LocalHttpServer::Request& r) {
         if (r.method == "POST" && r.target == "/user/repos")
-            return jsonResponse(201, QJsonDocument(QJsonObject{{"clone_url", bare}}).toJson());
+            return jsonResponse(201, QJsonDocument(QJsonObject{{"clone_url", bareUrl}}).toJson());
         return jsonResponse(404, "{}");
     };
     GitHubEndpoints endpoints;
@@ -292,7 +293,7 @@ TEST(GitPanelActions, CreateRepositoryOnTheServiceThenTheFirstPush) {
     ASSERT_EQ(server.requests.size(), 1);
     const QJsonObject sent = QJsonDocument::fromJson(server.requests[0].body).object();
     EXPECT_EQ(sent, (QJsonObject{{"name", "my-cool-project"}, {"private", true}, {"auto_init", false}}));
-    EXPECT_EQ(git(repo, {"remote", "get-url", "origin"}), bare);
+    EXPECT_EQ(git(repo, {"remote", "get-url", "origin"}), bareUrl);
     EXPECT_EQ(git(bare, {"log", "-1", "--pretty=%s", "main"}), "first");
 
     // The service refuses: its message shows and nothing changes locally.
