@@ -42,6 +42,10 @@ bool DropDownDismissal::eventFilter(QObject* watched, QEvent* event) {
         if (!inside(list_) && !inside(toggle_)) dismiss();
         return false;
     }
+    case QEvent::WindowDeactivate:
+        // A click in another program, or another window of this one: the list is left behind.
+        if (widget == list_->window()) dismiss();
+        return false;
     case QEvent::ShortcutOverride:
     case QEvent::KeyPress: {
         auto* key = static_cast<QKeyEvent*>(event);

@@ -161,6 +161,11 @@ TEST_F(TabSwitcher, OffersEightPagesMarksTheCurrentAndSwitches) {
     EXPECT_TRUE(box->isVisible());
     QTest::mouseClick(ui(*sidebar).statusLabel(), Qt::LeftButton);
     EXPECT_TRUE(box->isHidden());
+    // A click in another program takes the focus from the window.
+    ASSERT_TRUE(reopen());
+    QEvent deactivate(QEvent::WindowDeactivate);
+    QCoreApplication::sendEvent(box->window(), &deactivate);
+    EXPECT_TRUE(box->isHidden());
 
     // Choosing a row connects to that page.
     ui(*sidebar).tabSwitcherButton()->click();
