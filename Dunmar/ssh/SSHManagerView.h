@@ -1,5 +1,7 @@
 #pragma once
 
+#include "localisation/LocText.h"
+#include "ssh/SSHProfile.h"
 #include "ssh/SSHProfileStore.h"
 
 #include <QList>
@@ -59,6 +61,8 @@ public:
     QPushButton* moveUpButton() const { return moveUpBtn_; }
     QPushButton* moveDownButton() const { return moveDownBtn_; }
     QLabel* formTitle() const { return formTitleLbl_; }
+    // Why the form last refused to save or took no paste; empty while it has nothing to say.
+    QString reasonText() const;
     QWidget* listStack() const { return listStack_; }
     // The rows of the list, top first; none while the list is empty.
     QList<SSHProfileRowView*> rows() const;
@@ -87,6 +91,10 @@ private:
     // Gives `red` the red border and every other field none; null clears them all.
     void setFieldBorder(QLineEdit* red);
     void saveProfiles();
+    // Shows (or, with the empty text, takes away) the reason line under the fields; an open form
+    // grows or shrinks for it at once.
+    void showReason(const LocText& reason);
+    int formHeight() const;
 
     Defaults& defaults_;
     QList<sshprofiles::StoredProfile> records_;
@@ -102,6 +110,8 @@ private:
     QLineEdit* connField_ = nullptr;
     QLineEdit* keyField_ = nullptr;
     QLabel* formTitleLbl_ = nullptr;
+    QLabel* reasonLbl_ = nullptr;
+    LocText reason_;
     QPointer<QVariantAnimation> formAnimation_;
     bool formVisible_ = false;
     // A list position, and the id of the profile it held when the form opened: a delete meanwhile

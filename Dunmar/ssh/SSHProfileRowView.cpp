@@ -34,9 +34,11 @@ void SSHProfileRowView::setupRow(const SSHProfile& profile, bool readable) {
     nameLabel->setObjectName(QStringLiteral("name"));
     texts->addWidget(nameLabel);
     texts->addSpacing(2);
-    // A stored profile that would type controls or options into the shell, or one that could not be
-    // read, is shown as invalid, in red, and its connect button is off.
-    const bool valid = readable && profile.isValid();
+    // A stored profile that would type controls or options into the shell, that ssh would refuse
+    // or read otherwise, or one that could not be read, is shown as invalid, in red, with the reason
+    // under the pointer, and its connect button is off.
+    const std::optional<SSHRefusal> problem = readable ? profile.problem() : std::nullopt;
+    const bool valid = readable && !problem;
     const theme::Ink detailColor = valid ? UiRole::secondaryText : UiRole::red;
     const QString detailText = readable ? profile.connectionText() : sshstyle::text("sshUnreadableProfile");
     auto* detail = new ElidedLabel(detailText, chrome::monoFont(8), detailColor, this);
@@ -63,7 +65,8 @@ void SSHProfileRowView::setupRow(const SSHProfile& profile, bool readable) {
     if (!valid) {
         connectBtn_->setEnabled(false);
         chrome::setWidgetAlpha(connectBtn_, 0.35);
-        setToolTip(sshstyle::text(readable ? "sshInvalidProfile" : "sshUnreadableProfileTip"));
+        setToolTip(readable ? plaintext::toolTip(refusalText(*problem))
+                            : sshstyle::text("sshUnreadableProfileTip"));
         connectBtn_->setToolTip(toolTip());
     }
     editBtn_ = sshstyle::flatButton(QStringLiteral("\u270E"), chrome::systemFont(10), UiRole::icon, this);

@@ -7,6 +7,7 @@
 #include "theme/WidgetInks.h"
 #include "webpicker/ChromeCDPClient.h"
 #include "webpicker/DevToolsTargets.h"
+#include "webpicker/DropDownDismissal.h"
 #include "webpicker/SidebarStyle.h"
 #include "webpicker/UrlHistory.h"
 #include "webpicker/WebPickerConnection.h"
@@ -102,10 +103,14 @@ void WebPickerSidebarView::toggleTabSwitcher() {
     if (!tabBox_->isHidden()) return hideTabBox();
     removeChildren(tabBox_);
     const QPointer<WebPickerSidebarView> self(this);
-    connection_->cdp().listTargets(kTabListTimeoutMs, [self](std::optional<QByteArray> body) {
-        if (!self || !body) return;
+    const quint64 request = ++tabListRequest_;
+    tabBoxDismissal_->arm();
+    connection_->cdp().listTargets(kTabListTimeoutMs, [self, request](std::optional<QByteArray> body) {
+        // Dismissed or asked again meanwhile: this answer shows nothing.
+        if (!self || request != self->tabListRequest_ || !self->tabBoxDismissal_->isArmed()) return;
+        if (!body) return self->hideTabBox();
         std::optional<std::vector<devtools::ListedPage>> pages = devtools::listedPages(*body);
-        if (!pages || pages->empty()) return;
+        if (!pages || pages->empty()) return self->hideTabBox();
         self->showTabRows(std::move(*pages));
     });
 }
@@ -137,6 +142,8 @@ void WebPickerSidebarView::showTabRows(std::vector<devtools::ListedPage> pages) 
 }
 
 void WebPickerSidebarView::hideTabBox() {
+    tabBoxDismissal_->disarm();
+    ++tabListRequest_;
     tabBox_->hide();
     removeChildren(tabBox_);
     tabBoxH_ = 0;
