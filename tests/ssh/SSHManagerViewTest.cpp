@@ -223,9 +223,10 @@ TEST_F(SSHPanel, APasteLosesTheWhiteSpaceAroundItAndARefusalSaysWhy) {
 // Stored by hand or by an older version: ports ssh refuses and an empty user show as invalid, say
 // why, and never connect.
 TEST_F(SSHPanel, AStoredProfileWithABadPortOrNoUserIsShownInvalidWithItsReason) {
-    sshprofiles::save(*defaults, {SSHProfile::make("", "u", "h", 0), SSHProfile::make("", "u", "h", -5),
-                                  SSHProfile::make("", "u", "h", 70000), SSHProfile::make("", "", "h"),
-                                  SSHProfile::make("", "u", "::1", 2222)});
+    sshprofiles::save(*defaults, storecases::made<SSHProfile>(
+                                     {SSHProfile::make("", "u", "h", 0), SSHProfile::make("", "u", "h", -5),
+                                      SSHProfile::make("", "u", "h", 70000), SSHProfile::make("", "", "h"),
+                                      SSHProfile::make("", "u", "::1", 2222)}));
     open();
     ASSERT_EQ(panel->rows().size(), 5);
     const SSHRefusal expected[] = {SSHRefusal::badPort, SSHRefusal::badPort, SSHRefusal::badPort,
@@ -390,12 +391,12 @@ TEST_F(SSHPanel, TheAddButtonTogglesAnEmptyFormAndConnectReportsTheProfile) {
 }
 
 TEST_F(SSHPanel, ArtifactPanelWithProfilesAndTheForm) {
-    sshprofiles::save(*defaults, storecases::made<SSHProfile>(
-                                     {SSHProfile::make("Production", "deploy", "prod.example.net", 2222,
-                                                       "~/.ssh/id_ed25519"),
-                                      SSHProfile::make("", "root", "build-box"),
-                                      SSHProfile::make("A rather long label that does not fit", "o'neil",
-                                                       "10.0.0.7")}));
+    sshprofiles::save(
+        *defaults,
+        storecases::made<SSHProfile>(
+            {SSHProfile::make("Production", "deploy", "prod.example.net", 2222, "~/.ssh/id_ed25519"),
+             SSHProfile::make("", "root", "build-box"),
+             SSHProfile::make("A rather long label that does not fit", "o'neil", "10.0.0.7")}));
     open();
     testsupport::snapshot(panel.get()).save(testsupport::artifactsDir() + "/ssh-panel-list.png");
     panel->rows()[0]->editButton()->click();
