@@ -29,8 +29,9 @@ public:
     // the bottom of the primary screen without one. Does nothing while the setting
     // "dictationShowOverlay" is stored false.
     void show(const QString& text, QWidget* window);
-    // Shows why a session ended early (a failure's message), placed as `show` places the text,
-    // whatever the setting says: it is no preview of the text, and nothing else would tell of it.
+    // Shows why a session ended early (a failure's message), placed as `show` places the text, on
+    // up to two lines, whatever the setting says: it is no preview of the text, and nothing else
+    // would tell of it.
     void showNotice(const QString& message, QWidget* window);
     // Takes the panel off the screen; it is kept for the next `show`.
     void hide();
@@ -48,11 +49,12 @@ public:
 
 private:
     void build();
-    void present(const QString& text, QWidget* window);
+    void present(const QString& text, bool notice, QWidget* window);
 
     Defaults& defaults_;
     QPointer<QWidget> panel_;
     void showText();
     QLabel* label_ = nullptr;
-    QString text_; // what the panel shows; empty while it listens
+    QString text_;        // what the panel shows; empty while it listens
+    bool notice_ = false; // `text_` says why a session ended
 };

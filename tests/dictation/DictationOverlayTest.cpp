@@ -84,6 +84,28 @@ TEST_F(OverlayTest, ShowsListeningForEmptyTextAndCutsLongTextAtItsEnd) {
     EXPECT_FALSE(overlay.panel()->isVisible());
 }
 
+TEST_F(OverlayTest, AFailureIsSaidWholeOnTwoLinesEvenWithThePreviewOff) {
+    defaults.setValue(QStringLiteral("dictationShowOverlay"), false);
+    QWidget window;
+    window.setGeometry(200, 100, 800, 400);
+    window.show();
+    const QString message =
+        QStringLiteral("No microphone found. Check the input device in the sound settings.");
+    overlay.showNotice(message, &window);
+    ASSERT_NE(overlay.panel(), nullptr);
+    EXPECT_TRUE(overlay.panel()->isVisible());
+    EXPECT_EQ(overlay.label()->text(), message);
+    EXPECT_LE(overlay.label()->heightForWidth(overlay.label()->width()), overlay.label()->height());
+    EXPECT_EQ(overlay.panel()->size(), QSize(320, 48));
+    testsupport::snapshot(overlay.panel())
+        .save(testsupport::artifactsDir() + QStringLiteral("/dictation-overlay-notice.png"));
+    // The next session's text is one line again.
+    defaults.setValue(QStringLiteral("dictationShowOverlay"), true);
+    overlay.show(QString(), &window);
+    EXPECT_FALSE(overlay.label()->wordWrap());
+    EXPECT_EQ(overlay.label()->text(), QStringLiteral("Listening\u2026"));
+}
+
 } // namespace
 
 // The recogniser's words are text from outside: whatever they hold, the overlay draws them as the
