@@ -13,6 +13,7 @@
 #include "localisation/LocBinding.h"
 #include "platform/Defaults.h"
 #include "platform/GitPath.h"
+#include "platform/PrivateFolder.h"
 #include "platform/StateFolder.h"
 #include "settings/SettingsKeys.h"
 #include "theme/ApplicationStyle.h"
@@ -22,6 +23,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTimer>
 #include <cstdio>
 #include <malloc.h>
@@ -63,8 +65,14 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "Dunmar cannot start: %s\n", lockProblem.c_str());
             return 1;
         }
-        instancelock::askToShow(instancelock::socketFilePath(lockFolder));
-        return 0;
+        // A copy runs already; when it cannot be asked to show itself, that is said, not left to
+        // look like a start that did nothing.
+        const std::string socket = instancelock::socketFilePath(lockFolder);
+        if (instancelock::askToShow(socket, 3000)) return 0;
+        std::fprintf(stderr,
+                     "Dunmar is already running, but it did not answer at %s; end it to start again\n",
+                     socket.c_str());
+        return 1;
     }
 
     const QString stateFolder = statefolder::path();
@@ -84,12 +92,14 @@ int main(int argc, char** argv) {
     theme::installApplicationStyle();
 
     Defaults& defaults = Defaults::standard();
+    privatefolder::keepQtSettingsIn(QFileInfo(Defaults::standardPath()).absolutePath());
     bindLocToDefaults(defaults, settings::kAppLanguage);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [&defaults] { defaults.synchronize(); });
 
     InstanceServer instanceServer(QString::fromStdString(instancelock::socketFilePath(lockFolder)));
     AppDelegate delegate(defaults, UpdaterLaunch{lockFD, &instanceServer, previousInstallBackup,
-                                                 updateFailedArgument(argc, argv)});
+                                                 updateFailedArgument(argc, argv),
+                                                 updateUndoneVersionArgument(argc, argv)});
     instanceServer.onShowRequested = [&delegate] { delegate.windowController().showWindowAnimated(); };
     MainMenu menu(&delegate.actions());
     TermSignalHandler termSignal;

@@ -297,6 +297,9 @@ void AppDelegate::applicationDidResignActive() {
 }
 
 void AppDelegate::applicationWillTerminate() {
+    // First, and quick: a copy an update has just installed keeps it when the user or the session
+    // ends it, whatever the rest of the way out then meets.
+    services_.updater->applicationWillTerminate();
     WillTerminateSteps steps;
     steps.keepOrDiscardUnsavedText = [this] {
         if (termination_.endedUnasked())

@@ -11,6 +11,7 @@
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -119,7 +120,9 @@ QWidget* ToastService::showGenericToast(const LocText& badge, const LocText& tex
     toast->raise(); // above every sibling
     chrome::fadeWidget(toast, 1.0, kFadeInMs, chrome::linearCurve());
 
-    const int dismissMs = static_cast<int>(std::max(0.0, dismissAfter) * 1000);
+    // One with no end stays until it is clicked away (a toast with an action goes on its click).
+    if (!std::isfinite(dismissAfter)) return toast;
+    const int dismissMs = static_cast<int>(std::clamp(dismissAfter, 0.0, 24.0 * 3600) * 1000);
     QPointer<QWidget> guard(toast);
     QTimer::singleShot(dismissMs, toast, [guard] {
         if (!guard) return;

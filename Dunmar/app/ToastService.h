@@ -22,7 +22,8 @@ struct ToastGeometry {
 
 // Short notices at the top of the window: a coloured pill with a badge word and a line of text.
 // A toast replaces the one on show with the same identifier, fades in, and fades out and goes
-// after `dismissAfter` seconds; a toast with an action runs it on a click and vanishes at once.
+// after `dismissAfter` seconds (never, when that is infinite); a toast with an action runs it on a
+// click and vanishes at once.
 class ToastService {
 public:
     static constexpr int kToastHeight = 42;

@@ -39,9 +39,12 @@ QString extensionOf(const QUrl& url) {
 EditorCommands::EditorCommands(EditorCommandsHost& host, QObject* parent)
     : QObject(parent), searchDirs(formatters::defaultSearchDirs()), host_(host) {
     choosePrinter = [this](QWidget* parent) -> std::unique_ptr<QPagedPaintDevice> {
-        PrintingBackend* printing = printingBackend();
+        const LoadedModule<PrintingBackend>& module = printingModule();
+        PrintingBackend* printing = module.backend;
         if (!printing) {
-            host_.showToast(Loc::toastError, Loc::printUnavailable, kRed, 6, kToastId);
+            host_.showToast(
+                Loc::toastError, [fault = *module.fault] { return Loc::printUnavailable(fault.text()); },
+                kRed, 8, kToastId);
             return nullptr;
         }
         const KeyboardReturn keyboardReturn(parent);

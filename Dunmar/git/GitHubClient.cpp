@@ -31,28 +31,36 @@ bool sameOrigin(const QUrl& a, const QUrl& b) {
 } // namespace
 
 GitHubClient::GitHubClient(GitHubEndpoints endpoints, QObject* parent)
-    : QObject(parent), endpoints_(std::move(endpoints)) {
+    : QObject(parent), endpoints_(std::move(endpoints)) {}
+
+void GitHubClient::resolveToken() {
+    if (tokenLookupStarted_) return;
+    tokenLookupStarted_ = true;
     const int limit = endpoints_.cliTimeLimitMs;
     offthread::run(
         this, [limit] { return ghCliToken(limit); },
         [this](std::optional<QString> cliToken) {
-            auto settle = [this](std::optional<QString> found) {
+            auto settle = [this](std::optional<QString> found, std::optional<ModuleFault> unavailable) {
                 if (!tokenChosen_) token_ = std::move(found);
+                keyringUnavailable_ = std::move(unavailable);
                 initialTokenResolved_ = true;
                 if (onInitialTokenResolved) onInitialTokenResolved();
             };
             if (cliToken) {
-                settle(cliToken);
+                settle(cliToken, std::nullopt);
                 return;
             }
             QPointer<GitHubClient> self(this);
-            GitHubKeychainStore::load(tokenKey(), [self, settle](std::optional<QString> stored) {
-                if (self) settle(std::move(stored));
-            });
+            GitHubKeychainStore::load(
+                tokenKey(),
+                [self, settle](std::optional<QString> stored, const std::optional<ModuleFault>& unavailable) {
+                    if (self) settle(std::move(stored), unavailable);
+                });
         });
 }
 
-void GitHubClient::setToken(const QString& token, std::function<void(bool kept)> kept) {
+void GitHubClient::setToken(const QString& token,
+                            std::function<void(bool, const std::optional<ModuleFault>&)> kept) {
     tokenChosen_ = true;
     token_ = token;
     if (!token.isEmpty()) GitHubKeychainStore::save(tokenKey(), token, std::move(kept));

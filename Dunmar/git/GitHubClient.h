@@ -2,6 +2,7 @@
 
 #include "git/RemoteCache.h"
 #include "git/RemoteUrl.h"
+#include "platform/ProgramModule.h"
 
 #include <QJsonDocument>
 #include <QObject>
@@ -43,19 +44,28 @@ struct CreateRepoResult {
 class GitHubClient : public QObject {
     Q_OBJECT
 public:
-    // The token comes from the service's command-line tool ("gh auth token", off the GUI thread),
-    // else from the keyring; both answer later, and `onInitialTokenResolved` tells when.
     explicit GitHubClient(GitHubEndpoints endpoints = {}, QObject* parent = nullptr);
+
+    // Looks for the token once, when it is first needed (the panel on the screen): from the
+    // service's command-line tool ("gh auth token", off the GUI thread), else from the keyring;
+    // both answer later, and `onInitialTokenResolved` tells when. Looking earlier would open the
+    // network module, which carries the keyring's client, for every panel a session restores.
+    void resolveToken();
 
     static QString tokenKey() { return QStringLiteral("oauth-token"); }
 
     const std::optional<QString>& token() const { return token_; }
     // Signs in; a non-empty token is also saved to the keyring, and `kept` learns whether the
-    // keyring took it (without a keyring service the token lasts only until quit).
-    void setToken(const QString& token, std::function<void(bool kept)> kept = {});
+    // keyring took it (without a keyring service the token lasts only until quit) and, when it
+    // could not be asked at all, why.
+    void setToken(const QString& token,
+                  std::function<void(bool kept, const std::optional<ModuleFault>& unavailable)> kept = {});
     const std::optional<QString>& username() const { return username_; }
     bool isAuthenticated() const { return token_ && !token_->isEmpty(); }
     bool initialTokenResolved() const { return initialTokenResolved_; }
+    // Set when the keyring could not be asked for the token at all (its module is missing or
+    // refused): the panel says so rather than look signed out.
+    const std::optional<ModuleFault>& keyringUnavailable() const { return keyringUnavailable_; }
 
     RemoteCache cache;
     double cacheTTL = 30.0;
@@ -107,6 +117,8 @@ private:
     std::optional<QString> username_;
     bool tokenChosen_ = false; // set by setToken or logout: the initial lookup no longer decides
     bool initialTokenResolved_ = false;
+    bool tokenLookupStarted_ = false;
+    std::optional<ModuleFault> keyringUnavailable_;
     bool remoteFetchRunning_ = false;
     quint64 cacheGeneration_ = 0;
 };

@@ -24,25 +24,31 @@ quint64 bump(const QString& key) {
 
 } // namespace
 
-void GitHubKeychainStore::save(const QString& key, const QString& value, std::function<void(bool)> done) {
+void GitHubKeychainStore::save(const QString& key, const QString& value,
+                               std::function<void(bool, const Unavailable&)> done) {
     memory().values.remove(key);
     const quint64 generation = bump(key);
-    keyring::write(service(), key, value, [key, value, generation, done](bool saved) {
-        if (saved && memory().generation.value(key) == generation) memory().values.insert(key, value);
-        if (done) done(saved);
-    });
+    keyring::write(service(), key, value,
+                   [key, value, generation, done](bool saved, const Unavailable& unavailable) {
+                       if (saved && memory().generation.value(key) == generation)
+                           memory().values.insert(key, value);
+                       if (done) done(saved, unavailable);
+                   });
 }
 
-void GitHubKeychainStore::load(const QString& key, std::function<void(std::optional<QString>)> done) {
+void GitHubKeychainStore::load(const QString& key,
+                               std::function<void(std::optional<QString>, const Unavailable&)> done) {
     if (const auto it = memory().values.constFind(key); it != memory().values.constEnd()) {
-        if (done) done(*it);
+        if (done) done(*it, std::nullopt);
         return;
     }
     const quint64 generation = memory().generation.value(key);
-    keyring::read(service(), key, [key, generation, done](std::optional<QString> value) {
-        if (value && memory().generation.value(key) == generation) memory().values.insert(key, *value);
-        if (done) done(std::move(value));
-    });
+    keyring::read(service(), key,
+                  [key, generation, done](std::optional<QString> value, const Unavailable& unavailable) {
+                      if (value && memory().generation.value(key) == generation)
+                          memory().values.insert(key, *value);
+                      if (done) done(std::move(value), unavailable);
+                  });
 }
 
 void GitHubKeychainStore::deleteKey(const QString& key, std::function<void()> done) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ProgramModule.h"
+
 #include <QString>
 #include <functional>
 #include <optional>
@@ -14,10 +16,16 @@ public:
 
     static QString service() { return QStringLiteral("com.Dunmar.github"); }
 
+    // What `done` learns besides its answer: the keyring could not be asked at all (the module that
+    // carries its client is missing or refused).
+    using Unavailable = std::optional<ModuleFault>;
+
     // Replaces the item; `done` learns whether the keyring took it. A refusal is not kept in memory.
-    static void save(const QString& key, const QString& value, std::function<void(bool saved)> done = {});
+    static void save(const QString& key, const QString& value,
+                     std::function<void(bool saved, const Unavailable&)> done = {});
     // The stored value, or nothing when there is none or the keyring cannot be read.
-    static void load(const QString& key, std::function<void(std::optional<QString>)> done);
+    static void load(const QString& key,
+                     std::function<void(std::optional<QString>, const Unavailable&)> done);
     // Removes the item; a missing one is no error.
     static void deleteKey(const QString& key, std::function<void()> done = {});
 };

@@ -201,10 +201,15 @@ void GitPanelActions::saveTokenClicked(const QString& typed) {
     QPointer<GitPanelActions> self(this);
     // Without a keyring service (a desktop with none running) the token would silently be gone
     // at the next start: the sign-in says so, unless the token has been refused meanwhile.
-    github.setToken(token, [self, token](bool kept) {
+    github.setToken(token, [self, token](bool kept, const std::optional<ModuleFault>& unavailable) {
         if (!self || kept) return;
         const std::optional<QString>& current = self->model_.github().token();
-        if (current && *current == token) self->showFeedback(Loc::tokenNotKept, false);
+        if (!current || *current != token) return;
+        if (unavailable)
+            self->showFeedback([fault = *unavailable] { return Loc::keyringUnavailable(fault.text()); },
+                               false);
+        else
+            self->showFeedback(Loc::tokenNotKept, false);
     });
     github.fetchUser([self](UserLookup lookup) {
         if (!self) return;

@@ -327,7 +327,6 @@ void GitPanelView::refreshLanguage() {
     setHeading(commitHeaderLabel, qs(Loc::whatChanged()));
     commitField->setPlaceholderText(qs(Loc::commitPlaceholder()));
     saveBtn->setText(qs(Loc::save()));
-    githubAuthTitleLabel->setText(qs(Loc::notConnectedGH()));
     tokenField->setPlaceholderText(qs(Loc::pasteToken()));
     updateControls(); // the token button's title depends on a check under way
     tokenLinkBtn->setText(qs(Loc::createToken()));

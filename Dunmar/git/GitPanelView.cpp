@@ -166,6 +166,11 @@ void GitPanelView::updateGithubCard() {
     if (signedIn)
         plaintext::setLabelText(githubUserLabel,
                                 QStringLiteral("🔗  @") + github.username().value_or(qs(Loc::verbunden())));
+    // Without a keyring to ask, "not connected" would be a guess: the card says what is missing.
+    const std::optional<ModuleFault>& unavailable = github.keyringUnavailable();
+    plaintext::setLabelText(githubAuthTitleLabel, unavailable
+                                                      ? qs(Loc::keyringUnavailable(unavailable->text()))
+                                                      : qs(Loc::notConnectedGH()));
 }
 
 void GitPanelView::showSyncLine(const SyncLine& line) {
@@ -294,6 +299,12 @@ void GitPanelView::placeOverlayAndButtons() {
                                   ? newRepoOverlay->layout()->heightForWidth(overlayWidth)
                                   : newRepoOverlay->sizeHint().height();
     newRepoOverlay->setGeometry(12, (h - overlayHeight) / 2, overlayWidth, overlayHeight);
+}
+
+void GitPanelView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // The sign-in card needs the token from here on; not before (a panel of a tab in the back).
+    model_->github().resolveToken();
 }
 
 void GitPanelView::resizeEvent(QResizeEvent*) {

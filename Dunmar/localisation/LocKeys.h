@@ -285,8 +285,13 @@
     LOC_FILL_KEY(netAnswerTooSlow)                                                                           \
     LOC_FILL_KEY(netStalled)                                                                                 \
     LOC_FILL_KEY(netRedirectRefused)                                                                         \
-    LOC_KEY(netUnavailable)                                                                                  \
-    LOC_KEY(printUnavailable)                                                                                \
+    LOC_FILL_KEY(netUnavailable)                                                                             \
+    LOC_FILL_KEY(printUnavailable)                                                                           \
+    LOC_FILL_KEY(keyringUnavailable)                                                                         \
+    LOC_FILL_KEY(moduleNoFolder)                                                                             \
+    LOC_FILL_KEY(moduleMissing)                                                                              \
+    LOC_FILL_KEY(moduleRefused)                                                                              \
+    LOC_FILL_KEY(moduleLoadFailed)                                                                           \
     LOC_KEY(toastUsage)                                                                                      \
     LOC_KEY(settingsTitle)                                                                                   \
     LOC_KEY(paletteResetWindow)                                                                              \
@@ -358,6 +363,7 @@
     LOC_KEY(updRelaunchFailed)                                                                               \
     LOC_KEY(updMigrationInstalling)                                                                          \
     LOC_KEY(updMigrationRetry)                                                                               \
+    LOC_KEY(updUndoneNotOffered)                                                                             \
     LOC_FILL_KEY(updEntryLeaves)                                                                             \
     LOC_FILL_KEY(updLinkLeaves)                                                                              \
     LOC_FILL_KEY(updUnsupportedEntry)                                                                        \

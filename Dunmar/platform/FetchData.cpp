@@ -39,13 +39,16 @@ QString cutMessage(const FetchAnswer& answer, const FetchLimits& limits) {
 
 void fetchData(const HttpRequest& request, QObject* context, std::function<void(FetchResult)> done,
                FetchOptions options) {
-    NetworkBackend* backend = networkBackend();
+    const LoadedModule<NetworkBackend>& module = networkModule();
+    NetworkBackend* backend = module.backend;
     if (!backend) {
-        // As a request without a connection fails: later, and only while its owner is there.
+        // Later, as every answer comes, and only while its owner is there; worded as what it is,
+        // never as a network that is down.
         QObject* receiver = context ? context : QCoreApplication::instance();
-        QTimer::singleShot(0, receiver, [done = std::move(done)] {
+        QTimer::singleShot(0, receiver, [done = std::move(done), fault = *module.fault] {
             FetchResult failed;
-            failed.error = FetchError{fetcherror::kUnknownNetwork, text(Loc::netUnavailable())};
+            failed.error =
+                FetchError{fetcherror::kModuleUnavailable, text(Loc::netUnavailable(fault.text()))};
             if (done) done(std::move(failed));
         });
         return;

@@ -23,6 +23,8 @@ namespace fetcherror {
 inline constexpr int kConnectionRefused = 1;
 inline constexpr int kOperationCanceled = 5;
 inline constexpr int kUnknownNetwork = 99;
+// Not the network's: the program's network module is missing or refused, and no request can go.
+inline constexpr int kModuleUnavailable = 1000;
 } // namespace fetcherror
 
 // A failure to get any answer from the server: no connection, a broken transfer, a cancelled
@@ -56,7 +58,7 @@ struct FetchOptions {
 
 // Sends the request and runs `done` exactly once on the calling thread, unless `context` (when
 // given) is destroyed first: then the transfer is abandoned and nothing runs. An answer that passes
-// the limits is cut off and delivered as an error. When the network library cannot be loaded, the
-// request fails as one without a connection would.
+// the limits is cut off and delivered as an error. When the network module cannot be had, the
+// request fails with `fetcherror::kModuleUnavailable` and a message that says why.
 void fetchData(const HttpRequest& request, QObject* context, std::function<void(FetchResult)> done,
                FetchOptions options = {});

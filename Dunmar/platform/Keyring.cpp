@@ -15,23 +15,34 @@ void later(std::function<void()> answer) {
 
 } // namespace
 
-void write(const QString& service, const QString& key, const QString& value, std::function<void(bool)> done) {
-    if (NetworkBackend* backend = networkBackend())
-        return backend->writeSecret(service, key, value, std::move(done));
-    later([done = std::move(done)] {
-        if (done) done(false);
+void write(const QString& service, const QString& key, const QString& value,
+           std::function<void(bool, const std::optional<ModuleFault>&)> done) {
+    const LoadedModule<NetworkBackend>& module = networkModule();
+    if (module.backend)
+        return module.backend->writeSecret(service, key, value, [done = std::move(done)](bool written) {
+            if (done) done(written, std::nullopt);
+        });
+    later([done = std::move(done), fault = module.fault] {
+        if (done) done(false, fault);
     });
 }
 
-void read(const QString& service, const QString& key, std::function<void(std::optional<QString>)> done) {
-    if (NetworkBackend* backend = networkBackend()) return backend->readSecret(service, key, std::move(done));
-    later([done = std::move(done)] {
-        if (done) done(std::nullopt);
+void read(const QString& service, const QString& key,
+          std::function<void(std::optional<QString>, const std::optional<ModuleFault>&)> done) {
+    const LoadedModule<NetworkBackend>& module = networkModule();
+    if (module.backend)
+        return module.backend->readSecret(service, key,
+                                          [done = std::move(done)](std::optional<QString> value) {
+                                              if (done) done(std::move(value), std::nullopt);
+                                          });
+    later([done = std::move(done), fault = module.fault] {
+        if (done) done(std::nullopt, fault);
     });
 }
 
 void remove(const QString& service, const QString& key, std::function<void()> done) {
-    if (NetworkBackend* backend = networkBackend()) return backend->removeSecret(service, key, std::move(done));
+    if (NetworkBackend* backend = networkModule().backend)
+        return backend->removeSecret(service, key, std::move(done));
     later([done = std::move(done)] {
         if (done) done();
     });

@@ -2,6 +2,7 @@
 
 #include "platform/FetchData.h"
 #include "platform/HttpRequest.h"
+#include "platform/ProgramModule.h"
 
 #include <QString>
 #include <functional>
@@ -71,8 +72,9 @@ protected:
     ~NetworkBackend() = default;
 };
 
-// The module, loaded on the first call; nullptr when it cannot be (said once on stderr).
-NetworkBackend* networkBackend();
+// The module, loaded on the first call, or why it cannot be had (said once on stderr too). Every
+// caller tells the user that fault as it is: it is neither "no connection" nor "nothing stored".
+const LoadedModule<NetworkBackend>& networkModule();
 
 // The module's one entry point, by this name.
 extern "C" NetworkBackend* dunmarNetworkBackend();

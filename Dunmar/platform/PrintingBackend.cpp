@@ -1,17 +1,13 @@
 #include "platform/PrintingBackend.h"
 
-#include "platform/ProgramModule.h"
-
 // Defined when the module's code is linked in (the tests); the program itself opens the module.
 extern "C" PrintingBackend* dunmarPrintingBackend() __attribute__((weak));
 
-PrintingBackend* printingBackend() {
-    static PrintingBackend* const backend = [] {
-        if (dunmarPrintingBackend) return dunmarPrintingBackend();
-        using Entry = PrintingBackend* (*)();
-        const auto entry =
-            reinterpret_cast<Entry>(openProgramModule("libdunmar-printing.so", "dunmarPrintingBackend"));
-        return entry ? entry() : nullptr;
+const LoadedModule<PrintingBackend>& printingModule() {
+    static const LoadedModule<PrintingBackend> module = [] {
+        if (dunmarPrintingBackend)
+            return LoadedModule<PrintingBackend>{dunmarPrintingBackend(), std::nullopt};
+        return loadProgramModule<PrintingBackend>("libdunmar-printing.so", "dunmarPrintingBackend");
     }();
-    return backend;
+    return module;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ProgramModule.h"
+
 #include <memory>
 
 class QPagedPaintDevice;
@@ -17,8 +19,8 @@ protected:
     ~PrintingBackend() = default;
 };
 
-// The module, loaded on the first call; nullptr when it cannot be (said once on stderr).
-PrintingBackend* printingBackend();
+// The module, loaded on the first call, or why it cannot be had (said once on stderr too).
+const LoadedModule<PrintingBackend>& printingModule();
 
 // The module's one entry point, by this name.
 extern "C" PrintingBackend* dunmarPrintingBackend();

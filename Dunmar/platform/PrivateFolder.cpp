@@ -1,6 +1,7 @@
 #include "platform/PrivateFolder.h"
 
 #include <QFile>
+#include <QSettings>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -70,6 +71,18 @@ void restrictTree(const QString& path) {
     for (auto it = fs::recursive_directory_iterator(root, fs::directory_options::skip_permission_denied, ec);
          !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
         restrictOne(QByteArray::fromStdString(it->path().native()));
+}
+
+void keepQtSettingsIn(const QString& folder) {
+    if (!ensure(folder)) return;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder);
+    // Qt writes the file anew each time, keeping the mode of the file it replaces: one made here,
+    // private, before Qt makes it with the umask's mode. The folder keeps it private either way.
+    const QByteArray file = QFile::encodeName(folder + QStringLiteral("/QtProject.conf"));
+    const int fd = ::open(file.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd >= 0) ::close(fd);
+    restrictOne(file);
 }
 
 } // namespace privatefolder

@@ -17,4 +17,10 @@ bool ensure(const QString& folder, QString* problem = nullptr);
 // another user is left as it is.
 void restrictTree(const QString& path);
 
+// Qt keeps what its own dialogs remember (the file dialog's recent folders, say) in
+// "QtProject.conf", written with the umask's mode beside every other program's configuration.
+// From here on it goes into `folder` (made private) instead, and is kept private there. Called
+// before the first dialog.
+void keepQtSettingsIn(const QString& folder);
+
 } // namespace privatefolder

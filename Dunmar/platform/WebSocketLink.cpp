@@ -4,8 +4,12 @@
 #include <QTimer>
 
 WebSocketLink::WebSocketLink(const WebSocketOptions& options, QObject* parent) : QObject(parent) {
-    NetworkBackend* backend = networkBackend();
-    if (!backend) return;
+    const LoadedModule<NetworkBackend>& module = networkModule();
+    NetworkBackend* backend = module.backend;
+    if (!backend) {
+        moduleFault_ = module.fault;
+        return;
+    }
     // The channel goes with this object, and says nothing while it goes.
     WebSocketEvents events;
     events.connected = [this] { emit connected(); };
@@ -20,7 +24,6 @@ WebSocketLink::~WebSocketLink() = default;
 
 void WebSocketLink::open(const QUrl& url) {
     if (channel_) return channel_->open(url);
-    openedWithout_ = true;
     QTimer::singleShot(0, this, [this] {
         emit failed();
         emit disconnected();

@@ -8,8 +8,8 @@
 #include <memory>
 
 // A WebSocket client connection for the program's own code, made in the network module. Without
-// the module, opening fails as a connection to a dead address would: `failed`, then
-// `disconnected`.
+// the module, opening fails (`failed`, then `disconnected`) and `moduleFault` says why, for the
+// owner to tell the user rather than report the far end unreachable.
 class WebSocketLink : public QObject {
     Q_OBJECT
 public:
@@ -31,6 +31,8 @@ public:
     void close(int code);
     void abort();
     int closeCode() const;
+    // Set when the network module is missing or refused: no connection can be made at all.
+    const std::optional<ModuleFault>& moduleFault() const { return moduleFault_; }
 
 signals:
     void connected();
@@ -41,5 +43,5 @@ signals:
 
 private:
     std::unique_ptr<WebSocketChannel> channel_;
-    bool openedWithout_ = false; // opened while the module was missing
+    std::optional<ModuleFault> moduleFault_;
 };

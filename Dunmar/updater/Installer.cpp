@@ -120,6 +120,11 @@ std::variant<InstalledUpdate, UpdateError> installUpdate(const InstallRequest& r
 }
 
 std::optional<QString> rollBackUpdate(const InstalledUpdate& installed) {
+    // The new install goes only when there is an old one to put in its place.
+    const QFileInfo backup(installed.backupPath);
+    if (!backup.isDir() || backup.isSymLink())
+        return QString::fromStdString(
+            Loc::updRestoreFailed(std::strerror(ENOENT), installed.backupPath.toStdString()));
     QDir(installed.installRoot).removeRecursively();
     QString error;
     if (!renamePath(installed.backupPath, installed.installRoot, &error))

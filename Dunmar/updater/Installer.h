@@ -44,3 +44,5 @@ bool removeUpdateBackup(const QString& backupPath, const QString& installRoot);
 inline const QString kExtractPrefix = QStringLiteral("Dunmar_extract_");
 inline const QString kBackupPrefix = QStringLiteral("Dunmar_backup_");
 inline const QString kDiscardPrefix = QStringLiteral("Dunmar_discard_");
+// A backup the watcher of a hand-over has taken back from a new copy it gave up on.
+inline const QString kRollbackPrefix = QStringLiteral("Dunmar_rollback_");

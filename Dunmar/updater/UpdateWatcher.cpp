@@ -60,11 +60,17 @@ pid_t startNewCopy(const UpdateWatch& watch) {
     _exit(127);
 }
 
-// Waits for the new copy's report (its predecessor's backup gone) or its end; the reason it failed,
-// none when it reported.
-std::optional<QString> watchNewCopy(const UpdateWatch& watch) {
+struct Failure {
+    QString reason;
+    QString backupPath; // where the backup is now
+};
+
+// Waits for the new copy's report (its predecessor's backup gone) or its end; why it failed and
+// where the backup to restore is, none when it reported. The new copy also takes the backup away
+// when the user or the session ends it early (their Quit is no failure of the update).
+std::optional<Failure> watchNewCopy(const UpdateWatch& watch) {
     const pid_t pid = startNewCopy(watch);
-    if (pid < 0) return QStringLiteral("could not be started");
+    if (pid < 0) return Failure{QStringLiteral("could not be started"), watch.backupPath};
     const auto deadline = Clock::now() + std::chrono::milliseconds(watch.healthTimeoutMs);
     for (;;) {
         if (!exists(watch.backupPath)) return std::nullopt;
@@ -72,12 +78,20 @@ std::optional<QString> watchNewCopy(const UpdateWatch& watch) {
         if (::waitpid(pid, &status, WNOHANG) == pid) {
             // It may have reported just before it ended: then the end is not the update's doing.
             if (!exists(watch.backupPath)) return std::nullopt;
-            return describeEnd(status);
+            return Failure{describeEnd(status), watch.backupPath};
         }
         if (Clock::now() >= deadline) {
+            // The backup is taken out of the new copy's reach in one step before it is told to
+            // end: told to end, it would count that as a request and take the backup away. A
+            // rename that finds the backup gone means the copy reported at the last moment.
+            const QString held = QFileInfo(watch.backupPath).absolutePath() + u'/' + kRollbackPrefix +
+                                 QFileInfo(watch.backupPath).fileName().mid(kBackupPrefix.size());
+            const bool claimed = std::rename(QFile::encodeName(watch.backupPath).constData(),
+                                             QFile::encodeName(held).constData()) == 0;
             endChild(pid);
-            if (!exists(watch.backupPath)) return std::nullopt;
-            return QStringLiteral("did not come up within %1 s").arg(watch.healthTimeoutMs / 1000);
+            if (!claimed) return std::nullopt;
+            return Failure{QStringLiteral("did not come up within %1 s").arg(watch.healthTimeoutMs / 1000),
+                           held};
         }
         std::this_thread::sleep_for(kPollEvery);
     }
@@ -113,29 +127,49 @@ std::optional<UpdateWatch> updateWatchArgument(int argc, char** argv) {
 int runUpdateWatcher(const UpdateWatch& watch) {
     // The old copy is about to quit: the watcher must not end with its session.
     ::setsid();
-    const std::optional<QString> failure = watchNewCopy(watch);
+    const std::optional<Failure> failure = watchNewCopy(watch);
     if (!failure) return 0;
 
     const std::optional<InstallManifest> manifest = readInstallManifest(watch.installRoot);
     const QString version =
         manifest && !manifest->version.isEmpty() ? QStringLiteral(" to ") + manifest->version : QString();
     const std::optional<QString> problem =
-        rollBackUpdate(InstalledUpdate{watch.installRoot, watch.newExecutable, watch.backupPath});
+        rollBackUpdate(InstalledUpdate{watch.installRoot, watch.newExecutable, failure->backupPath});
     if (problem) {
         std::fprintf(stderr, "Dunmar: the update%s failed (the new version %s), and %s\n",
-                     version.toLocal8Bit().constData(), failure->toLocal8Bit().constData(),
+                     version.toLocal8Bit().constData(), failure->reason.toLocal8Bit().constData(),
                      problem->toLocal8Bit().constData());
         return 1;
     }
-    const QString reason = QStringLiteral("Update%1 undone: the new version %2").arg(version, *failure);
+    const QString reason =
+        QStringLiteral("Update%1 undone: the new version %2").arg(version, failure->reason);
     const QByteArray exe = QFile::encodeName(watch.installRoot + u'/' + watch.oldExecutableName);
     const QByteArray text = reason.toUtf8();
+    const QByteArray undone = (manifest ? manifest->version : QString()).toUtf8();
     if (::chdir(QFile::encodeName(watch.installRoot).constData()) != 0) return 1;
-    ::execl(exe.constData(), exe.constData(), kUpdateFailedFlag, text.constData(),
-            static_cast<char*>(nullptr));
+    if (undone.isEmpty())
+        ::execl(exe.constData(), exe.constData(), kUpdateFailedFlag, text.constData(),
+                static_cast<char*>(nullptr));
+    else
+        ::execl(exe.constData(), exe.constData(), kUpdateFailedFlag, text.constData(), kUndoneVersionFlag,
+                undone.constData(), static_cast<char*>(nullptr));
     std::fprintf(stderr, "Dunmar: %s, but it could not be started again: %s\n", text.constData(),
                  std::strerror(errno));
     return 1;
+}
+
+std::optional<QString> updateUndoneVersionArgument(int argc, char** argv) {
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], kUndoneVersionFlag) != 0) continue;
+        // A version is digits, dots and a few letters; anything else is not one.
+        const QString version = QString::fromUtf8(argv[i + 1]).left(64);
+        for (const QChar c : version)
+            if (!c.isLetterOrNumber() || c.unicode() > 0x7f) {
+                if (c != u'.' && c != u'-' && c != u'+') return std::nullopt;
+            }
+        return version.isEmpty() ? std::nullopt : std::optional<QString>(version);
+    }
+    return std::nullopt;
 }
 
 std::optional<QString> updateFailedArgument(int argc, char** argv) {

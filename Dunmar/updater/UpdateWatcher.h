@@ -24,6 +24,7 @@ struct UpdateWatch {
 inline const char* const kWatchUpdateFlag = "--watch-update";
 inline const char* const kUpdateFailedFlag = "--update-failed";
 inline const char* const kHealthTimeoutFlag = "--health-timeout";
+inline const char* const kUndoneVersionFlag = "--undone-version";
 
 // The arguments that start a watcher for `watch` (after the executable).
 QStringList watcherArguments(const UpdateWatch& watch);
@@ -36,3 +37,6 @@ int runUpdateWatcher(const UpdateWatch& watch);
 // The reason a restored copy was handed ("--update-failed <reason>"), made safe to show: one line
 // of printable text of bounded length.
 std::optional<QString> updateFailedArgument(int argc, char** argv);
+
+// The version of the update that was undone ("--undone-version <version>"), when it reads as one.
+std::optional<QString> updateUndoneVersionArgument(int argc, char** argv);

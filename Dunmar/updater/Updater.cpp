@@ -3,8 +3,10 @@
 #include "DunmarVersion.h"
 #include "localisation/Loc.h"
 #include "localisation/LocFormat.h"
+#include "platform/FetchData.h"
 #include "updater/UpdateWatcher.h"
 #include "updater/UpdaterHost.h"
+#include "updater/VersionCompare.h"
 
 #include <QFileInfo>
 #include <QPointer>
@@ -44,7 +46,9 @@ Updater::Updater(std::unique_ptr<UpdaterHost> host, UpdaterOptions options, QObj
     connect(&failureToast_, &QTimer::timeout, this, [this] {
         if (!host_->isWindowShown()) return;
         failureToast_.stop();
-        host_->showUpdateToast(Loc::toastError, *options_.previousUpdateFailure, kRed, kUpdateToastSeconds);
+        // It stays until the user has read it and clicks it away.
+        host_->showUpdateToast(Loc::toastError, *options_.previousUpdateFailure, kRed,
+                               UpdaterHost::kUntilClicked, [] {});
     });
 }
 
@@ -60,6 +64,8 @@ void Updater::applicationDidFinishLaunching() {
     }
     // Said once the window is up, placed for its size, and on show for its whole time.
     if (options_.previousUpdateFailure) failureToast_.start();
+    if (options_.previousUpdateUndoneVersion && !options_.previousUpdateUndoneVersion->isEmpty())
+        host_->setUndoneUpdateVersion(*options_.previousUpdateUndoneVersion);
     if (options_.install && options_.install->identifier == kLegacyAppIdentifier)
         QTimer::singleShot(options_.migrationDelayMs, this, &Updater::startMigrationToDunmar);
 }
@@ -73,8 +79,27 @@ void Updater::checkHealth() {
     if (!windowSeen_) return;
     upForMs_ += kHealthPollMs;
     if (upForMs_ < options_.healthyAfterMs) return;
+    keepUpdate();
+}
+
+void Updater::keepUpdate() {
     healthCheck_.stop();
+    if (updateKept_ || !options_.previousInstallBackup || !options_.install) return;
+    updateKept_ = true;
     removeUpdateBackup(*options_.previousInstallBackup, options_.install->root);
+}
+
+void Updater::applicationWillTerminate() {
+    // A Quit or a session's end in the new copy's first seconds says nothing against the update,
+    // even before the window came: only a crash, an end nobody asked for, or a window that never
+    // comes undo it. Should the watcher have given up on this copy already, it holds the backup,
+    // and nothing is removed.
+    keepUpdate();
+}
+
+bool Updater::wasUndone(const GitHubRelease& release) const {
+    const QString undone = host_->undoneUpdateVersion();
+    return !undone.isEmpty() && !isNewerVersion(release.tagName, undone);
 }
 
 void Updater::scheduleUpdateCheck(double initialDelaySeconds) {
@@ -91,7 +116,7 @@ void Updater::silentUpdateCheck() {
     updateChecker_->checkForUpdate([self](UpdateChecker::CheckResult result) {
         if (!self) return;
         const auto* release = std::get_if<std::optional<GitHubRelease>>(&result);
-        if (!release || !*release) return;
+        if (!release || !*release || self->wasUndone(**release)) return;
         self->pendingRelease_ = **release;
         self->showUpdateToast((*release)->tagName);
     });
@@ -104,7 +129,10 @@ void Updater::manualCheckForUpdate() {
     updateChecker_->checkForUpdate([self](UpdateChecker::CheckResult result) {
         if (!self) return;
         if (const auto* release = std::get_if<std::optional<GitHubRelease>>(&result)) {
-            if (*release) {
+            if (*release && self->wasUndone(**release)) {
+                self->host_->showUpdateToast(
+                    Loc::toastUpdate, formatted(Loc::updUndoneNotOffered, (*release)->tagName), kGrey, 8.0);
+            } else if (*release) {
                 self->pendingRelease_ = **release;
                 self->showUpdateToast((*release)->tagName);
             } else {
@@ -114,7 +142,12 @@ void Updater::manualCheckForUpdate() {
             }
             return;
         }
-        self->host_->showUpdateToast(Loc::toastUpdate, Loc::checkFailed, kRed, 6.0);
+        // A missing network module is not a check that may work later: its own words say what is wrong.
+        const auto& error = std::get<UpdateError>(result);
+        const bool noModule =
+            error.domain == UpdateError::kNetworkDomain && error.code == fetcherror::kModuleUnavailable;
+        self->host_->showUpdateToast(Loc::toastUpdate, noModule ? error.message : LocText(Loc::checkFailed),
+                                     kRed, noModule ? 8.0 : 6.0);
     });
 }
 
@@ -231,7 +264,8 @@ void Updater::startMigrationToDunmar() {
     updateChecker_->checkForUpdate([self](UpdateChecker::CheckResult result) {
         if (!self) return;
         if (const auto* release = std::get_if<std::optional<GitHubRelease>>(&result)) {
-            if (!*release) return;
+            // Nothing to install: the toast must not go on saying that something is installing.
+            if (!*release || self->wasUndone(**release)) return self->host_->dismissUpdateToast();
             self->pendingRelease_ = **release;
             self->startUpdateDownload(**release);
             return;

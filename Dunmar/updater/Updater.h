@@ -19,8 +19,10 @@ struct UpdaterOptions {
     std::optional<RunningInstall> install;
     // Handed over by the copy that installed this one: its backup, removed once this copy is up.
     std::optional<QString> previousInstallBackup;
-    // Handed over by the watcher that rolled a failed update back: why, shown once at launch.
+    // Handed over by the watcher that rolled a failed update back: why, shown at launch until the
+    // user clicks it away, and the version that failed, which is not offered again.
     std::optional<QString> previousUpdateFailure;
+    std::optional<QString> previousUpdateUndoneVersion;
     // A new copy counts as up once its window has been on the screen and the event loop has gone
     // on turning this long since (the window may have been put away meanwhile).
     int healthyAfterMs = 3000;
@@ -47,6 +49,7 @@ public:
     // UpdaterService. At the end of the launch the previous version's backup goes, and a copy that
     // still carries the former name's identifier moves over to the current release a moment later.
     void applicationDidFinishLaunching() override;
+    void applicationWillTerminate() override;
     void scheduleUpdateCheck(double initialDelaySeconds) override;
     void manualCheckForUpdate() override;
     void installPendingUpdate() override;
@@ -70,6 +73,10 @@ public:
 
 private:
     std::optional<UpdateError> refusalBeforeInstall() const;
+    // A release that is no later than one undone here: not offered (a newer one is).
+    bool wasUndone(const GitHubRelease& release) const;
+    // The new copy is up, or its end was asked for: the update stays, and its backup goes.
+    void keepUpdate();
     void checkHealth();
     void showNotAnInstallToast();
 
@@ -82,5 +89,6 @@ private:
     QTimer healthCheck_;
     QTimer failureToast_;
     bool windowSeen_ = false;
+    bool updateKept_ = false;
     int upForMs_ = 0;
 };

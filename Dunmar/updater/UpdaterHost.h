@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QString>
 #include <functional>
+#include <limits>
 
 // What the updater needs of the controller: its toasts, the setting, the state of the editor tabs,
 // and the steps of handing over to a new copy of the program.
@@ -12,14 +13,23 @@ class UpdaterHost {
 public:
     virtual ~UpdaterHost() = default;
 
+    // A display time for a toast that stays until it is clicked away.
+    static constexpr double kUntilClicked = std::numeric_limits<double>::infinity();
+
     // A toast under the identifier of the update toasts, which replaces the one on show.
     virtual void showUpdateToast(const LocText& badge, const LocText& text, const QColor& badgeColor,
                                  double dismissAfter, std::function<void()> onClick = {}) = 0;
+    // Takes the update toast on show away at once.
+    virtual void dismissUpdateToast() = 0;
     // The download's progress toast; `fraction` from 0 to 1.
     virtual void showDownloadProgressToast(double fraction) = 0;
     virtual void dismissDownloadProgressToast() = 0;
 
     virtual bool autoCheckUpdates() const = 0;
+    // The version of a release that was installed here and undone because its copy failed to come
+    // up; empty when none was. Kept across starts: that release is not offered again.
+    virtual QString undoneUpdateVersion() const = 0;
+    virtual void setUndoneUpdateVersion(const QString& version) = 0;
     // Whether the program's window is on the screen: a new copy counts as up only then.
     virtual bool isWindowShown() const = 0;
     // An editor tab holds changes that are not saved: the update must not end the program.

@@ -11,6 +11,9 @@ public:
     // The launch is complete: what the previous version left behind is dealt with (its backup, a
     // failure to report, a copy of the former name to move over).
     virtual void applicationDidFinishLaunching() = 0;
+    // The program ends because the user or the session asked (a Quit, SIGTERM): a copy that an
+    // update has just installed keeps the update, however early that comes.
+    virtual void applicationWillTerminate() = 0;
 
     // Stops a running check timer; then, while the automatic check is on, checks silently after
     // `initialDelaySeconds` and again on a timer.

@@ -2,6 +2,7 @@
 
 #include "localisation/Loc.h"
 #include "platform/Defaults.h"
+#include "platform/NetworkBackend.h"
 #include "webpicker/ChromeCDPClient.h"
 #include "webpicker/DevToolsTargets.h"
 #include "webpicker/PageScripts.h"
@@ -58,8 +59,17 @@ void WebPickerConnection::connect() {
     currentTargetId_.reset();
     stopTimers();
     emit attemptStarted();
+    // Without the network module no browser can be reached: said as such, and none is started
+    // only to be found unreachable.
     emit connecting(loc("connecting"));
     const QPointer<WebPickerConnection> self(this);
+    if (const std::optional<ModuleFault>& fault = networkModule().fault) {
+        QTimer::singleShot(0, this, [self, attempt, fault = *fault] {
+            if (self && attempt == self->attempt_)
+                emit self->ended(LocText([fault] { return Loc::netUnavailable(fault.text()); }));
+        });
+        return;
+    }
     cdp_->isAvailable([self, attempt](bool available) {
         if (!self || attempt != self->attempt_) return;
         if (available) return self->connectToTab();

@@ -6,12 +6,15 @@
 #include "app/process/SingleInstanceLock.h"
 #include "app/process/TermSignalHandler.h"
 #include "platform/GitPath.h"
+#include "platform/PrivateFolder.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
@@ -119,14 +122,25 @@ TEST(SingleInstanceLock, AFolderOrLockOthersCouldTouchIsRefusedAndSaysWhy) {
 
 TEST(SingleInstanceLock, ASecondStartAsksTheRunningCopyToShowItsWindow) {
     QTemporaryDir dir;
-    const std::string socket = instancelock::socketFilePath(dir.path().toStdString());
-    EXPECT_FALSE(instancelock::askToShow(socket)) << "no copy is listening yet";
-    InstanceServer server(QString::fromStdString(socket));
-    ASSERT_TRUE(server.isListening());
-    int shown = 0;
-    server.onShowRequested = [&shown] { ++shown; };
-    EXPECT_TRUE(instancelock::askToShow(socket));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return shown == 1; }, 5000));
+    // A runtime folder deeper than a socket address can name (107 bytes) is reached all the same.
+    const QString deep = dir.filePath(QString(110, u'd'));
+    ASSERT_TRUE(QDir().mkpath(deep));
+    for (const QString& folder : {dir.path(), deep}) {
+        const std::string socket = instancelock::socketFilePath(folder.toStdString());
+        SCOPED_TRACE(socket);
+        EXPECT_FALSE(instancelock::askToShow(socket)) << "no copy is listening yet";
+        InstanceServer server(QString::fromStdString(socket));
+        ASSERT_TRUE(server.isListening());
+        int shown = 0;
+        server.onShowRequested = [&shown] { ++shown; };
+        EXPECT_TRUE(instancelock::askToShow(socket));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return shown == 1; }, 5000));
+        struct stat st {};
+        ASSERT_EQ(::lstat(socket.c_str(), &st), 0) << "the socket lies in the runtime folder itself";
+        EXPECT_TRUE(S_ISSOCK(st.st_mode));
+        EXPECT_EQ(st.st_mode & 077, 0u);
+    }
+    EXPECT_GE(instancelock::socketFilePath(deep.toStdString()).size(), sizeof(sockaddr_un::sun_path));
 }
 
 namespace {
@@ -399,6 +413,61 @@ TEST_F(FolderFixture, WhatTheStateFolderAlreadyHasStaysInTheEarlierFolder) {
     EXPECT_EQ(readAll(current() + "/history/TAB-1"), "make\n");
     EXPECT_EQ(readAll(earlier() + "/crash.log"), "Dunmar crashed with signal 11\n") << "nothing is lost";
     EXPECT_FALSE(QFileInfo::exists(earlier() + "/history"));
+}
+
+// Folders an earlier version left readable by everyone (0755, files 0644) are private once the
+// program has looked at them, also when they have to stay where they are.
+TEST_F(FolderFixture, AnEarlierFolderThatStaysIsPrivate) {
+    const auto othersMayRead = [](const QString& path) {
+        struct stat st {};
+        return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && (st.st_mode & 077) != 0;
+    };
+    makeEarlier();
+    makeFormer();
+    for (const QString& path : {earlier(), earlier() + "/crash.log", former(), former() + "/history"})
+        ::chmod(QFile::encodeName(path).constData(), QFileInfo(path).isDir() ? 0755 : 0644);
+    ASSERT_TRUE(programfolder::ensurePrivate(current()));
+    writeFile(current() + "/crash.log", "newer\n");
+    ASSERT_EQ(programfolder::moveEarlierFolder(home.path(), current()), programfolder::Move::partlyMoved);
+    ASSERT_EQ(programfolder::takeOverFormerFolder(home.path(), current()),
+              programfolder::Takeover::folderInUse);
+    for (const QString& path : {earlier(), earlier() + "/crash.log", former(), former() + "/history"})
+        EXPECT_FALSE(othersMayRead(path)) << path.toStdString();
+}
+
+// What Qt's own dialogs remember goes into the program's private folder, and is private there.
+TEST(QtSettings, QtsOwnSettingsFileIsPrivate) {
+    const auto othersMayRead = [](const QString& path) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(path).constData(), &st) != 0 || (st.st_mode & 077) != 0;
+    };
+    // A first start, and one after an earlier version left the file readable by everyone.
+    for (const bool leftByEarlier : {false, true}) {
+        SCOPED_TRACE(leftByEarlier ? "left by an earlier version" : "first start");
+        QTemporaryDir config;
+        const QString folder = config.filePath("dunmar");
+        const QString file = folder + "/QtProject.conf";
+        if (leftByEarlier) {
+            ASSERT_TRUE(QDir().mkpath(folder));
+            writeFile(file, "[FileDialog]\n");
+            ::chmod(QFile::encodeName(file).constData(), 0644);
+        }
+        privatefolder::keepQtSettingsIn(folder);
+        {
+            // What the file dialog does when it closes.
+            QSettings settings(QSettings::UserScope, QStringLiteral("QtProject"));
+            settings.setValue(QStringLiteral("FileDialog/lastVisited"), QStringLiteral("/home/someone/secret"));
+            settings.sync();
+            EXPECT_EQ(settings.fileName(), file);
+        }
+        EXPECT_GT(QFileInfo(file).size(), 0);
+        EXPECT_FALSE(othersMayRead(folder));
+        EXPECT_FALSE(othersMayRead(file));
+    }
+    // The rest of the run keeps Qt's own place.
+    const QString standard = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, standard);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, standard);
 }
 
 TEST(CrashReport, TextOfAnUncaughtException) {

@@ -76,6 +76,7 @@ wait_until 10 tray_ready || fail "trayer did not start: $(cat "$work/trayer.log"
 
 start_program() {
     env -i PATH="$PATH" LANG=C.UTF-8 DISPLAY="$DISPLAY" HOME="$work/home" XDG_RUNTIME_DIR="$work/run" \
+        ${DUNMAR_TEST_SESSION:+DUNMAR_TEST_SESSION="$DUNMAR_TEST_SESSION"} \
         XDG_CONFIG_HOME="$work/config" DBUS_SESSION_BUS_ADDRESS="$DBUS_SESSION_BUS_ADDRESS" \
         "$exe" >>"$work/program.log" 2>&1 &
     program=$!

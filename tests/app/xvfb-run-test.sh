@@ -45,6 +45,7 @@ for _ in $(seq 50); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -
 
 # A user of its own, and no session bus: nothing of this machine's desktop is touched.
 env -i PATH="$PATH" LANG=C.UTF-8 DISPLAY="$DISPLAY" HOME="$work/home" XDG_RUNTIME_DIR="$work/run" \
+    ${DUNMAR_TEST_SESSION:+DUNMAR_TEST_SESSION="$DUNMAR_TEST_SESSION"} \
     XDG_CONFIG_HOME="$work/config" DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-bus" \
     "$exe" >"$work/program.log" 2>&1 &
 program=$!

@@ -35,6 +35,7 @@ template <typename T, typename Call> std::optional<T> answer(Call call) {
 // A client that has finished looking for an initial token, then signed in with `token`.
 struct Client {
     explicit Client(GitHubEndpoints e, const QString& token = "t0ken") : github(std::move(e)) {
+        github.resolveToken();
         EXPECT_TRUE(waitFor([this] { return github.initialTokenResolved(); }));
         if (token.isEmpty())
             github.logout(); // a token an earlier client left in the keyring would sign it in
@@ -86,6 +87,7 @@ TEST(GitHubClient, OnlyARefusedTokenSignsOutAndAnOfflineSignInKeepsIt) {
         GitPanelModel model(endpoints);
         GitPanelActions actions(model);
         model.startRefreshing(repo);
+        model.github().resolveToken();
         ASSERT_TRUE(waitFor([&] { return model.github().initialTokenResolved() && !model.isRefreshing(); }));
         actions.saveTokenClicked("  typed-token \n");
         EXPECT_TRUE(actions.checkingToken());
@@ -283,12 +285,14 @@ TEST(GitHubClient, TheCommandLineToolsTokenComesFirstAndAHungToolIsStopped) {
     EXPECT_EQ(GitHubClient::ghCliToken(5000), "cli-token");
     {
         GitHubClient github;
+        github.resolveToken();
         ASSERT_TRUE(waitFor([&] { return github.initialTokenResolved(); }));
         EXPECT_EQ(github.token(), "cli-token");
         github.logout();
         EXPECT_FALSE(github.isAuthenticated());
     }
     GitHubClient again;
+    again.resolveToken();
     ASSERT_TRUE(waitFor([&] { return again.initialTokenResolved(); }));
     EXPECT_EQ(again.token(), "cli-token") << "signing out leaves the tool's own sign-in";
 

@@ -24,14 +24,14 @@ std::optional<QString> lookup(const QString& account) {
 
 bool saved(const QString& key, const QString& value) {
     std::optional<bool> ok;
-    GitHubKeychainStore::save(key, value, [&](bool s) { ok = s; });
+    GitHubKeychainStore::save(key, value, [&](bool s, const GitHubKeychainStore::Unavailable&) { ok = s; });
     return waitFor([&] { return ok.has_value(); }) && *ok;
 }
 
 std::optional<QString> loaded(const QString& key) {
     bool done = false;
     std::optional<QString> value;
-    GitHubKeychainStore::load(key, [&](std::optional<QString> v) {
+    GitHubKeychainStore::load(key, [&](std::optional<QString> v, const GitHubKeychainStore::Unavailable&) {
         value = std::move(v);
         done = true;
     });
@@ -72,12 +72,14 @@ TEST(GitHubKeychainStore, AValueReadOnceIsKeptUntilThisProgramChangesIt) {
 TEST(GitHubKeychainStore, TheClientSavesSignsInFromAndForgetsTheToken) {
     {
         GitHubClient github;
+        github.resolveToken();
         ASSERT_TRUE(waitFor([&] { return github.initialTokenResolved(); }));
         EXPECT_FALSE(github.isAuthenticated());
         github.setToken("typed");
         EXPECT_TRUE(waitFor([] { return lookup("oauth-token") == "typed"; }));
     }
     GitHubClient next;
+    next.resolveToken();
     ASSERT_TRUE(waitFor([&] { return next.initialTokenResolved(); }));
     EXPECT_EQ(next.token(), "typed");
     next.logout();

@@ -127,6 +127,7 @@ TEST(GitPanelModel, TheSyncLineComesFromGitSignedInOrNot) {
     git(repo, {"remote", "rename", "origin", "backup"});
     commitFile(repo, "a", "a", "ahead");
     GitPanelModel model;
+    model.github().resolveToken();
     ASSERT_TRUE(waitFor([&] { return model.github().initialTokenResolved(); }));
     std::optional<SyncLine> reported;
     model.onSyncLine = [&](const SyncLine& line) { reported = line; };

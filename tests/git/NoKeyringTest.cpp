@@ -23,6 +23,7 @@ TEST(NoKeyring, ASignInSaysTheTokenIsKeptOnlyUntilQuit) {
     GitPanelActions actions(model);
     actions.feedbackMs = 60000;
     model.startRefreshing(repo);
+    model.github().resolveToken();
     ASSERT_TRUE(waitFor([&] { return model.github().initialTokenResolved() && !model.isRefreshing(); }));
     EXPECT_FALSE(model.github().isAuthenticated());
 
@@ -36,7 +37,9 @@ TEST(NoKeyring, ASignInSaysTheTokenIsKeptOnlyUntilQuit) {
 
     // Nothing is there for the next start to find.
     std::optional<std::optional<QString>> stored;
-    GitHubKeychainStore::load(GitHubClient::tokenKey(), [&](std::optional<QString> v) { stored = v; });
+    GitHubKeychainStore::load(
+        GitHubClient::tokenKey(),
+        [&](std::optional<QString> v, const GitHubKeychainStore::Unavailable&) { stored = v; });
     ASSERT_TRUE(waitFor([&] { return stored.has_value(); }));
     EXPECT_FALSE(stored->has_value());
 }

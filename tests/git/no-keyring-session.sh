@@ -3,6 +3,9 @@
 # service files): a desktop without a Secret Service.
 #   usage: no-keyring-session.sh <command> [args...]
 set -euo pipefail
+if [ -z "${DUNMAR_TEST_SESSION:-}" ]; then
+    exec bash "$(dirname "$0")/../support/test-session.sh" bash "$0" "$@"
+fi
 if [ -z "${DUNMAR_NO_KEYRING_SESSION:-}" ]; then
     config=$(mktemp)
     trap 'rm -f "$config"' EXIT

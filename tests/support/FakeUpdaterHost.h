@@ -44,7 +44,10 @@ public:
     }
     void showDownloadProgressToast(double fraction) override { progress.append(fraction); }
     void dismissDownloadProgressToast() override { ++progressDismissed; }
+    void dismissUpdateToast() override { ++toastsDismissed; }
     bool autoCheckUpdates() const override { return autoCheck; }
+    QString undoneUpdateVersion() const override { return undoneVersion; }
+    void setUndoneUpdateVersion(const QString& version) override { undoneVersion = version; }
     bool isWindowShown() const override { return windowShown; }
     bool hasUnsavedEditorTabs() const override { return unsavedEditors; }
     void saveSessionForRelaunch() override { ++sessionSaves; }
@@ -59,6 +62,8 @@ public:
     QList<Toast> toasts;
     QList<double> progress;
     int progressDismissed = 0;
+    int toastsDismissed = 0;
+    QString undoneVersion;
     bool autoCheck = true;
     bool windowShown = true;
     bool unsavedEditors = false;

@@ -24,6 +24,10 @@ TEST(UpdateWatcher, rollsBackEveryWayANewCopyFailsAndNotOneThatReported) {
         {"crashes", "#!/bin/sh\nkill -SEGV $$\n", true, "crashed (Segmentation fault)"},
         {"cannot run", "#!/nonexistent/interpreter\n", true, "could not be started"},
         {"hangs", "#!/bin/sh\nexec sleep 600\n", true, "did not come up within 2 s"},
+        // Told to end once the watcher has given up, it would take the backup for the user's Quit.
+        {"hangs, then keeps the update when told to end",
+         "#!/bin/sh\ntrap 'rm -rf \"$2\"; exit 0' TERM\nwhile :; do sleep 0.1; done\n", true,
+         "did not come up within 2 s"},
         {"reports and ends", "#!/bin/sh\n[ \"$1\" = --post-update ] && rm -rf \"$2\"\nexit 0\n", false, {}},
     };
     for (const Case& c : cases) {
@@ -46,7 +50,8 @@ TEST(UpdateWatcher, rollsBackEveryWayANewCopyFailsAndNotOneThatReported) {
         if (c.rolledBack) {
             EXPECT_EQ(snapshot(root), old);
             EXPECT_EQ(QString::fromUtf8(readFile(restarted)),
-                      "--update-failed\nUpdate to 1.2.0 undone: the new version " + c.reason + "\n");
+                      "--update-failed\nUpdate to 1.2.0 undone: the new version " + c.reason +
+                          "\n--undone-version\n1.2.0\n");
         } else {
             EXPECT_EQ(readInstallManifest(root)->version, "1.2.0");
             EXPECT_FALSE(QFileInfo::exists(restarted));

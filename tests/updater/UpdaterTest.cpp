@@ -55,7 +55,8 @@ struct UpdaterFixture : testing::Test {
         server.setRoute("/download/" + kAsset + ".sha256", {200, sha256Hex(archive)});
         server.setRoute("/download/" + kAsset + ".minisig", {200, sign(archive)});
     }
-    void start(std::optional<RunningInstall> install, std::optional<QString> backup = std::nullopt) {
+    void start(std::optional<RunningInstall> install, std::optional<QString> backup = std::nullopt,
+               const std::function<void(UpdaterOptions&)>& adjust = {}) {
         auto recording = std::make_unique<RecordingHost>(lockPath);
         host = recording.get();
         UpdaterOptions options;
@@ -67,6 +68,7 @@ struct UpdaterFixture : testing::Test {
         options.healthyAfterMs = 500;
         // The built program watches the hand-over, as the old copy's own executable would.
         options.watcherExecutable = QStringLiteral(DUNMAR_EXECUTABLE);
+        if (adjust) adjust(options);
         updater = std::make_unique<Updater>(std::move(recording), std::move(options));
     }
     QStringList toastTexts() const {
@@ -206,7 +208,8 @@ TEST_F(UpdaterFixture, aNewCopyThatCannotStartIsRolledBackAndTheOldOneSaysWhy) {
     EXPECT_EQ(host->quits, 1);
     EXPECT_EQ(
         readFile(restarted),
-        QString::fromUtf8("--update-failed\nUpdate to 1.2.0 undone: the new version could not be started\n")
+        QString::fromUtf8("--update-failed\nUpdate to 1.2.0 undone: the new version could not be started\n"
+                          "--undone-version\n1.2.0\n")
             .toUtf8());
     EXPECT_EQ(snapshot(root), before);
     EXPECT_TRUE(entriesStartingWith(installParent.path(), "Dunmar_").isEmpty());
@@ -228,6 +231,66 @@ TEST_F(UpdaterFixture, aNewCopyThatCannotStartIsRolledBackAndTheOldOneSaysWhy) {
     QTRY_COMPARE_WITH_TIMEOUT(host->toasts.size(), 1, 10000);
     EXPECT_EQ(host->toasts[0].badge, "ERROR");
     EXPECT_EQ(host->toasts[0].text, QString::fromUtf8("Update to 1.2.0 undone [31m — why"));
+    EXPECT_EQ(host->toasts[0].dismissAfter, UpdaterHost::kUntilClicked)
+        << "it stays until the user has read it";
+    EXPECT_TRUE(host->toasts[0].onClick) << "and goes on a click";
+}
+
+// The user's Quit, or the session's SIGTERM, in the new copy's first seconds (its window not even
+// up) is no failure: the update stays, and the way back goes.
+TEST_F(UpdaterFixture, anEndTheUserAskedForInTheNewCopysFirstSecondsKeepsTheUpdate) {
+    const QString backup = installParent.filePath(kBackupPrefix + "X");
+    makeInstall(backup, kAppIdentifier, "1.0.0");
+    start(runningInstall(root), backup);
+    host->windowShown = false;
+    updater->applicationDidFinishLaunching();
+    updater->applicationWillTerminate();
+    EXPECT_FALSE(QFileInfo::exists(backup));
+    EXPECT_TRUE(entriesStartingWith(installParent.path(), "Dunmar_").isEmpty());
+    EXPECT_EQ(readInstallManifest(root)->version, "1.0.0") << "the install in place is left as it is";
+}
+
+TEST_F(UpdaterFixture, anUndoneReleaseIsNotOfferedAgainUntilANewerOne) {
+    const char* argv[] = {"Dunmar", "--update-failed", "Update to 1.2.0 undone: the new version crashed",
+                          "--undone-version", "1.2.0"};
+    start(runningInstall(root), std::nullopt, [&](UpdaterOptions& options) {
+        options.previousUpdateFailure = updateFailedArgument(5, const_cast<char**>(argv));
+        options.previousUpdateUndoneVersion = updateUndoneVersionArgument(5, const_cast<char**>(argv));
+    });
+    updater->applicationDidFinishLaunching();
+    EXPECT_EQ(host->undoneVersion, "1.2.0") << "kept for the starts to come";
+    QTRY_COMPARE_WITH_TIMEOUT(host->toasts.size(), 1, 10000);
+
+    publish("v1.2.0", "#!/bin/sh\n");
+    updater->silentUpdateCheck();
+    QTRY_COMPARE_WITH_TIMEOUT(latestRequests(), 1, 10000);
+    testsupport::drainEvents();
+    EXPECT_EQ(host->toasts.size(), 1) << "the reason stays on show; the same release is not offered";
+    EXPECT_FALSE(updater->pendingReleaseTag());
+
+    updater->manualCheckForUpdate();
+    QTRY_COMPARE_WITH_TIMEOUT(host->toasts.size(), 3, 10000);
+    EXPECT_EQ(
+        host->toasts[2].text,
+        QString::fromUtf8("v1.2.0 was undone here after it failed to start; it is not offered again until a "
+                          "newer release"));
+    EXPECT_FALSE(host->toasts[2].onClick);
+
+    publish("v1.3.0", "#!/bin/sh\n");
+    updater->silentUpdateCheck();
+    QTRY_COMPARE_WITH_TIMEOUT(host->toasts.size(), 4, 10000);
+    EXPECT_EQ(host->toasts[3].text, QString::fromUtf8("v1.3.0 available — click to install"));
+    EXPECT_EQ(updater->pendingReleaseTag(), "v1.3.0");
+}
+
+TEST_F(UpdaterFixture, aMigrationWithNothingNewerTakesItsInstallingToastAway) {
+    start(runningInstall(root, kLegacyAppIdentifier));
+    server.setRoute(kLatest, {200, releaseJson(server, "v1.0.0", {kAsset})});
+    updater->applicationDidFinishLaunching();
+    QTRY_COMPARE_WITH_TIMEOUT(host->toastsDismissed, 1, 10000);
+    EXPECT_EQ(toastTexts(),
+              QStringList{QString::fromUtf8("RENAMED pocketShell → Dunmar  Installing update…")});
+    EXPECT_EQ(host->progress.size(), 0);
 }
 
 TEST_F(UpdaterFixture, unsavedEditorTabsOrARunningUpdateRefuseAnother) {

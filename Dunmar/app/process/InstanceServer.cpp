@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -67,17 +68,22 @@ void InstanceServer::stopListening() {
 void InstanceServer::listenAgain() {
     if (isListening()) return;
     const QByteArray path = QFile::encodeName(socketPath_);
-    sockaddr_un address{};
-    if (path.isEmpty() || path.size() >= qsizetype(sizeof address.sun_path)) return;
-    address.sun_family = AF_UNIX;
-    std::memcpy(address.sun_path, path.constData(), path.size() + 1);
+    if (path.isEmpty()) return;
+    const instancelock::SocketAddress address(path.toStdString());
+    if (!address.address()) {
+        std::fprintf(stderr, "Dunmar: a second start cannot reach this copy: no socket at %s\n",
+                     path.constData());
+        return;
+    }
 
     // Only the holder of the lock gets here, so a file under the name was left by a copy that
     // crashed, and would make the bind fail.
     ::unlink(path.constData());
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) return;
-    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(address.address()), sizeof(sockaddr_un)) != 0) {
+        std::fprintf(stderr, "Dunmar: a second start cannot reach this copy: %s: %s\n", path.constData(),
+                     std::strerror(errno));
         ::close(fd);
         return;
     }

@@ -87,6 +87,9 @@ Move moveEarlierFolder(const QString& home, const QString& stateFolder) {
         }
         if (!moveEntry(it->path(), target)) failed = true;
     }
+    // What stays behind keeps the earlier folder's files, written when they were 0644 in a 0755
+    // folder: private like the rest from now on.
+    if (ec || failed || kept) privatefolder::restrictTree(QFile::decodeName(earlier.string().c_str()));
     if (ec || failed) return Move::failed;
     if (kept) return Move::partlyMoved;
     fs::remove(earlier, ec);
@@ -98,7 +101,11 @@ Takeover takeOverFormerFolder(const QString& home, const QString& stateFolder) {
     const fs::path former = fsPath(formerPath(home));
     const fs::path current = fsPath(stateFolder);
     if (!fs::is_directory(former, ec)) return Takeover::nothingToTakeOver;
-    if (fs::exists(fs::symlink_status(current, ec)) && !isEmptyFolder(current)) return Takeover::folderInUse;
+    if (fs::exists(fs::symlink_status(current, ec)) && !isEmptyFolder(current)) {
+        // Left where it is, and private like the state folder.
+        privatefolder::restrictTree(formerPath(home));
+        return Takeover::folderInUse;
+    }
     if (!ensurePrivate(stateFolder)) return Takeover::failed;
     // The rename into place replaces only an empty folder: one that filled up meanwhile keeps its
     // content, and the copy is dropped.

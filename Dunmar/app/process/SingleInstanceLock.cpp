@@ -1,6 +1,7 @@
 #include "app/process/SingleInstanceLock.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -8,6 +9,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <thread>
 #include <unistd.h>
 
 namespace instancelock {
@@ -100,20 +102,47 @@ int acquire(const std::string& path, std::string* problem) {
     return fd;
 }
 
-bool askToShow(const std::string& socketPath) {
-    sockaddr_un address{};
-    if (socketPath.size() >= sizeof address.sun_path) return false;
-    address.sun_family = AF_UNIX;
-    std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
+SocketAddress::SocketAddress(const std::string& path) {
+    address_.sun_family = AF_UNIX;
+    std::string reachable = path;
+    if (path.size() >= sizeof address_.sun_path) {
+        const std::size_t slash = path.rfind('/');
+        if (slash == std::string::npos || slash == 0) return;
+        folderFd_ = ::open(path.substr(0, slash).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (folderFd_ < 0) return;
+        reachable = "/proc/self/fd/" + std::to_string(folderFd_) + path.substr(slash);
+        if (reachable.size() >= sizeof address_.sun_path) return;
+    }
+    if (reachable.empty()) return;
+    std::memcpy(address_.sun_path, reachable.c_str(), reachable.size() + 1);
+    ok_ = true;
+}
+
+SocketAddress::~SocketAddress() {
+    if (folderFd_ >= 0) ::close(folderFd_);
+}
+
+static bool askToShowOnce(const std::string& socketPath) {
+    const SocketAddress address(socketPath);
+    if (!address.address()) return false;
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return false;
     bool sent = false;
-    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(address.address()), sizeof(sockaddr_un)) == 0) {
         const std::size_t length = sizeof kShowMessage - 1;
         sent = ::send(fd, kShowMessage, length, MSG_NOSIGNAL) == ssize_t(length);
     }
     ::close(fd);
     return sent;
+}
+
+bool askToShow(const std::string& socketPath, int patienceMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(patienceMs);
+    while (!askToShowOnce(socketPath)) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return true;
 }
 
 } // namespace instancelock

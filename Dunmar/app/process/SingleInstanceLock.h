@@ -2,6 +2,7 @@
 
 #include <string>
 #include <sys/types.h>
+#include <sys/un.h>
 
 // One running copy per user. The lock is an exclusive flock on a file in a folder only this user
 // may write to: the runtime folder, else a private folder in the user's cache. A file in a shared
@@ -32,8 +33,28 @@ std::string socketFilePath(const std::string& folder); // folder + "/Dunmar.sock
 // user is refused, and `problem` says so; a lock held by another copy of ours leaves it empty.
 int acquire(const std::string& path, std::string* problem = nullptr);
 
-// Asks the copy listening on `socketPath` to show its window. False when none answered.
-bool askToShow(const std::string& socketPath);
+// Asks the copy listening on `socketPath` to show its window. False when none answered; with
+// `patienceMs`, asked again meanwhile (a copy that has just taken the lock listens a moment later).
+bool askToShow(const std::string& socketPath, int patienceMs = 0);
+
+// The address of a socket file. A socket address holds at most 107 bytes of path, and a runtime
+// folder may be deeper than that: then the address names the file through a descriptor of its
+// folder ("/proc/self/fd/<n>/Dunmar.sock"), which lives as long as this object.
+class SocketAddress {
+public:
+    explicit SocketAddress(const std::string& path);
+    ~SocketAddress();
+    SocketAddress(const SocketAddress&) = delete;
+    SocketAddress& operator=(const SocketAddress&) = delete;
+
+    // None when the path cannot be reached either way.
+    const sockaddr_un* address() const { return ok_ ? &address_ : nullptr; }
+
+private:
+    sockaddr_un address_{};
+    int folderFd_ = -1;
+    bool ok_ = false;
+};
 
 // The one message of the socket.
 inline constexpr char kShowMessage[] = "show\n";

@@ -19,6 +19,13 @@
 #include <sys/file.h>
 #include <thread>
 
+namespace {
+
+// The release undone on this machine, kept among the user defaults.
+const QString kUndoneUpdateVersionKey = QStringLiteral("updateUndoneVersion");
+
+} // namespace
+
 UpdaterServiceAdapter::UpdaterServiceAdapter(ToastService& toasts, Defaults& defaults,
                                              const WindowController& window, Workspace& workspace,
                                              TerminationController& termination, int lockFd,
@@ -41,8 +48,21 @@ void UpdaterServiceAdapter::dismissDownloadProgressToast() {
     downloadprogress::dismiss(toasts_);
 }
 
+void UpdaterServiceAdapter::dismissUpdateToast() {
+    toasts_.removeToasts(ToastService::kDefaultIdentifier);
+}
+
 bool UpdaterServiceAdapter::autoCheckUpdates() const {
     return defaults_.boolean(settings::kAutoCheckUpdates);
+}
+
+QString UpdaterServiceAdapter::undoneUpdateVersion() const {
+    const QVariant stored = defaults_.object(kUndoneUpdateVersionKey);
+    return stored.typeId() == QMetaType::QString ? stored.toString() : QString();
+}
+
+void UpdaterServiceAdapter::setUndoneUpdateVersion(const QString& version) {
+    defaults_.setValue(kUndoneUpdateVersionKey, version);
 }
 
 bool UpdaterServiceAdapter::isWindowShown() const {
@@ -83,6 +103,7 @@ std::unique_ptr<UpdaterService> makeUpdaterService(ToastService& toasts, Default
     options.install = runningInstallOf(QCoreApplication::applicationFilePath());
     options.previousInstallBackup = std::move(launch.previousInstallBackup);
     options.previousUpdateFailure = std::move(launch.previousUpdateFailure);
+    options.previousUpdateUndoneVersion = std::move(launch.previousUpdateUndoneVersion);
     return std::make_unique<Updater>(
         std::make_unique<UpdaterServiceAdapter>(toasts, defaults, window, workspace, termination,
                                                 launch.lockFd, launch.instanceServer),

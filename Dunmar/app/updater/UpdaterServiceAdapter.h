@@ -17,12 +17,13 @@ class Workspace;
 
 // What the entry point hands the updater: the single instance it holds (the lock's descriptor, -1
 // for none, and the socket it listens on) and what the copy before this one said on the command
-// line: "--post-update <backup folder>" and "--update-failed <why>".
+// line: "--post-update <backup folder>", "--update-failed <why>" and "--undone-version <version>".
 struct UpdaterLaunch {
     int lockFd = -1;
     InstanceServer* instanceServer = nullptr;
     std::optional<QString> previousInstallBackup;
     std::optional<QString> previousUpdateFailure;
+    std::optional<QString> previousUpdateUndoneVersion;
 };
 
 // The program as the updater sees it: toasts in its window, the setting in its store, its editor
@@ -37,7 +38,10 @@ public:
                          double dismissAfter, std::function<void()> onClick) override;
     void showDownloadProgressToast(double fraction) override;
     void dismissDownloadProgressToast() override;
+    void dismissUpdateToast() override;
     bool autoCheckUpdates() const override;
+    QString undoneUpdateVersion() const override;
+    void setUndoneUpdateVersion(const QString& version) override;
     bool isWindowShown() const override;
     bool hasUnsavedEditorTabs() const override;
     void saveSessionForRelaunch() override;
