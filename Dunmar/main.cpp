@@ -3,8 +3,10 @@
 #include "DunmarVersion.h"
 #include "app/AppDelegate.h"
 #include "app/MainMenu.h"
+#include "app/editor/EditorFiles.h"
 #include "app/process/CrashReporter.h"
 #include "app/process/InstanceServer.h"
+#include "app/process/LibraryExitHook.h"
 #include "app/process/ProgramFolder.h"
 #include "app/process/SingleInstanceLock.h"
 #include "app/process/TermSignalHandler.h"
@@ -24,6 +26,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSessionManager>
 #include <QTimer>
 #include <cstdio>
 #include <malloc.h>
@@ -104,11 +107,30 @@ int main(int argc, char** argv) {
     MainMenu menu(&delegate.actions());
     TermSignalHandler termSignal;
     termSignal.onTerminate = [&delegate] { delegate.terminateWithoutConfirmation(); };
+    // The desktop's session is ending: whatever follows (its SIGTERM, the X server going, a kill),
+    // the unsaved text is already kept.
+    QObject::connect(
+        &app, &QGuiApplication::commitDataRequest, &delegate,
+        [&delegate](QSessionManager&) { delegate.editorFiles().recovery().keepUnsavedText(); },
+        Qt::DirectConnection);
+    // A main loop ended by anything but our own way out (the session manager's "die", a quit
+    // event) is an end the user did not answer: it ends as SIGTERM does. After our own way out
+    // this does nothing.
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate,
+                     [&delegate] { delegate.terminateWithoutConfirmation(); });
+    // The X server going away ends the process inside Qt, with exit(): the unsaved text is kept
+    // from there. Made once the program is up (see LibraryExitHook), and gone before main returns.
+    std::unique_ptr<LibraryExitHook> libraryExit;
 
-    QTimer::singleShot(0, &delegate, [&delegate, &menu] {
+    QTimer::singleShot(0, &delegate, [&delegate, &menu, &libraryExit] {
         delegate.applicationDidFinishLaunching();
         menu.attachTo(delegate.window());
         menu.setAlertHost(delegate.contentView());
+        libraryExit = std::make_unique<LibraryExitHook>([&delegate] {
+            std::fprintf(stderr,
+                         "Dunmar: ended by a library (the X server went away?); keeping unsaved text\n");
+            delegate.editorFiles().recovery().keepUnsavedText();
+        });
     });
     return app.exec();
 }

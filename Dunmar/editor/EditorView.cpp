@@ -84,6 +84,10 @@ EditorView::EditorView(QWidget* parent) : QWidget(parent) {
     connect(textView_->document(), &QTextDocument::contentsChanged, this, [self] {
         if (self) ++self->editCount_;
     });
+    connect(textView_->document(), &QTextDocument::contentsChange, this,
+            [self](int position, int removed, int added) {
+                if (self) self->logEdit(position, removed, added);
+            });
 
     gutter_ = new LineGutterView(this);
     gutter_->setTextView(textView_);
@@ -253,8 +257,8 @@ void EditorView::endLoad(bool loaded, const LocText& error) {
     textBeforeLoad_.clear();
     if (LoadDone done = std::exchange(loadDone_, nullptr)) done(loaded, error);
     // After the owner has bound the file: the recovered text is an unsaved change of it.
-    if (std::optional<QString> recovered = std::exchange(pendingRecovered_, std::nullopt))
-        putRecoveredText(*recovered);
+    if (std::optional<Recovered> recovered = std::exchange(pendingRecovered_, std::nullopt))
+        putRecoveredText(recovered->text, recovered->path, recovered->base);
 }
 
 void EditorView::stopLoading() {

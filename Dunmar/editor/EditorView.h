@@ -7,6 +7,7 @@
 #include "editor/EditorInputModes.h"
 #include "editor/EditorTextView.h"
 #include "editor/FileLoadTask.h"
+#include "editor/RecoveryEdit.h"
 #include "editor/SyntaxLanguage.h"
 #include "localisation/LocText.h"
 
@@ -67,8 +68,9 @@ public:
     // the file's encoding cannot spell the text. Asks nothing: see save.
     bool saveFile(const QString& path, LocText* error = nullptr);
     // Saves as saveFile does, after asking where a plain write would lose something: when another
-    // program changed the file since this view read or wrote it (cancel, reload or overwrite), and
-    // when the file's encoding cannot spell the text (save as UTF-8 or cancel). `done` runs once,
+    // program changed the file since this view read or wrote it (cancel, reload or overwrite), when
+    // the file is read-only (refused; root is asked: cancel or save anyway, keeping it read-only),
+    // and when the file's encoding cannot spell the text (save as UTF-8 or cancel). `done` runs once,
     // at once or after the answer; `reloaded` means the file's text replaced the tab's.
     enum class SaveResult { saved, failed, cancelled, reloaded };
     using SaveDone = std::function<void(SaveResult result, const LocText& error)>;
@@ -93,7 +95,19 @@ public:
     bool hasUnsavedText() const { return isDirty() || pendingRecovered_.has_value(); }
     // Puts the text of an earlier run in place of the tab's as one edit, which Undo takes back to
     // the file's text. A load under way takes it when it ends, whether or not the file came in.
-    void putRecoveredText(const QString& text);
+    // `path` and `base` say which file the text was made over and how that file looked then (none:
+    // not known): the file as read now counts as changed by another program when it differs from
+    // that version, so that saving the text over it asks first, as it would in the earlier run.
+    void putRecoveredText(const QString& text, const std::optional<QString>& path = std::nullopt,
+                          const std::optional<diskstamp::Stamp>& base = std::nullopt);
+    // How the file at `path` looked when this view last read or wrote it; none when the view's
+    // text does not come from that file or its look is not known.
+    std::optional<diskstamp::Stamp> diskStampOf(const QString& path) const;
+    // The changes of the text since the log was last taken, oldest first, so that a large text
+    // need not be kept whole after every letter; the log starts anew. None when the log could not
+    // follow the text since (a load, a whole new text, more changed than is worth logging): then
+    // only the whole text will do.
+    std::optional<std::vector<recovery::Edit>> takeEdits();
 
     bool isDirty() const;
     // Runs when the text becomes modified or unmodified.
@@ -147,6 +161,8 @@ private:
     void noteRead(const QString& path, std::optional<diskstamp::Stamp> before,
                   const textfile::Decoded& decoded);
     void askBeforeOverwriting(const QString& path, SaveDone done);
+    // A file whose mode forbids writing it: refused, or for root asked about first.
+    void saveOverReadOnly(const QString& path, SaveDone done);
     void saveInItsEncoding(const QString& path, SaveDone done);
     void write(const QString& path, const SaveDone& done);
     void reloadFromDisk(const QString& path, const SaveDone& done);
@@ -178,5 +194,17 @@ private:
 
     QString recoveryId_;
     quint64 editCount_ = 0;
-    std::optional<QString> pendingRecovered_;
+    struct Recovered {
+        QString text;
+        std::optional<QString> path;
+        std::optional<diskstamp::Stamp> base;
+    };
+    std::optional<Recovered> pendingRecovered_;
+    // The changes since the log was last taken (see takeEdits), and the text's length after the
+    // last of them; editLogValid_ false once a change could not be logged.
+    void logEdit(int position, int removed, int added);
+    std::vector<recovery::Edit> edits_;
+    qsizetype editLogChars_ = 0;
+    int loggedLength_ = 0;
+    bool editLogValid_ = true;
 };

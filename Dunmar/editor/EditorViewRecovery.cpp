@@ -1,15 +1,27 @@
 // The text of an earlier run that ended with it unsaved, put back into a tab.
 #include "editor/EditorView.h"
 
+#include <QFileInfo>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <algorithm>
+#include <utility>
 
-void EditorView::putRecoveredText(const QString& recovered) {
+void EditorView::putRecoveredText(const QString& recovered, const std::optional<QString>& path,
+                                  const std::optional<diskstamp::Stamp>& base) {
     if (isLoading()) {
-        pendingRecovered_ = recovered;
+        pendingRecovered_ = Recovered{recovered, path, base};
         return;
     }
+    // Nothing to put back: the file holds the text.
     if (recovered == text()) return;
+    // The text was made over the file as it looked then, not as it was just read: a version
+    // another program wrote meanwhile (a pull, a checkout) must not be overwritten unasked. A
+    // version that is not known counts as another one (an empty digest never matches).
+    if (path && diskStamp_ && diskPath_ == QFileInfo(*path).absoluteFilePath()) {
+        diskStamp_ = base.value_or(diskstamp::Stamp{});
+        acknowledged_.reset();
+    }
     QTextCursor cursor(textView_->document());
     cursor.beginEditBlock();
     cursor.select(QTextCursor::Document);
@@ -17,4 +29,58 @@ void EditorView::putRecoveredText(const QString& recovered) {
     cursor.endEditBlock();
     cursor.setPosition(0);
     textView_->setTextCursor(cursor);
+}
+
+std::optional<diskstamp::Stamp> EditorView::diskStampOf(const QString& path) const {
+    if (!diskStamp_ || diskPath_ != QFileInfo(path).absoluteFilePath()) return std::nullopt;
+    return diskStamp_;
+}
+
+namespace {
+// A log of more characters than this is given up (4 M, 8 MB): the whole text is kept instead.
+constexpr qsizetype kEditLogLimit = 4 * 1024 * 1024;
+} // namespace
+
+void EditorView::logEdit(int position, int removed, int added) {
+    QTextDocument* document = textView_->document();
+    const int length = document->characterCount() - 1;
+    const int before = std::exchange(loggedLength_, length);
+    // A load brings a whole text: it is a new start, not a change to log.
+    if (!editLogValid_ || isLoading()) {
+        editLogValid_ = false;
+        edits_.clear();
+        editLogChars_ = 0;
+        return;
+    }
+    // The document may count its closing paragraph end among the changed characters; the text
+    // has none.
+    removed = std::clamp(removed, 0, std::max(0, before - position));
+    added = std::clamp(added, 0, std::max(0, length - position));
+    if (position < 0 || position > before || before - removed + added != length ||
+        editLogChars_ + added > kEditLogLimit) {
+        editLogValid_ = false;
+        edits_.clear();
+        editLogChars_ = 0;
+        return;
+    }
+    QString inserted;
+    if (added > 0) {
+        QTextCursor range(document);
+        range.setPosition(position);
+        range.setPosition(position + added, QTextCursor::KeepAnchor);
+        inserted = range.selectedText();
+        inserted.replace(QChar::ParagraphSeparator, u'\n');
+    }
+    editLogChars_ += inserted.size() + 1;
+    edits_.push_back({position, removed, std::move(inserted)});
+}
+
+std::optional<std::vector<recovery::Edit>> EditorView::takeEdits() {
+    std::optional<std::vector<recovery::Edit>> taken;
+    if (editLogValid_ && !isLoading()) taken = std::exchange(edits_, {});
+    edits_.clear();
+    editLogChars_ = 0;
+    editLogValid_ = true;
+    loggedLength_ = textView_->document()->characterCount() - 1;
+    return taken;
 }

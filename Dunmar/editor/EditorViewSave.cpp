@@ -8,15 +8,28 @@
 #include "localisation/LocBinding.h"
 #include "platform/AtomicFile.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTimer>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 QString nameOf(const QString& path) {
     return QFileInfo(path).fileName();
+}
+
+// Whether the file's mode gives the user who runs the program no write permission, whatever root
+// may do anyway: a file made read-only on purpose (0444) is one root is not to change unasked.
+bool isReadOnlyFile(const QString& path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    if (st.st_uid == ::geteuid()) return (st.st_mode & S_IWUSR) == 0;
+    if (st.st_gid == ::getegid() || ::group_member(st.st_gid)) return (st.st_mode & S_IWGRP) == 0;
+    return (st.st_mode & S_IWOTH) == 0;
 }
 
 } // namespace
@@ -84,7 +97,7 @@ void EditorView::save(const QString& path, SaveDone done) {
         askBeforeOverwriting(path, std::move(done));
         return;
     }
-    saveInItsEncoding(path, std::move(done));
+    saveOverReadOnly(path, std::move(done));
 }
 
 void EditorView::askBeforeOverwriting(const QString& path, SaveDone done) {
@@ -100,6 +113,28 @@ void EditorView::askBeforeOverwriting(const QString& path, SaveDone done) {
               if (self) self->reloadFromDisk(path, *finish);
           }},
          {Loc::editorOverwrite, false, [self, path, finish] {
+              if (self) self->saveOverReadOnly(path, *finish);
+          }}});
+}
+
+void EditorView::saveOverReadOnly(const QString& path, SaveDone done) {
+    if (!isReadOnlyFile(path)) {
+        saveInItsEncoding(path, std::move(done));
+        return;
+    }
+    const LocText readOnly = [name = nameOf(path).toStdString()] { return Loc::editorReadOnly(name); };
+    // Anyone else could not replace it anyway (the write would fail); root could, unasked.
+    if (::geteuid() != 0) {
+        done(SaveResult::failed, readOnly);
+        return;
+    }
+    const QPointer<EditorView> self(this);
+    auto finish = std::make_shared<SaveDone>(std::move(done));
+    // The file stays read-only when it is written (see atomicfile::write).
+    question_ = AlertSheetView::show(
+        questionHost(), Loc::editorReadOnlyTitle, readOnly,
+        {{Loc::cancel, true, [finish] { (*finish)(SaveResult::cancelled, LocText()); }, true, true},
+         {Loc::editorSaveAnyway, false, [self, path, finish] {
               if (self) self->saveInItsEncoding(path, *finish);
           }}});
 }

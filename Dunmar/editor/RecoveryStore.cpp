@@ -1,5 +1,6 @@
 #include "editor/RecoveryStore.h"
 
+#include "editor/RecoveryJournal.h"
 #include "platform/AtomicFile.h"
 #include "platform/PrivateFolder.h"
 #include "platform/RegularFile.h"
@@ -20,6 +21,41 @@ QString fileOf(const QString& folder, const QString& id) {
     return QDir(folder).filePath(id + kSuffix);
 }
 
+// The numbers are strings: nanosecond times and inode numbers do not fit a JSON number's 53 bits.
+QJsonObject diskToJson(const diskstamp::Stamp& stamp) {
+    const auto number = [](auto value) { return QString::number(value); };
+    return {{QStringLiteral("size"), number(stamp.size)},
+            {QStringLiteral("mtimeNs"), number(stamp.mtimeNs)},
+            {QStringLiteral("ctimeNs"), number(stamp.ctimeNs)},
+            {QStringLiteral("inode"), number(stamp.inode)},
+            {QStringLiteral("takenNs"), number(stamp.takenNs)},
+            {QStringLiteral("sha256"), QString::fromLatin1(stamp.digest.toHex())}};
+}
+
+// Any field missing or unreadable makes the whole stamp unknown: a guess could hide a change.
+std::optional<diskstamp::Stamp> diskFromJson(const QJsonValue& value) {
+    if (!value.isObject()) return std::nullopt;
+    const QJsonObject object = value.toObject();
+    bool ok = true;
+    const auto integer = [&](const char* key) {
+        bool read = false;
+        const qint64 n = object.value(QLatin1String(key)).toString().toLongLong(&read);
+        ok = ok && read;
+        return n;
+    };
+    diskstamp::Stamp stamp;
+    stamp.size = integer("size");
+    stamp.mtimeNs = integer("mtimeNs");
+    stamp.ctimeNs = integer("ctimeNs");
+    bool inodeRead = false;
+    stamp.inode = object.value(QStringLiteral("inode")).toString().toULongLong(&inodeRead);
+    stamp.takenNs = integer("takenNs");
+    const QString digest = object.value(QStringLiteral("sha256")).toString();
+    stamp.digest = QByteArray::fromHex(digest.toLatin1());
+    if (!ok || !inodeRead || stamp.size < 0 || stamp.digest.size() != 32) return std::nullopt;
+    return stamp;
+}
+
 std::optional<Record> parse(const QString& id, const QByteArray& bytes) {
     const qsizetype newline = bytes.indexOf('\n');
     if (newline < 0) return std::nullopt;
@@ -33,6 +69,8 @@ std::optional<Record> parse(const QString& id, const QByteArray& bytes) {
         path.isString() && !path.toString().isEmpty())
         record.path = path.toString();
     record.name = object.value(QStringLiteral("name")).toString();
+    if (record.path) record.disk = diskFromJson(object.value(QStringLiteral("disk")));
+    record.journal = object.value(QStringLiteral("journal")).toString();
     record.text = QString::fromUtf8(QByteArrayView(bytes).sliced(newline + 1));
     return record;
 }
@@ -56,6 +94,8 @@ bool write(const QString& folder, const Record& record, QString* error) {
     if (!privatefolder::ensure(folder, error)) return false;
     QJsonObject head{{QStringLiteral("name"), record.name}};
     if (record.path) head.insert(QStringLiteral("path"), *record.path);
+    if (record.path && record.disk) head.insert(QStringLiteral("disk"), diskToJson(*record.disk));
+    if (!record.journal.isEmpty()) head.insert(QStringLiteral("journal"), record.journal);
     QByteArray bytes = QJsonDocument(head).toJson(QJsonDocument::Compact);
     bytes += '\n';
     bytes += record.text.toUtf8();
@@ -75,13 +115,18 @@ std::vector<Record> readAll(const QString& folder) {
         if (!isValidId(id)) continue;
         const std::optional<QByteArray> bytes = regularfile::read(file.filePath(), nullptr, kRecordLimit);
         if (!bytes) continue;
-        if (std::optional<Record> record = parse(id, *bytes)) records.push_back(std::move(*record));
+        std::optional<Record> record = parse(id, *bytes);
+        if (!record) continue;
+        if (!record->journal.isEmpty()) applyJournal(folder, *record);
+        records.push_back(std::move(*record));
     }
     return records;
 }
 
 void remove(const QString& folder, const QString& id) {
-    if (isValidId(id)) QFile::remove(fileOf(folder, id));
+    if (!isValidId(id)) return;
+    QFile::remove(fileOf(folder, id));
+    removeJournal(folder, id);
 }
 
 } // namespace recovery

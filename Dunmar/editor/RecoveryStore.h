@@ -1,13 +1,16 @@
 #pragma once
 
+#include "editor/DiskStamp.h"
+
 #include <QString>
 #include <optional>
 #include <vector>
 
 // Unsaved editor text kept in files of its own, so that an end the user did not choose (SIGTERM
 // at logout or shutdown, a crash, the power going) does not take it along. One file per editor
-// tab, named by the tab's recovery id: a first line of JSON (the tab's file and title), then the
-// text as UTF-8. Each file is replaced whole, so a record is the old one or the new one, never half.
+// tab, named by the tab's recovery id: a first line of JSON (the tab's file, how that file looked
+// and its title), then the text as UTF-8. Each file is replaced whole, so a record is the old one or the new
+// one, never half.
 namespace recovery {
 
 // Larger records are not read back: the editor opens nothing larger than 50 MB, and even ISO
@@ -21,6 +24,15 @@ struct Record {
     std::optional<QString> path; // the file the tab edits, when it has one
     QString name;                // the tab's title
     QString text;
+    // How the file looked when the tab last read or wrote it: the version the text was made over,
+    // so that a text put back over a file another program changed meanwhile meets the question a
+    // live tab would. None when the record does not say (records of earlier versions): then the
+    // file counts as changed.
+    std::optional<diskstamp::Stamp> disk = std::nullopt;
+    // A large text is written whole now and then, and its later changes are appended to a journal
+    // beside it (see RecoveryJournal): the journal's name for this version of the record. Reading
+    // the record applies the journal that carries it; empty: no journal.
+    QString journal = QString();
 };
 
 // The folder of the records inside the program's state folder.
@@ -34,11 +46,11 @@ bool isValidId(const QString& id);
 // the same id then stays as it was.
 bool write(const QString& folder, const Record& record, QString* error = nullptr);
 
-// The records in `folder`, oldest first. Files that are not records, are too large, are no
-// regular files or cannot be parsed are left out (and left alone).
+// The records in `folder`, oldest first, each with its journal's changes applied. Files that are not records,
+// are too large, are no regular files or cannot be parsed are left out (and left alone).
 std::vector<Record> readAll(const QString& folder);
 
-// Removes the record of `id`; nothing when there is none.
+// Removes the record of `id` and its journal; nothing when there is none.
 void remove(const QString& folder, const QString& id);
 
 } // namespace recovery

@@ -1,12 +1,28 @@
 #include "git/FileDiff.h"
 
-#include "git/GitConfig.h"
+#include "git/GitReader.h"
 #include "localisation/Loc.h"
 #include "localisation/LocBinding.h"
 
-QString loadFileDiff(const QString& topLevel, const QString& path, QChar x, const GitTimeLimits& limits) {
-    // The filter drivers are read afresh: the diff runs the clean filter on the work tree's file.
-    const QStringList drivers = readRepositoryConfig(topLevel, limits).filterDrivers;
-    const std::optional<QString> diff = runGit(gitcmd::fileDiff(path, x, drivers), topLevel, limits);
-    return diff && !diff->isEmpty() ? *diff : qs(Loc::gitNoDiff());
+namespace {
+
+QString half(const std::optional<QByteArray>& bytes) {
+    QString text = bytes ? QString::fromUtf8(*bytes) : QString();
+    while (text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r'))) text.chop(1);
+    return text;
+}
+
+} // namespace
+
+QString loadFileDiff(const QString& topLevel, const QString& path, const GitTimeLimits& limits) {
+    const gitreader::ReaderRun run = gitreader::look(gitreader::Look::diff, topLevel, limits, path);
+    if (!run.answer || !run.answer->diffError.isEmpty()) return qs(Loc::gitNoDiff());
+    const QString staged = half(run.answer->staged);
+    const QString unstaged = half(run.answer->unstaged);
+    if (staged.isEmpty() && unstaged.isEmpty()) return qs(Loc::gitNoDiff());
+    if (unstaged.isEmpty()) return staged;
+    if (staged.isEmpty()) return unstaged;
+    // A file staged and changed again since: both halves, each under its name.
+    return qs(Loc::gitDiffStaged()) + QLatin1Char('\n') + staged + QStringLiteral("\n\n") +
+           qs(Loc::gitDiffUnstaged()) + QLatin1Char('\n') + unstaged;
 }

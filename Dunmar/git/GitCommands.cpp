@@ -19,8 +19,8 @@ QProcessEnvironment baseEnvironment() {
     return env;
 }
 
-GitCommand automatic(const QStringList& args, const QStringList& filterDrivers = {}) {
-    HardenedGit hardened = hardenedGit(filterDrivers);
+GitCommand automatic(const QStringList& args) {
+    HardenedGit hardened = hardenedGit();
     return {hardened.argvPrefix + args, hardened.environment, GitStarter::automatic, false};
 }
 
@@ -32,24 +32,18 @@ GitCommand user(const QStringList& args, bool network = false) {
 
 // git runs programs named by the repository's own configuration, and a folder's configuration is
 // whatever came with it: an unpacked archive or a copied folder brings its ".git/config" and
-// ".git/hooks". The panel runs git on its own whenever the shell enters a folder, the timer fires
-// or a row is opened, so none of that may start a program. What git 2.39 can run from a
-// repository's configuration in the commands the panel runs on its own, and what stops it:
-//   - core.fsmonitor (a hook or a daemon, asked by status and diff): off.
+// ".git/hooks". What the panel shows on its own is therefore read without git (GitReader.h). The
+// background fetch is the one git command run without a press, and only for a repository the user
+// has worked with in the panel (WorkedRepositories.h), which is not a partial clone; it still runs
+// hardened, as a second line. What git 2.39 can run from a repository's configuration in a fetch,
+// and what stops it:
+//   - core.fsmonitor (a hook or a daemon): off.
 //   - hooks, in .git/hooks or core.hooksPath (reference-transaction on the fetch's ref updates,
-//     post-index-change, pre-auto-gc): the hooks folder is /dev/null, under which no file can exist.
-//   - filter.<name>.clean, .smudge and .process, named by .gitattributes (status and diff hash
-//     files through the clean filter): every driver the configuration names gets empty commands
-//     and is not required. They go in the environment (GIT_CONFIG_COUNT and its pairs), which,
-//     unlike "-c", takes any driver name. Names are read by `configuration()` before the command;
-//     a driver added between the two commands is not known, which needs someone already able
-//     to write into the repository while the panel looks at it.
-//   - diff.external and diff.<driver>.command or .textconv: the diff is asked with --no-ext-diff
-//     and --no-textconv.
+//     pre-auto-gc): the hooks folder is /dev/null, under which no file can exist.
 //   - log.showSignature (runs gpg.program to check a commit's signature): off.
-//   - the fetch: transports other than file, git, ssh, http and https are refused whatever the
-//     configuration allows (GIT_ALLOW_PROTOCOL overrides every protocol.<name>.allow, so "ext::",
-//     "fd::" and remote helpers named by remote.<name>.vcs or "<helper>::" URLs never start);
+//   - transports other than file, git, ssh, http and https are refused whatever the configuration
+//     allows (GIT_ALLOW_PROTOCOL overrides every protocol.<name>.allow, so "ext::", "fd::" and
+//     remote helpers named by remote.<name>.vcs or "<helper>::" URLs never start);
 //     protocol.ext.allow=never says the same for any git that reads only the configuration. The
 //     upload-pack program is git's own (remote.<name>.uploadpack runs locally for a path remote),
 //     ssh is plain ssh in batch mode (core.sshCommand and ssh.variant lose to the environment),
@@ -59,9 +53,7 @@ GitCommand user(const QStringList& args, bool network = false) {
 //     one URL), no askpass program (an empty GIT_ASKPASS makes core.askPass unread), no terminal
 //     prompt. A remote that needs a password is then simply not fetched.
 //   - pager and editor: none (--no-pager; ":" is the editor git never starts).
-// Besides: GIT_OPTIONAL_LOCKS=0 keeps status from rewriting the index, so a commit typed in the
-// terminal at the same moment does not meet "index.lock".
-HardenedGit hardenedGit(const QStringList& filterDrivers) {
+HardenedGit hardenedGit() {
     HardenedGit h;
     h.argvPrefix = QStringList{"--no-pager"};
     for (const char* setting :
@@ -80,18 +72,6 @@ HardenedGit hardenedGit(const QStringList& filterDrivers) {
     env.insert(QStringLiteral("GIT_PAGER"), QStringLiteral("cat"));
     env.insert(QStringLiteral("GIT_EDITOR"), QStringLiteral(":"));
     env.insert(QStringLiteral("GIT_SEQUENCE_EDITOR"), QStringLiteral(":"));
-    int count = 0;
-    const auto set = [&](const QString& key, const QString& value) {
-        env.insert(QStringLiteral("GIT_CONFIG_KEY_%1").arg(count), key);
-        env.insert(QStringLiteral("GIT_CONFIG_VALUE_%1").arg(count), value);
-        ++count;
-    };
-    for (const QString& driver : filterDrivers) {
-        for (const char* command : {"clean", "smudge", "process"})
-            set(QStringLiteral("filter.%1.%2").arg(driver, QLatin1String(command)), QString());
-        set(QStringLiteral("filter.%1.required").arg(driver), QStringLiteral("false"));
-    }
-    if (count) env.insert(QStringLiteral("GIT_CONFIG_COUNT"), QString::number(count));
     h.environment = env;
     return h;
 }
@@ -101,40 +81,6 @@ QProcessEnvironment userGitEnvironment() {
 }
 
 namespace gitcmd {
-
-GitCommand topLevel() {
-    return automatic({"rev-parse", "--show-toplevel"});
-}
-
-GitCommand repositoryFolders() {
-    return automatic(
-        {"rev-parse", "--path-format=absolute", "--show-toplevel", "--git-dir", "--git-common-dir"});
-}
-
-GitCommand configuration() {
-    return automatic({"config", "-z", "--get-regexp", "^(filter|remote|branch)\\."});
-}
-
-GitCommand currentBranch() {
-    return automatic({"branch", "--show-current"});
-}
-
-GitCommand remoteUrl(const QString& remote) {
-    return automatic({"remote", "get-url", "--", remote});
-}
-
-GitCommand status(const QStringList& filterDrivers) {
-    return automatic({"status", "--porcelain=v1", "-z", "--branch", "--ahead-behind", "--ignore-submodules=dirty"},
-                     filterDrivers);
-}
-
-GitCommand lastCommit() {
-    return automatic({"log", "-1", "--pretty=format:%h %s"});
-}
-
-GitCommand aheadBehind() {
-    return automatic({"rev-list", "--left-right", "--count", "HEAD...@{upstream}", "--"});
-}
 
 GitCommand backgroundFetch(const QString& remote) {
     GitCommand c = automatic({"fetch", "--quiet", "--no-recurse-submodules", "--no-auto-maintenance",
@@ -146,13 +92,6 @@ GitCommand backgroundFetch(const QString& remote) {
     c.environment.insert(QStringLiteral("GIT_HTTP_LOW_SPEED_TIME"), QStringLiteral("15"));
     c.network = true;
     return c;
-}
-
-GitCommand fileDiff(const QString& path, QChar x, const QStringList& filterDrivers) {
-    QStringList args{"diff", "--no-color", "--no-ext-diff", "--no-textconv", "--ignore-submodules=dirty"};
-    if (QStringLiteral("MADRC").contains(x)) args << "--cached";
-    // After "--", a file named like an option ("--output=README.md") stays a path.
-    return automatic(args << "--" << path, filterDrivers);
 }
 
 GitCommand init() {

@@ -6,9 +6,11 @@
 #include <QStringList>
 
 // Who asked for a git command decides how far the repository's own configuration is trusted.
+// What the panel shows on its own (status, diffs, branch, counts) is not read with git at all but
+// by the repository reader (GitReader.h); the one git command that runs without a press is the
+// background fetch of a repository the user works with in the panel.
 enum class GitStarter {
-    // A refresh, a timer, a change of folder, the panel opening, a click that only shows something:
-    // runs hardened, so that nothing the folder configures is run.
+    // The background fetch: runs hardened, so that nothing the folder configures is run.
     automatic,
     // A button that changes the repository (save, undo, upload, update, start tracking): runs as
     // git would from the user's own shell, hooks and filters included.
@@ -30,10 +32,8 @@ struct HardenedGit {
     QProcessEnvironment environment;
 };
 
-// The one place that says how git runs when the user did not ask for it. `filterDrivers` are the
-// names of the "filter.<name>" drivers the repository configures (read with `configuration()`),
-// each of which is switched off.
-HardenedGit hardenedGit(const QStringList& filterDrivers = {});
+// The one place that says how git runs when the user did not press for it.
+HardenedGit hardenedGit();
 
 // The environment of a command the user started: theirs, but only the parts git needs.
 QProcessEnvironment userGitEnvironment();
@@ -43,26 +43,9 @@ namespace gitcmd {
 
 // ---- Automatic --------------------------------------------------------------------------------
 
-// The work tree's top level; fails outside a work tree.
-GitCommand topLevel();
-// Three lines: the top level, the folder of HEAD and the index, and the folder of the references
-// (they differ in a linked worktree), all absolute.
-GitCommand repositoryFolders();
-// The configuration keys of filter drivers, remotes and branches, with their values, NUL-ended.
-GitCommand configuration();
-GitCommand currentBranch();
-GitCommand remoteUrl(const QString& remote);
-// The branch with its upstream's counts, then the changed files, NUL-separated. A submodule whose work tree changed is not asked about its
-// files: that would run git inside it, under its own configuration.
-GitCommand status(const QStringList& filterDrivers);
-GitCommand lastCommit();
-// "<ahead>\t<behind>" against the branch's upstream, whichever remote it is on.
-GitCommand aheadBehind();
 // Brings one remote's tracking branches up to date, and nothing else: no submodules, no
 // maintenance, FETCH_HEAD as the user left it.
 GitCommand backgroundFetch(const QString& remote);
-// The diff of one changed file: the staged change when the index letter says there is one.
-GitCommand fileDiff(const QString& path, QChar x, const QStringList& filterDrivers);
 
 // ---- The user's ---------------------------------------------------------------------------------
 

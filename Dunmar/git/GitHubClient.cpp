@@ -3,6 +3,7 @@
 #include "git/ChildProcess.h"
 #include "git/GitHubJson.h"
 #include "git/GitHubKeychainStore.h"
+#include "git/GitReader.h"
 #include "git/GitRunner.h"
 #include "localisation/Loc.h"
 #include "localisation/LocBinding.h"
@@ -101,9 +102,11 @@ std::optional<OwnerRepo> GitHubClient::originOwnerRepo(const QString& cwd, const
                                                        int timeLimitMs) {
     GitTimeLimits limits;
     limits.localMs = timeLimitMs;
-    const std::optional<QString> url = runGit(gitcmd::remoteUrl(QStringLiteral("origin")), cwd, limits);
-    if (!url) return std::nullopt;
-    return extractOwnerRepo(url->trimmed(), host);
+    const gitreader::ReaderRun run = gitreader::look(gitreader::Look::remotes, cwd, limits);
+    if (!run.answer) return std::nullopt;
+    for (const auto& [name, url] : run.answer->remotes)
+        if (name == u"origin") return extractOwnerRepo(url.trimmed(), host);
+    return std::nullopt;
 }
 
 // ---- Requests -----------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include "git/GitPanelModel.h"
 #include "git/RepoName.h"
 #include "git/SmartPull.h"
+#include "git/WorkedRepositories.h"
 #include "localisation/Loc.h"
 #include "platform/OffThread.h"
 
@@ -66,7 +67,9 @@ void GitPanelActions::initRepoClicked() {
         showFeedback(Loc::gitRefreshing, false);
         return;
     }
-    if (model_.isGitRepo() || model_.shown().cwd.isEmpty()) return;
+    // Only where there is no repository at all (a bare one, a ".git" folder or another user's
+    // repository would get a second repository inside it).
+    if (model_.isGitRepo() || model_.shown().kind != RepoKind::none || model_.shown().cwd.isEmpty()) return;
     runInFolder(
         model_.shown().cwd,
         [limits = model_.timeLimits](const QString& cwd) { return initRepository(cwd, limits); },
@@ -86,6 +89,7 @@ bool GitPanelActions::saveClicked(const QString& typed) {
     }
     const std::optional<QString> repo = shownRepository();
     if (!repo) return false;
+    workedrepos::remember(model_.shown().commonDir);
     setBusy(saving_, true);
     offthread::run(
         this,
@@ -130,6 +134,13 @@ void GitPanelActions::uploadClicked() {
     const std::optional<QString> repo = shownRepository();
     if (!repo) return;
     const RepositorySnapshot& shown = model_.shown();
+    // On no branch a push has nothing to push to: git would say "You are not currently on a
+    // branch" at best, and the user would not know why nothing went up.
+    if (shown.head == HeadKind::detached) {
+        showFeedback([id = shown.headId.toStdString()] { return Loc::gitUploadDetached(id); }, false);
+        return;
+    }
+    workedrepos::remember(shown.commonDir);
     const QString remote = shown.pushRemote();
     if (remote.isEmpty()) {
         if (onShowNewRepoOverlay) onShowNewRepoOverlay();
@@ -155,6 +166,7 @@ void GitPanelActions::uploadClicked() {
 void GitPanelActions::updateClicked() {
     const std::optional<QString> repo = shownRepository();
     if (!repo) return;
+    workedrepos::remember(model_.shown().commonDir);
     setBusy(updating_, true);
     runInFolder(
         *repo, [limits = model_.timeLimits](const QString& cwd) { return smartPull(cwd, limits); },
@@ -251,6 +263,7 @@ bool GitPanelActions::createRepoClicked(const QString& typedName, bool isPrivate
     if (typed.isEmpty()) return false;
     const std::optional<QString> repo = shownRepository();
     if (!repo) return true;
+    workedrepos::remember(model_.shown().commonDir);
     const QString name = repositoryName(typed);
     const QString branch = model_.currentBranch().isEmpty() ? QStringLiteral("main") : model_.currentBranch();
     const QString cwd = *repo;

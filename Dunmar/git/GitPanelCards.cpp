@@ -320,8 +320,7 @@ void GitPanelView::buildNewRepoOverlay() {
 }
 
 void GitPanelView::refreshLanguage() {
-    noRepoTitleLabel->setText(qs(Loc::noProjectYet()));
-    noRepoSubLabel->setText(qs(Loc::clickToStartTracking()));
+    updateNoRepoCard();
     noRepoInitBtn->setText(qs(Loc::startTracking()));
     setHeading(filesHeaderLabel, qs(Loc::changedFiles()));
     setHeading(commitHeaderLabel, qs(Loc::whatChanged()));

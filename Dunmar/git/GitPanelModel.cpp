@@ -1,6 +1,7 @@
 #include "git/GitPanelModel.h"
 
 #include "git/FileDiff.h"
+#include "git/WorkedRepositories.h"
 #include "platform/OffThread.h"
 
 #include <QDirIterator>
@@ -17,7 +18,8 @@ bool sameState(const RepositorySnapshot& a, const RepositorySnapshot& b) {
     return a.cwd == b.cwd && a.isRepo == b.isRepo && a.topLevel == b.topLevel && a.branch == b.branch &&
            a.entries == b.entries && a.ahead == b.ahead && a.behind == b.behind &&
            a.hasUpstream == b.hasUpstream && a.remotes == b.remotes && a.lastCommit == b.lastCommit &&
-           a.statusFailed == b.statusFailed;
+           a.statusFailed == b.statusFailed && a.kind == b.kind && a.head == b.head && a.headId == b.headId &&
+           a.operation == b.operation;
 }
 
 void addFolders(QStringList& folders, const QString& root) {
@@ -60,7 +62,7 @@ void GitPanelModel::startRefreshing(const QString& cwd) {
     refreshTimer_ = new QTimer(this);
     // A tick while a refresh runs is dropped: only a change asks for another one after it.
     connect(refreshTimer_, &QTimer::timeout, this, [this] {
-        if (!isRefreshing_) refreshOnTimer();
+        if (!isRefreshing_) refresh();
     });
     refreshTimer_->start(repoIntervalMs);
     refresh();
@@ -88,43 +90,33 @@ void GitPanelModel::refresh() {
     }
     isRefreshing_ = true;
     refreshAgain_ = false;
-    gitFilesChangedSinceShown_ = false; // what this snapshot reads includes them
     offthread::run(
         this, [cwd = lastCwd_, limits = timeLimits] { return takeRepositorySnapshot(cwd, limits); },
-        [this](RepositorySnapshot snap) { apply(std::move(snap), false); });
+        [this](RepositorySnapshot snap) { apply(std::move(snap)); });
 }
 
-void GitPanelModel::refreshOnTimer() {
-    // The timer is there for what another program changes in the working tree; while git's own
-    // files are watched and have not changed, the status alone says what changed. An idle panel
-    // thus runs one git command per tick instead of four (the start of four processes cost more
-    // than the status itself in a small repository).
-    const bool gitFilesWatched = gitWatcher_ && watchedGitRoot_ && watchedGitRoot_ == shown_.topLevel;
-    if (!shown_.isRepo || awaitingStatus_ || shown_.cwd != lastCwd_ || gitFilesChangedSinceShown_ ||
-        !gitFilesWatched)
-        return refresh();
-    isRefreshing_ = true;
-    refreshAgain_ = false;
-    offthread::run(
-        this, [previous = shown_, limits = timeLimits] { return takeStatusAgain(previous, limits); },
-        [this](RepositorySnapshot snap) { apply(std::move(snap), true); });
-}
-
-void GitPanelModel::apply(RepositorySnapshot snap, bool statusOnly) {
+void GitPanelModel::apply(RepositorySnapshot snap) {
     isRefreshing_ = false;
     if (snap.cwd != lastCwd_) {
         // Taken for a folder the panel has left: the folder followed now gets its own.
         refresh();
         return;
     }
+    // A reader that gave no answer (out of time on a loaded machine) says nothing about the
+    // repository: what is shown stays, marked as not current.
+    if (snap.lookFailed && !awaitingStatus_ && shown_.isRepo) {
+        const QString error = snap.statusError;
+        snap = shown_;
+        snap.statusFailed = true;
+        snap.statusUnreadable = false;
+        snap.statusError = error;
+    }
     // A failed status says nothing about the files: the list shown stays, unless it belonged to
     // another repository.
-    if (snap.statusFailed && !awaitingStatus_ && shown_.topLevel == snap.topLevel)
+    // A list the reader says it cannot read (a format it does not know) is not shown at all.
+    if (snap.statusFailed && !snap.statusUnreadable && !awaitingStatus_ && shown_.topLevel == snap.topLevel)
         snap.entries = shown_.entries;
     const bool changed = awaitingStatus_ || !sameState(shown_, snap);
-    // A status that differs may come with a commit or a branch that the watchers missed: the
-    // whole repository is read again.
-    if (statusOnly && changed) refreshAgain_ = true;
     awaitingStatus_ = false;
     shown_ = std::move(snap);
 
@@ -155,6 +147,10 @@ void GitPanelModel::adjustTimer(bool changed) {
 
 void GitPanelModel::fetchIfDue() {
     if (fetching_ || !shown_.isRepo || !shown_.topLevel) return;
+    // Only a repository the user works with here is fetched: entering a folder never contacts the
+    // host its configuration names. A partial clone's fetch may have git fetch missing objects on
+    // its own, through programs its configuration names: it waits for the user's Update.
+    if (!workedrepos::contains(shown_.commonDir) || shown_.promisor) return;
     const QString remote = shown_.pushRemote();
     if (remote.isEmpty()) return;
     const QString topLevel = *shown_.topLevel;
@@ -210,7 +206,6 @@ void GitPanelModel::watch(const RepositorySnapshot& snap) {
 }
 
 void GitPanelModel::gitFilesChanged() {
-    gitFilesChangedSinceShown_ = true;
     // A watch on a file ends when git renames another over it; the list is renewed after the
     // refresh this starts.
     if (!settleTimer_.isActive()) settleTimer_.start(settleMs);
@@ -225,6 +220,6 @@ void GitPanelModel::stopWatchers() {
 void GitPanelModel::loadDiff(const GitFileEntry& entry, std::function<void(const QString&)> done) {
     const QString root = shown_.topLevel.value_or(lastCwd_);
     offthread::run(
-        this, [root, entry, limits = timeLimits] { return loadFileDiff(root, entry.path, entry.x, limits); },
+        this, [root, entry, limits = timeLimits] { return loadFileDiff(root, entry.path, limits); },
         [done](QString diff) { done(diff); });
 }

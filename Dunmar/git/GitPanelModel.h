@@ -98,9 +98,7 @@ public:
 
 private:
     void follow(const QString& cwd);
-    void refreshOnTimer();
-    // `statusOnly`: the snapshot is the last one with its status taken again.
-    void apply(RepositorySnapshot snap, bool statusOnly);
+    void apply(RepositorySnapshot snap);
     void adjustTimer(bool changed);
     void fetchIfDue();
     void watch(const RepositorySnapshot& snap);
@@ -113,7 +111,6 @@ private:
     bool refreshAgain_ = false;
     bool awaitingStatus_ = false;
     bool fetching_ = false;
-    bool gitFilesChangedSinceShown_ = false;  // since the last whole snapshot was started
     QHash<QString, QElapsedTimer> lastFetch_; // per top level
     int fetchWaitMs_ = 0;                     // 0: fetchIntervalMs
     QFileSystemWatcher* gitWatcher_ = nullptr;

@@ -108,21 +108,80 @@ QString GitPanelView::lastCwd() const {
 
 // ---- Showing the model -----------------------------------------------------------------------
 
+namespace {
+
+// What is under way in the repository, as the status line says it first; empty when nothing is.
+QString operationText(const QString& operation) {
+    if (operation == u"merge") return qs(Loc::gitOperationMerge());
+    if (operation == u"rebase") return qs(Loc::gitOperationRebase());
+    if (operation == u"cherry-pick") return qs(Loc::gitOperationCherryPick());
+    if (operation == u"revert") return qs(Loc::gitOperationRevert());
+    if (operation == u"bisect") return qs(Loc::gitOperationBisect());
+    if (operation == u"am") return qs(Loc::gitOperationAm());
+    return QString();
+}
+
+// Why a folder in a repository has no tracking to offer; empty in no repository.
+QString notTrackedText(RepoKind kind) {
+    switch (kind) {
+    case RepoKind::bare:
+        return qs(Loc::gitBareRepo());
+    case RepoKind::gitDir:
+        return qs(Loc::gitInsideGitDir());
+    case RepoKind::noWorkTree:
+        return qs(Loc::gitWorkTreeElsewhere());
+    case RepoKind::otherOwner:
+        return qs(Loc::gitOtherOwner());
+    case RepoKind::unreadable:
+        return qs(Loc::gitRepoNotShown());
+    case RepoKind::workTree:
+    case RepoKind::none:
+        break;
+    }
+    return QString();
+}
+
+} // namespace
+
 void GitPanelView::setStatusText() {
     statusLabel->setToolTip(QString());
+    const RepositorySnapshot& shown = model_->shown();
+    QString text;
     if (model_->awaitingStatus()) {
-        statusLabel->setText(qs(Loc::gitRefreshing()));
+        text = qs(Loc::gitRefreshing());
     } else if (!model_->isGitRepo()) {
-        statusLabel->setText(qs(Loc::noTracking()));
+        text = shown.kind == RepoKind::none ? qs(Loc::noTracking()) : notTrackedText(shown.kind);
+    } else if (model_->statusFailed() && shown.statusUnreadable) {
+        // The reader cannot list this repository's files: said as such, never shown as a list.
+        text = qs(Loc::gitFilesNotShown(shown.statusError.toStdString()));
+        statusLabel->setToolTip(plaintext::toolTip(shown.statusError));
     } else if (model_->statusFailed()) {
         // Never "all saved": nothing is known of the files, and the list keeps what was read before.
-        statusLabel->setText(qs(Loc::gitStatusFailed()));
-        statusLabel->setToolTip(plaintext::toolTip(model_->shown().statusError));
+        text = qs(Loc::gitStatusFailed());
+        statusLabel->setToolTip(plaintext::toolTip(shown.statusError));
     } else if (!model_->fileEntries().empty()) {
-        statusLabel->setText(qs(Loc::filesChanged(static_cast<std::int64_t>(model_->fileEntries().size()))));
+        text = qs(Loc::filesChanged(static_cast<std::int64_t>(model_->fileEntries().size())));
     } else {
-        statusLabel->setText(qs(Loc::allSaved()));
+        text = qs(Loc::allSaved());
     }
+    if (model_->isGitRepo() && !model_->awaitingStatus()) {
+        const QString operation = operationText(shown.operation);
+        if (!operation.isEmpty()) text = operation + QStringLiteral(" · ") + text;
+    }
+    plaintext::setLabelText(statusLabel, text);
+}
+
+void GitPanelView::updateNoRepoCard() {
+    // Tracking is offered only in no repository at all: "git init" in a bare repository, inside a
+    // ".git" folder or in another user's repository would make a second one inside the first.
+    const RepositorySnapshot& shown = model_->shown();
+    const bool offerTracking = shown.kind == RepoKind::none;
+    const QString notTracked = notTrackedText(shown.kind);
+    noRepoTitleLabel->setText(notTracked.isEmpty() ? qs(Loc::noProjectYet()) : notTracked);
+    plaintext::setLabelText(noRepoSubLabel,
+                            offerTracking ? qs(Loc::clickToStartTracking()) : shown.kindDetail);
+    noRepoSubLabel->setVisible(offerTracking || !shown.kindDetail.isEmpty());
+    noRepoInitBtn->setVisible(offerTracking);
 }
 
 void GitPanelView::updateLayout(const QString& projectName) {
@@ -130,7 +189,10 @@ void GitPanelView::updateLayout(const QString& projectName) {
     const bool repo = model_->isGitRepo();
     const bool changes = repo && !model_->fileEntries().empty();
     projectLabel->setText(projectName);
-    const QString& branch = model_->currentBranch();
+    const RepositorySnapshot& shown = model_->shown();
+    const QString branch = repo && shown.head == HeadKind::detached
+                               ? qs(Loc::gitDetachedAt(shown.headId.toStdString()))
+                               : model_->currentBranch();
     if (!branch.isEmpty()) branchBadge->setText(QLatin1Char(' ') + branch + QLatin1Char(' '));
     branchBadge->setVisible(!branch.isEmpty());
     setStatusText();
@@ -139,7 +201,10 @@ void GitPanelView::updateLayout(const QString& projectName) {
                                : model_->statusFailed() ? kFeedbackFailure
                                : changes                ? kStatusChanges
                                                         : kStatusAllSaved);
-    noRepoCard->setVisible(!repo && !waiting);
+    updateNoRepoCard();
+    // Where no tracking is offered the status line says why; the card only adds the reader's words.
+    noRepoCard->setVisible(!repo && !waiting &&
+                           (model_->shown().kind == RepoKind::none || !model_->shown().kindDetail.isEmpty()));
     if (repo) rebuildFilesStack();
     filesCard->setVisible(changes);
     commitCard->setVisible(repo);

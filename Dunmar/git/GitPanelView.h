@@ -137,6 +137,8 @@ private:
     void wireModelAndActions();
     void placeOverlayAndButtons();
     void setStatusText();
+    // The card outside a work tree: tracking offered, or why not.
+    void updateNoRepoCard();
     void showMoreFiles();
     void showSyncLine(const SyncLine& line);
     void showFeedback();

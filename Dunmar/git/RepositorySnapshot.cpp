@@ -1,28 +1,8 @@
 #include "git/RepositorySnapshot.h"
 
-#include "git/GitConfig.h"
-#include "localisation/Loc.h"
-#include "localisation/LocBinding.h"
+#include "git/GitReader.h"
 
 #include <QFileInfo>
-
-namespace {
-
-QString firstLine(const QByteArray& bytes) {
-    const QString text = QString::fromUtf8(bytes).trimmed();
-    return text.section(QLatin1Char('\n'), 0, 0);
-}
-
-// Why a status gave no answer, in a line.
-QString statusError(const ChildRun& status, const GitTimeLimits& limits) {
-    if (!status.started) return status.launchError;
-    if (status.timedOut)
-        return qs(Loc::gitStatusTimedOut(std::to_string(limits.localMs / 1000)));
-    if (status.outputCut) return qs(Loc::gitStatusOutputCut(std::to_string(kChildOutputLimit >> 20)));
-    return firstLine(status.err);
-}
-
-} // namespace
 
 QString RepositorySnapshot::pushRemote() const {
     if (!upstreamRemote.isEmpty() && upstreamRemote != u".") return upstreamRemote;
@@ -34,65 +14,47 @@ RepositorySnapshot takeRepositorySnapshot(const QString& cwd, const GitTimeLimit
     RepositorySnapshot snap;
     snap.cwd = cwd;
     snap.projectName = QFileInfo(cwd).fileName();
-    const std::optional<QString> dirs = runGit(gitcmd::repositoryFolders(), cwd, limits);
-    const QStringList lines = dirs ? dirs->split(QLatin1Char('\n')) : QStringList();
-    if (lines.size() != 3) return snap;
-    snap.isRepo = true;
-    snap.topLevel = lines[0];
-    snap.gitDir = lines[1];
-    snap.commonDir = lines[2];
-
-    // The status first: it is what the panel is opened for.
-    // Read as bytes: one file name that is not UTF-8 must not blank the whole list.
-    const RepositoryConfig repoConfig = readRepositoryConfig(cwd, limits);
-    const ChildRun status = runGitCommand(gitcmd::status(repoConfig.filterDrivers), cwd, limits);
-    std::optional<BranchHeader> header;
-    if (status.succeeded()) {
-        snap.entries = parsePorcelainZ(status.out);
-        header = parseBranchHeader(status.out);
-    } else {
+    const gitreader::ReaderRun run = gitreader::look(gitreader::Look::snapshot, cwd, limits);
+    if (!run.answer) {
+        // Not knowing is not "no repository": no tracking is offered on a guess.
+        snap.lookFailed = true;
+        snap.kind = RepoKind::unreadable;
+        snap.kindDetail = run.error;
         snap.statusFailed = true;
-        snap.statusError = statusError(status, limits);
-    }
-    snap.filterDrivers = repoConfig.filterDrivers;
-    snap.remotes = repoConfig.remotes;
-    snap.hasRemote = !snap.remotes.isEmpty();
-    if (header) {
-        // git itself says whether there is an upstream to count against, whichever remote it is on.
-        snap.branch = header->branch;
-        snap.hasUpstream = header->hasUpstream;
-        snap.ahead = header->ahead;
-        snap.behind = header->behind;
-    } else {
-        snap.branch = runGit(gitcmd::currentBranch(), cwd, limits).value_or(QStringLiteral("main"));
-        if (const auto counts = runGit(gitcmd::aheadBehind(), cwd, limits)) {
-            snap.hasUpstream = true;
-            std::tie(snap.ahead, snap.behind) = parseAheadBehind(*counts);
-        }
-    }
-    snap.upstreamRemote = repoConfig.branchRemote.value(snap.branch);
-    snap.upstreamBranch = repoConfig.branchMerge.value(snap.branch);
-    if (snap.upstreamBranch.startsWith(QLatin1String("refs/heads/"))) snap.upstreamBranch.remove(0, 11);
-    snap.lastCommit = runGit(gitcmd::lastCommit(), cwd, limits);
-    return snap;
-}
-
-RepositorySnapshot takeStatusAgain(const RepositorySnapshot& previous, const GitTimeLimits& limits) {
-    RepositorySnapshot snap = previous;
-    snap.statusFailed = false;
-    snap.statusError.clear();
-    const ChildRun status = runGitCommand(gitcmd::status(previous.filterDrivers), previous.cwd, limits);
-    if (!status.succeeded()) {
-        snap.statusFailed = true;
-        snap.statusError = statusError(status, limits);
+        snap.statusError = run.error;
         return snap;
     }
-    snap.entries = parsePorcelainZ(status.out);
-    if (const std::optional<BranchHeader> header = parseBranchHeader(status.out)) {
-        snap.branch = header->branch;
-        snap.hasUpstream = header->hasUpstream;
-        snap.ahead = header->ahead;
-        snap.behind = header->behind;
+    const ReaderAnswer& a = *run.answer;
+    snap.kind = a.kind;
+    snap.kindDetail = a.detail;
+    if (a.kind != RepoKind::workTree) return snap;
+    snap.isRepo = true;
+    snap.topLevel = a.topLevel;
+    snap.gitDir = a.gitDir;
+    snap.commonDir = a.commonDir;
+    snap.head = a.head;
+    snap.branch = a.head == HeadKind::detached ? QString() : a.branch;
+    snap.headId = a.headId;
+    snap.operation = a.operation;
+    snap.promisor = a.promisor;
+    for (const auto& [name, url] : a.remotes) snap.remotes << name;
+    snap.hasRemote = !snap.remotes.isEmpty();
+    if (a.hasConfiguredUpstream) {
+        snap.upstreamRemote = a.upstreamRemote;
+        snap.upstreamBranch = a.upstreamMerge;
+        if (snap.upstreamBranch.startsWith(QLatin1String("refs/heads/"))) snap.upstreamBranch.remove(0, 11);
+    }
+    if (a.counts) {
+        snap.hasUpstream = true;
+        std::tie(snap.ahead, snap.behind) = *a.counts;
+    }
+    snap.lastCommit = a.lastCommit;
+    if (a.status) {
+        snap.entries = parsePorcelainZ(*a.status);
+    } else {
+        snap.statusFailed = true;
+        snap.statusUnreadable = true;
+        snap.statusError = a.statusError;
     }
     return snap;
 }

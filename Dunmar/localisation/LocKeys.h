@@ -191,6 +191,9 @@
     LOC_KEY(editorOutsideLatin1Title)                                                                        \
     LOC_FILL_KEY(editorReadAsLatin1)                                                                         \
     LOC_KEY(editorSaveAsUtf8)                                                                                \
+    LOC_KEY(editorReadOnlyTitle)                                                                             \
+    LOC_FILL_KEY(editorReadOnly)                                                                             \
+    LOC_KEY(editorSaveAnyway)                                                                                \
     LOC_KEY(editorFind)                                                                                      \
     LOC_KEY(editorReplace)                                                                                   \
     LOC_KEY(editorReplaceAll)                                                                                \
@@ -248,6 +251,8 @@
     LOC_KEY(recoveryTitle)                                                                                   \
     LOC_FILL_KEY(recoveryMessage)                                                                            \
     LOC_KEY(recoveryOpen)                                                                                    \
+    LOC_KEY(recoveryLostTitle)                                                                               \
+    LOC_FILL_KEY(recoveryLost)                                                                               \
     LOC_FILL_KEY(launchAtLoginOnFailed)                                                                      \
     LOC_FILL_KEY(launchAtLoginOffFailed)                                                                     \
     LOC_FILL_KEY(settingsMovedAside)                                                                         \
@@ -278,9 +283,27 @@
     LOC_KEY(gitNoDiff)                                                                                       \
     LOC_KEY(gitNoFolder)                                                                                     \
     LOC_FILL_KEY(gitTimedOut)                                                                                \
-    LOC_FILL_KEY(gitStatusTimedOut)                                                                          \
     LOC_FILL_KEY(gitOutputCut)                                                                               \
-    LOC_FILL_KEY(gitStatusOutputCut)                                                                         \
+    LOC_KEY(gitReaderMissing)                                                                                \
+    LOC_KEY(gitReaderFailed)                                                                                 \
+    LOC_FILL_KEY(gitReadTimedOut)                                                                            \
+    LOC_FILL_KEY(gitReadOutputCut)                                                                           \
+    LOC_FILL_KEY(gitFilesNotShown)                                                                           \
+    LOC_KEY(gitBareRepo)                                                                                     \
+    LOC_KEY(gitInsideGitDir)                                                                                 \
+    LOC_KEY(gitWorkTreeElsewhere)                                                                            \
+    LOC_KEY(gitOtherOwner)                                                                                   \
+    LOC_KEY(gitRepoNotShown)                                                                                 \
+    LOC_FILL_KEY(gitDetachedAt)                                                                              \
+    LOC_FILL_KEY(gitUploadDetached)                                                                          \
+    LOC_KEY(gitOperationMerge)                                                                               \
+    LOC_KEY(gitOperationRebase)                                                                              \
+    LOC_KEY(gitOperationCherryPick)                                                                          \
+    LOC_KEY(gitOperationRevert)                                                                              \
+    LOC_KEY(gitOperationBisect)                                                                              \
+    LOC_KEY(gitOperationAm)                                                                                  \
+    LOC_KEY(gitDiffStaged)                                                                                   \
+    LOC_KEY(gitDiffUnstaged)                                                                                 \
     LOC_FILL_KEY(netAnswerTooLarge)                                                                          \
     LOC_FILL_KEY(netAnswerTooSlow)                                                                           \
     LOC_FILL_KEY(netStalled)                                                                                 \

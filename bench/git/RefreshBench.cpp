@@ -1,6 +1,6 @@
 // One refresh of a repository with 5,000 commits and 10,000 changed files: how long the refresh
-// takes, how long its git commands take alone, and the longest stretch the GUI thread is held
-// while a refresh runs and is applied.
+// (one run of the repository reader) takes against the four git commands that read the same by
+// hand, and the longest stretch the GUI thread is held while a refresh runs and is applied.
 #include "git/ChildProcess.h"
 #include "git/GitPanelModel.h"
 #include "git/GitRunner.h"

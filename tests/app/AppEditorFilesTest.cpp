@@ -2,10 +2,12 @@
 // file, saves keep the file's spelling and fail loudly, saved tabs come back with their files, and
 // the header's preview and the footer's print reach the editor's commands.
 #include "AppTestSupport.h"
+#include "app/editor/EditorFiles.h"
+#include "app/session/SessionRestore.h"
 #include "app/tabs/ActiveEditor.h"
 #include "chrome/AlertSheetView.h"
-#include "chrome/ChromeAnimation.h"
 #include "chrome/BaseHoverButton.h"
+#include "chrome/ChromeAnimation.h"
 #include "chrome/HeaderBarView.h"
 #include "editor/EditorAlertOverlay.h"
 #include "editor/EditorCommands.h"
@@ -17,6 +19,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QTest>
+#include <functional>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -291,4 +294,42 @@ TEST_F(AppEditorFiles, APreviewKeepsTheKeyboard) {
     QTest::keyClick(keyboard, Qt::Key_Return);
     ASSERT_TRUE(waitForScreenText(view(0), QStringLiteral("after-previews")));
     EXPECT_FALSE(waitForScreenText(view(0), QStringLiteral("leaked"), 0));
+}
+
+// A saved tab whose file is there but cannot come in whole (past the limit, binary) says so and
+// stays bound to no file, so no save can write its empty text over the file; a file that is not
+// there now (an unmounted disk) is only kept, without a word.
+TEST_F(AppEditorFiles, ASavedTabWhoseFileCannotComeInWholeSaysSo) {
+    launch();
+    const struct {
+        const char* name;
+        std::function<QString()> make;
+        bool warns;
+    } cases[] = {
+        {"past the limit",
+         [&] {
+             const QString p = path("huge.log");
+             QFile f(p);
+             EXPECT_TRUE(f.open(QIODevice::WriteOnly) && f.resize(textfile::kOpenLimit + 1));
+             return p;
+         },
+         true},
+        {"binary", [&] { return write("image.bin", QByteArray("\x89PNG\0\0\0", 7)); }, true},
+        {"not there now", [&] { return path("unmounted/todo.txt"); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (EditorAlertOverlay* shown : app->contentView()->findChildren<EditorAlertOverlay*>())
+            delete shown;
+        const QString file = c.make();
+        session::RestoreTab entry;
+        entry.type = TabType::editor;
+        entry.editorPath = file;
+        app->editorFiles().restoreTab(entry);
+        settle();
+        const TabState& restored = *app->workspace().tabs().active();
+        EXPECT_TRUE(restored.editorURL.isEmpty());
+        EXPECT_EQ(restored.keptEditorPath, file);
+        EXPECT_EQ(app->contentView()->findChild<EditorAlertOverlay*>() != nullptr, c.warns);
+    }
 }

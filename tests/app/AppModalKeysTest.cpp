@@ -66,6 +66,8 @@ protected:
         }
         // Each start keeps its records apart: no start is offered what an earlier one kept.
         app->editorFiles().recovery().keeper().setFolder(dir.filePath(QStringLiteral("recovery-%1").arg(++starts)));
+        app->editorFiles().recovery().setFallbackFolder(
+            dir.filePath(QStringLiteral("recovery-%1-fallback").arg(starts)));
         internals(*app).termination().quitApplication = [this](int) { ++quits; };
         launch();
         menu = std::make_unique<MainMenu>(&app->actions());

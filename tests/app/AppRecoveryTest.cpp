@@ -2,12 +2,14 @@
 // the program ends, and the next start offers it back into tabs; a quit the user answered leaves
 // nothing behind.
 #include "AppTestSupport.h"
-#include "app/tabs/TabTitle.h"
 #include "app/process/TermSignalHandler.h"
+#include "app/tabs/TabTitle.h"
 #include "chrome/AlertSheetView.h"
 #include "editor/EditorView.h"
 #include "editor/RecoveryKeeper.h"
+#include "editor/RecoveryLostNote.h"
 #include "editor/RecoveryStore.h"
+#include "support/FullDisk.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,6 +24,7 @@ namespace {
 class AppRecovery : public AppTest {
 protected:
     QString recoveryFolder() const { return dir.filePath("recovery"); }
+    QString fallbackFolder() const { return dir.filePath("recovery-fallback"); }
 
     QString writeFile(const QString& name, const QByteArray& bytes) {
         const QString path = QDir(dir.path()).filePath(name);
@@ -56,7 +59,17 @@ protected:
         app = std::make_unique<AppDelegate>(*defaults);
         app->setBellManager(bell.get());
         app->editorFiles().recovery().keeper().setFolder(recoveryFolder());
+        app->editorFiles().recovery().setFallbackFolder(fallbackFolder());
         launch();
+    }
+
+    // The offer's Open, and its tabs settled.
+    void openOffered() {
+        AlertSheetView* sheet = offer();
+        ASSERT_NE(sheet, nullptr);
+        sheet->choose(2);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !offer(); }, 5000));
+        settle();
     }
 
     AlertSheetView* offer() const {
@@ -71,9 +84,10 @@ protected:
 TEST_F(AppRecovery, SigtermKeepsUnsavedTextAndTheNextStartPutsItBack) {
     const QString notes = writeFile("notes.txt", "on disk\n");
     launch();
+    // Only the end writes them here.
+    app->editorFiles().recovery().keeper().setInterval(3'600'000);
     EditorView* fileEditor = openAndType(notes, "typed ");
     openAndType(std::nullopt, "a draft");
-    // Long before the timer: only the end writes them.
     ASSERT_TRUE(recovery::readAll(recoveryFolder()).empty());
 
     endBySigterm();
@@ -154,4 +168,98 @@ TEST_F(AppRecovery, AnAnsweredQuitLeavesNoRecordAndLaterKeepsTheOffer) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !offer(); }, 5000));
     EXPECT_EQ(app->workspace().tabs().count(), tabsBefore);
     EXPECT_EQ(recovery::readAll(recoveryFolder()).size(), 1u);
+}
+
+// The issue's own steps: a file edited, the program ended, the file rewritten by another program
+// (a pull), the program started again and the text opened: saving it asks, as a live tab would.
+TEST_F(AppRecovery, ARecoveredTextOverAFileChangedMeanwhileAsksBeforeItIsSaved) {
+    const QString notes = writeFile("notes.txt", "on disk\n");
+    launch();
+    openAndType(notes, "typed ");
+    endBySigterm();
+    writeFile("notes.txt", "pulled in by git\n");
+
+    startAgain();
+    openOffered();
+    EditorView* restored = nullptr;
+    for (int i = 0; i < app->workspace().tabs().count(); ++i)
+        if (tab(i).editorView && tab(i).editorView->text() == "typed on disk\n") restored = tab(i).editorView;
+    ASSERT_NE(restored, nullptr);
+    app->workspace().switchToTab(app->workspace().tabs().indexOfEditorView(restored));
+    settle();
+    const auto changedQuestion = [&]() -> AlertSheetView* {
+        for (AlertSheetView* s : app->contentView()->findChildren<AlertSheetView*>())
+            if (!s->isDismissing() && s->title() == "File changed on disk") return s;
+        return nullptr;
+    };
+    // Shown, the tab says the file changed; kept, the save still asks before it overwrites.
+    if (AlertSheetView* onShow = changedQuestion()) {
+        onShow->choose(0); // Keep
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !changedQuestion(); }, 5000));
+    }
+    app->editorFiles().saveActive();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return changedQuestion() != nullptr; }, 5000));
+    QFile file(notes);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "pulled in by git\n");
+}
+
+// A state folder that cannot take the text (a read-only home): it is kept beside the lock, offered
+// at the next start, and back in the state folder once that can take it.
+TEST_F(AppRecovery, WhatTheStateFolderCannotTakeIsKeptBesideTheLock) {
+    launch();
+    app->editorFiles().recovery().keeper().setInterval(3'600'000);
+    openAndType(std::nullopt, "kept elsewhere");
+    ASSERT_TRUE(QFile::exists(writeFile("recovery", "a file where the folder should be")));
+    endBySigterm();
+    ASSERT_EQ(recovery::readAll(fallbackFolder()).size(), 1u);
+
+    ASSERT_TRUE(QFile::remove(recoveryFolder()));
+    startAgain();
+    openOffered();
+    ASSERT_EQ(recovery::readAll(recoveryFolder()).size(), 1u);
+    EXPECT_EQ(recovery::readAll(recoveryFolder()).front().text, "kept elsewhere");
+    EXPECT_TRUE(recovery::readAll(fallbackFolder()).empty());
+}
+
+// A full disk under both folders at SIGTERM: the text is lost, and the next start says whose.
+TEST_F(AppRecovery, TextThatFitsNowhereIsNamedAtTheNextStart) {
+    FullDisk state;
+    FullDisk beside;
+    launch();
+    app->editorFiles().recovery().keeper().setFolder(state.filePath("recovery"));
+    app->editorFiles().recovery().setFallbackFolder(beside.filePath("recovery"));
+    app->editorFiles().recovery().keeper().setInterval(3'600'000);
+    // Larger than the second disk's 64 KiB and the 4 KiB a file may grow to without a mount.
+    EditorView* editor = openAndType(std::nullopt, "w");
+    editor->textView()->insertPlainText(QString(100 * 1024, QLatin1Char('w')));
+    state.fill();
+    endBySigterm();
+    state.release();
+    ASSERT_TRUE(recovery::readAll(state.filePath("recovery")).empty());
+    ASSERT_TRUE(recovery::readAll(beside.filePath("recovery")).empty());
+    ASSERT_TRUE(recovery::readLostNote(beside.path()));
+
+    app.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    app = std::make_unique<AppDelegate>(*defaults);
+    app->setBellManager(bell.get());
+    app->editorFiles().recovery().keeper().setFolder(state.filePath("recovery"));
+    app->editorFiles().recovery().setFallbackFolder(beside.filePath("recovery"));
+    launch();
+    AlertSheetView* lost = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (AlertSheetView* s : app->contentView()->findChildren<AlertSheetView*>())
+                if (!s->isDismissing() && s->title() == "Unsaved text lost") lost = s;
+            return lost != nullptr;
+        },
+        5000));
+    EXPECT_TRUE(lost->message().startsWith("Could not be kept at the last end: Editor ("))
+        << lost->message().toStdString();
+    EXPECT_FALSE(recovery::readLostNote(beside.path())) << "said once";
+    lost->choose(0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lost->isDismissing() || !lost->isVisible(); }, 5000));
+    settle();
+    EXPECT_EQ(offer(), nullptr) << "nothing else was kept";
 }

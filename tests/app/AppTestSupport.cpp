@@ -28,6 +28,7 @@ void AppTest::SetUp() {
     app->setBellManager(bell.get());
     // Each test keeps unsaved editor text in its own folder: no test is offered another's.
     app->editorFiles().recovery().keeper().setFolder(dir.filePath("recovery"));
+    app->editorFiles().recovery().setFallbackFolder(dir.filePath("recovery-fallback"));
     app->editorFiles().chooseFile = [this](EditorFiles::FileChoice, const QString&) -> std::optional<QString> {
         ++fileQuestions;
         if (fileAnswers.isEmpty()) return std::nullopt;

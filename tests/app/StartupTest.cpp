@@ -550,21 +550,27 @@ TEST(CrashReportDeathTest, AFatalSignalReplacesTheLogWithItsLine) {
                 testing::KilledBySignal(SIGSEGV), "");
 }
 
-TEST(TermSignalHandler, SigtermRunsTheCallbackOnTheMainLoop) {
+TEST(TermSignalHandler, EachEndingSignalRunsTheCallbackOnTheMainLoop) {
     TermSignalHandler handler;
     int calls = 0;
     handler.onTerminate = [&] { ++calls; };
+    const auto waitForCalls = [&](int count) {
+        QElapsedTimer timer;
+        timer.start();
+        while (calls < count && timer.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return calls == count;
+    };
     // Two signals before the loop gets to them count as one request.
     ASSERT_EQ(::kill(::getpid(), SIGTERM), 0);
-    ASSERT_EQ(::kill(::getpid(), SIGTERM), 0);
+    ASSERT_EQ(::kill(::getpid(), SIGHUP), 0);
     EXPECT_EQ(calls, 0) << "the handler itself must not run the callback";
-    QElapsedTimer timer;
-    timer.start();
-    while (calls == 0 && timer.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(waitForCalls(1));
 
-    ASSERT_EQ(::kill(::getpid(), SIGTERM), 0);
-    timer.restart();
-    while (calls == 1 && timer.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    EXPECT_EQ(calls, 2);
+    // Every way a terminal, a session or `kill` ends a program politely.
+    int expected = 1;
+    for (const int signal : TermSignalHandler::kSignals) {
+        ASSERT_EQ(::kill(::getpid(), signal), 0);
+        EXPECT_TRUE(waitForCalls(++expected)) << strsignal(signal);
+    }
 }

@@ -4,7 +4,8 @@
 # the screen's pixels. Every process it starts is stopped again by its id.
 #   usage: x11-desktop-test.sh <Dunmar executable> <scenario> [screenshot.png]
 # Scenarios: modules, under-tray, hot-key, comes-back, click-outside, always-on-top, shape, detach-restart, chords,
-# dialog-focus, unsaved-sigterm, drags, shell-switch-key, modal-keys, double-control.
+# dialog-focus, unsaved-sigterm, unsaved-exits, unsaved-x-loss, drags, shell-switch-key, modal-keys,
+# double-control.
 set -euo pipefail
 
 exe=${1:?usage: x11-desktop-test.sh <Dunmar executable> <scenario> [screenshot.png]}
@@ -405,15 +406,19 @@ scenario_dialog_focus() {
 # record is written anew then; typing goes on there, and the next end keeps both).
 recovery_file() { ls "$work/home/.local/state/dunmar/recovery/"*.recovery 2>/dev/null | head -1; }
 recovery_text() { tail -n +2 "$(recovery_file)" 2>/dev/null; }
-scenario_unsaved_sigterm() {
-    launch
+# A click gives the window the keyboard; Control+Shift+E opens an editor tab, which gets `$1`.
+type_in_editor_tab() {
     read -r x y w h <<<"$(geometry_of "$main_window")"
     xdotool mousemove $((x + w / 2)) $((y + h / 2)) click 1
     wait_until 5 is_active "$main_window" || fail "a click did not give the window the keyboard"
     xdotool key ctrl+shift+e
     tabs_are() { [ "$(saved_tab_count)" = "$1" ]; }
     wait_until 10 tabs_are 2 || fail "Control+Shift+E did not open an editor tab"
-    xdotool type --delay 20 'typed words'
+    xdotool type --delay 20 "$1"
+}
+scenario_unsaved_sigterm() {
+    launch
+    type_in_editor_tab 'typed words'
     stop_program
     [ "$(recovery_text)" = "typed words" ] || fail "SIGTERM kept no text (kept: '$(recovery_text)')"
     launch
@@ -430,6 +435,52 @@ scenario_unsaved_sigterm() {
     [ "$(recovery_text)" = "more typed words" ] || fail "the opened text was not the tab's (kept: '$(recovery_text)')"
     # Running again for the end below.
     launch
+}
+
+# A fresh start (no saved tabs, no records) with words typed into a new editor tab.
+type_in_new_editor() {
+    rm -rf "$work/home/.local/state/dunmar/recovery" "$work/config/dunmar/defaults.json"
+    launch
+    type_in_editor_tab "$1"
+}
+ended_with_status_zero() {
+    local status=0
+    wait "$program" || status=$?
+    [ "$status" -eq 0 ] || fail "$1 ended the program with status $status"
+}
+
+# Unsaved editor text outlives every end the program can see: SIGHUP (the terminal or session
+# gone), SIGINT and SIGQUIT (a terminal's keys) keep it at once, as SIGTERM does. SIGKILL cannot be
+# seen: what was typed is in its record a moment later, while the program still runs, and the next
+# start offers it.
+scenario_unsaved_exits() {
+    local signal
+    for signal in HUP INT QUIT; do
+        type_in_new_editor "kept on $signal"
+        kill -"$signal" "$program"
+        ended_with_status_zero "SIG$signal"
+        [ "$(recovery_text)" = "kept on $signal" ] || fail "SIG$signal kept '$(recovery_text)'"
+    done
+    type_in_new_editor "typed before the kill"
+    kept() { [ "$(recovery_text)" = "typed before the kill" ]; }
+    wait_until 10 kept || fail "the running program did not keep the typed text (kept: '$(recovery_text)')"
+    kill -KILL "$program"
+    wait "$program" || true
+    launch
+    [ "$(recovery_text)" = "typed before the kill" ] || fail "the next start lost the record"
+}
+
+# The X server going away ends the program inside Qt's X11 plugin, which calls exit(): the unsaved
+# text is kept from there, and the program says so on its way out.
+scenario_unsaved_x_loss() {
+    type_in_new_editor "kept when X went"
+    kill -KILL "${pids[0]}" # the X server
+    local status=0
+    wait "$program" || status=$?
+    [ "$(recovery_text)" = "kept when X went" ] || fail "the X server's end kept '$(recovery_text)' (status $status)"
+    grep -q "keeping unsaved text" "$work/program.log" || fail "the program's own end did not run"
+    echo "x11-desktop-test [$scenario]: passed"
+    exit 0
 }
 
 # A shell key in a pane that runs a program asks before it ends the program: vi keeps its unsaved
@@ -571,6 +622,8 @@ chords) scenario_chords ;;
 drags) scenario_drags ;;
 dialog-focus) scenario_dialog_focus ;;
 unsaved-sigterm) scenario_unsaved_sigterm ;;
+unsaved-exits) scenario_unsaved_exits ;;
+unsaved-x-loss) scenario_unsaved_x_loss ;;
 shell-switch-key) scenario_shell_switch_key ;;
 modal-keys) scenario_modal_keys ;;
 double-control) scenario_double_control ;;

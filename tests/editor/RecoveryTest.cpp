@@ -11,6 +11,9 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextEdit>
+#include <cstdlib>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <sys/stat.h>
@@ -182,5 +185,323 @@ TEST(Recovery, RecoveredTextIsOneEditOverTheFileEvenWhenItArrivesDuringTheLoad) 
         view.textView()->undo();
         EXPECT_EQ(view.text(), QString::fromUtf8(bytes));
         EXPECT_FALSE(view.isDirty());
+    }
+}
+
+TEST(RecoveryStore, TheFilesLookTravelsWithTheRecordAndAnUnreadableOneIsUnknown) {
+    QTemporaryDir dir;
+    const QString folder = recovery::folderIn(dir.path());
+    const QString file = dir.filePath("notes.txt");
+    ASSERT_TRUE(writeAll(file, "on disk\n"));
+    const std::optional<diskstamp::Stamp> stamp = diskstamp::takeWithContent(file);
+    ASSERT_TRUE(stamp);
+    ASSERT_TRUE(recovery::write(
+        folder, {QStringLiteral("with"), file, QStringLiteral("notes.txt"), QStringLiteral("t"), stamp}));
+    const std::vector<recovery::Record> back = recovery::readAll(folder);
+    ASSERT_EQ(back.size(), 1u);
+    ASSERT_TRUE(back[0].disk);
+    // Nanosecond times and inode numbers are beyond a JSON number's exact range: kept whole.
+    EXPECT_EQ(back[0].disk->size, stamp->size);
+    EXPECT_EQ(back[0].disk->mtimeNs, stamp->mtimeNs);
+    EXPECT_EQ(back[0].disk->ctimeNs, stamp->ctimeNs);
+    EXPECT_EQ(back[0].disk->inode, stamp->inode);
+    EXPECT_EQ(back[0].disk->takenNs, stamp->takenNs);
+    EXPECT_EQ(back[0].disk->digest, stamp->digest);
+
+    // Records of earlier versions have no look; one that cannot be read in full is not guessed at.
+    const struct {
+        const char* name;
+        const char* head;
+    } unknown[] = {
+        {"older", R"({"name":"n","path":"/tmp/f"})"},
+        {"number",
+         R"({"name":"n","path":"/tmp/f","disk":{"size":8,"mtimeNs":"1","ctimeNs":"1","inode":"1","takenNs":"1","sha256":""}})"},
+        {"short-digest",
+         R"({"name":"n","path":"/tmp/f","disk":{"size":"8","mtimeNs":"1","ctimeNs":"1","inode":"1","takenNs":"1","sha256":"abcd"}})"},
+        {"missing-field", R"({"name":"n","path":"/tmp/f","disk":{"size":"8"}})"},
+        {"not-an-object", R"({"name":"n","path":"/tmp/f","disk":"yes"})"},
+    };
+    for (const auto& c : unknown)
+        ASSERT_TRUE(writeAll(QDir(folder).filePath(QString::fromLatin1(c.name) + ".recovery"),
+                             QByteArray(c.head) + "\ntext"));
+    for (const recovery::Record& r : recovery::readAll(folder)) {
+        if (r.id == "with") continue;
+        SCOPED_TRACE(r.id.toStdString());
+        EXPECT_EQ(r.path, "/tmp/f");
+        EXPECT_EQ(r.text, "text");
+        EXPECT_FALSE(r.disk);
+    }
+    EXPECT_EQ(recovery::readAll(folder).size(), 1u + std::size(unknown));
+}
+
+TEST(RecoveryKeeper, TypingOnDoesNotPutTheWriteOff) {
+    QTemporaryDir dir;
+    EditorView view;
+    RecoveryKeeper keeper;
+    keeper.setFolder(dir.filePath("recovery"));
+    keeper.setInterval(100);
+    keeper.tabs = [&] { return QList<RecoveryKeeper::Tab>{{&view, std::nullopt, QStringLiteral("t")}}; };
+    QObject::connect(view.textView()->document(), &QTextDocument::contentsChanged, &keeper,
+                     &RecoveryKeeper::noteChange);
+    // A key at every turn of the loop, without a pause: the write still comes.
+    QString typed;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            type(view, "x");
+            typed += 'x';
+            const std::vector<recovery::Record> kept = recovery::readAll(keeper.folder());
+            return !kept.empty() && typed.startsWith(kept.front().text) && !kept.front().text.isEmpty();
+        },
+        20000));
+    // Once the typing stops, the last of it is kept and nothing runs any more.
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return recovery::readAll(keeper.folder()).front().text == typed; }, 10000));
+    EXPECT_FALSE(keeper.isTimerRunning());
+}
+
+TEST(RecoveryKeeper, AFolderThatCannotTakeARecordFallsBackAndWhatFitsNowhereIsNamed) {
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("state/recovery");
+    const QString fallback = dir.filePath("run/recovery");
+    // A file where the folder should be stops root too (a read-only home, seen from here).
+    const auto block = [&](const QString& path) {
+        QDir().mkpath(QFileInfo(path).path());
+        ASSERT_TRUE(writeAll(path, "in the way"));
+    };
+    const auto unblock = [](const QString& path) { ASSERT_TRUE(QFile::remove(path)); };
+    EditorView view;
+    RecoveryKeeper keeper;
+    keeper.setFolder(folder);
+    keeper.setFallbackFolder(fallback);
+    keeper.tabs = [&] { return QList<RecoveryKeeper::Tab>{{&view, std::nullopt, QStringLiteral("draft")}}; };
+
+    block(folder);
+    type(view, "one");
+    EXPECT_EQ(keeper.writeNow(), RecoveryKeeper::Failure{});
+    ASSERT_EQ(recovery::readAll(fallback).size(), 1u);
+    EXPECT_EQ(recovery::readAll(fallback).front().text, "one");
+
+    // The folder takes records again: the text moves there.
+    unblock(folder);
+    type(view, " two");
+    EXPECT_EQ(keeper.writeNow(), RecoveryKeeper::Failure{});
+    ASSERT_EQ(recovery::readAll(folder).size(), 1u);
+    EXPECT_EQ(recovery::readAll(folder).front().text, "one two");
+    EXPECT_TRUE(recovery::readAll(fallback).empty());
+
+    // Nowhere to go: the older record stays, and the tab is named.
+    block(folder + "-new");
+    keeper.setFolder(folder + "-new");
+    block(fallback + "-new");
+    keeper.setFallbackFolder(fallback + "-new");
+    type(view, " three");
+    const RecoveryKeeper::Failure failure = keeper.writeNow();
+    EXPECT_EQ(failure.names, QStringList{"draft"});
+    EXPECT_EQ(failure.folder, folder + "-new");
+    EXPECT_FALSE(failure.error.isEmpty());
+}
+
+TEST(Recovery, TextPutBackOverAFileChangedSinceAsksBeforeItIsSaved) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("notes.txt");
+    const struct {
+        const char* name;
+        bool knownLook;     // the record says how the file looked
+        const char* onDisk; // what the file holds when the text comes back
+        bool asks;
+    } cases[] = {
+        {"unchanged", true, "on disk\n", false},
+        {"changed by another program", true, "pulled in\n", true},
+        {"same content, written anew", true, nullptr, false},
+        {"a record that does not say", false, "on disk\n", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(writeAll(path, "on disk\n"));
+        std::optional<diskstamp::Stamp> look;
+        {
+            EditorView earlier;
+            ASSERT_TRUE(earlier.loadFile(path));
+            look = earlier.diskStampOf(path);
+        }
+        ASSERT_TRUE(look);
+        if (c.onDisk) {
+            if (QByteArray(c.onDisk) != "on disk\n") {
+                ASSERT_TRUE(writeAll(path, c.onDisk));
+            }
+        } else {
+            ASSERT_TRUE(writeAll(path + ".new", "on disk\n"));
+            ASSERT_TRUE(QFile::remove(path) && QFile::rename(path + ".new", path));
+        }
+        const QByteArray before = readAll(path);
+        EditorView view;
+        view.show();
+        ASSERT_TRUE(view.loadFile(path));
+        view.putRecoveredText(QStringLiteral("recovered\n"), path, c.knownLook ? look : std::nullopt);
+        bool done = false;
+        view.save(path, [&](EditorView::SaveResult, const LocText&) { done = true; });
+        if (!c.asks) {
+            EXPECT_TRUE(done);
+            EXPECT_EQ(readAll(path), "recovered\n");
+            continue;
+        }
+        EXPECT_FALSE(done);
+        ASSERT_NE(view.question(), nullptr);
+        EXPECT_EQ(view.question()->title(), "File changed on disk");
+        EXPECT_EQ(readAll(path), before);
+        view.question()->withdraw();
+    }
+}
+
+// The log of changes follows every way the text changes (typing, deleting, pasted lines,
+// replacing a selection, undo and redo, a whole new text): applied to the text as it was when the
+// log was last taken, it gives the text as it is.
+TEST(Recovery, TheChangeLogFollowsEveryEdit) {
+    EditorView view;
+    view.setContent(QStringLiteral("first line\nsecond line\nthird ✓ line\n"));
+    auto& edit = *view.textView();
+    QString shadow = view.text();
+    ASSERT_TRUE(view.takeEdits());
+    std::srand(7);
+    const auto at = [&](int limit) { return limit > 0 ? std::rand() % (limit + 1) : 0; };
+    const std::function<void()> steps[] = {
+        [&] { QTest::keyClicks(&edit, QStringLiteral("ab")); },
+        [&] { QTest::keyClick(&edit, Qt::Key_Return); },
+        [&] { QTest::keyClick(&edit, Qt::Key_Backspace); },
+        [&] { QTest::keyClick(&edit, Qt::Key_Delete); },
+        [&] {
+            QTextCursor cursor = edit.textCursor();
+            cursor.setPosition(at(edit.document()->characterCount() - 1));
+            edit.setTextCursor(cursor);
+        },
+        [&] {
+            QTextCursor cursor = edit.textCursor();
+            cursor.setPosition(at(edit.document()->characterCount() - 1));
+            cursor.setPosition(at(edit.document()->characterCount() - 1), QTextCursor::KeepAnchor);
+            cursor.insertText(QStringLiteral("pasted\nlines ½\n"));
+        },
+        [&] {
+            QTextCursor cursor = edit.textCursor();
+            cursor.setPosition(at(edit.document()->characterCount() - 1));
+            cursor.setPosition(at(edit.document()->characterCount() - 1), QTextCursor::KeepAnchor);
+            cursor.removeSelectedText();
+        },
+        [&] { edit.undo(); },
+        [&] { edit.redo(); },
+        [&] { edit.selectAll(); },
+    };
+    for (int round = 0; round < 300; ++round) {
+        steps[std::rand() % std::size(steps)]();
+        if (round % 7 != 0) continue;
+        const std::optional<std::vector<recovery::Edit>> edits = view.takeEdits();
+        ASSERT_TRUE(edits) << "round " << round;
+        ASSERT_TRUE(recovery::applyEdits(shadow, *edits)) << "round " << round;
+        ASSERT_EQ(shadow, view.text()) << "round " << round;
+    }
+    // A load is no change to log: the whole text is needed.
+    QTemporaryDir dir;
+    const QString large = dir.filePath("large.txt");
+    ASSERT_TRUE(writeAll(large, QByteArray("a line to load\n").repeated(textfile::kReadAtOnceLimit / 8)));
+    ASSERT_TRUE(view.loadFile(large));
+    EXPECT_FALSE(view.takeEdits()) << "while it loads";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.isLoading(); }, 20000));
+    EXPECT_FALSE(view.takeEdits()) << "the loaded text is kept whole";
+    EXPECT_TRUE(view.takeEdits()) << "and its changes after that";
+}
+
+TEST(RecoveryKeeper, ALargeTextIsWrittenWholeOnceAndThenOnlyItsChanges) {
+    QTemporaryDir dir;
+    EditorView view;
+    view.setContent(QStringLiteral("a large text\n"));
+    RecoveryKeeper keeper;
+    keeper.setFolder(dir.filePath("recovery"));
+    keeper.setJournalFrom(8);
+    keeper.tabs = [&] { return QList<RecoveryKeeper::Tab>{{&view, std::nullopt, QStringLiteral("t")}}; };
+    const QString record = QDir(keeper.folder()).filePath(view.recoveryId() + ".recovery");
+    const QString journal = QDir(keeper.folder()).filePath(view.recoveryId() + ".journal");
+    const auto kept = [&] {
+        const std::vector<recovery::Record> records = recovery::readAll(keeper.folder());
+        return records.size() == 1 ? records.front().text
+                                   : QStringLiteral("(%1 records)").arg(records.size());
+    };
+
+    type(view, "one");
+    keeper.writeNow();
+    EXPECT_EQ(kept(), "a large text\none");
+    EXPECT_FALSE(QFileInfo::exists(journal));
+    const QByteArray whole = readAll(record);
+    const std::function<void()> changes[] = {
+        [&] { type(view, " two"); },
+        [&] {
+            QTest::keyClick(view.textView(), Qt::Key_Return);
+            type(view, "three");
+        },
+        [&] {
+            QTest::keyClick(view.textView(), Qt::Key_Backspace);
+            QTest::keyClick(view.textView(), Qt::Key_Backspace);
+            type(view, "ee");
+        },
+    };
+    for (const auto& change : changes) {
+        change();
+        keeper.writeNow();
+        EXPECT_EQ(readAll(record), whole) << "the whole text is not written again";
+        EXPECT_EQ(kept(), view.text());
+    }
+    EXPECT_TRUE(QFileInfo::exists(journal));
+    EXPECT_EQ(modeOf(journal), 0600u);
+
+    // A journal cut short in its last line still gives every change before it.
+    ASSERT_TRUE(writeAll(journal, readAll(journal) + "{\"p\":0,\"r\":1,\"t\":\"cut"));
+    EXPECT_EQ(kept(), view.text());
+
+    // A file loaded in its place is written whole when it changes, and the journal of the version
+    // before goes.
+    ASSERT_TRUE(writeAll(dir.filePath("file.txt"), "replaced"));
+    ASSERT_TRUE(view.loadFile(dir.filePath("file.txt")));
+    keeper.writeNow();
+    type(view, "!");
+    keeper.writeNow();
+    EXPECT_EQ(kept(), "replaced!");
+    EXPECT_FALSE(QFileInfo::exists(journal));
+    // A journal left by another version of the record is not applied.
+    ASSERT_TRUE(writeAll(journal, "{\"journal\":\"another\"}\n{\"p\":0,\"r\":8,\"t\":\"wrong\"}\n"));
+    EXPECT_EQ(kept(), "replaced!");
+
+    // A FIFO in the journal's place neither holds the write nor takes the text: it is written
+    // whole instead.
+    ASSERT_TRUE(QFile::remove(journal));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(journal).constData(), 0600), 0);
+    type(view, "?");
+    keeper.writeNow();
+    EXPECT_EQ(kept(), "replaced!?");
+
+    keeper.discardOwn();
+    EXPECT_FALSE(QFileInfo::exists(journal));
+    EXPECT_FALSE(QFileInfo::exists(record));
+}
+
+TEST(RecoveryEdit, ChangesApplyInOrderAndTheFirstThatDoesNotFitEndsThem) {
+    const struct {
+        const char* name;
+        std::vector<recovery::Edit> edits;
+        const char* result;
+        bool fits;
+    } cases[] = {
+        {"typed at the end", {{5, 0, "!"}, {6, 0, "?"}}, "hello!?", true},
+        {"far apart, back and forth",
+         {{0, 1, "J"}, {5, 0, " world"}, {1, 4, "ava"}, {4, 0, ","}},
+         "Java, world",
+         true},
+        {"deleted all", {{0, 5, ""}}, "", true},
+        {"past the end", {{0, 1, "H"}, {6, 0, "x"}, {0, 0, "never"}}, "Hello", false},
+        {"removes too much", {{3, 3, ""}}, "hello", false},
+        {"negative", {{-1, 0, "x"}}, "hello", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString text = QStringLiteral("hello");
+        EXPECT_EQ(recovery::applyEdits(text, c.edits), c.fits);
+        EXPECT_EQ(text, QString::fromUtf8(c.result));
     }
 }

@@ -268,3 +268,45 @@ TEST(SaveQuestions, ATabShownAgainNoticesTheChange) {
     ASSERT_TRUE(waitFor(outcome));
     EXPECT_EQ(readAll(path), "three\n");
 }
+
+TEST(SaveQuestions, AReadOnlyFileSaysSoAndStaysReadOnly) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("locked.txt");
+    writeAll(path, "one\n");
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0444), 0);
+    const auto modeOf = [&] {
+        struct stat st {};
+        ::stat(QFile::encodeName(path).constData(), &st);
+        return st.st_mode & 07777;
+    };
+    EditorView view;
+    view.show();
+    ASSERT_TRUE(view.loadFile(path));
+    append(view, QStringLiteral("two\n"));
+
+    auto refused = startSave(view, path);
+    if (::geteuid() != 0) {
+        // Nobody but root could write it: the save says why instead of failing on the write.
+        ASSERT_TRUE(refused->result);
+        EXPECT_EQ(*refused->result, Result::failed);
+        EXPECT_EQ(refused->error, "The file “locked.txt” is read-only.");
+        EXPECT_EQ(readAll(path), "one\n");
+        return;
+    }
+    // Root could write anything: it is asked first, and Return keeps the file.
+    ASSERT_FALSE(refused->result);
+    ASSERT_NE(view.question(), nullptr);
+    EXPECT_EQ(view.question()->title(), "Read-only file");
+    EXPECT_EQ(view.question()->message(), "The file “locked.txt” is read-only.");
+    press(view, Qt::Key_Return);
+    ASSERT_TRUE(waitFor(refused));
+    EXPECT_EQ(*refused->result, Result::cancelled);
+    EXPECT_EQ(readAll(path), "one\n");
+
+    auto saved = startSave(view, path);
+    click(view.question(), QStringLiteral("Save Anyway"));
+    ASSERT_TRUE(waitFor(saved));
+    EXPECT_EQ(*saved->result, Result::saved);
+    EXPECT_EQ(readAll(path), "one\ntwo\n");
+    EXPECT_EQ(modeOf(), 0444u) << "still read-only";
+}

@@ -4,6 +4,8 @@
 
 #include "GitTestSupport.h"
 #include "LocalHttpServer.h"
+#include "git/GitReader.h"
+#include "git/WorkedRepositories.h"
 #include "platform/GitPath.h"
 
 #include <QDir>
@@ -89,7 +91,7 @@ TEST(GitPanelModel, ACommitMadeInATerminalShowsThroughTheWatchers) {
     EXPECT_TRUE(waitFor([&] { return model.currentBranch() == "topic"; }, 5000));
 }
 
-TEST(GitPanelModel, AFailedStatusKeepsTheFilesShownBefore) {
+TEST(GitPanelModel, AReadWithoutAnswerKeepsTheFilesShownBeforeAndAnUnreadableListShowsNone) {
     Sandbox box;
     const QString repo = makeRepo(box, "proj");
     writeFile(repo + "/pending.txt", "x");
@@ -97,12 +99,27 @@ TEST(GitPanelModel, AFailedStatusKeepsTheFilesShownBefore) {
     model.startRefreshing(repo);
     ASSERT_TRUE(waitFor([&] { return !model.isRefreshing() && model.fileEntries().size() == 1; }));
 
-    writeFile(repo + "/.git/index", "not an index");
+    // A reader that never answers (a machine under load) says nothing about the files.
+    const QString hanging = box.path("hanging-reader");
+    writeFile(hanging, "#!/bin/sh\nexec sleep 60\n");
+    QFile::setPermissions(hanging, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    gitreader::setProgramForTests(hanging);
+    model.timeLimits.localMs = 300;
     ASSERT_TRUE(refreshed(model));
+    gitreader::setProgramForTests({});
     EXPECT_TRUE(model.isGitRepo());
     EXPECT_TRUE(model.statusFailed());
     ASSERT_EQ(model.fileEntries().size(), 1u) << "not \"nothing to do\"";
     EXPECT_EQ(model.fileEntries()[0].path, "pending.txt");
+
+    // An index the reader cannot read: no list, rather than an old one taken for the current.
+    model.timeLimits.localMs = 10000;
+    writeFile(repo + "/.git/index", "not an index");
+    ASSERT_TRUE(refreshed(model));
+    EXPECT_TRUE(model.isGitRepo());
+    EXPECT_TRUE(model.statusFailed());
+    EXPECT_TRUE(model.shown().statusUnreadable);
+    EXPECT_TRUE(model.fileEntries().empty());
 }
 
 TEST(GitPanelModel, AHungFetchEndsAtItsLimitAndRefreshingGoesOn) {
@@ -110,6 +127,7 @@ TEST(GitPanelModel, AHungFetchEndsAtItsLimitAndRefreshingGoesOn) {
     LocalHttpServer silent(true);
     const QString repo = makeClonedRepo(box, "r");
     pointOriginAt(repo, silent.url());
+    workedrepos::remember(repo + "/.git");
     GitPanelModel model;
     model.timeLimits.networkMs = 300;
     model.startRefreshing(repo);
@@ -155,6 +173,7 @@ TEST(GitPanelModel, ANewFolderShowsRefreshingUntilItsOwnStatusAndAHungFetchNever
     LocalHttpServer silent(true);
     const QString hung = makeClonedRepo(box, "hung");
     pointOriginAt(hung, silent.url());
+    workedrepos::remember(hung + "/.git"); // fetched in the background
     const QString next = makeRepo(box, "next");
     writeFile(next + "/n.txt", "n");
 
@@ -224,9 +243,12 @@ TEST(GitPanelModel, TheTimerBacksOffWhileNothingChangesAndComesBackOnAChange) {
     EXPECT_EQ(model.refreshInterval(), 150) << "a change brings the short interval back";
 }
 
-TEST(GitPanelModel, AnIdleTickRunsTheStatusAloneAndAChangeItShowsReadsTheWholeRepositoryAgain) {
+TEST(GitPanelModel, WhatThePanelShowsOnItsOwnRunsNoGitAndAFolderOnlyEnteredIsNeverFetched) {
     Sandbox box;
-    const QString repo = makeRepo(box, "r");
+    QString bare;
+    const QString repo = makeClonedRepo(box, "r", &bare);
+    pushFile(cloneOf(box, bare, "other"), "c.txt", "c", "theirs");
+    writeFile(repo + "/README.md", "changed\n");
     // git through a script that notes each command's arguments.
     const QString log = box.path("commands.log");
     const QString wrapper = box.path("git-noting");
@@ -239,39 +261,29 @@ TEST(GitPanelModel, AnIdleTickRunsTheStatusAloneAndAChangeItShowsReadsTheWholeRe
         explicit GitThrough(const QString& path) { gitExecutablePath() = path; }
         ~GitThrough() { gitExecutablePath() = real; }
     } through(wrapper);
-    const auto commands = [&] {
-        const QString text = QString::fromUtf8(readFile(log));
-        return text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    };
 
     GitPanelModel model;
-    model.repoIntervalMs = model.idleIntervalMs = 100;
+    model.repoIntervalMs = model.idleIntervalMs = 50;
+    model.fetchIntervalMs = model.idleFetchIntervalMs = 50;
     int refreshes = 0;
     model.onUpdated = [&](const QString&) { ++refreshes; };
     model.startRefreshing(repo);
-    ASSERT_TRUE(waitFor([&] { return refreshes >= 1 && !model.isRefreshing(); }));
-    EXPECT_GT(commands().size(), 1) << "the first refresh reads the whole repository";
+    ASSERT_TRUE(waitFor([&] { return refreshes >= 6 && !model.isRefreshing(); })) << "timer refreshes";
+    ASSERT_EQ(model.fileEntries().size(), 1u);
+    bool shown = false;
+    model.loadDiff(model.fileEntries()[0], [&](const QString& diff) { shown = diff.contains("+changed"); });
+    ASSERT_TRUE(waitFor([&] { return shown; })) << "a row's diff";
+    EXPECT_FALSE(model.isFetching());
+    EXPECT_EQ(model.behind(), 0) << "nothing fetched";
+    EXPECT_EQ(QString::fromUtf8(readFile(log)).toStdString(), "") << "git ran without a press";
 
-    QFile::remove(log);
-    const int before = refreshes;
-    ASSERT_TRUE(waitFor([&] { return refreshes >= before + 3 && !model.isRefreshing(); }));
-    const QStringList ticks = commands();
-    EXPECT_FALSE(ticks.isEmpty());
-    for (const QString& command : ticks)
-        EXPECT_TRUE(command.contains(QLatin1String(" status "))) << command.toStdString();
-
-    // A file another program writes shows through a tick's status; a status that differs has the
-    // whole repository read again (it may come with a commit the watchers missed).
-    QFile::remove(log);
-    writeFile(repo + "/new.txt", "x");
-    ASSERT_TRUE(waitFor([&] { return model.fileEntries().size() == 1; }));
-    EXPECT_TRUE(waitFor([&] {
-        const QStringList after = commands();
-        return std::any_of(after.begin(), after.end(),
-                           [](const QString& c) { return !c.contains(QLatin1String(" status ")); });
-    })) << "only statuses ran after the change";
+    // Once the user works with it in the panel, it is fetched in the background (by git).
+    workedrepos::remember(repo + "/.git");
+    EXPECT_TRUE(waitFor([&] { return model.behind() == 1; }, 30000));
+    EXPECT_TRUE(QString::fromUtf8(readFile(log)).startsWith("--no-pager")) << "hardened";
     model.stopRefreshing();
-    EXPECT_TRUE(waitFor([&] { return !model.isRefreshing(); })) << "no git left writing into the sandbox";
+    model.updateCwd(QString()); // no folder: no more refreshes or fetches
+    EXPECT_TRUE(waitFor([&] { return !model.isRefreshing() && !model.isFetching(); }));
 }
 
 TEST(GitPanelModel, AFetchOrABranchMadeInATerminalShowsThroughTheWatchedReferences) {
@@ -279,6 +291,7 @@ TEST(GitPanelModel, AFetchOrABranchMadeInATerminalShowsThroughTheWatchedReferenc
     QString bare;
     const QString repo = makeClonedRepo(box, "r", &bare);
     pushFile(cloneOf(box, bare, "other"), "c.txt", "c", "theirs");
+    workedrepos::remember(repo + "/.git");
     GitPanelModel model;
     model.repoIntervalMs = model.idleIntervalMs = 600000; // only the watchers can notice
     model.fetchIntervalMs = 600000;
@@ -333,6 +346,7 @@ TEST(GitPanelModel, ASilentRemotesFetchGivesUpOnItsOwnAndFetchesWaitLongerWhileN
     LocalHttpServer silent(true);
     const QString repo = makeClonedRepo(box, "quiet");
     pointOriginAt(repo, silent.url());
+    workedrepos::remember(repo + "/.git");
 
     GitPanelModel model;
     model.repoIntervalMs = model.idleIntervalMs = 600000;

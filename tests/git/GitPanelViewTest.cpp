@@ -10,6 +10,7 @@
 #include "git/GitPanelActions.h"
 #include "git/GitPanelModel.h"
 #include "git/GitPanelStyle.h"
+#include "git/GitReader.h"
 #include "git/SyncLine.h"
 #include "localisation/LanguageNotifier.h"
 #include "localisation/Loc.h"
@@ -98,7 +99,11 @@ TEST(GitPanelView, CardsHeaderTextsAndColoursFollowTheRepositoryState) {
          " main "},
         {one, {false, true, true, true}, "1 file changed", gitstyle::kStatusChanges, " main "},
         {two, {false, true, true, true}, "2 files changed", gitstyle::kStatusChanges, " main "},
-        {detached, {false, false, true, true}, "✅  All saved — nothing to do", gitstyle::kStatusAllSaved, ""},
+        {detached,
+         {false, false, true, true},
+         "✅  All saved — nothing to do",
+         gitstyle::kStatusAllSaved,
+         " detached at " + git(detached, {"rev-parse", "--short", "HEAD"}) + " "},
     };
     auto panel = makePanel();
     for (const Case& c : cases) {
@@ -324,18 +329,31 @@ TEST(GitPanelView, AFailedStatusSaysSoAndKeepsTheRowsShownBefore) {
     ASSERT_TRUE(showFolder(*panel, repo));
     ASSERT_EQ(internals(*panel).statusLabel()->text(), "2 files changed");
 
-    writeFile(repo + "/.git/index", "not an index");
+    // A reader that gives no answer (here: one that never ends) says nothing about the files.
+    const QString hanging = box.path("hanging-reader");
+    writeFile(hanging, "#!/bin/sh\nexec sleep 60\n");
+    QFile::setPermissions(hanging, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    gitreader::setProgramForTests(hanging);
+    panel->model().timeLimits.localMs = 300;
     ASSERT_TRUE(refreshed(*panel));
+    gitreader::setProgramForTests({});
     EXPECT_EQ(internals(*panel).statusLabel()->text(), "⚠  git status failed — showing the last state read");
-    EXPECT_FALSE(internals(*panel).statusLabel()->toolTip().isEmpty()) << "git's words";
+    EXPECT_TRUE(internals(*panel).statusLabel()->toolTip().contains("not read within"));
     EXPECT_FALSE(internals(*panel).filesCard()->isHidden());
     EXPECT_EQ(panel->model().fileEntries().size(), 2u);
+
+    // An index the reader cannot read: said as such, and no list, not even the last one.
+    writeFile(repo + "/.git/index", "not an index");
+    ASSERT_TRUE(refreshed(*panel));
+    EXPECT_TRUE(internals(*panel).statusLabel()->text().startsWith("⚠  Files not shown: "))
+        << internals(*panel).statusLabel()->text().toStdString();
+    EXPECT_TRUE(internals(*panel).filesCard()->isHidden());
 
     // A folder whose very first status fails is not "all saved" either.
     const QString broken = makeRepo(box, "broken");
     writeFile(broken + "/.git/index", "not an index");
     ASSERT_TRUE(showFolder(*panel, broken));
-    EXPECT_EQ(internals(*panel).statusLabel()->text(), "⚠  git status failed — showing the last state read");
+    EXPECT_TRUE(internals(*panel).statusLabel()->text().startsWith("⚠  Files not shown: "));
 }
 
 TEST(GitPanelView, ANewFolderShowsRefreshingAndNoCardsOfTheOldOne) {

@@ -4,6 +4,7 @@
 
 #include "GitTestSupport.h"
 #include "LocalHttpServer.h"
+#include "git/GitReader.h"
 
 #include <QDir>
 #include <QFile>
@@ -207,13 +208,25 @@ TEST(RepositorySnapshot, AStatusThatFailsOrRunsOutOfTimeSaysSo) {
     EXPECT_TRUE(snap.statusFailed);
     EXPECT_TRUE(snap.statusError.contains("index")) << snap.statusError.toStdString();
 
-    // A status that never ends: git's read of an index that is a FIFO waits for a writer.
-    const QString slow = makeRepo(box, "slow");
-    QFile::remove(slow + "/.git/index");
-    ASSERT_EQ(::mkfifo(QFile::encodeName(slow + "/.git/index").constData(), 0600), 0);
+    // A FIFO where the index belongs is refused at once, never waited on.
+    const QString fifo = makeRepo(box, "fifo");
+    QFile::remove(fifo + "/.git/index");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo + "/.git/index").constData(), 0600), 0);
+    snap = takeRepositorySnapshot(fifo, kLimits);
+    EXPECT_TRUE(snap.isRepo);
+    EXPECT_TRUE(snap.statusFailed);
+    EXPECT_TRUE(snap.statusError.contains("index")) << snap.statusError.toStdString();
+
+    // A reader that never ends is stopped at the time limit, and nothing is taken for an answer.
+    const QString hanging = box.path("hanging-reader");
+    writeFile(hanging, "#!/bin/sh\nexec sleep 60\n");
+    QFile::setPermissions(hanging, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    gitreader::setProgramForTests(hanging);
     GitTimeLimits limits;
     limits.localMs = 500;
-    snap = takeRepositorySnapshot(slow, limits);
-    EXPECT_TRUE(snap.statusFailed);
-    EXPECT_TRUE(snap.statusError.contains("did not finish")) << snap.statusError.toStdString();
+    snap = takeRepositorySnapshot(fifo, limits);
+    gitreader::setProgramForTests({});
+    EXPECT_FALSE(snap.isRepo);
+    EXPECT_TRUE(snap.lookFailed);
+    EXPECT_TRUE(snap.statusError.contains("not read within")) << snap.statusError.toStdString();
 }

@@ -5,9 +5,13 @@
 
 #include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <cerrno>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 QByteArray readAll(const QString& path) {
@@ -63,4 +67,34 @@ TEST(AtomicFileTest, TheSettingsStoreKeepsItsFileAndItsChangesOnAFullDisk) {
     EXPECT_EQ(reread.string(QStringLiteral("big")).size(), 6000);
     EXPECT_EQ(reread.integer(QStringLiteral("more")), 1);
     EXPECT_EQ(reread.array(QStringLiteral("sessionTabs")).size(), 1);
+}
+
+TEST(AtomicFileTest, TheReplacementKeepsTheFilesModeOwnerAndGroup) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("kept.txt");
+    const auto statOf = [&] {
+        struct stat st {};
+        ::stat(QFile::encodeName(path).constData(), &st);
+        return st;
+    };
+    // Read-only files only root can replace; the others anyone can.
+    std::vector<unsigned> modes{0640, 0600, 0755, 0604};
+    if (::geteuid() == 0) modes.insert(modes.end(), {0444, 0400, 04755});
+    for (const unsigned mode : modes) {
+        SCOPED_TRACE(mode);
+        QFile::remove(path);
+        ASSERT_TRUE(atomicfile::write(path, QByteArray("old\n")));
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0);
+        ASSERT_TRUE(atomicfile::write(path, QByteArray("new\n")));
+        EXPECT_EQ(readAll(path), "new\n");
+        EXPECT_EQ(statOf().st_mode & 07777, mode);
+    }
+    if (::geteuid() != 0) return;
+    // Root saving someone else's file leaves it theirs.
+    QFile::remove(path);
+    ASSERT_TRUE(atomicfile::write(path, QByteArray("old\n")));
+    ASSERT_EQ(::chown(QFile::encodeName(path).constData(), 1234, 5678), 0);
+    ASSERT_TRUE(atomicfile::write(path, QByteArray("new\n")));
+    EXPECT_EQ(statOf().st_uid, 1234u);
+    EXPECT_EQ(statOf().st_gid, 5678u);
 }

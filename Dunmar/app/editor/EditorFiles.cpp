@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QTextDocument>
 
 namespace {
 
@@ -196,7 +197,10 @@ bool EditorFiles::openInNewTab(const std::optional<QString>& path) {
         }
         self->recovery_.keeper().noteChange();
     };
-    // A closed editor's unsaved text was let go on purpose: its record goes at the next write.
+    // Every change of the text is kept a moment later; a closed editor's unsaved text was let go
+    // on purpose, and its record goes at the next write.
+    connect(editor->textView()->document(), &QTextDocument::contentsChanged, &recovery_.keeper(),
+            &RecoveryKeeper::noteChange);
     connect(editor, &QObject::destroyed, &recovery_.keeper(), &RecoveryKeeper::noteChange);
     // vim's :w and :wq act on the tab whose editor asked, found again by its editor: a save may wait
     // on a question while the user looks at another tab, and :wq must then close its own tab.
@@ -317,8 +321,14 @@ void EditorFiles::restoreTab(const session::RestoreTab& entry) {
         tab->keptEditorPath = path;
         const QPointer<EditorFiles> self(this);
         const std::optional<QString> userName = entry.customName;
-        auto done = [self, editor, path, userName](bool loaded, const LocText&) {
-            if (!self || !editor || !loaded) return;
+        // A file that is there but cannot come in whole (grown past the limit, binary, unreadable)
+        // says so; one that is not there now (an unmounted disk) is only kept.
+        auto done = [self, editor, path, userName](bool loaded, const LocText& error) {
+            if (!self || !editor) return;
+            if (!loaded) {
+                if (!error.isEmpty() && QFileInfo::exists(path)) self->showWarning(path, error);
+                return;
+            }
             TabList& tabs = self->workspace_.tabs();
             if (TabState* t = tabs.find(tabs.indexOfEditorView(editor))) {
                 bindFile(*t, path);
@@ -327,7 +337,11 @@ void EditorFiles::restoreTab(const session::RestoreTab& entry) {
                 self->workspace_.saveSession();
             }
         };
-        if (editor->loadFile(path, nullptr, done) && !editor->isLoading()) bindFile(*tab, path);
+        LocText error;
+        if (!editor->loadFile(path, &error, done))
+            done(false, error);
+        else if (!editor->isLoading())
+            bindFile(*tab, path);
     }
     if (entry.customName) tab->customName = entry.customName;
     editor->modes().setInputMode(tab->editorMode);

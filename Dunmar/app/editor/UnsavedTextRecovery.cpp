@@ -1,23 +1,59 @@
 // Unsaved editor text across an end the user did not choose: kept while it is unsaved, written at
-// once on SIGTERM, and offered back at the next start.
+// once when the program is ended unasked, and offered back at the next start.
 #include "app/editor/UnsavedTextRecovery.h"
-#include "localisation/Loc.h"
 
 #include "app/editor/EditorFiles.h"
+#include "app/process/SingleInstanceLock.h"
 #include "app/session/SessionRestore.h"
 #include "app/tabs/TabTitle.h"
 #include "app/workspace/Workspace.h"
 #include "chrome/AlertSheetView.h"
 #include "editor/EditorView.h"
+#include "editor/RecoveryLostNote.h"
+#include "localisation/Loc.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <cstdio>
 #include <memory>
 #include <set>
+
+namespace {
+
+// The card holds two short lines: the first names, and how many more.
+QString shortList(const QStringList& all) {
+    constexpr int kNamesShown = 2;
+    constexpr qsizetype kNameLength = 24;
+    QStringList names;
+    for (QString name : all) {
+        if (names.size() == kNamesShown) {
+            names << QStringLiteral("+%1").arg(all.size() - kNamesShown);
+            break;
+        }
+        if (name.size() > kNameLength) name = name.left(kNameLength - 1) + QChar(0x2026);
+        names << name;
+    }
+    return names.join(QStringLiteral(", "));
+}
+
+} // namespace
 
 UnsavedTextRecovery::UnsavedTextRecovery(Workspace& workspace, EditorFiles& files)
     : workspace_(workspace), files_(files) {
     keeper_.tabs = [this] { return tabs(); };
+    // Beside the lock: the runtime folder (memory, not the home's disk) where there is one.
+    setFallbackFolder(
+        QDir(QString::fromStdString(instancelock::defaultLockFolder())).filePath(QStringLiteral("recovery")));
+}
+
+void UnsavedTextRecovery::setFallbackFolder(const QString& folder) {
+    keeper_.setFallbackFolder(folder);
+}
+
+QString UnsavedTextRecovery::noteFolder() const {
+    // Beside the fallback folder rather than in it: a small note may fit where the text did not.
+    return QFileInfo(keeper_.fallbackFolder()).path();
 }
 
 QList<RecoveryKeeper::Tab> UnsavedTextRecovery::tabs() const {
@@ -32,7 +68,16 @@ QList<RecoveryKeeper::Tab> UnsavedTextRecovery::tabs() const {
 }
 
 void UnsavedTextRecovery::keepUnsavedText() {
-    keeper_.writeNow();
+    const RecoveryKeeper::Failure failure = keeper_.writeNow();
+    if (failure.names.isEmpty()) return;
+    // Said twice: on the standard error, which the desktop's journal keeps, and in a note outside
+    // the folder that failed, for the next start to show.
+    std::fprintf(stderr, "Dunmar: the unsaved text of %s could not be kept in %s: %s\n",
+                 qUtf8Printable(failure.names.join(QStringLiteral(", "))), qUtf8Printable(failure.folder),
+                 qUtf8Printable(failure.error));
+    if (!recovery::writeLostNote(noteFolder(), {failure.names, failure.error, failure.folder}))
+        std::fprintf(stderr, "Dunmar: no note of it could be left in %s either\n",
+                     qUtf8Printable(noteFolder()));
 }
 
 void UnsavedTextRecovery::discardUnsavedText() {
@@ -41,54 +86,79 @@ void UnsavedTextRecovery::discardUnsavedText() {
 
 void UnsavedTextRecovery::offerRecoveredText() {
     if (!content_) return;
-    std::vector<recovery::Record> records = recovery::readAll(keeper_.folder());
+    const std::optional<recovery::LostNote> lost = recovery::readLostNote(noteFolder());
+    if (!lost) {
+        offerRecords();
+        return;
+    }
+    // Said once: the note goes as it is shown.
+    recovery::removeLostNote(noteFolder());
+    const QPointer<RecoveryKeeper> alive(&keeper_);
+    // The note is a file like any other: what it says is shown as plain text, and only so much.
+    constexpr qsizetype kErrorLength = 120;
+    const QString error =
+        lost->error.size() > kErrorLength ? lost->error.left(kErrorLength - 1) + QChar(0x2026) : lost->error;
+    const QString detail = shortList(lost->names) + QStringLiteral(" (") + error + QStringLiteral(")");
+    AlertSheetView::show(content_, Loc::recoveryLostTitle,
+                         [detail = detail.toStdString()] { return Loc::recoveryLost(detail); },
+                         {{Loc::ok, true,
+                           [this, alive] {
+                               if (alive) offerRecords();
+                           },
+                           true, true}});
+}
+
+void UnsavedTextRecovery::offerRecords() {
+    if (!content_) return;
     // Only an earlier run's records are offered; this run's belong to its open tabs.
     std::set<QString> own;
     for (const EditorView* view : workspace_.tabs().editorViews()) own.insert(view->recoveryId());
-    std::erase_if(records, [&](const recovery::Record& r) { return own.count(r.id) > 0; });
-    if (records.empty()) return;
-
-    // The card holds two short lines: the first names, and how many more.
-    constexpr int kNamesShown = 2;
-    constexpr qsizetype kNameLength = 24;
-    QStringList names;
-    for (const recovery::Record& r : records) {
-        if (names.size() == kNamesShown) {
-            names << QStringLiteral("+%1").arg(records.size() - kNamesShown);
-            break;
+    std::vector<Offered> offered;
+    std::set<QString> ids;
+    for (const bool inFallback : {false, true}) {
+        const QString folder = inFallback ? keeper_.fallbackFolder() : keeper_.folder();
+        if (folder.isEmpty()) continue;
+        for (recovery::Record& record : recovery::readAll(folder)) {
+            // The same text in both folders (the state folder took it again later): offered once.
+            if (own.count(record.id) || !ids.insert(record.id).second) continue;
+            offered.push_back({std::move(record), inFallback});
         }
-        QString name = !r.name.isEmpty() ? r.name
-                       : r.path          ? QFileInfo(*r.path).fileName()
-                                         : QStringLiteral("?");
-        if (name.size() > kNameLength) name = name.left(kNameLength - 1) + QChar(0x2026);
-        names << name;
     }
-    const auto offered = std::make_shared<const std::vector<recovery::Record>>(std::move(records));
+    if (offered.empty()) return;
+
+    QStringList names;
+    for (const Offered& o : offered) {
+        const recovery::Record& r = o.record;
+        names << (!r.name.isEmpty() ? r.name : r.path ? QFileInfo(*r.path).fileName() : QStringLiteral("?"));
+    }
+    const auto shared = std::make_shared<const std::vector<Offered>>(std::move(offered));
     // The answers come later: the keeper going tells that this object went too.
     const QPointer<RecoveryKeeper> alive(&keeper_);
     AlertSheetView::show(content_, Loc::recoveryTitle,
-                         [list = names.join(QStringLiteral(", ")).toStdString()] {
-                             return Loc::recoveryMessage(list);
-                         },
+                         [list = shortList(names).toStdString()] { return Loc::recoveryMessage(list); },
                          {{Loc::unsavedDiscard, false,
-                           [this, alive, offered] {
+                           [this, alive, shared] {
                                if (!alive) return;
-                               for (const recovery::Record& r : *offered)
-                                   recovery::remove(keeper_.folder(), r.id);
+                               for (const Offered& o : *shared) removeOffered(o);
                            }},
                           // Asked again at the next start.
                           {Loc::later, false, [] {}, false, true},
                           {Loc::recoveryOpen, true,
-                           [this, alive, offered] {
-                               if (alive) restore(*offered);
+                           [this, alive, shared] {
+                               if (alive) restore(*shared);
                            },
                            true}});
 }
 
-void UnsavedTextRecovery::restore(const std::vector<recovery::Record>& records) {
+void UnsavedTextRecovery::removeOffered(const Offered& offered) {
+    recovery::remove(offered.inFallback ? keeper_.fallbackFolder() : keeper_.folder(), offered.record.id);
+}
+
+void UnsavedTextRecovery::restore(const std::vector<Offered>& offered) {
     TabList& tabs = workspace_.tabs();
     std::set<const EditorView*> taken;
-    for (const recovery::Record& record : records) {
+    for (const Offered& entry : offered) {
+        const recovery::Record& record = entry.record;
         EditorView* view = nullptr;
         // A tab the saved tabs brought back for the same file, still unchanged, takes its text; an
         // untitled text goes into a saved untitled tab that is still empty.
@@ -104,10 +174,10 @@ void UnsavedTextRecovery::restore(const std::vector<recovery::Record>& records) 
         if (!view) {
             if (record.path) {
                 // As a saved tab comes back: a file that cannot be read now keeps its path for the save.
-                session::RestoreTab entry;
-                entry.type = TabType::editor;
-                entry.editorPath = record.path;
-                files_.restoreTab(entry);
+                session::RestoreTab restored;
+                restored.type = TabType::editor;
+                restored.editorPath = record.path;
+                files_.restoreTab(restored);
             } else if (files_.openInNewTab(std::nullopt) && !record.name.isEmpty()) {
                 tabs.active()->customName = record.name;
             }
@@ -117,8 +187,8 @@ void UnsavedTextRecovery::restore(const std::vector<recovery::Record>& records) 
         }
         taken.insert(view);
         view->setRecoveryId(record.id);
-        view->putRecoveredText(record.text);
-        keeper_.adopt(*view);
+        view->putRecoveredText(record.text, record.path, record.disk);
+        keeper_.adopt(*view, entry.inFallback);
     }
     // At once: the records now hold what the tabs hold.
     keeper_.writeNow();

@@ -10,7 +10,7 @@ namespace {
 
 int gPipe[2] = {-1, -1};
 
-void onSigterm(int) {
+void onEndSignal(int) {
     const int saved = errno;
     const char byte = 1;
     // A full pipe already holds a wake-up; losing this byte loses nothing.
@@ -28,10 +28,12 @@ bool TermSignalHandler::installEarly() {
         return false;
     }
     struct sigaction action {};
-    action.sa_handler = onSigterm;
+    action.sa_handler = onEndSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    return ::sigaction(SIGTERM, &action, nullptr) == 0;
+    bool installed = true;
+    for (const int signal : kSignals) installed = ::sigaction(signal, &action, nullptr) == 0 && installed;
+    return installed;
 }
 
 TermSignalHandler::TermSignalHandler(QObject* parent) : QObject(parent) {

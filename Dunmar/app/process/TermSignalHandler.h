@@ -1,16 +1,22 @@
 #pragma once
 
 #include <QObject>
+#include <csignal>
 #include <functional>
 
 class QSocketNotifier;
 
-// SIGTERM (logout, shutdown, `kill`) must not end the program inside the signal handler: nothing
-// would be saved, and almost nothing is safe to call there. The handler only writes a byte into a
-// pipe; the main loop reads it and runs `onTerminate`, which saves and quits without asking.
+// The signals that end a program politely (SIGTERM at logout, shutdown or `kill`; SIGHUP when its
+// terminal or session goes; SIGINT and SIGQUIT from a terminal's keys) must not end it inside the
+// signal handler: nothing would be saved, and almost nothing is safe to call there. The handler only
+// writes a byte into a pipe; the main loop reads it and runs `onTerminate`, which keeps the unsaved
+// text and quits without asking.
 class TermSignalHandler : public QObject {
     Q_OBJECT
 public:
+    // The signals handled this way.
+    static constexpr int kSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+
     // Installs the handler and the pipe. Called early by the entry point, before the application
     // object exists; a signal that arrives before the main loop runs waits in the pipe. Safe to
     // call more than once. False when the pipe or the handler could not be set up.
