@@ -105,6 +105,18 @@ std::optional<Action> actionFor(QKeyCombination chord, Place place) {
     return std::nullopt;
 }
 
+QKeyCombination dictationChord() {
+    return QKeyCombination(kCtrlShift, Qt::Key_Space);
+}
+
+bool isProgramChord(QKeyCombination chord) {
+    if (!(chord.keyboardModifiers() & (Qt::ControlModifier | Qt::MetaModifier))) return false;
+    if (chord == dictationChord()) return true;
+    for (const Binding& b : table())
+        if (b.chord == chord) return true;
+    return false;
+}
+
 QKeyCombination hotKeyChord() {
     return QKeyCombination(Qt::ControlModifier, Qt::Key_QuoteLeft);
 }

@@ -40,6 +40,15 @@ enum class Place { terminal, editor };
 // The action a chord asks for there, or none: the key then belongs to the shell or the editor.
 std::optional<Action> actionFor(QKeyCombination chord, Place place);
 
+// Dictation's push-to-talk chord (Control+Shift+Space), held while speaking. It is watched for by
+// the dictation's own key monitor, not dispatched through the table, so it is named here.
+QKeyCombination dictationChord();
+
+// Whether the program binds `chord` in any place (the table's chords, the dictation chord) and
+// it holds Control or Super. Such a chord is the program's: where it means nothing, it does
+// nothing, and it never reaches a shell as its control byte (Control+Shift+O is not ^O).
+bool isProgramChord(QKeyCombination chord);
+
 // The hot key that shows and hides the window from anywhere on the desktop (Control+`). It is
 // grabbed from the X server rather than read from the window's keys, so it is not in the table;
 // it is named here so that the footer's cap and the palette show the key that really works.

@@ -9,6 +9,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
@@ -28,14 +29,18 @@ public:
         label->setAlignment(Qt::AlignCenter);
     }
     QLabel* label;
+    static constexpr int kInset = 10;
 
-    void setMode(const std::string& text, const theme::Ink& ink) {
-        label->setText(qs(text));
+    // A mode's name stands in the middle; a command line or a message starts at the left, as
+    // vim's last line does.
+    void setMode(const QString& text, const theme::Ink& ink, Qt::Alignment alignment = Qt::AlignCenter) {
+        label->setText(text);
+        label->setAlignment(alignment);
         theme::setTextInk(label, ink);
     }
 
 protected:
-    void resizeEvent(QResizeEvent*) override { label->setGeometry(rect()); }
+    void resizeEvent(QResizeEvent*) override { label->setGeometry(rect().adjusted(kInset, 0, -kInset, 0)); }
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.fillRect(rect(), theme::color(UiRole::bar));
@@ -52,7 +57,8 @@ ModeBar* modeBar(QWidget* bar) {
 // What the modes see of the text view.
 class EditorInputModes::TextDocument final : public ModeDocument {
 public:
-    explicit TextDocument(const EditorTextView& text) : text_(text) {}
+    TextDocument(const EditorTextView& text, const std::function<bool()>& hasUnsavedText)
+        : text_(text), hasUnsavedText_(hasUnsavedText) {}
     int caret() const override { return text_.textCursor().position(); }
     int length() const override { return text_.document()->characterCount() - 1; }
     ModeLine lineAt(int position) const override {
@@ -67,9 +73,13 @@ public:
         // The cursor's selection spells line breaks as paragraph separators.
         return cursor.selectedText().replace(QChar::ParagraphSeparator, u'\n');
     }
+    bool isModified() const override {
+        return hasUnsavedText_ ? hasUnsavedText_() : text_.document()->isModified();
+    }
 
 private:
     const EditorTextView& text_;
+    const std::function<bool()>& hasUnsavedText_;
 };
 
 EditorInputModes::EditorInputModes(EditorTextView& text, QWidget* page)
@@ -87,7 +97,7 @@ void EditorInputModes::setInputMode(EditorInputMode mode) {
         text_.setReadOnly(false);
         break;
     case EditorInputMode::nano:
-        modeBar(bar_)->setMode(Loc::nanoModeBar(), UiRole::green);
+        modeBar(bar_)->setMode(qs(Loc::nanoModeBar()), UiRole::green);
         bar_->show();
         text_.setReadOnly(false);
         break;
@@ -108,14 +118,18 @@ void EditorInputModes::setVimMode(VimSubMode mode) {
 
 void EditorInputModes::updateVimModeBar() {
     if (inputMode_ != EditorInputMode::vim) return;
-    if (vim_.subMode() == VimSubMode::normal)
-        modeBar(bar_)->setMode(Loc::vimNormal(), UiRole::blue);
+    if (vim_.commandLineOpen())
+        modeBar(bar_)->setMode(u':' + *vim_.commandLine(), UiRole::text, Qt::AlignLeft | Qt::AlignVCenter);
+    else if (!vim_.message().isEmpty())
+        modeBar(bar_)->setMode(vim_.message(), UiRole::red, Qt::AlignLeft | Qt::AlignVCenter);
+    else if (vim_.subMode() == VimSubMode::normal)
+        modeBar(bar_)->setMode(qs(Loc::vimNormal()), UiRole::blue);
     else
-        modeBar(bar_)->setMode(Loc::vimInsert(), UiRole::green);
+        modeBar(bar_)->setMode(qs(Loc::vimInsert()), UiRole::green);
 }
 
 void EditorInputModes::cutCurrentLine() {
-    apply(nano_.cutCurrentLine(TextDocument(text_)));
+    apply(nano_.cutCurrentLine(TextDocument(text_, hasUnsavedText)));
 }
 
 bool EditorInputModes::eventFilter(QObject* watched, QEvent* event) {
@@ -130,6 +144,14 @@ bool EditorInputModes::eventFilter(QObject* watched, QEvent* event) {
                                       key == Qt::Key_Super_R;
             if (!modifierOnly) nano_.breakCutRun();
         }
+        // Text an input method composed (a dead key, a compose sequence) comes as no key press:
+        // in vim's normal sub-mode it goes to the command line or nowhere, never into the text.
+        if (event->type() == QEvent::InputMethod && inputMode_ == EditorInputMode::vim &&
+            vim_.subMode() == VimSubMode::normal) {
+            vim_.handleComposedText(static_cast<QInputMethodEvent*>(event)->commitString());
+            updateVimModeBar();
+            return true;
+        }
     }
     return QObject::eventFilter(watched, event);
 }
@@ -138,9 +160,9 @@ bool EditorInputModes::handleModeKey(const QKeyEvent* event) {
     const ModeKey key{event->text(), event->key(), event->modifiers()};
     switch (inputMode_) {
     case EditorInputMode::vim:
-        return apply(vim_.handleKey(key, TextDocument(text_)));
+        return apply(vim_.handleKey(key, TextDocument(text_, hasUnsavedText)));
     case EditorInputMode::nano:
-        return apply(nano_.handleKey(key, TextDocument(text_)));
+        return apply(nano_.handleKey(key, TextDocument(text_, hasUnsavedText)));
     case EditorInputMode::normal:
         break;
     }
@@ -154,6 +176,7 @@ bool EditorInputModes::apply(const ModeResult& result) {
         cursor.setPosition(*result.caret);
         text_.setTextCursor(cursor);
     }
+    const QTextCursor beforeMotion = text_.textCursor();
     switch (result.motion) {
     case ModeResult::Motion::left:
         text_.moveCursor(QTextCursor::Left);
@@ -170,22 +193,32 @@ bool EditorInputModes::apply(const ModeResult& result) {
     case ModeResult::Motion::none:
         break;
     }
+    if (result.withinLines) {
+        // The empty block after a final line break is no line to stand on: the motion is not made.
+        const QTextCursor moved = text_.textCursor();
+        const QTextBlock block = moved.block();
+        if (moved.position() > 0 && block.length() == 1 && !block.next().isValid())
+            text_.setTextCursor(beforeMotion);
+    }
     updateVimModeBar();
     // Saving may ask for a name or a question and closing lets the editor go: nothing of it is
-    // touched after, and a close that waits for a save happens only once the file is written.
+    // touched after, and a close that waits for a save happens only once the file is written and
+    // nothing unsaved is left.
     const QPointer<EditorInputModes> self(this);
-    const auto close = [self] {
-        if (self && self->onCloseRequested) self->onCloseRequested();
+    const auto close = [self](bool discard) {
+        if (self && self->onCloseRequested) self->onCloseRequested(discard);
     };
     const auto save = [self, close](bool thenClose) {
         if (!self || !self->onSaveRequested) return;
-        self->colonWrite_ = ColonWrite::running;
-        self->closeWhenWritten_ = thenClose;
-        self->onSaveRequested([self, close](bool saved) {
-            if (!self) return;
-            self->colonWrite_ = saved ? ColonWrite::written : ColonWrite::none;
-            if (saved && std::exchange(self->closeWhenWritten_, false)) close();
-            self->closeWhenWritten_ = false;
+        self->onSaveRequested([self, close, thenClose](bool saved) {
+            if (!self || !saved || !thenClose) return;
+            // Text changed while a question held the save is not let go unsaved.
+            if (TextDocument(self->text_, self->hasUnsavedText).isModified()) {
+                self->vim_.noteUnsavedAtClose();
+                self->updateVimModeBar();
+                return;
+            }
+            close(false);
         });
     };
     switch (result.command) {
@@ -193,16 +226,13 @@ bool EditorInputModes::apply(const ModeResult& result) {
         save(false);
         break;
     case ModeResult::Command::close:
-        close();
+        close(false);
+        break;
+    case ModeResult::Command::closeDiscarding:
+        close(true);
         break;
     case ModeResult::Command::saveThenClose:
         save(true);
-        break;
-    case ModeResult::Command::closeAfterSave:
-        if (colonWrite_ == ColonWrite::written)
-            close();
-        else if (colonWrite_ == ColonWrite::running)
-            closeWhenWritten_ = true;
         break;
     case ModeResult::Command::copyToClipboard: {
         QClipboard* clipboard = QGuiApplication::clipboard();

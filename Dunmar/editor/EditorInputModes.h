@@ -23,23 +23,29 @@ public:
     std::function<void()> onBarShownOrHidden;
     // The text is read-only while a file loads into it; a mode change must not lift that.
     std::function<bool()> isLoading;
+    // Unsaved changes, for vim's :q and :x; unset: the text's modified state.
+    std::function<bool()> hasUnsavedText;
     // What the colon commands ask of the tab's owner; without them the commands do nothing. The
-    // save runs `done` with whether the file was written, at once or after a question.
+    // save runs `done` with whether the file was written, at once or after a question. The close
+    // asks nothing: it comes only for a text with nothing unsaved, or with `discard` (vim's :q!),
+    // which lets the changes go.
     std::function<void(std::function<void(bool saved)> done)> onSaveRequested;
-    std::function<void()> onCloseRequested;
+    std::function<void(bool discard)> onCloseRequested;
 
     void setInputMode(EditorInputMode mode);
     EditorInputMode inputMode() const { return inputMode_; }
     void setVimMode(VimSubMode mode);
     VimSubMode vimMode() const { return vim_.subMode(); }
     bool isVimInsertMode() const { return vim_.subMode() == VimSubMode::insert; }
+    // vim's command line is open: every key is its own until Return or Escape.
+    bool isVimCommandLineOpen() const { return vim_.commandLineOpen(); }
     const VimMode& vim() const { return vim_; }
     const NanoMode& nano() const { return nano_; }
     // nano's ^K: the line (with its line break) out of the text into the cut buffer, which then
     // goes onto the clipboard.
     void cutCurrentLine();
-    // A key the window hands to the input mode (vim's normal sub-mode, Escape in its insert
-    // sub-mode, nano's ^K and ^U); true when the mode took it.
+    // A key the window hands to the input mode (vim's normal sub-mode and its command line, Escape
+    // in its insert sub-mode, nano's ^K and ^U); true when the mode took it.
     bool handleModeKey(const QKeyEvent* event);
 
     // The mode bar, on the theme's bar fill.
@@ -59,8 +65,4 @@ private:
     EditorInputMode inputMode_ = EditorInputMode::normal;
     VimMode vim_;
     NanoMode nano_;
-    // The last save a colon command asked for, for the q of :wq that follows it.
-    enum class ColonWrite { none, running, written };
-    ColonWrite colonWrite_ = ColonWrite::none;
-    bool closeWhenWritten_ = false;
 };

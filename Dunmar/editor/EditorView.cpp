@@ -94,6 +94,7 @@ EditorView::EditorView(QWidget* parent) : QWidget(parent) {
 
     modes_ = new EditorInputModes(*textView_, this);
     modes_->isLoading = [self] { return self && self->isLoading(); };
+    modes_->hasUnsavedText = [self] { return self && self->hasUnsavedText(); };
     find_ = new EditorFind(*textView_, this);
     // The mode bar stays on top of whatever else comes or goes.
     const auto relayout = [self] {

@@ -31,6 +31,8 @@ public:
     virtual int length() const = 0;
     virtual ModeLine lineAt(int position) const = 0;
     virtual QString textIn(int from, int length) const = 0;
+    // Changes that are not in the file yet.
+    virtual bool isModified() const = 0;
 };
 
 // Replaces [from, from + length) with `text`, as typed text would (an undoable edit).
@@ -46,14 +48,17 @@ struct ModeEdit {
 // runs the `command`.
 struct ModeResult {
     enum class Motion { none, left, right, up, down };
-    // saveThenClose closes only once the save has written the file; closeAfterSave closes once the
-    // save the previous key began has done so.
-    enum class Command { none, save, close, saveThenClose, closeAfterSave, copyToClipboard };
+    // close lets a text go that has nothing unsaved; closeDiscarding lets it go with its changes,
+    // unasked; saveThenClose closes only once the save has written the file.
+    enum class Command { none, save, close, closeDiscarding, saveThenClose, copyToClipboard };
 
     bool consumed = false;
     std::vector<ModeEdit> edits;
     std::optional<int> caret;
     Motion motion = Motion::none;
+    // The motion is not made when it would end past the text's final line break, where vim has no
+    // line.
+    bool withinLines = false;
     Command command = Command::none;
     QString clipboardText; // for copyToClipboard
 

@@ -4,7 +4,10 @@ ModeResult NanoMode::handleKey(const ModeKey& key, const ModeDocument& document)
     if (!(key.modifiers & Qt::ControlModifier)) return {};
     if (key.key == Qt::Key_K) return cutCurrentLine(document);
     if (key.key == Qt::Key_U) return pasteCutBuffer(document);
-    return {};
+    // nano's other Control keys mean nothing here, and nothing else may act on them. Like any
+    // other key (Control itself aside, pressed for the next ^K) they end a run of cuts.
+    if (key.key != Qt::Key_Control) breakCutRun();
+    return ModeResult::taken();
 }
 
 ModeResult NanoMode::cutCurrentLine(const ModeDocument& document) {

@@ -10,7 +10,8 @@ class NanoMode {
 public:
     const QString& cutBuffer() const { return cutBuffer_; }
 
-    // Control+K and Control+U; nothing else is consumed.
+    // Control+K and Control+U; any other Control key the window hands over is taken and does
+    // nothing. A key without Control is not consumed.
     ModeResult handleKey(const ModeKey& key, const ModeDocument& document);
     ModeResult cutCurrentLine(const ModeDocument& document);
     ModeResult pasteCutBuffer(const ModeDocument& document);

@@ -3,36 +3,54 @@
 #include "editor/EditorModes.h"
 #include "editor/InputModeTypes.h"
 
-// vim's modal subset: a normal sub-mode of one- and two-key commands and ":" commands, and an
-// insert sub-mode for typing that only Escape leaves. It keeps its own state (the sub-mode, the
-// first half of dd or yy, the ":" awaiting its letter, the yank buffer) and answers each key with
-// the edits and commands it stands for. A ":" command is the one letter after it and runs at once;
-// a "q" right after ":w" makes it ":wq", which closes the tab once that write has succeeded.
+#include <optional>
+
+// vim's modal subset: a normal sub-mode of one- and two-key commands, an insert sub-mode for typing
+// that only Escape leaves, and the command line that ":" opens. It keeps its own state (the
+// sub-mode, the first half of dd or yy, the command line being typed, the message of the last
+// command, the yank buffer) and answers each key with the edits and commands it stands for.
+//
+// As in vim, the empty place after a text's final line break is not a line: the caret there stands
+// on the last line, and no motion or deletion leaves it there.
 class VimMode {
 public:
     VimSubMode subMode() const { return subMode_; }
-    // Back to normal clears every half-typed command.
+    // Back to normal clears every half-typed command, the command line included.
     void setSubMode(VimSubMode mode);
 
-    bool pendingColon() const { return pendingColon_; }
     bool pendingD() const { return pendingD_; }
     bool pendingY() const { return pendingY_; }
     const QString& yankBuffer() const { return yankBuffer_; }
+    // The command typed after ":" so far, while the command line is open.
+    const std::optional<QString>& commandLine() const { return commandLine_; }
+    bool commandLineOpen() const { return commandLine_.has_value(); }
+    // What the last command had to say (an error), until the next key.
+    const QString& message() const { return message_; }
 
-    // A key of the normal sub-mode, or Escape in the insert sub-mode: the window routes nothing
-    // else here. In the normal sub-mode every key is consumed, whether it means something or not.
+    // A key of the normal sub-mode or of the command line, or Escape in the insert sub-mode: the
+    // window routes nothing else here. In the normal sub-mode every key is consumed, whether it
+    // means something or not.
     ModeResult handleKey(const ModeKey& key, const ModeDocument& document);
+    // A close that waited for a save found the text changed again meanwhile: it says so as :q does.
+    void noteUnsavedAtClose();
+    // Text an input method composed, as typed keys: the command line takes it; the normal sub-mode
+    // lets none of it reach the text.
+    void handleComposedText(const QString& text);
+
+    // The longest command line kept; vim's commands are a few letters.
+    static constexpr int kMaxCommandLine = 256;
 
 private:
     // dd and yy; nothing when the key is neither half.
     std::optional<ModeResult> handleVimTwoKeyOp(const ModeKey& key, const ModeDocument& document);
     ModeResult handleVimKey(const ModeKey& key, const ModeDocument& document);
-    ModeResult handleVimColonCommand(const ModeKey& key, const ModeDocument& document);
+    ModeResult handleCommandLineKey(const ModeKey& key, const ModeDocument& document);
+    ModeResult runCommand(const QString& command, const ModeDocument& document);
 
     VimSubMode subMode_ = VimSubMode::normal;
     QString yankBuffer_;
-    bool pendingColon_ = false;
+    std::optional<QString> commandLine_;
+    QString message_;
     bool pendingD_ = false;
     bool pendingY_ = false;
-    bool afterWrite_ = false; // the last key ended ":w"
 };

@@ -135,6 +135,8 @@
     LOC_KEY(unsavedCancel)                                                                                   \
     LOC_KEY(vimNormal)                                                                                       \
     LOC_KEY(vimInsert)                                                                                       \
+    LOC_KEY(vimNoWriteSinceChange)                                                                           \
+    LOC_FILL_KEY(vimNotAnEditorCommand)                                                                      \
     LOC_KEY(editorTabName)                                                                                   \
     LOC_KEY(newEditorTab)                                                                                    \
     LOC_FORMAT_KEY(bellNotifBodyTab)                                                                         \

@@ -43,6 +43,9 @@ PtySession::PtySession(const QString& tabId, PtySessionSettings settings, QObjec
     windowSizeTimer_.setSingleShot(true);
     windowSizeTimer_.setInterval(kWindowSizeDebounceMs);
     connect(&windowSizeTimer_, &QTimer::timeout, this, &PtySession::applyWindowSize);
+    typeaheadTimer_.setSingleShot(true);
+    typeaheadTimer_.setInterval(kTypeaheadHoldMs);
+    connect(&typeaheadTimer_, &QTimer::timeout, this, &PtySession::releaseTypeahead);
 }
 
 PtySession::~PtySession() {
@@ -89,6 +92,7 @@ bool PtySession::launch(const QString& shellPath, const QString& cwd) {
 
     ++generation_;
     shellReady_ = false;
+    inputHeld_ = true;
     remoteDecoder_.reset();
     const PtyChild child = spawnOnPty(plan, attributes, size);
     if (child.masterFd < 0) {
@@ -106,7 +110,15 @@ bool PtySession::launch(const QString& shellPath, const QString& cwd) {
     writeNotifier_ = new QSocketNotifier(masterFd_, QSocketNotifier::Write, this);
     writeNotifier_->setEnabled(false);
     connect(writeNotifier_, &QSocketNotifier::activated, this, &PtySession::flushInput);
+    typeaheadTimer_.start();
     return true;
+}
+
+void PtySession::releaseTypeahead() {
+    typeaheadTimer_.stop();
+    if (!inputHeld_ || masterFd_ < 0) return;
+    inputHeld_ = false;
+    if (!writeNotifier_->isEnabled()) flushInput();
 }
 
 bool PtySession::ReadBudget::spent() const {
@@ -151,7 +163,7 @@ PtySession::ReadResult PtySession::readSome(ReadBudget& budget) {
             if (onFirstOutput) onFirstOutput();
             if (!stillCurrent()) return ReadResult::stopped;
             // What was typed while the shell started goes out now, in order.
-            flushInput();
+            releaseTypeahead();
         }
         if (onRemoteOutput && (!remoteOutputWanted || remoteOutputWanted())) {
             const std::optional<QString> text = remoteDecoder_.decode(piece);
@@ -187,6 +199,7 @@ void PtySession::endOfOutput() {
 
 void PtySession::releaseDescriptor() {
     windowSizeTimer_.stop();
+    typeaheadTimer_.stop();
     // This may run inside the read notifier's own signal (end of output, or a callback that switches
     // the shell), so the notifiers are silenced now and deleted once control is back in the loop.
     for (QSocketNotifier* notifier : {readNotifier_, writeNotifier_}) {
@@ -219,10 +232,11 @@ void PtySession::write(QByteArrayView bytes) {
     counters_.writeCount += 1;
     if (bytes.isEmpty()) return;
     writeQueue_.append(bytes);
-    // Until the shell's first output the input waits: the shell has not set up its line editor
-    // yet, and the terminal would echo the keys once more before the prompt. While the notifier
-    // waits for room, earlier bytes are queued; writing now would reorder.
-    if (shellReady_ && !writeNotifier_->isEnabled()) flushInput();
+    // Until the shell's first output the input waits (for at most kTypeaheadHoldMs): the shell has
+    // not set up its line editor yet, and the terminal would echo the keys once more before the
+    // prompt. While the notifier waits for room, earlier bytes are queued; writing now would
+    // reorder.
+    if (!inputHeld_ && !writeNotifier_->isEnabled()) flushInput();
 }
 
 void PtySession::write(const QString& text) {

@@ -64,7 +64,8 @@ public:
 
     // Input for the shell, delivered whole and in order; what the terminal cannot take now waits,
     // and so does everything written before the shell's first output (typing ahead of a slow
-    // start).
+    // start), for at most kTypeaheadHoldMs after the start: a program that prints nothing
+    // (`exec cat > file`) still gets its input.
     void write(QByteArrayView bytes);
     // As UTF-8; a text holding unpaired surrogates is not written at all.
     void write(const QString& text);
@@ -127,11 +128,16 @@ public:
 
     static constexpr qsizetype kReadBufferSize = 32768;
     static constexpr int kWindowSizeDebounceMs = 50;
+    // How long input typed ahead of a program's first output waits for it. Long enough for a
+    // shell's start-up files on a loaded machine; a program that stays silent gets its keys then.
+    static constexpr int kTypeaheadHoldMs = 2000;
 
 private:
     bool launch(const QString& shellPath, const QString& cwd);
     void readReady();
     void flushInput();
+    // Ends the hold on typed-ahead input and sends what waited.
+    void releaseTypeahead();
     void endOfOutput();
     void releaseDescriptor();
     void applyWindowSize();
@@ -144,12 +150,14 @@ private:
     pid_t childPid_ = 0;
     quint64 generation_ = 0; // one per started shell
     bool shellReady_ = false;
+    bool inputHeld_ = false; // input waits for the first output, or the end of the hold
     bool hasUserInput_ = false;
     termios savedTermios_{};
     PtyCounters counters_;
     PtyWindowSize windowSize_;
     bool isFirstResize_ = true;
     QTimer windowSizeTimer_;
+    QTimer typeaheadTimer_;
     QSocketNotifier* readNotifier_ = nullptr;
     QSocketNotifier* writeNotifier_ = nullptr;
     WriteQueue writeQueue_;

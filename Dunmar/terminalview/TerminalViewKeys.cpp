@@ -76,6 +76,10 @@ void TerminalView::keyPressEvent(QKeyEvent* event) {
         event->ignore();
         return;
     }
+    // A chord the program binds elsewhere (an editor's Control+Shift+O, dictation's
+    // Control+Shift+Space) means nothing here: it does nothing rather than reach the shell as a
+    // control byte that runs or edits its line.
+    if (bindings::isProgramChord(bindings::chordOf(event->key(), mods, event->nativeScanCode()))) return;
     if (alt && handleOptionKey(event)) return;
 
     const int flags = int(terminal_->kittyKbdFlags());
@@ -104,6 +108,10 @@ void TerminalView::keyReleaseEvent(QKeyEvent* event) {
     if (keymap::hasCommand(event->modifiers())) return;
     const int flags = int(terminal_->kittyKbdFlags());
     if (flags == 0) return;
+    // The program's chords were never the shell's, so neither is their release.
+    if (bindings::isProgramChord(
+            bindings::chordOf(event->key(), event->modifiers(), event->nativeScanCode())))
+        return;
     if (const std::optional<QByteArray> bytes =
             keys::kittyEncode(keyInputOf(event), keys::KeyEventType::release, flags))
         writePTY(QByteArrayView(*bytes));

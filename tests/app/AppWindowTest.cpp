@@ -343,7 +343,8 @@ TEST_F(AppWindow, EditorTabsRouteTheirKeysThroughTheWindow) {
     internals(*app).footerView()->onEditorModeChange(EditorInputMode::vim);
     tab(1).editorView->textView()->setPlainText("one\ntwo\n");
     for (const char c : {'j', 'd', 'd', 'i', 'x'}) QTest::keyClick(handle, c);
-    EXPECT_EQ(tab(1).editorView->text(), "one\nx");
+    EXPECT_EQ(tab(1).editorView->text(), "xone\n")
+        << "dd of the last line leaves the caret on the line above";
     QTest::keyClick(handle, Qt::Key_Escape);
     EXPECT_EQ(tab(1).editorView->modes().vimMode(), VimSubMode::normal);
     // nano's Control+K cuts the line, Control+X closes the tab.

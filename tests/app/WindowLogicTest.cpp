@@ -194,6 +194,12 @@ TEST(EditorKeys, TheWindowTakesEditorCommandsNanoAndVimKeys) {
     vimNormal.vimInsert = false;
     editorkeys::EditorState vimInsert = vimNormal;
     vimInsert.vimInsert = true;
+    editorkeys::EditorState vimCommandLine = vimNormal;
+    vimCommandLine.vimCommandLine = true;
+    editorkeys::EditorState vimFindField = vimCommandLine;
+    vimFindField.textHasKeyboard = false;
+    editorkeys::EditorState nanoFindField = nano;
+    nanoFindField.textHasKeyboard = false;
     editorkeys::EditorState terminal;
     editorkeys::EditorState noView = nano;
     noView.hasEditorView = false;
@@ -246,6 +252,33 @@ TEST(EditorKeys, TheWindowTakesEditorCommandsNanoAndVimKeys) {
         {"Control+Shift+S under a preview", Qt::Key_S, ctrl | shift, vimPreview, Kind::action, Action::save},
         {"Control+Shift+Z under a preview", Qt::Key_Z, ctrl | shift, vimPreview, Kind::pass},
         {"Shift+Alt+F under a preview", Qt::Key_F, alt | shift, nanoPreview, Kind::pass},
+        // nano's other Control keys are the mode's, which does nothing with them, never the text
+        // view's (select all, paste, undo); moving the caret stays the text view's.
+        {"nano Control+A", Qt::Key_A, ctrl, nano, Kind::modeKey},
+        {"nano Control+V", Qt::Key_V, ctrl, nano, Kind::modeKey},
+        {"nano Control+Z", Qt::Key_Z, ctrl, nano, Kind::modeKey},
+        {"nano Control+Backspace", Qt::Key_Backspace, ctrl, nano, Kind::modeKey},
+        {"nano Control+Left", Qt::Key_Left, ctrl, nano, Kind::pass},
+        {"nano Control+End", Qt::Key_End, ctrl, nano, Kind::pass},
+        // vim's command line has every key but the program's chords until Return or Escape.
+        {"vim command line letter", Qt::Key_Q, {}, vimCommandLine, Kind::modeKey},
+        {"vim command line Return", Qt::Key_Return, {}, vimCommandLine, Kind::modeKey},
+        {"vim command line Control+V", Qt::Key_V, ctrl, vimCommandLine, Kind::modeKey},
+        {"vim command line Alt+X", Qt::Key_X, alt, vimCommandLine, Kind::modeKey},
+        {"vim command line Control+Shift+T", Qt::Key_T, ctrl | shift, vimCommandLine, Kind::action,
+         Action::newTab},
+        // A field of the editor (find, replace) with the keyboard has its keys: none reach the modes.
+        {"vim d in the find field", Qt::Key_D, {}, vimFindField, Kind::pass},
+        {"vim Return in the find field", Qt::Key_Return, {}, vimFindField, Kind::pass},
+        {"nano Control+V in the find field", Qt::Key_V, ctrl, nanoFindField, Kind::pass},
+        {"nano Control+K in the find field", Qt::Key_K, ctrl, nanoFindField, Kind::pass},
+        {"nano Control+S in the find field", Qt::Key_S, ctrl, nanoFindField, Kind::action, Action::save},
+        // The program's chords of other places, and any other Super chord, do nothing here.
+        {"Control+Alt+1 switches a terminal's shell", Qt::Key_1, ctrl | alt, editor, Kind::ignored},
+        {"Control+Shift+D splits a terminal", Qt::Key_D, ctrl | shift, vimNormal, Kind::ignored},
+        {"Control+Shift+Space is dictation's", Qt::Key_Space, ctrl | shift, editor, Kind::ignored},
+        {"Super+J", Qt::Key_J, super, editor, Kind::ignored},
+        {"Control+Shift+Left selects a word", Qt::Key_Left, ctrl | shift, editor, Kind::pass},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

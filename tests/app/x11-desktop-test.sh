@@ -5,7 +5,7 @@
 #   usage: x11-desktop-test.sh <Dunmar executable> <scenario> [screenshot.png]
 # Scenarios: modules, under-tray, hot-key, comes-back, click-outside, always-on-top, shape, detach-restart, chords,
 # dialog-focus, unsaved-sigterm, unsaved-exits, unsaved-x-loss, drags, shell-switch-key, modal-keys,
-# double-control.
+# double-control, editor-keys.
 set -euo pipefail
 
 exe=${1:?usage: x11-desktop-test.sh <Dunmar executable> <scenario> [screenshot.png]}
@@ -588,6 +588,60 @@ scenario_double_control() {
     launch
 }
 
+# Keys go only where they mean something. In the shell, Control+Shift+O (an editor's open command)
+# and Control+Shift+Space (dictation's) send nothing: the half-typed line is not run. In vim mode
+# the command line takes its keys until Return: ":q" on unsaved text refuses, ":q!" closes without
+# a question and writes nothing, and ":wq" writes and closes; the Return that ran them never reaches
+# the shell that comes forward with its half-typed line.
+half_typed_line_kept() {
+    # The line the shell has so far is cleared and a marker command runs: had any stray Return or
+    # control byte run the half-typed line, its file would exist before the marker.
+    xdotool key ctrl+u
+    xdotool type --delay 20 "touch $1"
+    xdotool key Return
+    made() { [ -e "$work/home/$1" ]; }
+    wait_until 10 made "$1" || fail "the shell did not run the marker command $1"
+    [ ! -e "$work/home/$2" ] || fail "a stray key ran the shell's half-typed line ($2)"
+}
+scenario_editor_keys() {
+    printf 'one\ntwo\n' >"$work/home/q.txt"
+    printf 'abc\ndef\n' >"$work/home/wq.txt"
+    seed_settings "{\"sessionTabs\": [
+        {\"type\": \"editor\", \"editorURL\": \"$work/home/q.txt\", \"editorMode\": \"vim\"},
+        {\"type\": \"editor\", \"editorURL\": \"$work/home/wq.txt\", \"editorMode\": \"vim\"},
+        {\"shell\": \"/bin/zsh\", \"cwd\": \"$work/home\", \"tabId\": \"KEYS\"}],
+        \"sessionActiveTab\": 2}"
+    launch
+    read -r x y w h <<<"$(geometry_of "$main_window")"
+    xdotool mousemove $((x + w / 2)) $((y + h / 2)) click 1
+    wait_until 5 is_active "$main_window" || fail "a click did not give the window the keyboard"
+    wait_until 20 reads_keys zsh || fail "the shell did not start"
+    xdotool type --delay 20 'touch leaked-chord'
+    xdotool key ctrl+shift+o ctrl+shift+space ctrl+shift+s
+    half_typed_line_kept typed-chord leaked-chord
+
+    # :wq in the second tab; the terminal takes its place when it closes.
+    xdotool type --delay 20 'touch leaked-wq'
+    xdotool key ctrl+2
+    xdotool type --delay 20 'ddp:wq'
+    xdotool key Return
+    written() { [ "$(cat "$work/home/wq.txt")" = "$(printf 'def\nabc')" ]; }
+    wait_until 10 written || fail ":wq did not write the file (it holds '$(cat "$work/home/wq.txt")')"
+    half_typed_line_kept typed-wq leaked-wq
+
+    # :q refuses unsaved text, :q! closes it unwritten; the terminal comes forward again.
+    xdotool type --delay 20 'touch leaked-q'
+    xdotool key ctrl+1
+    xdotool type --delay 20 'dd:q'
+    xdotool key Return
+    xdotool type --delay 20 ':q!'
+    xdotool key Return
+    tabs_are() { [ "$(saved_tab_count)" = "$1" ]; }
+    wait_until 10 tabs_are 1 || fail ":q! did not close the tab (saved tabs: $(saved_tab_count))"
+    half_typed_line_kept typed-q leaked-q
+    [ "$(cat "$work/home/q.txt")" = "$(printf 'one\ntwo')" ] || fail ":q! wrote the file: '$(cat "$work/home/q.txt")'"
+}
+
 # One shell tab maps none of the libraries that only requests, WebSockets, the keyring or printing
 # use; the first request (the web picker looking for its browser) opens the network module.
 scenario_modules() {
@@ -627,6 +681,7 @@ unsaved-x-loss) scenario_unsaved_x_loss ;;
 shell-switch-key) scenario_shell_switch_key ;;
 modal-keys) scenario_modal_keys ;;
 double-control) scenario_double_control ;;
+editor-keys) scenario_editor_keys ;;
 *) fail "unknown scenario" ;;
 esac
 stop_program

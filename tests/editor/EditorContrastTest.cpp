@@ -10,6 +10,7 @@
 #include "support/Waits.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <gtest/gtest.h>
 
@@ -23,15 +24,15 @@ std::unique_ptr<QWidget> settled(std::unique_ptr<QWidget> host) {
 
 std::unique_ptr<QWidget> printChoices() {
     auto host = themetest::makeHost(480, 320);
-    PrintModal::show(host.get(), buildPrintOptions(true, QStringLiteral("md"), QUrl::fromLocalFile("/tmp/a.md")),
-                     {}, {});
+    PrintModal::show(host.get(),
+                     buildPrintOptions(true, QStringLiteral("md"), QUrl::fromLocalFile("/tmp/a.md")), {}, {});
     return settled(std::move(host));
 }
 
 std::unique_ptr<QWidget> warning() {
     auto host = themetest::makeHost(480, 320);
-    auto* overlay = EditorAlertOverlay::warning(QStringLiteral("a.bin"), QStringLiteral("The file is binary."),
-                                                {}, host.get());
+    auto* overlay = EditorAlertOverlay::warning(QStringLiteral("a.bin"),
+                                                QStringLiteral("The file is binary."), {}, host.get());
     overlay->setGeometry(host->rect());
     overlay->show();
     return settled(std::move(host));
@@ -59,6 +60,22 @@ std::unique_ptr<QWidget> editorWithBars() {
     return settled(std::move(host));
 }
 
+// vim's mode bar saying why :q did not close the tab.
+std::unique_ptr<QWidget> editorWithVimMessage() {
+    auto host = themetest::makeHost(640, 300);
+    auto* view = new EditorView(host.get());
+    view->setGeometry(host->rect());
+    view->show();
+    view->setContent(QStringLiteral("one\ntwo\n"));
+    view->modes().setInputMode(EditorInputMode::vim);
+    for (const QChar c : QStringLiteral("dd:q\r")) {
+        const QKeyEvent key(QEvent::KeyPress, c == u'\r' ? int(Qt::Key_Return) : c.toUpper().unicode(),
+                            Qt::NoModifier, QString(c));
+        view->modes().handleModeKey(&key);
+    }
+    return settled(std::move(host));
+}
+
 } // namespace
 
 TEST(EditorThemes, ThemeContrastOfPrintChoicesAndAlertPanels) {
@@ -69,6 +86,7 @@ TEST(EditorThemes, ThemeContrastOfPrintChoicesAndAlertPanels) {
 
 TEST(EditorThemes, ThemeContrastOfTheFindBarAndTheModeBar) {
     themetest::expectReadableInEveryTheme(QStringLiteral("editor-bars"), editorWithBars);
+    themetest::expectReadableInEveryTheme(QStringLiteral("editor-vim-message"), editorWithVimMessage);
 }
 
 TEST(EditorThemes, ArtifactEditorPanelsInEveryTheme) {

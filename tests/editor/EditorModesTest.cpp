@@ -31,7 +31,8 @@ void run(VimMode& vim, ModeTestDocument& document, const QString& keys) {
 // Presses `keys` on the view as the window routes them.
 void press(EditorView& view, const QString& keys) {
     for (const ModeKey& key : modeKeys(keys)) {
-        if (view.modes().inputMode() == EditorInputMode::vim && view.modes().isVimInsertMode() && key.key != Qt::Key_Escape) {
+        if (view.modes().inputMode() == EditorInputMode::vim && view.modes().isVimInsertMode() &&
+            key.key != Qt::Key_Escape) {
             QTest::keyClicks(view.textView(), key.text);
             continue;
         }
@@ -53,7 +54,9 @@ TEST(VimMode, KeysAndWhatTheyLeave) {
         const char* commands = "";
     } cases[] = {
         {"a\nb\nc", 2, "dd", "a\nc", 2, VimSubMode::normal},
-        {"a\nb", 2, "dd", "a\n", 2, VimSubMode::normal},
+        // dd of the last line puts the caret on the line above, never past the final line break.
+        {"a\nb", 2, "dd", "a\n", 0, VimSubMode::normal},
+        {"a\nb\n", 2, "dd", "a\n", 0, VimSubMode::normal},
         {"", 0, "dd", "", 0, VimSubMode::normal},
         {"a\nb\n", 0, "yyp", "a\na\nb\n", 2, VimSubMode::normal},
         // dd yanks what it deletes: ddp moves a line down, and p after dd brings the deleted line.
@@ -62,12 +65,21 @@ TEST(VimMode, KeysAndWhatTheyLeave) {
         {"a\nb", 0, "p", "a\nb", 0, VimSubMode::normal},
         // On a last line without a line break the pasted line goes below it, caret at its start.
         {"a\nb", 2, "yyp", "a\nb\nb", 4, VimSubMode::normal},
+        // The empty place after the final line break is not a line: the last line is put back
+        // where it was, j and <down> stay on the last line, and a caret left there (a click) acts
+        // on the last line.
+        {"abc\ndef\n", 0, "jddp", "abc\ndef\n", 4, VimSubMode::normal},
+        {"abc\ndef\n", 0, "yyjjp", "abc\ndef\nabc\n", 8, VimSubMode::normal},
+        {"abc\ndef\n", 4, "<down>l", "abc\ndef\n", 5, VimSubMode::normal},
+        {"abc\ndef\n", 7, "l", "abc\ndef\n", 7, VimSubMode::normal},
+        {"abc\ndef\n", 8, "dd", "abc\n", 0, VimSubMode::normal},
+        {"abc\n", 0, "ddp", "\nabc\n", 1, VimSubMode::normal},
         // o opens an empty line below and types there, also on the last line.
         {"a\nb", 0, "ox", "a\nx\nb", 3, VimSubMode::insert},
         {"a", 0, "ox", "a\nx", 3, VimSubMode::insert},
         {"ab\ncd", 0, "$", "ab\ncd", 2, VimSubMode::normal},
         {"ab\ncd", 3, "$", "ab\ncd", 5, VimSubMode::normal},
-        {"a\n", 2, "$", "a\n", 2, VimSubMode::normal},
+        {"a\n", 2, "$", "a\n", 1, VimSubMode::normal},
         {"ab\ncd", 4, "0", "ab\ncd", 3, VimSubMode::normal},
         {"ab", 0, "h", "ab", 0, VimSubMode::normal},
         {"ab", 2, "l", "ab", 2, VimSubMode::normal},
@@ -79,14 +91,24 @@ TEST(VimMode, KeysAndWhatTheyLeave) {
         {"ab\ncd", 3, "$ax", "ab\ncdx", 6, VimSubMode::insert},
         {"\nb", 0, "ax", "x\nb", 1, VimSubMode::insert},
         {"ab", 1, "ix<esc>", "axb", 2, VimSubMode::normal},
-        // "d" then "x" cancels the pending d and types nothing; ":" then an unknown letter too.
+        // "d" then "x" cancels the pending d and types nothing.
         {"ab", 0, "dxd", "ab", 0, VimSubMode::normal},
-        {"ab", 0, ":zdd", "", 0, VimSubMode::normal},
-        {"ab", 0, ":w:q:x:e", "ab", 0, VimSubMode::normal, "save close save+close"},
-        // :wq closes once the write has succeeded; a q that does not follow :w at once is nothing.
-        {"ab", 0, ":wq<cr>", "ab", 0, VimSubMode::normal, "save close-if-saved"},
-        {"ab", 0, ":wlq", "ab", 1, VimSubMode::normal, "save"},
         {"ab", 0, "q", "ab", 0, VimSubMode::normal},
+        // The command line: Return runs what was typed, Escape and Backspace on an empty line
+        // leave it, and nothing typed on it reaches the text.
+        {"ab", 0, ":w<cr>", "ab", 0, VimSubMode::normal, "save"},
+        {"ab", 0, ":wq<cr>", "ab", 0, VimSubMode::normal, "save+close"},
+        {"ab", 0, ":  :wq <cr>", "ab", 0, VimSubMode::normal, "save+close"},
+        {"ab", 0, ":x<cr>", "ab", 0, VimSubMode::normal, "close"},
+        {"a\nb", 0, "dd:x<cr>", "b", 0, VimSubMode::normal, "save+close"},
+        {"ab", 0, ":q<cr>", "ab", 0, VimSubMode::normal, "close"},
+        {"a\nb", 0, "dd:q<cr>", "b", 0, VimSubMode::normal},
+        {"a\nb", 0, "dd:q!<cr>", "b", 0, VimSubMode::normal, "close!"},
+        {"ab", 0, ":q!<esc>dd", "", 0, VimSubMode::normal},
+        {"ab", 0, ":wq<bs><bs><bs><bs>dd", "", 0, VimSubMode::normal},
+        {"ab", 0, ":ddix<cr>", "ab", 0, VimSubMode::normal},
+        {"ab", 0, ":wq!<cr>:e<cr>:<cr>", "ab", 0, VimSubMode::normal},
+        {"ab", 0, ":z<cr>dd", "", 0, VimSubMode::normal},
     };
     for (const auto& c : cases) {
         VimMode vim;
@@ -146,20 +168,50 @@ TEST(NanoMode, CutsInARowGatherAndPasteWhole) {
     }
 }
 
-TEST(VimMode, PendingHalvesAndTheColon) {
+TEST(VimMode, PendingHalvesAndTheCommandLine) {
     VimMode vim;
     ModeTestDocument document(QStringLiteral("ab"), 0);
     run(vim, document, "dy");
     EXPECT_TRUE(vim.pendingY());
     EXPECT_FALSE(vim.pendingD());
-    run(vim, document, ":");
-    EXPECT_TRUE(vim.pendingColon());
-    run(vim, document, "z");
-    EXPECT_FALSE(vim.pendingColon()) << "ready for the next command";
+    run(vim, document, ":wq");
+    EXPECT_EQ(vim.commandLine(), QStringLiteral("wq")) << "the command waits for Return";
+    // Control keys, and text no command line may show, are not added.
+    document.apply(vim.handleKey({QStringLiteral("\x16"), Qt::Key_V, Qt::ControlModifier}, document));
+    vim.handleComposedText(QString(QChar(0x202E)));
+    vim.handleComposedText(QStringLiteral("\u00e9"));
+    EXPECT_EQ(vim.commandLine(), QStringLiteral("wq\u00e9"));
+    run(vim, document, "<bs><bs><bs><bs>");
+    EXPECT_FALSE(vim.commandLineOpen());
+    // A long line is cut at its bound.
+    run(vim, document, ":" + QString(VimMode::kMaxCommandLine + 5, u'w'));
+    EXPECT_EQ(vim.commandLine()->size(), VimMode::kMaxCommandLine);
+    run(vim, document, "<esc>");
+    EXPECT_TRUE(document.commands.isEmpty());
+
+    // What a command has to say stands until the next key.
+    document.modified = true;
+    run(vim, document, ":q<cr>");
+    EXPECT_EQ(vim.message(), qs(Loc::vimNoWriteSinceChange()));
+    run(vim, document, "h");
+    EXPECT_EQ(vim.message(), QString());
+    run(vim, document, ":e x<cr>");
+    EXPECT_EQ(vim.message(), QStringLiteral("E492: Not an editor command: e x"));
+    // A line feed key (what some tools type for a new line) and ^J run the line as Return does.
+    run(vim, document, ":q");
+    document.apply(vim.handleKey({QStringLiteral("\n"), 0}, document));
+    EXPECT_EQ(vim.message(), qs(Loc::vimNoWriteSinceChange()));
+    run(vim, document, ":q");
+    document.apply(vim.handleKey({QStringLiteral("\n"), Qt::Key_J, Qt::ControlModifier}, document));
+    EXPECT_FALSE(vim.commandLineOpen());
+
     // Every key of the normal sub-mode is taken, also one that means nothing.
     EXPECT_TRUE(vim.handleKey({QStringLiteral("Q"), Qt::Key_Q}, document).consumed);
+    run(vim, document, ":w");
     vim.setSubMode(VimSubMode::insert);
     EXPECT_FALSE(vim.handleKey({QStringLiteral("Q"), Qt::Key_Q}, document).consumed);
+    vim.setSubMode(VimSubMode::normal);
+    EXPECT_FALSE(vim.commandLineOpen()) << "leaving the normal sub-mode drops the command line";
 }
 
 TEST(EditorModes, TheViewCarriesOutWhatTheModesAsk) {
@@ -168,7 +220,7 @@ TEST(EditorModes, TheViewCarriesOutWhatTheModesAsk) {
     view.modes().setInputMode(EditorInputMode::vim);
 
     // Without an owner to save or close, the commands do nothing.
-    press(view, ":w");
+    press(view, ":w<cr>");
     QStringList asked;
     bool writes = true;
     std::function<void(bool)> answerLater;
@@ -178,26 +230,38 @@ TEST(EditorModes, TheViewCarriesOutWhatTheModesAsk) {
             answerLater = std::move(done);
             return;
         }
+        if (writes) view.textView()->document()->setModified(false);
         done(writes);
     };
-    view.modes().onCloseRequested = [&] { asked << "close"; };
-    press(view, ":w:q:x");
-    EXPECT_EQ(asked, (QStringList{"save", "close", "save", "close"}));
+    view.modes().onCloseRequested = [&](bool discard) { asked << (discard ? "close!" : "close"); };
+    press(view, ":w<cr>:q<cr>:x<cr>:q!<cr>");
+    EXPECT_EQ(asked, (QStringList{"save", "close", "close", "close!"}));
 
-    // :wq and :x close only once the file is written, also when the save answers later.
-    for (const char* keys : {":wq", ":x"}) {
+    // :wq and :x close only once the file is written, also when the save answers later, and not
+    // when the text changed again meanwhile.
+    for (const char* keys : {":wq<cr>", "dd:x<cr>"}) {
         SCOPED_TRACE(keys);
-        asked.clear();
-        writes = false;
-        press(view, keys);
+        const auto round = [&](bool saves, const std::function<void()>& meanwhile) {
+            view.setContent(QStringLiteral("one\ntwo\n"));
+            asked.clear();
+            writes = saves;
+            if (meanwhile) answerLater = [](bool) {};
+            press(view, keys);
+            if (!meanwhile) return;
+            EXPECT_EQ(asked, QStringList{"save"});
+            view.textView()->document()->setModified(false);
+            meanwhile();
+            std::exchange(answerLater, nullptr)(true);
+        };
+        round(false, nullptr);
         EXPECT_EQ(asked, QStringList{"save"}) << "a failed or cancelled save keeps the tab";
-        asked.clear();
-        answerLater = [](bool) {};
-        press(view, keys);
-        EXPECT_EQ(asked, QStringList{"save"});
-        std::exchange(answerLater, nullptr)(true);
+        round(true, [] {});
         EXPECT_EQ(asked, (QStringList{"save", "close"}));
+        round(true, [&] { press(view, "o<esc>"); });
+        EXPECT_EQ(asked, QStringList{"save"});
+        EXPECT_EQ(view.modes().bar()->findChild<QLabel*>()->text(), qs(Loc::vimNoWriteSinceChange()));
     }
+    view.setContent(QStringLiteral("one\ntwo\n"));
 
     // The modes' edits are edits like typed ones: they mark the text modified and undo.
     press(view, "dd");

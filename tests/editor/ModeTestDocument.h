@@ -24,19 +24,23 @@ public:
         return {start, (hasBreak ? newline + 1 : length()) - start, hasBreak};
     }
     QString textIn(int from, int length) const override { return text_.mid(from, length); }
+    bool isModified() const override { return modified; }
 
     // Typing in the insert sub-mode.
     void type(const QString& typed) {
         text_.insert(caret_, typed);
         caret_ += static_cast<int>(typed.size());
+        modified = true;
     }
 
     void apply(const ModeResult& result) {
         for (const ModeEdit& edit : result.edits) {
             text_.replace(edit.from, edit.length, edit.text);
             caret_ = edit.from + static_cast<int>(edit.text.size());
+            modified = true;
         }
         if (result.caret) caret_ = *result.caret;
+        const int beforeMotion = caret_;
         const ModeLine line = lineAt(caret_);
         const int column = caret_ - line.location;
         switch (result.motion) {
@@ -61,21 +65,24 @@ public:
         case ModeResult::Motion::none:
             break;
         }
-        static const char* const kCommands[] = {"",           "save",           "close",
-                                                "save+close", "close-if-saved", "clipboard"};
+        // As the view does: no motion ends on the empty place after the final line break.
+        if (result.withinLines && caret_ > 0 && caret_ == length() && text_.endsWith(u'\n'))
+            caret_ = beforeMotion;
+        static const char* const kCommands[] = {"", "save", "close", "close!", "save+close", "clipboard"};
         if (result.command != ModeResult::Command::none)
             commands << QString::fromLatin1(kCommands[static_cast<int>(result.command)]);
     }
 
     QStringList commands;
+    bool modified = false;
 
 private:
     QString text_;
     int caret_ = 0;
 };
 
-// The keys of a key string: "<esc>", "<cr>", "<right>" and "^K" (Control+K) are one key each,
-// every other character is the key that types it.
+// The keys of a key string: "<esc>", "<cr>", "<bs>", "<right>", "<down>" and "^K" (Control+K) are
+// one key each, every other character is the key that types it.
 inline std::vector<ModeKey> modeKeys(const QString& keys) {
     std::vector<ModeKey> out;
     for (qsizetype i = 0; i < keys.size(); ++i) {
@@ -85,6 +92,8 @@ inline std::vector<ModeKey> modeKeys(const QString& keys) {
             if (name == QLatin1String("esc")) out.push_back({QStringLiteral("\x1b"), Qt::Key_Escape});
             if (name == QLatin1String("cr")) out.push_back({QStringLiteral("\r"), Qt::Key_Return});
             if (name == QLatin1String("right")) out.push_back({QString(), Qt::Key_Right});
+            if (name == QLatin1String("down")) out.push_back({QString(), Qt::Key_Down});
+            if (name == QLatin1String("bs")) out.push_back({QStringLiteral("\b"), Qt::Key_Backspace});
             i = close;
         } else if (keys[i] == u'^' && i + 1 < keys.size()) {
             const QChar letter = keys[++i];

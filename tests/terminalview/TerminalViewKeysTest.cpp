@@ -1,6 +1,7 @@
 // Real key events sent to a real pane, and the bytes its child read on the other side of the
 // pseudo-terminal, byte for byte.
 #include "ViewTestSupport.h"
+#include "actions/KeyBindings.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -263,11 +264,10 @@ TEST_F(ViewTest, BoundChordsGoToTheControllerOrBecomeLineEditorBytes) {
                    {"Control+T", Qt::Key_T, kCtrl, "\x14", bytes("\x14")},
                    {"Alt+t", Qt::Key_T, kAlt, "t", bytes("\x1bt")},
                });
-    EXPECT_EQ(host.calls,
-              QStringList({"switchToTab1", "renameTab2", "renameTab1", "snapLeft", "snapLeft",
-                           "toggleFullscreen", "splitSideBySide", "splitSideBySide", "splitStacked",
-                           "splitStacked", "switchSplitPane", "newTab", "newTab", "switchShell 2",
-                           "switchShell 3"}));
+    EXPECT_EQ(host.calls, QStringList({"switchToTab1", "renameTab2", "renameTab1", "snapLeft", "snapLeft",
+                                       "toggleFullscreen", "splitSideBySide", "splitSideBySide",
+                                       "splitStacked", "splitStacked", "switchSplitPane", "newTab", "newTab",
+                                       "switchShell 2", "switchShell 3"}));
 
     // Control+Shift+C copies the selection and Control+Shift+V pastes, as in other terminals here.
     feed(*view, "\x1b[2J\x1b[Hcopy me\r\n");
@@ -280,6 +280,49 @@ TEST_F(ViewTest, BoundChordsGoToTheControllerOrBecomeLineEditorBytes) {
     send(*view, {"Control+Shift+V", Qt::Key_V, kCtrl | kShift, "\x16", {}});
     EXPECT_EQ(visible(dump.take(6)), "pasted");
     EXPECT_EQ(visible(dump.rest(*view)), "");
+}
+
+// Every chord the program binds in another place (an editor's Control+Shift+O, Control+Shift+S,
+// Control+Shift+Alt+S...) and dictation's Control+Shift+Space, listed from the bindings table: in
+// a pane it does nothing. It never reaches the shell as its control byte (^O would run the line
+// typed so far), nor as a kitty key event, nor as held-down repeats, and asks nothing of the host.
+TEST_F(ViewTest, ChordsTheProgramBindsElsewhereDoNothingInAPane) {
+    std::vector<QKeyCombination> elsewhere = {bindings::dictationChord()};
+    for (const bindings::Binding& b : bindings::table()) {
+        const bool held = b.chord.keyboardModifiers() & (Qt::ControlModifier | Qt::MetaModifier);
+        if (held && !bindings::actionFor(b.chord, bindings::Place::terminal)) elsewhere.push_back(b.chord);
+    }
+    ASSERT_GE(elsewhere.size(), 8u);
+    const auto chordCase = [](QKeyCombination chord, bool repeat, QEvent::Type type) {
+        const int key = chord.key();
+        // The text a desktop gives such a chord: a letter's control character, else the key's own.
+        QString text;
+        if (key >= Qt::Key_A && key <= Qt::Key_Z)
+            text = QChar(key - Qt::Key_A + 1);
+        else if (key == Qt::Key_Space)
+            text = QStringLiteral(" ");
+        return KeyCase{"", key, chord.keyboardModifiers(), text, {}, type, repeat};
+    };
+    auto view = makeDumpView();
+    InputDump dump(dumpPath);
+    for (const int flags : {0, 3}) {
+        // 0: xterm's keys; 3: the kitty protocol with press, repeat and release events.
+        feed(*view, flags ? "\x1b[>3u" : "\x1b[<u");
+        for (const QKeyCombination chord : elsewhere) {
+            SCOPED_TRACE(QKeySequence(chord).toString().toStdString() + " with kitty flags " +
+                         std::to_string(flags));
+            std::vector<KeyCase> cases;
+            cases.push_back(chordCase(chord, false, QEvent::KeyPress));
+            for (int i = 0; i < 3; ++i) {
+                cases.push_back(chordCase(chord, true, QEvent::KeyRelease));
+                cases.push_back(chordCase(chord, true, QEvent::KeyPress));
+            }
+            cases.push_back(chordCase(chord, false, QEvent::KeyRelease));
+            for (const KeyCase& k : cases) send(*view, k);
+            EXPECT_EQ(visible(dump.rest(*view)), "");
+        }
+    }
+    EXPECT_EQ(host.calls, QStringList()) << "a chord bound elsewhere asked the host";
 }
 
 TEST_F(ViewTest, ShiftArrowsMoveTheSelectionEndFromTheCursor) {

@@ -188,7 +188,8 @@ TEST_F(ViewTest, SwitchingTheShellResetsTheTerminalAndKeepsTheHistoryFile) {
     EXPECT_FALSE(screenText(view->terminal()).contains("filled42"));
 
     ASSERT_TRUE(runAndWait(*view, "echo H=$HISTFILE; echo $((6*7))x", "42x"));
-    EXPECT_TRUE(screenText(view->terminal()).contains("H=" + home.path() + "/.local/state/dunmar/history/TAB-7"));
+    EXPECT_TRUE(
+        screenText(view->terminal()).contains("H=" + home.path() + "/.local/state/dunmar/history/TAB-7"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !ChildReaper::shared().isWatching(replaced); }, 20000));
     testsupport::drainEvents();
     EXPECT_EQ(exits, 0) << "the replaced shell's end is not an exit of the pane";
@@ -286,4 +287,24 @@ TEST_F(ViewTest, KeysTypedWhileASlowShellStartsRunAsACommand) {
     EXPECT_TRUE(waitForScreen(*view, QStringLiteral("typed42")))
         << "keys typed before the prompt were lost:\n"
         << screenText(view->terminal()).toStdString();
+}
+
+TEST_F(ViewTest, KeysTypedForAProgramThatNeverPrintsArriveAfterABoundedWait) {
+    // The tab's program prints nothing at all: what is typed ahead waits for its first output only
+    // for a while, then goes to it.
+    const QString program = home.filePath(QStringLiteral("silent"));
+    const QString got = home.filePath(QStringLiteral("got.txt"));
+    QFile script(program);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\nexec cat > '" + QFile::encodeName(got) + "'\n");
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    auto view = makeView(program);
+    QTest::keyClicks(view.get(), QStringLiteral("hello"));
+    QTest::keyClick(view.get(), Qt::Key_Return);
+    const auto arrived = [&] {
+        QFile file(got);
+        return file.open(QIODevice::ReadOnly) && file.readAll() == "hello\n";
+    };
+    EXPECT_TRUE(QTest::qWaitFor(arrived, 20000)) << "the keys were held for good";
 }

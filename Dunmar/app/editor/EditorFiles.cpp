@@ -216,16 +216,14 @@ bool EditorFiles::openInNewTab(const std::optional<QString>& path) {
             self->toasts_.showGenericToast(Loc::toastEncoding, notice, kNoticeColor,
                                            ToastService::kDefaultDismissAfter, kFileToastId);
     };
-    editor->modes().onCloseRequested = [self, view] {
+    // vim's :q, :q!, :wq and :x close the tab whose editor asked without a question: vim asks
+    // none, and keys typed after the command must not answer one. The mode asks only for a text
+    // with nothing unsaved, or to let the changes go (:q!).
+    editor->modes().onCloseRequested = [self, view](bool discard) {
         if (!self || !view) return;
-        const TabList& tabs = self->workspace_.tabs();
-        const int index = tabs.indexOfEditorView(view);
-        if (index < 0) return;
-        // The tab on show closes as its own close key would (the last one hides the window).
-        if (index == tabs.activeTab())
-            self->workspace_.closeCurrentTab();
-        else
-            self->workspace_.closeTab(index);
+        const int index = self->workspace_.tabs().indexOfEditorView(view);
+        if (index < 0 || (!discard && view->hasUnsavedText())) return;
+        self->workspace_.closeTabUnasked(index);
     };
     editor->onOpenFile = [self](const QString& dropped) {
         if (self) self->openInNewTab(dropped);
@@ -299,7 +297,8 @@ void EditorFiles::saveTab(int index, bool askForName, std::function<void(bool sa
                                    (!current.isEmpty() && *previousName == QFileInfo(current).fileName());
         if (automaticName) saved.customName = QFileInfo(path).fileName();
         // Under a name that has no preview, a preview on show could no longer be switched off.
-        if (saved.previewActive && !(workspace.bars().isTabPreviewable && workspace.bars().isTabPreviewable(now))) {
+        if (saved.previewActive &&
+            !(workspace.bars().isTabPreviewable && workspace.bars().isTabPreviewable(now))) {
             saved.editorView->hidePreview();
             saved.previewActive = false;
         }

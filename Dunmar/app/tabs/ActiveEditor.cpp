@@ -14,7 +14,12 @@ editorkeys::EditorState state(const TabList& tabs) {
     state.hasEditorView = tab->editorView != nullptr;
     if (tab->editorView) {
         state.vimInsert = tab->editorView->modes().isVimInsertMode();
+        state.vimCommandLine = tab->editorView->modes().isVimCommandLineOpen();
         state.previewShown = tab->editorView->isPreviewActive();
+        // The window's focus child, which is what its keys reach (the window itself is the active
+        // one whenever keys come).
+        const QWidget* text = tab->editorView->textView();
+        state.textHasKeyboard = text->window()->focusWidget() == text;
     }
     return state;
 }
@@ -32,6 +37,7 @@ void handleKey(const TabList& tabs, ActionHandler& actions, const editorkeys::Ro
         if (editor) editor->modes().handleModeKey(event);
         break;
     case Kind::pass:
+    case Kind::ignored:
         break;
     }
 }

@@ -30,6 +30,22 @@ bool needsEditorView(Action action) {
     }
 }
 
+bool isCaretMotion(int key) {
+    switch (key) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        return true;
+    default:
+        return false;
+    }
+}
+
 Route perform(Action action) {
     return {Kind::action, action};
 }
@@ -43,24 +59,35 @@ Route route(const KeyPress& key, const EditorState& editor) {
     // 1. The program's chords, from the one table.
     const QKeyCombination chord = bindings::chordOf(key.key, key.modifiers, key.nativeScanCode);
     // Those that act on the text need it on show: under a preview they would change it unseen.
-    if (const std::optional<Action> action = bindings::actionFor(chord, bindings::Place::editor))
+    if (const std::optional<Action> action = bindings::actionFor(chord, bindings::Place::editor)) {
         if (!needsEditorView(*action) || (editor.hasEditorView && !editor.previewShown))
             return perform(*action);
+    } else if ((bindings::isProgramChord(chord) || (mods & kCommand)) && !isCaretMotion(key.key)) {
+        // A chord the program binds in terminals (Control+Alt+1 switches their shell) and any
+        // other Super chord mean nothing here: they do nothing rather than type their key into the
+        // text. Moving the caret, and selecting with Shift, stays the text view's.
+        return {Kind::ignored};
+    }
+
+    // The modes act on the text: while a field of the editor (find, replace) has the keyboard, its
+    // keys are the field's.
+    const bool textKeys = editor.hasEditorView && !editor.previewShown && editor.textHasKeyboard;
 
     // 2. nano's Control keys; save and close also without an editor view. They stay nano's: no
-    // chord of the table is plain Control with a letter. Cut and paste are the mode's own: ^U
-    // pastes nano's cut buffer, not the clipboard.
+    // chord of the table is plain Control with a letter. The others go to the mode too, which
+    // does what nano mode defines (^K cuts, ^U pastes nano's cut buffer) or nothing: nano binds
+    // nearly every Control key, and the text view's own meaning of one (^A selects all, ^V pastes,
+    // ^Z undoes) is never what a nano user asked for.
     if (editor.mode == EditorInputMode::nano && mods == kControl) {
         switch (key.key) {
         case Qt::Key_S:
             return perform(Action::save);
         case Qt::Key_X:
             return perform(Action::closeTab);
-        case Qt::Key_U:
-        case Qt::Key_K:
-            if (editor.hasEditorView && !editor.previewShown) return {Kind::modeKey};
-            break;
         default:
+            // Moving the caret changes no text, and nano moves with these keys too.
+            if (isCaretMotion(key.key)) return {};
+            if (textKeys) return {Kind::modeKey};
             break;
         }
     }
@@ -68,8 +95,11 @@ Route route(const KeyPress& key, const EditorState& editor) {
     // 3. vim: in insert mode only Escape is taken; in normal mode every key without Control,
     // Option or Command goes to vim, so nothing is typed. Under a preview the keys are the page's
     // (scrolling): vim would change the text out of sight.
-    if (editor.mode == EditorInputMode::vim && editor.hasEditorView && !editor.previewShown) {
+    if (editor.mode == EditorInputMode::vim && textKeys) {
         if (editor.vimInsert) return key.key == Qt::Key_Escape ? Route{Kind::modeKey} : Route{};
+        // A command being typed keeps every key until Return or Escape: none is typed into the
+        // text, and none reaches another tab.
+        if (editor.vimCommandLine) return {Kind::modeKey};
         if (mods & (kControl | kOption | kCommand)) return {};
         return {Kind::modeKey};
     }

@@ -8,14 +8,15 @@
 
 // The keys the window takes for itself while an editor tab is active, before they reach the
 // editor: the chords of the bindings table that are live in editor tabs (tab switching with
-// Control+1 to 9, the file and edit commands), nano's Control keys and vim's keys. Everything else
-// is passed on to the focused widget.
+// Control+1 to 9, the file and edit commands), nano's Control keys and vim's keys (its command line
+// takes every key while it is open). Everything else is passed on to the focused widget.
 namespace editorkeys {
 
 enum class Kind {
     pass,
     action,  // `action` is performed
     modeKey, // the editor's input mode (vim's keys, nano's cut) takes it
+    ignored, // taken, and nothing happens: the key means nothing in an editor tab
 };
 
 struct KeyPress {
@@ -28,8 +29,12 @@ struct EditorState {
     bool activeTabIsEditor = false;
     EditorInputMode mode = EditorInputMode::normal;
     bool hasEditorView = false;
-    bool vimInsert = false; // vim's insert sub-mode (typing)
-    bool previewShown = false; // a preview stands in for the text
+    bool vimInsert = false;      // vim's insert sub-mode (typing)
+    bool vimCommandLine = false; // vim's command line is open
+    bool previewShown = false;   // a preview stands in for the text
+    // The text has the keyboard; false while one of the editor's fields (find, replace) has it,
+    // whose keys are its own.
+    bool textHasKeyboard = true;
 };
 
 struct Route {

@@ -127,6 +127,9 @@ public:
     void closeTabWithoutAsking(int index);
     // The close command: the active tab, or with only one tab left, the window hides.
     void closeCurrentTab();
+    // A close the tab's own program decided on, with no question (vim's :q!, :wq): the tab closes,
+    // or as the last one left, the window hides.
+    void closeTabUnasked(int index);
     void reorderTab(int from, int to);
     // Shows another tab with a short cross-fade.
     void switchToTab(int index);

@@ -1,10 +1,10 @@
 // The tab life cycle: opening terminal tabs, closing with the last-tab rule, reordering and
 // switching with a cross-fade.
 #include "app/ToastService.h"
+#include "app/settings/PaneSettingsFromStore.h"
 #include "app/tabs/TabArithmetic.h"
 #include "app/tabs/TerminalBellPane.h"
 #include "app/window/ContentView.h"
-#include "app/settings/PaneSettingsFromStore.h"
 #include "app/workspace/RunningProgram.h"
 #include "app/workspace/Workspace.h"
 #include "bell/BellManager.h"
@@ -189,6 +189,14 @@ void Workspace::closeCurrentTab() {
         onHideWindow();
 }
 
+void Workspace::closeTabUnasked(int index) {
+    if (index < 0 || index >= tabs_.count()) return;
+    if (tabmath::canClose(index, tabs_.count()))
+        closeTabWithoutAsking(index);
+    else
+        onHideWindow();
+}
+
 void Workspace::reorderTab(int from, int to) {
     if (!tabs_.move(from, to)) return;
     // No page moves: the pages lie on one another and only the active one shows.
@@ -281,4 +289,3 @@ void Workspace::restartEndedShell(TerminalView* pane) {
     bars_.showTabs();
     bars_.showFooter();
 }
-

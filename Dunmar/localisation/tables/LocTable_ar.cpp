@@ -138,6 +138,8 @@ constexpr LocEntries kEntries{{
     {"unsavedCancel", "إلغاء"},
     {"vimNormal", "── عادي ──"},
     {"vimInsert", "── إدراج ──"},
+    {"vimNoWriteSinceChange", "E37: لم تُحفظ التغييرات منذ آخر تعديل (أضف ! للتجاوز)"},
+    {"vimNotAnEditorCommand", "E492: ليس أمرًا للمحرر: %@"},
     {"editorTabName", "المحرر"},
     {"newEditorTab", "تبويب محرر جديد"},
     {"bellNotifBodyTab", "\"%@\" يحتاج إلى انتباهك"},

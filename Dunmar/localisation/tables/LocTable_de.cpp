@@ -139,6 +139,8 @@ constexpr LocEntries kEntries{{
     {"unsavedCancel", "Abbrechen"},
     {"vimNormal", "── NORMAL ──"},
     {"vimInsert", "── EINFÜGEN ──"},
+    {"vimNoWriteSinceChange", "E37: Kein Schreibvorgang seit der letzten Änderung (mit ! erzwingen)"},
+    {"vimNotAnEditorCommand", "E492: Kein Editor-Befehl: %@"},
     {"editorTabName", "Editor"},
     {"newEditorTab", "Neuer Editor-Tab"},
     {"bellNotifBodyTab", "\"%@\" benötigt Ihre Aufmerksamkeit"},

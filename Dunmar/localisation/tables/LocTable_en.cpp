@@ -138,6 +138,8 @@ constexpr LocEntries kEntries{{
     {"unsavedCancel", "Cancel"},
     {"vimNormal", "── NORMAL ──"},
     {"vimInsert", "── INSERT ──"},
+    {"vimNoWriteSinceChange", "E37: No write since last change (add ! to override)"},
+    {"vimNotAnEditorCommand", "E492: Not an editor command: %@"},
     {"editorTabName", "Editor"},
     {"newEditorTab", "New Editor Tab"},
     {"bellNotifBodyTab", "\"%@\" needs your attention"},

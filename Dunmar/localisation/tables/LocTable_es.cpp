@@ -139,6 +139,8 @@ constexpr LocEntries kEntries{{
     {"unsavedCancel", "Cancelar"},
     {"vimNormal", "── NORMAL ──"},
     {"vimInsert", "── INSERTAR ──"},
+    {"vimNoWriteSinceChange", "E37: No se ha escrito desde el último cambio (añada ! para forzar)"},
+    {"vimNotAnEditorCommand", "E492: No es una orden del editor: %@"},
     {"editorTabName", "Editor"},
     {"newEditorTab", "Nueva pestaña de editor"},
     {"bellNotifBodyTab", "\"%@\" requiere tu atención"},

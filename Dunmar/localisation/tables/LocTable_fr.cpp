@@ -139,6 +139,8 @@ constexpr LocEntries kEntries{{
     {"unsavedCancel", "Annuler"},
     {"vimNormal", "── NORMAL ──"},
     {"vimInsert", "── INSERTION ──"},
+    {"vimNoWriteSinceChange", "E37: Modifications non enregistrées (ajoutez ! pour passer outre)"},
+    {"vimNotAnEditorCommand", "E492: Commande inconnue : %@"},
     {"editorTabName", "Éditeur"},
     {"newEditorTab", "Nouvel onglet d’éditeur"},
     {"bellNotifBodyTab", "\"%@\" requiert votre attention"},

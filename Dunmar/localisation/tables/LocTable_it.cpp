@@ -139,6 +139,8 @@ constexpr LocEntries kEntries{{
     {"unsavedCancel", "Annulla"},
     {"vimNormal", "── NORMALE ──"},
     {"vimInsert", "── INSERIMENTO ──"},
+    {"vimNoWriteSinceChange", "E37: Non salvato dopo l'ultima modifica (aggiungi ! per forzare)"},
+    {"vimNotAnEditorCommand", "E492: Non è un comando dell'editor: %@"},
     {"editorTabName", "Editor"},
     {"newEditorTab", "Nuova scheda editor"},
     {"bellNotifBodyTab", "\"%@\" richiede la tua attenzione"},

@@ -140,6 +140,8 @@ constexpr LocEntries kEntries{{
     {"unsavedCancel", "キャンセル"},
     {"vimNormal", "── ノーマル ──"},
     {"vimInsert", "── 挿入 ──"},
+    {"vimNoWriteSinceChange", "E37: 最後の変更が保存されていません (! を付けると破棄します)"},
+    {"vimNotAnEditorCommand", "E492: エディタのコマンドではありません: %@"},
     {"editorTabName", "エディタ"},
     {"newEditorTab", "新しいエディタタブ"},
     {"bellNotifBodyTab", "\"%@\" で操作が必要です"},

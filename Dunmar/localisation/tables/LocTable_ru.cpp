@@ -140,6 +140,8 @@ constexpr LocEntries kEntries{{
     {"unsavedCancel", "Отменить"},
     {"vimNormal", "── НОРМАЛЬНЫЙ ──"},
     {"vimInsert", "── ВСТАВКА ──"},
+    {"vimNoWriteSinceChange", "E37: Изменения не сохранены (добавьте !, чтобы выйти без записи)"},
+    {"vimNotAnEditorCommand", "E492: Это не команда редактора: %@"},
     {"editorTabName", "Редактор"},
     {"newEditorTab", "Новая вкладка редактора"},
     {"bellNotifBodyTab", "\"%@\" требует вашего внимания"},

@@ -139,6 +139,8 @@ constexpr LocEntries kEntries{{
     {"unsavedCancel", "Vazgeç"},
     {"vimNormal", "── NORMAL ──"},
     {"vimInsert", "── EKLEME ──"},
+    {"vimNoWriteSinceChange", "E37: Son değişiklikten sonra yazılmadı (geçersiz kılmak için ! ekleyin)"},
+    {"vimNotAnEditorCommand", "E492: Bir düzenleyici komutu değil: %@"},
     {"editorTabName", "Düzenleyici"},
     {"newEditorTab", "Yeni Düzenleyici Sekmesi"},
     {"bellNotifBodyTab", "\"%@\" ilginizi bekliyor"},

@@ -137,6 +137,8 @@ constexpr LocEntries kEntries{{
     {"unsavedCancel", "取消"},
     {"vimNormal", "── 普通 ──"},
     {"vimInsert", "── 插入 ──"},
+    {"vimNoWriteSinceChange", "E37: 已修改但尚未保存 (加 ! 强制执行)"},
+    {"vimNotAnEditorCommand", "E492: 不是编辑器的命令: %@"},
     {"editorTabName", "编辑器"},
     {"newEditorTab", "新建编辑器标签页"},
     {"bellNotifBodyTab", "\"%@\" 需要你的注意"},
