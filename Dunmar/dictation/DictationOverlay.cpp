@@ -62,14 +62,15 @@ void DictationOverlay::build() {
     label_->setAttribute(Qt::WA_TranslucentBackground);
     label_->setStyleSheet(QStringLiteral("background: transparent;"));
     theme::setTextInk(label_, UiRole::text);
-    // "Listening…" follows a change of language while it shows.
+    // "Listening…" and "Transcribing…" follow a change of language while they show.
     QObject::connect(&LanguageNotifier::shared(), &LanguageNotifier::appLanguageChanged, label_, [this] {
         if (text_.isEmpty() && !notice_) showText();
     });
 }
 
 void DictationOverlay::showText() {
-    const QString shown = plaintext::visibleEscapes(text_.isEmpty() ? qs(Loc::dictListening()) : text_);
+    const QString placeholder = qs(listening_ ? Loc::dictListening() : Loc::dictTranscribing());
+    const QString shown = plaintext::visibleEscapes(text_.isEmpty() ? placeholder : text_);
     QFont font = label_->font();
     if (notice_) {
         // Why a session ended is read whole: two lines of a smaller size in the same panel, cut at
@@ -115,7 +116,13 @@ std::optional<QPoint> DictationOverlay::placement(const std::optional<QRect>& wi
 void DictationOverlay::show(const QString& text, QWidget* window) {
     const QVariant enabled = defaults_.object(settings::kDictationShowOverlay);
     if (enabled.typeId() == QMetaType::Bool && !enabled.toBool()) return;
+    listening_ = true;
     present(text, false, window);
+}
+
+void DictationOverlay::recordingEnded() {
+    listening_ = false;
+    if (panel_ && panel_->isVisible() && text_.isEmpty() && !notice_) showText();
 }
 
 void DictationOverlay::showNotice(const QString& message, QWidget* window) {

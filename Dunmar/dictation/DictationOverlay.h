@@ -25,10 +25,12 @@ public:
     ~DictationOverlay();
 
     // Shows or updates the panel with `text` ("Listening…", in the interface's language, when
-    // empty) under `window`, or near
-    // the bottom of the primary screen without one. Does nothing while the setting
-    // "dictationShowOverlay" is stored false.
+    // empty) under `window`, or near the bottom of the primary screen without one. Does nothing
+    // while the setting "dictationShowOverlay" is stored false.
     void show(const QString& text, QWidget* window);
+    // The microphone is closed and the last words are being worked out: a panel that still says
+    // "Listening…" says "Transcribing…" instead, so that it never claims to listen to nobody.
+    void recordingEnded();
     // Shows why a session ended early (a failure's message), placed as `show` places the text, on
     // up to two lines, whatever the setting says: it is no preview of the text, and nothing else
     // would tell of it.
@@ -55,6 +57,7 @@ private:
     QPointer<QWidget> panel_;
     void showText();
     QLabel* label_ = nullptr;
-    QString text_;        // what the panel shows; empty while it listens
-    bool notice_ = false; // `text_` says why a session ended
+    QString text_;          // what the panel shows; empty while it listens
+    bool notice_ = false;   // `text_` says why a session ended
+    bool listening_ = true; // the microphone records (else an empty text is being transcribed)
 };

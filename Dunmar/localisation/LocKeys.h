@@ -454,6 +454,7 @@
     LOC_FILL_KEY(usageBadge)                                                                                 \
     LOC_KEY(usageBadgeNone)                                                                                  \
     LOC_KEY(dictListening)                                                                                   \
+    LOC_KEY(dictTranscribing)                                                                                \
     LOC_KEY(dictSpeechNotPermitted)                                                                          \
     LOC_KEY(dictNoMicrophone)                                                                                \
     LOC_KEY(dictRecognizerUnavailable)                                                                       \

@@ -62,6 +62,11 @@ TEST_F(OverlayTest, ShowsListeningForEmptyTextAndCutsLongTextAtItsEnd) {
     EXPECT_TRUE(overlay.panel()->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
     EXPECT_TRUE(overlay.panel()->testAttribute(Qt::WA_ShowWithoutActivating));
     EXPECT_NE(QApplication::activeWindow(), overlay.panel());
+    // The microphone closed before any word came: it no longer claims to listen.
+    overlay.recordingEnded();
+    EXPECT_EQ(overlay.label()->text(), QStringLiteral("Transcribing\u2026"));
+    overlay.show(QString(), &window);
+    EXPECT_EQ(overlay.label()->text(), QStringLiteral("Listening\u2026"));
 
     const QString longText =
         QStringLiteral("list all files in the current folder sorted by size and then by name please");

@@ -179,7 +179,9 @@ private:
             break;
         case Kind::requesting:
         case Kind::starting:
+            break;
         case Kind::stopping:
+            overlay_.recordingEnded();
             break;
         case Kind::idle:
             overlay_.hide();

@@ -464,6 +464,7 @@ constexpr LocEntries kEntries{{
     {"usageBadge", "ذكاء %d%%"},
     {"usageBadgeNone", "ذكاء —"},
     {"dictListening", "جارٍ الاستماع…"},
+    {"dictTranscribing", "جارٍ التفريغ…"},
     {"dictSpeechNotPermitted", "التعرّف على الكلام غير مسموح. تحقّق من إعدادات الإملاء."},
     {"dictNoMicrophone", "لم يُعثر على ميكروفون. تحقّق من جهاز الإدخال في إعدادات الصوت."},
     {"dictRecognizerUnavailable", "أداة التعرّف على الكلام غير متاحة للغة الحالية."},

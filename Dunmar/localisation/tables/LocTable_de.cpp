@@ -474,6 +474,7 @@ constexpr LocEntries kEntries{{
     {"usageBadge", "KI %d%%"},
     {"usageBadgeNone", "KI —"},
     {"dictListening", "Höre zu…"},
+    {"dictTranscribing", "Transkribiere…"},
     {"dictSpeechNotPermitted", "Spracherkennung ist nicht erlaubt. Prüfen Sie die Diktat-Einstellungen."},
     {"dictNoMicrophone", "Kein Mikrofon gefunden. Prüfen Sie das Eingabegerät in den Toneinstellungen."},
     {"dictRecognizerUnavailable", "Spracherkennung für die aktuelle Sprache nicht verfügbar."},

@@ -466,6 +466,7 @@ constexpr LocEntries kEntries{{
     {"usageBadge", "AI %d%%"},
     {"usageBadgeNone", "AI —"},
     {"dictListening", "Listening…"},
+    {"dictTranscribing", "Transcribing…"},
     {"dictSpeechNotPermitted", "Speech recognition is not permitted. Check the dictation settings."},
     {"dictNoMicrophone", "No microphone found. Check the input device in the sound settings."},
     {"dictRecognizerUnavailable", "Speech recognizer unavailable for the current language."},

@@ -471,6 +471,7 @@ constexpr LocEntries kEntries{{
     {"usageBadge", "IA %d%%"},
     {"usageBadgeNone", "IA —"},
     {"dictListening", "Escuchando…"},
+    {"dictTranscribing", "Transcribiendo…"},
     {"dictSpeechNotPermitted", "El reconocimiento de voz no está permitido. Revisa los ajustes de dictado."},
     {"dictNoMicrophone",
      "No se encontró ningún micrófono. Revisa el dispositivo de entrada en los ajustes de sonido."},

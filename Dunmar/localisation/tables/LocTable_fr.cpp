@@ -473,6 +473,7 @@ constexpr LocEntries kEntries{{
     {"usageBadge", "IA %d%%"},
     {"usageBadgeNone", "IA —"},
     {"dictListening", "À l’écoute…"},
+    {"dictTranscribing", "Transcription…"},
     {"dictSpeechNotPermitted",
      "La reconnaissance vocale n’est pas autorisée. Vérifiez les réglages de la dictée."},
     {"dictNoMicrophone",

@@ -472,6 +472,7 @@ constexpr LocEntries kEntries{{
     {"usageBadge", "IA %d%%"},
     {"usageBadgeNone", "IA —"},
     {"dictListening", "In ascolto…"},
+    {"dictTranscribing", "Trascrizione…"},
     {"dictSpeechNotPermitted",
      "Il riconoscimento vocale non è consentito. Controlla le impostazioni della dettatura."},
     {"dictNoMicrophone",

@@ -470,6 +470,7 @@ constexpr LocEntries kEntries{{
     {"usageBadge", "ИИ %d%%"},
     {"usageBadgeNone", "ИИ —"},
     {"dictListening", "Слушаю…"},
+    {"dictTranscribing", "Распознаю…"},
     {"dictSpeechNotPermitted", "Распознавание речи запрещено. Проверьте настройки диктовки."},
     {"dictNoMicrophone", "Микрофон не найден. Проверьте устройство ввода в настройках звука."},
     {"dictRecognizerUnavailable", "Распознавание речи недоступно для текущего языка."},

@@ -468,6 +468,7 @@ constexpr LocEntries kEntries{{
     {"usageBadge", "YZ %d%%"},
     {"usageBadgeNone", "YZ —"},
     {"dictListening", "Dinleniyor…"},
+    {"dictTranscribing", "Yazıya dökülüyor…"},
     {"dictSpeechNotPermitted", "Konuşma tanımaya izin verilmiyor. Dikte ayarlarını kontrol edin."},
     {"dictNoMicrophone", "Mikrofon bulunamadı. Ses ayarlarında giriş aygıtını kontrol edin."},
     {"dictRecognizerUnavailable", "Geçerli dil için konuşma tanıyıcı yok."},

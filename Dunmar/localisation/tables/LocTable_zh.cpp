@@ -457,6 +457,7 @@ constexpr LocEntries kEntries{{
     {"usageBadge", "AI %d%%"},
     {"usageBadgeNone", "AI —"},
     {"dictListening", "正在聆听…"},
+    {"dictTranscribing", "正在转写…"},
     {"dictSpeechNotPermitted", "不允许语音识别。请检查听写设置。"},
     {"dictNoMicrophone", "未找到麦克风。请在声音设置中检查输入设备。"},
     {"dictRecognizerUnavailable", "当前语言无法使用语音识别。"},
