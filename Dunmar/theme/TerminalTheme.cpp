@@ -19,32 +19,41 @@ std::function<bool()>& systemAppearanceQuery() {
 } // namespace
 
 const TerminalTheme& TerminalTheme::dark() {
-    static const TerminalTheme theme{"dark",
-                                     kBaseDefaultBG,
-                                     kBaseDefaultFG,
-                                     0.28,
-                                     kBaseSelectionColor,
-                                     kBaseCursorColor,
-                                     baseAnsiVector(),
-                                     VisualMaterial::hudWindow};
+    static const TerminalTheme theme{
+        "dark",           kBaseDefaultBG,   kBaseDefaultFG,           0.28, kBaseSelectionColor,
+        kBaseCursorColor, baseAnsiVector(), VisualMaterial::hudWindow};
     return theme;
 }
 
 const TerminalTheme& TerminalTheme::light() {
-    static const TerminalTheme theme = [] {
-        std::vector<ColorRGB> palette = baseAnsiVector();
-        palette[0] = {0.05, 0.05, 0.05};
-        palette[7] = {0.4, 0.4, 0.42};
-        palette[15] = {0.15, 0.15, 0.18};
-        return TerminalTheme{"light",
-                             {0.96, 0.96, 0.97, 1},
-                             {0.1, 0.1, 0.13, 1},
-                             0.15,
-                             {0.2, 0.4, 0.8, 0.3},
-                             {0.2, 0.4, 0.8, 1},
-                             std::move(palette),
-                             VisualMaterial::sheet};
-    }();
+    // Colours of their own: the dark theme's greens, yellows and cyans are light colours that vanish
+    // on a light ground (`git status` would be unreadable). Each of these reads at 3 : 1 or better on
+    // the light ground; the bright ones stay a step lighter or more vivid than their plain ones.
+    static const TerminalTheme theme{"light",
+                                     {0.96, 0.96, 0.97, 1},
+                                     {0.1, 0.1, 0.13, 1},
+                                     0.15,
+                                     {0.2, 0.4, 0.8, 0.3},
+                                     {0.2, 0.4, 0.8, 1},
+                                     {
+                                         {0.05, 0.05, 0.05}, // black
+                                         {0.72, 0.1, 0.1},   // red
+                                         {0.1, 0.47, 0.1},   // green
+                                         {0.5, 0.38, 0.0},   // yellow
+                                         {0.15, 0.3, 0.75},  // blue
+                                         {0.6, 0.15, 0.6},   // magenta
+                                         {0.0, 0.43, 0.48},  // cyan
+                                         {0.4, 0.4, 0.42},   // white
+                                         {0.45, 0.45, 0.45}, // bright black
+                                         {0.85, 0.22, 0.2},  // bright red
+                                         {0.2, 0.56, 0.12},  // bright green
+                                         {0.62, 0.48, 0.0},  // bright yellow
+                                         {0.3, 0.42, 0.92},  // bright blue
+                                         {0.76, 0.22, 0.76}, // bright magenta
+                                         {0.0, 0.53, 0.58},  // bright cyan
+                                         {0.15, 0.15, 0.18}, // bright white
+                                     },
+                                     VisualMaterial::sheet};
     return theme;
 }
 

@@ -106,7 +106,8 @@ TEST_F(AppSettings, FontSizeAndCursorReachEveryPaneAndIgnoreValuesOfTheWrongType
     // The blink switch reads the stored value, whatever it is given.
     defaults->setValue("cursorBlink", false);
     internals(*app).settingsApplier().apply("cursorBlink", true);
-    for (TerminalView* view : app->workspace().tabs().allTerminalViews()) EXPECT_FALSE(view->userCursorBlink());
+    for (TerminalView* view : app->workspace().tabs().allTerminalViews())
+        EXPECT_FALSE(view->userCursorBlink());
 
     // A new family is drawn at the stored size, 13 when none above 0 is stored.
     defaults->setValue("terminalFontSize", 0.0);
@@ -119,7 +120,8 @@ TEST_F(AppSettings, FontSizeAndCursorReachEveryPaneAndIgnoreValuesOfTheWrongType
     // The palette's cursor command stores the style and shows it everywhere.
     internals(*app).settingsApplier().setCursorStyle(2);
     EXPECT_EQ(defaults->integer("cursorStyle"), 2);
-    for (TerminalView* view : app->workspace().tabs().allTerminalViews()) EXPECT_EQ(view->userCursorStyle(), 2);
+    for (TerminalView* view : app->workspace().tabs().allTerminalViews())
+        EXPECT_EQ(view->userCursorStyle(), 2);
 }
 
 TEST_F(AppSettings, TheFontSizeSliderLeavesEveryPaneAtTheSizeItWasLetGoAt) {
@@ -267,12 +269,15 @@ TEST_F(AppSettings, ColourThemesRecolourTheTerminalsTheMaterialAndTheEditors) {
         EXPECT_EQ(material->isLightAppearance(), c.lightMaterial);
         const QColor base = editor->textView()->palette().color(QPalette::Base);
         EXPECT_NEAR(base.redF(), kTerminalBackground.r, 0.01) << "the editor takes the theme's background";
-        EXPECT_NEAR(editor->textView()->palette().color(QPalette::Text).redF(), activePalette().defaultFG.r, 0.01);
+        EXPECT_NEAR(editor->textView()->palette().color(QPalette::Text).redF(), activePalette().defaultFG.r,
+                    0.01);
         for (TerminalView* view : app->workspace().tabs().allTerminalViews())
-            EXPECT_EQ(view->terminal().palette(), activePalette()) << "the terminals draw with the theme's palette";
+            EXPECT_EQ(view->terminal().palette(), activePalette())
+                << "the terminals draw with the theme's palette";
         EXPECT_EQ(editor->syntaxStorage()->isDark(), base.valueF() < 0.5f) << "and colours in its palette";
         // The chrome's text keeps its contrast on the backdrop: tab titles and the rename field.
-        const qreal backdrop = WindowBackdrop::materialColor(material->material(), c.lightMaterial).lightnessF();
+        const qreal backdrop =
+            WindowBackdrop::materialColor(material->material(), c.lightMaterial).lightnessF();
         const auto contrast = [&](const QColor& ink) { return std::abs(ink.lightnessF() - backdrop); };
         HeaderBarView* header = internals(*app).headerView();
         for (const TabItemView* item : header->findChildren<TabItemView*>())
@@ -294,7 +299,8 @@ TEST_F(AppSettings, ColourThemesRecolourTheTerminalsTheMaterialAndTheEditors) {
     // An editor opened under the light theme starts in its colours.
     internals(*app).settingsApplier().apply("colorTheme", 1);
     app->editorFiles().openInNewTab(std::nullopt);
-    EXPECT_NEAR(tab(2).editorView->textView()->palette().color(QPalette::Base).redF(), kTerminalBackground.r, 0.01);
+    EXPECT_NEAR(tab(2).editorView->textView()->palette().color(QPalette::Base).redF(), kTerminalBackground.r,
+                0.01);
     // So does a terminal.
     const qsizetype before = app->workspace().tabs().allTerminalViews().size();
     app->workspace().addTab();
@@ -374,7 +380,8 @@ TEST_F(AppSettings, UsagePollingFollowsTheBadgeSwitchAndTheInterval) {
     };
     for (const Step& s : steps) {
         if (s.key == "showAIUsage")
-            internals(*app).settingsApplier().apply(s.key, s.value); // stored stays as it is: the value decides
+            internals(*app).settingsApplier().apply(s.key,
+                                                    s.value); // stored stays as it is: the value decides
         else
             change(s.key, s.value);
         EXPECT_EQ(usage->polling().running, s.running) << s.what;
@@ -426,7 +433,8 @@ TEST_F(AppSettings, APromptThemeIsStoredByNameAndTypedOnlyIntoShellsAtTheirPromp
     ASSERT_TRUE(shellOwnsTerminal(shellPane->masterFd(), shellPane->childPid()));
     // Whatever vi asks of the terminal at start is answered, and its screen drawn, before the
     // counting begins: vi is on screen and the pane has neither written nor read for a while.
-    ASSERT_TRUE(waitForScreen(editorPane, "~"));
+    // vi's screen is its empty lines, each a lone "~" (the prompt's "~" is the home folder).
+    ASSERT_TRUE(waitForScreen(editorPane, "\n~\n~\n"));
     QElapsedTimer quiet;
     quiet.start();
     const auto traffic = [&] {
@@ -523,7 +531,8 @@ TEST_F(AppSettings, ACredentialsFileOthersMayReadIsNotedInAToastOnce) {
     ASSERT_NE(toast, nullptr);
     QString shown;
     for (const QLabel* label : toast->findChildren<QLabel*>()) shown += label->text();
-    EXPECT_TRUE(shown.contains(path) && shown.contains("0604") && shown.contains("chmod 600")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(path) && shown.contains("0604") && shown.contains("chmod 600"))
+        << shown.toStdString();
     app->toasts().removeToasts(QStringLiteral("usageNoticeToast"));
     EXPECT_TRUE(app->services().usage->hasToken());
     EXPECT_EQ(app->toasts().toast(QStringLiteral("usageNoticeToast")), nullptr) << "said once a run";

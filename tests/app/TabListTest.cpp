@@ -199,7 +199,11 @@ TEST(TabList, ClosingATabWithoutAGitPanelRemovesItsGitValuesToo) {
 
 TEST(TabList, RandomOpensClosesAndMovesKeepEveryValueWithItsTab) {
     std::mt19937 random(20240611);
+    // A closed tab's widgets go to the next tab opened: no two open tabs share one, and the run
+    // does not pile up a thousand widgets (each posts events that nothing here ever delivers).
     std::vector<std::unique_ptr<TabWidgets>> views;
+    std::vector<TabWidgets*> spare;
+    std::vector<TabWidgets*> owners; // the widgets of the tab at each position
     TabList tabs;
     ParallelLists lists;
     int serial = 0;
@@ -207,19 +211,31 @@ TEST(TabList, RandomOpensClosesAndMovesKeepEveryValueWithItsTab) {
         const int n = tabs.count();
         const int op = static_cast<int>(random() % 10);
         if (n == 0 || op < 3) {
-            views.push_back(std::make_unique<TabWidgets>());
-            const TabState tab = numberedTab(serial++, *views.back());
+            if (spare.empty()) {
+                views.push_back(std::make_unique<TabWidgets>());
+                spare.push_back(views.back().get());
+            }
+            owners.push_back(spare.back());
+            spare.pop_back();
+            const TabState tab = numberedTab(serial++, *owners.back());
             tabs.append(tab);
             lists.append(tab);
         } else if (op < 6) {
             const int i = static_cast<int>(random() % static_cast<unsigned>(n));
             ASSERT_TRUE(tabs.remove(i).has_value());
             lists.remove(i);
+            spare.push_back(owners[static_cast<size_t>(i)]);
+            owners.erase(owners.begin() + i);
         } else if (op < 9) {
             const int from = static_cast<int>(random() % static_cast<unsigned>(n));
             const int to = static_cast<int>(random() % static_cast<unsigned>(n));
             EXPECT_EQ(tabs.move(from, to), from != to);
-            if (from != to) lists.move(from, to);
+            if (from != to) {
+                lists.move(from, to);
+                TabWidgets* moved = owners[static_cast<size_t>(from)];
+                owners.erase(owners.begin() + from);
+                owners.insert(owners.begin() + to, moved);
+            }
         } else {
             const int i = static_cast<int>(random() % static_cast<unsigned>(n + 2)) - 1;
             EXPECT_EQ(tabs.setActiveTab(i), i >= 0 && i < n);

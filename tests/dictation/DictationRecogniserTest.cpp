@@ -18,6 +18,10 @@ namespace {
 
 using Kind = DictationState::Kind;
 
+// How long a test waits for the recogniser to work through a file: on a busy machine it runs far
+// slower than on a user's, and nothing here waits longer than it must.
+constexpr int kRecogniserMs = 240000;
+
 // What the recogniser makes of the whole file when nobody hurries it.
 QString reference(const QString& wav) {
     std::vector<std::int16_t> samples;
@@ -33,7 +37,7 @@ QString reference(const QString& wav) {
     for (std::size_t at = 0; at < samples.size(); at += AudioSource::kBufferFrames)
         task->appendAudio(samples.data() + at, std::min(AudioSource::kBufferFrames, samples.size() - at));
     task->endAudio();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !finals.isEmpty(); }, 120000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !finals.isEmpty(); }, kRecogniserMs));
     return finals.value(0);
 }
 
@@ -70,14 +74,32 @@ public:
         std::vector<std::int16_t> samples;
         ASSERT_EQ(WavFileAudioSource::readSamples(wav, &samples), std::nullopt);
         total = samples.size();
-        manager = std::make_unique<DictationManager>(*defaults, std::move(b),
-                                                     std::make_unique<CountedWav>(wav, handedOver), &host);
+        auto c = std::make_unique<SteppedClock>();
+        clock = c.get();
+        manager = std::make_unique<DictationManager>(
+            *defaults, std::move(b), std::make_unique<CountedWav>(wav, handedOver), &host, std::move(c));
+    }
+    // The stop times run on a clock that moves only when the test says. The recogniser here runs
+    // as fast as the machine lets it, on a busy machine slower than the stop time allows for: the
+    // clock is moved to the last moment before the stop time-out that the captured audio alone
+    // earns, and the final text is then waited for however long the recogniser takes.
+    void untilJustBeforeTheStopTimeOut() {
+        const auto audioMs = static_cast<int>(total * 1000 / AudioSource::kSampleRate);
+        clock->advance(DictationManager::kStopTimeoutMs + audioMs * DictationManager::kRecogniserPaceFactor -
+                       1);
     }
     // One press: recording starts, every sample reaches the recogniser at once, the key comes up.
+    // The first words may already be heard (listening turns to transcribing) by the time a wait
+    // here looks, so both count as recording.
     void pressAndRelease() {
         manager->start();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return manager->state().kind == Kind::listening; }, 10000));
+        const auto recording = [&] {
+            const Kind kind = manager->state().kind;
+            return kind == Kind::listening || kind == Kind::transcribing;
+        };
+        ASSERT_TRUE(QTest::qWaitFor(recording, 10000));
         ASSERT_TRUE(QTest::qWaitFor([&] { return *handedOver == total; }, 10000));
+        ASSERT_TRUE(recording()) << "the recording ended before the key came up";
         manager->stopAndCommit();
     }
 
@@ -87,6 +109,7 @@ public:
     QTemporaryDir dir;
     std::unique_ptr<Defaults> defaults;
     RecordingHost host;
+    SteppedClock* clock = nullptr;
     PocketSphinxBackend* backend = nullptr;
     std::unique_ptr<DictationManager> manager;
 };
@@ -101,7 +124,8 @@ TEST_F(DictationRecogniser, TheFirstPressAfterStartWaitsForTheModelAndDeliversWh
     make(wav);
     ASSERT_FALSE(backend->isReady()) << "the press comes before the model is in";
     pressAndRelease();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return manager->state().kind == Kind::idle; }, 60000));
+    untilJustBeforeTheStopTimeOut();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return manager->state().kind == Kind::idle; }, kRecogniserMs));
     EXPECT_EQ(host.deliveries, QStringList{QStringLiteral("pane pane-a: ") + expected});
 }
 
@@ -119,7 +143,8 @@ TEST_F(DictationRecogniser, TheFinalTextOfALongUtteranceWaitsForItsLastWords) {
     backend->prepare();
     ASSERT_TRUE(QTest::qWaitFor([&] { return backend->isReady(); }, 60000));
     pressAndRelease();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return manager->state().kind == Kind::idle; }, 180000));
+    untilJustBeforeTheStopTimeOut();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return manager->state().kind == Kind::idle; }, kRecogniserMs));
     EXPECT_EQ(host.deliveries, QStringList{QStringLiteral("pane pane-a: ") + expected});
 }
 
@@ -134,8 +159,10 @@ TEST_F(DictationRecogniser, ASecondPressRightAfterAReleaseIsANewSessionAndBothDe
     ASSERT_EQ(manager->state().kind, Kind::stopping);
     host.tab = DictationHost::ActiveTab{1, false, false, QStringLiteral("pane-b")};
     pressAndRelease();
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return manager->state().kind == Kind::idle && manager->finishingCount() == 0; }, 60000));
+    untilJustBeforeTheStopTimeOut();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return manager->state().kind == Kind::idle && manager->finishingCount() == 0; },
+                        kRecogniserMs));
     EXPECT_EQ(host.deliveries, (QStringList{QStringLiteral("pane pane-a: ") + expected,
                                             QStringLiteral("pane pane-b: ") + expected}));
 }

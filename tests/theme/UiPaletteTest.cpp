@@ -1,8 +1,10 @@
 // The palettes themselves: every ink of every theme reaches its contrast on every surface it can be
 // drawn on, hover fills included; and the measure is WCAG's.
+#include "theme/UiPalette.h"
+
 #include "theme/Contrast.h"
 #include "theme/TerminalTheme.h"
-#include "theme/UiPalette.h"
+#include "theme/ThemeColors.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -102,4 +104,30 @@ TEST(UiPalette, LightThemesAreLight) {
         EXPECT_EQ(p.theme, theme);
         EXPECT_EQ(p.light, contrast::relativeLuminance(p[UiRole::window]) > 0.5) << uiThemeName(theme);
     }
+}
+
+// The sixteen terminal colours, plain and bright, read on the ground of the theme they belong to:
+// its default background and the background the view draws over the window. Black on a dark theme
+// is the one exception: programs use it as that theme's own ground (a black background), and the
+// dark themes keep their colours as they have always been.
+TEST(UiPalette, EveryTerminalColourReadsOnItsThemesGround) {
+    const struct {
+        const TerminalTheme& terminal;
+        UiTheme ui;
+    } themes[] = {{TerminalTheme::dark(), UiTheme::dark},
+                  {TerminalTheme::light(), UiTheme::light},
+                  {TerminalTheme::oledBlack(), UiTheme::oled}};
+    for (const auto& theme : themes) {
+        applyTheme(theme.terminal);
+        const ColorRGBA drawn = contrast::over(kTerminalBackground, uiPalette(theme.ui)[UiRole::window]);
+        const bool dark = contrast::relativeLuminance(theme.terminal.defaultBG) < 0.5;
+        ASSERT_EQ(theme.terminal.ansiColors.size(), 16u) << theme.terminal.id;
+        for (std::size_t i = dark ? 1 : 0; i < 16; ++i) {
+            const ColorRGBA ink = colorFromRgb(theme.terminal.ansiColors[i]);
+            for (const ColorRGBA& ground : {theme.terminal.defaultBG, drawn})
+                EXPECT_GE(contrast::ratio(ink, ground), contrast::kGraphic)
+                    << theme.terminal.id << ": colour " << i << " on " << ground.r;
+        }
+    }
+    initColorGlobals();
 }

@@ -64,7 +64,7 @@ struct DownloadFixture : testing::Test {
     }
     // Where the archive goes, and how long the server may stay silent.
     QString archiveFolder = temp.path();
-    int assetTimeoutMs = 5000;
+    int assetTimeoutMs = 60000;
     UpdateChecker::InstallResult download(const GitHubRelease& r, QList<double>* progress = nullptr) {
         UpdateCheckerOptions options = checkerOptions(server, archiveFolder);
         options.assetTimeoutMs = assetTimeoutMs;
@@ -76,7 +76,7 @@ struct DownloadFixture : testing::Test {
                 if (progress) progress->append(p);
             },
             [&result](UpdateChecker::InstallResult done) { result = std::move(done); });
-        [&result] { QTRY_VERIFY_WITH_TIMEOUT(result.has_value(), 10000); }();
+        [&result] { QTRY_VERIFY_WITH_TIMEOUT(result.has_value(), 90000); }();
         return result.value_or(UpdateError{});
     }
     QStringList leftArchives() const { return entriesStartingWith(temp.path(), "Dunmar_update_"); }
@@ -172,7 +172,7 @@ TEST_F(DownloadFixture, aFailedDownloadSaysWhatHappened) {
     FullDisk disk;
     disk.fill();
     archiveFolder = disk.path();
-    assetTimeoutMs = 5000;
+    assetTimeoutMs = 60000;
     error = errorOf(download(release()));
     disk.release();
     EXPECT_EQ(error.code, updatecode::kDownloadFailed);

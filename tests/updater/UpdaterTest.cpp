@@ -325,7 +325,9 @@ TEST_F(UpdaterFixture, progressReachesTheToastOnlyOnAWholePercentChange) {
     updater->startUpdateDownload({"v1.2.0", server.url("/download/" + kAsset),
                                   server.url("/download/" + kAsset + ".sha256"),
                                   server.url("/download/" + kAsset + ".minisig")});
-    QTRY_COMPARE_WITH_TIMEOUT(host->progressDismissed, 1, 10000);
+    // Three megabytes through the local server in network-sized pieces, each a turn of this
+    // thread's event loop: on a busy machine that takes a while.
+    QTRY_COMPARE_WITH_TIMEOUT(host->progressDismissed, 1, 60000);
     ASSERT_FALSE(host->progress.isEmpty());
     QList<int> percents;
     for (double p : host->progress) percents.append(static_cast<int>(p * 100));

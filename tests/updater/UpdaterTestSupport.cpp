@@ -117,8 +117,10 @@ UpdateCheckerOptions checkerOptions(const ReleaseServer& server, const QString& 
     options.assetSuffix = kSuffix;
     options.publicKey = signingKey().publicKey;
     options.tls.extraCaCertificatesPem = {testCertificates().authority.toPem()};
-    options.checkTimeoutMs = 5000;
-    options.assetTimeoutMs = 5000;
+    // No test here has the server fall silent (the download tests that do set their own bound): a
+    // busy machine can leave the local server without a turn for seconds, which is no stall.
+    options.checkTimeoutMs = 60000;
+    options.assetTimeoutMs = 60000;
     options.temporaryDirectory = tempDir;
     return options;
 }

@@ -22,9 +22,10 @@ PageServer::PageServer() {
                 const QString path = QString::fromLatin1(request.value(1));
                 const bool known = pages_.contains(path);
                 const QByteArray body = known ? pages_.value(path) : QByteArrayLiteral("not found");
-                socket->write((known ? "HTTP/1.1 200 OK" : "HTTP/1.1 404 Not Found") +
-                              QByteArrayLiteral("\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: ") +
-                              QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+                socket->write(
+                    (known ? "HTTP/1.1 200 OK" : "HTTP/1.1 404 Not Found") +
+                    QByteArrayLiteral("\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: ") +
+                    QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
                 socket->disconnectFromHost();
             });
             QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
@@ -36,16 +37,50 @@ QString PageServer::url(const QString& path) const {
     return QStringLiteral("http://127.0.0.1:%1%2").arg(server_.serverPort()).arg(path);
 }
 
+namespace {
+
+// One GET /json/list on the browser's port, answered whole and naming a page target.
+bool listsAPage(int port) {
+    QTcpSocket socket;
+    QByteArray reply;
+    QObject::connect(&socket, &QTcpSocket::connected, &socket, [&socket] {
+        socket.write("GET /json/list HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+    });
+    QObject::connect(&socket, &QTcpSocket::readyRead, &socket, [&] { reply += socket.readAll(); });
+    const auto whole = [&] {
+        const qsizetype headerEnd = reply.indexOf("\r\n\r\n");
+        if (headerEnd < 0) return false;
+        const QByteArray header = reply.left(headerEnd).toLower();
+        const qsizetype field = header.indexOf("content-length:");
+        if (field < 0) return socket.state() == QAbstractSocket::UnconnectedState;
+        const qsizetype length =
+            header.mid(field + 15, header.indexOf("\r\n", field) - field - 15).trimmed().toLongLong();
+        return reply.size() - headerEnd - 4 >= length;
+    };
+    socket.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(port));
+    const bool answered = QTest::qWaitFor(
+        [&] { return whole() || socket.state() == QAbstractSocket::UnconnectedState; }, 20000);
+    return answered && whole() && reply.startsWith("HTTP/1.1 200") && reply.contains("\"page\"");
+}
+
+} // namespace
+
 QStringList headlessFlags() {
-    return {"--headless",       "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
-            "--disable-background-networking", "--disable-component-update", "--disable-sync"};
+    return {"--headless",
+            "--no-sandbox",
+            "--disable-gpu",
+            "--disable-quic",
+            "--no-first-run",
+            "--disable-background-networking",
+            "--disable-component-update",
+            "--disable-sync"};
 }
 
 bool Chromium::start(const QString& url, const QStringList& flags) {
     process_ = std::make_unique<QProcess>();
     process_->setProgram(QStringLiteral("chromium"));
-    process_->setArguments(flags + QStringList{"--remote-debugging-port=0",
-                                               "--user-data-dir=" + profile_.path(), url});
+    process_->setArguments(
+        flags + QStringList{"--remote-debugging-port=0", "--user-data-dir=" + profile_.path(), url});
     // The browser's complaints about a missing session bus and the like are of no interest here.
     process_->setStandardOutputFile(QProcess::nullDevice());
     process_->setStandardErrorFile(QProcess::nullDevice());
@@ -56,7 +91,9 @@ bool Chromium::start(const QString& url, const QStringList& flags) {
     if (!QTest::qWaitFor([&] { return portFile.exists() && portFile.size() > 0; }, 30000)) return false;
     if (!portFile.open(QIODevice::ReadOnly)) return false;
     port_ = portFile.readLine().trimmed().toInt();
-    return port_ > 0;
+    // The port is written before the first answer, which on a busy machine can take longer than
+    // the picker gives a browser that is up: started means answering, with its first page.
+    return port_ > 0 && QTest::qWaitFor([&] { return listsAPage(port_); }, 60000);
 }
 
 namespace {
@@ -79,10 +116,12 @@ std::vector<pid_t> processesNaming(const QString& folder) {
 void killBrowsersWithProfile(const QString& profileFolder) {
     for (pid_t pid : browser::processesWithProfile(profileFolder)) ::kill(pid, SIGKILL);
     // Its helpers end with it; until they have, they may still write into the profile.
-    (void)QTest::qWaitFor([&] {
-        for (pid_t pid : processesNaming(profileFolder)) ::kill(pid, SIGKILL);
-        return processesNaming(profileFolder).empty();
-    }, 10000);
+    (void)QTest::qWaitFor(
+        [&] {
+            for (pid_t pid : processesNaming(profileFolder)) ::kill(pid, SIGKILL);
+            return processesNaming(profileFolder).empty();
+        },
+        10000);
 }
 
 void Chromium::kill() {

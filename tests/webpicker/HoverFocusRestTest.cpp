@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <optional>
 
 TEST(HoverFocusRest, ARestingPointerIsNotPolledUntilItMovesAndStopTakesTheWatchBack) {
     GlobalInput input;
@@ -57,9 +58,16 @@ TEST(HoverFocusRest, ARestingPointerIsNotPolledUntilItMovesAndStopTakesTheWatchB
     manager.start();
     ASSERT_TRUE(QTest::qWaitFor([&] { return manager.isResting(); }, 10000));
     EXPECT_TRUE(input.isWatchingPointerMotion());
+    // Its state is read right after it has taken the motion (this connection comes after the
+    // subsystem's): on a busy machine its quick polls may be over, and it resting again, before a
+    // wait here would look.
+    std::optional<int> intervalAfterMotion;
+    QObject::connect(&input, &GlobalInput::pointerMoved, &manager, [&] {
+        if (!intervalAfterMotion && !manager.isResting()) intervalAfterMotion = manager.pollInterval();
+    });
     ASSERT_TRUE(x11desktop::xdotool({"mousemove_relative", "--", "-40", "-30"}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !manager.isResting(); }, 10000));
-    EXPECT_EQ(manager.pollInterval(), HoverFocusManager::kPollMs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return intervalAfterMotion.has_value(); }, 10000));
+    EXPECT_EQ(*intervalAfterMotion, HoverFocusManager::kPollMs);
     manager.stop();
     EXPECT_FALSE(input.isWatchingPointerMotion());
 }

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <memory>
+#include <vector>
 #include <xcb/xcb.h>
 
 namespace {
@@ -144,10 +145,15 @@ TEST(HoverFocus, RestingOverTheBrowserActivatesItOnce) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return resting().has_value(); }, 10000));
 
     int probes = 0;
+    // The interval each poll came after: read from the polls themselves, because on a busy machine
+    // a wait here may look only once a burst of quick polls is over.
+    std::vector<int> intervals;
+    HoverFocusManager* polled = nullptr;
     std::vector<std::uint32_t> activated;
     HoverFocusManager manager(
         [&] {
             ++probes;
+            intervals.push_back(polled->pollInterval());
             return pointerwindow::windowUnderPointer(desktop.desktop());
         },
         [&](std::uint32_t window) {
@@ -155,6 +161,7 @@ TEST(HoverFocus, RestingOverTheBrowserActivatesItOnce) {
             pointerwindow::activateWindow(desktop.desktop(), window);
         },
         browser::isBrowserProcess);
+    polled = &manager;
     manager.start();
     ASSERT_TRUE(QTest::qWaitFor([&] { return activated.size() == 1; }, 10000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return desktop.activeWindow() == activated.front(); }, 10000));
@@ -169,8 +176,8 @@ TEST(HoverFocus, RestingOverTheBrowserActivatesItOnce) {
     desktop.movePointer(1000, 700);
     const int later = probes;
     ASSERT_TRUE(QTest::qWaitFor([&] { return probes >= later + 2; }, 10000));
-    EXPECT_EQ(manager.pollInterval(), HoverFocusManager::kPollMs)
-        << "another window under it: looked at often again";
+    EXPECT_EQ(intervals.at(static_cast<std::size_t>(later) + 1), HoverFocusManager::kPollMs)
+        << "another window under it: the poll after the one that saw it comes quickly";
     ASSERT_TRUE(QTest::qWaitFor([&] { return probes >= later + 5; }, 10000));
     EXPECT_GT(manager.lastActivatedPID(), 0) << "the memory stays over the desktop";
     manager.stop();
