@@ -269,9 +269,24 @@
     LOC_KEY(gitTagStagedModified)                                                                            \
     LOC_KEY(gitTagStaged)                                                                                    \
     LOC_KEY(gitTagModified)                                                                                  \
+    LOC_KEY(gitTagStagedDeleted)                                                                             \
     LOC_FILL_KEY(gitErrorPrefixed)                                                                           \
     LOC_KEY(gitCommitUndone)                                                                                 \
     LOC_KEY(gitUndoFailed)                                                                                   \
+    LOC_KEY(gitBusyMerge)                                                                                    \
+    LOC_KEY(gitBusyRebase)                                                                                   \
+    LOC_KEY(gitBusyApplyingPatches)                                                                          \
+    LOC_KEY(gitBusyCherryPick)                                                                               \
+    LOC_KEY(gitBusyRevert)                                                                                   \
+    LOC_KEY(gitBusyBisect)                                                                                   \
+    LOC_FILL_KEY(gitStateUnreadable)                                                                         \
+    LOC_FILL_KEY(gitIndexLocked)                                                                             \
+    LOC_KEY(gitButtonRunning)                                                                                \
+    LOC_FILL_KEY(gitSavedIndexStale)                                                                         \
+    LOC_FILL_KEY(gitUndoUploaded)                                                                            \
+    LOC_KEY(gitHeadChanged)                                                                                  \
+    LOC_KEY(smartPullNotRolledBack)                                                                          \
+    LOC_KEY(smartPullStashKept)                                                                              \
     LOC_KEY(gitNoRepo)                                                                                       \
     LOC_KEY(gitAlreadyIgnored)                                                                               \
     LOC_KEY(gitIgnoreWriteFailed)                                                                            \
