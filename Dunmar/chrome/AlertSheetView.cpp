@@ -1,5 +1,6 @@
 #include "chrome/AlertSheetView.h"
 
+#include "chrome/AnswerKeys.h"
 #include "chrome/ChromeAnimation.h"
 #include "chrome/ChromeStyle.h"
 #include "chrome/HoverClick.h"
@@ -10,6 +11,7 @@
 #include "platform/PlainText.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -30,6 +32,18 @@ constexpr qreal kButtonMargin = 16;
 constexpr qreal kButtonGap = 8;
 constexpr qreal kButtonY = 9;
 constexpr qreal kButtonHeight = 28;
+
+// The message's room between its first line and the separator; a longer one makes the card taller.
+constexpr qreal kMessageRoom = 23;
+
+QFont messageFont() {
+    return chrome::systemFont(11);
+}
+
+// The message as drawn: wrapped in the card's width, its control characters shown as escapes.
+QString shownMessage(const QString& message) {
+    return plaintext::visibleEscapes(message, plaintext::Lines::kept);
+}
 
 // The answers share the row between the margins: three are 87.33 wide, two 135, one 278.
 qreal buttonWidth(int count) {
@@ -127,6 +141,11 @@ public:
         message_ = message;
         update();
     }
+    // The height the card grew by for a long message: the title and the sign move up by it.
+    void setExtraHeight(int extra) {
+        extra_ = extra;
+        update();
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -143,21 +162,22 @@ protected:
             const QPixmap icon =
                 SymbolImage::render(QStringLiteral("exclamationmark.triangle.fill"), 20,
                                     theme::color(UiRole::orange), p.device()->devicePixelRatioF());
-            if (!icon.isNull()) p.drawPixmap(geometry::flipped(kIconRect, h), icon, QRectF(icon.rect()));
+            if (!icon.isNull())
+                p.drawPixmap(geometry::flipped(kIconRect.translated(0, extra_), h), icon, QRectF(icon.rect()));
         }
 
         p.setPen(theme::color(UiRole::text));
         p.setFont(chrome::systemFont(13, QFont::DemiBold));
         // Messages name files and running programs: their control characters show as escapes.
-        p.drawText(geometry::flipped(kTitleRect, h), Qt::AlignCenter | Qt::TextSingleLine,
+        p.drawText(geometry::flipped(kTitleRect.translated(0, extra_), h), Qt::AlignCenter | Qt::TextSingleLine,
                    plaintext::visibleEscapes(title_));
         p.setPen(theme::color(UiRole::secondaryText));
-        p.setFont(chrome::systemFont(11));
-        // The message may wrap; it grows downwards from its line when it does.
-        QRectF messageBox = geometry::flipped(kMessageRect, h);
+        p.setFont(messageFont());
+        // The message may wrap; it grows downwards from its line when it does, and the card grows
+        // with it (`extra_`).
+        QRectF messageBox = geometry::flipped(kMessageRect.adjusted(0, 0, 0, extra_), h);
         messageBox.setBottom(geometry::flipped(kSeparatorRect, h).top() - 2);
-        p.drawText(messageBox, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
-                   plaintext::visibleEscapes(message_, plaintext::Lines::kept));
+        p.drawText(messageBox, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, shownMessage(message_));
         p.fillRect(geometry::flipped(kSeparatorRect, h), theme::color(UiRole::separator));
     }
 
@@ -165,6 +185,7 @@ private:
     QString title_;
     QString message_;
     bool warningSign_;
+    int extra_ = 0;
 };
 
 // The panel's drop shadow, painted by the dimming layer under the panel: the theme's shadow, 22
@@ -187,16 +208,17 @@ void paintShadow(QPainter& p, const QRectF& panel) {
 
 } // namespace
 
-QRect AlertSheetView::panelFrame(const QSize& hostSize) {
+QRect AlertSheetView::panelFrame(const QSize& hostSize, int extraHeight) {
     // Centred and rounded measured from the bottom, then turned top-down.
+    const int height = panelH + extraHeight;
     const int x = geometry::roundToPixel((hostSize.width() - panelW) / 2.0);
-    const int yUp = geometry::roundToPixel((hostSize.height() - panelH) / 2.0);
-    return QRect(x, hostSize.height() - yUp - panelH, panelW, panelH);
+    const int yUp = geometry::roundToPixel((hostSize.height() - height) / 2.0);
+    return QRect(x, hostSize.height() - yUp - height, panelW, height);
 }
 
-AlertSheetView::AlertSheetView(QWidget* host, const LocText& title, const LocText& message,
+AlertSheetView::AlertSheetView(QWidget* host, Question question, const LocText& title, const LocText& message,
                                QList<Answer> answers, Icon icon)
-    : QWidget(host), host_(host), title_(title), message_(message), icon_(icon),
+    : QWidget(host), host_(host), question_(question), title_(title), message_(message), icon_(icon),
       answers_(std::move(answers)) {
     setCursor(Qt::ArrowCursor);
     setAttribute(Qt::WA_NoMousePropagation);
@@ -217,13 +239,34 @@ AlertSheetView::AlertSheetView(QWidget* host, const LocText& title, const LocTex
         buttons_ << button;
     }
     host->installEventFilter(this);
-    followHost();
+    fitMessage();
     connect(&LanguageNotifier::shared(), &LanguageNotifier::appLanguageChanged, this,
             &AlertSheetView::relabel);
 }
 
+void AlertSheetView::fitMessage() {
+    const QRectF needed = QFontMetricsF(messageFont())
+                              .boundingRect(QRectF(0, 0, kMessageRect.width(), 1e6),
+                                            Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
+                                            shownMessage(message()));
+    int extra = std::max(0, int(std::ceil(needed.height() - kMessageRoom)));
+    // Never taller than the host: a message longer than that is cut at the card's end.
+    if (host_) extra = std::min(extra, std::max(0, host_->height() - panelH - 16));
+    extraHeight_ = extra;
+    static_cast<AlertPanel*>(panel_)->setExtraHeight(extra);
+    const int height = panelH + extra;
+    panel_->resize(panelW, height);
+    const qreal width = buttonWidth(std::max(int(buttons_.size()), 1));
+    for (int i = 0; i < buttons_.size(); ++i) {
+        const qreal x = kButtonMargin + i * (width + kButtonGap);
+        buttons_[i]->setGeometry(geometry::flippedPixels(QRectF(x, kButtonY, width, kButtonHeight), height));
+    }
+    followHost();
+}
+
 void AlertSheetView::relabel() {
     static_cast<AlertPanel*>(panel_)->setTexts(title(), message());
+    fitMessage();
     for (int i = 0; i < buttons_.size() && i < answers_.size(); ++i)
         static_cast<AlertButton*>(buttons_[i])->setLabel(answers_[i].label());
 }
@@ -232,10 +275,10 @@ AlertSheetView::~AlertSheetView() {
     if (keys_) keys_->release();
 }
 
-AlertSheetView* AlertSheetView::show(QWidget* host, const LocText& title, const LocText& message,
-                                     QList<Answer> answers, Icon icon) {
+AlertSheetView* AlertSheetView::show(QWidget* host, Question question, const LocText& title,
+                                     const LocText& message, QList<Answer> answers, Icon icon) {
     if (!host || answers.isEmpty()) return nullptr;
-    auto* alert = new AlertSheetView(host, title, message, std::move(answers), icon);
+    auto* alert = new AlertSheetView(host, question, title, message, std::move(answers), icon);
     alert->present();
     return alert;
 }
@@ -274,7 +317,7 @@ int AlertSheetView::answerIndex(bool Answer::*role) const {
 void AlertSheetView::followHost() {
     if (!host_) return;
     setGeometry(host_->rect());
-    panel_->setGeometry(panelFrame(host_->size()));
+    panel_->setGeometry(panelFrame(host_->size(), extraHeight_));
 }
 
 bool AlertSheetView::eventFilter(QObject* watched, QEvent* event) {
@@ -289,16 +332,25 @@ bool AlertSheetView::eventFilter(QObject* watched, QEvent* event) {
 void AlertSheetView::choose(int index) {
     if (dismissing_ || withdrawn_ || index < 0 || index >= answers_.size()) return;
     dismissing_ = true;
-    // Answered: the keys go back at once, so that typing right after the answer is not lost to the
-    // fade-out.
+    // Answered: the keys typed from now on wait until the answer's work is done, then go to the
+    // view the question covered if it is still in front (never to a document being saved or
+    // closed, nor to a tab that comes forward in its place).
+    auto holding = std::make_shared<answerkeys::Share>(
+        keys_ ? answerkeys::hold(keys_->window(), keys_->focusBefore()) : answerkeys::Share());
     if (keys_) keys_->release();
     std::function<void()> chosen = actionFor(index);
     QPointer<AlertSheetView> self(this);
-    chrome::fadeWidget(this, 0.0, kFadeOutMs, chrome::linearCurve(), [self, chosen] {
+    chrome::fadeWidget(this, 0.0, kFadeOutMs, chrome::linearCurve(), [self, chosen, holding] {
+        // The hold lasts while the answer runs and while any work it started keeps a share.
+        answerkeys::Share hold = std::exchange(*holding, {});
         if (!self || self->withdrawn_) return;
         // Gone from the host first, so that the answer may put up another alert there.
         self->leaveHost();
-        if (chosen) chosen();
+        {
+            const answerkeys::Running running(hold);
+            if (chosen) chosen();
+        }
+        answerkeys::finish(hold);
     });
 }
 

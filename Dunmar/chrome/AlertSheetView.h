@@ -1,5 +1,6 @@
 #pragma once
 
+#include "chrome/Questions.h"
 #include "localisation/LocText.h"
 
 #include <QList>
@@ -39,12 +40,17 @@ public:
     // it (the host owns it). The chosen closure runs after the alert has gone from the host, so it
     // may show another alert there. Nothing is shown without a host or without answers. The texts
     // are read again when the language changes.
-    static AlertSheetView* show(QWidget* host, const LocText& title, const LocText& message,
+    static AlertSheetView* show(QWidget* host, Question question, const LocText& title, const LocText& message,
                                 QList<Answer> answers, Icon icon = Icon::warning);
 
+    // Which of the program's questions this is.
+    Question question() const { return question_; }
     QWidget* panel() const { return panel_; }
     // The answer buttons, left to right.
     const QList<QWidget*>& answerButtons() const { return buttons_; }
+    // The answer Return chooses, and Escape's; -1 for none.
+    int defaultAnswer() const { return answerIndex(&Answer::isDefault); }
+    int cancelAnswer() const { return answerIndex(&Answer::isCancel); }
     QString title() const { return title_(); }
     QString message() const { return message_(); }
     Icon icon() const { return icon_; }
@@ -58,12 +64,15 @@ public:
     // Raises the alert above its host's other views and gives it the keyboard.
     void bringForward();
 
-    // The panel's frame for a host of that size: centred, rounded to whole pixels.
-    static QRect panelFrame(const QSize& hostSize);
+    // The panel's frame for a host of that size: centred, rounded to whole pixels. A message that
+    // needs more lines than the card holds makes it `extraHeight` taller, upwards.
+    static QRect panelFrame(const QSize& hostSize, int extraHeight = 0);
+    // How much taller than `panelH` the card is, so that the whole message shows.
+    int extraHeight() const { return extraHeight_; }
 
 protected:
-    AlertSheetView(QWidget* host, const LocText& title, const LocText& message, QList<Answer> answers,
-                   Icon icon);
+    AlertSheetView(QWidget* host, Question question, const LocText& title, const LocText& message,
+                   QList<Answer> answers, Icon icon);
     ~AlertSheetView() override;
     // Raises, fades in and takes the keyboard; called once the owner has set everything up.
     void present();
@@ -78,11 +87,14 @@ protected:
 
 private:
     void followHost();
+    // Measures the message and lays the card out for it.
+    void fitMessage();
     int answerIndex(bool Answer::*role) const;
     void leaveHost();
     void relabel();
 
     QPointer<QWidget> host_;
+    Question question_;
     QWidget* panel_ = nullptr;
     LocText title_;
     LocText message_;
@@ -90,6 +102,7 @@ private:
     QList<Answer> answers_;
     QList<QWidget*> buttons_;
     std::unique_ptr<ModalKeys> keys_;
+    int extraHeight_ = 0;
     bool dismissing_ = false;
     bool withdrawn_ = false;
 };

@@ -246,6 +246,8 @@
     LOC_KEY(remoteOff)                                                                                       \
     LOC_KEY(remoteNoRelay)                                                                                   \
     LOC_FILL_KEY(remoteRetrying)                                                                             \
+    LOC_FILL_KEY(remoteNoAnswer)                                                                             \
+    LOC_KEY(remoteDropping)                                                                                  \
     LOC_KEY(downloadingUpdate)                                                                               \
     LOC_FILL_KEY(hotKeyNotX11)                                                                               \
     LOC_KEY(hotKeyNoKey)                                                                                     \
@@ -468,6 +470,12 @@
     LOC_KEY(usageTitle)                                                                                      \
     LOC_FILL_KEY(usageBadge)                                                                                 \
     LOC_KEY(usageBadgeNone)                                                                                  \
+    LOC_FILL_KEY(usageBadgeOver)                                                                             \
+    LOC_FILL_KEY(usageFailedStatus)                                                                          \
+    LOC_KEY(usageFailedNetwork)                                                                              \
+    LOC_KEY(usageFailedCut)                                                                                  \
+    LOC_KEY(usageFailedUnreadable)                                                                           \
+    LOC_FILL_KEY(usageLastGood)                                                                              \
     LOC_KEY(dictListening)                                                                                   \
     LOC_KEY(dictTranscribing)                                                                                \
     LOC_KEY(dictSpeechNotPermitted)                                                                          \
@@ -484,9 +492,21 @@
     LOC_KEY(programRunningEnd)                                                                               \
     LOC_KEY(programsRunningTitle)                                                                            \
     LOC_FORMAT_KEY(programsRunningMessage)                                                                   \
+    LOC_FILL_KEY(endingStillRunning)                                                                         \
+    LOC_FILL_KEY(endingUnsaved)                                                                              \
+    LOC_KEY(updInstallAndRestart)                                                                            \
+    LOC_KEY(updUndoneProgramsKept)                                                                           \
     LOC_KEY(shellRestarted)                                                                                  \
     LOC_FORMAT_KEY(shellMissing)                                                                             \
     LOC_KEY(sshInvalidProfile)                                                                               \
+    LOC_KEY(sshRefusedNoHost)                                                                                \
+    LOC_KEY(sshRefusedUser)                                                                                  \
+    LOC_KEY(sshRefusedPort)                                                                                  \
+    LOC_KEY(sshRefusedBrackets)                                                                              \
+    LOC_KEY(sshRefusedHostAt)                                                                                \
+    LOC_KEY(sshRefusedControls)                                                                              \
+    LOC_KEY(sshRefusedOption)                                                                                \
+    LOC_KEY(sshRefusedPaste)                                                                                 \
     LOC_FORMAT_KEY(moreCharacters)                                                                           \
     LOC_FORMAT_KEY(settingsNotRead)                                                                          \
     LOC_FORMAT_KEY(credentialsReadableByOthers)                                                              \

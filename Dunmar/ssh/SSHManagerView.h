@@ -1,5 +1,6 @@
 #pragma once
 
+#include "localisation/LocText.h"
 #include "ssh/SSHProfile.h"
 
 #include <QList>
@@ -56,6 +57,8 @@ public:
     QPushButton* moveUpButton() const { return moveUpBtn_; }
     QPushButton* moveDownButton() const { return moveDownBtn_; }
     QLabel* formTitle() const { return formTitleLbl_; }
+    // Why the form last refused to save or took no paste; empty while it has nothing to say.
+    QString reasonText() const;
     QWidget* listStack() const { return listStack_; }
     // The rows of the list, top first; none while the list is empty.
     QList<SSHProfileRowView*> rows() const;
@@ -84,6 +87,10 @@ private:
     // Gives `red` the red border and every other field none; null clears them all.
     void setFieldBorder(QLineEdit* red);
     void saveProfiles();
+    // Shows (or, with the empty text, takes away) the reason line under the fields; an open form
+    // grows or shrinks for it at once.
+    void showReason(const LocText& reason);
+    int formHeight() const;
 
     Defaults& defaults_;
     QList<SSHProfile> profiles_;
@@ -99,6 +106,8 @@ private:
     QLineEdit* connField_ = nullptr;
     QLineEdit* keyField_ = nullptr;
     QLabel* formTitleLbl_ = nullptr;
+    QLabel* reasonLbl_ = nullptr;
+    LocText reason_;
     QPointer<QVariantAnimation> formAnimation_;
     bool formVisible_ = false;
     // A list position, and the id of the profile it held when the form opened: a delete meanwhile

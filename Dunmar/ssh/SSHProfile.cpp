@@ -29,15 +29,26 @@ SSHProfile SSHProfile::make(const QString& label, const QString& user, const QSt
 }
 
 QString SSHProfile::connectionText() const {
-    QString text = user + QLatin1Char('@') + host;
+    // An IPv6 address goes in brackets when a port follows it, so that the text reads back the same.
+    const bool bracketed = port != 22 && host.count(QLatin1Char(':')) > 1;
+    QString text = user + QLatin1Char('@') + (bracketed ? QLatin1Char('[') + host + QLatin1Char(']') : host);
     if (port != 22) text += QLatin1Char(':') + QString::number(port);
     return text;
 }
 
-bool SSHProfile::isValid() const {
+std::optional<SSHRefusal> SSHProfile::problem() const {
     for (const QString* field : {&label, &user, &host, &keyFile})
-        if (hasControlCharacters(*field)) return false;
-    return !user.startsWith(QLatin1Char('-')) && !host.startsWith(QLatin1Char('-'));
+        if (hasControlCharacters(*field)) return SSHRefusal::controls;
+    if (user.startsWith(QLatin1Char('-')) || host.startsWith(QLatin1Char('-'))) return SSHRefusal::optionLike;
+    if (user.isEmpty()) return SSHRefusal::emptyUser;
+    if (host.isEmpty()) return SSHRefusal::noHost;
+    if (host.contains(QLatin1Char('@'))) return SSHRefusal::hostHoldsAt;
+    if (port < 1 || port > 65535) return SSHRefusal::badPort;
+    return std::nullopt;
+}
+
+bool SSHProfile::isValid() const {
+    return !problem();
 }
 
 std::optional<QString> SSHProfile::connectCommand(const QString& homeDirectory) const {

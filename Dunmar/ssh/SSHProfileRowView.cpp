@@ -33,9 +33,11 @@ void SSHProfileRowView::setupRow(const SSHProfile& profile) {
     nameLabel->setObjectName(QStringLiteral("name"));
     texts->addWidget(nameLabel);
     texts->addSpacing(2);
-    // A stored profile that would type controls or options into the shell is shown as invalid, in
-    // red, and its connect button is off.
-    const bool valid = profile.isValid();
+    // A stored profile that would type controls or options into the shell, or that ssh would
+    // refuse or read otherwise, is shown as invalid, in red, with the reason under the pointer, and
+    // its connect button is off.
+    const std::optional<SSHRefusal> problem = profile.problem();
+    const bool valid = !problem;
     const theme::Ink detailColor = valid ? UiRole::secondaryText : UiRole::red;
     auto* detail = new ElidedLabel(profile.connectionText(), chrome::monoFont(8), detailColor, this);
     detail->setObjectName(QStringLiteral("detail"));
@@ -44,8 +46,8 @@ void SSHProfileRowView::setupRow(const SSHProfile& profile) {
         texts->addSpacing(1);
         // The last component of the path as written: "~" stays unexpanded here.
         const QString last = QFileInfo(QDir::cleanPath(profile.keyFile)).fileName();
-        auto* key =
-            new ElidedLabel(QStringLiteral("\u26BF ") + last, chrome::monoFont(7), UiRole::secondaryText, this);
+        auto* key = new ElidedLabel(QStringLiteral("\u26BF ") + last, chrome::monoFont(7),
+                                    UiRole::secondaryText, this);
         key->setObjectName(QStringLiteral("key"));
         key->setToolTip(plaintext::toolTip(profile.keyFile));
         texts->addWidget(key);
@@ -61,15 +63,13 @@ void SSHProfileRowView::setupRow(const SSHProfile& profile) {
     if (!valid) {
         connectBtn_->setEnabled(false);
         chrome::setWidgetAlpha(connectBtn_, 0.35);
-        setToolTip(sshstyle::text("sshInvalidProfile"));
+        setToolTip(plaintext::toolTip(refusalText(*problem)));
         connectBtn_->setToolTip(toolTip());
     }
-    editBtn_ =
-        sshstyle::flatButton(QStringLiteral("\u270E"), chrome::systemFont(10), UiRole::icon, this);
+    editBtn_ = sshstyle::flatButton(QStringLiteral("\u270E"), chrome::systemFont(10), UiRole::icon, this);
     editBtn_->setToolTip(sshstyle::text("tooltipEdit"));
     editBtn_->setFixedWidth(18);
-    deleteBtn_ =
-        sshstyle::flatButton(QStringLiteral("\u2715"), chrome::systemFont(9), UiRole::icon, this);
+    deleteBtn_ = sshstyle::flatButton(QStringLiteral("\u2715"), chrome::systemFont(9), UiRole::icon, this);
     deleteBtn_->setToolTip(sshstyle::text("tooltipDelete"));
     deleteBtn_->setFixedWidth(18);
     editFade_ = new QGraphicsOpacityEffect(editBtn_);

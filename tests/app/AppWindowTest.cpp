@@ -200,6 +200,29 @@ TEST_F(AppWindow, DetachingDropsTheArrowAndReattachingHangsItUnderTheIconAgain) 
     EXPECT_EQ(internals(*app).headerView()->y(), 10);
 }
 
+// Re-attached while a show or hide fades: the docked window comes back, and the hot key works on
+// (a fade that took the place of another never ended, and the window stayed "animating" for good).
+TEST_F(AppWindow, ReattachingDuringAFadeLeavesTheWindowShownAndToggling) {
+    launchShown();
+    for (const bool hiding : {false, true}) {
+        SCOPED_TRACE(hiding ? "during a hide" : "during a show");
+        app->perform(Action::toggleDetach);
+        ASSERT_TRUE(wc().isDetached());
+        if (!hiding) {
+            wc().toggleWindow();
+            ASSERT_TRUE(waitForFadesToEnd());
+        }
+        wc().toggleWindow();
+        ASSERT_TRUE(wc().isAnimating());
+        app->perform(Action::toggleDetach);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return win()->isVisible() && !wc().isAnimating(); }, 5000));
+        EXPECT_FALSE(wc().isDetached());
+    }
+    wc().toggleWindow();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !win()->isVisible() && !wc().isAnimating(); }, 5000))
+        << "the toggle after it hides the window";
+}
+
 TEST_F(AppWindow, ADetachedWindowComesBackAtLaunchPulledOntoTheScreen) {
     defaults->setValue("windowDetached", true);
     defaults->setValue("windowX", 9000.0);

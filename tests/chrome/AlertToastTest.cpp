@@ -120,7 +120,7 @@ TEST(AlertSheet, AnswersShareTheRowAndAnIconIsOptional) {
         QList<AlertSheetView::Answer> answers;
         for (int i = 0; i < c.answers; ++i) answers << AlertSheetView::Answer{.label = QString::number(i)};
         AlertSheetView* alert =
-            AlertSheetView::show(&host, QStringLiteral("Dunmar"), QStringLiteral("Version 1"), answers,
+            AlertSheetView::show(&host, Question::about, QStringLiteral("Dunmar"), QStringLiteral("Version 1"), answers,
                                  AlertSheetView::Icon::none);
         ASSERT_NE(alert, nullptr);
         EXPECT_EQ(alert->icon(), AlertSheetView::Icon::none);
@@ -133,8 +133,8 @@ TEST(AlertSheet, AnswersShareTheRowAndAnIconIsOptional) {
         }
     }
     QWidget host;
-    EXPECT_EQ(AlertSheetView::show(&host, "t", "m", {}), nullptr) << "no question without an answer";
-    EXPECT_EQ(AlertSheetView::show(nullptr, "t", "m", {AlertSheetView::Answer{.label = "OK"}}), nullptr);
+    EXPECT_EQ(AlertSheetView::show(&host, Question::about, "t", "m", {}), nullptr) << "no question without an answer";
+    EXPECT_EQ(AlertSheetView::show(nullptr, Question::about, "t", "m", {AlertSheetView::Answer{.label = "OK"}}), nullptr);
 }
 
 TEST(AlertSheet, WithdrawnItGoesAtOnceAndAnswersNothing) {
@@ -142,7 +142,7 @@ TEST(AlertSheet, WithdrawnItGoesAtOnceAndAnswersNothing) {
     host.resize(600, 300);
     QStringList chosen;
     AlertSheetView* alert = AlertSheetView::show(
-        &host, "t", "m",
+        &host, Question::about, "t", "m",
         {{.label = "Cancel", .onChoose = [&] { chosen << "cancel"; }, .isCancel = true},
          {.label = "OK", .accent = true, .onChoose = [&] { chosen << "ok"; }, .isDefault = true}});
     ASSERT_NE(alert, nullptr);
@@ -162,7 +162,7 @@ TEST(AlertSheet, RelabelsWhileItIsOpen) {
     QWidget host;
     host.resize(500, 400);
     AlertSheetView* alert =
-        AlertSheetView::show(&host, Loc::unsavedTitle, [] { return Loc::recoveryMessage("notes.txt"); },
+        AlertSheetView::show(&host, Question::about, Loc::unsavedTitle, [] { return Loc::recoveryMessage("notes.txt"); },
                              {{Loc::cancel, false, {}, false, true}, {Loc::unsavedSave, true, {}, true}});
     ASSERT_NE(alert, nullptr);
     EXPECT_EQ(alert->title(), "Unsaved Changes");

@@ -2,6 +2,7 @@
 #include "ssh/SSHManagerView.h"
 
 #include "chrome/ElidedLabel.h"
+#include "localisation/Loc.h"
 #include "platform/Defaults.h"
 #include "ssh/SSHProfileRowView.h"
 #include "ssh/SSHProfileStore.h"
@@ -148,6 +149,10 @@ TEST_F(SSHPanel, FieldsRefuseControlCharactersTypedOrPasted) {
         QGuiApplication::clipboard()->setText("x\x15touch F\r@127.0.0.1:2222");
         field->paste();
         EXPECT_EQ(field->text(), "ok") << "a paste with a control in it is not taken";
+        testsupport::drainEvents();
+        EXPECT_EQ(panel->reasonText(), QString::fromStdString(Loc::sshRefusedPaste()))
+            << "and the form says why";
+        EXPECT_EQ(panel->flashingField(), field);
         for (const QString& bad : QStringList{"\x03", "\x1b[201~", "\x7f", "\t", QString(QChar(0x9b))}) {
             QGuiApplication::clipboard()->setText(bad);
             field->paste();
@@ -162,6 +167,81 @@ TEST_F(SSHPanel, FieldsRefuseControlCharactersTypedOrPasted) {
         field->paste();
         EXPECT_EQ(field->text(), QString::fromUtf8("ok-1 $(id) `id` 'q' ; café")) << "other text is taken";
     }
+}
+
+// A line copied from a terminal or a table comes with a line end or a tab around it: the paste
+// is taken without them. What the form refuses, it says why, until the user edits again.
+TEST_F(SSHPanel, APasteLosesTheWhiteSpaceAroundItAndARefusalSaysWhy) {
+    open();
+    panel->toggleForm();
+    QLineEdit* conn = panel->connField();
+    for (const QString pasted :
+         {"root@127.0.0.1:2222\n", "\troot@127.0.0.1:2222", " \r\nroot@127.0.0.1:2222\r\n "}) {
+        conn->clear();
+        QGuiApplication::clipboard()->setText(pasted);
+        conn->paste();
+        EXPECT_EQ(conn->text(), "root@127.0.0.1:2222") << pasted.toUtf8().toHex().toStdString();
+    }
+    testsupport::drainEvents();
+    EXPECT_TRUE(panel->reasonText().isEmpty());
+
+    const int closedHeight = panel->findChild<QWidget*>("formInner")->height();
+    const struct {
+        QString text;
+        SSHRefusal refusal;
+    } cases[] = {{"ops@host:70000", SSHRefusal::badPort},
+                 {"ops@host:0", SSHRefusal::badPort},
+                 {"ops@host:-5", SSHRefusal::badPort},
+                 {"@host", SSHRefusal::emptyUser},
+                 {"root@[::1]2222", SSHRefusal::badBrackets},
+                 {"   ", SSHRefusal::noHost},
+                 {"-l@h", SSHRefusal::optionLike}};
+    for (const auto& c : cases) {
+        fillAndSave("", c.text);
+        EXPECT_TRUE(panel->isFormVisible()) << c.text.toStdString();
+        EXPECT_TRUE(panel->isConnFieldFlashing()) << c.text.toStdString();
+        EXPECT_EQ(panel->reasonText(), refusalText(c.refusal)) << c.text.toStdString();
+        EXPECT_TRUE(panel->profiles().isEmpty());
+    }
+    // The form grows for the reason, so that all of it shows.
+    auto* reason = panel->findChild<QLabel*>("reason");
+    ASSERT_TRUE(reason);
+    EXPECT_TRUE(reason->isVisible());
+    EXPECT_GT(panel->findChild<QWidget*>("formInner")->height(), closedHeight);
+    EXPECT_GE(reason->height(), reason->heightForWidth(reason->width()));
+    QTest::keyClicks(conn, "x");
+    EXPECT_TRUE(panel->reasonText().isEmpty()) << "editing takes the reason away";
+    fillAndSave("v6", "root@[::1]:2222");
+    ASSERT_EQ(panel->profiles().size(), 1);
+    EXPECT_EQ(panel->profiles()[0].host, "::1");
+    EXPECT_EQ(panel->profiles()[0].port, 2222);
+    EXPECT_EQ(rowText(0, "detail"), "root@[::1]:2222");
+}
+
+// Stored by hand or by an older version: ports ssh refuses and an empty user show as invalid, say
+// why, and never connect.
+TEST_F(SSHPanel, AStoredProfileWithABadPortOrNoUserIsShownInvalidWithItsReason) {
+    sshprofiles::save(*defaults, {SSHProfile::make("", "u", "h", 0), SSHProfile::make("", "u", "h", -5),
+                                  SSHProfile::make("", "u", "h", 70000), SSHProfile::make("", "", "h"),
+                                  SSHProfile::make("", "u", "::1", 2222)});
+    open();
+    ASSERT_EQ(panel->rows().size(), 5);
+    const SSHRefusal expected[] = {SSHRefusal::badPort, SSHRefusal::badPort, SSHRefusal::badPort,
+                                   SSHRefusal::emptyUser};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_FALSE(panel->rows()[i]->connectButton()->isEnabled()) << i;
+        EXPECT_EQ(panel->rows()[i]->toolTip(), refusalText(expected[i])) << i;
+    }
+    EXPECT_TRUE(panel->rows()[4]->connectButton()->isEnabled());
+    // Opened for editing, it says why at once; the port can be mended there.
+    panel->rows()[2]->editButton()->click();
+    EXPECT_EQ(panel->reasonText(), refusalText(SSHRefusal::badPort));
+    EXPECT_EQ(panel->connField()->text(), "u@h:70000");
+    panel->connField()->setText("u@h:7000");
+    panel->findChild<QPushButton*>("save")->click();
+    EXPECT_FALSE(panel->isFormVisible());
+    EXPECT_EQ(panel->profiles()[2].port, 7000);
+    EXPECT_TRUE(panel->rows()[2]->connectButton()->isEnabled());
 }
 
 TEST_F(SSHPanel, AStoredProfileWithControlsOrOptionsIsShownInvalidAndNeverConnects) {
@@ -297,10 +377,9 @@ TEST(SSHProfileRowPlainText, NameConnectionAndKeyFileShowAsTheirCharacters) {
 // A row is as tall as its lines need at the desktop's font size (a fixed 44 cut the key line and
 // the descenders), and its texts end before the connect button.
 TEST(SSHRow, HasRoomForItsLines) {
-    const SSHProfile profile = SSHProfile::make(QStringLiteral("Production server with a long name"),
-                                                QStringLiteral("deploy"),
-                                                QStringLiteral("prod.example.internal.company.net"), 2222,
-                                                QStringLiteral("~/.ssh/id_ed25519"));
+    const SSHProfile profile = SSHProfile::make(
+        QStringLiteral("Production server with a long name"), QStringLiteral("deploy"),
+        QStringLiteral("prod.example.internal.company.net"), 2222, QStringLiteral("~/.ssh/id_ed25519"));
     SSHProfileRowView row(profile, 0, theme::Ink(UiRole::green));
     row.resize(260, row.height());
     row.show();

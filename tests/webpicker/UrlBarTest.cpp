@@ -140,9 +140,34 @@ TEST_F(TabSwitcher, OffersEightPagesMarksTheCurrentAndSwitches) {
     }
     EXPECT_EQ(marked, 1);
 
-    // The button closes the list again; choosing a row connects to that page.
+    // The button closes the list again, and so do Escape (which goes no further) and a press
+    // anywhere outside the list; a press inside it leaves it open.
     ui(*sidebar).tabSwitcherButton()->click();
     EXPECT_TRUE(ui(*sidebar).tabBox()->isHidden());
+    sidebar->show();
+    QWidget* box = ui(*sidebar).tabBox();
+    const auto reopen = [&] {
+        ui(*sidebar).tabSwitcherButton()->click();
+        return QTest::qWaitFor([&] { return box->isVisible(); }, 20000);
+    };
+    ASSERT_TRUE(reopen());
+    ui(*sidebar).urlField()->setText("typed");
+    ui(*sidebar).urlField()->setFocus();
+    QTest::keyClick(ui(*sidebar).urlField(), Qt::Key_Escape);
+    EXPECT_TRUE(box->isHidden());
+    EXPECT_EQ(ui(*sidebar).urlField()->text(), "typed");
+    ASSERT_TRUE(reopen());
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() - 2, box->height() - 2));
+    EXPECT_TRUE(box->isVisible());
+    QTest::mouseClick(ui(*sidebar).statusLabel(), Qt::LeftButton);
+    EXPECT_TRUE(box->isHidden());
+    // A click in another program takes the focus from the window.
+    ASSERT_TRUE(reopen());
+    QEvent deactivate(QEvent::WindowDeactivate);
+    QCoreApplication::sendEvent(box->window(), &deactivate);
+    EXPECT_TRUE(box->isHidden());
+
+    // Choosing a row connects to that page.
     ui(*sidebar).tabSwitcherButton()->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !ui(*sidebar).tabBox()->isHidden(); }, 20000));
     QPushButton* other = nullptr;

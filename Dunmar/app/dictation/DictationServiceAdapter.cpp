@@ -102,7 +102,7 @@ public:
             cancel.isDefault = true;
             answers << cancel;
         }
-        AlertSheetView::show(host, Loc::dictPermTitle, Loc::dictPermMsg, answers);
+        AlertSheetView::show(host, Question::dictationPermission, Loc::dictPermTitle, Loc::dictPermMsg, answers);
     }
 
     void showPushToTalkTip() override {
@@ -116,7 +116,7 @@ public:
         ok.isDefault = true;
         ok.isCancel = true;
         AlertSheetView::show(
-            host, Loc::dictTipTitle, [key] { return Loc::dictTipMsg(pushToTalkKeyName(key).toStdString()); },
+            host, Question::dictationTip, Loc::dictTipTitle, [key] { return Loc::dictTipMsg(pushToTalkKeyName(key).toStdString()); },
             {ok}, AlertSheetView::Icon::none);
     }
 

@@ -99,7 +99,7 @@ void UnsavedTextRecovery::offerRecoveredText() {
     const QString error =
         lost->error.size() > kErrorLength ? lost->error.left(kErrorLength - 1) + QChar(0x2026) : lost->error;
     const QString detail = shortList(lost->names) + QStringLiteral(" (") + error + QStringLiteral(")");
-    AlertSheetView::show(content_, Loc::recoveryLostTitle,
+    AlertSheetView::show(content_, Question::recoveryLost, Loc::recoveryLostTitle,
                          [detail = detail.toStdString()] { return Loc::recoveryLost(detail); },
                          {{Loc::ok, true,
                            [this, alive] {
@@ -134,7 +134,7 @@ void UnsavedTextRecovery::offerRecords() {
     const auto shared = std::make_shared<const std::vector<Offered>>(std::move(offered));
     // The answers come later: the keeper going tells that this object went too.
     const QPointer<RecoveryKeeper> alive(&keeper_);
-    AlertSheetView::show(content_, Loc::recoveryTitle,
+    AlertSheetView::show(content_, Question::recoveredText, Loc::recoveryTitle,
                          [list = shortList(names).toStdString()] { return Loc::recoveryMessage(list); },
                          {{Loc::unsavedDiscard, false,
                            [this, alive, shared] {
