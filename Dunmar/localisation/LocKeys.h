@@ -477,6 +477,7 @@
     LOC_KEY(usageFailedUnreadable)                                                                           \
     LOC_FILL_KEY(usageLastGood)                                                                              \
     LOC_KEY(dictListening)                                                                                   \
+    LOC_KEY(dictTranscribing)                                                                                \
     LOC_KEY(dictSpeechNotPermitted)                                                                          \
     LOC_KEY(dictNoMicrophone)                                                                                \
     LOC_KEY(dictRecognizerUnavailable)                                                                       \

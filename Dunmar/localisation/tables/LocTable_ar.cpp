@@ -487,6 +487,7 @@ constexpr LocEntries kEntries{{
     {"usageFailedUnreadable", "فشل التحديث: لم يحتوِ الرد على بيانات الاستخدام"},
     {"usageLastGood", "آخر ردّ سليم: %@"},
     {"dictListening", "جارٍ الاستماع…"},
+    {"dictTranscribing", "جارٍ التفريغ…"},
     {"dictSpeechNotPermitted", "التعرّف على الكلام غير مسموح. تحقّق من إعدادات الإملاء."},
     {"dictNoMicrophone", "لم يُعثر على ميكروفون. تحقّق من جهاز الإدخال في إعدادات الصوت."},
     {"dictRecognizerUnavailable", "أداة التعرّف على الكلام غير متاحة للغة الحالية."},

@@ -498,6 +498,7 @@ constexpr LocEntries kEntries{{
     {"usageFailedUnreadable", "Aktualisierung fehlgeschlagen: die Antwort enthielt keine Nutzungsdaten"},
     {"usageLastGood", "Letzte gültige Antwort: %@"},
     {"dictListening", "Höre zu…"},
+    {"dictTranscribing", "Transkribiere…"},
     {"dictSpeechNotPermitted", "Spracherkennung ist nicht erlaubt. Prüfen Sie die Diktat-Einstellungen."},
     {"dictNoMicrophone", "Kein Mikrofon gefunden. Prüfen Sie das Eingabegerät in den Toneinstellungen."},
     {"dictRecognizerUnavailable", "Spracherkennung für die aktuelle Sprache nicht verfügbar."},

@@ -490,6 +490,7 @@ constexpr LocEntries kEntries{{
     {"usageFailedUnreadable", "Refresh failed: the answer held no usage data"},
     {"usageLastGood", "Last good answer: %@"},
     {"dictListening", "Listening…"},
+    {"dictTranscribing", "Transcribing…"},
     {"dictSpeechNotPermitted", "Speech recognition is not permitted. Check the dictation settings."},
     {"dictNoMicrophone", "No microphone found. Check the input device in the sound settings."},
     {"dictRecognizerUnavailable", "Speech recognizer unavailable for the current language."},

@@ -495,6 +495,7 @@ constexpr LocEntries kEntries{{
     {"usageFailedUnreadable", "Error al actualizar: la respuesta no contenía datos de uso"},
     {"usageLastGood", "Última respuesta válida: %@"},
     {"dictListening", "Escuchando…"},
+    {"dictTranscribing", "Transcribiendo…"},
     {"dictSpeechNotPermitted", "El reconocimiento de voz no está permitido. Revisa los ajustes de dictado."},
     {"dictNoMicrophone",
      "No se encontró ningún micrófono. Revisa el dispositivo de entrada en los ajustes de sonido."},

@@ -498,6 +498,7 @@ constexpr LocEntries kEntries{{
      "Échec de l’actualisation : la réponse ne contenait aucune donnée d’utilisation"},
     {"usageLastGood", "Dernière réponse valide : %@"},
     {"dictListening", "À l’écoute…"},
+    {"dictTranscribing", "Transcription…"},
     {"dictSpeechNotPermitted",
      "La reconnaissance vocale n’est pas autorisée. Vérifiez les réglages de la dictée."},
     {"dictNoMicrophone",

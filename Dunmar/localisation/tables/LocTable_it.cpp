@@ -496,6 +496,7 @@ constexpr LocEntries kEntries{{
     {"usageFailedUnreadable", "Aggiornamento non riuscito: la risposta non conteneva dati di utilizzo"},
     {"usageLastGood", "Ultima risposta valida: %@"},
     {"dictListening", "In ascolto…"},
+    {"dictTranscribing", "Trascrizione…"},
     {"dictSpeechNotPermitted",
      "Il riconoscimento vocale non è consentito. Controlla le impostazioni della dettatura."},
     {"dictNoMicrophone",

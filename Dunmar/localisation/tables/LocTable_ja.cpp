@@ -501,6 +501,7 @@ constexpr LocEntries kEntries{{
     {"usageFailedUnreadable", "更新に失敗しました：応答に使用量のデータがありません"},
     {"usageLastGood", "最後の正常な応答：%@"},
     {"dictListening", "聞き取り中…"},
+    {"dictTranscribing", "文字起こし中…"},
     {"dictSpeechNotPermitted", "音声認識が許可されていません。音声入力の設定を確認してください。"},
     {"dictNoMicrophone", "マイクが見つかりません。サウンド設定で入力デバイスを確認してください。"},
     {"dictRecognizerUnavailable", "現在の言語では音声認識を利用できません。"},

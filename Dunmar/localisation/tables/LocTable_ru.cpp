@@ -494,6 +494,7 @@ constexpr LocEntries kEntries{{
     {"usageFailedUnreadable", "Не удалось обновить: в ответе нет данных об использовании"},
     {"usageLastGood", "Последний верный ответ: %@"},
     {"dictListening", "Слушаю…"},
+    {"dictTranscribing", "Распознаю…"},
     {"dictSpeechNotPermitted", "Распознавание речи запрещено. Проверьте настройки диктовки."},
     {"dictNoMicrophone", "Микрофон не найден. Проверьте устройство ввода в настройках звука."},
     {"dictRecognizerUnavailable", "Распознавание речи недоступно для текущего языка."},

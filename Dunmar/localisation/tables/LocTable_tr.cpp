@@ -492,6 +492,7 @@ constexpr LocEntries kEntries{{
     {"usageFailedUnreadable", "Yenileme başarısız: yanıtta kullanım verisi yok"},
     {"usageLastGood", "Son geçerli yanıt: %@"},
     {"dictListening", "Dinleniyor…"},
+    {"dictTranscribing", "Yazıya dökülüyor…"},
     {"dictSpeechNotPermitted", "Konuşma tanımaya izin verilmiyor. Dikte ayarlarını kontrol edin."},
     {"dictNoMicrophone", "Mikrofon bulunamadı. Ses ayarlarında giriş aygıtını kontrol edin."},
     {"dictRecognizerUnavailable", "Geçerli dil için konuşma tanıyıcı yok."},

@@ -480,6 +480,7 @@ constexpr LocEntries kEntries{{
     {"usageFailedUnreadable", "刷新失败：响应中没有用量数据"},
     {"usageLastGood", "上次有效响应：%@"},
     {"dictListening", "正在聆听…"},
+    {"dictTranscribing", "正在转写…"},
     {"dictSpeechNotPermitted", "不允许语音识别。请检查听写设置。"},
     {"dictNoMicrophone", "未找到麦克风。请在声音设置中检查输入设备。"},
     {"dictRecognizerUnavailable", "当前语言无法使用语音识别。"},
