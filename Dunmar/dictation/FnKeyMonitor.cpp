@@ -48,8 +48,13 @@ void FnKeyMonitor::stop() {
 
 bool FnKeyMonitor::hasTheKeyboard() const {
     if (!window_ || !window_->isVisible()) return false;
-    // The window the desktop gave the keyboard to, as Qt heard it. QApplication's active window is
-    // not asked: after the keyboard went elsewhere and came back it can stay empty.
+    // The server says where the keyboard is; a desktop that cannot say gives it to nobody. Qt's
+    // word is a moment late, and after the focus went and came back it can say nobody has it for a
+    // moment while the keyboard is ours: it ended holds the user was still in.
+    if (input_) return input_->focusIsWithin(std::uint32_t(window_->winId())).value_or(false);
+    // Keys fed by hand (no desktop watched): the window the desktop gave the keyboard to, as Qt
+    // heard it. QApplication's active window is not asked: after the keyboard went elsewhere and
+    // came back it can stay empty.
     const QWindow* focus = QGuiApplication::focusWindow();
     return focus && focus == window_->windowHandle();
 }
@@ -96,10 +101,13 @@ void FnKeyMonitor::checkKey() {
     if (!fnIsDown_ || !accepted_) return keyCheck_.stop();
     // A desktop that cannot say counts as a released key: recording never goes on unconfirmed.
     const std::optional<bool> down = input_ ? input_->isKeyDown(heldKeysym_) : std::nullopt;
-    if (down.value_or(false)) return;
-    // Its release was never heard: the next press of it is a new one.
-    fnIsDown_ = false;
-    endHold(RecordingEnd::keyLost);
+    if (!down.value_or(false)) {
+        // Its release was never heard: the next press of it is a new one.
+        fnIsDown_ = false;
+        return endHold(RecordingEnd::keyLost);
+    }
+    // Qt tells of a change of focus, but a change it missed (or said too early) is found here.
+    if (needsTheKeyboard_ && !hasTheKeyboard()) endHold(RecordingEnd::focusLost);
 }
 
 void FnKeyMonitor::endHold(RecordingEnd end) {

@@ -94,18 +94,28 @@ protected:
     void arrange(Window w) {
         if (w == Window::hidden) {
             window.hide();
-        } else {
-            window.show();
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 10000));
+            ASSERT_TRUE(keyboardTo(other.id()));
+            return;
         }
-        // The keyboard has arrived where the X server says it is, and Qt has heard of it.
-        const std::uint32_t target = w == Window::focused ? std::uint32_t(window.winId()) : other.id();
-        ASSERT_TRUE(x11desktop::activate(target, [&] {
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 10000));
+        // The desktop gives a window it has just mapped the keyboard a moment later: taken for
+        // ours first, that late change cannot land after the arrangement.
+        ASSERT_TRUE(keyboardTo(std::uint32_t(window.winId())));
+        if (w == Window::behind) {
+            ASSERT_TRUE(keyboardTo(other.id()));
+        }
+    }
+
+    // The keyboard has arrived where the X server says it is, and Qt has heard of it.
+    bool keyboardTo(std::uint32_t target) {
+        const bool toUs = target == std::uint32_t(window.winId());
+        return x11desktop::activate(target, [&] {
             const bool ours =
                 QGuiApplication::focusWindow() && QGuiApplication::focusWindow() == window.windowHandle();
-            return ours == (w == Window::focused) &&
+            return ours == toUs &&
                    x11desktop::xdotoolOutput({QStringLiteral("getactivewindow")}) == QString::number(target);
-        }));
+        });
     }
 
     // A key pressed or released through the server; returns once the monitor has seen it and the
