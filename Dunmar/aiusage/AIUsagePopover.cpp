@@ -1,6 +1,7 @@
 #include "aiusage/AIUsagePopover.h"
 
 #include "aiusage/AIUsageLevel.h"
+#include "aiusage/AIUsageManager.h"
 #include "chrome/ChromeStyle.h"
 #include "localisation/LanguageNotifier.h"
 #include "localisation/Loc.h"
@@ -25,7 +26,7 @@ struct AIUsagePopover::Item {
     QString text;
     QFont font;
     theme::Ink color;
-    double fill = 0; // tracks: the filled width
+    double fill = 0;      // tracks: the filled width
     bool wrapped = false; // labels: breaks between words instead of running past the frame
 };
 
@@ -143,6 +144,8 @@ QString AIUsagePopover::ageText(const QDateTime& fetchedAt, const QDateTime& now
 
 QString AIUsagePopover::statusText(int statusCode) {
     switch (statusCode) {
+    case AIUsageManager::kNoTokenStatus:
+        return QString::fromStdString(Loc::noToken());
     case 0:
         return QString::fromStdString(Loc::usageWaiting());
     case 401:
@@ -216,7 +219,8 @@ void AIUsagePopover::update(const std::optional<AIUsageData>& data, int statusCo
         const QFont font = chrome::monoFont(10);
         const int textWidth = int(W) - 44;
         const double textHeight = std::max(
-            16, QFontMetrics(font).boundingRect(QRect(0, 0, textWidth, 1000), Qt::TextWordWrap, text).height());
+            16,
+            QFontMetrics(font).boundingRect(QRect(0, 0, textWidth, 1000), Qt::TextWordWrap, text).height());
         items.push_back({Item::label, QRectF(12, 14, textWidth, textHeight), text, font, color, 0, true});
         height = 30 + textHeight;
         refresh = QRectF(W - 28, 12 + textHeight - 16, 22, 18);

@@ -9,14 +9,15 @@
 #include "app/palette/PaletteServiceAdapter.h"
 #include "app/process/ProgramFolder.h"
 #include "app/session/StorageNotices.h"
-#include "app/tabs/ActiveEditor.h"
-#include "app/tabs/TabTitle.h"
 #include "app/settings/SettingsApplier.h"
 #include "app/settings/SettingsPanelController.h"
 #include "app/ssh/RemoteStreamServiceAdapter.h"
+#include "app/tabs/ActiveEditor.h"
+#include "app/tabs/TabTitle.h"
 #include "app/webpicker/WebPickerServiceAdapter.h"
 #include "app/window/BorderlessWindow.h"
 #include "app/window/ContentView.h"
+#include "app/window/WindowPlacement.h"
 #include "bell/BellManager.h"
 #include "chrome/FooterBarView.h"
 #include "chrome/HeaderBarView.h"
@@ -39,8 +40,11 @@
 namespace {
 
 // The version label in the lower right corner, above the footer.
-constexpr int kVersionRight = 8;
-constexpr int kVersionBottom = 45;
+// The version label stands in the footer's right end, clear of the resize strip, on the line of
+// the footer's buttons: above the footer it would cover the terminal's last row (an editor's
+// ruler, a prompt).
+constexpr int kVersionRight = FooterBarView::kEdge + 2;
+constexpr int kVersionGap = 4; // between the footer's last button and the label
 
 } // namespace
 
@@ -59,8 +63,8 @@ AppDelegate::AppDelegate(Defaults& defaults, UpdaterLaunch updaterLaunch, QObjec
                                            std::move(updaterLaunch));
     settingsApplier_ =
         std::make_unique<SettingsApplier>(defaults_, *workspace_, *windowController_, toasts_, services_);
-    services_.palette = makePaletteService(
-        {*windowController_, *workspace_, actions_, defaults_, *settingsApplier_, *services_.updater, toasts_});
+    services_.palette = makePaletteService({*windowController_, *workspace_, actions_, defaults_,
+                                            *settingsApplier_, *services_.updater, toasts_});
     settingsPanel_ =
         std::make_unique<SettingsPanelController>(defaults_, *settingsApplier_, *settingsApplier_);
     settingsApplier_->setOpenPanel([this] { return settingsPanel_->panel(); });
@@ -72,7 +76,9 @@ AppDelegate::AppDelegate(Defaults& defaults, UpdaterLaunch updaterLaunch, QObjec
     wireSidePanels();
     termination_.onWillTerminate = [this] { applicationWillTerminate(); };
     termination_.onShowWindow = [this] { windowController_->showWindowAnimated(); };
-    termination_.unsavedEditors = [this] { return unsavedEditorTitles(workspace_->tabs(), QDir::homePath()); };
+    termination_.unsavedEditors = [this] {
+        return unsavedEditorTitles(workspace_->tabs(), QDir::homePath());
+    };
     footerTimer_.setInterval(kFooterTimerMs);
     // The footer's shell and process, the tab titles (which follow the shells' folders) and the git
     // panel's folder stay current without any push from the shells.
@@ -163,7 +169,8 @@ void AppDelegate::buildWindow() {
     window_.reset(window);
     contentView_ = content;
     window->setWindowTitle(QStringLiteral("Dunmar"));
-    window->setMinimumSize(320, 220);
+    window->setMinimumSize(static_cast<int>(placement::kMinWindowWidth),
+                           static_cast<int>(placement::kMinWindowHeight));
     content->setArrowStripVisible(!windowController_->isDetached());
     wireWindowKeys(*window);
     windowController_->attach(window);
@@ -199,8 +206,10 @@ void AppDelegate::layoutContent() {
     sidePanels_->layout();
     if (versionBtn_) {
         const QSize s = versionBtn_->sizeHint();
-        versionBtn_->setGeometry(w - s.width() - kVersionRight, h - kVersionBottom - s.height(), s.width(),
-                                 s.height());
+        // Centred on the footer's item line, 2 pixels above its middle.
+        const int y = h - FooterBarView::barHeight / 2 - 2 - s.height() / 2;
+        versionBtn_->setGeometry(w - s.width() - kVersionRight, y, s.width(), s.height());
+        if (footerView_) footerView_->setTrailingRoom(s.width() + kVersionRight + kVersionGap);
     }
 }
 

@@ -9,8 +9,8 @@
 #include "localisation/Loc.h"
 #include "platform/Defaults.h"
 #include "support/Artifacts.h"
-#include "support/ThemeContrast.h"
 #include "support/HostileText.h"
+#include "support/ThemeContrast.h"
 #include "support/Waits.h"
 
 #include <QJsonObject>
@@ -93,8 +93,10 @@ TEST(UsageBadge, ShowsTheFiveHourWindowInItsLevelColour) {
         const char* text;
         theme::Ink colour;
     } cases[] = {
-        {79.9, "AI 79%", UiRole::orange},         {80.0, "AI 80%", UiRole::red},
-        {49.99, "AI 49%", aiusage::levelColor(0)}, {50, "AI 50%", UiRole::orange},
+        {79.9, "AI 79%", UiRole::orange},
+        {80.0, "AI 80%", UiRole::red},
+        {49.99, "AI 49%", aiusage::levelColor(0)},
+        {50, "AI 50%", UiRole::orange},
         {130, "AI 130%", UiRole::red},
     };
     for (const auto& c : cases) {
@@ -192,6 +194,7 @@ TEST(UsagePopover, HeightsFollowTheWindowsShown) {
         int status;
         const char* text;
     } statuses[] = {
+        {AIUsageManager::kNoTokenStatus, "No Claude Code Token"},
         {0, "Waiting for the first answer…"},
         {401, "Invalid token — please sign in again"},
         {403, "Invalid token — please sign in again"},

@@ -6,6 +6,7 @@ namespace dunmar::loc {
 namespace {
 constexpr LocEntries kEntries{{
     {"language", "SPRACHE"},
+    {"languageNeedsFont", "Keine installierte Schrift enthält die Zeichen dieser Sprache"},
     {"opacity", "Deckkraft"},
     {"blur", "Unschärfe"},
     {"fontSize", "Schriftgröße"},
@@ -408,7 +409,8 @@ constexpr LocEntries kEntries{{
     {"updRelaunchFailed", "Neustart fehlgeschlagen — bitte von Hand neu starten"},
     {"updMigrationInstalling", "pocketShell → Dunmar  Update wird installiert…"},
     {"updMigrationRetry", "pocketShell → Dunmar  Zum Wiederholen klicken"},
-    {"updUndoneNotOffered", "%@ wurde hier rückgängig gemacht, weil es nicht startete; es wird erst mit einer neueren Version wieder angeboten"},
+    {"updUndoneNotOffered", "%@ wurde hier rückgängig gemacht, weil es nicht startete; es wird erst mit "
+                            "einer neueren Version wieder angeboten"},
     {"updEntryLeaves", "Eintrag verlässt den Ordner: %@"},
     {"updLinkLeaves", "Verknüpfung verlässt den Ordner: %@"},
     {"updUnsupportedEntry", "Eintrag einer nicht unterstützten Art: %@"},

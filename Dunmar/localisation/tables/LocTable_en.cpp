@@ -6,6 +6,7 @@ namespace dunmar::loc {
 namespace {
 constexpr LocEntries kEntries{{
     {"language", "LANGUAGE"},
+    {"languageNeedsFont", "No installed font has this language's characters"},
     {"opacity", "Opacity"},
     {"blur", "Blur"},
     {"fontSize", "Font Size"},
@@ -400,7 +401,8 @@ constexpr LocEntries kEntries{{
     {"updRelaunchFailed", "Relaunch failed — please restart manually"},
     {"updMigrationInstalling", "pocketShell → Dunmar  Installing update…"},
     {"updMigrationRetry", "pocketShell → Dunmar  Click to retry"},
-    {"updUndoneNotOffered", "%@ was undone here after it failed to start; it is not offered again until a newer release"},
+    {"updUndoneNotOffered",
+     "%@ was undone here after it failed to start; it is not offered again until a newer release"},
     {"updEntryLeaves", "entry leaves the folder: %@"},
     {"updLinkLeaves", "link leaves the folder: %@"},
     {"updUnsupportedEntry", "entry of an unsupported kind: %@"},

@@ -6,6 +6,7 @@ namespace dunmar::loc {
 namespace {
 constexpr LocEntries kEntries{{
     {"language", "IDIOMA"},
+    {"languageNeedsFont", "Ninguna fuente instalada tiene los caracteres de este idioma"},
     {"opacity", "Opacidad"},
     {"blur", "Desenfoque"},
     {"fontSize", "Tamaño de letra"},
@@ -405,7 +406,8 @@ constexpr LocEntries kEntries{{
     {"updRelaunchFailed", "No se pudo reiniciar — reinicia manualmente"},
     {"updMigrationInstalling", "pocketShell → Dunmar  Instalando actualización…"},
     {"updMigrationRetry", "pocketShell → Dunmar  Haz clic para reintentar"},
-    {"updUndoneNotOffered", "%@ se deshizo aquí porque no llegó a arrancar; no se vuelve a ofrecer hasta una versión más nueva"},
+    {"updUndoneNotOffered",
+     "%@ se deshizo aquí porque no llegó a arrancar; no se vuelve a ofrecer hasta una versión más nueva"},
     {"updEntryLeaves", "la entrada sale de la carpeta: %@"},
     {"updLinkLeaves", "el enlace sale de la carpeta: %@"},
     {"updUnsupportedEntry", "entrada de un tipo no admitido: %@"},

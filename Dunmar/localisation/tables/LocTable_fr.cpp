@@ -6,6 +6,7 @@ namespace dunmar::loc {
 namespace {
 constexpr LocEntries kEntries{{
     {"language", "LANGUE"},
+    {"languageNeedsFont", "Aucune police installée n’a les caractères de cette langue"},
     {"opacity", "Opacité"},
     {"blur", "Flou"},
     {"fontSize", "Taille de police"},
@@ -407,7 +408,8 @@ constexpr LocEntries kEntries{{
     {"updRelaunchFailed", "Échec du redémarrage — veuillez redémarrer manuellement"},
     {"updMigrationInstalling", "pocketShell → Dunmar  Installation de la mise à jour…"},
     {"updMigrationRetry", "pocketShell → Dunmar  Cliquez pour réessayer"},
-    {"updUndoneNotOffered", "%@ a été annulée ici car elle n'a pas démarré ; elle n'est plus proposée avant une version plus récente"},
+    {"updUndoneNotOffered", "%@ a été annulée ici car elle n'a pas démarré ; elle n'est plus proposée avant "
+                            "une version plus récente"},
     {"updEntryLeaves", "l’entrée sort du dossier : %@"},
     {"updLinkLeaves", "le lien sort du dossier : %@"},
     {"updUnsupportedEntry", "entrée d’un type non pris en charge : %@"},

@@ -6,6 +6,7 @@ namespace dunmar::loc {
 namespace {
 constexpr LocEntries kEntries{{
     {"language", "LINGUA"},
+    {"languageNeedsFont", "Nessun font installato ha i caratteri di questa lingua"},
     {"opacity", "Opacità"},
     {"blur", "Sfocatura"},
     {"fontSize", "Dimensione font"},
@@ -406,7 +407,8 @@ constexpr LocEntries kEntries{{
     {"updRelaunchFailed", "Riavvio non riuscito — riavvia manualmente"},
     {"updMigrationInstalling", "pocketShell → Dunmar  Installazione dell’aggiornamento…"},
     {"updMigrationRetry", "pocketShell → Dunmar  Clicca per riprovare"},
-    {"updUndoneNotOffered", "%@ è stata annullata qui perché non si avviava; non viene più proposta fino a una versione più recente"},
+    {"updUndoneNotOffered", "%@ è stata annullata qui perché non si avviava; non viene più proposta fino a "
+                            "una versione più recente"},
     {"updEntryLeaves", "la voce esce dalla cartella: %@"},
     {"updLinkLeaves", "il collegamento esce dalla cartella: %@"},
     {"updUnsupportedEntry", "voce di un tipo non supportato: %@"},

@@ -6,6 +6,7 @@ namespace dunmar::loc {
 namespace {
 constexpr LocEntries kEntries{{
     {"language", "言語"},
+    {"languageNeedsFont", "この言語の文字を含むフォントがインストールされていません"},
     {"opacity", "不透明度"},
     {"blur", "ぼかし"},
     {"fontSize", "フォントサイズ"},
@@ -410,7 +411,9 @@ constexpr LocEntries kEntries{{
     {"updRelaunchFailed", "再起動に失敗しました — 手動で再起動してください"},
     {"updMigrationInstalling", "pocketShell → Dunmar  アップデートをインストール中…"},
     {"updMigrationRetry", "pocketShell → Dunmar  クリックして再試行"},
-    {"updUndoneNotOffered", "%@ は起動できなかったためこのコンピューターで元に戻されました。より新しいリリースが出るまで再び提供されません"},
+    {"updUndoneNotOffered", "%@ "
+                            "は起動できなかったためこのコンピューターで元に戻されました。より新しいリリースが"
+                            "出るまで再び提供されません"},
     {"updEntryLeaves", "項目がフォルダの外を指しています: %@"},
     {"updLinkLeaves", "リンクがフォルダの外を指しています: %@"},
     {"updUnsupportedEntry", "サポートされていない種類の項目: %@"},

@@ -6,6 +6,7 @@ namespace dunmar::loc {
 namespace {
 constexpr LocEntries kEntries{{
     {"language", "ЯЗЫК"},
+    {"languageNeedsFont", "Ни один установленный шрифт не содержит символов этого языка"},
     {"opacity", "Непрозрачность"},
     {"blur", "Размытие"},
     {"fontSize", "Размер шрифта"},
@@ -404,7 +405,8 @@ constexpr LocEntries kEntries{{
     {"updRelaunchFailed", "Не удалось перезапустить — перезапустите вручную"},
     {"updMigrationInstalling", "pocketShell → Dunmar  Установка обновления…"},
     {"updMigrationRetry", "pocketShell → Dunmar  Нажмите, чтобы повторить"},
-    {"updUndoneNotOffered", "%@ отменено здесь, так как не запустилось; оно не будет предложено снова до более новой версии"},
+    {"updUndoneNotOffered",
+     "%@ отменено здесь, так как не запустилось; оно не будет предложено снова до более новой версии"},
     {"updEntryLeaves", "элемент выходит за пределы папки: %@"},
     {"updLinkLeaves", "ссылка выходит за пределы папки: %@"},
     {"updUnsupportedEntry", "элемент неподдерживаемого типа: %@"},

@@ -6,6 +6,7 @@ namespace dunmar::loc {
 namespace {
 constexpr LocEntries kEntries{{
     {"language", "DİL"},
+    {"languageNeedsFont", "Bu dilin karakterlerini içeren yüklü bir yazı tipi yok"},
     {"opacity", "Opaklık"},
     {"blur", "Bulanıklık"},
     {"fontSize", "Yazı Boyutu"},
@@ -402,7 +403,8 @@ constexpr LocEntries kEntries{{
     {"updRelaunchFailed", "Yeniden başlatılamadı — lütfen elle yeniden başlatın"},
     {"updMigrationInstalling", "pocketShell → Dunmar  Güncelleme kuruluyor…"},
     {"updMigrationRetry", "pocketShell → Dunmar  Yeniden denemek için tıklayın"},
-    {"updUndoneNotOffered", "%@ başlayamadığı için burada geri alındı; daha yeni bir sürüm çıkana kadar yeniden önerilmeyecek"},
+    {"updUndoneNotOffered",
+     "%@ başlayamadığı için burada geri alındı; daha yeni bir sürüm çıkana kadar yeniden önerilmeyecek"},
     {"updEntryLeaves", "öğe klasörün dışına çıkıyor: %@"},
     {"updLinkLeaves", "bağlantı klasörün dışına çıkıyor: %@"},
     {"updUnsupportedEntry", "desteklenmeyen türde öğe: %@"},
