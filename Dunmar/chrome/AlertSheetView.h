@@ -10,6 +10,10 @@
 #include <memory>
 
 class ModalKeys;
+class QScrollArea;
+namespace chrome {
+class WrappedText;
+}
 
 // An in-window question: a dimmed host with a small centred card holding an optional warning sign,
 // a title, a message and a row of answers. It presents the question only; each answer's closure
@@ -58,8 +62,19 @@ public:
     // Raises the alert above its host's other views and gives it the keyboard.
     void bringForward();
 
-    // The panel's frame for a host of that size: centred, rounded to whole pixels.
+    // The panel's frame for a host of that size: centred, rounded to whole pixels. The card is
+    // 310 x 152 for a short question; its texts make it taller (and its answers wider), as far as
+    // the host holds it.
     static QRect panelFrame(const QSize& hostSize);
+    static QRect panelFrame(const QSize& hostSize, const QSize& panelSize);
+
+    // The title and the message as laid out, and the scroller they lie in.
+    chrome::WrappedText* titleText() const { return titleText_; }
+    chrome::WrappedText* messageText() const { return messageText_; }
+    QScrollArea* bodyScroll() const { return bodyScroll_; }
+    // Whether every text of the card is shown whole at its present size: the title and the
+    // message (the message within its scroller), and each answer's label within its button.
+    bool isWhole() const;
 
 protected:
     AlertSheetView(QWidget* host, const LocText& title, const LocText& message, QList<Answer> answers,
@@ -78,12 +93,18 @@ protected:
 
 private:
     void followHost();
+    // The card for a host of that size: as wide as its answers need and as tall as its texts need,
+    // within the host; the title and the message scroll beyond that.
+    void layoutPanel(const QSize& hostSize);
     int answerIndex(bool Answer::*role) const;
     void leaveHost();
     void relabel();
 
     QPointer<QWidget> host_;
     QWidget* panel_ = nullptr;
+    chrome::WrappedText* titleText_ = nullptr;
+    chrome::WrappedText* messageText_ = nullptr;
+    QScrollArea* bodyScroll_ = nullptr;
     LocText title_;
     LocText message_;
     Icon icon_;

@@ -1,6 +1,7 @@
 // Split panes of the running controller: a second shell in the same folder, closing and turning the
 // split, the second shell ending, and the header's split buttons.
 #include "AppTestSupport.h"
+#include "app/workspace/RunningProgram.h"
 #include "chrome/AlertSheetView.h"
 #include "chrome/HeaderBarView.h"
 #include "chrome/SplitIconButton.h"
@@ -8,6 +9,9 @@
 #include "localisation/LocBinding.h"
 #include "support/HeaderBarViewTestAccess.h"
 
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
 
@@ -218,4 +222,30 @@ TEST_F(AppSplits, ClosingSplitEditorAndPlainTabsKeepsEveryColumnInStep) {
     settle();
     expectTabsInStep();
     EXPECT_EQ(names(), QStringList{"t2"});
+}
+
+// The question names a program whole: the kernel keeps only a name's first 15 bytes, the rest comes
+// from the command line that started it.
+TEST(RunningProgram, AProgramIsNamedWholeBeyondTheKernelsFifteenBytes) {
+    QTemporaryDir dir;
+    const QString name = QStringLiteral("render-thumbnails-for-the-whole-photo-library-at-full-size60");
+    ASSERT_TRUE(QFile::link(QStringLiteral("/bin/sleep"), dir.filePath(name)));
+    QProcess program;
+    program.start(dir.filePath(name), {QStringLiteral("600")});
+    ASSERT_TRUE(program.waitForStarted());
+    const pid_t pid = static_cast<pid_t>(program.processId());
+    QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            comm.close();
+            return comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == name.left(15).toUtf8();
+        },
+        5000));
+    EXPECT_EQ(wholeProgramName(name.left(15), pid), name);
+    EXPECT_EQ(wholeProgramName(QStringLiteral("sleep"), pid), QStringLiteral("sleep"))
+        << "a short name is whole";
+    EXPECT_EQ(wholeProgramName(QStringLiteral("something-else1"), pid), QStringLiteral("something-else1"))
+        << "a command line of another name says nothing";
+    program.kill();
+    program.waitForFinished();
 }

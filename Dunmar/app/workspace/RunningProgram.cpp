@@ -6,6 +6,7 @@
 #include "terminalview/TerminalView.h"
 
 #include <QFile>
+#include <algorithm>
 #include <unistd.h>
 
 std::optional<QString> foregroundProgramName(int masterFd, pid_t shellPid) {
@@ -16,9 +17,25 @@ std::optional<QString> foregroundProgramName(int masterFd, pid_t shellPid) {
     // The group's leader names the job: `vim` for vim, the first command of a pipeline.
     QFile comm(QStringLiteral("/proc/%1/comm").arg(foreground));
     QString name;
-    if (comm.open(QIODevice::ReadOnly)) name = QString::fromUtf8(comm.readAll()).trimmed();
-    if (name.isEmpty()) name = QStringLiteral("%1").arg(foreground);
-    return name;
+    if (comm.open(QIODevice::ReadOnly)) name = QString::fromUtf8(comm.read(64)).trimmed();
+    if (name.isEmpty()) return QStringLiteral("%1").arg(foreground);
+    return wholeProgramName(name, foreground);
+}
+
+QString wholeProgramName(const QString& comm, pid_t pid) {
+    // The kernel keeps only a name's first 15 bytes: the whole one is the file the command line
+    // started (its first word, or the script an interpreter was given), read only so far.
+    constexpr int kCommLength = 15;
+    if (comm.toUtf8().size() < kCommLength) return comm;
+    QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    if (!cmdline.open(QIODevice::ReadOnly)) return comm;
+    const QList<QByteArray> words = cmdline.read(64 * 1024).split('\0');
+    for (int i = 0; i < std::min<qsizetype>(2, words.size()); ++i) {
+        const QString word = QString::fromUtf8(words[i]);
+        const QString file = word.section(u'/', -1);
+        if (file.size() > comm.size() && file.startsWith(comm)) return file;
+    }
+    return comm;
 }
 
 QStringList runningPrograms(const QList<TerminalView*>& panes) {

@@ -15,6 +15,10 @@ class TerminalView;
 // terminal or the shell is gone.
 std::optional<QString> foregroundProgramName(int masterFd, pid_t shellPid);
 
+// The whole name of process `pid` whose kernel name is `comm`: the kernel cuts names to 15 bytes,
+// and a question that names the program shows the whole one, from its command line.
+QString wholeProgramName(const QString& comm, pid_t pid);
+
 // The programs other than the shell that `panes` run in the foreground, one per pane that runs one.
 QStringList runningPrograms(const QList<TerminalView*>& panes);
 
