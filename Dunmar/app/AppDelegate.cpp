@@ -13,6 +13,7 @@
 #include "app/settings/SettingsPanelController.h"
 #include "app/ssh/RemoteStreamServiceAdapter.h"
 #include "app/tabs/ActiveEditor.h"
+#include "app/tabs/ShellFollow.h"
 #include "app/tabs/TabTitle.h"
 #include "app/webpicker/WebPickerServiceAdapter.h"
 #include "app/window/BorderlessWindow.h"
@@ -39,7 +40,6 @@
 
 namespace {
 
-// The version label in the lower right corner, above the footer.
 // The version label stands in the footer's right end, clear of the resize strip, on the line of
 // the footer's buttons: above the footer it would cover the terminal's last row (an editor's
 // ruler, a prompt).
@@ -79,18 +79,15 @@ AppDelegate::AppDelegate(Defaults& defaults, UpdaterLaunch updaterLaunch, QObjec
     termination_.unsavedEditors = [this] {
         return unsavedEditorTitles(workspace_->tabs(), QDir::homePath());
     };
-    footerTimer_.setInterval(kFooterTimerMs);
-    // The footer's shell and process, the tab titles (which follow the shells' folders) and the git
-    // panel's folder stay current without any push from the shells.
-    connect(&footerTimer_, &QTimer::timeout, this, [this] {
-        workspace_->bars().showFooter();
-        workspace_->bars().showTabs();
-        gitPlacement_->followActiveShell();
-    });
+    // The footer's shell, the tab titles (which follow the shells' folders) and the git panel's
+    // folder stay current without any push from the shells, and cost nothing while hidden.
+    shellFollow_ = std::make_unique<ShellFollow>(workspace_->tabs(), workspace_->bars());
+    shellFollow_->onActiveShellMoved = [this] { gitPlacement_->followActiveShell(); };
+    shellFollow_->onWindowShownChanged = [this](bool shown) { gitPlacement_->setWindowShown(shown); };
 }
 
 AppDelegate::~AppDelegate() {
-    footerTimer_.stop();
+    shellFollow_->stop();
     if (ChromeController::installed() == this) ChromeController::install(nullptr);
     if (bell().host() == workspace_.get()) bell().setHost(nullptr);
     // A rename still open is finished while everything is whole: closing the window would take the
@@ -134,7 +131,7 @@ void AppDelegate::applicationDidFinishLaunching() {
 
     if (!workspace_->restoreSession()) workspace_->addTab();
     editorFiles_->recovery().offerRecoveredText();
-    footerTimer_.start();
+    shellFollow_->watchWindow(window());
     workspace_->bars().showFooter();
     services_.updater->scheduleUpdateCheck(3.0);
     windowController_->registerHotKeyAndMonitors();
@@ -283,7 +280,9 @@ void AppDelegate::wireFooter() {
     f.onPrevTab = perform(Action::previousTab);
     f.onNextTab = perform(Action::nextTab);
     f.onEditorModeChange = [self](EditorInputMode mode) {
-        if (self) activeeditor::setMode(self->workspace_->tabs(), mode);
+        if (!self) return;
+        activeeditor::setMode(self->workspace_->tabs(), mode);
+        self->workspace_->bars().showFooter();
     };
     f.onFormatDocument = perform(Action::formatDocument);
     f.onUsageBadgeClick = [self] {
@@ -321,7 +320,7 @@ void AppDelegate::applicationWillTerminate() {
     steps.saveSession = [this] { workspace_->saveSession(); };
     steps.removeClickMonitor = [this] { windowController_->removeClickOutsideMonitor(); };
     steps.unregisterHotKey = [this] { windowController_->keys().unregisterHotKey(); };
-    steps.stopFooterTimer = [this] { footerTimer_.stop(); };
+    steps.stopFooterTimer = [this] { shellFollow_->stop(); };
     steps.cancelWindowMoveSave = [this] { windowController_->frameMemory().cancelPendingMoveSave(); };
     steps.stopDiagnosticsOverlays = [this] { services_.palette->stopDiagnosticsOverlays(); };
     // Each shell gets its hang-up now rather than outliving the program.

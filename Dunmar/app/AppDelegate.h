@@ -8,6 +8,7 @@
 #include "app/process/Termination.h"
 #include "app/sidepanel/SidePanelColumn.h"
 #include "app/tabs/PaneHost.h"
+#include "app/tabs/ShellFollow.h"
 #include "app/updater/UpdaterServiceAdapter.h"
 #include "app/window/WindowController.h"
 #include "app/workspace/Workspace.h"
@@ -43,7 +44,6 @@ class AppDelegate : public QObject, public ChromeController {
     friend class AppDelegateTestAccess;
 
 public:
-    static constexpr int kFooterTimerMs = 2000;
     static constexpr int kShowWindowDelayMs = 400;
 
     // `updaterLaunch` is what the entry point holds for the updater (none in tests: no lock to hand
@@ -128,7 +128,7 @@ private:
     HoverButton* versionBtn_ = nullptr;
     ToastService toasts_;
     TerminationController termination_;
-    QTimer footerTimer_;
+    std::unique_ptr<ShellFollow> shellFollow_;
     bool launched_ = false;
 
     // The owners, each made with the references it needs.

@@ -13,6 +13,7 @@
 #include "theme/ThemeColors.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QPainter>
 #include <QSvgRenderer>
@@ -275,15 +276,24 @@ void EditorView::insertInSlices(std::shared_ptr<const QString> text, qsizetype f
     // The user cancelled: the panel fades out and its cancel puts the earlier text back.
     if (loadingOverlay_ && loadingOverlay_->isDismissing()) return;
     constexpr qsizetype kSlice = 64 * 1024;
-    qsizetype end = std::min(from + kSlice, text->size());
-    // Cut after a line break where there is one, so no line is laid out twice.
-    if (end < text->size()) {
-        const qsizetype lineEnd = text->lastIndexOf(u'\n', end - 1);
-        if (lineEnd >= from) end = lineEnd + 1;
-    }
+    // Slices go in one after another for this long before the window gets its turn: long enough
+    // that the turns (each with its repaint) are few, short enough that a key waits little.
+    constexpr qint64 kTurnNs = 12'000'000;
+    QElapsedTimer turn;
+    turn.start();
+    qsizetype end = from;
     QTextCursor cursor(textView_->document());
-    cursor.movePosition(QTextCursor::End);
-    cursor.insertText(QStringView(*text).mid(from, end - from).toString());
+    do {
+        from = end;
+        end = std::min(from + kSlice, text->size());
+        // Cut after a line break where there is one, so no line is laid out twice.
+        if (end < text->size()) {
+            const qsizetype lineEnd = text->lastIndexOf(u'\n', end - 1);
+            if (lineEnd >= from) end = lineEnd + 1;
+        }
+        cursor.movePosition(QTextCursor::End);
+        cursor.insertText(QStringView(*text).mid(from, end - from).toString());
+    } while (end < text->size() && turn.nsecsElapsed() < kTurnNs);
     if (end >= text->size()) {
         QTextCursor start(textView_->document());
         textView_->setTextCursor(start);

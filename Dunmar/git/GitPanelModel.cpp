@@ -7,6 +7,7 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -32,9 +33,18 @@ void addFolders(QStringList& folders, const QString& root) {
 } // namespace
 
 GitPanelModel::GitPanelModel(GitHubEndpoints endpoints, QObject* parent)
-    : QObject(parent), github_(new GitHubClient(std::move(endpoints), this)) {
+    : QObject(parent), workTree_(new WorkTreeWatch(this)),
+      github_(new GitHubClient(std::move(endpoints), this)) {
     settleTimer_.setSingleShot(true);
     connect(&settleTimer_, &QTimer::timeout, this, &GitPanelModel::refresh);
+    treeTimer_.setSingleShot(true);
+    connect(&treeTimer_, &QTimer::timeout, this, [this] {
+        lastTreeRefresh_.start();
+        refresh();
+    });
+    fetchTimer_.setSingleShot(true);
+    connect(&fetchTimer_, &QTimer::timeout, this, &GitPanelModel::fetchIfDue);
+    workTree_->onChanged = [this] { workTreeChanged(); };
 }
 
 GitPanelModel::~GitPanelModel() {
@@ -58,27 +68,55 @@ void GitPanelModel::follow(const QString& cwd) {
 
 void GitPanelModel::startRefreshing(const QString& cwd) {
     follow(cwd);
-    delete refreshTimer_;
-    refreshTimer_ = new QTimer(this);
-    // A tick while a refresh runs is dropped: only a change asks for another one after it.
-    connect(refreshTimer_, &QTimer::timeout, this, [this] {
-        if (!isRefreshing_) refresh();
-    });
-    refreshTimer_->start(repoIntervalMs);
-    refresh();
+    following_ = true;
+    noteChange();
 }
 
 void GitPanelModel::updateCwd(const QString& cwd) {
     if (cwd == lastCwd_) return;
     follow(cwd);
-    refresh();
+    if (following_)
+        noteChange();
+    else
+        refresh();
 }
 
 void GitPanelModel::stopRefreshing() {
-    delete refreshTimer_;
-    refreshTimer_ = nullptr;
+    following_ = false;
+    paused_ = false;
+    stale_ = false;
     settleTimer_.stop();
+    treeTimer_.stop();
+    fetchTimer_.stop();
     stopWatchers();
+}
+
+void GitPanelModel::setPaused(bool paused) {
+    if (paused == paused_) return;
+    paused_ = paused;
+    if (paused) {
+        // A refresh that was about to run is owed on resuming.
+        if (settleTimer_.isActive() || treeTimer_.isActive()) stale_ = true;
+        settleTimer_.stop();
+        treeTimer_.stop();
+        fetchTimer_.stop();
+        return;
+    }
+    if (!following_) return;
+    if (stale_) {
+        stale_ = false;
+        refresh();
+    } else {
+        scheduleFetch();
+    }
+}
+
+void GitPanelModel::noteChange() {
+    if (paused_) {
+        stale_ = true;
+        return;
+    }
+    refresh();
 }
 
 void GitPanelModel::refresh() {
@@ -90,6 +128,7 @@ void GitPanelModel::refresh() {
     }
     isRefreshing_ = true;
     refreshAgain_ = false;
+    ++refreshCount_;
     offthread::run(
         this, [cwd = lastCwd_, limits = timeLimits] { return takeRepositorySnapshot(cwd, limits); },
         [this](RepositorySnapshot snap) { apply(std::move(snap)); });
@@ -125,37 +164,45 @@ void GitPanelModel::apply(RepositorySnapshot snap) {
         syncLine_ = syncLineFor(shown_.hasUpstream, shown_.ahead, shown_.behind);
         if (onSyncLine) onSyncLine(*syncLine_);
     }
-    if (shown_.isRepo)
+    // Only a panel that follows its folder watches it; one refreshed on request (stopped) does not.
+    if (shown_.isRepo && following_)
         watch(shown_);
     else
         stopWatchers();
-    adjustTimer(changed);
     if (changed) fetchWaitMs_ = 0;
-    if (refreshAgain_)
+    if (refreshAgain_) {
         refresh();
-    else
+    } else {
         fetchIfDue();
+        scheduleFetch();
+    }
 }
 
-void GitPanelModel::adjustTimer(bool changed) {
-    if (!refreshTimer_) return;
-    const int base = shown_.isRepo ? repoIntervalMs : outsideIntervalMs;
-    const int ceiling = std::max(base, idleIntervalMs);
-    const int wanted = changed ? base : std::min(std::max(refreshTimer_->interval(), base) * 2, ceiling);
-    refreshTimer_->start(wanted);
-}
-
-void GitPanelModel::fetchIfDue() {
-    if (fetching_ || !shown_.isRepo || !shown_.topLevel) return;
+bool GitPanelModel::fetchable() const {
     // Only a repository the user works with here is fetched: entering a folder never contacts the
     // host its configuration names. A partial clone's fetch may have git fetch missing objects on
     // its own, through programs its configuration names: it waits for the user's Update.
-    if (!workedrepos::contains(shown_.commonDir) || shown_.promisor) return;
+    return shown_.isRepo && shown_.topLevel && workedrepos::contains(shown_.commonDir) && !shown_.promisor &&
+           !shown_.pushRemote().isEmpty();
+}
+
+void GitPanelModel::scheduleFetch() {
+    fetchTimer_.stop();
+    if (!following_ || paused_ || fetching_ || !fetchable()) return;
+    const QElapsedTimer& last = lastFetch_[*shown_.topLevel];
+    const qint64 left = last.isValid() ? std::max<qint64>(0, fetchWaitMs() - last.elapsed()) : 0;
+    fetchTimer_.start(static_cast<int>(std::min<qint64>(left, std::numeric_limits<int>::max())));
+}
+
+void GitPanelModel::fetchIfDue() {
+    if (fetching_ || !fetchable()) return;
     const QString remote = shown_.pushRemote();
-    if (remote.isEmpty()) return;
     const QString topLevel = *shown_.topLevel;
     QElapsedTimer& last = lastFetch_[topLevel];
-    if (last.isValid() && last.elapsed() < fetchWaitMs()) return;
+    if (last.isValid() && last.elapsed() < fetchWaitMs()) {
+        scheduleFetch();
+        return;
+    }
     last.start(); // a fetch that fails waits as long as one that succeeds
     // Unless what it brings changes what is shown, the next one waits twice as long.
     fetchWaitMs_ = std::min(fetchWaitMs() * 2, std::max(fetchIntervalMs, idleFetchIntervalMs));
@@ -164,8 +211,12 @@ void GitPanelModel::fetchIfDue() {
         this, [topLevel, remote, limits = timeLimits] { return fetchRemote(topLevel, remote, limits); },
         [this, topLevel](bool fetched) {
             fetching_ = false;
-            // The counts against the remote may have changed.
-            if (fetched && shown_.topLevel == topLevel) refresh();
+            // The counts against the remote may have changed; the next fetch is timed after the
+            // refresh, or from now when there is none.
+            if (fetched && shown_.topLevel == topLevel)
+                refresh();
+            else
+                scheduleFetch();
         });
 }
 
@@ -185,6 +236,7 @@ void GitPanelModel::watch(const RepositorySnapshot& snap) {
         connect(gitWatcher_, &QFileSystemWatcher::fileChanged, this, &GitPanelModel::gitFilesChanged);
         connect(gitWatcher_, &QFileSystemWatcher::directoryChanged, this, &GitPanelModel::gitFilesChanged);
     }
+    workTree_->watch(*snap.topLevel);
     // git replaces HEAD, the index and every reference by renaming a new file over it: the
     // folders that hold them see each such change. The files are watched too, for a program that
     // writes them in place. A new repository has no index until its first staging, and new
@@ -206,15 +258,30 @@ void GitPanelModel::watch(const RepositorySnapshot& snap) {
 }
 
 void GitPanelModel::gitFilesChanged() {
+    if (paused_) {
+        stale_ = true;
+        return;
+    }
     // A watch on a file ends when git renames another over it; the list is renewed after the
     // refresh this starts.
     if (!settleTimer_.isActive()) settleTimer_.start(settleMs);
+}
+
+void GitPanelModel::workTreeChanged() {
+    if (paused_) {
+        stale_ = true;
+        return;
+    }
+    if (treeTimer_.isActive()) return;
+    const qint64 sinceLast = lastTreeRefresh_.isValid() ? lastTreeRefresh_.elapsed() : treeGapMs;
+    treeTimer_.start(static_cast<int>(std::max<qint64>(treeSettleMs, treeGapMs - sinceLast)));
 }
 
 void GitPanelModel::stopWatchers() {
     delete gitWatcher_;
     gitWatcher_ = nullptr;
     watchedGitRoot_.reset();
+    workTree_->stop();
 }
 
 void GitPanelModel::loadDiff(const GitFileEntry& entry, std::function<void(const QString&)> done) {

@@ -5,6 +5,7 @@
 #include "git/GitStatus.h"
 #include "git/RepositorySnapshot.h"
 #include "git/SyncLine.h"
+#include "git/WorkTreeWatch.h"
 
 #include <QElapsedTimer>
 #include <QFileSystemWatcher>
@@ -21,21 +22,33 @@
 // folder followed at that moment: one taken for a folder left meanwhile is dropped and the new
 // folder refreshed, so the panel never shows (or acts on) another repository than the one it
 // names. Until the first snapshot of a new folder has arrived the panel is `awaitingStatus`.
-// What starts a refresh: the folder changing, the owner saying that the terminal's program has
-// returned to the prompt, git's own files changing (HEAD, the index, the references), and a timer
-// that backs off while nothing changes. A fetch runs rarely and on its own, never before a status.
+// What starts a refresh is a change, never the clock: the folder changing, the owner saying that
+// the terminal's program has returned to the prompt, git's own files changing (HEAD, the index, the
+// references) and the work tree's files changing (WorkTreeWatch), so that a panel on a repository
+// nobody touches starts no reader at all. While paused (the window hidden) a change only marks the
+// panel stale, and resuming reads once what changed meanwhile. A fetch runs rarely and on its own
+// timer, never before a status.
 class GitPanelModel : public QObject {
     Q_OBJECT
 public:
     explicit GitPanelModel(GitHubEndpoints endpoints = {}, QObject* parent = nullptr);
     ~GitPanelModel() override;
 
-    // Follow `cwd` and refresh on the timer from now on.
+    // Follow `cwd` and refresh on its changes from now on.
     void startRefreshing(const QString& cwd);
     // Follow another folder; nothing happens when it is the one followed.
     void updateCwd(const QString& cwd);
-    // No timer and no watchers; explicit refreshes still run.
+    // No watchers and no fetch timer; explicit refreshes still run.
     void stopRefreshing();
+    // Whether changes refresh the panel (between startRefreshing and stopRefreshing).
+    bool isFollowing() const { return following_; }
+    // Paused, a change (of folder included) is only noted; resuming refreshes once if there was
+    // one. The watchers stay: a change costs nothing until the panel is shown again.
+    void setPaused(bool paused);
+    bool isPaused() const { return paused_; }
+    // Something outside may have changed the repository (a command ended in the terminal): a
+    // refresh now, or on resuming when paused.
+    void noteChange();
     // One refresh now; one asked for while another runs follows it.
     void refresh();
     void startWatchers(const QString& gitRoot);
@@ -67,20 +80,20 @@ public:
     bool statusFailed() const { return shown_.statusFailed; }
     // The sync line last set (every refresh in a repository sets it).
     const std::optional<SyncLine>& syncLine() const { return syncLine_; }
-    // The timer's interval in ms; 0 without a timer.
-    int refreshInterval() const { return refreshTimer_ ? refreshTimer_->interval() : 0; }
+    // How many readers refreshes have started (each is one run of the reader).
+    int refreshCount() const { return refreshCount_; }
+    // The work tree's watch (its folders are listed off the GUI thread).
+    const WorkTreeWatch& workTreeWatch() const { return *workTree_; }
 
     GitHubClient& github() { return *github_; }
 
     GitTimeLimits timeLimits;
-    // The timer: this often after a change inside a repository (outside one), doubling while
-    // nothing changes up to `idleIntervalMs`. Changes made in the terminal or by git arrive through
-    // the prompt and the watchers; the timer only catches what neither sees (another program).
-    int repoIntervalMs = 5000;
-    int outsideIntervalMs = 30000;
-    int idleIntervalMs = 120000;
     // git writes HEAD, the index and references as several renames: one refresh after they settle.
     int settleMs = 30;
+    // Work tree changes come in bursts (a build, a checkout by another program): one refresh after
+    // they settle, and at most one per `treeGapMs` while they go on.
+    int treeSettleMs = 300;
+    int treeGapMs = 2000;
     // The background fetch, at most this often per repository; the wait doubles after each fetch
     // while nothing shown changes, up to `idleFetchIntervalMs`. A fetch costs far more than a status
     // (a connection, often TLS, and a remote that may not answer at all), so an idle panel on a
@@ -99,14 +112,23 @@ public:
 private:
     void follow(const QString& cwd);
     void apply(RepositorySnapshot snap);
-    void adjustTimer(bool changed);
+    bool fetchable() const;
+    void scheduleFetch();
     void fetchIfDue();
+    void workTreeChanged();
     void watch(const RepositorySnapshot& snap);
     void gitFilesChanged();
 
     QString lastCwd_;
-    QTimer* refreshTimer_ = nullptr;
+    bool following_ = false;
+    bool paused_ = false;
+    bool stale_ = false; // a change came while paused
+    int refreshCount_ = 0;
     QTimer settleTimer_;
+    QTimer treeTimer_;
+    QElapsedTimer lastTreeRefresh_;
+    QTimer fetchTimer_;
+    WorkTreeWatch* workTree_;
     bool isRefreshing_ = false;
     bool refreshAgain_ = false;
     bool awaitingStatus_ = false;

@@ -98,8 +98,16 @@ void GitPanelView::refresh() {
     model_->refresh();
 }
 
+void GitPanelView::noteChange() {
+    model_->noteChange();
+}
+
+void GitPanelView::setPaused(bool paused) {
+    model_->setPaused(paused);
+}
+
 bool GitPanelView::isRefreshing() const {
-    return model_->refreshInterval() > 0;
+    return model_->isFollowing();
 }
 
 QString GitPanelView::lastCwd() const {

@@ -40,12 +40,15 @@ public:
     GitPanelModel& model() const { return *model_; }
     GitPanelActions& actions() const { return *actions_; }
 
-    // The refresh cycle: follow `cwd` (refreshing on a timer and on repository changes), follow
-    // another folder, stop the timer and watchers, refresh once.
+    // The refresh cycle: follow `cwd` (refreshing on the repository's changes), follow another
+    // folder, stop the watchers, refresh once; a change seen from outside (a command ended); and the
+    // pause while the window is hidden (GitPanelModel).
     void startRefreshing(const QString& cwd);
     void updateCwd(const QString& cwd);
     void stopRefreshing();
     void refresh();
+    void noteChange();
+    void setPaused(bool paused);
     bool isRefreshing() const;
 
     // The controller's view of the side panels: the move buttons show when the panel can move at

@@ -8,6 +8,7 @@
 #include "app/editor/EditorFiles.h"
 #include "bell/BellManager.h"
 #include "bell/DesktopNotifications.h"
+#include "editor/EditorAlertOverlay.h"
 #include "editor/EditorView.h"
 #include "editor/SyntaxRule.h"
 #include "editor/SyntaxTextStorage.h"
@@ -141,29 +142,69 @@ private:
     qint64 worstNs_ = 0;
 };
 
+// The program as it runs, in a home of its own, with its first (terminal) tab settled.
+struct RunningProgram {
+    QTemporaryDir home;
+    Defaults defaults{home.filePath("defaults.json")};
+    DesktopNotifications notifications{QDBusConnection(QStringLiteral("editor-bench-no-bus"))};
+    BellManager bell{defaults, notifications, home.filePath("no-sounds")};
+    std::unique_ptr<AppDelegate> app;
+
+    RunningProgram() {
+        qputenv("HOME", QFile::encodeName(home.path()));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath("config")));
+        qputenv("XDG_STATE_HOME", QFile::encodeName(home.filePath("state")));
+        defaults.setValue("defaultShellIndex", 1);
+        app = std::make_unique<AppDelegate>(defaults);
+        app->setBellManager(&bell);
+        app->editorFiles().recovery().keeper().setFolder(home.filePath("recovery"));
+        app->applicationDidFinishLaunching();
+        longestStall([&] { return false; }, 2000);
+    }
+};
+
+// One large file opened in an editor tab of the running program, as bench/editor/big-file.sh
+// compares with another editor: one line of figures, "first-screen-ms full-ms rss-mb worst-input-ms".
+// The first screen is the first moment the text is on show with no loading panel over it.
+int openOneFile(const QString& path) {
+    RunningProgram program;
+    const std::unique_ptr<AppDelegate>& app = program.app;
+
+    InputProbe probe;
+    QElapsedTimer clock;
+    clock.start();
+    if (!app->editorFiles().openInNewTab(path)) return 1;
+    const QPointer<EditorView> view = app->workspace().tabs().active()->editorView.data();
+    double firstScreen = 0;
+    longestStall([&] {
+        if (!view) return true;
+        const EditorAlertOverlay* overlay = view->loadingOverlay();
+        if (firstScreen == 0 && view->textView()->document()->characterCount() > 1 &&
+            (!overlay || overlay->isDismissing()))
+            firstScreen = msSince(clock);
+        return !view->isLoading() && firstScreen > 0;
+    });
+    const double full = msSince(clock);
+    longestStall([&] { return false; }, 500); // what follows the load (layout, colours)
+    std::printf("%.1f %.1f %.1f %.1f\n", firstScreen, full, rssMB(), probe.worstMs());
+    std::fflush(stdout);
+    program.app.reset();
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (argc == 3 && qstrcmp(argv[1], "--open") == 0) return openOneFile(QString::fromLocal8Bit(argv[2]));
 
     // First, while the process holds nothing of the other measurements.
     std::printf("A 40 MB file opened in a tab of the running program and closed with the tab, three times\n");
     {
-        // The program as it runs, in a home of its own: a terminal tab, then the file's tab.
-        QTemporaryDir home;
-        qputenv("HOME", QFile::encodeName(home.path()));
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath("config")));
-        qputenv("XDG_STATE_HOME", QFile::encodeName(home.filePath("state")));
-        Defaults defaults(home.filePath("defaults.json"));
-        defaults.setValue("defaultShellIndex", 1);
-        DesktopNotifications notifications(QDBusConnection(QStringLiteral("editor-bench-no-bus")));
-        BellManager bell(defaults, notifications, home.filePath("no-sounds"));
-        auto app = std::make_unique<AppDelegate>(defaults);
-        app->setBellManager(&bell);
-        app->editorFiles().recovery().keeper().setFolder(home.filePath("recovery"));
-        app->applicationDidFinishLaunching();
-        longestStall([&] { return false; }, 2000);
+        RunningProgram program;
+        std::unique_ptr<AppDelegate>& app = program.app;
+        QTemporaryDir& home = program.home;
 
         const double baseline = rssMB();
         std::printf("%-10s %14s %14s %14s %14s %14s\n", "cycle", "RSS open MB", "close ms", "stall after ms",

@@ -199,9 +199,9 @@ void measure(const char* name, const QString& repo, const QString& away, int idl
     const double idleTarget = 2 * hand.cpuMs;
     std::printf(
         "  processor time per idle minute:  %8.1f ms (target %.1f ms: %.2f of it) %s; git %.1f ms, the panel "
-        "%.1f ms; %d refreshes in %d s, timer now %d s\n",
+        "%.1f ms; %d refreshes in %d s\n",
         idleMs, idleTarget, idleMs / idleTarget, idleMs <= idleTarget ? "met" : "missed", gitMs, panelMs,
-        refreshes, idleSeconds, model.refreshInterval() / 1000);
+        refreshes, idleSeconds);
     model.stopRefreshing();
 }
 

@@ -167,7 +167,7 @@ TEST_F(AppSession, TheEndSavesTabsAndGeometryAndEndsTheShells) {
     EXPECT_EQ(savedTabs()[0].toMap().value("splitVertical"), true);
     EXPECT_TRUE(defaults->hasStoredValue("windowWidth"));
     EXPECT_TRUE(defaults->hasStoredValue("dockedWindowX"));
-    EXPECT_FALSE(internals(*app).footerTimer().isActive());
+    EXPECT_FALSE(internals(*app).shellFollow().isTicking());
     for (pid_t pid : shells) EXPECT_TRUE(waitForProcessEnd(pid)) << "shell " << pid;
 }
 

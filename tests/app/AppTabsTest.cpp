@@ -55,8 +55,7 @@ TEST_F(AppTabs, TheFirstStartOpensOneTerminalTabAndShowsTheWindow) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return app->window()->isVisible(); }, 5000))
         << "the window comes out shortly after the launch";
     EXPECT_EQ(defaults->array("sessionTabs").size(), 1) << "the new tab was saved";
-    EXPECT_TRUE(internals(*app).footerTimer().isActive());
-    EXPECT_EQ(internals(*app).footerTimer().interval(), 2000);
+    EXPECT_TRUE(internals(*app).shellFollow().isTicking());
     settle();
     expectTabsInStep();
     // The page lies between the header (under the arrow strip) and the footer.
@@ -337,6 +336,31 @@ TEST_F(AppTabs, EveryWayOfSwitchingTheShellAsksWhileAProgramRuns) {
     QTest::keyClick(pane, Qt::Key_2, Qt::ControlModifier | Qt::AltModifier);
     EXPECT_EQ(sheet(), nullptr);
     EXPECT_EQ(pane->currentShell(), shells[1].path);
+}
+
+TEST_F(AppTabs, WhileTheWindowIsHiddenNothingFollowsTheShellsAndShowingItCatchesUp) {
+    launch();
+    ASSERT_TRUE(waitForShell(view(0)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app->window()->isVisible(); }, 5000));
+    ShellFollow& follow = internals(*app).shellFollow();
+    EXPECT_TRUE(follow.isTicking());
+    EXPECT_EQ(stripTitles(), QStringList{"~"});
+
+    app->window()->hide();
+    EXPECT_FALSE(follow.isTicking()) << "no tick while hidden";
+    const QString deep = folder("projects/hidden");
+    view(0)->writePTY(QStringLiteral("cd '%1'\n").arg(deep));
+    ASSERT_TRUE(waitForCwd(view(0), deep));
+    EXPECT_EQ(stripTitles(), QStringList{"~"});
+
+    app->window()->show();
+    EXPECT_TRUE(follow.isTicking());
+    EXPECT_EQ(stripTitles(), QStringList{"hidden"}) << "the folder entered meanwhile, at once";
+
+    app->window()->showMinimized();
+    EXPECT_FALSE(follow.isTicking()) << "minimised counts as hidden";
+    app->window()->showNormal();
+    EXPECT_TRUE(follow.isTicking());
 }
 
 TEST_F(AppTabs, TitlesFollowTheShellsFolderUnlessTheTabIsNamed) {

@@ -12,7 +12,9 @@
 #include <QFile>
 #include <QThreadPool>
 #include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
+#include <vector>
 
 using namespace gittest;
 
@@ -38,7 +40,7 @@ TEST(GitPanelModel, WithoutAFolderNothingRefreshes) {
     EXPECT_FALSE(model.isRefreshing());
 }
 
-TEST(GitPanelModel, SnapshotIsAppliedAndTheIntervalFollowsWhetherItIsARepository) {
+TEST(GitPanelModel, SnapshotIsAppliedAndTheWatchesFollowTheRepository) {
     Sandbox box;
     const QString repo = makeRepo(box, "proj");
     writeFile(repo + "/new.txt", "x");
@@ -56,28 +58,28 @@ TEST(GitPanelModel, SnapshotIsAppliedAndTheIntervalFollowsWhetherItIsARepository
     ASSERT_EQ(model.fileEntries().size(), 1u);
     EXPECT_EQ(model.fileEntries()[0].path, "new.txt");
     EXPECT_EQ(model.watchedGitRoot(), repo);
-    EXPECT_EQ(model.refreshInterval(), 5000);
+    EXPECT_TRUE(model.isFollowing());
+    EXPECT_TRUE(waitFor([&] { return model.workTreeWatch().topLevel() == repo; }));
 
     model.updateCwd(box.path("plain"));
     ASSERT_TRUE(waitFor([&] { return !model.isRefreshing() && !model.isGitRepo(); }));
-    EXPECT_EQ(model.refreshInterval(), 30000);
     EXPECT_FALSE(model.watchedGitRoot());
+    EXPECT_TRUE(model.workTreeWatch().topLevel().isEmpty());
     EXPECT_TRUE(model.fileEntries().empty());
 
     model.updateCwd(repo);
     ASSERT_TRUE(waitFor([&] { return !model.isRefreshing() && model.isGitRepo(); }));
-    EXPECT_EQ(model.refreshInterval(), 5000);
 
     model.stopRefreshing();
-    EXPECT_EQ(model.refreshInterval(), 0);
+    EXPECT_FALSE(model.isFollowing());
     EXPECT_FALSE(model.watchedGitRoot());
+    EXPECT_TRUE(model.workTreeWatch().topLevel().isEmpty());
 }
 
 TEST(GitPanelModel, ACommitMadeInATerminalShowsThroughTheWatchers) {
     Sandbox box;
     const QString repo = makeRepo(box, "proj");
     GitPanelModel model;
-    model.repoIntervalMs = 600000; // only the watchers can notice
     model.startRefreshing(repo);
     ASSERT_TRUE(waitFor([&] { return model.watchedGitRoot().has_value() && !model.isRefreshing(); }));
 
@@ -178,7 +180,6 @@ TEST(GitPanelModel, ANewFolderShowsRefreshingUntilItsOwnStatusAndAHungFetchNever
     writeFile(next + "/n.txt", "n");
 
     GitPanelModel model;
-    model.repoIntervalMs = 600000;
     QStringList applied; // the folder of every snapshot shown, "…" while waiting
     model.onUpdated = [&](const QString&) {
         applied << (model.awaitingStatus() ? QStringLiteral("…") : model.shown().cwd);
@@ -219,28 +220,70 @@ TEST(GitPanelModel, ASnapshotOfAFolderLeftMeanwhileIsNeverShown) {
     EXPECT_TRUE(model.fileEntries().empty());
 }
 
-TEST(GitPanelModel, TheTimerBacksOffWhileNothingChangesAndComesBackOnAChange) {
+TEST(GitPanelModel, NoReaderRunsWhileNothingChangesAndAnyProgramsChangeToTheTreeShows) {
     Sandbox box;
     const QString repo = makeRepo(box, "r");
+    QDir().mkpath(repo + "/src/deep");
+    commitFile(repo, "src/deep/kept.txt", "one\n", "kept");
     GitPanelModel model;
-    model.repoIntervalMs = 150;
-    model.idleIntervalMs = 1200;
-    int refreshes = 0;
-    model.onUpdated = [&](const QString&) { ++refreshes; };
+    model.treeGapMs = 200;
     model.startRefreshing(repo);
-    ASSERT_TRUE(waitFor([&] { return !model.isRefreshing(); }));
-    EXPECT_EQ(model.refreshInterval(), 150);
-    QList<int> intervals;
-    ASSERT_TRUE(waitFor([&] {
-        if (intervals.isEmpty() || intervals.back() != model.refreshInterval())
-            intervals << model.refreshInterval();
-        return model.refreshInterval() == 1200;
-    }));
-    EXPECT_EQ(intervals, (QList<int>{150, 300, 600, 1200})) << "doubling while nothing changes";
+    ASSERT_TRUE(
+        waitFor([&] { return !model.isRefreshing() && model.workTreeWatch().watchedFolders() >= 3; }));
+    const int looked = model.refreshCount();
+    // The reader read every file of the tree: reading is no change.
+    EXPECT_FALSE(waitFor([&] { return model.refreshCount() > looked; }, 1500)) << "a reader ran unasked";
 
-    writeFile(repo + "/new.txt", "x");
-    ASSERT_TRUE(waitFor([&] { return model.fileEntries().size() == 1; }));
-    EXPECT_EQ(model.refreshInterval(), 150) << "a change brings the short interval back";
+    // Another program's changes, without the terminal or git: a file written in place deep down, a
+    // new file, a new folder with a file in it, a mode changed.
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        std::function<bool()> shown;
+    };
+    const auto has = [&](const QString& path) {
+        for (const GitFileEntry& e : model.fileEntries())
+            if (e.path == path) return true;
+        return false;
+    };
+    const std::vector<Step> steps{
+        {"written in place",
+         [&] {
+             QFile f(repo + "/src/deep/kept.txt");
+             ASSERT_TRUE(f.open(QIODevice::Append));
+             f.write("two\n");
+         },
+         [&] { return has("src/deep/kept.txt"); }},
+        {"made", [&] { writeFile(repo + "/top.txt", "t"); }, [&] { return has("top.txt"); }},
+        {"a new folder",
+         [&] {
+             QDir().mkpath(repo + "/fresh/inner");
+             writeFile(repo + "/fresh/inner/f.txt", "f");
+         },
+         [&] { return has("fresh/inner/f.txt") || has("fresh/"); }},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        EXPECT_TRUE(waitFor(step.shown, 10000)) << step.name;
+    }
+
+    // Paused (the window hidden): a change is only noted, and read once on resuming.
+    ASSERT_TRUE(waitFor([&] { return !model.isRefreshing(); }));
+    model.setPaused(true);
+    const int paused = model.refreshCount();
+    writeFile(repo + "/while-hidden.txt", "h");
+    model.noteChange(); // a command ended in the terminal meanwhile
+    EXPECT_FALSE(waitFor([&] { return model.refreshCount() > paused; }, 1000)) << "a reader ran while hidden";
+    model.setPaused(false);
+    EXPECT_TRUE(waitFor([&] { return has("while-hidden.txt"); }));
+    EXPECT_EQ(model.refreshCount(), paused + 1) << "one read for everything that changed";
+
+    // Paused with nothing changed: showing again starts no reader.
+    ASSERT_TRUE(waitFor([&] { return !model.isRefreshing(); }));
+    const int quiet = model.refreshCount();
+    model.setPaused(true);
+    model.setPaused(false);
+    EXPECT_FALSE(waitFor([&] { return model.refreshCount() > quiet; }, 800));
 }
 
 TEST(GitPanelModel, WhatThePanelShowsOnItsOwnRunsNoGitAndAFolderOnlyEnteredIsNeverFetched) {
@@ -263,12 +306,16 @@ TEST(GitPanelModel, WhatThePanelShowsOnItsOwnRunsNoGitAndAFolderOnlyEnteredIsNev
     } through(wrapper);
 
     GitPanelModel model;
-    model.repoIntervalMs = model.idleIntervalMs = 50;
     model.fetchIntervalMs = model.idleFetchIntervalMs = 50;
     int refreshes = 0;
     model.onUpdated = [&](const QString&) { ++refreshes; };
     model.startRefreshing(repo);
-    ASSERT_TRUE(waitFor([&] { return refreshes >= 6 && !model.isRefreshing(); })) << "timer refreshes";
+    ASSERT_TRUE(waitFor([&] {
+        if (model.isRefreshing()) return false;
+        if (refreshes >= 6) return true;
+        model.noteChange();
+        return false;
+    })) << "refreshes on changes";
     ASSERT_EQ(model.fileEntries().size(), 1u);
     bool shown = false;
     model.loadDiff(model.fileEntries()[0], [&](const QString& diff) { shown = diff.contains("+changed"); });
@@ -279,6 +326,7 @@ TEST(GitPanelModel, WhatThePanelShowsOnItsOwnRunsNoGitAndAFolderOnlyEnteredIsNev
 
     // Once the user works with it in the panel, it is fetched in the background (by git).
     workedrepos::remember(repo + "/.git");
+    model.noteChange(); // the button's own refresh
     EXPECT_TRUE(waitFor([&] { return model.behind() == 1; }, 30000));
     EXPECT_TRUE(QString::fromUtf8(readFile(log)).startsWith("--no-pager")) << "hardened";
     model.stopRefreshing();
@@ -293,7 +341,6 @@ TEST(GitPanelModel, AFetchOrABranchMadeInATerminalShowsThroughTheWatchedReferenc
     pushFile(cloneOf(box, bare, "other"), "c.txt", "c", "theirs");
     workedrepos::remember(repo + "/.git");
     GitPanelModel model;
-    model.repoIntervalMs = model.idleIntervalMs = 600000; // only the watchers can notice
     model.fetchIntervalMs = 600000;
     model.startRefreshing(repo);
     ASSERT_TRUE(waitFor([&] { return !model.isRefreshing() && !model.isFetching(); }));
@@ -349,7 +396,6 @@ TEST(GitPanelModel, ASilentRemotesFetchGivesUpOnItsOwnAndFetchesWaitLongerWhileN
     workedrepos::remember(repo + "/.git");
 
     GitPanelModel model;
-    model.repoIntervalMs = model.idleIntervalMs = 600000;
     model.timeLimits.networkMs = 600000; // only the transfer's own give-up can end it
     model.fetchIntervalMs = 1000;
     model.idleFetchIntervalMs = 3000;

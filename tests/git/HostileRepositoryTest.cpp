@@ -106,7 +106,6 @@ public:
     void lookAtIt() {
         auto panel = makePanel();
         GitPanelModel& model = panel->model();
-        model.repoIntervalMs = model.idleIntervalMs = 40;
         model.fetchIntervalMs = model.idleFetchIntervalMs = 40;
         // A look may take seconds on a loaded machine (a configuration of 70 MB to read).
         constexpr int kLong = 300000;
@@ -120,7 +119,11 @@ public:
             << "a change of folder into it";
         int refreshes = 0;
         model.onUpdated = [&](const QString&) { ++refreshes; };
-        ASSERT_TRUE(waitFor([&] { return refreshes >= 3; }, kLong)) << "timer refreshes";
+        // Commands ending in the terminal, one after another.
+        const auto commandEnded = [&] {
+            if (!model.isRefreshing()) panel->noteChange();
+        };
+        ASSERT_TRUE(waitFor([&] { return commandEnded(), refreshes >= 3; }, kLong)) << "refreshes on changes";
         // A copy: the rows may be replaced by a refresh while a diff is awaited.
         const auto entries = model.fileEntries();
         for (const GitFileEntry& entry : entries) {
@@ -132,7 +135,8 @@ public:
             // The user works with it in the panel: from now on it is fetched in the background.
             workedrepos::remember(model.shown().commonDir);
             const int before = refreshes;
-            ASSERT_TRUE(waitFor([&] { return refreshes >= before + 2 && !model.isFetching(); }, kLong))
+            ASSERT_TRUE(waitFor(
+                [&] { return commandEnded(), refreshes >= before + 2 && !model.isFetching(); }, kLong))
                 << "the background fetch";
         }
         model.onUpdated = nullptr;
@@ -465,12 +469,14 @@ TEST(HostileRepositoryNetwork, AFolderOnlyEnteredIsNeverContacted) {
     writeFile(repo + "/a.txt", "a\n");
     auto panel = makePanel();
     GitPanelModel& model = panel->model();
-    model.repoIntervalMs = model.idleIntervalMs = 40;
     model.fetchIntervalMs = model.idleFetchIntervalMs = 40;
     ASSERT_TRUE(showFolder(*panel, repo));
     int refreshes = 0;
     model.onUpdated = [&](const QString&) { ++refreshes; };
-    ASSERT_TRUE(waitFor([&] { return refreshes >= 6; }));
+    ASSERT_TRUE(waitFor([&] {
+        if (!model.isRefreshing()) panel->noteChange();
+        return refreshes >= 6;
+    }));
     EXPECT_EQ(host.connections, 0) << "the host was contacted";
 
     ASSERT_TRUE(panel->actions().saveClicked("work"));

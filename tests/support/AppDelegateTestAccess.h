@@ -14,7 +14,7 @@ public:
     FooterBarView* footerView() const { return app_.footerView_; }
     HoverButton* versionButton() const { return app_.versionBtn_; }
     TerminationController& termination() const { return app_.termination_; }
-    const QTimer& footerTimer() const { return app_.footerTimer_; }
+    ShellFollow& shellFollow() const { return *app_.shellFollow_; }
     int bellPreviewPanelHeight() const { return app_.workspace_->bellPreviewInset().height(); }
     WindowBackdrop* visualEffect() const { return app_.settingsApplier_->backdrop(); }
     SettingsApplier& settingsApplier() const { return *app_.settingsApplier_; }

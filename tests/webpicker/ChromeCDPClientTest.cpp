@@ -49,7 +49,7 @@ struct ClientFixture : ::testing::Test {
         client.setPortOverride(chromium.port());
     }
 
-    OptJson evaluate(const QString& script, int timeoutMs = 15000) {
+    OptJson evaluate(const QString& script, int timeoutMs = testsupport::kBrowserAnswerMs) {
         return await<OptJson>([&](auto done) { client.evaluate(script, done); }, timeoutMs);
     }
     QJsonValue value(const QString& script) {
@@ -194,7 +194,8 @@ TEST_F(ClientFixture, AnAnswerPastTheChannelsLimitIsRefusedUnheldAndTheChannelSt
     ASSERT_TRUE(testsupport::resetPeakMemory());
     const qint64 before = testsupport::peakMemoryKiB();
     {
-        const qtwarnings::Expected refused(QStringLiteral("an answer larger than 16777216 bytes was refused"));
+        const qtwarnings::Expected refused(
+            QStringLiteral("an answer larger than 16777216 bytes was refused"));
         // The browser makes and sends 80 MB for this: on a machine busy with other browsers that
         // takes a while.
         EXPECT_EQ(evaluate("'x'.repeat(4e7)", 120000), std::nullopt);

@@ -80,7 +80,7 @@ void GitPanelPlacement::attachPanel(TabState& tab) {
         if (guarded && guarded->isRefreshing()) guarded->updateCwd(cwd);
     };
     watch->onCommandEnded = [guarded] {
-        if (guarded && guarded->isRefreshing()) guarded->refresh();
+        if (guarded && guarded->isRefreshing()) guarded->noteChange();
     };
 }
 
@@ -106,7 +106,7 @@ void GitPanelPlacement::toggleGitPanel() {
         const bool fresh = !tab->gitPanel;
         if (fresh) attachPanel(*tab);
         column_.layout();
-        if (tab->gitPanel) tab->gitPanel->startRefreshing(folderOf(*tab));
+        startPanel(*tab, folderOf(*tab));
         if (fresh || tab->gitPanel->graphicsEffect()) {
             for (QWidget* w :
                  {static_cast<QWidget*>(tab->gitPanel.data()), static_cast<QWidget*>(tab->gitDivider.data())})
@@ -178,6 +178,19 @@ bool GitPanelPlacement::isShown() const {
     return tab && tab->gitPosition != GitPanelPosition::none;
 }
 
+void GitPanelPlacement::setWindowShown(bool shown) {
+    windowShown_ = shown;
+    const TabState* tab = workspace_.tabs().active();
+    if (tab && tab->gitPanel && tab->gitPanel->isRefreshing()) tab->gitPanel->setPaused(!shown);
+}
+
+void GitPanelPlacement::startPanel(const TabState& tab, const QString& cwd) {
+    if (!tab.gitPanel) return;
+    // Started while the window is hidden (a tab closed by its shell's end), it waits for the show.
+    tab.gitPanel->setPaused(!windowShown_);
+    tab.gitPanel->startRefreshing(cwd);
+}
+
 void GitPanelPlacement::followActiveShell() {
     const TabState* tab = workspace_.tabs().active();
     if (!tab || !tab->gitPanel || tab->gitPosition == GitPanelPosition::none) return;
@@ -195,8 +208,7 @@ void GitPanelPlacement::tabHidden(TabState& tab) {
 }
 
 void GitPanelPlacement::tabShown(TabState& tab) {
-    if (tab.gitPanel && tab.gitPosition != GitPanelPosition::none)
-        tab.gitPanel->startRefreshing(folderOf(tab));
+    if (tab.gitPosition != GitPanelPosition::none) startPanel(tab, folderOf(tab));
     setButtonActive(tab.gitPosition != GitPanelPosition::none);
 }
 
@@ -221,7 +233,7 @@ void GitPanelPlacement::tabRestored(TabState& tab, const session::RestoreTab& en
     if (entry.git->ratioH) tab.gitRatioH = *entry.git->ratioH;
     attachPanel(tab);
     // The stored folder text as it was: the shell may not be in it yet.
-    if (tab.gitPanel) tab.gitPanel->startRefreshing(entry.git->refreshDirectory);
+    startPanel(tab, entry.git->refreshDirectory);
     setButtonActive(true);
 }
 

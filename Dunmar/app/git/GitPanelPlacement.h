@@ -38,6 +38,8 @@ public:
     bool isShown() const;
     // The active tab's panel looks at the folder its shell is in now.
     void followActiveShell();
+    // While the window is hidden the active panel only notes changes; shown, it reads them once.
+    void setWindowShown(bool shown);
 
     bool isSidebarPanelShown(const QString& id) const override;
     void toggleSidebarPanel(const QString& id) override;
@@ -53,6 +55,8 @@ private:
     // Gives `tab` its panel and divider, not yet placed or refreshing.
     void attachPanel(TabState& tab);
     void setButtonActive(bool active);
+    // Starts `tab`'s panel in `cwd`, paused while the window is hidden.
+    void startPanel(const TabState& tab, const QString& cwd);
     // The folder a tab's panel follows: its shell's, or the home folder for an editor tab.
     static QString folderOf(const TabState& tab);
 
@@ -60,6 +64,7 @@ private:
     SidePanelColumn& column_;
     std::function<QRect()> termFrame_;
     QPointer<HeaderBarView> header_;
+    bool windowShown_ = true;
 };
 
 // The git subsystem as the controller's service, with the placement as its host.

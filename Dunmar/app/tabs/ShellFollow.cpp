@@ -1,0 +1,87 @@
+#include "app/tabs/ShellFollow.h"
+
+#include "app/tabs/TabBars.h"
+#include "app/tabs/TabList.h"
+#include "platform/ProcessCwd.h"
+#include "terminalview/TerminalView.h"
+
+#include <QEvent>
+#include <QWidget>
+
+ShellFollow::ShellFollow(const TabList& tabs, TabBars& bars, QObject* parent)
+    : QObject(parent), tabs_(tabs), bars_(bars) {
+    timer_.setInterval(kTickMs);
+    connect(&timer_, &QTimer::timeout, this, &ShellFollow::look);
+}
+
+void ShellFollow::watchWindow(QWidget* window) {
+    if (window_) window_->removeEventFilter(this);
+    window_ = window;
+    if (window) window->installEventFilter(this);
+    windowStateMaybeChanged();
+}
+
+void ShellFollow::stop() {
+    stopped_ = true;
+    timer_.stop();
+}
+
+bool ShellFollow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == window_) {
+        switch (event->type()) {
+        case QEvent::Show:
+        case QEvent::Hide:
+        case QEvent::WindowStateChange:
+            windowStateMaybeChanged();
+            break;
+        default:
+            break;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void ShellFollow::windowStateMaybeChanged() {
+    const bool shown = !stopped_ && window_ && window_->isVisible() && !window_->isMinimized();
+    if (shown == shown_) return;
+    shown_ = shown;
+    if (shown) {
+        look();
+        timer_.start();
+    } else {
+        timer_.stop();
+    }
+    if (onWindowShownChanged) onWindowShownChanged(shown);
+}
+
+ShellFollow::Seen ShellFollow::current() const {
+    Seen seen;
+    seen.activeTab = tabs_.activeTab();
+    const TerminalView* pane = tabs_.activePane();
+    seen.activePane = pane;
+    seen.activePid = pane ? pane->childPid() : 0;
+    seen.pids.reserve(tabs_.count());
+    seen.folders.reserve(tabs_.count());
+    for (int i = 0; i < tabs_.count(); ++i) {
+        const TerminalView* view = tabs_.at(i).termView;
+        const pid_t pid = view ? view->childPid() : 0;
+        seen.pids << pid;
+        seen.folders << (pid > 0 ? cwdForPid(pid) : QString());
+    }
+    return seen;
+}
+
+void ShellFollow::look() {
+    Seen now = current();
+    if (now == seen_) return;
+    const bool activeMoved = now.activeTab != seen_.activeTab || now.activePane != seen_.activePane ||
+                             now.activePid != seen_.activePid;
+    const int active = now.activeTab;
+    const bool activeFolderMoved = activeMoved || active < 0 || active >= now.folders.size() ||
+                                   active >= seen_.folders.size() ||
+                                   now.folders[active] != seen_.folders[active];
+    seen_ = std::move(now);
+    bars_.showTabs();
+    bars_.showFooter();
+    if (activeFolderMoved && onActiveShellMoved) onActiveShellMoved();
+}
