@@ -70,7 +70,8 @@ QStringList faultsOf(const QWidget* host, const QWidget* card, const QList<QWidg
                       .arg(cardRect.width())
                       .arg(cardRect.height());
     for (const chrome::WrappedText* text : card->findChildren<chrome::WrappedText*>()) {
-        if (!text->isVisibleTo(card)) continue;
+        // A text some languages leave empty (a plural's ending) has nothing to show.
+        if (!text->isVisibleTo(card) || text->text().isEmpty()) continue;
         const QString words = text->text().left(80);
         if (!text->isWhole())
             faults
