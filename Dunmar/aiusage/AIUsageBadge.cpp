@@ -56,9 +56,9 @@ void AIUsageBadge::update(const std::optional<AIUsageData>& data) {
     data_ = data;
     if (data && data->fiveHour) {
         utilization_ = data->fiveHour->utilization;
-        // Truncated, never rounded up: 79.9 is still under the 80 that turns it red.
-        const double shown = std::trunc(utilization_);
-        text_ = qs(Loc::usageBadge(static_cast<std::int64_t>(shown)));
+        const aiusage::ShownPercent shown = aiusage::shownPercent(utilization_);
+        text_ = qs(shown.over ? Loc::usageBadgeOver(std::int64_t(shown.value))
+                              : Loc::usageBadge(std::int64_t(shown.value)));
         dotColor_ = aiusage::levelColor(utilization_);
         textColor_ = dotColor_;
     } else {

@@ -13,13 +13,19 @@ constexpr qint64 kReferenceEpochMs = 978307200000LL;
 
 const char* const kCategoryKeys[] = {"fiveHour", "sevenDay", "sevenDayOpus", "sevenDaySonnet"};
 
+// A percentage the answer gives: a number, and a finite one (a number too large for a double
+// reads as infinite), else none.
+std::optional<double> percentOf(const QJsonValue& value) {
+    if (!value.isDouble() || !std::isfinite(value.toDouble())) return std::nullopt;
+    return value.toDouble();
+}
+
 std::optional<AIUsageCategory> parseCategory(const QJsonObject& object, const char* key) {
     const QJsonValue value = object.value(QLatin1String(key));
     if (!value.isObject()) return std::nullopt;
     const QJsonObject window = value.toObject();
     AIUsageCategory category;
-    const QJsonValue utilization = window.value(QLatin1String("utilization"));
-    if (utilization.isDouble()) category.utilization = utilization.toDouble();
+    category.utilization = percentOf(window.value(QLatin1String("utilization"))).value_or(0);
     const QJsonValue resets = window.value(QLatin1String("resets_at"));
     if (resets.isString()) category.resetsAt = parseResetDate(resets.toString());
     return category;
@@ -66,8 +72,7 @@ AIUsageData parseUsageJSON(const QJsonObject& object, const QDateTime& now) {
         const QJsonObject e = extra.toObject();
         const QJsonValue enabled = e.value(QLatin1String("is_enabled"));
         data.extraUsageEnabled = enabled.isBool() && enabled.toBool();
-        const QJsonValue utilization = e.value(QLatin1String("utilization"));
-        if (utilization.isDouble()) data.extraUsageUtilization = utilization.toDouble();
+        data.extraUsageUtilization = percentOf(e.value(QLatin1String("utilization")));
     }
     data.fetchedAt = now;
     return data;

@@ -31,6 +31,21 @@ struct AIUsageData {
     static std::optional<AIUsageData> fromJson(const QJsonObject& object);
 };
 
+// Why the last request gave nothing to show. Kept until an answer is shown again.
+struct AIUsageFailure {
+    enum class Kind {
+        noAnswer,   // no connection, a time-out
+        cutShort,   // the answer broke off, or passed its size limit
+        httpStatus, // an error status (other than a refused token)
+        unreadable, // 200, but no JSON object
+    };
+    Kind kind = Kind::noAnswer;
+    int httpStatus = 0;
+    QDateTime at;
+
+    bool operator==(const AIUsageFailure&) const = default;
+};
+
 namespace aiusage {
 
 // The endpoint's answer: "five_hour", "seven_day", "seven_day_opus", "seven_day_sonnet" and

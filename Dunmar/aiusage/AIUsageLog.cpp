@@ -7,6 +7,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 QString AIUsageLog::defaultPath() {
     return statefolder::path() + QStringLiteral("/aiusage.log");
@@ -17,12 +20,25 @@ void AIUsageLog::write(const QString& message) {
     const QByteArray line =
         (QLatin1Char('[') + stamp + QStringLiteral(" +0000] ") + message + QLatin1Char('\n')).toUtf8();
     privatefolder::ensure(QFileInfo(path_).absolutePath());
-    QFile file(path_);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) return;
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    file.write(line);
-    const qint64 size = file.size();
-    file.close();
+    // Opened without waiting and only written when it is a regular file: a FIFO put in its place
+    // held the monitor (and the window's main loop) until something read it.
+    const int fd = ::open(QFile::encodeName(path_).constData(),
+                          O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return;
+    }
+    ::fchmod(fd, 0600);
+    qsizetype done = 0;
+    while (done < line.size()) {
+        const ssize_t n = ::write(fd, line.constData() + done, size_t(line.size() - done));
+        if (n <= 0) break;
+        done += n;
+    }
+    const qint64 size = ::lseek(fd, 0, SEEK_END);
+    ::close(fd);
     if (size > kMaxBytes) trim();
 }
 

@@ -1,6 +1,7 @@
 #include "aiusage/AIUsageManager.h"
 
 #include "aiusage/AITokenStore.h"
+#include "aiusage/AIUsageCache.h"
 #include "localisation/Loc.h"
 #include "platform/Defaults.h"
 #include "platform/FetchData.h"
@@ -54,18 +55,15 @@ void AIUsageManager::clearData() {
 
 void AIUsageManager::setLatestData(const AIUsageData& data) {
     latestData_ = data;
-    defaults_.setValue(kCacheKey,
-                       QString::fromUtf8(QJsonDocument(data.toJson()).toJson(QJsonDocument::Compact)));
+    aiusagecache::store(defaults_, data);
 }
 
 void AIUsageManager::loadCachedData() {
-    const QVariant stored = defaults_.object(kCacheKey);
-    if (stored.typeId() != QMetaType::QString) return;
-    const QJsonDocument document = QJsonDocument::fromJson(stored.toString().toUtf8());
-    if (!document.isObject()) return;
-    const std::optional<AIUsageData> data = AIUsageData::fromJson(document.object());
+    // Shown, not written again: the stored copy stays as it was until the server's next answer
+    // replaces it. One that cannot be read is set aside, where the user finds it.
+    const std::optional<AIUsageData> data = aiusagecache::load(defaults_);
     if (!data) return;
-    setLatestData(*data);
+    latestData_ = *data;
     if (onUpdate) onUpdate(latestData_);
 }
 
@@ -76,6 +74,7 @@ void AIUsageManager::fetchUsage(bool manual) {
         log_.write(QStringLiteral("No token found \u2014 stopping polling"));
         lastStatusCode_ = kNoTokenStatus;
         stopPolling();
+        lastFailure_.reset();
         if (onUpdate) onUpdate(std::nullopt);
         return;
     }
@@ -99,13 +98,26 @@ void AIUsageManager::fetchUsage(bool manual) {
         FetchOptions{{kMaxAnswerBytes, kRequestTimeoutMs}, {}, {}});
 }
 
+void AIUsageManager::fail(AIUsageFailure::Kind kind, int httpStatus, quint64 sequence) {
+    // A failure older than an answer shown since says nothing about now.
+    if (sequence >= newestApplied_)
+        lastFailure_ = AIUsageFailure{kind, httpStatus, QDateTime::currentDateTimeUtc()};
+    if (onFailure) onFailure();
+}
+
 void AIUsageManager::handleReply(const FetchResult& result, quint64 sequence) {
     // A cut answer, or none at all; an error status is an answer and handled below.
     if (!result.ok()) {
         log_.write(QStringLiteral("Network error: ") + result.error->message);
+        // Begun and broken off, or stopped at its limits, is a cut answer; the rest never came.
+        const bool cut = result.error->cutOff || result.httpStatus != 0;
+        return fail(cut ? AIUsageFailure::Kind::cutShort : AIUsageFailure::Kind::noAnswer, result.httpStatus,
+                    sequence);
+    }
+    if (sequence < newestApplied_) {
+        if (onFailure) onFailure();
         return;
     }
-    if (sequence < newestApplied_) return;
     newestApplied_ = sequence;
 
     const int code = result.httpStatus;
@@ -122,12 +134,14 @@ void AIUsageManager::handleReply(const FetchResult& result, quint64 sequence) {
         // Read the credentials again next time: the tool may have signed in afresh.
         cachedToken_.reset();
         tokenChecked_ = false;
+        lastFailure_.reset();
         if (onUpdate) onUpdate(std::nullopt);
         return;
     }
-    if (body.isEmpty() || code != 200) return;
+    if (code != 200) return fail(AIUsageFailure::Kind::httpStatus, code, sequence);
     const QJsonDocument document = QJsonDocument::fromJson(body);
-    if (!document.isObject()) return;
+    if (body.isEmpty() || !document.isObject()) return fail(AIUsageFailure::Kind::unreadable, code, sequence);
+    lastFailure_.reset();
     setLatestData(aiusage::parseUsageJSON(document.object(), QDateTime::currentDateTimeUtc()));
     if (onUpdate) onUpdate(latestData_);
 }

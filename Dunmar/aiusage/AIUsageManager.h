@@ -1,5 +1,6 @@
 #pragma once
 
+#include "aiusage/AIUsageCache.h"
 #include "aiusage/AIUsageData.h"
 #include "aiusage/AIUsageLog.h"
 #include "platform/HttpRequest.h"
@@ -19,7 +20,7 @@ struct FetchResult;
 class AIUsageManager : public QObject {
     Q_OBJECT
 public:
-    static inline const QString kCacheKey = QStringLiteral("aiUsageDataCache");
+    static inline const QString& kCacheKey = aiusagecache::kKey;
     static inline const QString kDefaultBaseUrl = QStringLiteral("https://api.anthropic.com");
     static constexpr int kRequestTimeoutMs = 60000;
     static constexpr qint64 kMaxAnswerBytes = 1024 * 1024;
@@ -31,6 +32,9 @@ public:
     // Called with a snapshot after an answer was read and after `loadCachedData`, with none when
     // there is no token or the token was refused; not called for other failures.
     std::function<void(const std::optional<AIUsageData>&)> onUpdate;
+    // Called when a request ends in a failure (`lastFailure` says which), or gives an answer older
+    // than one already shown: whatever waited for it (the refresh button) is free again.
+    std::function<void()> onFailure;
     // Called once a run with a text for the user: the credentials file can be read by other users
     // (it is used all the same, as ssh uses such a key).
     std::function<void(const QString&)> onNotice;
@@ -60,6 +64,8 @@ public:
     const std::optional<AIUsageData>& latestData() const { return latestData_; }
     // The HTTP status of the last answer; 0 before the first, kNoTokenStatus while there is no token.
     int lastStatusCode() const { return lastStatusCode_; }
+    // Why the newest request gave nothing to show; none once an answer has been shown since.
+    const std::optional<AIUsageFailure>& lastFailure() const { return lastFailure_; }
     bool isPolling() const { return pollTimer_.isActive(); }
     int pollIntervalMs() const { return pollTimer_.interval(); }
     // Requests sent so far (the tests count them).
@@ -68,6 +74,7 @@ public:
 private:
     void setLatestData(const AIUsageData& data);
     void handleReply(const FetchResult& result, quint64 sequence);
+    void fail(AIUsageFailure::Kind kind, int httpStatus, quint64 sequence);
 
     Defaults& defaults_;
     QUrl baseUrl_{kDefaultBaseUrl};
@@ -75,6 +82,7 @@ private:
     AIUsageLog log_;
     std::optional<AIUsageData> latestData_;
     int lastStatusCode_ = 0;
+    std::optional<AIUsageFailure> lastFailure_;
     QTimer pollTimer_;
     std::optional<QString> cachedToken_;
     bool tokenChecked_ = false;

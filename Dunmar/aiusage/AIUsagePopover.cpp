@@ -88,7 +88,7 @@ AIUsagePopover::AIUsagePopover(QWidget* parent) : QWidget(parent) {
     connect(refreshBtn_, &QPushButton::clicked, this, &AIUsagePopover::doRefresh);
     keepRelabelled(this, [this] {
         refreshBtn_->setToolTip(QString::fromStdString(Loc::tooltipRefreshNow()));
-        if (!contentStack_->children().isEmpty()) update(data_, statusCode_);
+        if (!contentStack_->children().isEmpty()) update(data_, statusCode_, failure_);
     });
 }
 
@@ -158,6 +158,29 @@ QString AIUsagePopover::statusText(int statusCode) {
     }
 }
 
+QString AIUsagePopover::failureText(const AIUsageFailure& failure) {
+    switch (failure.kind) {
+    case AIUsageFailure::Kind::noAnswer:
+        return QString::fromStdString(Loc::usageFailedNetwork());
+    case AIUsageFailure::Kind::cutShort:
+        return QString::fromStdString(Loc::usageFailedCut());
+    case AIUsageFailure::Kind::httpStatus:
+        return QString::fromStdString(Loc::usageFailedStatus(std::int64_t(failure.httpStatus)));
+    case AIUsageFailure::Kind::unreadable:
+        return QString::fromStdString(Loc::usageFailedUnreadable());
+    }
+    return {};
+}
+
+QString AIUsagePopover::lastGoodText(const QDateTime& fetchedAt, const QDateTime& now) {
+    const QLocale locale(QString::fromStdString(Loc::lang()));
+    const QDateTime local = fetchedAt.toLocalTime();
+    const QString when = local.date() == now.toLocalTime().date()
+                             ? locale.toString(local.time(), QStringLiteral("HH:mm"))
+                             : locale.toString(local, QString::fromStdString(Loc::usageDateFormat()));
+    return QString::fromStdString(Loc::usageLastGood(when.toStdString()));
+}
+
 double AIUsagePopover::addCategory(std::vector<Item>& items, double y, double w, const QString& title,
                                    double util, const std::optional<QDateTime>& resetsAt) {
     if (resetsAt) {
@@ -168,20 +191,23 @@ double AIUsagePopover::addCategory(std::vector<Item>& items, double y, double w,
         y += kResetLineHeight;
     }
     const double trackWidth = w - 40;
-    items.push_back({Item::track, QRectF(12, y, trackWidth, 5), QString(), QFont(), aiusage::levelColor(util),
-                     std::clamp(util / 100.0 * trackWidth, 0.0, std::max(0.0, trackWidth))});
-    items.push_back({Item::label, QRectF(w - 24, y - 4, 36, 14),
-                     QStringLiteral("%1%").arg(static_cast<qint64>(std::trunc(util))), chrome::monoFont(9),
-                     UiRole::secondaryText});
+    // Not a number or below zero fills nothing; anything from 100 on fills the track.
+    const double fill = util > 0 ? std::min(util / 100.0, 1.0) * std::max(0.0, trackWidth) : 0.0;
+    items.push_back(
+        {Item::track, QRectF(12, y, trackWidth, 5), QString(), QFont(), aiusage::levelColor(util), fill});
+    items.push_back({Item::label, QRectF(w - 24, y - 4, 36, 14), aiusage::percentText(util),
+                     chrome::monoFont(9), UiRole::secondaryText});
     y += 12;
     items.push_back(
         {Item::label, QRectF(12, y, w, 14), title, chrome::monoFont(9, QFont::Bold), UiRole::text});
     return y + 22;
 }
 
-void AIUsagePopover::update(const std::optional<AIUsageData>& data, int statusCode) {
+void AIUsagePopover::update(const std::optional<AIUsageData>& data, int statusCode,
+                            const std::optional<AIUsageFailure>& failure) {
     data_ = data;
     statusCode_ = statusCode;
+    failure_ = failure;
     for (QObject* child : contentStack_->children())
         if (child->isWidgetType()) delete child;
     const double W = width();
@@ -189,10 +215,25 @@ void AIUsagePopover::update(const std::optional<AIUsageData>& data, int statusCo
     std::vector<Item> items;
     double height = 0;
     QRectF refresh;
+    // Lines that take as many lines as they need at the panel's width: states, failures.
+    const auto wrappedHeight = [](const QFont& font, int width, const QString& text) {
+        return double(std::max(
+            16, QFontMetrics(font).boundingRect(QRect(0, 0, width, 1000), Qt::TextWordWrap, text).height()));
+    };
     if (data) {
-        items.push_back({Item::label, QRectF(12, 12, w, 12), ageText(data->fetchedAt, now()),
+        double y = 12;
+        if (failure) {
+            // The old numbers stay, and say that they are old.
+            const QString text =
+                failureText(*failure) + QLatin1Char('\n') + lastGoodText(data->fetchedAt, now());
+            const QFont font = chrome::monoFont(8);
+            const double textHeight = wrappedHeight(font, int(w), text);
+            items.push_back({Item::label, QRectF(12, y, w, textHeight), text, font, UiRole::red, 0, true});
+            y += textHeight + 4;
+        }
+        items.push_back({Item::label, QRectF(12, y, w, 12), ageText(data->fetchedAt, now()),
                          chrome::monoFont(8), UiRole::secondaryText});
-        double y = 30;
+        y += 18;
         if (data->extraUsageEnabled)
             y = addCategory(items, y, w, QString::fromStdString(Loc::usageExtra()),
                             data->extraUsageUtilization.value_or(0), std::nullopt);
@@ -213,14 +254,18 @@ void AIUsagePopover::update(const std::optional<AIUsageData>& data, int statusCo
         theme::Ink color = UiRole::secondaryText;
         if (statusCode == 401 || statusCode == 403) color = UiRole::red;
         if (statusCode == 429) color = UiRole::orange;
+        // An error status has its line already; a refresh that got no usable answer at all says so
+        // instead of waiting on.
+        QString text = statusText(statusCode);
+        if (failure && failure->kind != AIUsageFailure::Kind::httpStatus) {
+            text = failureText(*failure);
+            color = UiRole::red;
+        }
         // The state can be longer than the panel is wide (and is, in some languages): it takes
         // as many lines as it needs, and the panel grows upwards for them.
-        const QString text = statusText(statusCode);
         const QFont font = chrome::monoFont(10);
         const int textWidth = int(W) - 44;
-        const double textHeight = std::max(
-            16,
-            QFontMetrics(font).boundingRect(QRect(0, 0, textWidth, 1000), Qt::TextWordWrap, text).height());
+        const double textHeight = wrappedHeight(font, textWidth, text);
         items.push_back({Item::label, QRectF(12, 14, textWidth, textHeight), text, font, color, 0, true});
         height = 30 + textHeight;
         refresh = QRectF(W - 28, 12 + textHeight - 16, 22, 18);

@@ -22,8 +22,10 @@ public:
     std::function<void()> onRefresh;
 
     // Rebuilds the panel from `data` (or the status line for `statusCode`) and sets its height; the
-    // bottom edge stays where it is.
-    void update(const std::optional<AIUsageData>& data, int statusCode);
+    // bottom edge stays where it is. A `failure` of the last refresh is said at the bottom, with
+    // the time of the data still shown (the last good answer).
+    void update(const std::optional<AIUsageData>& data, int statusCode,
+                const std::optional<AIUsageFailure>& failure = std::nullopt);
     // Ends the refresh button's busy look.
     void setRefreshDone();
 
@@ -37,6 +39,10 @@ public:
     static QString ageText(const QDateTime& fetchedAt, const QDateTime& now);
     // The status line without data, and its colour.
     static QString statusText(int statusCode);
+    // What went wrong with the last refresh.
+    static QString failureText(const AIUsageFailure& failure);
+    // When the last good answer came: the time of day when it came today, else day and time.
+    static QString lastGoodText(const QDateTime& fetchedAt, const QDateTime& now);
 
     // The clock the texts are computed against; the tests fix it.
     std::function<QDateTime()> now = [] { return QDateTime::currentDateTimeUtc(); };
@@ -57,4 +63,5 @@ private:
     // What is shown, kept to show it again in another language.
     std::optional<AIUsageData> data_;
     int statusCode_ = 0;
+    std::optional<AIUsageFailure> failure_;
 };

@@ -40,7 +40,7 @@ void AIUsagePopoverController::toggleUsagePopover() {
     const int x = popoverX(mid.x(), contentView_->width());
     auto* popover = new AIUsagePopover(contentView_);
     popover->setGeometry(x, contentView_->height() - kBottomGap - 200, AIUsagePopover::kWidth, 200);
-    popover->update(manager_.latestData(), manager_.lastStatusCode());
+    popover->update(manager_.latestData(), manager_.lastStatusCode(), manager_.lastFailure());
     const QPointer<AIUsageManager> manager(&manager_);
     popover->onRefresh = [manager] {
         if (manager) manager->fetchUsage(true);
@@ -69,17 +69,23 @@ void AIUsagePopoverController::closePopover() {
 void AIUsagePopoverController::publish(const std::optional<AIUsageData>& data) {
     if (badge_) badge_->update(data);
     if (popover_) {
-        popover_->update(data, manager_.lastStatusCode());
+        popover_->update(data, manager_.lastStatusCode(), manager_.lastFailure());
         popover_->setRefreshDone();
     }
+}
+
+void AIUsagePopoverController::publishFailure() {
+    if (!popover_) return;
+    popover_->update(manager_.latestData(), manager_.lastStatusCode(), manager_.lastFailure());
+    popover_->setRefreshDone();
 }
 
 bool AIUsagePopoverController::eventFilter(QObject* watched, QEvent* event) {
     // Hidden by its switch: HideToParent comes even while the window itself is not on show.
     // The badge is compared as the widget it is: a Hide also comes while it is being destroyed, when it
     // is no longer an AIUsageBadge.
-    if (watched == badgeWidget_.data() && (event->type() == QEvent::Hide || event->type() == QEvent::HideToParent) &&
-        popover_)
+    if (watched == badgeWidget_.data() &&
+        (event->type() == QEvent::Hide || event->type() == QEvent::HideToParent) && popover_)
         closePopover();
     if (!popover_ || event->type() != QEvent::MouseButtonPress || !watched->isWidgetType()) return false;
     auto* mouse = static_cast<QMouseEvent*>(event);

@@ -32,6 +32,9 @@ public:
 
     // The manager's update route: the badge, then an open popover.
     void publish(const std::optional<AIUsageData>& data);
+    // The manager's failure route: an open popover shows the failure over the numbers it has and
+    // takes refreshes again; the badge keeps what it shows.
+    void publishFailure();
 
     // The popover's left edge: centred under the badge's middle, kept 8 from either edge of the
     // content view (the right one wins when both cannot hold).

@@ -76,9 +76,8 @@ AppDelegate::AppDelegate(Defaults& defaults, UpdaterLaunch updaterLaunch, QObjec
     wireSidePanels();
     termination_.onWillTerminate = [this] { applicationWillTerminate(); };
     termination_.onShowWindow = [this] { windowController_->showWindowAnimated(); };
-    termination_.unsavedEditors = [this] {
-        return unsavedEditorTitles(workspace_->tabs(), QDir::homePath());
-    };
+    termination_.setDoor(&workspace_->door());
+    termination_.whatQuittingEnds = [this] { return workspace_->everything(); };
     // The footer's shell, the tab titles (which follow the shells' folders) and the git panel's
     // folder stay current without any push from the shells, and cost nothing while hidden.
     shellFollow_ = std::make_unique<ShellFollow>(workspace_->tabs(), workspace_->bars());
@@ -188,7 +187,6 @@ void AppDelegate::buildWindow() {
     paneHost_->attach(content, versionBtn_);
     toasts_.setHost(content);
     termination_.setWindow(window);
-    termination_.setSheetHost(content);
     content->onResized = [this] { layoutContent(); };
     layoutContent();
 }

@@ -156,7 +156,7 @@ void MainMenu::orderFrontStandardAboutPanel() {
     }
     const AlertSheetView::Answer ok{.label = Loc::ok, .accent = true, .isDefault = true, .isCancel = true};
     AlertSheetView* panel = AlertSheetView::show(
-        host, QStringLiteral("Dunmar"), [] { return Loc::aboutVersion(std::string(kAppVersion)); }, {ok},
+        host, Question::about, QStringLiteral("Dunmar"), [] { return Loc::aboutVersion(std::string(kAppVersion)); }, {ok},
         AlertSheetView::Icon::none);
     if (panel) panel->setObjectName(QLatin1String(kAboutPanelName));
 }

@@ -1,5 +1,6 @@
 #include "chrome/AlertSheetView.h"
 
+#include "chrome/AnswerKeys.h"
 #include "chrome/ChromeAnimation.h"
 #include "chrome/ChromeStyle.h"
 #include "chrome/HoverClick.h"
@@ -237,9 +238,9 @@ QRect AlertSheetView::panelFrame(const QSize& hostSize, const QSize& panelSize) 
     return QRect(x, hostSize.height() - yUp - panelSize.height(), panelSize.width(), panelSize.height());
 }
 
-AlertSheetView::AlertSheetView(QWidget* host, const LocText& title, const LocText& message,
+AlertSheetView::AlertSheetView(QWidget* host, Question question, const LocText& title, const LocText& message,
                                QList<Answer> answers, Icon icon)
-    : QWidget(host), host_(host), title_(title), message_(message), icon_(icon),
+    : QWidget(host), host_(host), question_(question), title_(title), message_(message), icon_(icon),
       answers_(std::move(answers)) {
     setCursor(Qt::ArrowCursor);
     setAttribute(Qt::WA_NoMousePropagation);
@@ -252,8 +253,10 @@ AlertSheetView::AlertSheetView(QWidget* host, const LocText& title, const LocTex
     auto* body = new QWidget;
     body->setAutoFillBackground(false);
     body->setAttribute(Qt::WA_TranslucentBackground);
+    // A title is one line of words, wrapped only for its width: a line break it carries from outside
+    // shows as an escape.
     titleText_ = new chrome::WrappedText(titleFont(), UiRole::text, Qt::AlignHCenter | Qt::AlignTop,
-                                         plaintext::Lines::kept, body);
+                                         plaintext::Lines::escaped, body);
     messageText_ = new chrome::WrappedText(messageFont(), UiRole::secondaryText,
                                            Qt::AlignHCenter | Qt::AlignTop, plaintext::Lines::kept, body);
     bodyScroll_->setWidget(body);
@@ -284,10 +287,10 @@ AlertSheetView::~AlertSheetView() {
     if (keys_) keys_->release();
 }
 
-AlertSheetView* AlertSheetView::show(QWidget* host, const LocText& title, const LocText& message,
-                                     QList<Answer> answers, Icon icon) {
+AlertSheetView* AlertSheetView::show(QWidget* host, Question question, const LocText& title,
+                                     const LocText& message, QList<Answer> answers, Icon icon) {
     if (!host || answers.isEmpty()) return nullptr;
-    auto* alert = new AlertSheetView(host, title, message, std::move(answers), icon);
+    auto* alert = new AlertSheetView(host, question, title, message, std::move(answers), icon);
     alert->present();
     return alert;
 }
@@ -407,16 +410,25 @@ bool AlertSheetView::eventFilter(QObject* watched, QEvent* event) {
 void AlertSheetView::choose(int index) {
     if (dismissing_ || withdrawn_ || index < 0 || index >= answers_.size()) return;
     dismissing_ = true;
-    // Answered: the keys go back at once, so that typing right after the answer is not lost to the
-    // fade-out.
+    // Answered: the keys typed from now on wait until the answer's work is done, then go to the
+    // view the question covered if it is still in front (never to a document being saved or
+    // closed, nor to a tab that comes forward in its place).
+    auto holding = std::make_shared<answerkeys::Share>(
+        keys_ ? answerkeys::hold(keys_->window(), keys_->focusBefore()) : answerkeys::Share());
     if (keys_) keys_->release();
     std::function<void()> chosen = actionFor(index);
     QPointer<AlertSheetView> self(this);
-    chrome::fadeWidget(this, 0.0, kFadeOutMs, chrome::linearCurve(), [self, chosen] {
+    chrome::fadeWidget(this, 0.0, kFadeOutMs, chrome::linearCurve(), [self, chosen, holding] {
+        // The hold lasts while the answer runs and while any work it started keeps a share.
+        answerkeys::Share hold = std::exchange(*holding, {});
         if (!self || self->withdrawn_) return;
         // Gone from the host first, so that the answer may put up another alert there.
         self->leaveHost();
-        if (chosen) chosen();
+        {
+            const answerkeys::Running running(hold);
+            if (chosen) chosen();
+        }
+        answerkeys::finish(hold);
     });
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "chrome/Questions.h"
 #include "localisation/LocText.h"
 
 #include <QList>
@@ -43,12 +44,17 @@ public:
     // it (the host owns it). The chosen closure runs after the alert has gone from the host, so it
     // may show another alert there. Nothing is shown without a host or without answers. The texts
     // are read again when the language changes.
-    static AlertSheetView* show(QWidget* host, const LocText& title, const LocText& message,
-                                QList<Answer> answers, Icon icon = Icon::warning);
+    static AlertSheetView* show(QWidget* host, Question question, const LocText& title,
+                                const LocText& message, QList<Answer> answers, Icon icon = Icon::warning);
 
+    // Which of the program's questions this is.
+    Question question() const { return question_; }
     QWidget* panel() const { return panel_; }
     // The answer buttons, left to right.
     const QList<QWidget*>& answerButtons() const { return buttons_; }
+    // The answer Return chooses, and Escape's; -1 for none.
+    int defaultAnswer() const { return answerIndex(&Answer::isDefault); }
+    int cancelAnswer() const { return answerIndex(&Answer::isCancel); }
     QString title() const { return title_(); }
     QString message() const { return message_(); }
     Icon icon() const { return icon_; }
@@ -77,8 +83,8 @@ public:
     bool isWhole() const;
 
 protected:
-    AlertSheetView(QWidget* host, const LocText& title, const LocText& message, QList<Answer> answers,
-                   Icon icon);
+    AlertSheetView(QWidget* host, Question question, const LocText& title, const LocText& message,
+                   QList<Answer> answers, Icon icon);
     ~AlertSheetView() override;
     // Raises, fades in and takes the keyboard; called once the owner has set everything up.
     void present();
@@ -101,6 +107,7 @@ private:
     void relabel();
 
     QPointer<QWidget> host_;
+    Question question_;
     QWidget* panel_ = nullptr;
     chrome::WrappedText* titleText_ = nullptr;
     chrome::WrappedText* messageText_ = nullptr;

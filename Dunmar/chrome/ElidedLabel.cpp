@@ -3,8 +3,10 @@
 #include "platform/PlainText.h"
 #include "theme/WidgetInks.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QStyleOption>
+#include <cmath>
 
 namespace chrome {
 
@@ -19,8 +21,10 @@ ElidedLabel::ElidedLabel(const QString& text, const QFont& font, const theme::In
 
 QSize ElidedLabel::sizeHint() const {
     const QMargins margins = contentsMargins();
-    return {fontMetrics().horizontalAdvance(plaintext::visibleEscapes(text())) + margins.left() +
-                margins.right(),
+    // The width as drawn, fractions included: QFontMetrics rounds it to the nearest pixel, which
+    // can be less than the text needs, and the text then ends in "…" with room to spare.
+    const qreal advance = QFontMetricsF(font(), this).horizontalAdvance(plaintext::visibleEscapes(text()));
+    return {int(std::ceil(advance)) + margins.left() + margins.right(),
             fontMetrics().height() + margins.top() + margins.bottom()};
 }
 

@@ -1,5 +1,7 @@
 #include "chrome/ModalKeys.h"
 
+#include "chrome/AnswerKeys.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QWidget>
@@ -20,6 +22,8 @@ bool isPlain(const QKeyEvent* key) {
 
 ModalKeys::ModalKeys(QWidget* modal, QWidget* focus) : modal_(modal) {
     if (!modal) return;
+    // Keys held after an earlier answer were typed before this modal showed: they answer nothing.
+    answerkeys::dropHeld();
     window_ = modal->window();
     focusBefore_ = window_->focusWidget();
     qApp->installEventFilter(this);

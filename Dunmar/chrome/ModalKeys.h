@@ -32,6 +32,9 @@ public:
     // since put it elsewhere.
     void release();
     bool isHolding() const { return holding_; }
+    // The window whose keys it takes, and the view that had the keyboard before the modal.
+    QWidget* window() const { return window_; }
+    QWidget* focusBefore() const { return focusBefore_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -9,22 +9,23 @@ enum AnswerSlot { kCancel, kDiscard, kSave };
 UnsavedAlertView::UnsavedAlertView(QWidget* host, const LocText& title, const LocText& message,
                                    const LocText& saveLabel, const LocText& discardLabel,
                                    const LocText& cancelLabel)
-    : AlertSheetView(host, title, message,
+    : AlertSheetView(host, Question::unsavedChanges, title, message,
                      {{.label = cancelLabel, .isCancel = true},
                       {.label = discardLabel},
                       {.label = saveLabel, .accent = true, .isDefault = true}},
                      Icon::warning) {}
 
-void UnsavedAlertView::show(QWidget* host, const LocText& title, const LocText& message,
+UnsavedAlertView* UnsavedAlertView::show(QWidget* host, const LocText& title, const LocText& message,
                             const LocText& saveLabel, const LocText& discardLabel, const LocText& cancelLabel,
                             std::function<void()> onSave, std::function<void()> onDiscard,
                             std::function<void()> onCancel) {
-    if (!host) return;
+    if (!host) return nullptr;
     auto* alert = new UnsavedAlertView(host, title, message, saveLabel, discardLabel, cancelLabel);
     alert->onSave = std::move(onSave);
     alert->onDiscard = std::move(onDiscard);
     alert->onCancel = std::move(onCancel);
     alert->present();
+    return alert;
 }
 
 // The closures are the alert's own fields, so the owner may change them while it is shown.

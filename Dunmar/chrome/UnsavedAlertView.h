@@ -10,9 +10,9 @@
 class UnsavedAlertView : public AlertSheetView {
     Q_OBJECT
 public:
-    // Builds the alert over `host` and fades it in. The chosen closure runs after the alert has
-    // gone from the host, so it may show another alert there.
-    static void show(QWidget* host, const LocText& title, const LocText& message, const LocText& saveLabel,
+    // Builds the alert over `host`, fades it in and returns it (the host owns it). The chosen
+    // closure runs after the alert has gone from the host, so it may show another alert there.
+    static UnsavedAlertView* show(QWidget* host, const LocText& title, const LocText& message, const LocText& saveLabel,
                      const LocText& discardLabel, const LocText& cancelLabel, std::function<void()> onSave,
                      std::function<void()> onDiscard, std::function<void()> onCancel);
 

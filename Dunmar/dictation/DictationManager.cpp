@@ -24,7 +24,7 @@ DictationManager::DictationManager(Defaults& defaults, std::unique_ptr<SpeechBac
         if (self) self->availabilityChanged(available);
     };
     audio_->onFailure = [self](const QString&) {
-        if (self) self->audioFailed();
+        if (self) self->endRecording(RecordingEnd::microphoneGone);
     };
     connect(&defaults_, &Defaults::valueChanged, this, [this](const QString& key) {
         if (key == settings::kDictationEnabled.name) enabledChanged();
@@ -124,24 +124,47 @@ bool DictationManager::isBeforeRelease() const {
 void DictationManager::pushToTalkPressed() {
     start();
     // The press began a session, or found one the button began: either way it is the key's now,
-    // and its release ends it.
+    // and the end of the hold ends it.
     keySession_ = isBeforeRelease() ? session_ : 0;
 }
 
-void DictationManager::pushToTalkReleased() {
-    const std::uint64_t held = std::exchange(keySession_, 0);
-    if (held != 0 && held == session_) stopAndCommit();
+void DictationManager::endRecording(RecordingEnd end) {
+    const RecordingEndRule& rule = recordingEndRule(end);
+    if (rule.onlyTheKeysSession) {
+        const std::uint64_t held = std::exchange(keySession_, 0);
+        // A hold spent already (by a chord, or a session that ended on its own) ends nothing more.
+        if (held == 0) return;
+        if (held != session_) {
+            // Set aside meanwhile (the window hid, and a click began another session): it finishes
+            // on its own, unless this end throws its text away.
+            if (!rule.keepsText) dropFinishing(held);
+            return;
+        }
+    }
+    switch (end) {
+    case RecordingEnd::quit:
+        cancel();
+        return;
+    case RecordingEnd::microphoneGone:
+        // Only a recording that runs can fail; the source tells nothing after it was stopped.
+        if (!audioRunning_) return;
+        keySession_ = 0;
+        // What was heard before the device went is cut off at an unknown word: it is not typed.
+        cleanupSession();
+        setState(DictationState::error(microphoneLost()));
+        return;
+    default:
+        break;
+    }
+    keySession_ = 0;
+    if (rule.keepsText)
+        stopKeepingText();
+    else if (state_.kind != Kind::idle && state_.kind != Kind::error)
+        cancelCurrent();
 }
 
-void DictationManager::pushToTalkChord() {
-    const std::uint64_t held = std::exchange(keySession_, 0);
-    if (held == 0) return;
-    if (held == session_) {
-        if (state_.kind != Kind::idle && state_.kind != Kind::error) cancelCurrent();
-        return;
-    }
-    // Set aside meanwhile (the window hid, and a click began another session): it goes too.
-    if (auto it = finishing_.find(held); it != finishing_.end()) {
+void DictationManager::dropFinishing(std::uint64_t session) {
+    if (auto it = finishing_.find(session); it != finishing_.end()) {
         if (it->second.task) it->second.task->cancel();
         finishing_.erase(it);
     }
@@ -150,14 +173,6 @@ void DictationManager::pushToTalkChord() {
 void DictationManager::cancelCurrent() {
     cleanupSession();
     setState(DictationState::idle());
-}
-
-void DictationManager::audioFailed() {
-    // Only a recording that runs can fail; the source tells nothing after it was stopped.
-    if (!audioRunning_) return;
-    // What was heard before the device went is cut off at an unknown word: it is not typed.
-    cleanupSession();
-    setState(DictationState::error(microphoneLost()));
 }
 
 void DictationManager::requestPermissions() {
@@ -341,6 +356,10 @@ void DictationManager::deliverTo(const DictationTarget& target, const QString& t
 }
 
 void DictationManager::stopAndCommit() {
+    endRecording(RecordingEnd::buttonClicked);
+}
+
+void DictationManager::stopKeepingText() {
     if (!isBeforeRelease()) return;
     setState(DictationState::of(Kind::stopping));
     if (audioRunning_) {
@@ -376,6 +395,7 @@ void DictationManager::cancel() {
     for (auto& [id, finishing] : finishing_)
         if (finishing.task) finishing.task->cancel();
     finishing_.clear();
+    keySession_ = 0;
     cancelTimeoutTimer();
     cleanupSession();
     setState(DictationState::idle());

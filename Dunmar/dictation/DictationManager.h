@@ -4,6 +4,7 @@
 #include "dictation/AudioSource.h"
 #include "dictation/DictationClock.h"
 #include "dictation/DictationTarget.h"
+#include "dictation/RecordingEnd.h"
 #include "dictation/SpeechBackend.h"
 
 #include <QObject>
@@ -63,20 +64,20 @@ public:
     // Begins a session; from `idle`, or from `stopping` (the session that is stopping finishes on
     // its own and still delivers its text), and only while dictation is enabled.
     void start() override;
-    // Ends recording and lets the final text be inserted; only while requesting, starting,
-    // listening or transcribing.
+    // The microphone button's second click: ends recording and lets the final text be inserted;
+    // only while requesting, starting, listening or transcribing.
     void stopAndCommit() override;
-    // Ends any session at once without inserting anything.
+    // Ends any session at once without inserting anything, those still finishing included.
     void cancel();
 
-    // The push-to-talk key, as its monitor sees it. Its press begins a session (or takes hold of
-    // the one recording); its release always ends the session it holds; a key or a click while it
-    // is held makes the press a chord (Right Ctrl+C), and the session it holds ends without text.
-    // Only the session the press holds is touched: one released before it still finishes and
-    // delivers, and one begun after it (by the button) is not the key's to end.
+    // The push-to-talk key (or another held trigger) went down: it begins a session, or takes hold
+    // of the one recording (the button's), so that whatever ends the hold ends that recording.
     void pushToTalkPressed();
-    void pushToTalkReleased();
-    void pushToTalkChord();
+    // The one way a recording ends: every watcher (the key, the window, the microphone, the quit)
+    // says what happened, and the rule of that end (RecordingEnd.h) decides. An end that belongs to
+    // the held key touches only the session the key holds: one released before it still finishes
+    // and delivers, and one begun after it (by the button) is not the key's to end.
+    void endRecording(RecordingEnd end);
     // Whether the microphone is recording now (a session between its press and its release, or
     // between the button's two clicks).
     bool isRecording() const { return audioRunning_; }
@@ -116,8 +117,9 @@ private:
     void deliver(const DictationTarget& target, bool& committed, const QString& text);
     void deliverTo(const DictationTarget& target, const QString& text);
     void cleanupSession();
+    void stopKeepingText();
     void cancelCurrent();
-    void audioFailed();
+    void dropFinishing(std::uint64_t session);
     bool isBeforeRelease() const;
     void cancelTimeoutTimer();
     void showFnConflictAlertIfNeeded();

@@ -62,20 +62,32 @@ void DictationOverlay::build() {
     label_->setAttribute(Qt::WA_TranslucentBackground);
     label_->setStyleSheet(QStringLiteral("background: transparent;"));
     theme::setTextInk(label_, UiRole::text);
-    QFont font = label_->font();
-    font.setPointSizeF(13);
-    label_->setFont(font);
-    // "Listening…" follows a change of language while it shows.
+    // "Listening…" and "Transcribing…" follow a change of language while they show.
     QObject::connect(&LanguageNotifier::shared(), &LanguageNotifier::appLanguageChanged, label_, [this] {
-        if (text_.isEmpty()) showText();
+        if (text_.isEmpty() && !notice_) showText();
     });
 }
 
 void DictationOverlay::showText() {
-    const QString shown = text_.isEmpty() ? qs(Loc::dictListening()) : text_;
+    const QString placeholder = qs(listening_ ? Loc::dictListening() : Loc::dictTranscribing());
+    const QString shown = plaintext::visibleEscapes(text_.isEmpty() ? placeholder : text_);
+    QFont font = label_->font();
+    if (notice_) {
+        // Why a session ended is read whole: two lines of a smaller size in the same panel, cut at
+        // the end of the second.
+        font.setPointSizeF(11);
+        label_->setFont(font);
+        label_->setGeometry(12, 4, 296, 40);
+        label_->setWordWrap(true);
+        label_->setText(label_->fontMetrics().elidedText(shown, Qt::ElideRight, 2 * label_->width() - 40));
+        return;
+    }
+    font.setPointSizeF(13);
+    label_->setFont(font);
+    label_->setGeometry(12, 10, 296, 28);
+    label_->setWordWrap(false);
     // One line, cut at its end to the label's width.
-    label_->setText(
-        label_->fontMetrics().elidedText(plaintext::visibleEscapes(shown), Qt::ElideRight, label_->width()));
+    label_->setText(label_->fontMetrics().elidedText(shown, Qt::ElideRight, label_->width()));
 }
 
 std::optional<QPoint> DictationOverlay::placement(const std::optional<QRect>& window,
@@ -104,17 +116,24 @@ std::optional<QPoint> DictationOverlay::placement(const std::optional<QRect>& wi
 void DictationOverlay::show(const QString& text, QWidget* window) {
     const QVariant enabled = defaults_.object(settings::kDictationShowOverlay);
     if (enabled.typeId() == QMetaType::Bool && !enabled.toBool()) return;
-    present(text, window);
+    listening_ = true;
+    present(text, false, window);
+}
+
+void DictationOverlay::recordingEnded() {
+    listening_ = false;
+    if (panel_ && panel_->isVisible() && text_.isEmpty() && !notice_) showText();
 }
 
 void DictationOverlay::showNotice(const QString& message, QWidget* window) {
-    present(message, window);
+    present(message, true, window);
 }
 
-void DictationOverlay::present(const QString& text, QWidget* window) {
+void DictationOverlay::present(const QString& text, bool notice, QWidget* window) {
     if (!panel_) build();
 
     text_ = text;
+    notice_ = notice;
     showText();
     label_->setToolTip(QString());
 

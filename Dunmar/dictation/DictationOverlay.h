@@ -25,12 +25,15 @@ public:
     ~DictationOverlay();
 
     // Shows or updates the panel with `text` ("Listening…", in the interface's language, when
-    // empty) under `window`, or near
-    // the bottom of the primary screen without one. Does nothing while the setting
-    // "dictationShowOverlay" is stored false.
+    // empty) under `window`, or near the bottom of the primary screen without one. Does nothing
+    // while the setting "dictationShowOverlay" is stored false.
     void show(const QString& text, QWidget* window);
-    // Shows why a session ended early (a failure's message), placed as `show` places the text,
-    // whatever the setting says: it is no preview of the text, and nothing else would tell of it.
+    // The microphone is closed and the last words are being worked out: a panel that still says
+    // "Listening…" says "Transcribing…" instead, so that it never claims to listen to nobody.
+    void recordingEnded();
+    // Shows why a session ended early (a failure's message), placed as `show` places the text, on
+    // up to two lines, whatever the setting says: it is no preview of the text, and nothing else
+    // would tell of it.
     void showNotice(const QString& message, QWidget* window);
     // Takes the panel off the screen; it is kept for the next `show`.
     void hide();
@@ -48,11 +51,13 @@ public:
 
 private:
     void build();
-    void present(const QString& text, QWidget* window);
+    void present(const QString& text, bool notice, QWidget* window);
 
     Defaults& defaults_;
     QPointer<QWidget> panel_;
     void showText();
     QLabel* label_ = nullptr;
-    QString text_; // what the panel shows; empty while it listens
+    QString text_;          // what the panel shows; empty while it listens
+    bool notice_ = false;   // `text_` says why a session ended
+    bool listening_ = true; // the microphone records (else an empty text is being transcribed)
 };

@@ -7,12 +7,16 @@
 #include "settings/SettingsKeys.h"
 
 #include <QGuiApplication>
-#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
 FnKeyMonitor::FnKeyMonitor(DictationManager& dictation, Defaults& defaults, QObject* parent)
-    : QObject(parent), dictation_(dictation), defaults_(defaults) {}
+    : QObject(parent), dictation_(dictation), defaults_(defaults) {
+    keyCheck_.setInterval(kKeyCheckMs);
+    connect(&keyCheck_, &QTimer::timeout, this, &FnKeyMonitor::checkKey);
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        connect(app, &QGuiApplication::focusWindowChanged, this, &FnKeyMonitor::focusChanged);
+}
 
 FnKeyMonitor::~FnKeyMonitor() {
     stop();
@@ -38,18 +42,25 @@ void FnKeyMonitor::stop() {
     }
     input_ = nullptr;
     // Its release will not be seen any more: the hold ends here, after what is already on its way.
-    if (fnIsDown_ && accepted_) post(&DictationManager::pushToTalkReleased);
+    if (fnIsDown_ && accepted_) endHold(RecordingEnd::keyLost);
     fnIsDown_ = false;
-    accepted_ = false;
+}
+
+bool FnKeyMonitor::hasTheKeyboard() const {
+    if (!window_ || !window_->isVisible()) return false;
+    // The server says where the keyboard is; a desktop that cannot say gives it to nobody. Qt's
+    // word is a moment late, and after the focus went and came back it can say nobody has it for a
+    // moment while the keyboard is ours: it ended holds the user was still in.
+    if (input_) return input_->focusIsWithin(std::uint32_t(window_->winId())).value_or(false);
+    // Keys fed by hand (no desktop watched): the window the desktop gave the keyboard to, as Qt
+    // heard it. QApplication's active window is not asked: after the keyboard went elsewhere and
+    // came back it can stay empty.
+    const QWindow* focus = QGuiApplication::focusWindow();
+    return focus && focus == window_->windowHandle();
 }
 
 bool FnKeyMonitor::mayStart() const {
-    if (defaults_.boolean(settings::kDictationPushToTalkGlobal)) return true;
-    if (!window_ || !window_->isVisible()) return false;
-    // The window the desktop gave the keyboard to, as Qt heard it. QApplication's active window is
-    // not asked: after the keyboard went elsewhere and came back it can stay empty.
-    const QWindow* focus = QGuiApplication::focusWindow();
-    return focus && focus == window_->windowHandle();
+    return defaults_.boolean(settings::kDictationPushToTalkGlobal) || hasTheKeyboard();
 }
 
 void FnKeyMonitor::keyChanged(std::uint32_t keysym, bool down) {
@@ -62,30 +73,51 @@ void FnKeyMonitor::keyChanged(std::uint32_t keysym, bool down) {
         fnIsDown_ = down;
         if (down) {
             heldKeysym_ = keysym;
+            needsTheKeyboard_ = !defaults_.boolean(settings::kDictationPushToTalkGlobal);
             accepted_ = mayStart();
-            if (accepted_) post(&DictationManager::pushToTalkPressed);
+            if (!accepted_) return;
+            // Keys fed by hand (no desktop watched) have nobody to ask.
+            if (input_) keyCheck_.start();
+            post([manager = &dictation_] { manager->pushToTalkPressed(); });
         } else if (accepted_) {
-            accepted_ = false;
-            post(&DictationManager::pushToTalkReleased);
+            endHold(RecordingEnd::keyReleased);
         }
         return;
     }
-    if (down && !pushtotalk::isModifier(keysym)) chord();
+    if (down && !pushtotalk::isModifier(keysym) && fnIsDown_ && accepted_) endHold(RecordingEnd::chord);
 }
 
 void FnKeyMonitor::buttonPressed(int) {
     // A click with the key held is a shortcut too (Control+click), the wheel's steps included.
-    chord();
+    if (fnIsDown_ && accepted_) endHold(RecordingEnd::chord);
 }
 
-void FnKeyMonitor::post(void (DictationManager::*edge)()) {
+void FnKeyMonitor::focusChanged() {
+    // The keyboard went to another program (or to none): the key was ours only while we had it.
+    if (fnIsDown_ && accepted_ && needsTheKeyboard_ && !hasTheKeyboard()) endHold(RecordingEnd::focusLost);
+}
+
+void FnKeyMonitor::checkKey() {
+    if (!fnIsDown_ || !accepted_) return keyCheck_.stop();
+    // A desktop that cannot say counts as a released key: recording never goes on unconfirmed.
+    const std::optional<bool> down = input_ ? input_->isKeyDown(heldKeysym_) : std::nullopt;
+    if (!down.value_or(false)) {
+        // Its release was never heard: the next press of it is a new one.
+        fnIsDown_ = false;
+        return endHold(RecordingEnd::keyLost);
+    }
+    // Qt tells of a change of focus, but a change it missed (or said too early) is found here.
+    if (needsTheKeyboard_ && !hasTheKeyboard()) endHold(RecordingEnd::focusLost);
+}
+
+void FnKeyMonitor::endHold(RecordingEnd end) {
+    accepted_ = false;
+    keyCheck_.stop();
+    post([manager = &dictation_, end] { manager->endRecording(end); });
+}
+
+void FnKeyMonitor::post(std::function<void()> call) {
     // On the next turn of the event loop, never inside the event filter. Queued on the manager, so
     // that the edges keep their order and still arrive when the monitor goes in between.
-    QTimer::singleShot(0, &dictation_, [manager = &dictation_, edge] { (manager->*edge)(); });
-}
-
-void FnKeyMonitor::chord() {
-    if (!fnIsDown_ || !accepted_) return;
-    accepted_ = false;
-    post(&DictationManager::pushToTalkChord);
+    QTimer::singleShot(0, &dictation_, std::move(call));
 }

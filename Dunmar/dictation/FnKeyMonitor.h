@@ -1,11 +1,14 @@
 #pragma once
 
+#include "dictation/RecordingEnd.h"
 #include "platform/GlobalInput.h"
 
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 
 class Defaults;
 class DictationManager;
@@ -23,8 +26,12 @@ class DictationManager;
 // modifier, or a mouse button, pressed while the push-to-talk key is held makes the press a chord
 // (Right Ctrl+C, Right Ctrl+click), not dictation: the session it holds ends without text.
 //
-// The monitor only reports the key's edges; which session they belong to is the manager's to
-// know, so that a press that finds the last session still finishing cannot lose its release.
+// A hold ends with the key's release, and with everything that means the release may never be
+// seen: the window losing the keyboard (unless the key works anywhere), the monitor stopping, and
+// the desktop no longer saying the key is down (asked a few times a second while it holds a
+// session: a release that went to a program that took the keyboard, a keyboard map changed under
+// the key, a keyboard unplugged). Which session an end belongs to is the manager's to know, so that
+// a press that finds the last session still finishing cannot lose its release.
 class FnKeyMonitor : public QObject {
     Q_OBJECT
 public:
@@ -37,7 +44,10 @@ public:
     // Starts watching the desktop's keys and clicks; false when `input` has no raw events (not
     // X11, or no XInput2). A second start while watching changes nothing.
     bool start(GlobalInput& input);
-    // Stops watching; a key held now counts as released.
+    // How often a held key is checked with the desktop.
+    static constexpr int kKeyCheckMs = 250;
+
+    // Stops watching; a key held now counts as lost.
     void stop();
     bool isWatching() const { return input_ != nullptr; }
     bool fnIsDown() const { return fnIsDown_; }
@@ -49,8 +59,13 @@ public:
 
 private:
     bool mayStart() const;
-    void chord();
-    void post(void (DictationManager::*edge)());
+    bool hasTheKeyboard() const;
+    // The hold is spent: `end` goes to the manager, and nothing the key does until its next press
+    // ends anything more.
+    void endHold(RecordingEnd end);
+    void focusChanged();
+    void checkKey();
+    void post(std::function<void()> call);
 
     DictationManager& dictation_;
     Defaults& defaults_;
@@ -62,7 +77,10 @@ private:
     // The symbol of the key that went down: its release ends the hold even when the setting
     // names another key by then.
     std::uint32_t heldKeysym_ = 0;
-    // The press was let through (the window had the keyboard, or the key works anywhere) and no
-    // chord has spent it yet.
+    // The press was let through (the window had the keyboard, or the key works anywhere) and
+    // nothing has ended its hold yet.
     bool accepted_ = false;
+    // The press was let through because the window had the keyboard: losing it ends the hold.
+    bool needsTheKeyboard_ = false;
+    QTimer keyCheck_;
 };

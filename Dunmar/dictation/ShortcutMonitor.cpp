@@ -1,11 +1,13 @@
 #include "dictation/ShortcutMonitor.h"
 
-#include "chrome/DictationControl.h"
+#include "actions/KeyBindings.h"
+#include "dictation/DictationManager.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QWindow>
 
-ShortcutMonitor::ShortcutMonitor(DictationControl& dictation, QObject* parent)
+ShortcutMonitor::ShortcutMonitor(DictationManager& dictation, QObject* parent)
     : QObject(parent), dictation_(dictation) {}
 
 ShortcutMonitor::~ShortcutMonitor() {
@@ -13,31 +15,45 @@ ShortcutMonitor::~ShortcutMonitor() {
 }
 
 void ShortcutMonitor::start() {
-    if (watching_ || !QCoreApplication::instance()) return;
-    QCoreApplication::instance()->installEventFilter(this);
+    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    if (watching_ || !app) return;
+    app->installEventFilter(this);
+    connect(app, &QGuiApplication::focusWindowChanged, this, &ShortcutMonitor::focusChanged);
     watching_ = true;
 }
 
 void ShortcutMonitor::stop() {
-    if (watching_ && QCoreApplication::instance()) QCoreApplication::instance()->removeEventFilter(this);
+    if (watching_ && QCoreApplication::instance()) {
+        QCoreApplication::instance()->removeEventFilter(this);
+        disconnect(QCoreApplication::instance(), nullptr, this, nullptr);
+    }
     watching_ = false;
+    // Its release will not be seen any more.
+    if (keyIsDown_) dictation_.endRecording(RecordingEnd::keyLost);
     keyIsDown_ = false;
+}
+
+void ShortcutMonitor::focusChanged() {
+    if (!keyIsDown_ || QGuiApplication::focusWindow()) return;
+    keyIsDown_ = false;
+    dictation_.endRecording(RecordingEnd::focusLost);
 }
 
 bool ShortcutMonitor::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
     if (type != QEvent::KeyPress && type != QEvent::KeyRelease) return QObject::eventFilter(watched, event);
     const auto* key = static_cast<QKeyEvent*>(event);
+    const QKeyCombination chord = bindings::dictationChord();
     constexpr Qt::KeyboardModifiers kChordBits =
         Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
-    const bool matches = key->key() == Qt::Key_Space &&
-                         (key->modifiers() & kChordBits) == (Qt::ShiftModifier | Qt::ControlModifier);
+    const bool matches =
+        key->key() == chord.key() && (key->modifiers() & kChordBits) == chord.keyboardModifiers();
     // Letting go of Space ends the hold even when Control or Shift went up first: recording never
     // outlasts the keys that asked for it. That release is not swallowed (the shortcut is gone).
-    if (!matches && type == QEvent::KeyRelease && key->key() == Qt::Key_Space && keyIsDown_ &&
+    if (!matches && type == QEvent::KeyRelease && key->key() == chord.key() && keyIsDown_ &&
         !key->isAutoRepeat()) {
         keyIsDown_ = false;
-        dictation_.stopAndCommit();
+        dictation_.endRecording(RecordingEnd::keyReleased);
         return QObject::eventFilter(watched, event);
     }
     if (!matches) return QObject::eventFilter(watched, event);
@@ -45,10 +61,10 @@ bool ShortcutMonitor::eventFilter(QObject* watched, QEvent* event) {
     if (!key->isAutoRepeat()) {
         if (type == QEvent::KeyPress && !keyIsDown_) {
             keyIsDown_ = true;
-            dictation_.start();
+            dictation_.pushToTalkPressed();
         } else if (type == QEvent::KeyRelease && keyIsDown_) {
             keyIsDown_ = false;
-            dictation_.stopAndCommit();
+            dictation_.endRecording(RecordingEnd::keyReleased);
         }
     }
     return true;

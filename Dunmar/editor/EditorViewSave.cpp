@@ -105,7 +105,7 @@ void EditorView::askBeforeOverwriting(const QString& path, SaveDone done) {
     auto finish = std::make_shared<SaveDone>(std::move(done));
     // Both other answers throw one version away: only a deliberate click or Tab choice does that.
     question_ = AlertSheetView::show(
-        questionHost(), Loc::editorChangedOnDiskTitle,
+        questionHost(), Question::changedOnDiskSave, Loc::editorChangedOnDiskTitle,
         [name = nameOf(path).toStdString()] { return Loc::editorChangedByOther(name); },
         {{Loc::cancel, true, [finish] { (*finish)(SaveResult::cancelled, LocText()); }, true, true},
          {Loc::editorReload, false,
@@ -132,7 +132,7 @@ void EditorView::saveOverReadOnly(const QString& path, SaveDone done) {
     auto finish = std::make_shared<SaveDone>(std::move(done));
     // The file stays read-only when it is written (see atomicfile::write).
     question_ = AlertSheetView::show(
-        questionHost(), Loc::editorReadOnlyTitle, readOnly,
+        questionHost(), Question::readOnlySave, Loc::editorReadOnlyTitle, readOnly,
         {{Loc::cancel, true, [finish] { (*finish)(SaveResult::cancelled, LocText()); }, true, true},
          {Loc::editorSaveAnyway, false, [self, path, finish] {
               if (self) self->saveInItsEncoding(path, *finish);
@@ -147,7 +147,7 @@ void EditorView::saveInItsEncoding(const QString& path, SaveDone done) {
     const QPointer<EditorView> self(this);
     auto finish = std::make_shared<SaveDone>(std::move(done));
     question_ = AlertSheetView::show(
-        questionHost(), Loc::editorOutsideLatin1Title,
+        questionHost(), Question::encodingCannotHold, Loc::editorOutsideLatin1Title,
         [name = nameOf(path).toStdString()] { return Loc::editorReadAsLatin1(name); },
         {{Loc::cancel, false, [finish] { (*finish)(SaveResult::cancelled, LocText()); }, false, true},
          {Loc::editorSaveAsUtf8, true,
@@ -207,7 +207,7 @@ void EditorView::checkDiskOnShow() {
     // With nothing unsaved, reloading loses nothing and is the answer Return gives.
     const bool dirty = isDirty();
     question_ = AlertSheetView::show(
-        questionHost(), Loc::editorChangedOnDiskTitle,
+        questionHost(), Question::changedOnDiskShow, Loc::editorChangedOnDiskTitle,
         dirty ? LocText(Loc::editorReloadDiscards)
               : LocText([name = nameOf(path).toStdString()] { return Loc::editorChangedByOther(name); }),
         {{Loc::editorKeep, dirty,

@@ -10,6 +10,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QStringDecoder>
 #include <algorithm>
 
 namespace recovery {
@@ -71,7 +72,11 @@ std::optional<Record> parse(const QString& id, const QByteArray& bytes) {
     record.name = object.value(QStringLiteral("name")).toString();
     if (record.path) record.disk = diskFromJson(object.value(QStringLiteral("disk")));
     record.journal = object.value(QStringLiteral("journal")).toString();
-    record.text = QString::fromUtf8(QByteArrayView(bytes).sliced(newline + 1));
+    // Text that is not UTF-8 would come back with replacement characters and be written so at
+    // the next keep: such a record is left as it is.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    record.text = decoder.decode(QByteArrayView(bytes).sliced(newline + 1));
+    if (decoder.hasError()) return std::nullopt;
     return record;
 }
 
@@ -103,9 +108,12 @@ bool write(const QString& folder, const Record& record, QString* error) {
                              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
-std::vector<Record> readAll(const QString& folder) {
-    QFileInfoList files =
-        QDir(folder).entryInfoList({QStringLiteral("*") + kSuffix}, QDir::Files | QDir::Hidden, QDir::Time);
+std::vector<Record> readAll(const QString& folder, QStringList* unreadable) {
+    // FIFOs, sockets and folders by a record's name too: they are not read, and named like any
+    // record that does not read.
+    QFileInfoList files = QDir(folder).entryInfoList(
+        {QStringLiteral("*") + kSuffix},
+        QDir::Files | QDir::Dirs | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Time);
     // Newest first from the listing; the newest ones are kept when there are too many.
     if (files.size() > kRecordCountLimit) files.resize(kRecordCountLimit);
     std::reverse(files.begin(), files.end());
@@ -114,9 +122,11 @@ std::vector<Record> readAll(const QString& folder) {
         const QString id = file.fileName().chopped(kSuffix.size());
         if (!isValidId(id)) continue;
         const std::optional<QByteArray> bytes = regularfile::read(file.filePath(), nullptr, kRecordLimit);
-        if (!bytes) continue;
-        std::optional<Record> record = parse(id, *bytes);
-        if (!record) continue;
+        std::optional<Record> record = bytes ? parse(id, *bytes) : std::nullopt;
+        if (!record) {
+            if (unreadable) unreadable->append(file.fileName());
+            continue;
+        }
         if (!record->journal.isEmpty()) applyJournal(folder, *record);
         records.push_back(std::move(*record));
     }

@@ -3,6 +3,7 @@
 #include "editor/DiskStamp.h"
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 #include <vector>
 
@@ -46,9 +47,11 @@ bool isValidId(const QString& id);
 // the same id then stays as it was.
 bool write(const QString& folder, const Record& record, QString* error = nullptr);
 
-// The records in `folder`, oldest first, each with its journal's changes applied. Files that are not records,
-// are too large, are no regular files or cannot be parsed are left out (and left alone).
-std::vector<Record> readAll(const QString& folder);
+// The records in `folder`, oldest first, each with its journal's changes applied. Record files that
+// are too large, are no regular files, cannot be parsed or hold text that is not UTF-8 are left out
+// and left alone (never written over: a new record gets a new id); their names go into
+// `unreadable` when it is given.
+std::vector<Record> readAll(const QString& folder, QStringList* unreadable = nullptr);
 
 // Removes the record of `id` and its journal; nothing when there is none.
 void remove(const QString& folder, const QString& id);

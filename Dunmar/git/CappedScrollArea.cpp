@@ -38,6 +38,12 @@ CappedScrollArea::CappedScrollArea(int maxHeight, QWidget* parent)
     setSizePolicy(policy);
 }
 
+void CappedScrollArea::setMaxHeight(int maxHeight) {
+    if (maxHeight == maxHeight_) return;
+    maxHeight_ = maxHeight;
+    updateGeometry();
+}
+
 int CappedScrollArea::heightForWidth(int width) const {
     const QWidget* inner = widget();
     if (!inner) return 0;

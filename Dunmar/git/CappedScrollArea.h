@@ -12,6 +12,7 @@ class CappedScrollArea : public QScrollArea {
     Q_OBJECT
 public:
     explicit CappedScrollArea(int maxHeight, QWidget* parent = nullptr);
+    void setMaxHeight(int maxHeight);
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;

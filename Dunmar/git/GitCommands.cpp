@@ -94,12 +94,20 @@ GitCommand backgroundFetch(const QString& remote) {
     return c;
 }
 
+GitCommand gitPaths(const QStringList& names) {
+    QStringList args{"rev-parse", "--path-format=absolute", "--git-common-dir"};
+    for (const QString& name : names) args << "--git-path" << name;
+    return automatic(args);
+}
+
 GitCommand init() {
     return user({"init"});
 }
 
 GitCommand unmergedPaths() {
-    return user({"diff", "--name-only", "-z", "--diff-filter=U"});
+    // Read from the index alone: "diff" would write back the stat data it refreshes, and this is
+    // asked before a Save that must leave the index as it found it when it fails.
+    return user({"ls-files", "-u", "-z"});
 }
 
 GitCommand addAll() {
@@ -110,8 +118,12 @@ GitCommand commit(const QString& message) {
     return user({"commit", "-m", message});
 }
 
-GitCommand undoLastCommit() {
-    return user({"reset", "--soft", "HEAD~1"});
+GitCommand indexToHead() {
+    return user({"reset", "-q"});
+}
+
+GitCommand undoCommit(const QString& commit) {
+    return user({"reset", "--soft", commit + QStringLiteral("~1")});
 }
 
 GitCommand push(const QString& remote, const QString& branch, const QString& upstreamBranch) {
@@ -137,6 +149,10 @@ GitCommand localChanges() {
     return user({"status", "--porcelain"});
 }
 
+GitCommand trackedChanges() {
+    return user({"status", "--porcelain", "--untracked-files=no"});
+}
+
 GitCommand stashTip() {
     return user({"rev-parse", "-q", "--verify", "refs/stash"});
 }
@@ -147,6 +163,10 @@ GitCommand stashPush(const QString& message) {
 
 GitCommand stashPop() {
     return user({"stash", "pop"});
+}
+
+GitCommand stashPopKeepingIndex() {
+    return user({"stash", "pop", "--index"});
 }
 
 GitCommand pullStrategy() {
@@ -161,6 +181,10 @@ GitCommand pull(bool userChoseStrategy) {
 
 GitCommand abortMerge() {
     return user({"merge", "--abort"});
+}
+
+GitCommand abortRebase() {
+    return user({"rebase", "--abort"});
 }
 
 } // namespace gitcmd

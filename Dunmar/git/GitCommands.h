@@ -47,13 +47,22 @@ namespace gitcmd {
 // maintenance, FETCH_HEAD as the user left it.
 GitCommand backgroundFetch(const QString& remote);
 
+// ---- Read when a button is pressed ----------------------------------------------------------------
+
+// One absolute path a line: the repository's common git folder, then where git keeps each of
+// `names` in this work tree.
+GitCommand gitPaths(const QStringList& names);
+
 // ---- The user's ---------------------------------------------------------------------------------
 
 GitCommand init();
 GitCommand unmergedPaths();
 GitCommand addAll();
 GitCommand commit(const QString& message);
-GitCommand undoLastCommit();
+// The index becomes HEAD's tree again; the work tree is left alone.
+GitCommand indexToHead();
+// Takes back `commit`, which is HEAD, keeping its changes staged.
+GitCommand undoCommit(const QString& commit);
 // Pushes `branch`: to its upstream branch when it has one, else to a branch of its own name on
 // `remote`, which then becomes its upstream.
 GitCommand push(const QString& remote, const QString& branch, const QString& upstreamBranch);
@@ -63,13 +72,18 @@ GitCommand setRemoteUrl(const QString& name, const QString& url);
 // The smart pull's steps.
 GitCommand fetch();
 GitCommand localChanges();
+// Changes of tracked files only, staged or not: untracked files left out.
+GitCommand trackedChanges();
 GitCommand stashTip();
 GitCommand stashPush(const QString& message);
 GitCommand stashPop();
+// Pops and puts back what was staged as it was staged.
+GitCommand stashPopKeepingIndex();
 GitCommand pullStrategy();
 // Without a choice of the user's ("pull.rebase" unset), git refuses to pull into a branch that has
 // diverged; this pull then merges.
 GitCommand pull(bool userChoseStrategy);
 GitCommand abortMerge();
+GitCommand abortRebase();
 
 } // namespace gitcmd

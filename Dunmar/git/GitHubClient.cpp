@@ -20,6 +20,22 @@ QString encoded(const QString& piece) {
     return QString::fromLatin1(QUrl::toPercentEncoding(piece));
 }
 
+// The service's address for a new repository, which git is then given to push to: a URL of one of
+// git's own network or file transports. Anything else ("ext::<command>", "<helper>::<address>", a
+// word git would read as an option) would have git run a program it names wherever the
+// repository's configuration allows that transport.
+std::optional<QString> cloneAddress(const QJsonValue& value) {
+    if (!value.isString()) return std::nullopt;
+    const QString text = value.toString();
+    if (text.size() > 2048) return std::nullopt;
+    for (const QChar c : text)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f) return std::nullopt;
+    const QUrl url(text, QUrl::StrictMode);
+    static const QStringList kTransports{"https", "http", "ssh", "git", "file"};
+    if (!url.isValid() || !kTransports.contains(url.scheme())) return std::nullopt;
+    return text;
+}
+
 bool isRedirect(int status) {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
@@ -293,9 +309,12 @@ void GitHubClient::createRepo(const QString& name, bool isPrivate,
         const QJsonObject answer = QJsonDocument::fromJson(result.data).object();
         const QJsonValue cloneUrl = answer.value(QLatin1String("clone_url"));
         const QJsonValue message = answer.value(QLatin1String("message"));
-        if (result.httpStatus == 201 && cloneUrl.isString())
-            done({true, cloneUrl.toString()});
-        else if (message.isString())
+        if (result.httpStatus == 201 && cloneUrl.isString()) {
+            if (const std::optional<QString> address = cloneAddress(cloneUrl))
+                done({true, *address});
+            else
+                done({false, qs(Loc::gitInvalidUrl())});
+        } else if (message.isString())
             done({false, message.toString()});
         else
             done({false, qs(Loc::gitHttpError(result.httpStatus))});

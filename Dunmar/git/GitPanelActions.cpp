@@ -10,6 +10,8 @@
 #include "platform/OffThread.h"
 
 #include <QDesktopServices>
+#include <QGuiApplication>
+#include <QStyleHints>
 #include <memory>
 
 namespace {
@@ -32,8 +34,18 @@ GitPanelActions::GitPanelActions(GitPanelModel& model, QObject* parent) : QObjec
 void GitPanelActions::showFeedback(const LocText& text, bool success) {
     feedback_ = {text, success};
     feedbackVisible_ = true;
-    feedbackTimer_.start(feedbackMs);
+    // A failure is read, not glanced at: git's own explanation can run over several lines.
+    const qsizetype length = success ? 0 : text().size();
+    feedbackTimer_.start(feedbackMs + int(std::min<qsizetype>(length, kMaxReadChars) * readingMsPerChar));
     if (onFeedbackChanged) onFeedbackChanged();
+}
+
+void GitPanelActions::holdFeedback(bool held) {
+    if (!feedbackVisible_) return;
+    if (held)
+        feedbackTimer_.stop();
+    else
+        feedbackTimer_.start(feedbackMs);
 }
 
 void GitPanelActions::controlsChanged() {
@@ -56,10 +68,41 @@ std::optional<QString> GitPanelActions::shownRepository() {
     return model_.shown().topLevel;
 }
 
-void GitPanelActions::runInFolder(const QString& folder, std::function<GitOutcome(const QString&)> work,
-                                  std::function<void(GitOutcome)> done) {
-    offthread::run(
-        this, [work = std::move(work), folder] { return work(folder); }, std::move(done));
+std::optional<QString> GitPanelActions::admit(GitButton button) {
+    const std::optional<QString> repo = shownRepository();
+    if (!repo) return std::nullopt;
+    if (gitBusy()) {
+        showFeedback(Loc::gitButtonRunning, false);
+        return std::nullopt;
+    }
+    // A repository the user works with through the panel: its remote may be fetched from now on.
+    workedrepos::remember(model_.shown().commonDir);
+    running_ = button;
+    controlsChanged();
+    return repo;
+}
+
+void GitPanelActions::leave() {
+    running_.reset();
+    controlsChanged();
+}
+
+GitTimeLimits GitPanelActions::timeLimits() const {
+    return model_.timeLimits;
+}
+
+std::optional<QString> GitPanelActions::draftRepository() const {
+    if (model_.awaitingStatus() || !model_.isGitRepo()) return std::nullopt;
+    return model_.shown().topLevel;
+}
+
+QString GitPanelActions::draft() const {
+    const std::optional<QString> repo = draftRepository();
+    return repo ? drafts_.text(*repo) : QString();
+}
+
+void GitPanelActions::setDraft(const QString& text) {
+    if (const std::optional<QString> repo = draftRepository()) drafts_.setText(*repo, text);
 }
 
 void GitPanelActions::initRepoClicked() {
@@ -70,9 +113,8 @@ void GitPanelActions::initRepoClicked() {
     // Only where there is no repository at all (a bare one, a ".git" folder or another user's
     // repository would get a second repository inside it).
     if (model_.isGitRepo() || model_.shown().kind != RepoKind::none || model_.shown().cwd.isEmpty()) return;
-    runInFolder(
-        model_.shown().cwd,
-        [limits = model_.timeLimits](const QString& cwd) { return initRepository(cwd, limits); },
+    offthread::run(
+        this, [cwd = model_.shown().cwd, limits = model_.timeLimits] { return initRepository(cwd, limits); },
         [this](GitOutcome outcome) {
             if (outcome.success)
                 model_.refresh();
@@ -87,92 +129,135 @@ bool GitPanelActions::saveClicked(const QString& typed) {
         showFeedback(Loc::describeChanges, false);
         return false;
     }
-    const std::optional<QString> repo = shownRepository();
-    if (!repo) return false;
-    workedrepos::remember(model_.shown().commonDir);
-    setBusy(saving_, true);
-    offthread::run(
-        this,
-        [topLevel = *repo, message, limits = model_.timeLimits] {
-            return saveAll(topLevel, message, limits);
-        },
-        [this](SaveOutcome saved) {
-            setBusy(saving_, false);
-            showFeedback(saved.outcome.text, saved.outcome.success);
-            if (saved.committed || saved.commitFailed) model_.refresh();
+    // Whatever happens to the save, the message stays the draft of the repository it was typed
+    // for until it is in a commit there.
+    const std::optional<QString> repo = draftRepository();
+    if (repo && drafts_.text(*repo).trimmed() != message) drafts_.setText(*repo, typed);
+    return press<SaveOutcome>(
+        GitButton::save, [message](const GitPress& p) { return saveAll(p, message); },
+        [this, message, repo](std::optional<SaveOutcome> saved) {
+            if (!saved) return;
+            showFeedback(saved->outcome.text, saved->outcome.success);
+            if (saved->committed && repo) {
+                drafts_.saved(*repo, message);
+                if (onDraftChanged) onDraftChanged();
+            }
+            if (saved->committed || saved->commitFailed) model_.refresh();
         });
-    return true;
+}
+
+int GitPanelActions::undoAnswerDelay() const {
+    if (undoAnswerDelayMs >= 0) return undoAnswerDelayMs;
+    return QGuiApplication::styleHints()->mouseDoubleClickInterval();
 }
 
 void GitPanelActions::undoCommitClicked() {
-    if (!undoConfirmTimer_) {
-        undoConfirmTimer_ = new QTimer(this);
-        undoConfirmTimer_->setSingleShot(true);
-        connect(undoConfirmTimer_, &QTimer::timeout, this, &GitPanelActions::resetUndoConfirmState);
-        undoConfirmTimer_->start(undoConfirmMs);
-        controlsChanged();
-        return;
-    }
+    // The question is being read: this is the rest of the click (or double-click) that asked.
+    if (running_ == GitButton::undo) return;
+    if (!undoConfirmTimer_)
+        askUndo();
+    else if (undoAskedAt_.elapsed() >= undoAnswerDelay())
+        confirmUndo();
+    // A click sooner than that is the rest of the click that asked: the question stays.
+}
+
+void GitPanelActions::askUndo() {
+    // What is asked about is read now: the commit HEAD names, and whether it is already on a remote.
+    press<UndoQuestion>(
+        GitButton::undo, [](const GitPress& p) { return ::askUndo(p); },
+        [this](std::optional<UndoQuestion> question) {
+            if (!question) return;
+            if (!question->commit) {
+                showFeedback(question->error.isEmpty() ? LocText(Loc::gitUndoFailed)
+                                                       : LocText(question->error),
+                             false);
+                return;
+            }
+            // The row names the commit the user looks at; if HEAD has moved on since it was read,
+            // the question would be about another one.
+            const QString shownId =
+                model_.lastCommitSummary().value_or(QString()).section(QLatin1Char(' '), 0, 0);
+            if (shownId.isEmpty() || !question->commit->startsWith(shownId)) {
+                showFeedback(Loc::gitHeadChanged, false);
+                model_.refresh();
+                return;
+            }
+            undoCommit_ = *question->commit;
+            delete undoConfirmTimer_;
+            undoConfirmTimer_ = new QTimer(this);
+            undoConfirmTimer_->setSingleShot(true);
+            connect(undoConfirmTimer_, &QTimer::timeout, this, &GitPanelActions::resetUndoConfirmState);
+            undoAskedAt_.start();
+            if (question->uploadedTo.isEmpty()) {
+                undoConfirmTimer_->start(undoConfirmMs);
+            } else {
+                // The question waits while the warning can be read.
+                showFeedback([to = question->uploadedTo.toStdString()] { return Loc::gitUndoUploaded(to); },
+                             false);
+                undoConfirmTimer_->start(std::max(undoConfirmMs, feedbackTimer_.remainingTime()));
+            }
+            controlsChanged();
+        });
+}
+
+void GitPanelActions::confirmUndo() {
+    const QString commit = undoCommit_;
     resetUndoConfirmState();
-    const std::optional<QString> repo = shownRepository();
-    if (!repo) return;
-    runInFolder(
-        *repo, [limits = model_.timeLimits](const QString& cwd) { return undoLastCommit(cwd, limits); },
-        [this](GitOutcome outcome) {
-            showFeedback(outcome.text, outcome.success);
-            if (outcome.success) model_.refresh();
+    press<GitOutcome>(
+        GitButton::undo, [commit](const GitPress& p) { return ::undoCommit(p, commit); },
+        [this](std::optional<GitOutcome> outcome) {
+            if (!outcome) return;
+            showFeedback(outcome->text, outcome->success);
+            model_.refresh();
         });
 }
 
 void GitPanelActions::resetUndoConfirmState() {
     delete undoConfirmTimer_;
     undoConfirmTimer_ = nullptr;
+    undoCommit_.clear();
     controlsChanged();
 }
 
 void GitPanelActions::uploadClicked() {
-    const std::optional<QString> repo = shownRepository();
-    if (!repo) return;
-    const RepositorySnapshot& shown = model_.shown();
-    // On no branch a push has nothing to push to: git would say "You are not currently on a
-    // branch" at best, and the user would not know why nothing went up.
-    if (shown.head == HeadKind::detached) {
-        showFeedback([id = shown.headId.toStdString()] { return Loc::gitUploadDetached(id); }, false);
+    if (model_.awaitingStatus() || !model_.isGitRepo()) {
+        shownRepository();
         return;
     }
-    workedrepos::remember(shown.commonDir);
+    const RepositorySnapshot& shown = model_.shown();
     const QString remote = shown.pushRemote();
-    if (remote.isEmpty()) {
+    if (remote.isEmpty() && shown.head != HeadKind::detached) {
         if (onShowNewRepoOverlay) onShowNewRepoOverlay();
         return;
     }
     // To the branch's upstream when it is on that remote, else a branch of its name that becomes it.
     const QString upstreamBranch =
         shown.hasUpstream && shown.upstreamRemote == remote ? shown.upstreamBranch : QString();
-    setBusy(uploading_, true);
-    runInFolder(
-        *repo,
-        [limits = model_.timeLimits, remote, branch = shown.branch, upstreamBranch](const QString& cwd) {
-            return upload(cwd, remote, branch, upstreamBranch, limits);
+    press<GitOutcome>(
+        GitButton::upload,
+        [remote, branch = shown.branch, upstreamBranch, detached = shown.head == HeadKind::detached,
+         id = shown.headId](const GitPress& p) {
+            // On no branch a push has nothing to push to: git would say "You are not currently on
+            // a branch" at best, and the user would not know why nothing went up. (Past the door:
+            // a rebase or bisect, which detach HEAD, is named first.)
+            if (detached)
+                return GitOutcome{[id = id.toStdString()] { return Loc::gitUploadDetached(id); }, false};
+            return upload(p, remote, branch, upstreamBranch);
         },
-        [this](GitOutcome outcome) {
-            setBusy(uploading_, false);
-            showFeedback(outcome.text, outcome.success);
+        [this](std::optional<GitOutcome> outcome) {
+            if (!outcome) return;
+            showFeedback(outcome->text, outcome->success);
             model_.github().markCacheStale();
             model_.refresh();
         });
 }
 
 void GitPanelActions::updateClicked() {
-    const std::optional<QString> repo = shownRepository();
-    if (!repo) return;
-    workedrepos::remember(model_.shown().commonDir);
-    setBusy(updating_, true);
-    runInFolder(
-        *repo, [limits = model_.timeLimits](const QString& cwd) { return smartPull(cwd, limits); },
-        [this](GitOutcome outcome) {
-            setBusy(updating_, false);
-            showFeedback(outcome.text, outcome.success);
+    press<GitOutcome>(
+        GitButton::update, [](const GitPress& p) { return smartPull(p); },
+        [this](std::optional<GitOutcome> outcome) {
+            if (!outcome) return;
+            showFeedback(outcome->text, outcome->success);
             model_.github().markCacheStale();
             model_.refresh();
         });
@@ -261,43 +346,53 @@ void GitPanelActions::disconnectClicked() {
 bool GitPanelActions::createRepoClicked(const QString& typedName, bool isPrivate) {
     const QString typed = typedName.trimmed();
     if (typed.isEmpty()) return false;
-    const std::optional<QString> repo = shownRepository();
-    if (!repo) return true;
-    workedrepos::remember(model_.shown().commonDir);
     const QString name = repositoryName(typed);
     const QString branch = model_.currentBranch().isEmpty() ? QStringLiteral("main") : model_.currentBranch();
-    const QString cwd = *repo;
-    setBusy(creatingRepo_, true);
-    QPointer<GitPanelActions> self(this);
-    model_.github().createRepo(name, isPrivate, [self, branch, cwd](CreateRepoResult created) {
-        if (!self) return;
-        if (!created.success || created.text.isEmpty()) {
-            self->setBusy(self->creatingRepo_, false);
-            self->showFeedback(created.text.isEmpty()
-                                   ? LocText([] { return Loc::gitErrorPrefixed(Loc::gitUnknownError()); })
-                                   : errorWith(created.text),
-                               false);
-            return;
-        }
-        offthread::run(
-            self,
-            [cwd, branch, url = created.text, limits = self->model_.timeLimits] {
-                return publishToNewRemote(cwd, url, branch, limits);
-            },
-            [self](GitActionResult pushed) {
-                self->setBusy(self->creatingRepo_, false);
-                if (self->onNewRepoDone) self->onNewRepoDone();
-                if (pushed.success)
-                    self->showFeedback(Loc::projectCreated, true);
-                else
-                    self->showFeedback(
-                        [output = pushed.output.toStdString()] {
-                            return Loc::gitRepoCreatedPushFailed(output);
+    // The repository is looked at before one is made on the service for it; the push then goes
+    // through the door again, as the repository may have changed while the service answered.
+    press<bool>(
+        GitButton::createRepo, [](const GitPress&) { return true; },
+        [this, name, isPrivate, branch](std::optional<bool> admitted) {
+            if (!admitted) return;
+            const std::optional<QString> repo = model_.shown().topLevel;
+            if (!repo) return;
+            setBusy(creatingRepo_, true);
+            QPointer<GitPanelActions> self(this);
+            model_.github().createRepo(
+                name, isPrivate, [self, branch, cwd = *repo](CreateRepoResult created) {
+                    if (!self) return;
+                    if (!created.success || created.text.isEmpty()) {
+                        self->setBusy(self->creatingRepo_, false);
+                        self->showFeedback(created.text.isEmpty() ? LocText([] {
+                                               return Loc::gitErrorPrefixed(Loc::gitUnknownError());
+                                           })
+                                                                  : errorWith(created.text),
+                                           false);
+                        return;
+                    }
+                    self->throughDoor<GitActionResult>(
+                        cwd,
+                        [branch, url = created.text](const GitPress& p) {
+                            return publishToNewRemote(p, url, branch);
                         },
-                        false);
-                self->model_.github().markCacheStale();
-                self->model_.refresh();
-            });
-    });
+                        [self](std::variant<Refused, GitActionResult> pushed) {
+                            self->setBusy(self->creatingRepo_, false);
+                            if (self->onNewRepoDone) self->onNewRepoDone();
+                            const GitActionResult* result = std::get_if<GitActionResult>(&pushed);
+                            if (result && result->success) {
+                                self->showFeedback(Loc::projectCreated, true);
+                            } else {
+                                // The repository exists on the service either way: the line says so.
+                                const LocText why =
+                                    result ? LocText(result->output) : std::get<Refused>(pushed).reason;
+                                self->showFeedback(
+                                    [why] { return Loc::gitRepoCreatedPushFailed(why().toStdString()); },
+                                    false);
+                            }
+                            self->model_.github().markCacheStale();
+                            self->model_.refresh();
+                        });
+                });
+        });
     return true;
 }

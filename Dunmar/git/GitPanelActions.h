@@ -1,19 +1,34 @@
 #pragma once
 
+#include "git/CommitDrafts.h"
+#include "git/GitButtonDoor.h"
 #include "git/GitOutcome.h"
+#include "git/GitRunner.h"
+#include "platform/OffThread.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QTimer>
 #include <QUrl>
 #include <functional>
 #include <optional>
+#include <variant>
 
 class GitPanelModel;
 
+// The panel's buttons that run git in the repository it shows. Each goes through one door
+// (`press`), which lets one run at a time and, off the GUI thread, reads git's own files afresh
+// before any of the button's git work: while git has a merge, rebase, patch series, cherry-pick,
+// revert or bisect under way there, or when that cannot be read for certain, the press is refused
+// with the reason, and the repository is left as it is.
+enum class GitButton { save, undo, upload, update, createRepo };
+inline constexpr GitButton kGitButtons[] = {GitButton::save, GitButton::undo, GitButton::upload,
+                                            GitButton::update, GitButton::createRepo};
+
 // The git panel's operations: init, commit everything, the two-click undo, push, the smart pull,
 // ignoring a file, signing in and out, and creating a repository on the service with its first
-// push. git runs off the GUI thread in the folder followed when the operation started; outcomes,
+// push. git runs off the GUI thread in the repository shown when the button was pressed; outcomes,
 // the feedback line and every state the controls show change on the GUI thread. The view binds
 // its controls to these calls and shows what the `on...` callbacks report.
 class GitPanelActions : public QObject {
@@ -23,9 +38,11 @@ public:
 
     void initRepoClicked();
     // False, with the reason on the feedback line, when the message is empty (the view then puts
-    // the keyboard focus back into its field); the view clears its field otherwise.
+    // the keyboard focus back into its field). The message stays the repository's draft until it
+    // has been saved.
     bool saveClicked(const QString& message);
-    // The first click asks for confirmation; a second within `undoConfirmMs` undoes the last commit.
+    // The first click asks (and warns when the commit is already uploaded); a click on the question
+    // between `undoAnswerDelayMs` and `undoConfirmMs` after it appeared undoes that commit.
     void undoCommitClicked();
     void resetUndoConfirmState();
     // Pushes; without a remote it asks the view for the new-repository overlay instead.
@@ -39,26 +56,45 @@ public:
     bool createRepoClicked(const QString& typedName, bool isPrivate);
 
     void showFeedback(const LocText& text, bool success);
+    // While the pointer rests on the feedback line it stays; once it leaves, the line gets
+    // `feedbackMs` more.
+    void holdFeedback(bool held);
 
-    // The feedback line: the last outcome, shown for `feedbackMs` after it arrived.
+    // The commit message typed for the repository shown; none outside a repository and while a new
+    // folder waits for its status.
+    std::optional<QString> draftRepository() const;
+    QString draft() const;
+    void setDraft(const QString& text);
+
+    // The feedback line: the last outcome, shown for `feedbackMs` after it arrived, and a failure
+    // longer by the time its text takes to read (`readingMsPerChar` a character).
     const GitOutcome& feedback() const { return feedback_; }
     bool feedbackVisible() const { return feedbackVisible_; }
     bool undoConfirming() const { return undoConfirmTimer_ != nullptr; }
-    // Operations under way, whose controls are disabled meanwhile.
-    bool saving() const { return saving_; }
-    bool uploading() const { return uploading_; }
-    bool updating() const { return updating_; }
-    bool creatingRepo() const { return creatingRepo_; }
+    // The button whose work runs (or, for the undo, whose question is being read); every button
+    // waits for it.
+    std::optional<GitButton> running() const { return running_; }
+    bool gitBusy() const { return running_.has_value() || creatingRepo_; }
+    bool saving() const { return running_ == GitButton::save; }
+    bool uploading() const { return running_ == GitButton::upload; }
+    bool updating() const { return running_ == GitButton::update; }
+    bool creatingRepo() const { return creatingRepo_ || running_ == GitButton::createRepo; }
     bool checkingToken() const { return checkingToken_; }
 
     // Opens a web page in the user's browser; tests catch it instead.
     std::function<void(const QUrl&)> openUrl;
 
     int feedbackMs = 4000;
+    int readingMsPerChar = 50;
+    static constexpr qsizetype kMaxReadChars = 1200;
     int undoConfirmMs = 4000;
+    // A double-click is two clicks: the second, landing on the question the first put under the
+    // pointer, is not an answer. The desktop's double-click time unless set.
+    int undoAnswerDelayMs = -1;
 
     std::function<void()> onFeedbackChanged;    // shown, replaced or hidden
     std::function<void()> onControlsChanged;    // an operation started or ended; the undo button's state
+    std::function<void()> onDraftChanged;       // the draft of the repository shown changed
     std::function<void()> onShowNewRepoOverlay; // uploading without a remote
     std::function<void()> onNewRepoDone;        // the repository exists: close the overlay
     std::function<void()> onGithubCardChanged;  // signed in or out
@@ -68,8 +104,25 @@ private:
     // The top level of the repository the panel shows, or nothing (with the reason on the
     // feedback line while a new folder waits for its status).
     std::optional<QString> shownRepository();
-    void runInFolder(const QString& folder, std::function<GitOutcome(const QString& cwd)> work,
-                     std::function<void(GitOutcome)> done);
+    // The door: `work` runs off the GUI thread with the press, unless the door refuses it (the
+    // reason then shows on the feedback line); `done` gets the work's result on the GUI thread,
+    // or nothing when the press was refused before it. False when it did not even start.
+    template <typename Result>
+    bool press(GitButton button, std::function<Result(const GitPress&)> work,
+               std::function<void(std::optional<Result>)> done);
+    // The worker's side alone, for an operation already under way (a repository created on the
+    // service, then pushed to): `done` gets the work's result or the door's refusal.
+    template <typename Result>
+    void throughDoor(const QString& topLevel, std::function<Result(const GitPress&)> work,
+                     std::function<void(std::variant<Refused, Result>)> done);
+    // The GUI thread's side of the door: the repository shown, with this button now the one that
+    // runs; nothing (and the reason shown) when it may not start.
+    std::optional<QString> admit(GitButton button);
+    void leave();
+    GitTimeLimits timeLimits() const;
+    void askUndo();
+    void confirmUndo();
+    int undoAnswerDelay() const;
     void setBusy(bool& flag, bool busy);
     void controlsChanged();
 
@@ -78,9 +131,43 @@ private:
     bool feedbackVisible_ = false;
     QTimer feedbackTimer_;
     QTimer* undoConfirmTimer_ = nullptr;
-    bool saving_ = false;
-    bool uploading_ = false;
-    bool updating_ = false;
+    QElapsedTimer undoAskedAt_;
+    QString undoCommit_; // the commit the question is about
+    std::optional<GitButton> running_;
     bool creatingRepo_ = false;
     bool checkingToken_ = false;
+    CommitDrafts drafts_;
 };
+
+template <typename Result>
+bool GitPanelActions::press(GitButton button, std::function<Result(const GitPress&)> work,
+                            std::function<void(std::optional<Result>)> done) {
+    const std::optional<QString> repo = admit(button);
+    if (!repo) return false;
+    throughDoor<Result>(*repo, std::move(work),
+                        [this, done = std::move(done)](std::variant<Refused, Result> outcome) {
+                            leave();
+                            if (Refused* refused = std::get_if<Refused>(&outcome)) {
+                                showFeedback(refused->reason, false);
+                                done(std::nullopt);
+                            } else {
+                                done(std::move(std::get<Result>(outcome)));
+                            }
+                        });
+    return true;
+}
+
+template <typename Result>
+void GitPanelActions::throughDoor(const QString& topLevel, std::function<Result(const GitPress&)> work,
+                                  std::function<void(std::variant<Refused, Result>)> done) {
+    using Outcome = std::variant<Refused, Result>;
+    offthread::run(
+        this,
+        [topLevel, limits = timeLimits(), work = std::move(work)]() -> Outcome {
+            RepositoryClaim claim;
+            std::variant<Refused, GitPress> entered = enterDoor(topLevel, limits, claim);
+            if (Refused* refused = std::get_if<Refused>(&entered)) return *refused;
+            return work(std::get<GitPress>(entered));
+        },
+        std::move(done));
+}

@@ -10,6 +10,7 @@
 #include "git/GitRowText.h"
 #include "git/MarqueeLabel.h"
 #include "git/SyncLine.h"
+#include "git/WrapAnywhereLabel.h"
 #include "localisation/Loc.h"
 #include "localisation/LocBinding.h"
 #include "theme/WidgetInks.h"
@@ -107,6 +108,7 @@ void GitPanelView::buildMoveButtons() {
 
 QWidget* GitPanelView::buildHeaderCard() {
     headerCard = new GitCard(kHeaderCardBackground);
+    headerCard->installEventFilter(this);
     QVBoxLayout* stack = cardStack(headerCard, 12, 5);
     auto* row = new QHBoxLayout;
     row->setSpacing(8);
@@ -178,11 +180,18 @@ QWidget* GitPanelView::buildCommitCard() {
     commitField->setLeftPad(10);
     styleField(commitField, 11, false, 28, false);
     connect(commitField, &QLineEdit::returnPressed, this, &GitPanelView::saveFromField);
+    connect(commitField, &QLineEdit::textEdited, this,
+            [this](const QString& text) { actions_->setDraft(text); });
     saveBtn = tintedButton(QString(), 11, QFont::DemiBold, kGreen, 0.12);
     saveBtn->setFixedHeight(30);
     connect(saveBtn, &QPushButton::clicked, this, &GitPanelView::saveFromField);
-    feedbackLabel = wrappingLabel(10, QFont::Medium, kFeedbackSuccess);
-    feedbackLabel->hide();
+    feedbackLabel = new WrapAnywhereLabel;
+    feedbackLabel->setFont(systemFont(10, QFont::Medium));
+    setLabelColor(feedbackLabel, kFeedbackSuccess);
+    feedbackScroll = new CappedScrollArea(kMaxFilesHeight, commitCard);
+    feedbackScroll->setWidget(feedbackLabel);
+    feedbackScroll->installEventFilter(this);
+    feedbackScroll->hide();
     undoCommitRow = new QWidget;
     auto* undoRow = new QHBoxLayout(undoCommitRow);
     undoRow->setContentsMargins(0, 0, 0, 0);
@@ -199,7 +208,7 @@ QWidget* GitPanelView::buildCommitCard() {
     stack->addWidget(commitField);
     stack->addWidget(saveBtn);
     stack->addSpacing(4); // 12 after the button instead of 8
-    stack->addWidget(feedbackLabel);
+    stack->addWidget(feedbackScroll);
     stack->addWidget(undoCommitRow);
     commitCard->hide();
     return commitCard;

@@ -3,6 +3,7 @@
 #include "chrome/ChromeAnimation.h"
 #include "chrome/SidebarContextMenu.h"
 #include "chrome/VertCenteredTextField.h"
+#include "git/CappedScrollArea.h"
 #include "git/GitPanelActions.h"
 #include "git/GitPanelModel.h"
 #include "git/GitPanelStyle.h"
@@ -21,6 +22,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace gitstyle;
@@ -73,6 +76,7 @@ void GitPanelView::wireModelAndActions() {
         github.onInitialTokenResolved = fetchUser;
 
     actions_->onFeedbackChanged = [this] { showFeedback(); };
+    actions_->onDraftChanged = [this] { showDraft(true); };
     actions_->onControlsChanged = [this] { updateControls(); };
     actions_->onShowNewRepoOverlay = [this] { showNewRepoOverlay(); };
     actions_->onNewRepoDone = [this] { cancelNewRepo(); };
@@ -203,6 +207,7 @@ void GitPanelView::updateLayout(const QString& projectName) {
                                : model_->currentBranch();
     if (!branch.isEmpty()) branchBadge->setText(QLatin1Char(' ') + branch + QLatin1Char(' '));
     branchBadge->setVisible(!branch.isEmpty());
+    fitProjectName();
     setStatusText();
     setLabelColor(statusLabel, waiting                  ? kSecondary
                                : !repo                  ? kStatusNoTracking
@@ -219,6 +224,7 @@ void GitPanelView::updateLayout(const QString& projectName) {
     githubCard->setVisible(repo);
     updateGithubCard();
     if (!repo) actions_->resetUndoConfirmState();
+    showDraft(false);
     const std::optional<QString>& summary = model_->lastCommitSummary();
     if (summary) {
         plaintext::setLabelText(undoCommitLabel, summary->size() > kUndoSummaryLength
@@ -255,10 +261,18 @@ void GitPanelView::showSyncLine(const SyncLine& line) {
 
 void GitPanelView::showFeedback() {
     const GitOutcome& feedback = actions_->feedback();
-    // Git's and the server's own words, which may run over several lines.
-    plaintext::setLabelText(feedbackLabel, feedback.text(), plaintext::Lines::kept);
+    // Git's and the server's own words, which may run over many lines: the whole text, up to a
+    // bound that no hook's output can push past.
+    QString text = feedback.text();
+    if (text.size() > kMaxFeedbackChars)
+        text = text.left(kMaxFeedbackChars) + QLatin1Char('\n') +
+               qs(Loc::moreCharacters(static_cast<std::int64_t>(text.size() - kMaxFeedbackChars)));
+    plaintext::setLabelText(feedbackLabel, text, plaintext::Lines::kept);
     setLabelColor(feedbackLabel, feedback.success ? kFeedbackSuccess : kFeedbackFailure);
-    feedbackLabel->setVisible(actions_->feedbackVisible());
+    // The area's height follows its text: the label's new height is news only inside the area.
+    feedbackScroll->updateGeometry();
+    feedbackScroll->setVisible(actions_->feedbackVisible());
+    feedbackScroll->verticalScrollBar()->setValue(0);
 }
 
 void GitPanelView::updateControls() {
@@ -277,23 +291,56 @@ void GitPanelView::updateControls() {
         if (!focus || focus == commitCard) commitField->setFocus(Qt::OtherFocusReason);
     }
     const bool confirming = actions_->undoConfirming();
+    const bool asked = confirming && !undoQuestionShown_;
+    undoQuestionShown_ = confirming;
     undoCommitBtn->setText(confirming ? qs(Loc::sure()) : QStringLiteral("↩"));
     setButtonTint(undoCommitBtn, confirming ? kUndoConfirm : kIcon);
+    // A warning above the question pushes it down, out of a short panel: it is scrolled to once the
+    // cards have their new heights.
+    if (asked)
+        QTimer::singleShot(0, this, [this] {
+            if (actions_->undoConfirming()) scrollView->ensureWidgetVisible(undoCommitBtn);
+        });
 }
 
 void GitPanelView::saveFromField() {
     // While the save runs, the field and the button are disabled, and Qt would hand the keyboard
     // to the next control, the undo button, where two spaces undo the commit just made. The
     // keyboard waits on the card instead and comes back to the field when the save has ended.
+    // The message stays in the field until it is in a commit: a save that fails keeps it.
     const QWidget* focus = QApplication::focusWidget();
     const bool hadKeyboard = focus && isAncestorOf(focus);
     if (hadKeyboard) commitCard->setFocus(Qt::OtherFocusReason);
-    if (actions_->saveClicked(commitField->text())) {
-        commitField->clear();
+    if (actions_->saveClicked(commitField->text()))
         keyboardBackToField_ = hadKeyboard;
-    } else {
+    else
         commitField->setFocus();
+}
+
+void GitPanelView::showDraft(bool force) {
+    const std::optional<QString> repo = actions_->draftRepository();
+    if (repo == draftShownFor_ && !force) return;
+    // Another repository: its own draft, and no question left open about another one's commit.
+    if (repo != draftShownFor_) actions_->resetUndoConfirmState();
+    draftShownFor_ = repo;
+    const QString draft = actions_->draft();
+    if (commitField->text() != draft) commitField->setText(draft);
+}
+
+QAbstractButton* GitPanelView::buttonFor(GitButton button) const {
+    switch (button) {
+    case GitButton::save:
+        return saveBtn;
+    case GitButton::undo:
+        return undoCommitBtn;
+    case GitButton::upload:
+        return uploadBtn;
+    case GitButton::update:
+        return updateBtn;
+    case GitButton::createRepo:
+        return repoCreateBtn;
     }
+    return nullptr;
 }
 
 // ---- New-repository overlay ------------------------------------------------------------------
@@ -372,6 +419,8 @@ void GitPanelView::placeOverlayAndButtons() {
                                   ? newRepoOverlay->layout()->heightForWidth(overlayWidth)
                                   : newRepoOverlay->sizeHint().height();
     newRepoOverlay->setGeometry(12, (h - overlayHeight) / 2, overlayWidth, overlayHeight);
+    // An error taller than the panel scrolls inside its own area, which keeps the panel's height.
+    feedbackScroll->setMaxHeight(std::max(kMaxFilesHeight, h - 48));
 }
 
 void GitPanelView::showEvent(QShowEvent* event) {
@@ -386,6 +435,28 @@ void GitPanelView::resizeEvent(QResizeEvent*) {
 
 void GitPanelView::paintEvent(QPaintEvent*) {
     QPainter(this).fillRect(rect(), kPanelBackground.color());
+}
+
+void GitPanelView::fitProjectName() {
+    // The folder's name says where Save acts: it keeps its whole width as long as the header has
+    // room for it, and the branch gives way first. A name too long for the header is cut, leaving
+    // the branch (or "detached at ...", which Save and Upload depend on too) a third of the room.
+    const QMargins insets = headerCard->layout()->contentsMargins();
+    const int room =
+        headerCard->width() - insets.left() - insets.right() - refreshBtn->sizeHint().width() - 24;
+    const int branch =
+        branchBadge->isVisibleTo(headerCard) ? std::min(branchBadge->sizeHint().width(), room / 3) : 0;
+    branchBadge->setMinimumWidth(branch);
+    const int nameRoom = std::max(0, branch > 0 ? room - branch - 8 : room);
+    projectLabel->setMinimumWidth(std::clamp(projectLabel->sizeHint().width(), 0, nameRoom));
+}
+
+bool GitPanelView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == headerCard && event->type() == QEvent::Resize) fitProjectName();
+    // A long error stays while the pointer rests on it to be read.
+    if (watched == feedbackScroll && (event->type() == QEvent::Enter || event->type() == QEvent::Leave))
+        actions_->holdFeedback(event->type() == QEvent::Enter);
+    return QWidget::eventFilter(watched, event);
 }
 
 void GitPanelView::contextMenuEvent(QContextMenuEvent* event) {

@@ -9,7 +9,9 @@
 #include <functional>
 #include <optional>
 
+class CappedScrollArea;
 class GitPanelActions;
+enum class GitButton;
 class GitPanelModel;
 class QAbstractButton;
 class QLabel;
@@ -33,6 +35,7 @@ public:
     static constexpr int kMaxFileRows = 30;
     static constexpr int kMaxFilesHeight = 160;
     static constexpr int kUndoSummaryLength = 35;
+    static constexpr qsizetype kMaxFeedbackChars = 20000;
 
     explicit GitPanelView(QWidget* parent = nullptr, GitHubEndpoints endpoints = {});
     ~GitPanelView() override;
@@ -64,6 +67,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     friend class GitPanelViewTestAccess;
@@ -100,7 +104,8 @@ private:
     QLabel* commitHeaderLabel = nullptr;
     VertCenteredTextField* commitField = nullptr;
     QPushButton* saveBtn = nullptr;
-    QLabel* feedbackLabel = nullptr;
+    QLabel* feedbackLabel = nullptr;            // wraps anywhere: git's words hold long paths
+    CappedScrollArea* feedbackScroll = nullptr; // grows with the text, scrolls past the panel's height
     QWidget* undoCommitRow = nullptr;
     QLabel* undoCommitLabel = nullptr;
     QPushButton* undoCommitBtn = nullptr;
@@ -147,6 +152,12 @@ private:
     void showFeedback();
     void updateControls();
     void saveFromField();
+    void fitProjectName();
+    // The commit field shows the draft of the repository shown; a new repository closes the undo
+    // question.
+    void showDraft(bool force);
+    // The control that presses `button`.
+    QAbstractButton* buttonFor(GitButton button) const;
 
     GitPanelModel* model_;
     GitPanelActions* actions_;
@@ -158,4 +169,6 @@ private:
     QPointer<QWidget> currentDiffView_;
     quint64 diffRequest_ = 0;
     bool keyboardBackToField_ = false;
+    bool undoQuestionShown_ = false;
+    std::optional<QString> draftShownFor_;
 };

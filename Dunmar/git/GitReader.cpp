@@ -65,6 +65,9 @@ ReaderRun look(Look what, const QString& cwd, const GitTimeLimits& limits, const
     case Look::diff:
         args << QStringLiteral("diff") << path;
         break;
+    case Look::uploaded:
+        args << QStringLiteral("uploaded");
+        break;
     }
     const ChildRun child = runChild(reader, args, cwd, readerEnvironment(), limits.localMs);
     if (!child.started) {

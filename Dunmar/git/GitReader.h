@@ -17,6 +17,7 @@ enum class Look {
     snapshot, // the repository around the folder, with its changed files
     remotes,  // the same without the files
     diff,     // one file's change (`path`, relative to the top level)
+    uploaded, // HEAD's commit, and the remote-tracking branch that holds it
 };
 
 struct ReaderRun {

@@ -4,6 +4,7 @@
 #include "localisation/LocBinding.h"
 #include "platform/GitPath.h"
 
+#include <QSet>
 #include <QStringDecoder>
 
 namespace {
@@ -55,8 +56,17 @@ GitActionResult runGitAction(const GitCommand& command, const QString& cwd, cons
 QStringList conflictedFiles(const QString& cwd, const GitTimeLimits& limits) {
     const ChildRun run = runGitCommand(gitcmd::unmergedPaths(), cwd, limits);
     if (!run.succeeded()) return {};
+    // "<mode> <object> <stage>\t<path>", one for each stage of a path.
     QStringList paths;
-    for (const QByteArray& piece : run.out.split('\0'))
-        if (!piece.isEmpty()) paths << QString::fromUtf8(piece);
+    QSet<QString> seen;
+    for (const QByteArray& piece : run.out.split('\0')) {
+        const qsizetype tab = piece.indexOf('\t');
+        if (tab < 0) continue;
+        const QString path = QString::fromUtf8(piece.mid(tab + 1));
+        if (!seen.contains(path)) {
+            seen.insert(path);
+            paths << path;
+        }
+    }
     return paths;
 }

@@ -23,8 +23,10 @@ std::vector<GitFileEntry> parsePorcelainZ(const QByteArray& output) {
 GitStatusTag statusTag(QChar x, QChar y) {
     static const QString staged = QStringLiteral("MADRC");
     if (x == u'?') return GitStatusTag::newFile;
-    if (x == u'D' || y == u'D') return GitStatusTag::deleted;
-    if (x == u'U' || y == u'U') return GitStatusTag::conflict;
+    const bool unmerged = x == u'U' || y == u'U' || (x == u'A' && y == u'A') || (x == u'D' && y == u'D');
+    if (unmerged) return GitStatusTag::conflict;
+    if (y == u'D') return GitStatusTag::deleted;
+    if (x == u'D') return GitStatusTag::stagedDeleted;
     if (staged.contains(x) && (y == u'M' || y == u'D')) return GitStatusTag::readyAndModified;
     if (staged.contains(x)) return GitStatusTag::ready;
     return GitStatusTag::modified;
@@ -36,6 +38,8 @@ GitStatusTagStyle statusTagStyle(GitStatusTag tag) {
         return {qs(Loc::gitTagNew()), UiRole::secondaryText, UiRole::secondaryText};
     case GitStatusTag::deleted:
         return {qs(Loc::gitTagDeleted()), UiRole::red, UiRole::red};
+    case GitStatusTag::stagedDeleted:
+        return {qs(Loc::gitTagStagedDeleted()), UiRole::green, UiRole::red};
     case GitStatusTag::conflict:
         return {qs(Loc::gitTagConflict()), UiRole::red, UiRole::red};
     case GitStatusTag::readyAndModified:

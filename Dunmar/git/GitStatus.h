@@ -35,8 +35,10 @@ struct BranchHeader {
 };
 std::optional<BranchHeader> parseBranchHeader(const QByteArray& output);
 
-// The tag a changed file shows, from its two letters; the first rule that matches wins.
-enum class GitStatusTag { newFile, deleted, conflict, readyAndModified, ready, modified };
+// The tag a changed file shows, from its two letters; the first rule that matches wins. Every
+// unmerged pair (both added, both deleted, deleted by one side) is a conflict, and a deletion that
+// is staged is told from one that is not.
+enum class GitStatusTag { newFile, deleted, stagedDeleted, conflict, readyAndModified, ready, modified };
 GitStatusTag statusTag(QChar x, QChar y);
 
 // How a tag is shown: its text, and the inks of the tag and of the file's name.

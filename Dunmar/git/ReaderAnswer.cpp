@@ -164,6 +164,24 @@ std::optional<ReaderAnswer> parseReaderAnswer(const QByteArray& stream) {
               a.diffError = text(v[0]);
               return true;
           }}},
+        {"headCommit",
+         {1,
+          [&](Fields v) {
+              a.headCommit = text(v[0]);
+              return true;
+          }}},
+        {"uploadedTo",
+         {1,
+          [&](Fields v) {
+              a.uploadedTo = text(v[0]);
+              return true;
+          }}},
+        {"uploadedError",
+         {1,
+          [&](Fields v) {
+              a.uploadedError = text(v[0]);
+              return true;
+          }}},
     };
     const size_t end = f.size() - 1;
     for (size_t i = 2; i < end;) {

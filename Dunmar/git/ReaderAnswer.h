@@ -47,6 +47,9 @@ struct ReaderAnswer {
     std::optional<QByteArray> staged;
     std::optional<QByteArray> unstaged;
     QString diffError;
+    std::optional<QString> headCommit; // full id
+    QString uploadedTo;                // a remote-tracking branch that holds it
+    QString uploadedError;             // why that could not be told
 };
 
 inline constexpr char kReaderFormatVersion[] = "1";

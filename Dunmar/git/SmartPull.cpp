@@ -1,10 +1,45 @@
 #include "git/SmartPull.h"
 
+#include "git/GitRowText.h"
 #include "localisation/Loc.h"
 
-GitOutcome smartPull(const QString& cwd, const GitTimeLimits& limits) {
+namespace {
+
+// Undoes what a failed pull began. True when git's files say that nothing is under way after it.
+bool rollBack(const QString& cwd, const GitTimeLimits& limits) {
+    const RepositoryAtPress after = readRepositoryAtPress(cwd, limits);
+    if (!after.readable) return false;
+    switch (after.inProgress) {
+    case GitInProgress::none:
+        return true;
+    case GitInProgress::merge:
+        runGitAction(gitcmd::abortMerge(), cwd, limits);
+        break;
+    case GitInProgress::rebase:
+        runGitAction(gitcmd::abortRebase(), cwd, limits);
+        break;
+    default:
+        return false; // nothing a pull starts
+    }
+    const RepositoryAtPress again = readRepositoryAtPress(cwd, limits);
+    return again.readable && again.inProgress == GitInProgress::none;
+}
+
+} // namespace
+
+GitOutcome smartPull(const GitPress& press) {
+    const QString& cwd = press.topLevel;
+    const GitTimeLimits& limits = press.limits;
     const auto succeeds = [&](const GitCommand& c) { return runGitAction(c, cwd, limits).success; };
     const auto stashTip = [&] { return runGit(gitcmd::stashTip(), cwd, limits); };
+    // What was staged is staged again. When that cannot be (the staged change no longer applies to
+    // the index), git stops before touching anything, and the changes come back unstaged.
+    const auto popStash = [&] {
+        if (succeeds(gitcmd::stashPopKeepingIndex())) return true;
+        const bool untouched =
+            runGit(gitcmd::trackedChanges(), cwd, limits).value_or(QStringLiteral("?")).isEmpty();
+        return untouched && succeeds(gitcmd::stashPop());
+    };
 
     succeeds(gitcmd::fetch());
     const bool dirty = !runGit(gitcmd::localChanges(), cwd, limits).value_or(QString()).isEmpty();
@@ -23,13 +58,17 @@ GitOutcome smartPull(const QString& cwd, const GitTimeLimits& limits) {
     const bool strategyChosen = runGit(gitcmd::pullStrategy(), cwd, limits).has_value();
     const GitActionResult pulled = runGitAction(gitcmd::pull(strategyChosen), cwd, limits);
     if (pulled.success) {
-        if (stashed && !succeeds(gitcmd::stashPop())) return {Loc::smartPullStashFailed, true};
+        if (stashed && !popStash()) return {Loc::smartPullStashFailed, true};
         return {Loc::updated, true};
     }
 
     const QStringList conflicts = conflictedFiles(cwd, limits);
-    succeeds(gitcmd::abortMerge());
-    if (stashed) succeeds(gitcmd::stashPop());
-    const QString detail = conflicts.isEmpty() ? pulled.output : conflicts.join(QStringLiteral(", "));
-    return {[detail = detail.toStdString()] { return Loc::smartPullConflict(detail); }, false};
+    // Half a merge or rebase left as it is keeps the stash too: popping into it would mix the
+    // user's changes with the pull's.
+    if (!rollBack(cwd, limits)) return {Loc::smartPullNotRolledBack, false};
+    if (stashed && !popStash()) return {Loc::smartPullStashKept, false};
+    if (conflicts.isEmpty())
+        return {[detail = pulled.output.toStdString()] { return Loc::gitErrorPrefixed(detail); }, false};
+    return {[names = namesForMessage(conflicts).toStdString()] { return Loc::smartPullConflict(names); },
+            false};
 }

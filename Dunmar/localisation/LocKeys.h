@@ -247,6 +247,8 @@
     LOC_KEY(remoteOff)                                                                                       \
     LOC_KEY(remoteNoRelay)                                                                                   \
     LOC_FILL_KEY(remoteRetrying)                                                                             \
+    LOC_FILL_KEY(remoteNoAnswer)                                                                             \
+    LOC_KEY(remoteDropping)                                                                                  \
     LOC_KEY(downloadingUpdate)                                                                               \
     LOC_FILL_KEY(hotKeyNotX11)                                                                               \
     LOC_KEY(hotKeyNoKey)                                                                                     \
@@ -270,9 +272,24 @@
     LOC_KEY(gitTagStagedModified)                                                                            \
     LOC_KEY(gitTagStaged)                                                                                    \
     LOC_KEY(gitTagModified)                                                                                  \
+    LOC_KEY(gitTagStagedDeleted)                                                                             \
     LOC_FILL_KEY(gitErrorPrefixed)                                                                           \
     LOC_KEY(gitCommitUndone)                                                                                 \
     LOC_KEY(gitUndoFailed)                                                                                   \
+    LOC_KEY(gitBusyMerge)                                                                                    \
+    LOC_KEY(gitBusyRebase)                                                                                   \
+    LOC_KEY(gitBusyApplyingPatches)                                                                          \
+    LOC_KEY(gitBusyCherryPick)                                                                               \
+    LOC_KEY(gitBusyRevert)                                                                                   \
+    LOC_KEY(gitBusyBisect)                                                                                   \
+    LOC_FILL_KEY(gitStateUnreadable)                                                                         \
+    LOC_FILL_KEY(gitIndexLocked)                                                                             \
+    LOC_KEY(gitButtonRunning)                                                                                \
+    LOC_FILL_KEY(gitSavedIndexStale)                                                                         \
+    LOC_FILL_KEY(gitUndoUploaded)                                                                            \
+    LOC_KEY(gitHeadChanged)                                                                                  \
+    LOC_KEY(smartPullNotRolledBack)                                                                          \
+    LOC_KEY(smartPullStashKept)                                                                              \
     LOC_KEY(gitNoRepo)                                                                                       \
     LOC_KEY(gitAlreadyIgnored)                                                                               \
     LOC_KEY(gitIgnoreWriteFailed)                                                                            \
@@ -454,7 +471,14 @@
     LOC_KEY(usageTitle)                                                                                      \
     LOC_FILL_KEY(usageBadge)                                                                                 \
     LOC_KEY(usageBadgeNone)                                                                                  \
+    LOC_FILL_KEY(usageBadgeOver)                                                                             \
+    LOC_FILL_KEY(usageFailedStatus)                                                                          \
+    LOC_KEY(usageFailedNetwork)                                                                              \
+    LOC_KEY(usageFailedCut)                                                                                  \
+    LOC_KEY(usageFailedUnreadable)                                                                           \
+    LOC_FILL_KEY(usageLastGood)                                                                              \
     LOC_KEY(dictListening)                                                                                   \
+    LOC_KEY(dictTranscribing)                                                                                \
     LOC_KEY(dictSpeechNotPermitted)                                                                          \
     LOC_KEY(dictNoMicrophone)                                                                                \
     LOC_KEY(dictRecognizerUnavailable)                                                                       \
@@ -469,9 +493,26 @@
     LOC_KEY(programRunningEnd)                                                                               \
     LOC_KEY(programsRunningTitle)                                                                            \
     LOC_FORMAT_KEY(programsRunningMessage)                                                                   \
+    LOC_FILL_KEY(endingStillRunning)                                                                         \
+    LOC_FILL_KEY(endingUnsaved)                                                                              \
+    LOC_KEY(updInstallAndRestart)                                                                            \
+    LOC_KEY(updUndoneProgramsKept)                                                                           \
     LOC_KEY(shellRestarted)                                                                                  \
     LOC_FORMAT_KEY(shellMissing)                                                                             \
     LOC_KEY(sshInvalidProfile)                                                                               \
+    LOC_KEY(sshUnreadableProfile)                                                                            \
+    LOC_KEY(sshUnreadableProfileTip)                                                                         \
+    LOC_KEY(pickUnreadable)                                                                                  \
+    LOC_FILL_KEY(storedValueSetAside)                                                                        \
+    LOC_FILL_KEY(recoveryUnreadable)                                                                         \
+    LOC_KEY(sshRefusedNoHost)                                                                                \
+    LOC_KEY(sshRefusedUser)                                                                                  \
+    LOC_KEY(sshRefusedPort)                                                                                  \
+    LOC_KEY(sshRefusedBrackets)                                                                              \
+    LOC_KEY(sshRefusedHostAt)                                                                                \
+    LOC_KEY(sshRefusedControls)                                                                              \
+    LOC_KEY(sshRefusedOption)                                                                                \
+    LOC_KEY(sshRefusedPaste)                                                                                 \
     LOC_FORMAT_KEY(moreCharacters)                                                                           \
     LOC_FORMAT_KEY(settingsNotRead)                                                                          \
     LOC_FORMAT_KEY(credentialsReadableByOthers)                                                              \

@@ -108,10 +108,16 @@ std::vector<PaletteCommand> PaletteSubsystem::paletteCommands() {
     list.push_back({qs(Loc::paletteCursorUnderline()), QString(),
                     run([](PaletteSubsystem& s) { s.host().setCursorStyle(0); })});
     list.push_back(toggle(Loc::cursorBlink, settings::kCursorBlink));
-    list.push_back({qs(Loc::paletteKillProcess()), QString(),
-                    onTerminal([](TerminalView& view) { view.killForegroundProcess(); })});
-    list.push_back({qs(Loc::paletteResetTty()), QString(),
-                    onTerminal([](TerminalView& view) { view.resetTermiosModes(); })});
+    // Both end the program in the foreground: the controller asks first, as for every ending.
+    const auto endingProgram = [&run](void (TerminalView::*end)()) {
+        return run([end](PaletteSubsystem& s) {
+            if (s.host().tabCount() == 0) return;
+            if (TerminalView* view = s.host().activeTerminalView())
+                s.host().endProgramOf(*view, [end](TerminalView& target) { (target.*end)(); });
+        });
+    };
+    list.push_back({qs(Loc::paletteKillProcess()), QString(), endingProgram(&TerminalView::killForegroundProcess)});
+    list.push_back({qs(Loc::paletteResetTty()), QString(), endingProgram(&TerminalView::resetTermiosModes)});
     list.push_back(
         {qs(Loc::paletteResetSystem()), QString(), run([](PaletteSubsystem& s) { s.confirmResetSystem(); })});
     list.push_back(

@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <optional>
 
 class Defaults;
@@ -39,6 +40,9 @@ public:
     virtual int tabCount() const = 0;
     // The active tab's terminal view; none for an editor tab.
     virtual TerminalView* activeTerminalView() const = 0;
+    // Runs `action`, which ends the program in the foreground of `view` (Kill Process, Reset TTY),
+    // once the user agreed to end it: the controller asks first while a program runs there.
+    virtual void endProgramOf(TerminalView& view, std::function<void(TerminalView&)> action) = 0;
 
     // ---- Settings ----------------------------------------------------------------------------------
     virtual Defaults& defaults() = 0;

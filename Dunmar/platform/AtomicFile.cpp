@@ -32,10 +32,16 @@ void takeOwnerAndMode(int handle, const struct stat& old) {
 } // namespace
 
 bool write(const QString& path, QByteArrayView bytes, QString* error, QFileDevice::Permissions permissions) {
-    QSaveFile file(path);
     struct stat old {};
-    const bool existed =
-        !permissions && ::stat(QFile::encodeName(path).constData(), &old) == 0 && S_ISREG(old.st_mode);
+    const bool found = ::stat(QFile::encodeName(path).constData(), &old) == 0;
+    // A FIFO, a device or a folder at the path is the user's doing: it is left as it is, never
+    // replaced by a file.
+    if (found && !S_ISREG(old.st_mode)) {
+        if (error) *error = QStringLiteral("not a regular file");
+        return false;
+    }
+    QSaveFile file(path);
+    const bool existed = !permissions && found;
     if (!file.open(QIODevice::WriteOnly)) {
         if (error) *error = file.errorString();
         return false;

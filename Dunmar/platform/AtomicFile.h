@@ -14,7 +14,8 @@
 namespace atomicfile {
 
 // Replaces `path` with `bytes`. False, with the old file (or its absence) untouched and `error`
-// saying why, when the file cannot be written in full. The new file has the old one's mode, owner
+// saying why, when the file cannot be written in full or the path holds something other than a
+// regular file (a FIFO, a device, a folder: left as it is). The new file has the old one's mode, owner
 // and group where the writer may give them (a new one the defaults), or exactly `permissions` when
 // they are given: a private file is never readable by others, not even for a moment.
 bool write(const QString& path, QByteArrayView bytes, QString* error = nullptr,

@@ -1,6 +1,8 @@
 #include "platform/Defaults.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/DefaultsFormat.h"
+#include "platform/JsonText.h"
 #include "platform/PrivateFolder.h"
 #include "platform/RegularFile.h"
 
@@ -8,109 +10,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QStandardPaths>
 #include <cerrno>
 #include <cmath>
 #include <sys/stat.h>
 
-namespace {
-
-// JSON has one number type, so a double with an integral value (a font size of 14.0) would come
-// back as an integer. Such doubles are written as {"$double": 14} and read back as doubles.
-constexpr auto kDoubleTag = "$double";
-
-bool isNumberType(const QVariant& v) {
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool isIntegerType(const QVariant& v) {
-    return isNumberType(v) && v.typeId() != QMetaType::Double && v.typeId() != QMetaType::Float;
-}
-
-QJsonValue toJson(const QVariant& v) {
-    switch (v.typeId()) {
-    case QMetaType::Bool:
-        return v.toBool();
-    case QMetaType::QString:
-        return v.toString();
-    case QMetaType::Double:
-    case QMetaType::Float: {
-        double d = v.toDouble();
-        if (std::isfinite(d) && std::trunc(d) == d) return QJsonObject{{kDoubleTag, d}};
-        if (!std::isfinite(d)) return QJsonValue(); // JSON cannot hold these
-        return d;
-    }
-    case QMetaType::QVariantList:
-    case QMetaType::QStringList: {
-        QJsonArray a;
-        for (const QVariant& e : v.toList()) a.append(toJson(e));
-        return a;
-    }
-    case QMetaType::QVariantMap: {
-        QJsonObject o;
-        const QVariantMap m = v.toMap();
-        for (auto it = m.begin(); it != m.end(); ++it) o.insert(it.key(), toJson(it.value()));
-        return o;
-    }
-    default:
-        if (isIntegerType(v)) return v.toLongLong();
-        return QJsonValue::fromVariant(v);
-    }
-}
-
-QVariant fromJson(const QJsonValue& j) {
-    switch (j.type()) {
-    case QJsonValue::Bool:
-        return j.toBool();
-    case QJsonValue::String:
-        return j.toString();
-    case QJsonValue::Double: {
-        double d = j.toDouble();
-        if (std::trunc(d) == d && std::fabs(d) < 9.0e15) return qint64(d);
-        return d;
-    }
-    case QJsonValue::Array: {
-        QVariantList l;
-        for (const QJsonValue& e : j.toArray()) l.append(fromJson(e));
-        return l;
-    }
-    case QJsonValue::Object: {
-        const QJsonObject o = j.toObject();
-        if (o.size() == 1 && o.contains(kDoubleTag) && o.value(kDoubleTag).isDouble())
-            return o.value(kDoubleTag).toDouble();
-        QVariantMap m;
-        for (auto it = o.begin(); it != o.end(); ++it) m.insert(it.key(), fromJson(it.value()));
-        return m;
-    }
-    default:
-        return {};
-    }
-}
-
-} // namespace
-
 bool Defaults::isNumber(const QVariant& value) {
-    return isNumberType(value);
+    return defaultsformat::isNumber(value);
 }
 bool Defaults::isInteger(const QVariant& value) {
-    return isIntegerType(value);
+    return defaultsformat::isInteger(value);
 }
 
 Defaults& Defaults::standard() {
@@ -153,21 +62,33 @@ void Defaults::load() {
                  qUtf8Printable(why));
         return;
     }
-    QJsonParseError err{};
-    const QJsonDocument doc = QJsonDocument::fromJson(*bytes, &err);
-    if (err.error != QJsonParseError::NoError || !doc.isObject()) {
+    const std::optional<std::vector<jsontext::Part>> members = jsontext::members(*bytes);
+    if (!members) {
         // Keep the unreadable file for the user instead of overwriting it with defaults.
         const QString stamp = QDateTime::currentDateTimeUtc().toString("yyyyMMdd-HHmmss");
         QString aside = path_ + ".broken-" + stamp;
         for (int n = 1; QFile::exists(aside); ++n)
             aside = path_ + ".broken-" + stamp + "-" + QString::number(n);
-        if (QFile::rename(path_, aside)) quarantined_ = aside;
+        QFile file(path_);
+        if (file.rename(aside)) {
+            quarantined_ = aside;
+        } else {
+            // Where it cannot be moved aside, a save would write over it: it is left alone instead.
+            refused_ = QStringLiteral("not JSON, and not moved aside: %1").arg(file.errorString());
+            qWarning("Settings: %s %s", qUtf8Printable(path_), qUtf8Printable(refused_));
+        }
         return;
     }
-    const QJsonObject o = doc.object();
-    for (auto it = o.begin(); it != o.end(); ++it) {
-        QVariant v = fromJson(it.value());
-        if (v.isValid()) stored_.insert(it.key(), v);
+    // Every value keeps the text it was written in until the program changes it, so that a save
+    // gives back byte for byte what it did not touch, a null or a value no reader understood
+    // included.
+    for (const jsontext::Part& member : *members) {
+        raw_.insert(member.key, member.text);
+        const QVariant v = defaultsformat::fromJson(member.value);
+        if (v.isValid())
+            stored_.insert(member.key, v);
+        else
+            stored_.remove(member.key);
     }
 }
 
@@ -200,7 +121,50 @@ bool Defaults::hasStoredValue(const QString& key) const {
 
 QStringList Defaults::storedKeys() const {
     QMutexLocker lock(&mutex_);
-    return stored_.keys();
+    QStringList keys = stored_.keys();
+    for (auto it = raw_.begin(); it != raw_.end(); ++it)
+        if (!stored_.contains(it.key())) keys << it.key();
+    keys.sort();
+    return keys;
+}
+
+std::optional<QByteArray> Defaults::jsonText(const QString& key) const {
+    QMutexLocker lock(&mutex_);
+    return textOf(key);
+}
+
+std::optional<QByteArray> Defaults::textOf(const QString& key) const {
+    if (const auto raw = raw_.constFind(key); raw != raw_.constEnd()) return *raw;
+    if (const auto it = stored_.constFind(key); it != stored_.constEnd()) return defaultsformat::text(*it, 1);
+    return std::nullopt;
+}
+
+QString Defaults::setAside(const QString& key) {
+    QString aside;
+    {
+        QMutexLocker lock(&mutex_);
+        const std::optional<QByteArray> text = textOf(key);
+        if (!text) return {};
+        const QString base = key + QStringLiteral(".unreadable");
+        aside = base;
+        for (int n = 2; stored_.contains(aside) || raw_.contains(aside); ++n)
+            aside = base + QLatin1Char('-') + QString::number(n);
+        raw_.insert(aside, *text);
+        if (stored_.contains(key)) stored_.insert(aside, stored_.take(key));
+        raw_.remove(key);
+        setAside_.append({key, aside});
+        dirty_ = true;
+    }
+    scheduleWrite();
+    emit valueChanged(key);
+    emit valueChanged(aside);
+    emit valueSetAside(key, aside);
+    return aside;
+}
+
+QList<QPair<QString, QString>> Defaults::setAsideValues() const {
+    QMutexLocker lock(&mutex_);
+    return setAside_;
 }
 
 void Defaults::setValue(const QString& key, const QVariant& value) {
@@ -213,6 +177,7 @@ void Defaults::setValue(const QString& key, const QVariant& value) {
         auto it = stored_.find(key);
         if (it != stored_.end() && *it == value && it->typeId() == value.typeId()) return;
         stored_.insert(key, value);
+        raw_.remove(key);
         dirty_ = true;
     }
     scheduleWrite();
@@ -222,7 +187,8 @@ void Defaults::setValue(const QString& key, const QVariant& value) {
 void Defaults::removeObject(const QString& key) {
     {
         QMutexLocker lock(&mutex_);
-        if (stored_.remove(key) == 0) return;
+        const bool had = stored_.remove(key) + raw_.remove(key) > 0;
+        if (!had) return;
         dirty_ = true;
     }
     scheduleWrite();
@@ -235,21 +201,19 @@ void Defaults::scheduleWrite() {
 }
 
 bool Defaults::synchronize() {
-    QJsonObject o;
+    QMap<QString, QByteArray> members;
     {
         QMutexLocker lock(&mutex_);
         if (!dirty_) return true;
         // The file that was refused at load stays as it is: the changes are kept in memory.
         if (!refused_.isEmpty()) return false;
-        for (auto it = stored_.begin(); it != stored_.end(); ++it) {
-            QJsonValue j = toJson(it.value());
-            if (!j.isNull() && !j.isUndefined()) o.insert(it.key(), j);
-        }
+        for (const QString& key : stored_.keys() + raw_.keys())
+            if (const std::optional<QByteArray> text = textOf(key)) members.insert(key, *text);
     }
     // The store holds connection profiles, folders and commands: the user's eyes only.
     privatefolder::ensure(QFileInfo(path_).absolutePath());
     QString error;
-    if (!atomicfile::write(path_, QJsonDocument(o).toJson(QJsonDocument::Indented), &error,
+    if (!atomicfile::write(path_, defaultsformat::document(members), &error,
                            QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
         // The changes stay pending (dirty) for the next attempt; the user hears once per run of
         // failures, not at every debounced write.
@@ -284,24 +248,24 @@ QString Defaults::string(const QString& key) const {
 
 qint64 Defaults::integer(const QString& key) const {
     return typedRead(
-        *this, key, [](const QVariant& v) { return isNumberType(v) || v.typeId() == QMetaType::Bool; },
+        *this, key, [](const QVariant& v) { return isNumber(v) || v.typeId() == QMetaType::Bool; },
         [](const QVariant& v) -> qint64 {
             if (!v.isValid()) return 0;
             double d = v.toDouble();
             if (!std::isfinite(d)) return 0;
-            return isIntegerType(v) ? v.toLongLong() : qint64(d);
+            return isInteger(v) ? v.toLongLong() : qint64(d);
         });
 }
 
 double Defaults::doubleValue(const QString& key) const {
     return typedRead(
-        *this, key, [](const QVariant& v) { return isNumberType(v); },
+        *this, key, [](const QVariant& v) { return isNumber(v); },
         [](const QVariant& v) { return v.isValid() ? v.toDouble() : 0.0; });
 }
 
 bool Defaults::boolean(const QString& key) const {
     return typedRead(
-        *this, key, [](const QVariant& v) { return v.typeId() == QMetaType::Bool || isNumberType(v); },
+        *this, key, [](const QVariant& v) { return v.typeId() == QMetaType::Bool || isNumber(v); },
         [](const QVariant& v) {
             return v.isValid() && (v.typeId() == QMetaType::Bool ? v.toBool() : v.toDouble() != 0);
         });

@@ -1,10 +1,14 @@
 #pragma once
 
+#include <QList>
+#include <QMap>
 #include <QMutex>
 #include <QObject>
+#include <QPair>
 #include <QString>
 #include <QTimer>
 #include <QVariant>
+#include <optional>
 
 // The user's settings and the program's remembered state, kept in one JSON file.
 //
@@ -39,7 +43,19 @@ public:
     bool hasStoredValue(const QString& key) const;
     void setValue(const QString& key, const QVariant& value);
     void removeObject(const QString& key);
+    // Every key written to the store, values it could not hold (a null) included.
     QStringList storedKeys() const;
+
+    // The value's JSON text: as it stood in the file while the program has not changed it, else as
+    // the store writes it; none when there is no stored value. Stores of records read their lists
+    // from it, so that what they cannot read can be written back exactly as it was.
+    std::optional<QByteArray> jsonText(const QString& key) const;
+    // Moves a value that its reader cannot read at all to a key of its own ("sshProfiles" to
+    // "sshProfiles.unreadable", then "-2", "-3"...), where it stays as it was, and tells through
+    // valueSetAside. Answers the new key; empty when there was no value.
+    QString setAside(const QString& key);
+    // The values set aside in this run, as (key, new key).
+    QList<QPair<QString, QString>> setAsideValues() const;
 
     // Typed reads. An absent or wrongly typed value reads as the registered default, and when that
     // is missing or of another type too, as the type's empty value.
@@ -68,16 +84,22 @@ signals:
     void valueChanged(const QString& key);
     // A write failed after the last one succeeded; `error` says why.
     void writeFailed(const QString& error);
+    // A value that could not be read was moved to `aside`.
+    void valueSetAside(const QString& key, const QString& aside);
 
 private:
     void load();
     void scheduleWrite();
+    std::optional<QByteArray> textOf(const QString& key) const;
 
     QString path_;
     QString quarantined_;
     QString refused_;
     mutable QMutex mutex_;
     QVariantMap stored_;
+    // The text of each value as the file held it, while the program has not changed the value.
+    QMap<QString, QByteArray> raw_;
+    QList<QPair<QString, QString>> setAside_;
     QVariantMap registered_;
     bool dirty_ = false;
     bool writeFailing_ = false;

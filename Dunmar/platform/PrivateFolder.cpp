@@ -75,11 +75,20 @@ void restrictTree(const QString& path) {
 
 void keepQtSettingsIn(const QString& folder) {
     if (!ensure(folder)) return;
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder);
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder);
+    QString own = folder;
+    // Qt reads its file with a plain open, which a FIFO put in its place would hold for good at the
+    // first file dialog. Whatever is there is left alone; Qt's file goes into a folder beside it.
+    struct stat st {};
+    const QByteArray placed = QFile::encodeName(folder + QStringLiteral("/QtProject.conf"));
+    if (::lstat(placed.constData(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        own = folder + QStringLiteral("/QtProject.conf.d");
+        if (!ensure(own)) return;
+    }
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, own);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, own);
     // Qt writes the file anew each time, keeping the mode of the file it replaces: one made here,
     // private, before Qt makes it with the umask's mode. The folder keeps it private either way.
-    const QByteArray file = QFile::encodeName(folder + QStringLiteral("/QtProject.conf"));
+    const QByteArray file = QFile::encodeName(own + QStringLiteral("/QtProject.conf"));
     const int fd = ::open(file.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd >= 0) ::close(fd);
     restrictOne(file);

@@ -19,8 +19,9 @@ void restrictTree(const QString& path);
 
 // Qt keeps what its own dialogs remember (the file dialog's recent folders, say) in
 // "QtProject.conf", written with the umask's mode beside every other program's configuration.
-// From here on it goes into `folder` (made private) instead, and is kept private there. Called
-// before the first dialog.
+// From here on it goes into `folder` (made private) instead, and is kept private there; when
+// something other than a file holds that name there (a FIFO, a folder), into the folder
+// "QtProject.conf.d" beside it. Called before the first dialog.
 void keepQtSettingsIn(const QString& folder);
 
 } // namespace privatefolder

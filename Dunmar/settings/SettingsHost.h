@@ -50,18 +50,9 @@ public:
     // not an error.
     virtual void deleteCodeHostingToken() = 0;
 
-    // Unsplits every split tab, hanging up the shell of each second pane first, then empties the
-    // scrollback and screen of every remaining terminal.
+    // Carries the settings the reset has just written into every pane. A reset of settings ends
+    // nothing the user runs: no shell is hung up, no tab or pane closes, no screen is cleared.
     virtual void resetPanes() = 0;
-
-    // Closes every tab but the first, hanging up their shells, and makes the first tab active and
-    // shown. Editor tabs with unsaved changes are NOT closed and never asked about: the user's
-    // work survives a reset. All per-tab state of a closed tab goes with it.
-    virtual void closeTabsForReset() = 0;
-
-    // When the first tab is a terminal: hangs up its shell and starts a fresh default shell in the
-    // same view.
-    virtual void restartFirstShell() = 0;
 
     // Returns the running window to its first-start state: window opacity 0.99, background 0.96,
     // kept above other windows, cursor style 0 and font size 10 on every terminal, an 860 × 480

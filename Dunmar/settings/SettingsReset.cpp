@@ -56,8 +56,6 @@ void resetToDefaults(Defaults& defaults, SettingsHost& host) {
     defaults.synchronize();
 
     host.resetPanes();
-    host.closeTabsForReset();
-    host.restartFirstShell();
     host.resetWindow();
     host.finishReset();
 }

@@ -19,7 +19,8 @@ QString configDirectory();
 //  4. host.deleteCodeHostingToken();
 //  5. deletes the caches and preference file the former product left;
 //  6. writes every setting of the table explicitly and saves the store;
-//  7. host.resetPanes(), closeTabsForReset(), restartFirstShell(), resetWindow(), finishReset().
+//  7. host.resetPanes(), resetWindow(), finishReset(): the running panes take the defaults; no
+//     shell, pane or tab ends.
 // File steps that fail (nothing to delete, say) do not stop the reset.
 void resetToDefaults(Defaults& defaults, SettingsHost& host);
 

@@ -27,10 +27,27 @@ RemoteStreamer::RemoteStreamer(QObject* parent) : QObject(parent) {
         }
         connectTo(*code);
     });
+    registerTimer_.setSingleShot(true);
+    registerTimer_.setInterval(kRegisterTimeoutMs);
+    connect(&registerTimer_, &QTimer::timeout, this, &RemoteStreamer::giveUpOnRelay);
+}
+
+void RemoteStreamer::giveUpOnRelay() {
+    // Accepted but silent (a handshake that never ends, a "registered" that never comes): as good
+    // as unreachable, and retried on the same schedule.
+    if (!socket_ || connected_) return;
+    WebSocketLink* socket = socket_;
+    socket_ = nullptr;
+    opened_ = false;
+    socket->disconnect(this);
+    socket->abort();
+    socket->deleteLater();
+    lastFailure_ = Failure::noAnswer;
+    scheduleRetry();
 }
 
 RemoteStreamer::State RemoteStreamer::state() const {
-    if (socket_) return connected_ ? State::connected : State::connecting;
+    if (socket_) return connected_ ? (full_ ? State::dropping : State::connected) : State::connecting;
     return reconnectTimer_.isActive() ? State::waitingToRetry : State::off;
 }
 
@@ -43,7 +60,14 @@ void RemoteStreamer::clearQueue() {
     queueChars_ = 0;
     sentBytes_ = arrivedBytes_ = pingedAt_ = 0;
     pingOut_ = false;
-    full_ = false;
+    setFull(false);
+}
+
+void RemoteStreamer::setFull(bool full) {
+    if (full_ == full) return;
+    full_ = full;
+    // The row says whether output is being dropped.
+    emit stateChanged();
 }
 
 void RemoteStreamer::scheduleRetry() {
@@ -73,7 +97,10 @@ void RemoteStreamer::setConnected(bool connected) {
     if (connected_ == connected) return;
     connected_ = connected;
     // A confirmed registration ends a run of failures: the next loss is retried soon again.
-    if (connected) retrying_ = false;
+    if (connected) {
+        retrying_ = false;
+        registerTimer_.stop();
+    }
     if (!connected) clearQueue();
     emit connectedChanged(connected);
     emit stateChanged();
@@ -106,6 +133,7 @@ void RemoteStreamer::connectTo(const QString& code) {
     retire(socket_);
     socket_ = nullptr;
     opened_ = false;
+    registerTimer_.stop();
     setConnected(false);
 
     const QString host = relayHost ? relayHost().trimmed() : QString();
@@ -126,12 +154,15 @@ void RemoteStreamer::connectTo(const QString& code) {
         flush();
     });
     socket_ = socket;
+    lastFailure_ = Failure::unreachable;
+    registerTimer_.start();
     socket->open(url);
     emit stateChanged();
 }
 
 void RemoteStreamer::stop() {
     reconnectTimer_.stop();
+    registerTimer_.stop();
     retrying_ = false;
     retire(socket_);
     socket_ = nullptr;
@@ -161,6 +192,7 @@ void RemoteStreamer::onGone(WebSocketLink* socket) {
     if (socket != socket_) return;
     socket_ = nullptr;
     opened_ = false;
+    registerTimer_.stop();
     socket->disconnect(this);
     socket->deleteLater();
     setConnected(false);
@@ -175,7 +207,7 @@ void RemoteStreamer::send(const QString& output) {
     // relay takes them; the rest waits in a queue of bounded size. Sizes count UTF-16 units, the
     // output's own measure, close enough to its bytes for a bound.
     if (full_ || queuedBytes() + output.size() > maxQueuedBytes_) {
-        full_ = true;
+        setFull(true);
         droppedBytes_ += output.size();
         droppedMessages_ += 1;
         return;
@@ -192,7 +224,7 @@ void RemoteStreamer::send(const QString& output) {
 
 void RemoteStreamer::flush() {
     if (!socket_ || !connected_) return;
-    if (full_ && queuedBytes() <= maxQueuedBytes_ / 2) full_ = false;
+    if (full_ && queuedBytes() <= maxQueuedBytes_ / 2) setFull(false);
     // A little at a time is on its way; the rest stays queued until the relay has read that.
     while (!queue_.empty() && sentBytes_ - arrivedBytes_ < kMaxSocketBacklogBytes) {
         const QString piece = std::move(queue_.front());

@@ -31,6 +31,9 @@ public:
     static constexpr qint64 kMaxSocketBacklogBytes = 256 * 1024;
     // The largest message taken from the relay; a larger one ends the connection.
     static constexpr qint64 kMaxRelayMessageBytes = 64 * 1024;
+    // A relay that has not confirmed the registration this long after the connection began (its
+    // handshake included) is given up on and tried again, as one that cannot be reached.
+    static constexpr int kRegisterTimeoutMs = 20000;
 
     explicit RemoteStreamer(QObject* parent = nullptr);
     ~RemoteStreamer() override;
@@ -49,6 +52,7 @@ public:
         reconnectMaxMs_ = maxMs;
     }
     void setMaxQueuedBytes(qint64 bytes) { maxQueuedBytes_ = bytes; }
+    void setRegisterTimeout(int ms) { registerTimer_.setInterval(ms); }
 
     // Closes any connection there is and opens a new one that registers with `code`.
     void start(const QString& code);
@@ -58,9 +62,13 @@ public:
     // and when the queue is full. Never waits for the relay.
     void send(const QString& output);
 
-    // Where the connection stands, for the switch's row.
-    enum class State { off, connecting, connected, waitingToRetry };
+    // Where the connection stands, for the switch's row. `dropping`: registered, but the relay does
+    // not take the output as fast as it comes, and what does not fit is being dropped.
+    enum class State { off, connecting, connected, dropping, waitingToRetry };
     State state() const;
+    // Why the pending retry is pending.
+    enum class Failure { unreachable, noAnswer };
+    Failure lastFailure() const { return lastFailure_; }
     // The wait before the pending retry, while waiting to retry.
     int retryDelayMs() const { return reconnectTimer_.interval(); }
 
@@ -90,6 +98,8 @@ private:
     void flush();
     void scheduleRetry();
     void clearQueue();
+    void setFull(bool full);
+    void giveUpOnRelay();
 
     QPointer<WebSocketLink> socket_;
     bool opened_ = false;
@@ -97,6 +107,8 @@ private:
     QString pairingCode_;
     TlsTrust tls_;
     QTimer reconnectTimer_;
+    QTimer registerTimer_;
+    Failure lastFailure_ = Failure::unreachable;
     qint64 maxQueuedBytes_ = kMaxQueuedBytes;
     qint64 droppedBytes_ = 0;
     qint64 droppedMessages_ = 0;

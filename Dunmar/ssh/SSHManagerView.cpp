@@ -5,6 +5,7 @@
 #include "chrome/FlippedClipView.h"
 #include "chrome/SidebarContextMenu.h"
 #include "localisation/LanguageNotifier.h"
+#include "localisation/Loc.h"
 #include "ssh/SSHConnectionText.h"
 #include "ssh/SSHFieldValidator.h"
 #include "ssh/SSHPanelStyle.h"
@@ -15,6 +16,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QEasingCurve>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -31,9 +33,11 @@ constexpr int kFormCloseMs = 150;
 
 // A field of the form: the theme's field, its outline red while it flashes an error.
 void styleField(QLineEdit* field, bool error) {
-    theme::setFieldStyle(field, 3, error ? QStringLiteral("padding: 0px 3px; border-color: %1;")
-                                            .arg(theme::css(theme::color(UiRole::red)))
-                                      : QStringLiteral("padding: 0px 3px;"));
+    theme::setFieldStyle(
+        field, 3,
+        error
+            ? QStringLiteral("padding: 0px 3px; border-color: %1;").arg(theme::css(theme::color(UiRole::red)))
+            : QStringLiteral("padding: 0px 3px;"));
 }
 
 QLineEdit* makeField(QWidget* parent) {
@@ -47,6 +51,15 @@ QLineEdit* makeField(QWidget* parent) {
     return field;
 }
 
+SSHFieldValidator* validatorOf(QLineEdit* field) {
+    return static_cast<SSHFieldValidator*>(const_cast<QValidator*>(field->validator()));
+}
+
+// Text the program puts into a field, as it stands: a stored profile may hold anything.
+void putText(QLineEdit* field, const QString& text) {
+    validatorOf(field)->setTextQuietly(text);
+}
+
 // The last piece of a text split at double blanks: "💾  Save" gives "Save".
 QString lastPiece(const QString& text) {
     const QStringList pieces = text.split(QStringLiteral("  "), Qt::SkipEmptyParts);
@@ -58,7 +71,7 @@ QString lastPiece(const QString& text) {
 SSHManagerView::SSHManagerView(Defaults& defaults, QWidget* parent) : QWidget(parent), defaults_(defaults) {
     setAttribute(Qt::WA_StyledBackground, false);
     theme::declareSurface(this, UiRole::panel);
-    profiles_ = sshprofiles::load(defaults_);
+    records_ = sshprofiles::load(defaults_);
     setupUI();
     connect(&LanguageNotifier::shared(), &LanguageNotifier::appLanguageChanged, this,
             &SSHManagerView::refreshSSHLanguage);
@@ -160,13 +173,24 @@ void SSHManagerView::setupUI() {
     form->addWidget(connField_);
     form->addSpacing(4);
     form->addWidget(keyField_);
-    form->addSpacing(7);
+    // Why the form did not save, or took no paste; the form grows for it.
+    reasonLbl_ = new QLabel(formInner_);
+    reasonLbl_->setObjectName(QStringLiteral("reason"));
+    reasonLbl_->setFont(chrome::systemFont(8.5));
+    reasonLbl_->setWordWrap(true);
+    reasonLbl_->setTextFormat(Qt::PlainText);
+    reasonLbl_->setContentsMargins(2, 0, 2, 0);
+    theme::setTextInk(reasonLbl_, UiRole::red);
+    reasonLbl_->hide();
+    form->addSpacing(4);
+    form->addWidget(reasonLbl_);
+    form->addSpacing(3);
     auto* buttons = new QHBoxLayout;
     buttons->setContentsMargins(0, 0, 0, 0);
     buttons->setSpacing(8);
     buttons->addStretch(1);
-    auto* cancelBtn =
-        sshstyle::flatButton(sshstyle::text("cancel"), chrome::systemFont(9), UiRole::secondaryText, formInner_);
+    auto* cancelBtn = sshstyle::flatButton(sshstyle::text("cancel"), chrome::systemFont(9),
+                                           UiRole::secondaryText, formInner_);
     cancelBtn->setObjectName(QStringLiteral("cancel"));
     cancelBtn->setMinimumWidth(44);
     cancelBtn->setFixedHeight(16);
@@ -207,9 +231,49 @@ void SSHManagerView::setupUI() {
     });
     connect(saveBtn, &QPushButton::clicked, this, &SSHManagerView::saveProfile);
     connect(cancelBtn, &QPushButton::clicked, this, &SSHManagerView::cancelForm);
-    // Return in any field saves, as the save button would.
-    for (QLineEdit* field : {nameField_, connField_, keyField_})
+    // Return in any field saves, as the save button would. A reason goes once the user edits.
+    for (QLineEdit* field : {nameField_, connField_, keyField_}) {
         connect(field, &QLineEdit::returnPressed, this, &SSHManagerView::saveProfile);
+        connect(field, &QLineEdit::textEdited, this, [this] { showReason({}); });
+        validatorOf(field)->onRefused = [this, field] {
+            // Told after the edit is undone: the field keeps what it had.
+            const QPointer<SSHManagerView> self(this);
+            QTimer::singleShot(0, this, [self, field] {
+                if (!self) return;
+                self->flashFieldError(field);
+                self->showReason(Loc::sshRefusedPaste);
+            });
+        };
+    }
+}
+
+QString SSHManagerView::reasonText() const {
+    return reasonLbl_->isHidden() ? QString() : reasonLbl_->text();
+}
+
+int SSHManagerView::formHeight() const {
+    if (reasonLbl_->isHidden()) return kFormHeight;
+    // The form's fields stand 8 from either side of the panel.
+    const int textWidth = std::max(40, width() - 16 - reasonLbl_->contentsMargins().left() -
+                                           reasonLbl_->contentsMargins().right());
+    const int lines = QFontMetrics(reasonLbl_->font())
+                          .boundingRect(QRect(0, 0, textWidth, 10000), Qt::TextWordWrap, reasonLbl_->text())
+                          .height();
+    return kFormHeight + lines + 4;
+}
+
+void SSHManagerView::showReason(const LocText& reason) {
+    reason_ = reason;
+    const QString text = reason();
+    if (text == reasonLbl_->text() && text.isEmpty() == reasonLbl_->isHidden()) return;
+    reasonLbl_->setText(text);
+    reasonLbl_->setVisible(!text.isEmpty());
+    const int height = formHeight();
+    formInner_->setFixedHeight(height);
+    if (!formVisible_) return;
+    if (formAnimation_) formAnimation_->stop();
+    formWrap_->setFixedHeight(height);
+    formInner_->setGeometry(0, 0, formWrap_->width(), height);
 }
 
 void SSHManagerView::setMoveButtonsEnabled(bool up, bool down) {
@@ -238,7 +302,7 @@ void SSHManagerView::rebuildList() {
         }
         delete item;
     }
-    if (profiles_.isEmpty()) {
+    if (records_.isEmpty()) {
         auto* empty = new QWidget(listStack_);
         empty->setObjectName(QStringLiteral("emptyList"));
         empty->setFixedHeight(50);
@@ -252,20 +316,24 @@ void SSHManagerView::rebuildList() {
         listLayout_->addWidget(empty);
     } else {
         const QPointer<SSHManagerView> self(this);
-        for (int i = 0; i < profiles_.size(); ++i) {
-            auto* row = new SSHProfileRowView(profiles_[i], i, sshstyle::accent(), listStack_);
+        for (int i = 0; i < records_.size(); ++i) {
+            const sshprofiles::StoredProfile& record = records_[i];
+            auto* row = new SSHProfileRowView(sshprofiles::partialProfile(record), record.isReadable(), i,
+                                              sshstyle::accent(), listStack_);
             row->onConnect = [self](int index) {
-                if (!self || index < 0 || index >= self->profiles_.size()) return;
-                // A stored profile that could type commands or options of its own never connects.
-                if (!self->profiles_[index].isValid()) return;
-                if (self->onConnect) self->onConnect(self->profiles_[index]);
+                if (!self || index < 0 || index >= self->records_.size()) return;
+                // A record that could not be read, or a stored profile that could type commands or
+                // options of its own, never connects.
+                const std::optional<SSHProfile>& profile = self->records_[index].value;
+                if (!profile || !profile->isValid()) return;
+                if (self->onConnect) self->onConnect(*profile);
             };
             row->onEdit = [self](int index) {
                 if (self) self->startEditing(index);
             };
             row->onDelete = [self](int index) {
-                if (!self || index < 0 || index >= self->profiles_.size()) return;
-                self->profiles_.removeAt(index);
+                if (!self || index < 0 || index >= self->records_.size()) return;
+                self->records_.removeAt(index);
                 self->saveProfiles();
                 self->rebuildList();
             };
@@ -291,22 +359,30 @@ void SSHManagerView::toggleForm() {
     }
     editingIndex_.reset();
     editingId_.clear();
+    editingText_.clear();
     formTitleLbl_->setText(sshstyle::text("sshNewConn"));
-    nameField_->clear();
-    connField_->clear();
-    keyField_->clear();
+    for (QLineEdit* field : {nameField_, connField_, keyField_}) putText(field, QString());
+    showReason({});
     openForm();
 }
 
 void SSHManagerView::startEditing(int index) {
-    if (index < 0 || index >= profiles_.size()) return;
-    const SSHProfile& profile = profiles_[index];
+    if (index < 0 || index >= records_.size()) return;
+    // A record that could not be read opens with what could be made out of it; saving it replaces
+    // it with a whole profile, and keeps the members the panel does not know.
+    const SSHProfile profile = sshprofiles::partialProfile(records_[index]);
     editingIndex_ = index;
     editingId_ = profile.id;
+    editingText_ = records_[index].isReadable() ? QByteArray() : records_[index].text;
     formTitleLbl_->setText(sshstyle::text("sshEditConn"));
-    nameField_->setText(profile.label);
-    connField_->setText(profile.connectionText());
-    keyField_->setText(profile.keyFile);
+    putText(nameField_, profile.label);
+    putText(connField_, profile.connectionText());
+    putText(keyField_, profile.keyFile);
+    // A stored profile that cannot connect says why as soon as it is opened.
+    if (const std::optional<SSHRefusal> problem = profile.problem())
+        showReason([refusal = *problem] { return refusalText(refusal); });
+    else
+        showReason({});
     openForm();
 }
 
@@ -314,7 +390,7 @@ void SSHManagerView::openForm() {
     if (formVisible_) return;
     formVisible_ = true;
     addBtn_->setText(QStringLiteral("\u2212"));
-    animateFormHeight(kFormHeight, kFormOpenMs, true);
+    animateFormHeight(formHeight(), kFormOpenMs, true);
     nameField_->setFocus(Qt::OtherFocusReason);
 }
 
@@ -322,8 +398,10 @@ void SSHManagerView::cancelForm() {
     formVisible_ = false;
     editingIndex_.reset();
     editingId_.clear();
+    editingText_.clear();
     addBtn_->setText(QStringLiteral("+"));
     animateFormHeight(0, kFormCloseMs, false);
+    showReason({});
     if (QWidget* focused = focusWidget(); focused && isAncestorOf(focused)) focused->clearFocus();
 }
 
@@ -346,16 +424,19 @@ void SSHManagerView::animateFormHeight(int to, int ms, bool springy) {
         const int height = value.toInt();
         formWrap_->setFixedHeight(height);
         // The form is pinned to the wrapper's bottom edge and slides in from above.
-        formInner_->setGeometry(0, height - kFormHeight, formWrap_->width(), kFormHeight);
+        const int full = formInner_->height();
+        formInner_->setGeometry(0, height - full, formWrap_->width(), full);
     });
     formAnimation_ = animation;
     animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 void SSHManagerView::saveProfile() {
-    const std::optional<SSHConnectionTarget> target = parseConnectionText(trimBlanks(connField_->text()));
+    const SSHConnectionReading reading = readConnectionText(connField_->text());
+    const std::optional<SSHConnectionTarget>& target = reading.target;
     if (!target) {
         flashConnFieldError();
+        showReason([refusal = reading.refusal] { return refusalText(refusal); });
         return;
     }
     const QString name = trimBlanks(nameField_->text());
@@ -363,27 +444,33 @@ void SSHManagerView::saveProfile() {
     // The profile the form was opened for, wherever it stands now; gone, the form's values make a
     // new profile rather than land on another one.
     qsizetype at = -1;
-    if (editingIndex_ && !editingId_.isEmpty()) {
-        for (qsizetype i = 0; i < profiles_.size(); ++i)
-            if (profiles_[i].id == editingId_) at = i;
+    if (editingIndex_) {
+        for (qsizetype i = 0; i < records_.size(); ++i) {
+            const sshprofiles::StoredProfile& r = records_[i];
+            const bool same = editingText_.isEmpty()
+                                  ? r.value && !editingId_.isEmpty() && r.value->id == editingId_
+                                  : !r.value && r.text == editingText_;
+            if (same) at = i;
+        }
     }
     SSHProfile profile = SSHProfile::make(name, target->user, target->host, target->port, key);
-    if (at >= 0) profile.id = profiles_[at].id;
+    if (at >= 0 && !editingId_.isEmpty()) profile.id = editingId_;
     // The fields refuse control characters, but a stored profile being edited was put in by the
     // program and may hold them; an option-like user or host is refused here too.
-    if (!profile.isValid()) {
+    if (const std::optional<SSHRefusal> problem = profile.problem()) {
         if (hasControlCharacters(nameField_->text()))
             flashFieldError(nameField_);
         else if (hasControlCharacters(keyField_->text()))
             flashFieldError(keyField_);
         else
             flashConnFieldError();
+        showReason([refusal = *problem] { return refusalText(refusal); });
         return;
     }
     if (at < 0)
-        profiles_.append(profile);
+        records_.append(sshprofiles::StoredProfile::made(profile));
     else
-        profiles_[at] = profile;
+        records_[at].value = profile;
     saveProfiles();
     rebuildList();
     cancelForm();
@@ -417,9 +504,10 @@ void SSHManagerView::refreshSSHLanguage() {
     nameField_->setPlaceholderText(sshstyle::text("sshNamePh"));
     connField_->setPlaceholderText(sshstyle::text("sshConnPh"));
     keyField_->setPlaceholderText(sshstyle::text("sshKeyPh"));
+    if (reasonLbl_) showReason(reason_);
     rebuildList();
 }
 
 void SSHManagerView::saveProfiles() {
-    sshprofiles::save(defaults_, profiles_);
+    sshprofiles::save(defaults_, records_);
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "localisation/LocText.h"
 #include "ssh/SSHProfile.h"
+#include "ssh/SSHProfileStore.h"
 
 #include <QList>
 #include <QPointer>
@@ -42,7 +44,10 @@ public:
     bool isMoveUpEnabled() const;
     bool isMoveDownEnabled() const;
 
-    const QList<SSHProfile>& profiles() const { return profiles_; }
+    // The list as stored, records that could not be read included, in the order of the rows.
+    const QList<sshprofiles::StoredProfile>& records() const { return records_; }
+    // The profiles that could be read, in order.
+    QList<SSHProfile> profiles() const { return storedrecords::values(records_); }
     bool isFormVisible() const { return formVisible_; }
     std::optional<int> editingIndex() const { return editingIndex_; }
     bool isConnFieldFlashing() const { return flashingField_ == connField_; }
@@ -56,6 +61,8 @@ public:
     QPushButton* moveUpButton() const { return moveUpBtn_; }
     QPushButton* moveDownButton() const { return moveDownBtn_; }
     QLabel* formTitle() const { return formTitleLbl_; }
+    // Why the form last refused to save or took no paste; empty while it has nothing to say.
+    QString reasonText() const;
     QWidget* listStack() const { return listStack_; }
     // The rows of the list, top first; none while the list is empty.
     QList<SSHProfileRowView*> rows() const;
@@ -84,9 +91,13 @@ private:
     // Gives `red` the red border and every other field none; null clears them all.
     void setFieldBorder(QLineEdit* red);
     void saveProfiles();
+    // Shows (or, with the empty text, takes away) the reason line under the fields; an open form
+    // grows or shrinks for it at once.
+    void showReason(const LocText& reason);
+    int formHeight() const;
 
     Defaults& defaults_;
-    QList<SSHProfile> profiles_;
+    QList<sshprofiles::StoredProfile> records_;
     QPushButton* moveUpBtn_ = nullptr;
     QPushButton* moveDownBtn_ = nullptr;
     QPushButton* addBtn_ = nullptr;
@@ -99,12 +110,16 @@ private:
     QLineEdit* connField_ = nullptr;
     QLineEdit* keyField_ = nullptr;
     QLabel* formTitleLbl_ = nullptr;
+    QLabel* reasonLbl_ = nullptr;
+    LocText reason_;
     QPointer<QVariantAnimation> formAnimation_;
     bool formVisible_ = false;
     // A list position, and the id of the profile it held when the form opened: a delete meanwhile
     // moves positions, and a save must never write over another profile.
     std::optional<int> editingIndex_;
     QString editingId_;
+    // The text of a record that could not be read, when that is the one being edited.
+    QByteArray editingText_;
     QLineEdit* flashingField_ = nullptr;
     int flashGeneration_ = 0;
 };

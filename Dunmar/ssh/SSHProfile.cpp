@@ -29,15 +29,26 @@ SSHProfile SSHProfile::make(const QString& label, const QString& user, const QSt
 }
 
 QString SSHProfile::connectionText() const {
-    QString text = user + QLatin1Char('@') + host;
+    // An IPv6 address goes in brackets when a port follows it, so that the text reads back the same.
+    const bool bracketed = port != 22 && host.count(QLatin1Char(':')) > 1;
+    QString text = user + QLatin1Char('@') + (bracketed ? QLatin1Char('[') + host + QLatin1Char(']') : host);
     if (port != 22) text += QLatin1Char(':') + QString::number(port);
     return text;
 }
 
-bool SSHProfile::isValid() const {
+std::optional<SSHRefusal> SSHProfile::problem() const {
     for (const QString* field : {&label, &user, &host, &keyFile})
-        if (hasControlCharacters(*field)) return false;
-    return !user.startsWith(QLatin1Char('-')) && !host.startsWith(QLatin1Char('-'));
+        if (hasControlCharacters(*field)) return SSHRefusal::controls;
+    if (user.startsWith(QLatin1Char('-')) || host.startsWith(QLatin1Char('-'))) return SSHRefusal::optionLike;
+    if (user.isEmpty()) return SSHRefusal::emptyUser;
+    if (host.isEmpty()) return SSHRefusal::noHost;
+    if (host.contains(QLatin1Char('@'))) return SSHRefusal::hostHoldsAt;
+    if (port < 1 || port > 65535) return SSHRefusal::badPort;
+    return std::nullopt;
+}
+
+bool SSHProfile::isValid() const {
+    return !problem();
 }
 
 std::optional<QString> SSHProfile::connectCommand(const QString& homeDirectory) const {
@@ -69,6 +80,16 @@ QJsonObject SSHProfile::toJson() const {
                        {QStringLiteral("port"), port}, {QStringLiteral("keyFile"), keyFile}};
 }
 
+std::optional<qint64> SSHProfile::portFromJson(const QJsonValue& port) {
+    // The port is a whole number; JSON keeps every number as a double, so one with a fraction or
+    // beyond the exact integers is no port.
+    if (!port.isDouble()) return std::nullopt;
+    const double number = port.toDouble();
+    constexpr double kExactLimit = 9007199254740992.0; // 2^53
+    if (std::fabs(number) > kExactLimit || number != std::trunc(number)) return std::nullopt;
+    return port.toInteger();
+}
+
 std::optional<SSHProfile> SSHProfile::fromJson(const QJsonObject& object) {
     SSHProfile p;
     for (auto [key, field] :
@@ -78,13 +99,8 @@ std::optional<SSHProfile> SSHProfile::fromJson(const QJsonObject& object) {
         if (!value.isString()) return std::nullopt;
         *field = value.toString();
     }
-    // The port is a whole number; JSON keeps every number as a double, so one with a fraction or
-    // beyond the exact integers is no port.
-    const QJsonValue port = object.value(QLatin1String("port"));
-    if (!port.isDouble()) return std::nullopt;
-    const double number = port.toDouble();
-    constexpr double kExactLimit = 9007199254740992.0; // 2^53
-    if (std::fabs(number) > kExactLimit || number != std::trunc(number)) return std::nullopt;
-    p.port = port.toInteger();
+    const std::optional<qint64> port = portFromJson(object.value(QLatin1String("port")));
+    if (!port) return std::nullopt;
+    p.port = *port;
     return p;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ssh/SSHConnectionText.h"
+
 #include <QJsonObject>
 #include <QString>
 #include <QStringView>
@@ -18,12 +20,15 @@ struct SSHProfile {
     static SSHProfile make(const QString& label, const QString& user, const QString& host, qint64 port = 22,
                            const QString& keyFile = {});
 
-    // "user@host", with ":port" only when the port is not 22.
+    // "user@host", with ":port" only when the port is not 22 (an IPv6 address then in brackets).
     QString connectionText() const;
-    // Whether the profile may be typed into a shell at all: no field holds a control character (a
+    // Why the profile may not be typed into a shell, or none: a field holds a control character (a
     // line editor would act on it as a key: Control-U, Control-C and a carriage return turn one
-    // field into commands of its own), and neither the user nor the host starts with "-", which
-    // ssh would take for an option. Stored profiles come from a file anyone may have edited.
+    // field into commands of its own); the user or the host starts with "-", which ssh would take
+    // for an option; the user or host is empty, the host holds "@" (ssh would read another user
+    // and host), or the port is not one from 1 to 65535. Stored profiles come from a file anyone
+    // may have edited.
+    std::optional<SSHRefusal> problem() const;
     bool isValid() const;
     // The command line that opens the profile, without a line end, or none for a profile that is
     // not valid. It is typed into a shell, which may be of any family, so every argument that could
@@ -36,6 +41,8 @@ struct SSHProfile {
     QJsonObject toJson() const;
     // Needs all six keys with their types; anything else is no profile.
     static std::optional<SSHProfile> fromJson(const QJsonObject& object);
+    // The port member's value when it is a whole number.
+    static std::optional<qint64> portFromJson(const QJsonValue& port);
 
     bool operator==(const SSHProfile&) const = default;
 };

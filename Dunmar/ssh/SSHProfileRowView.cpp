@@ -18,34 +18,38 @@
 
 using chrome::ElidedLabel;
 
-SSHProfileRowView::SSHProfileRowView(const SSHProfile& profile, int rowIndex, const theme::Ink& accent,
-                                     QWidget* parent)
+SSHProfileRowView::SSHProfileRowView(const SSHProfile& profile, bool readable, int rowIndex,
+                                     const theme::Ink& accent, QWidget* parent)
     : QWidget(parent), rowIndex_(rowIndex), accent_(accent) {
-    setupRow(profile);
+    setupRow(profile, readable);
 }
 
-void SSHProfileRowView::setupRow(const SSHProfile& profile) {
+void SSHProfileRowView::setupRow(const SSHProfile& profile, bool readable) {
     auto* texts = new QVBoxLayout;
     texts->setContentsMargins(0, 7, 0, 0);
     texts->setSpacing(0);
-    const QString name = profile.label.isEmpty() ? profile.host : profile.label;
+    QString name = profile.label.isEmpty() ? profile.host : profile.label;
+    if (name.isEmpty()) name = QStringLiteral("?");
     auto* nameLabel = new ElidedLabel(name, chrome::systemFont(10, QFont::Medium), UiRole::text, this);
     nameLabel->setObjectName(QStringLiteral("name"));
     texts->addWidget(nameLabel);
     texts->addSpacing(2);
-    // A stored profile that would type controls or options into the shell is shown as invalid, in
-    // red, and its connect button is off.
-    const bool valid = profile.isValid();
+    // A stored profile that would type controls or options into the shell, that ssh would refuse
+    // or read otherwise, or one that could not be read, is shown as invalid, in red, with the reason
+    // under the pointer, and its connect button is off.
+    const std::optional<SSHRefusal> problem = readable ? profile.problem() : std::nullopt;
+    const bool valid = readable && !problem;
     const theme::Ink detailColor = valid ? UiRole::secondaryText : UiRole::red;
-    auto* detail = new ElidedLabel(profile.connectionText(), chrome::monoFont(8), detailColor, this);
+    const QString detailText = readable ? profile.connectionText() : sshstyle::text("sshUnreadableProfile");
+    auto* detail = new ElidedLabel(detailText, chrome::monoFont(8), detailColor, this);
     detail->setObjectName(QStringLiteral("detail"));
     texts->addWidget(detail);
-    if (!profile.keyFile.isEmpty()) {
+    if (readable && !profile.keyFile.isEmpty()) {
         texts->addSpacing(1);
         // The last component of the path as written: "~" stays unexpanded here.
         const QString last = QFileInfo(QDir::cleanPath(profile.keyFile)).fileName();
-        auto* key =
-            new ElidedLabel(QStringLiteral("\u26BF ") + last, chrome::monoFont(7), UiRole::secondaryText, this);
+        auto* key = new ElidedLabel(QStringLiteral("\u26BF ") + last, chrome::monoFont(7),
+                                    UiRole::secondaryText, this);
         key->setObjectName(QStringLiteral("key"));
         key->setToolTip(plaintext::toolTip(profile.keyFile));
         texts->addWidget(key);
@@ -61,15 +65,14 @@ void SSHProfileRowView::setupRow(const SSHProfile& profile) {
     if (!valid) {
         connectBtn_->setEnabled(false);
         chrome::setWidgetAlpha(connectBtn_, 0.35);
-        setToolTip(sshstyle::text("sshInvalidProfile"));
+        setToolTip(readable ? plaintext::toolTip(refusalText(*problem))
+                            : sshstyle::text("sshUnreadableProfileTip"));
         connectBtn_->setToolTip(toolTip());
     }
-    editBtn_ =
-        sshstyle::flatButton(QStringLiteral("\u270E"), chrome::systemFont(10), UiRole::icon, this);
+    editBtn_ = sshstyle::flatButton(QStringLiteral("\u270E"), chrome::systemFont(10), UiRole::icon, this);
     editBtn_->setToolTip(sshstyle::text("tooltipEdit"));
     editBtn_->setFixedWidth(18);
-    deleteBtn_ =
-        sshstyle::flatButton(QStringLiteral("\u2715"), chrome::systemFont(9), UiRole::icon, this);
+    deleteBtn_ = sshstyle::flatButton(QStringLiteral("\u2715"), chrome::systemFont(9), UiRole::icon, this);
     deleteBtn_->setToolTip(sshstyle::text("tooltipDelete"));
     deleteBtn_->setFixedWidth(18);
     editFade_ = new QGraphicsOpacityEffect(editBtn_);

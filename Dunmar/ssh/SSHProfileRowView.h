@@ -1,10 +1,9 @@
 #pragma once
 
 #include "ssh/SSHProfile.h"
-
-#include <QColor>
 #include "theme/UiColors.h"
 
+#include <QColor>
 #include <QWidget>
 #include <functional>
 
@@ -12,13 +11,14 @@ class QPushButton;
 class QGraphicsOpacityEffect;
 
 // One profile in the SSH panel's list: its name, connection and key file, and the connect, edit and
-// delete buttons; the last two show only while the pointer is over the row.
+// delete buttons; the last two show only while the pointer is over the row. A stored record that
+// could not be read shows what could be made of it, in red, and never connects.
 class SSHProfileRowView : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kHoverFadeMs = 120;
 
-    SSHProfileRowView(const SSHProfile& profile, int rowIndex, const theme::Ink& accent,
+    SSHProfileRowView(const SSHProfile& profile, bool readable, int rowIndex, const theme::Ink& accent,
                       QWidget* parent = nullptr);
 
     std::function<void(int)> onConnect;
@@ -39,7 +39,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void setupRow(const SSHProfile& profile);
+    void setupRow(const SSHProfile& profile, bool readable);
     void fadeHoverButtons(double to);
 
     int rowIndex_;

@@ -103,8 +103,14 @@ void SplitContainer::setOrientation(bool vertical) {
 }
 
 TerminalView* SplitContainer::unsplit() {
-    if (!isSplit()) return nullptr;
-    TerminalView* removed = secondaryView_;
+    return removePane(secondaryView_);
+}
+
+TerminalView* SplitContainer::removePane(TerminalView* pane) {
+    if (!isSplit() || !pane || (pane != primaryView_ && pane != secondaryView_)) return nullptr;
+    TerminalView* removed = pane;
+    // The pane that stays is the tab's only one from now on, whichever side it was on.
+    primaryView_ = pane == primaryView_ ? secondaryView_.data() : primaryView_;
     secondaryView_ = nullptr;
     removed->removeEventFilter(this);
     primaryView_->removeEventFilter(this);

@@ -40,6 +40,10 @@ public:
     // Removes the secondary pane (it fades out and leaves the container) and returns it; the caller
     // decides what becomes of it. Null when not split.
     TerminalView* unsplit();
+    // Removes either pane of a split as unsplit() does; when it is the primary one, the secondary
+    // pane stays as the only (now primary) pane, with its session and screen. Null when not split
+    // or `pane` is not one of the two.
+    TerminalView* removePane(TerminalView* pane);
     // Lays a split out the other way (side by side or one above the other); both panes and their
     // shells stay as they are.
     void setOrientation(bool vertical);

@@ -195,6 +195,23 @@ void Updater::startUpdateDownload(const GitHubRelease& release) {
         host_->showUpdateToast(Loc::toastError, Loc::updInProgress, kRed, 8.0);
         return;
     }
+    // The new version starts in place of this one: what runs in the terminal tabs ends with it,
+    // so the user is asked first, as quitting asks. Keeping the programs installs nothing.
+    const QPointer<Updater> self(this);
+    host_->confirmHandOver(
+        UpdaterHost::HandOverStep::beforeDownload,
+        [self, release] {
+            if (self) self->downloadAndInstall(release);
+        },
+        [] {});
+}
+
+void Updater::downloadAndInstall(const GitHubRelease& release) {
+    // The question may have waited a while: another install may have begun meanwhile.
+    if (updateChecker_->isUpdateInFlight()) {
+        host_->showUpdateToast(Loc::toastError, Loc::updInProgress, kRed, 8.0);
+        return;
+    }
     host_->showDownloadProgressToast(0);
     // The toast follows whole percents; every network chunk would redraw it for nothing.
     auto shownPercent = std::make_shared<int>(0);
@@ -222,19 +239,35 @@ void Updater::startUpdateDownload(const GitHubRelease& release) {
         });
 }
 
+void Updater::undoUpdate(const InstalledUpdate& installed, std::string (*message)()) {
+    const std::optional<QString> problem = rollBackUpdate(installed);
+    host_->retakeInstanceLock();
+    updateChecker_->endUpdate();
+    const LocText said = problem ? LocText([message, problem = problem->toStdString()] {
+        return Loc::textWithDetail(message(), problem);
+    })
+                                 : LocText(message);
+    host_->showUpdateToast(Loc::toastError, said, kRed, 8.0);
+}
+
 void Updater::relaunch(const InstalledUpdate& installed) {
-    const auto fail = [this, &installed](std::string (*message)()) {
-        const std::optional<QString> problem = rollBackUpdate(installed);
-        host_->retakeInstanceLock();
-        updateChecker_->endUpdate();
-        const LocText said = problem ? LocText([message, problem = problem->toStdString()] {
-            return Loc::textWithDetail(message(), problem);
-        })
-                                     : LocText(message);
-        host_->showUpdateToast(Loc::toastError, said, kRed, 8.0);
-    };
     // Ending the program now would lose what an editor tab holds; the old version goes back.
-    if (host_->hasUnsavedEditorTabs()) return fail(Loc::updUndoneUnsaved);
+    if (host_->hasUnsavedEditorTabs()) return undoUpdate(installed, Loc::updUndoneUnsaved);
+    // A program started while the archive came in was not part of the user's answer: they are
+    // asked about it now, and keeping it puts the old version back.
+    const QPointer<Updater> self(this);
+    host_->confirmHandOver(
+        UpdaterHost::HandOverStep::beforeRestart,
+        [self, installed] {
+            if (self) self->handOver(installed);
+        },
+        [self, installed] {
+            if (self) self->undoUpdate(installed, Loc::updUndoneProgramsKept);
+        });
+}
+
+void Updater::handOver(const InstalledUpdate& installed) {
+    const auto fail = [this, &installed](std::string (*message)()) { undoUpdate(installed, message); };
 
     // The new copy waits for the lock a little while; this one lets it go first, so that the new
     // copy is not turned away as a second instance.

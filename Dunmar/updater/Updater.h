@@ -64,7 +64,8 @@ public:
     const std::optional<GitHubRelease>& pendingRelease() const { return pendingRelease_; }
     const QTimer& updateCheckTimer() const { return updateCheckTimer_; }
 
-    // The release's archive is in place: after a pause for the toast, hand over to the new copy.
+    // The release's archive is in place: after a pause for the toast, hand over to the new copy
+    // (asking first when a program started in a terminal tab since the user agreed to the install).
     void relaunch(const InstalledUpdate& installed);
 
     // How often a new copy looks at its own health, and a relaunched one whether its window is up
@@ -73,6 +74,12 @@ public:
 
 private:
     std::optional<UpdateError> refusalBeforeInstall() const;
+    // The user agreed to end what runs: the archive is fetched, checked and put in place.
+    void downloadAndInstall(const GitHubRelease& release);
+    // Starts the watcher that brings the new copy up, and leaves.
+    void handOver(const InstalledUpdate& installed);
+    // Puts the old version back and says why.
+    void undoUpdate(const InstalledUpdate& installed, std::string (*message)());
     // A release that is no later than one undone here: not offered (a newer one is).
     bool wasUndone(const GitHubRelease& release) const;
     // The new copy is up, or its end was asked for: the update stays, and its backup goes.

@@ -35,6 +35,14 @@ public:
     // An editor tab holds changes that are not saved: the update must not end the program.
     virtual bool hasUnsavedEditorTabs() const = 0;
 
+    // The hand-over ends the programs that run in the terminal tabs, as quitting does: the user is
+    // asked first (naming them, Cancel the default) unless nothing runs. Asked when the install is
+    // chosen (`beforeDownload`), and again right before the restart only about what started since
+    // (`beforeRestart`). `proceed` runs once they may end, `cancelled` when the user keeps them.
+    enum class HandOverStep { beforeDownload, beforeRestart };
+    virtual void confirmHandOver(HandOverStep step, std::function<void()> proceed,
+                                 std::function<void()> cancelled) = 0;
+
     // The hand-over to the new copy: the tabs saved and the settings written, the single-instance
     // lock let go (and taken back when the new copy could not start), and the normal way out.
     virtual void saveSessionForRelaunch() = 0;

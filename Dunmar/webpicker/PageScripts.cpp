@@ -41,7 +41,7 @@ QString resetScript() {
     return call(QStringLiteral("reset"));
 }
 QString pickerScript() {
-    return call(QStringLiteral("picker"));
+    return call(QStringLiteral("picker"), {qint64(pagetext::kMaxPathChars)});
 }
 QString pollScript() {
     return call(QStringLiteral("poll"), {qint64(pagetext::kMaxMarkupChars), qint64(pagetext::kMaxPathChars)});

@@ -1,7 +1,5 @@
 #include "webpicker/PickEntry.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <cmath>
 
@@ -22,47 +20,53 @@ const PickColor& pickColorFor(qint64 id) {
     return pickColors()[static_cast<size_t>(((id % n) + n) % n)];
 }
 
-QByteArray encodePickRecords(const std::vector<PickEntry>& picks) {
+namespace {
+
+QByteArray encodePick(const PickEntry& p) {
     // Written by hand so that the members keep their order (QJsonObject sorts its keys).
-    QByteArray out = "[";
-    auto str = [](const QString& s) {
-        QByteArray quoted = QJsonDocument(QJsonArray{s}).toJson(QJsonDocument::Compact);
-        return quoted.mid(1, quoted.size() - 2);
-    };
-    for (size_t i = 0; i < picks.size(); ++i) {
-        const PickEntry& p = picks[i];
-        if (i) out += ',';
-        out += "{\"id\":" + QByteArray::number(p.id) + ",\"html\":" + str(p.html) + ",\"hex\":" + str(p.hex) +
-               ",\"selector\":" + str(p.selector) + ",\"innerText\":" + str(p.innerText) +
-               ",\"xpath\":" + str(p.xpath) + "}";
-    }
-    return out + "]";
+    return "{\"id\":" + QByteArray::number(p.id) + ",\"html\":" + jsontext::quote(p.html) +
+           ",\"hex\":" + jsontext::quote(p.hex) + ",\"selector\":" + jsontext::quote(p.selector) +
+           ",\"innerText\":" + jsontext::quote(p.innerText) + ",\"xpath\":" + jsontext::quote(p.xpath) + "}";
 }
 
-std::optional<std::vector<PickEntry>> decodePickRecords(const QByteArray& json) {
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(json, &error);
-    if (error.error != QJsonParseError::NoError || !doc.isArray()) return std::nullopt;
-    std::vector<PickEntry> picks;
-    for (const QJsonValue& value : doc.array()) {
-        if (!value.isObject()) return std::nullopt;
-        const QJsonObject o = value.toObject();
-        const QJsonValue id = o.value(QLatin1String("id"));
-        if (!id.isDouble()) return std::nullopt;
-        const double number = id.toDouble();
-        if (std::trunc(number) != number || std::abs(number) > 9.0e15) return std::nullopt;
-        PickEntry entry;
-        entry.id = static_cast<qint64>(number);
-        for (auto [key, field] :
-             {std::pair{"html", &entry.html}, std::pair{"hex", &entry.hex},
-              std::pair{"selector", &entry.selector}, std::pair{"innerText", &entry.innerText},
-              std::pair{"xpath", &entry.xpath}}) {
-            const QJsonValue member = o.value(QLatin1String(key));
-            if (!member.isString()) return std::nullopt;
-            *field = member.toString();
-        }
-        entry.color = pickColorFor(entry.id).color;
-        picks.push_back(std::move(entry));
+std::optional<PickEntry> decodePick(const QJsonValue& value) {
+    if (!value.isObject()) return std::nullopt;
+    const QJsonObject o = value.toObject();
+    const QJsonValue id = o.value(QLatin1String("id"));
+    if (!id.isDouble()) return std::nullopt;
+    const double number = id.toDouble();
+    if (std::trunc(number) != number || std::abs(number) > 9.0e15) return std::nullopt;
+    PickEntry entry;
+    entry.id = static_cast<qint64>(number);
+    for (auto [key, field] : {std::pair{"html", &entry.html}, std::pair{"hex", &entry.hex},
+                              std::pair{"selector", &entry.selector},
+                              std::pair{"innerText", &entry.innerText}, std::pair{"xpath", &entry.xpath}}) {
+        const QJsonValue member = o.value(QLatin1String(key));
+        if (!member.isString()) return std::nullopt;
+        *field = member.toString();
     }
-    return picks;
+    entry.color = pickColorFor(entry.id).color;
+    return entry;
+}
+
+} // namespace
+
+QByteArray encodePickRecords(const std::vector<PickEntry>& picks) {
+    QList<QByteArray> records;
+    for (const PickEntry& pick : picks) records << encodePick(pick);
+    return storedrecords::listText(records);
+}
+
+const RecordCodec<PickEntry>& pickRecordCodec() {
+    static const RecordCodec<PickEntry> codec{
+        decodePick,
+        encodePick,
+        {{QStringLiteral("id"), QJsonValue::Double},
+         {QStringLiteral("html"), QJsonValue::String},
+         {QStringLiteral("hex"), QJsonValue::String},
+         {QStringLiteral("selector"), QJsonValue::String},
+         {QStringLiteral("innerText"), QJsonValue::String},
+         {QStringLiteral("xpath"), QJsonValue::String}},
+    };
+    return codec;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/StoredRecords.h"
+
 #include <QByteArray>
 #include <QColor>
 #include <QString>
@@ -17,6 +19,8 @@ struct PickEntry {
     QString selector;
     QString innerText;
     QString xpath;
+
+    bool operator==(const PickEntry&) const = default;
 };
 
 struct PickColor {
@@ -31,6 +35,6 @@ const PickColor& pickColorFor(qint64 id);
 // The stored form of the list: a JSON array of {"id","html","hex","selector","innerText","xpath"},
 // oldest first.
 QByteArray encodePickRecords(const std::vector<PickEntry>& picks);
-// Every record must hold all six members with their types, or nothing is read. The colour of a
-// restored pick follows its id; its hex text is the stored one.
-std::optional<std::vector<PickEntry>> decodePickRecords(const QByteArray& json);
+// One record of it: all six members with their types, or no pick. The colour of a restored pick
+// follows its id; its hex text is the stored one.
+const RecordCodec<PickEntry>& pickRecordCodec();

@@ -9,10 +9,9 @@
 #include <QJsonObject>
 #include <QPointer>
 #include <QTimer>
+#include <algorithm>
 
 namespace {
-
-const QString kPicksKey = QStringLiteral("webPickerPicks");
 
 void ignoreAnswer(std::optional<QJsonObject>) {}
 
@@ -98,12 +97,17 @@ void PickListModel::add(const QString& html, const QString& selector, const QStr
     if (picks_.size() >= kMaxPicks) {
         const qint64 oldest = picks_.front().id;
         cdp_.evaluate(pagescripts::unmarkScript(oldest), ignoreAnswer);
-        picks_.erase(picks_.begin());
+        const auto first = std::find_if(records_.begin(), records_.end(),
+                                        [](const StoredRecord<PickEntry>& r) { return r.isReadable(); });
+        if (first != records_.end()) records_.erase(first);
+        syncPicks();
         emit removed(oldest);
     }
     const qint64 id = nextPickId_++;
     const PickColor& colour = pickColorFor(id);
-    picks_.push_back({id, html, colour.hex, colour.color, selector, innerText, xpath});
+    records_.append(
+        StoredRecord<PickEntry>::made({id, html, colour.hex, colour.color, selector, innerText, xpath}));
+    syncPicks();
     cdp_.evaluate(pagescripts::markScript(id), ignoreAnswer);
     emit added(picks_.back());
     save();
@@ -113,28 +117,32 @@ void PickListModel::add(const QString& html, const QString& selector, const QStr
 
 void PickListModel::remove(qint64 id) {
     cdp_.evaluate(pagescripts::unmarkScript(id), ignoreAnswer);
-    std::erase_if(picks_, [id](const PickEntry& p) { return p.id == id; });
+    records_.removeIf([id](const StoredRecord<PickEntry>& r) { return r.value && r.value->id == id; });
+    syncPicks();
     emit removed(id);
     save();
 }
 
+void PickListModel::syncPicks() {
+    const QList<PickEntry> readable = storedrecords::values(records_);
+    picks_.assign(readable.begin(), readable.end());
+}
+
 void PickListModel::save() {
-    defaults_.setValue(kPicksKey, QString::fromUtf8(encodePickRecords(picks_)));
+    defaults_.setValue(kPicksKey, QString::fromUtf8(storedrecords::write(records_, pickRecordCodec())));
 }
 
 void PickListModel::restore() {
-    const QVariant stored = defaults_.object(kPicksKey);
-    QByteArray json;
-    if (stored.typeId() == QMetaType::QString)
-        json = stored.toString().toUtf8();
-    else if (stored.typeId() == QMetaType::QByteArray)
-        json = stored.toByteArray();
-    else
-        return;
-    const std::optional<std::vector<PickEntry>> records = decodePickRecords(json);
-    if (!records) return;
-    for (const PickEntry& entry : *records) {
-        picks_.push_back(entry);
+    if (!records_.isEmpty()) return;
+    records_ = storedrecords::read(
+        storedrecords::parts(defaults_, kPicksKey, storedrecords::Shape::arrayInText), pickRecordCodec());
+    syncPicks();
+    for (const StoredRecord<PickEntry>& record : records_) {
+        if (!record.value) {
+            emit keptUnreadable();
+            continue;
+        }
+        const PickEntry& entry = *record.value;
         nextPickId_ = std::max(nextPickId_, entry.id + 1);
         emit added(entry);
         if (!entry.selector.isEmpty())
@@ -143,6 +151,7 @@ void PickListModel::restore() {
 }
 
 void PickListModel::clear() {
+    records_.clear();
     picks_.clear();
     nextPickId_ = 0;
     emit cleared();

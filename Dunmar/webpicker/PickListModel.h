@@ -13,6 +13,9 @@ class ChromeCDPClient;
 class Defaults;
 class QTimer;
 
+// Where the picks are kept in the settings file: one text holding a JSON list of records.
+inline const QString kPicksKey = QStringLiteral("webPickerPicks");
+
 // The picks of the connected page, oldest first: picking an element (the page's picker and the poll
 // that takes the pick over), at most twenty picks with their marks in the page, the stored list
 // that outlives the sidebar, and what a pick row asks of the page (a tint, the computed style, a
@@ -35,7 +38,9 @@ public:
     void resetMarks();
     // Removes one pick from the list, the store and the page.
     void remove(qint64 id);
-    // Fills an empty list from the store and marks the picks in the page again.
+    // Fills an empty list from the store and marks the picks in the page again. A stored record that
+    // cannot be read is kept in its place, reported through keptUnreadable and written back as it
+    // was at every save.
     void restore();
     // Empties the list shown; the store keeps it for the next connection.
     void clear();
@@ -56,6 +61,8 @@ public:
 signals:
     void added(const PickEntry& entry);
     void removed(qint64 id);
+    // A stored record that could not be read was kept.
+    void keptUnreadable();
     void cleared();
     void pickingChanged(bool picking);
     // A new pick's markup, for the clipboard.
@@ -66,9 +73,13 @@ private:
     void add(const QString& html, const QString& selector, const QString& innerText, const QString& xpath);
     void save();
     void endPicking();
+    void syncPicks();
 
     Defaults& defaults_;
     ChromeCDPClient& cdp_;
+    // The stored list as read and changed since, unreadable records in their places; picks_ holds
+    // its readable ones in order.
+    QList<StoredRecord<PickEntry>> records_;
     std::vector<PickEntry> picks_;
     qint64 nextPickId_ = 0;
     bool picking_ = false;

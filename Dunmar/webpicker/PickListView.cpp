@@ -28,7 +28,8 @@ QString loc(const char* key) {
 } // namespace
 
 PickListView::PickListView(PickListModel& model, QWidget* parent) : QWidget(parent), model_(model) {
-    headerLabel_ = textLabel(loc("picks"), chrome::systemFont(8.5, QFont::Medium), UiRole::secondaryText, this);
+    headerLabel_ =
+        textLabel(loc("picks"), chrome::systemFont(8.5, QFont::Medium), UiRole::secondaryText, this);
     clearBtn_ = textButton(loc("resetMarks"), chrome::systemFont(8.5), UiRole::secondaryText, this);
     separator_ = line(UiRole::separator, this);
     setHeaderShown(false);
@@ -46,6 +47,7 @@ PickListView::PickListView(PickListModel& model, QWidget* parent) : QWidget(pare
 
     QObject::connect(clearBtn_, &QPushButton::clicked, &model_, &PickListModel::resetMarks);
     QObject::connect(&model_, &PickListModel::added, this, &PickListView::addRow);
+    QObject::connect(&model_, &PickListModel::keptUnreadable, this, &PickListView::addUnreadableRow);
     QObject::connect(&model_, &PickListModel::removed, this, &PickListView::removeRow);
     QObject::connect(&model_, &PickListModel::cleared, this, &PickListView::clearRows);
     QObject::connect(&model_, &PickListModel::pickingChanged, this, [this](bool picking) {
@@ -79,6 +81,8 @@ void PickListView::setHeaderShown(bool shown) {
 
 void PickListView::relabel() {
     headerLabel_->setText(loc("picks"));
+    for (QLabel* unreadable : stack_->findChildren<QLabel*>(QStringLiteral("unreadablePick")))
+        unreadable->setText(loc("pickUnreadable"));
     clearBtn_->setText(loc("resetMarks"));
     if (!feedback_.isEmpty()) feedbackLabel_->setText(feedback_());
     layoutBlock();
@@ -105,7 +109,17 @@ void PickListView::addRow(const PickEntry& entry) {
     row->onRemove = [this, id] { model_.remove(id); };
     stackLayout_->addWidget(row);
     row->show();
-    if (model_.picks().size() == 1) setHeaderShown(true);
+    setHeaderShown(true);
+}
+
+void PickListView::addUnreadableRow() {
+    QLabel* label = textLabel(loc("pickUnreadable"), chrome::systemFont(9), UiRole::red, stack_);
+    label->setObjectName(QStringLiteral("unreadablePick"));
+    label->setWordWrap(true);
+    label->setContentsMargins(4, 4, 4, 4);
+    stackLayout_->addWidget(label);
+    label->show();
+    setHeaderShown(true);
 }
 
 void PickListView::removeRow(qint64 id) {

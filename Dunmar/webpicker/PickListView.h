@@ -44,6 +44,8 @@ private:
     friend class WebPickerTestAccess;
 
     void addRow(const PickEntry& entry);
+    // A stored pick that could not be read: a red line in its place, kept by the model as written.
+    void addUnreadableRow();
     void removeRow(qint64 id);
     void clearRows();
     void setHeaderShown(bool shown);

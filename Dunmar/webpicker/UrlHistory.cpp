@@ -1,6 +1,41 @@
 #include "webpicker/UrlHistory.h"
 
+#include "platform/Defaults.h"
+
 namespace urlhistory {
+
+namespace {
+
+const RecordCodec<QString>& codec() {
+    static const RecordCodec<QString> codec{
+        [](const QJsonValue& value) -> std::optional<QString> {
+            if (!value.isString()) return std::nullopt;
+            return value.toString();
+        },
+        [](const QString& url) { return jsontext::quote(url); },
+        {},
+    };
+    return codec;
+}
+
+} // namespace
+
+QList<StoredRecord<QString>> load(Defaults& defaults) {
+    return storedrecords::read(storedrecords::parts(defaults, kHistoryKey, storedrecords::Shape::array),
+                               codec());
+}
+
+void storeVisit(Defaults& defaults, const QString& typed) {
+    const QList<StoredRecord<QString>> records = load(defaults);
+    const QStringList before = storedrecords::values(records);
+    const QStringList after = visited(before, typed);
+    if (after == before) return;
+    QVariantList list;
+    for (const QString& url : after) list << url;
+    for (const StoredRecord<QString>& record : records)
+        if (!record.value) list << QVariant::fromValue(jsontext::RawJson{record.text});
+    defaults.setValue(kHistoryKey, list);
+}
 QString trimBlanks(const QString& text) {
     qsizetype start = 0, end = text.size();
     auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };

@@ -1,12 +1,17 @@
 #pragma once
 
+#include "platform/StoredRecords.h"
+
 #include <QString>
 #include <QStringList>
 #include <optional>
 
 // The address bar's memory: visited addresses, newest first, each with its scheme, no two equal.
+class Defaults;
+
 namespace urlhistory {
 
+inline const QString kHistoryKey = QStringLiteral("webPickerURLHistory");
 constexpr int kMaxEntries = 15;
 constexpr int kMaxSuggestions = 5;
 
@@ -18,6 +23,12 @@ QString trimBlanks(const QString& text);
 std::optional<QString> historyEntry(const QString& typed);
 // The list after visiting `typed`: it moves to the front, the list keeps 15.
 QStringList visited(QStringList history, const QString& typed);
+// The stored history under its key ("webPickerURLHistory"): the addresses in order, an element that
+// is no text kept as it was written.
+QList<StoredRecord<QString>> load(Defaults& defaults);
+// Stores the history after visiting `typed`: the addresses as `visited` gives them, the elements
+// that are no text after them, as they were. Nothing is written when the addresses stay the same.
+void storeVisit(Defaults& defaults, const QString& typed);
 // Up to five entries that hold the query (any case), newest first; the five newest for a blank query.
 QStringList suggestions(const QStringList& history, const QString& query);
 

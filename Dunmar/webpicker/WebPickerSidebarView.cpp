@@ -9,8 +9,10 @@
 #include "localisation/Loc.h"
 #include "localisation/LocBinding.h"
 #include "platform/PlainText.h"
+#include "theme/WidgetInks.h"
 #include "webpicker/ChromeCDPClient.h"
 #include "webpicker/DevToolsPort.h"
+#include "webpicker/DropDownDismissal.h"
 #include "webpicker/PickListModel.h"
 #include "webpicker/PickListView.h"
 #include "webpicker/ScriptConsole.h"
@@ -19,7 +21,6 @@
 #include "webpicker/StatusDotView.h"
 #include "webpicker/WebPickerConnection.h"
 #include "webpicker/WebPickerHotReload.h"
-#include "theme/WidgetInks.h"
 
 #include <QClipboard>
 #include <QDesktopServices>
@@ -110,14 +111,12 @@ void WebPickerSidebarView::setupUI() {
         textButton(QStringLiteral("</>"), chrome::monoFont(9, QFont::Medium), UiRole::secondaryText, this);
     replBtn_->setToolTip(loc("tooltipToggleREPL"));
     replBtn_->hide();
-    moveDownBtn_ =
-        textButton(QStringLiteral("▼"), chrome::systemFont(9, QFont::Medium), UiRole::icon, this);
+    moveDownBtn_ = textButton(QStringLiteral("▼"), chrome::systemFont(9, QFont::Medium), UiRole::icon, this);
     QObject::connect(moveDownBtn_, &QPushButton::clicked, this, [this] {
         if (onMoveDown) onMoveDown();
     });
     moveDownBtn_->hide();
-    moveUpBtn_ =
-        textButton(QStringLiteral("▲"), chrome::systemFont(9, QFont::Medium), UiRole::icon, this);
+    moveUpBtn_ = textButton(QStringLiteral("▲"), chrome::systemFont(9, QFont::Medium), UiRole::icon, this);
     QObject::connect(moveUpBtn_, &QPushButton::clicked, this, [this] {
         if (onMoveUp) onMoveUp();
     });
@@ -185,6 +184,8 @@ void WebPickerSidebarView::setupUI() {
     suggestBox_->hide();
     tabBox_ = box(this);
     tabBox_->hide();
+    tabBoxDismissal_ = new DropDownDismissal(tabBox_, tabSwitcherBtn_, this);
+    tabBoxDismissal_->onDismiss = [this] { hideTabBox(); };
 
     consoleView_ = new ScriptConsoleView(*console_, this);
     QObject::connect(replBtn_, &QPushButton::clicked, consoleView_, &ScriptConsoleView::toggle);

@@ -1,15 +1,15 @@
 #pragma once
 
 #include "localisation/LocText.h"
+#include "theme/UiColors.h"
 
 #include <QColor>
 #include <QString>
-#include "theme/UiColors.h"
-
 #include <QWidget>
 #include <functional>
 
 class Defaults;
+class DropDownDismissal;
 class PickListModel;
 class PickListView;
 class QLabel;
@@ -136,6 +136,9 @@ private:
     QPushButton* hotReloadBtn_;
     QWidget* tabBox_;
     int tabBoxH_ = 0;
+    // Escape or a click elsewhere closes the tab list, or drops a list still being fetched.
+    DropDownDismissal* tabBoxDismissal_;
+    quint64 tabListRequest_ = 0;
     QWidget* watchRow_;
     QPushButton* watchFolderBtn_;
     QLabel* watchStatusLabel_;

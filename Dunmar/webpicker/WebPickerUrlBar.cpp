@@ -1,17 +1,17 @@
 // The picker sidebar's address bar with its remembered addresses, and the switcher between the
 // browser's open pages.
 #include "chrome/ChromeStyle.h"
+#include "chrome/VertCenteredTextField.h"
 #include "platform/Defaults.h"
 #include "platform/PlainText.h"
-#include "chrome/VertCenteredTextField.h"
+#include "theme/WidgetInks.h"
 #include "webpicker/ChromeCDPClient.h"
 #include "webpicker/DevToolsTargets.h"
+#include "webpicker/DropDownDismissal.h"
 #include "webpicker/SidebarStyle.h"
 #include "webpicker/UrlHistory.h"
 #include "webpicker/WebPickerConnection.h"
 #include "webpicker/WebPickerSidebarView.h"
-
-#include "theme/WidgetInks.h"
 
 #include <QLineEdit>
 #include <QPointer>
@@ -21,7 +21,6 @@ using sidebarstyle::css;
 
 namespace {
 
-const QString kHistoryKey = QStringLiteral("webPickerURLHistory");
 constexpr int kSuggestionRowHeight = 22;
 constexpr int kTabRowHeight = 24;
 constexpr int kTabListTimeoutMs = 3000;
@@ -48,17 +47,6 @@ void removeChildren(QWidget* box) {
     }
 }
 
-QStringList storedHistory(const Defaults& defaults) {
-    const QVariant value = defaults.object(kHistoryKey);
-    if (value.typeId() != QMetaType::QVariantList && value.typeId() != QMetaType::QStringList) return {};
-    QStringList out;
-    for (const QVariant& entry : value.toList()) {
-        if (entry.typeId() != QMetaType::QString) return {};
-        out << entry.toString();
-    }
-    return out;
-}
-
 } // namespace
 
 void WebPickerSidebarView::navigateURL() {
@@ -71,14 +59,13 @@ void WebPickerSidebarView::navigateURL() {
 }
 
 void WebPickerSidebarView::addToHistory(const QString& url) {
-    const QStringList before = storedHistory(defaults_);
-    const QStringList after = urlhistory::visited(before, url);
-    if (after != before) defaults_.setValue(kHistoryKey, after);
+    urlhistory::storeVisit(defaults_, url);
 }
 
 void WebPickerSidebarView::updateSuggestions(const QString& query) {
     removeChildren(suggestBox_);
-    const QStringList candidates = urlhistory::suggestions(storedHistory(defaults_), query);
+    const QStringList candidates =
+        urlhistory::suggestions(storedrecords::values(urlhistory::load(defaults_)), query);
     if (candidates.isEmpty()) {
         suggestBox_->hide();
         return;
@@ -116,10 +103,14 @@ void WebPickerSidebarView::toggleTabSwitcher() {
     if (!tabBox_->isHidden()) return hideTabBox();
     removeChildren(tabBox_);
     const QPointer<WebPickerSidebarView> self(this);
-    connection_->cdp().listTargets(kTabListTimeoutMs, [self](std::optional<QByteArray> body) {
-        if (!self || !body) return;
+    const quint64 request = ++tabListRequest_;
+    tabBoxDismissal_->arm();
+    connection_->cdp().listTargets(kTabListTimeoutMs, [self, request](std::optional<QByteArray> body) {
+        // Dismissed or asked again meanwhile: this answer shows nothing.
+        if (!self || request != self->tabListRequest_ || !self->tabBoxDismissal_->isArmed()) return;
+        if (!body) return self->hideTabBox();
         std::optional<std::vector<devtools::ListedPage>> pages = devtools::listedPages(*body);
-        if (!pages || pages->empty()) return;
+        if (!pages || pages->empty()) return self->hideTabBox();
         self->showTabRows(std::move(*pages));
     });
 }
@@ -151,6 +142,8 @@ void WebPickerSidebarView::showTabRows(std::vector<devtools::ListedPage> pages) 
 }
 
 void WebPickerSidebarView::hideTabBox() {
+    tabBoxDismissal_->disarm();
+    ++tabListRequest_;
     tabBox_->hide();
     removeChildren(tabBox_);
     tabBoxH_ = 0;

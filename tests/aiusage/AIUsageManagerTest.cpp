@@ -4,6 +4,9 @@
 
 #include "UsageServer.h"
 #include "aiusage/AITokenStore.h"
+#include "aiusage/AIUsageBadge.h"
+#include "aiusage/AIUsagePopover.h"
+#include "aiusage/AIUsagePopoverController.h"
 #include "platform/BoundedBuffer.h"
 #include "platform/Defaults.h"
 #include "support/EndlessServer.h"
@@ -12,6 +15,8 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
+#include <QLabel>
+#include <QPushButton>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -118,12 +123,17 @@ TEST_F(Usage, AnAnswerIsRequestedWithTheTwoHeadersParsedPublishedAndStored) {
     EXPECT_EQ(manager->latestData(), data);
     EXPECT_EQ(manager->lastStatusCode(), 200);
 
-    // The next start shows the stored copy at once.
+    // The next start shows the stored copy at once, and leaves it as it was written (a member a
+    // newer version added included) until the next answer replaces it.
+    QString cached = defaults->string(AIUsageManager::kCacheKey);
+    cached.insert(1, R"("zzNewer": [1, "x"],)");
+    defaults->setValue(AIUsageManager::kCacheKey, cached);
     published.clear();
     makeManager();
     manager->loadCachedData();
     ASSERT_EQ(published.size(), 1);
     EXPECT_EQ(published[0], data);
+    EXPECT_EQ(defaults->string(AIUsageManager::kCacheKey), cached);
 
     const QString text = log();
     EXPECT_TRUE(text.contains("Token loaded (14 chars), fetching...")) << text.toStdString();
@@ -223,9 +233,9 @@ TEST_F(Usage, ALateOlderAnswerDoesNotOverwriteANewerOne) {
     EXPECT_DOUBLE_EQ(manager->latestData()->fiveHour->utilization, 90);
 }
 
-// An answer that never ends, and no answer at all: each is only a line in the log; the last
-// snapshot and status stay.
-TEST_F(Usage, AnAnswerCutOffOrNoneAtAllIsOnlyLogged) {
+// An answer that never ends, and no answer at all: nothing is published; the last snapshot and
+// status stay, and the failure is kept for the popover.
+TEST_F(Usage, AnAnswerCutOffOrNoneAtAllPublishesNothingAndIsKeptAsTheFailure) {
     writeToken("t");
     manager->fetchUsage();
     ASSERT_TRUE(waitForPublished(1));
@@ -240,11 +250,15 @@ TEST_F(Usage, AnAnswerCutOffOrNoneAtAllIsOnlyLogged) {
         const char* name;
         QUrl base;
         QString logged;
+        AIUsageFailure::Kind kind;
     } cases[] = {
         {"endless answer", flood.url({}),
-         "Network error: answer larger than " + byteCountText(AIUsageManager::kMaxAnswerBytes)},
-        {"nobody listening", goneUrl, "Network error: Connection refused"},
+         "Network error: answer larger than " + byteCountText(AIUsageManager::kMaxAnswerBytes),
+         AIUsageFailure::Kind::cutShort},
+        {"nobody listening", goneUrl, "Network error: Connection refused", AIUsageFailure::Kind::noAnswer},
     };
+    int failures = 0;
+    manager->onFailure = [&] { ++failures; };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         published.clear();
@@ -255,7 +269,80 @@ TEST_F(Usage, AnAnswerCutOffOrNoneAtAllIsOnlyLogged) {
         EXPECT_TRUE(published.isEmpty());
         EXPECT_EQ(manager->latestData(), kept);
         EXPECT_EQ(manager->lastStatusCode(), 200);
+        ASSERT_TRUE(manager->lastFailure());
+        EXPECT_EQ(manager->lastFailure()->kind, c.kind);
     }
+    EXPECT_EQ(failures, 2);
+    // The next good answer ends the failure.
+    manager->setBaseUrl(server.baseUrl());
+    manager->fetchUsage();
+    ASSERT_TRUE(waitForPublished(1));
+    EXPECT_FALSE(manager->lastFailure());
+}
+
+// The user presses refresh in the open popover and the server fails in one of its ways: the
+// button takes presses again, and the popover says what failed over the numbers it had, with the
+// time they came.
+TEST_F(Usage, AFailedRefreshFreesTheButtonAndThePopoverSaysWhatFailed) {
+    writeToken("t");
+    manager->fetchUsage();
+    ASSERT_TRUE(waitForPublished(1));
+    AIUsagePopoverController controller(*manager);
+    manager->onUpdate = [&](const std::optional<AIUsageData>& data) { controller.publish(data); };
+    manager->onFailure = [&] { controller.publishFailure(); };
+    QWidget content;
+    content.resize(400, 300);
+    auto* badge = new AIUsageBadge(&content);
+    badge->setGeometry(260, 270, 80, 22);
+    controller.attach(&content, badge);
+    controller.publish(manager->latestData());
+    content.show();
+    controller.toggleUsagePopover();
+    ASSERT_TRUE(controller.popover());
+    const auto texts = [&] {
+        QStringList out;
+        for (const QLabel* l : controller.popover()->contentStack()->findChildren<QLabel*>())
+            out << l->text();
+        return out.join(" | ");
+    };
+
+    QTcpServer gone;
+    ASSERT_TRUE(gone.listen(QHostAddress::LocalHost, 0));
+    const QUrl goneUrl(QStringLiteral("http://127.0.0.1:%1").arg(gone.serverPort()));
+    gone.close();
+    const QByteArray whole = R"({"five_hour":{"utilization":99}})";
+    const struct {
+        const char* name;
+        UsageServer::Answer answer;
+        QUrl base;
+        QString said;
+    } cases[] = {
+        {"server error", {500, "{}"}, server.baseUrl(), "Refresh failed (HTTP 500)"},
+        {"cut answer",
+         {200, whole.left(10), false, whole.size()},
+         server.baseUrl(),
+         "Refresh failed: the answer was cut short"},
+        {"no JSON", {200, "<html>"}, server.baseUrl(), "Refresh failed: the answer held no usage data"},
+        {"network error", {}, goneUrl, "Refresh failed: no answer from the server"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.answers = {c.answer};
+        manager->setBaseUrl(c.base);
+        QPushButton* refresh = controller.popover()->refreshButton();
+        refresh->click();
+        EXPECT_FALSE(refresh->isEnabled());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return refresh->isEnabled(); }, 20000)) << "the button stays off";
+        EXPECT_TRUE(texts().contains(c.said)) << texts().toStdString();
+        EXPECT_TRUE(texts().contains("Last good answer: ")) << texts().toStdString();
+        EXPECT_TRUE(texts().contains("Session (5h)")) << "the old numbers stay";
+        EXPECT_EQ(badge->text(), "AI 12%");
+    }
+    server.answers.clear();
+    manager->setBaseUrl(server.baseUrl());
+    controller.popover()->refreshButton()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller.popover()->refreshButton()->isEnabled(); }, 20000));
+    EXPECT_FALSE(texts().contains("Refresh failed")) << texts().toStdString();
 }
 
 TEST_F(Usage, TheTokenComesFromTheConfigFolderOrTheEnvironment) {

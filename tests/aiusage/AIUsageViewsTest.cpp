@@ -20,8 +20,10 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cmath>
 #include <ctime>
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace {
 
@@ -97,6 +99,13 @@ TEST(UsageBadge, ShowsTheFiveHourWindowInItsLevelColour) {
         {80.0, "AI 80%", UiRole::red},
         {49.99, "AI 49%", aiusage::levelColor(0)},
         {50, "AI 50%", UiRole::orange},
+        // However large or odd the number, the badge shows one it can hold.
+        {999.9, "AI 999%", UiRole::red},
+        {1000, "AI >999%", UiRole::red},
+        {1e308, "AI >999%", UiRole::red},
+        {std::numeric_limits<double>::infinity(), "AI >999%", UiRole::red},
+        {-5, "AI 0%", aiusage::levelColor(0)},
+        {std::nan(""), "AI 0%", aiusage::levelColor(0)},
         {130, "AI 130%", UiRole::red},
     };
     for (const auto& c : cases) {
@@ -219,6 +228,58 @@ TEST(UsagePopover, HeightsFollowTheWindowsShown) {
     EXPECT_FALSE(popover.refreshButton()->isEnabled());
     popover.setRefreshDone();
     EXPECT_TRUE(popover.refreshButton()->isEnabled());
+}
+
+// A refresh that failed: the old numbers stay, under a line that says what went wrong and when the
+// numbers came; without numbers, the failure is the state.
+TEST(UsagePopover, AFailureShowsOverTheOldNumbersWithTheTimeOfTheLastGoodAnswer) {
+    BerlinTime zone;
+    const QDateTime now = QDateTime::fromString("2031-05-04T10:00:00Z", Qt::ISODate);
+    AIUsagePopover popover;
+    popover.now = [now] { return now; };
+    popover.setGeometry(10, 0, AIUsagePopover::kWidth, 200);
+    AIUsageData data;
+    data.fiveHour = AIUsageCategory{1e308, std::nullopt};
+    data.fetchedAt = now.addSecs(-600);
+    popover.update(data, 200);
+    const int plain = popover.height();
+    EXPECT_TRUE(labelTexts(popover).contains(">999%"));
+
+    const struct {
+        AIUsageFailure failure;
+        const char* text;
+    } cases[] = {
+        {{AIUsageFailure::Kind::httpStatus, 500, now}, "Refresh failed (HTTP 500)"},
+        {{AIUsageFailure::Kind::noAnswer, 0, now}, "Refresh failed: no answer from the server"},
+        {{AIUsageFailure::Kind::cutShort, 200, now}, "Refresh failed: the answer was cut short"},
+        {{AIUsageFailure::Kind::unreadable, 200, now}, "Refresh failed: the answer held no usage data"},
+    };
+    for (const auto& c : cases) {
+        popover.update(data, c.failure.httpStatus, c.failure);
+        // 11:50 in Berlin: the answer came ten minutes ago, today.
+        const QString expected = QString::fromUtf8(c.text) + "\nLast good answer: 11:50";
+        EXPECT_TRUE(labelTexts(popover).contains(expected)) << labelTexts(popover).join(" | ").toStdString();
+        EXPECT_TRUE(labelTexts(popover).contains(">999%"));
+        EXPECT_GT(popover.height(), plain);
+        // All of the failure's lines show.
+        for (const QLabel* label : popover.contentStack()->findChildren<QLabel*>()) {
+            if (label->text().startsWith("Refresh failed")) {
+                EXPECT_GE(label->height(), label->heightForWidth(label->width()))
+                    << label->text().toStdString();
+            }
+        }
+    }
+    data.fetchedAt = now.addDays(-2);
+    popover.update(data, 500, AIUsageFailure{AIUsageFailure::Kind::httpStatus, 500, now});
+    EXPECT_TRUE(
+        labelTexts(popover).contains("Refresh failed (HTTP 500)\nLast good answer: Fri, May 2, 12:00"))
+        << labelTexts(popover).join(" | ").toStdString();
+
+    // No numbers yet: the failure is what the panel says, unless the status has its own line.
+    popover.update(std::nullopt, 0, AIUsageFailure{AIUsageFailure::Kind::noAnswer, 0, now});
+    EXPECT_EQ(labelTexts(popover), QStringList{"Refresh failed: no answer from the server"});
+    popover.update(std::nullopt, 500, AIUsageFailure{AIUsageFailure::Kind::httpStatus, 500, now});
+    EXPECT_EQ(labelTexts(popover), QStringList{"No data (HTTP 500)"});
 }
 
 TEST(UsagePopover, OpensAboveTheBadgeAndClosesOnAnyClickButItsOwn) {

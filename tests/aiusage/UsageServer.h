@@ -33,6 +33,9 @@ public:
         int status = 200;
         QByteArray body;
         bool hold = false;
+        // The length the answer's header announces, when not the body's own: a longer one and the
+        // connection's end make an answer cut short.
+        qint64 announced = -1;
     };
 
     UsageServer();

@@ -165,7 +165,7 @@ TEST_F(AppEditorFiles, QuittingNamesTheEditorsWithUnsavedText) {
     app->handleQuitRequest();
     AlertSheetView* sheet = internals(*app).termination().confirmation();
     ASSERT_NE(sheet, nullptr);
-    EXPECT_EQ(sheet->message(), "Unsaved Changes: notes.txt") << "the new, untouched editor is not named";
+    EXPECT_EQ(sheet->message(), "Unsaved changes: notes.txt") << "the new, untouched editor is not named";
     QTest::keyClick(app->window(), Qt::Key_Escape);
     ASSERT_TRUE(QTest::qWaitFor([&] { return internals(*app).termination().confirmation() == nullptr; }, 5000));
 }

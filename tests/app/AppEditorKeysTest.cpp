@@ -8,6 +8,8 @@
 #include "editor/EditorInputModes.h"
 #include "editor/EditorView.h"
 #include "editor/FindReplaceBar.h"
+#include "editor/RecoveryKeeper.h"
+#include "editor/RecoveryStore.h"
 #include "localisation/Loc.h"
 #include "localisation/LocBinding.h"
 #include "terminalview/TerminalView.h"
@@ -155,6 +157,39 @@ TEST_F(AppEditorKeys, VimCommandsRunOnReturnAndNoKeyOfThemReachesAnotherTab) {
     EXPECT_EQ(editor->text(), "abc\n");
     EXPECT_EQ(app->workspace().tabs().count(), 2);
     EXPECT_EQ(shell->session().counters().writeBytes, shellBytes + 2);
+}
+
+// vim's :q! on the only tab closes it and lets its text go, with no question, as on any other tab:
+// a fresh terminal tab takes its place, and the text is not kept for a later start either.
+TEST_F(AppEditorKeys, VimQuitWithoutWritingOnTheLastTabDiscardsItsText) {
+    RecoveryKeeper& keeper = app->editorFiles().recovery().keeper();
+    keeper.setFolder(path(QStringLiteral("recovery")));
+    EditorView* editor = open(QStringLiteral("last.txt"), "one\ntwo\n", EditorInputMode::vim);
+    // The shell's tab goes first: the editor is the only tab.
+    app->workspace().closeTab(0);
+    ASSERT_EQ(sheets(), 1) << "cat runs in the shell's tab";
+    for (AlertSheetView* sheet : app->window()->findChildren<AlertSheetView*>())
+        for (int i = 0; i < sheet->answerButtons().size(); ++i)
+            if (sheet->answerButtons()[i]->accessibleName() == qs(Loc::programRunningEnd())) sheet->choose(i);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app->workspace().tabs().count() == 1 && sheets() == 0; }, 5000));
+    ASSERT_EQ(app->workspace().tabs().active()->editorView, editor);
+    editor->textView()->setFocus();
+    typeQueued(QStringLiteral("dd"));
+    ASSERT_TRUE(keeper.writeNow().names.isEmpty());
+    ASSERT_EQ(recovery::readAll(keeper.folder()).size(), 1u)
+        << "the unsaved text is kept while its tab is open";
+
+    const QPointer<EditorView> closing(editor);
+    typeQueued(QStringLiteral(":q!\r"));
+    EXPECT_EQ(sheets(), 0) << ":q! asks nothing";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !closing; }, 5000)) << "the editor stayed";
+    ASSERT_EQ(app->workspace().tabs().count(), 1);
+    EXPECT_EQ(app->workspace().tabs().active()->type, TabType::terminal) << "a terminal tab takes its place";
+    EXPECT_TRUE(app->window()->isVisible());
+    EXPECT_EQ(read(path(QStringLiteral("last.txt"))), "one\ntwo\n") << ":q! wrote the file";
+    keeper.writeNow();
+    EXPECT_TRUE(recovery::readAll(keeper.folder()).empty())
+        << "the discarded text is kept for the next start";
 }
 
 TEST_F(AppEditorKeys, NanoControlKeysDoWhatTheModeDefinesOrNothing) {

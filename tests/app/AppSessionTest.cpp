@@ -4,6 +4,7 @@
 #include "app/session/SessionFormat.h"
 #include "chrome/HeaderBarView.h"
 #include "chrome/TabItemView.h"
+#include "platform/JsonText.h"
 #include "support/GitPanelViewTestAccess.h"
 #include "support/HeaderBarViewTestAccess.h"
 #include "support/HostileText.h"
@@ -11,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QLabel>
 #include <QTest>
 #include <sys/stat.h>
@@ -56,9 +58,10 @@ TEST_F(AppSession, ALaunchRestoresFoldersSplitsNamesEditorsAndTheActiveTab) {
                         {"splitRatio", 0.7},
                         {"splitShell", "/bin/sh"},
                         {"splitCwd", b},
-                        {"splitTabId", "id-b"}},
-            42, // not an entry: skipped
-            QVariantMap{{"type", "editor"}, {"editorURL", notes}, {"editorMode", "vim"}},
+                        {"splitTabId", "id-b"},
+                        {"zzFromANewerVersion", QVariantList{1, "x"}}},
+            42, // not an entry: skipped, and kept
+            QVariantMap{{"type", "editor"}, {"editorURL", notes}, {"editorMode", "vim"}, {"colorHue", "red"}},
             QVariantMap{{"type", "editor"}, {"editorURL", missing}, {"customName", "todo"}},
             QVariantMap{{"shell", "/bin/bash"}, {"cwd", "/"}, {"gitPosition", "left"}, {"gitRatioV", 0.4}},
         });
@@ -106,7 +109,18 @@ TEST_F(AppSession, ALaunchRestoresFoldersSplitsNamesEditorsAndTheActiveTab) {
     settle();
     expectTabsInStep();
     const QVariantList saved = savedTabs();
-    ASSERT_EQ(saved.size(), 4);
+    ASSERT_EQ(saved.size(), 5);
+    // What the entries held that this program does not understand goes with their tabs; the element
+    // that was no entry at all stays, after them.
+    const auto entries = jsontext::elements(*defaults->jsonText("sessionTabs"));
+    ASSERT_TRUE(entries);
+    const auto zz = jsontext::members((*entries)[0].text);
+    ASSERT_TRUE(zz);
+    EXPECT_TRUE(std::any_of(zz->begin(), zz->end(), [](const jsontext::Part& m) {
+        return m.key == "zzFromANewerVersion" && m.value == QJsonArray{1, "x"};
+    }));
+    EXPECT_EQ(saved[1].toMap().value("colorHue").value<jsontext::RawJson>().text, R"("red")");
+    EXPECT_EQ((*entries)[4].text, "42");
     EXPECT_EQ(saved[0].toMap().value("splitVertical"), false);
     EXPECT_EQ(saved[0].toMap().value("splitCwd"), b);
     EXPECT_EQ(saved[1].toMap().value("editorMode"), "vim");
@@ -115,18 +129,30 @@ TEST_F(AppSession, ALaunchRestoresFoldersSplitsNamesEditorsAndTheActiveTab) {
     EXPECT_EQ(defaults->integer("sessionActiveTab"), 1);
 }
 
+// Nothing usable stored: the first tab opens. Elements that are no entries stay after it; a value
+// that is no list is set aside under a key of its own and the user is told.
 TEST_F(AppSession, NothingUsableStoredOpensTheFirstTab) {
-    for (const QVariant& stored : {QVariant(), QVariant(QVariantList{}), QVariant(QVariantList{1, "x"}),
-                                   QVariant(QStringLiteral("tabs"))}) {
-        SCOPED_TRACE(stored.toString().toStdString());
+    const struct {
+        QVariant stored;
+        int savedElements;
+        bool setAside;
+    } cases[] = {{QVariant(), 1, false},
+                 {QVariant(QVariantList{}), 1, false},
+                 {QVariant(QVariantList{1, "x"}), 3, false},
+                 {QVariant(QStringLiteral("tabs")), 1, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored.toString().toStdString());
         TearDown();
         QFile::remove(dir.filePath("defaults.json")); // each case starts from nothing stored
         SetUp();
-        if (stored.isValid()) defaults->setValue("sessionTabs", stored);
+        if (c.stored.isValid()) defaults->setValue("sessionTabs", c.stored);
         launch();
         EXPECT_EQ(app->workspace().tabs().count(), 1);
         EXPECT_EQ(tab(0).type, TabType::terminal);
-        EXPECT_EQ(savedTabs().size(), 1);
+        EXPECT_EQ(savedTabs().size(), c.savedElements);
+        EXPECT_EQ(defaults->object("sessionTabs.unreadable"), c.setAside ? c.stored : QVariant());
+        EXPECT_EQ(app->toasts().toast(QStringLiteral("valueSetAsideToast:sessionTabs")) != nullptr,
+                  c.setAside);
     }
 }
 

@@ -113,7 +113,9 @@ TEST_F(AppSettingsPanel, ALeftPressInATerminalClosesThePanel) {
     EXPECT_TRUE(waitForPanelGone());
 }
 
-TEST_F(AppSettingsPanel, ResetReturnsTheProgramToItsFirstStartAndKeepsUnsavedEditors) {
+// The reset returns the settings, the window and the panes' look to the first start, and ends
+// nothing the user runs: every tab, split, shell, program and unsaved editor stays.
+TEST_F(AppSettingsPanel, ResetReturnsTheSettingsToTheFirstStartAndEndsNothing) {
     launch();
     app->workspace().toggleSplit(true);
     app->editorFiles().openInNewTab(std::nullopt); // unsaved work
@@ -128,8 +130,14 @@ TEST_F(AppSettingsPanel, ResetReturnsTheProgramToItsFirstStartAndKeepsUnsavedEdi
     // The reset meets the window shown, as the user's is: its slide back to the first-start frame
     // must not be remembered as a place the user chose.
     ASSERT_TRUE(QTest::qWaitFor([&] { return app->window()->isVisible() && !app->windowController().isAnimating(); }, 5000));
+    TerminalView* second = tab(0).splitContainer->secondaryView();
+    ASSERT_TRUE(waitForShell(second));
+    second->writePTY(QStringLiteral("sleep 900\r"));
+    ASSERT_TRUE(waitForForegroundProgram(second, QStringLiteral("sleep")));
+    view(0)->writePTY(QStringLiteral("echo kept-$((6*7))\r"));
+    ASSERT_TRUE(waitForScreenText(view(0), QStringLiteral("kept-42")));
     const pid_t firstShell = view(0)->childPid();
-    const pid_t secondPane = tab(0).splitContainer->secondaryView()->childPid();
+    const pid_t secondShell = second->childPid();
 
     for (const auto& [key, value] : QList<std::pair<QString, QVariant>>{{"terminalFontSize", 15.0},
                                                                         {"cursorStyle", 2},
@@ -161,24 +169,21 @@ TEST_F(AppSettingsPanel, ResetReturnsTheProgramToItsFirstStartAndKeepsUnsavedEdi
     auto* yes = internals(*opened).confirmView()->findChild<HoverButton*>("yes");
     ASSERT_TRUE(yes);
     chrometest::click(yes);
-    // The reset leaves the first pane without scrollback. Checked at once: the fresh shell it starts
-    // soon writes its own start-up (a prompt, a cleared screen) that may scroll into the history.
-    EXPECT_TRUE(view(0)->terminal().scrollback().empty());
 
-    // The tabs: the first, unsplit, with a fresh default shell, and the unsaved editor, unasked.
-    EXPECT_EQ(app->workspace().tabs().count(), 2);
+    // Every tab stays as it was, unasked: the split with its program, the shells, the editors.
+    EXPECT_EQ(app->workspace().tabs().count(), 4);
     expectTabsInStep();
-    EXPECT_EQ(app->workspace().tabs().activeTab(), 0);
-    EXPECT_FALSE(tab(0).splitContainer->isSplit());
+    EXPECT_TRUE(tab(0).splitContainer->isSplit());
+    EXPECT_EQ(tab(0).splitContainer->secondaryView(), second);
+    EXPECT_EQ(view(0)->childPid(), firstShell);
+    EXPECT_EQ(second->childPid(), secondShell);
+    EXPECT_TRUE(waitForForegroundProgram(second, QStringLiteral("sleep"), 1000)) << "the program runs on";
+    EXPECT_TRUE(waitForScreenText(view(0), QStringLiteral("kept-42"), 1000)) << "the screen is kept";
     EXPECT_EQ(tab(1).editorView.data(), unsaved);
     EXPECT_TRUE(tab(1).editorDirty);
     EXPECT_EQ(unsaved->text(), "keep me");
-    EXPECT_EQ(content()->findChild<UnsavedAlertView*>(), nullptr);
-    EXPECT_EQ(view(0)->currentShell(), chooseShell("/bin/zsh"));
-    EXPECT_TRUE(
-        QTest::qWaitFor([&] { return view(0)->childPid() > 0 && view(0)->childPid() != firstShell; }, 20000));
-    EXPECT_TRUE(waitForProcessEnd(firstShell));
-    EXPECT_TRUE(waitForProcessEnd(secondPane));
+    EXPECT_EQ(content()->findChild<AlertSheetView*>(), nullptr) << "nothing to ask: nothing ends";
+    EXPECT_TRUE(tab(3).splitContainer->isSplit());
 
     // The settings, the window and the panes are back at their first start.
     EXPECT_TRUE(settings::isAtDefaults(*defaults));
@@ -194,8 +199,10 @@ TEST_F(AppSettingsPanel, ResetReturnsTheProgramToItsFirstStartAndKeepsUnsavedEdi
     EXPECT_TRUE(QTest::qWaitFor([&] { return app->window()->size() == firstStart; }, 5000))
         << app->window()->width() << "x" << app->window()->height();
     EXPECT_TRUE(screen.contains(app->window()->geometry())) << "nothing of it off the screen";
-    EXPECT_EQ(view(0)->userCursorStyle(), 0);
-    EXPECT_DOUBLE_EQ(view(0)->fonts().font.pointSizeF(), makeTerminalFonts(10.0, 0).font.pointSizeF());
+    for (TerminalView* pane : app->workspace().tabs().allTerminalViews()) {
+        EXPECT_EQ(pane->userCursorStyle(), 0);
+        EXPECT_DOUBLE_EQ(pane->fonts().font.pointSizeF(), makeTerminalFonts(10.0, 0).font.pointSizeF());
+    }
 
     // The configuration folder is there again, emptied, for the histories and the crash log.
     EXPECT_TRUE(QFileInfo(config).isDir());

@@ -1,7 +1,6 @@
 // Split panes of the running controller: a second shell in the same folder, closing and turning the
 // split, the second shell ending, and the header's split buttons.
 #include "AppTestSupport.h"
-#include "app/workspace/RunningProgram.h"
 #include "chrome/AlertSheetView.h"
 #include "chrome/HeaderBarView.h"
 #include "chrome/SplitIconButton.h"
@@ -9,9 +8,6 @@
 #include "localisation/LocBinding.h"
 #include "support/HeaderBarViewTestAccess.h"
 
-#include <QFile>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
 
@@ -106,13 +102,14 @@ TEST_F(AppSplits, ClosingASplitWhoseSecondPaneRunsAProgramAsksFirst) {
     sheet = app->contentView()->findChild<AlertSheetView*>();
     ASSERT_NE(sheet, nullptr);
     const pid_t secondShell = second->childPid();
-    sheet->choose(0);
+    sheet->choose(1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !c->isSplit(); }, 5000)) << "End closes it";
     EXPECT_TRUE(waitForProcessEnd(secondShell));
 }
 
-// Control+Shift+W in a split tab ends both panes: the question names what runs in each.
-TEST_F(AppSplits, ClosingASplitTabNamesTheProgramsOfBothPanes) {
+// Control+Shift+W in a split tab closes the pane with the keyboard, asking while its program runs;
+// the other pane stays, whichever side it is on. Closing the whole tab names what runs in each.
+TEST_F(AppSplits, TheCloseKeyInASplitClosesTheFocusedPaneAndTheTabNamesBoth) {
     launch();
     app->workspace().addTab();
     app->workspace().toggleSplit(true);
@@ -125,10 +122,12 @@ TEST_F(AppSplits, ClosingASplitTabNamesTheProgramsOfBothPanes) {
     second->writePTY(QStringLiteral("cat\r"));
     ASSERT_TRUE(waitForForegroundProgram(first, QStringLiteral("sleep")));
     ASSERT_TRUE(waitForForegroundProgram(second, QStringLiteral("cat")));
-    const pid_t shells[] = {first->childPid(), second->childPid()};
+    const pid_t firstShell = first->childPid();
+    const pid_t secondShell = second->childPid();
     auto sheet = [&] { return app->contentView()->findChild<AlertSheetView*>(); };
 
-    QTest::keyClick(second, Qt::Key_W, Qt::ControlModifier | Qt::ShiftModifier);
+    // The tab's close button: both panes end, and both programs are named.
+    app->workspace().closeTab(1);
     ASSERT_NE(sheet(), nullptr) << "the tab closed without asking";
     EXPECT_EQ(sheet()->message(), QString::fromStdString(Loc::programsRunningMessage("sleep, cat")));
     EXPECT_EQ(sheet()->title(), qs(Loc::programsRunningTitle()));
@@ -136,16 +135,45 @@ TEST_F(AppSplits, ClosingASplitTabNamesTheProgramsOfBothPanes) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return sheet() == nullptr; }, 5000));
     EXPECT_EQ(app->workspace().tabs().count(), 2) << "Escape keeps the tab";
 
-    // With the second pane's program alone, the question is the one for a single program.
-    second->writePTY(QStringLiteral("\x04"));
-    ASSERT_TRUE(waitForShellInForeground(second));
-    QTest::keyClick(first, Qt::Key_W, Qt::ControlModifier | Qt::ShiftModifier);
+    // The close key in the second pane: only its program is named, and only it ends.
+    second->setFocus();
+    QTest::keyClick(second, Qt::Key_W, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_NE(sheet(), nullptr) << "the pane closed without asking";
+    EXPECT_EQ(sheet()->message(), QString::fromStdString(Loc::programRunningMessage("cat")));
+    QTest::keyClick(sheet(), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet() == nullptr; }, 5000));
+    EXPECT_TRUE(c->isSplit()) << "Return is Cancel";
+    QTest::keyClick(second, Qt::Key_W, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_NE(sheet(), nullptr);
+    sheet()->choose(1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !c->isSplit(); }, 5000)) << "End closes the pane";
+    EXPECT_TRUE(waitForProcessEnd(secondShell));
+    EXPECT_EQ(app->workspace().tabs().count(), 2) << "the tab stays";
+    EXPECT_EQ(c->primaryView(), first);
+    EXPECT_TRUE(waitForForegroundProgram(first, QStringLiteral("sleep"), 1000)) << "the other pane runs on";
+
+    // The first pane closed from the keyboard: the second one stays as the tab's only pane.
+    app->workspace().toggleSplit(true);
+    TerminalView* third = c->secondaryView();
+    ASSERT_TRUE(waitForShell(third));
+    third->writePTY(QStringLiteral("echo third-$((6*7))\r"));
+    ASSERT_TRUE(waitForScreenText(third, QStringLiteral("third-42")));
+    app->workspace().switchSplitPane();
+    ASSERT_TRUE(c->activePaneIsPrimary());
+    app->perform(Action::closeTab);
     ASSERT_NE(sheet(), nullptr);
     EXPECT_EQ(sheet()->message(), QString::fromStdString(Loc::programRunningMessage("sleep")));
-    sheet()->choose(0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return app->workspace().tabs().count() == 1; }, 5000))
-        << "End closes it";
-    for (const pid_t shell : shells) EXPECT_TRUE(waitForProcessEnd(shell));
+    sheet()->choose(1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !c->isSplit(); }, 5000));
+    EXPECT_TRUE(waitForProcessEnd(firstShell));
+    EXPECT_EQ(c->primaryView(), third) << "the second pane is the tab's pane now";
+    EXPECT_EQ(tab(1).termView, third);
+    EXPECT_TRUE(waitForScreenText(third, QStringLiteral("third-42"))) << "with its screen";
+    settle();
+    EXPECT_EQ(app->window()->focusWidget(), third);
+    // Its shell ending now closes the tab, as a tab's first pane does.
+    third->writePTY(QStringLiteral("exit\r"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app->workspace().tabs().count() == 1; }, 10000));
 }
 
 TEST_F(AppSplits, TheSecondShellEndingClosesOnlyTheSplit) {
@@ -222,30 +250,4 @@ TEST_F(AppSplits, ClosingSplitEditorAndPlainTabsKeepsEveryColumnInStep) {
     settle();
     expectTabsInStep();
     EXPECT_EQ(names(), QStringList{"t2"});
-}
-
-// The question names a program whole: the kernel keeps only a name's first 15 bytes, the rest comes
-// from the command line that started it.
-TEST(RunningProgram, AProgramIsNamedWholeBeyondTheKernelsFifteenBytes) {
-    QTemporaryDir dir;
-    const QString name = QStringLiteral("render-thumbnails-for-the-whole-photo-library-at-full-size60");
-    ASSERT_TRUE(QFile::link(QStringLiteral("/bin/sleep"), dir.filePath(name)));
-    QProcess program;
-    program.start(dir.filePath(name), {QStringLiteral("600")});
-    ASSERT_TRUE(program.waitForStarted());
-    const pid_t pid = static_cast<pid_t>(program.processId());
-    QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            comm.close();
-            return comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == name.left(15).toUtf8();
-        },
-        5000));
-    EXPECT_EQ(wholeProgramName(name.left(15), pid), name);
-    EXPECT_EQ(wholeProgramName(QStringLiteral("sleep"), pid), QStringLiteral("sleep"))
-        << "a short name is whole";
-    EXPECT_EQ(wholeProgramName(QStringLiteral("something-else1"), pid), QStringLiteral("something-else1"))
-        << "a command line of another name says nothing";
-    program.kill();
-    program.waitForFinished();
 }

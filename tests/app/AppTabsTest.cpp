@@ -264,7 +264,7 @@ TEST_F(AppTabs, ClosingATabAsksWhileAProgramRunsInIt) {
 
     app->workspace().closeTab(1);
     ASSERT_NE(sheet(), nullptr);
-    sheet()->choose(0);
+    sheet()->choose(1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return app->workspace().tabs().count() == 1; }, 5000))
         << "End closes it";
     EXPECT_TRUE(waitForProcessEnd(shell));
@@ -325,7 +325,7 @@ TEST_F(AppTabs, EveryWayOfSwitchingTheShellAsksWhileAProgramRuns) {
     ASSERT_EQ(shells.size(), 3) << "zsh, bash and sh are installed with the program's dependencies";
     QTest::keyClick(pane, Qt::Key_3, Qt::ControlModifier | Qt::AltModifier);
     ASSERT_NE(sheet(), nullptr);
-    sheet()->choose(0);
+    sheet()->choose(1);
     EXPECT_TRUE(waitForProcessEnd(shell));
     ASSERT_TRUE(QTest::qWaitFor([&] { return pane->childPid() > 0 && pane->childPid() != shell; }, 5000));
     EXPECT_EQ(pane->currentShell(), shells[2].path);

@@ -13,6 +13,7 @@
 #include "ssh/SSHProfileRowView.h"
 #include "ssh/SSHProfileStore.h"
 #include "support/FooterBarViewTestAccess.h"
+#include "support/StoreCases.h"
 #include "support/WebPickerTestAccess.h"
 
 #include <QFile>
@@ -198,6 +199,29 @@ TEST_F(AppWindow, DetachingDropsTheArrowAndReattachingHangsItUnderTheIconAgain) 
     EXPECT_FALSE(defaults->hasStoredValue("windowY"));
     EXPECT_TRUE(app->contentView()->isArrowStripVisible());
     EXPECT_EQ(internals(*app).headerView()->y(), 10);
+}
+
+// Re-attached while a show or hide fades: the docked window comes back, and the hot key works on
+// (a fade that took the place of another never ended, and the window stayed "animating" for good).
+TEST_F(AppWindow, ReattachingDuringAFadeLeavesTheWindowShownAndToggling) {
+    launchShown();
+    for (const bool hiding : {false, true}) {
+        SCOPED_TRACE(hiding ? "during a hide" : "during a show");
+        app->perform(Action::toggleDetach);
+        ASSERT_TRUE(wc().isDetached());
+        if (!hiding) {
+            wc().toggleWindow();
+            ASSERT_TRUE(waitForFadesToEnd());
+        }
+        wc().toggleWindow();
+        ASSERT_TRUE(wc().isAnimating());
+        app->perform(Action::toggleDetach);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return win()->isVisible() && !wc().isAnimating(); }, 5000));
+        EXPECT_FALSE(wc().isDetached());
+    }
+    wc().toggleWindow();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !win()->isVisible() && !wc().isAnimating(); }, 5000))
+        << "the toggle after it hides the window";
 }
 
 TEST_F(AppWindow, ADetachedWindowComesBackAtLaunchPulledOntoTheScreen) {
@@ -410,8 +434,9 @@ TEST_F(AppWindow, AnSSHCommandGoesToTheTabMadeForIt) {
 
 TEST_F(AppWindow, ASavedSSHProfileConnectsInANewTabThroughTheRealClient) {
     // Port 1 on this machine refuses at once: the client's own message shows the command ran.
-    sshprofiles::save(*defaults, {SSHProfile::make("Local", "ops", "127.0.0.1", 1),
-                                  SSHProfile::make("Hostile", "x\x15touch F\r", "127.0.0.1", 1)});
+    sshprofiles::save(*defaults, storecases::made<SSHProfile>(
+                                     {SSHProfile::make("Local", "ops", "127.0.0.1", 1),
+                                      SSHProfile::make("Hostile", "x\x15touch F\r", "127.0.0.1", 1)}));
     launchShown();
     ASSERT_TRUE(waitForShell(view(0)));
     app->sidePanels().toggleSSHManager();

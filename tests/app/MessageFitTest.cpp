@@ -125,7 +125,7 @@ TEST(MessageFit, EveryTextFitsEveryKindOfMessageInEveryLanguageInTheSmallestWind
     QString badge;
 
     AlertSheetView* sheet =
-        AlertSheetView::show(&content, shown, shown,
+        AlertSheetView::show(&content, Question::unsavedChanges, shown, shown,
                              {{.label = Loc::unsavedCancel, .isCancel = true},
                               {.label = Loc::unsavedDiscard},
                               {.label = Loc::unsavedSave, .accent = true, .isDefault = true}});

@@ -1,9 +1,11 @@
 // The built program, started as users start it: one copy per user, the crash line of a fatal
 // signal, and SIGTERM saving before a clean exit.
 #include "ProgramHarness.h"
+#include "app/stores/ProgramStores.h"
 #include "platform/Defaults.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -265,7 +267,10 @@ TEST(Program, AFifoAtTheSettingsPathDoesNotHoldTheStartAndIsLeftAsItIs) {
     auto program = start(user, user.environment());
     expectRunning(*program, user);
     EXPECT_TRUE(waitFor(
-        [&] { return readFile(user.log().toStdString()).find("not read (not a regular file)") != std::string::npos; },
+        [&] {
+            return readFile(user.log().toStdString()).find("not read (not a regular file)") !=
+                   std::string::npos;
+        },
         kStartTimeout))
         << readFile(user.log().toStdString());
     expectCleanExit(*program);
@@ -286,7 +291,7 @@ std::vector<std::string> shellFolders(const Program& program) {
 
 // What a start restored, as the next save wrote it: each tab's folder, name and second pane.
 struct SavedState {
-    QStringList cwds, names, splitCwds, editorFiles;
+    QStringList cwds, names, splitCwds, editorFiles, keptElements;
     qint64 activeTab = -1;
 };
 
@@ -294,6 +299,11 @@ SavedState readSaved(const UserFolders& user) {
     Defaults stored(QDir(user.config()).filePath("dunmar/defaults.json"));
     SavedState state;
     for (const QVariant& entry : stored.array("sessionTabs")) {
+        // An element that is no tab entry is kept after the tabs as it was; it is no tab.
+        if (entry.typeId() != QMetaType::QVariantMap) {
+            state.keptElements << entry.toString();
+            continue;
+        }
         const QVariantMap tab = entry.toMap();
         state.cwds << tab.value("cwd").toString();
         state.names << tab.value("customName").toString();
@@ -357,5 +367,45 @@ TEST(Program, ARestartRestoresTheTabsItSavedAtTheEnd) {
         EXPECT_EQ(saved.splitCwds, (QStringList{beta, "", ""}));
         EXPECT_EQ(saved.editorFiles, (QStringList{"", gone, ""})) << "the editor keeps its file";
         EXPECT_EQ(saved.activeTab, 2) << "the tab that was on show";
+        EXPECT_EQ(saved.keptElements, QStringList{"not a tab"}) << "what is no tab stays as it was";
     }
+}
+
+// A FIFO at the crash log's place: the dying program does not wait on it, and it stays.
+TEST(Program, AFifoAtTheCrashLogDoesNotHoldAFatalSignal) {
+    UserFolders user;
+    QDir().mkpath(user.state());
+    const QString crashLog = QDir(user.state()).filePath("crash.log");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(crashLog).constData(), 0600), 0);
+    auto program = start(user, user.environment());
+    ASSERT_TRUE(program->waitUntilCatching(SIGSEGV, kStartTimeout)) << readFile(user.log().toStdString());
+    program->sendSignal(SIGSEGV);
+    const std::optional<int> status = program->waitForExit(kStartTimeout);
+    ASSERT_TRUE(status.has_value()) << "the crash waits on the FIFO";
+    EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGSEGV) << "status " << *status;
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(crashLog).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+// Every file a run leaves under the configuration and state folders belongs to a store of the
+// program's one list, where the stores' own test tries it with damaged files.
+TEST(Program, EveryFileARunLeavesIsAListedStore) {
+    UserFolders user;
+    auto program = start(user, user.environment());
+    expectRunning(*program, user);
+    ASSERT_TRUE(waitFor([&] { return !childrenOf(program->pid()).empty(); }, kStartTimeout))
+        << readFile(user.log().toStdString());
+    expectCleanExit(*program);
+
+    QStringList files;
+    for (const QString& root : {user.config(), user.state()}) {
+        QDirIterator it(root, QDir::Files | QDir::System | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) files << it.next();
+    }
+    EXPECT_TRUE(files.contains(QDir(user.config()).filePath("dunmar/defaults.json")))
+        << files.join("\n").toStdString();
+    for (const QString& file : files)
+        EXPECT_TRUE(programstores::isListed(file, user.config(), user.state()))
+            << file.toStdString() << " is written by the program but is in no store of its list";
 }

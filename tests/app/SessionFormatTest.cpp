@@ -2,6 +2,7 @@
 #include "app/session/SessionFormat.h"
 
 #include "app/session/SessionRestore.h"
+#include "app/session/SessionStore.h"
 #include "app/tabs/TabList.h"
 #include "platform/Defaults.h"
 
@@ -143,7 +144,7 @@ TEST(SessionFormat, WrittenKeysReadBackAsTheSameTabs) {
     ASSERT_TRUE(defaults.synchronize());
 
     Defaults reread(dir.filePath("defaults.json"));
-    const std::optional<RestorePlan> plan = planRestore(reread, isExistingDirectory);
+    const std::optional<RestorePlan> plan = SessionStore(reread).restorePlan(isExistingDirectory);
     ASSERT_TRUE(plan.has_value());
     ASSERT_EQ(plan->tabs.size(), 2u);
     const RestoreTab& t = plan->tabs[0];

@@ -3,6 +3,7 @@
 #include "app/session/SessionStore.h"
 
 #include "platform/Defaults.h"
+#include "support/StoreCases.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -69,4 +70,62 @@ TEST(SessionStore, ASaveWithoutAWindowKeepsTheStoredFrame) {
     store.save([] { return snapshotWith(2); });
     EXPECT_EQ(defaults.string(kWindowFrame), "{{5, 6}, {700, 400}}");
     EXPECT_EQ(defaults.array(kSessionTabs).size(), 2);
+}
+
+// The saved tabs with an entry of the table of malformed records between two good ones: an element
+// that is no entry is kept as written after the tabs; an entry restores, and what it held that
+// this program does not understand (an unknown member, a member of another type) is saved with its
+// tab again wherever the tab does not write that member itself.
+TEST(SessionStore, WhatTheSavedTabsDoNotUnderstandIsSavedAgainAsWritten) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("defaults.json");
+    const QList<std::pair<QByteArray, QByteArray>> good{
+        {"shell", R"("/bin/sh")"}, {"cwd", R"("/srv")"},     {"tabId", R"("T1")"},
+        {"colorHue", "0.5"},       {"customName", R"("a")"}, {"gitPosition", R"("none")"}};
+    const QByteArray last = R"({"type":"editor","editorURL":"/etc/hosts","editorMode":"vim"})";
+    // What the tab of a terminal entry always writes: a stored value of these gives way to its own.
+    const QList<QByteArray> alwaysWritten{"shell",    "cwd",       "tabId",    "gitPosition",
+                                          "gitRatio", "gitRatioV", "gitRatioH"};
+    for (const storecases::Case& c : storecases::recordCases(good, entryFields())) {
+        SCOPED_TRACE(c.name);
+        const QByteArray list = "[" + storecases::objectText(good) + ", " + c.record + ",\n  " + last + "]";
+        ASSERT_TRUE(storecases::writeFile(path, storecases::defaultsFile(kSessionTabs, list)));
+        const bool entry = c.record.startsWith('{');
+        {
+            Defaults defaults(path);
+            SessionStore store(defaults);
+            const std::optional<RestorePlan> plan = store.restorePlan([](const QString&) { return true; });
+            ASSERT_TRUE(plan);
+            ASSERT_EQ(plan->tabs.size(), entry ? 3u : 2u);
+            SessionSnapshot snapshot;
+            for (const RestoreTab& tab : plan->tabs) {
+                SavedTab saved;
+                saved.type = tab.type;
+                saved.primary = {tab.shell, tab.cwd.value_or("/"), tab.tabId.value_or("")};
+                saved.editorPath = tab.editorPath;
+                saved.keptMembers = tab.keptMembers;
+                snapshot.tabs.push_back(saved);
+            }
+            ASSERT_TRUE(store.save([&] { return snapshot; }));
+            ASSERT_TRUE(defaults.synchronize());
+        }
+        const QByteArray file = storecases::readFile(path);
+        if (!entry) {
+            EXPECT_TRUE(file.contains(c.record)) << file.toStdString();
+        } else if (!alwaysWritten.contains(c.member)) {
+            for (const QByteArray& kept : c.notUnderstood) EXPECT_TRUE(file.contains(kept)) << file.toStdString();
+        }
+        Defaults reread(path);
+        EXPECT_EQ(reread.array(kSessionTabs).size(), 3);
+    }
+
+    // A value that is no list at all is set aside as it was, and the tabs of this run are saved.
+    ASSERT_TRUE(
+        storecases::writeFile(path, storecases::defaultsFile(kSessionTabs, R"({"shell": "/bin/sh"})")));
+    Defaults defaults(path);
+    SessionStore store(defaults);
+    EXPECT_FALSE(store.restorePlan());
+    ASSERT_TRUE(store.save([] { return snapshotWith(1); }));
+    EXPECT_EQ(defaults.jsonText(kSessionTabs + ".unreadable"), R"({"shell": "/bin/sh"})");
+    EXPECT_EQ(defaults.array(kSessionTabs).size(), 1);
 }

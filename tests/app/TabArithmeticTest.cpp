@@ -68,8 +68,10 @@ TEST(TabArithmetic, RefusedRequests) {
     EXPECT_TRUE(canClose(1, 2));
     EXPECT_FALSE(canClose(2, 2));
     EXPECT_FALSE(canClose(-1, 2));
-    EXPECT_EQ(closeCurrentTabCommand(1), CloseCommand::hideWindow);
-    EXPECT_EQ(closeCurrentTabCommand(2), CloseCommand::closeActiveTab);
+    EXPECT_EQ(closeCurrentTabCommand(1, false), CloseCommand::hideWindow);
+    EXPECT_EQ(closeCurrentTabCommand(2, false), CloseCommand::closeActiveTab);
+    EXPECT_EQ(closeCurrentTabCommand(1, true), CloseCommand::closeFocusedPane) << "the other pane stays";
+    EXPECT_EQ(closeCurrentTabCommand(2, true), CloseCommand::closeFocusedPane);
 
     EXPECT_FALSE(canMove(1, 1, 3));
     EXPECT_FALSE(canMove(0, 3, 3));

@@ -2,6 +2,7 @@
 // activation does.
 #include "app/process/Termination.h"
 
+#include "app/ending/EndingDoor.h"
 #include "chrome/AlertSheetView.h"
 #include "chrome/ChromeTestSupport.h"
 #include "platform/Defaults.h"
@@ -22,6 +23,7 @@ struct QuitWindow {
     QWidget window;
     QWidget* content = new QWidget(&window);
     QLineEdit* pane = new QLineEdit(content);
+    EndingDoor door;
     TerminationController termination;
     QStringList events;
     QList<int> exits;
@@ -30,7 +32,8 @@ struct QuitWindow {
         content->setGeometry(window.rect());
         pane->setGeometry(0, 0, 800, 360);
         termination.setWindow(&window);
-        termination.setSheetHost(content);
+        door.setSheetHost(content);
+        termination.setDoor(&door);
         termination.onWillTerminate = [this] { events << "willTerminate"; };
         termination.quitApplication = [this](int status) {
             events << "quit";
@@ -130,12 +133,16 @@ TEST_F(QuitFixture, CancelLeavesEverythingAsItWas) {
 }
 
 TEST_F(QuitFixture, UnsavedEditorsAreNamedAndReturnKeepsThem) {
-    termination.unsavedEditors = [] { return QStringList{"hello.py", "Editor"}; };
+    termination.whatQuittingEnds = [] {
+        EndingScope scope;
+        scope.unsavedEditors = {{"hello.py"}, {"Editor"}};
+        return scope;
+    };
     focusPane();
     termination.requestQuit();
     AlertSheetView* sheet = termination.confirmation();
     ASSERT_NE(sheet, nullptr);
-    EXPECT_EQ(sheet->message(), "Unsaved Changes: hello.py, Editor");
+    EXPECT_EQ(sheet->message(), "Unsaved changes: hello.py, Editor");
     QTest::keyClick(pane, Qt::Key_Return);
     settle();
     EXPECT_FALSE(termination.hasTerminated()) << "Return keeps the unsaved text";

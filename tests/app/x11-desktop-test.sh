@@ -5,7 +5,7 @@
 #   usage: x11-desktop-test.sh <Dunmar executable> <scenario> [screenshot.png]
 # Scenarios: modules, workspaces, under-tray, hot-key, comes-back, click-outside, always-on-top, shape, detach-restart, chords,
 # dialog-focus, unsaved-sigterm, unsaved-exits, unsaved-x-loss, drags, shell-switch-key, modal-keys,
-# double-control, editor-keys.
+# double-control, split-close, answer-keys, editor-keys.
 set -euo pipefail
 
 exe=${1:?usage: x11-desktop-test.sh <Dunmar executable> <scenario> [screenshot.png]}
@@ -486,15 +486,35 @@ scenario_unsaved_x_loss() {
 # A shell key in a pane that runs a program asks before it ends the program: vi keeps its unsaved
 # text through Control+Alt+2 answered with Escape and Super+3 answered with Return (Cancel), and
 # the keys go back to vi afterwards, which writes the text out. End, clicked, switches the shell.
-running() { pgrep -x "$1" >/dev/null; }
-not_running() { ! pgrep -x "$1" >/dev/null; }
+# The processes named $1 that the program started (its shells and what runs in them): never
+# another's of the same name on a shared machine.
+own_pids() {
+    local queue=("$program") pid child
+    while [ ${#queue[@]} -gt 0 ]; do
+        pid=${queue[0]}
+        queue=("${queue[@]:1}")
+        for child in $(pgrep -P "$pid"); do
+            [ "$(cat "/proc/$child/comm" 2>/dev/null)" != "$1" ] || echo "$child"
+            queue+=("$child")
+        done
+    done
+}
+running() { [ -n "$(own_pids "$1")" ]; }
+not_running() { ! running "$1"; }
 shell_of_program() { pgrep -P "$program" -x "$1" >/dev/null; }
 # The program reads single keys: its terminal is out of line mode.
 reads_keys() {
     local pid
-    pid=$(pgrep -x "$1" | head -1)
+    pid=$(own_pids "$1" | head -1)
     [ -n "$pid" ] && stty -F "$(readlink "/proc/$pid/fd/0")" -a 2>/dev/null | grep -q -- '-icanon'
 }
+# A question over the window: its default answer (Cancel, blue) left of the middle below it.
+question_up() {
+    local r g b
+    read -r r g b <<<"$(pixel $((x + w / 2 - 71)) $((y + h / 2 + 53)))"
+    [ "$b" -gt 150 ] && [ "$r" -lt 120 ]
+}
+question_gone() { ! question_up; }
 scenario_shell_switch_key() {
     launch
     read -r x y w h <<<"$(geometry_of "$main_window")"
@@ -505,8 +525,16 @@ scenario_shell_switch_key() {
     xdotool key Return
     wait_until 10 reads_keys vi || fail "vi did not start"
     xdotool type --delay 20 'iunsaved words'
-    # Each key is answered in turn: the question is up before the next key comes.
-    xdotool key ctrl+alt+2 Escape super+3 Return
+    # Each key is answered in turn once its question is up (a key typed before would wait for the
+    # answer before it, and one typed then for a question not yet seen goes nowhere).
+    xdotool key ctrl+alt+2
+    wait_until 5 question_up || fail "Control+Alt+2 did not ask"
+    xdotool key Escape
+    wait_until 5 question_gone || fail "Escape did not answer"
+    xdotool key super+3
+    wait_until 5 question_up || fail "Super+3 did not ask"
+    xdotool key Return
+    wait_until 5 question_gone || fail "Return did not answer"
     xdotool type --delay 20 ' kept'
     xdotool key Escape
     xdotool type --delay 20 ':w'
@@ -514,9 +542,9 @@ scenario_shell_switch_key() {
     saved() { [ "$(cat "$work/home/notes.txt" 2>/dev/null)" = "unsaved words kept" ]; }
     wait_until 5 saved || fail "vi lost its text or its keys (the file holds '$(cat "$work/home/notes.txt" 2>/dev/null)')"
     running vi || fail "a shell key ended vi"
-    # End, the left one of the question's two answers, below the middle of the window.
+    # End, the right one of the question's two answers, below the middle of the window.
     xdotool key ctrl+alt+2
-    xdotool mousemove $((x + w / 2 - 71)) $((y + h / 2 + 53)) click 1
+    xdotool mousemove $((x + w / 2 + 71)) $((y + h / 2 + 53)) click 1
     wait_until 5 not_running vi || fail "End did not end vi"
     wait_until 10 shell_of_program bash || fail "End did not start bash"
 }
@@ -530,8 +558,8 @@ scenario_modal_keys() {
     xdotool mousemove $((x + w / 2)) $((y + h / 2)) click 1
     wait_until 5 is_active "$main_window" || fail "a click did not give the window the keyboard"
     wait_until 20 reads_keys zsh || fail "the shell did not start"
-    # The gear, second from the right in the footer.
-    xdotool mousemove $((x + w - 56)) $((y + h - 24)) click 1
+    # The gear, left of the quit button; the version label stands last in the footer.
+    xdotool mousemove $((x + w - 120)) $((y + h - 24)) click 1
     xdotool type --delay 20 'touch leaked'
     xdotool key Return Escape
     xdotool type --delay 20 'touch typed'
@@ -585,6 +613,83 @@ scenario_double_control() {
     [ "$(recovery_text)" = "two one" ] ||
         fail "the keys went astray: the text is '$(recovery_text)', not 'two one' (zz for the palette)"
     # Running again for the end below.
+    launch
+}
+
+# With one tab split in two, Control+Shift+W closes the pane with the keyboard, asking first while
+# its program runs: vi keeps its text through the question (Return is Cancel), the other pane
+# closes at once when its shell has the terminal, and the tab and vi stay.
+scenario_split_close() {
+    launch
+    read -r x y w h <<<"$(geometry_of "$main_window")"
+    xdotool mousemove $((x + w / 2)) $((y + h / 2)) click 1
+    wait_until 5 is_active "$main_window" || fail "a click did not give the window the keyboard"
+    wait_until 20 reads_keys zsh || fail "the shell did not start"
+    xdotool key ctrl+shift+d
+    shells() { [ "$(pgrep -P "$program" -x zsh | wc -l)" = "$1" ]; }
+    wait_until 20 shells 2 || fail "Control+Shift+D did not start a second shell"
+    # Typed before the second shell is ready, the keys wait for it.
+    xdotool type --delay 20 'vi notes.txt'
+    xdotool key Return
+    wait_until 10 reads_keys vi || fail "vi did not start"
+    xdotool type --delay 20 'iunsaved words'
+    # The question is up before the next key comes: Return keeps vi, and the keys after it reach
+    # vi again.
+    xdotool key Escape ctrl+shift+w Return
+    xdotool type --delay 20 'A kept'
+    xdotool key Escape
+    shells 2 || fail "Control+Shift+W closed a pane though the answer was Cancel"
+    # The other pane (the left one), idle, closes at once; vi's pane stays, with the window shown.
+    xdotool mousemove $((x + w / 4)) $((y + h / 2)) click 1
+    xdotool key ctrl+shift+w
+    wait_until 10 shells 1 || fail "Control+Shift+W in the idle pane did not close it"
+    running vi || fail "closing the other pane ended vi"
+    is_mapped "$main_window" || fail "Control+Shift+W hid the window instead of closing the pane"
+    xdotool type --delay 20 ':w'
+    xdotool key Return
+    saved() { [ "$(cat "$work/home/notes.txt" 2>/dev/null)" = "unsaved words kept" ]; }
+    wait_until 5 saved || fail "vi lost its text or its keys (the file holds '$(cat "$work/home/notes.txt" 2>/dev/null)')"
+}
+
+# Keys typed right after "Unsaved Changes" is answered with Return (Save) wait until the file is
+# written and the tab has closed, and go nowhere then: the file holds only what the user saw, and
+# the tab that comes forward (a shell reading every key into a file) gets none of them. Typed 0,
+# 50 and 150 ms apart; at 150 ms they may come after the close, where they belong to that tab.
+scenario_answer_keys() {
+    local delay
+    for delay in 0 50 150; do
+        printf 'alpha\nbeta\ngamma' >"$work/home/notes.txt"
+        rm -f "$work/home/front.txt"
+        seed_settings '{"sessionTabs": [{"shell": "/bin/bash", "cwd": "'"$work/home"'"},
+            {"type": "editor", "editorURL": "'"$work/home/notes.txt"'"}], "sessionActiveTab": 0}'
+        launch
+        read -r x y w h <<<"$(geometry_of "$main_window")"
+        xdotool mousemove $((x + w / 2)) $((y + h / 2)) click 1
+        wait_until 5 is_active "$main_window" || fail "a click did not give the window the keyboard"
+        wait_until 20 reads_keys bash || fail "the shell did not start"
+        xdotool type --delay 20 'stty -icanon -echo; exec cat > front.txt'
+        xdotool key Return
+        wait_until 10 reads_keys cat || fail "cat did not start"
+        xdotool key ctrl+2 ctrl+End
+        xdotool type --delay 20 ' delta'
+        # The question is up before the next key comes.
+        xdotool key ctrl+shift+w
+        xdotool key --delay "$delay" Return BackSpace z
+        saved() { [ "$(cat "$work/home/notes.txt")" = "$(printf 'alpha\nbeta\ngamma delta')" ]; }
+        wait_until 10 saved || fail "at $delay ms the file holds '$(cat "$work/home/notes.txt")'"
+        tabs_are() { [ "$(saved_tab_count)" = "$1" ]; }
+        wait_until 10 tabs_are 1 || fail "Save did not close the tab"
+        # A mark typed now reaches the tab in front; what came before it is what the answer let by.
+        xdotool type 'm'
+        marked() { [ "$(tail -c 1 "$work/home/front.txt" 2>/dev/null)" = m ]; }
+        wait_until 10 marked || fail "the tab in front did not get the keys after the answer"
+        saved || fail "at $delay ms keys typed after the answer were saved: '$(cat "$work/home/notes.txt")'"
+        if [ "$delay" = 0 ]; then
+            [ "$(cat "$work/home/front.txt")" = m ] ||
+                fail "keys typed for the closed tab reached the next one: $(od -c "$work/home/front.txt")"
+        fi
+        stop_program
+    done
     launch
 }
 
@@ -734,6 +839,8 @@ unsaved-x-loss) scenario_unsaved_x_loss ;;
 shell-switch-key) scenario_shell_switch_key ;;
 modal-keys) scenario_modal_keys ;;
 double-control) scenario_double_control ;;
+split-close) scenario_split_close ;;
+answer-keys) scenario_answer_keys ;;
 editor-keys) scenario_editor_keys ;;
 *) fail "unknown scenario" ;;
 esac

@@ -117,8 +117,8 @@ TEST(AlertSheet, AnswersShareTheRowAndAnIconIsOptional) {
         QList<AlertSheetView::Answer> answers;
         for (int i = 0; i < c.answers; ++i) answers << AlertSheetView::Answer{.label = QString::number(i)};
         AlertSheetView* alert =
-            AlertSheetView::show(&host, QStringLiteral("Dunmar"), QStringLiteral("Version 1"), answers,
-                                 AlertSheetView::Icon::none);
+            AlertSheetView::show(&host, Question::about, QStringLiteral("Dunmar"),
+                                 QStringLiteral("Version 1"), answers, AlertSheetView::Icon::none);
         ASSERT_NE(alert, nullptr);
         EXPECT_EQ(alert->icon(), AlertSheetView::Icon::none);
         EXPECT_EQ(alert->panel()->geometry(), AlertSheetView::panelFrame(host.size()));
@@ -130,8 +130,11 @@ TEST(AlertSheet, AnswersShareTheRowAndAnIconIsOptional) {
         }
     }
     QWidget host;
-    EXPECT_EQ(AlertSheetView::show(&host, "t", "m", {}), nullptr) << "no question without an answer";
-    EXPECT_EQ(AlertSheetView::show(nullptr, "t", "m", {AlertSheetView::Answer{.label = "OK"}}), nullptr);
+    EXPECT_EQ(AlertSheetView::show(&host, Question::about, "t", "m", {}), nullptr)
+        << "no question without an answer";
+    EXPECT_EQ(
+        AlertSheetView::show(nullptr, Question::about, "t", "m", {AlertSheetView::Answer{.label = "OK"}}),
+        nullptr);
 }
 
 // A question is read whole: a long message makes the card taller, as tall as the host allows, and
@@ -159,7 +162,7 @@ TEST(AlertSheet, TheCardGrowsForItsTextsAndScrollsBeyondTheHost) {
         host.resize(c.host);
         host.show();
         AlertSheetView* alert = AlertSheetView::show(
-            &host, QStringLiteral("End the running programs?"), line.repeated(c.lines),
+            &host, Question::endPrograms, QStringLiteral("End the running programs?"), line.repeated(c.lines),
             {{.label = QStringLiteral("Cancel"), .isCancel = true}, {.label = c.answer, .accent = true}});
         ASSERT_NE(alert, nullptr);
         const QRect card = alert->panel()->geometry();
@@ -190,7 +193,7 @@ TEST(AlertSheet, WithdrawnItGoesAtOnceAndAnswersNothing) {
     host.resize(600, 300);
     QStringList chosen;
     AlertSheetView* alert = AlertSheetView::show(
-        &host, "t", "m",
+        &host, Question::about, "t", "m",
         {{.label = "Cancel", .onChoose = [&] { chosen << "cancel"; }, .isCancel = true},
          {.label = "OK", .accent = true, .onChoose = [&] { chosen << "ok"; }, .isDefault = true}});
     ASSERT_NE(alert, nullptr);
@@ -209,9 +212,9 @@ TEST(AlertSheet, RelabelsWhileItIsOpen) {
     testsupport::TestLanguage language("en");
     QWidget host;
     host.resize(500, 400);
-    AlertSheetView* alert =
-        AlertSheetView::show(&host, Loc::unsavedTitle, [] { return Loc::recoveryMessage("notes.txt"); },
-                             {{Loc::cancel, false, {}, false, true}, {Loc::unsavedSave, true, {}, true}});
+    AlertSheetView* alert = AlertSheetView::show(
+        &host, Question::about, Loc::unsavedTitle, [] { return Loc::recoveryMessage("notes.txt"); },
+        {{Loc::cancel, false, {}, false, true}, {Loc::unsavedSave, true, {}, true}});
     ASSERT_NE(alert, nullptr);
     EXPECT_EQ(alert->title(), "Unsaved Changes");
     EXPECT_EQ(alert->answerButtons()[0]->accessibleName(), "Cancel");

@@ -45,7 +45,7 @@ std::unique_ptr<QWidget> footer(bool editor) {
 
 std::unique_ptr<QWidget> question() {
     auto host = themetest::makeHost(520, 300);
-    AlertSheetView::show(host.get(), QStringLiteral("Close this tab?"), QStringLiteral("A program is still running."),
+    AlertSheetView::show(host.get(), Question::about, QStringLiteral("Close this tab?"), QStringLiteral("A program is still running."),
                          {{QStringLiteral("Close"), true}, {QStringLiteral("Cancel"), false}});
     chrometest::finishAnimations(host.get());
     return host;

@@ -53,11 +53,11 @@ TEST(PlainTextChrome, AQuestionDrawsItsTitleAndMessageAsText) {
         host.resize(600, 400);
         host.show();
         const AlertSheetView::Answer ok{.label = QStringLiteral("OK")};
-        AlertSheetView* hostile = AlertSheetView::show(&host, raw, raw, {ok});
+        AlertSheetView* hostile = AlertSheetView::show(&host, Question::about, raw, raw, {ok});
         chrometest::finishAnimations(&host);
         const QImage shown = drawn(hostile);
         hostile->withdraw();
-        AlertSheetView* escaped = AlertSheetView::show(&host, visibleEscapes(raw),
+        AlertSheetView* escaped = AlertSheetView::show(&host, Question::about, visibleEscapes(raw),
                                                        visibleEscapes(raw, plaintext::Lines::kept), {ok});
         chrometest::finishAnimations(&host);
         EXPECT_EQ(shown, drawn(escaped));

@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPainter>
 #include <QTest>
@@ -40,8 +41,10 @@ protected:
         DictationParts parts;
         parts.backend = std::make_unique<PocketSphinxBackend>(PocketSphinxBackend::Config{
             QStringLiteral("/usr/share/pocketsphinx/model/en-us"), speechfixtures::commandGrammar()});
-        parts.audio = std::make_unique<WavFileAudioSource>(source.isEmpty() ? wav : source,
-                                                           WavFileAudioSource::Pace::asFastAsPossible);
+        auto audio = std::make_unique<WavFileAudioSource>(source.isEmpty() ? wav : source,
+                                                          WavFileAudioSource::Pace::asFastAsPossible);
+        microphone = audio.get();
+        parts.audio = std::move(audio);
         app->services().dictation = makeDictationService(
             *defaults, app->workspace(), internals(*app).headerView(), app->window(), std::move(parts));
         manager = app->services().dictation->manager();
@@ -83,6 +86,7 @@ protected:
 
     QString wav;
     DictationManager* manager = nullptr;
+    WavFileAudioSource* microphone = nullptr;
     QStringList heard;
 };
 
@@ -125,6 +129,42 @@ TEST_F(DictationAppTest, EditorTargetInsertsAtTheSelectionOnceAHiddenWindowIsBac
     EXPECT_EQ(editor->text(), QStringLiteral("please DELETE now"));
     app->window()->show();
     EXPECT_EQ(editor->text(), QStringLiteral("please list all files now"));
+}
+
+// The overlay's text while it is on screen; empty when it is not.
+QString overlayText() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->windowTitle() == QStringLiteral("Dictation"))
+            if (auto* label = w->findChild<QLabel*>()) return label->text();
+    return {};
+}
+
+TEST_F(DictationAppTest, AMicrophoneThatGoesAwayEndsTheSessionWithoutTextAndTheOverlaySaysSo) {
+    launchWithSpokenFile();
+    TerminalView* first = view(0);
+    ASSERT_TRUE(apptest::waitForShell(first));
+    const QString out = folder(QStringLiteral("lost")) + QStringLiteral("/received");
+    first->writePTY(QStringLiteral("stty -icanon -echo; cat > '%1'\n").arg(out));
+    ASSERT_TRUE(apptest::waitForForegroundProgram(first, QStringLiteral("cat")));
+
+    clickMic();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return heard.contains(QStringLiteral("list all files")); }, 20000))
+        << heard.join(QStringLiteral(" | ")).toStdString();
+    microphone->unplug();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return manager->state().kind == Kind::error; }, 10000));
+    EXPECT_EQ(manager->state().message, DictationManager::microphoneLost());
+    EXPECT_EQ(overlayText(), DictationManager::microphoneLost());
+    EXPECT_FALSE(manager->isRecording());
+
+    // Whatever the pane got comes before a marker typed now: only the marker arrives.
+    first->writePTY(QStringLiteral("#"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile(out).size() > 0; }, 10000));
+    QFile file(out);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("#"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return manager->state().kind == Kind::idle; }, 10000));
+    EXPECT_TRUE(overlayText().isEmpty());
+    first->writePTY(QStringLiteral("\x03"));
 }
 
 // The sheet over the window, if one is up.

@@ -113,6 +113,10 @@ public:
         return std::nullopt;
     }
     void stop() override { running = false; }
+    // The device goes away while recording, as a source reports it.
+    void unplug() {
+        if (running && onFailure) onFailure(QStringLiteral("unplugged"));
+    }
     void answer(bool ok) {
         auto all = std::move(pending);
         pending.clear();

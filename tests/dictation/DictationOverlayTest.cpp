@@ -62,6 +62,11 @@ TEST_F(OverlayTest, ShowsListeningForEmptyTextAndCutsLongTextAtItsEnd) {
     EXPECT_TRUE(overlay.panel()->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
     EXPECT_TRUE(overlay.panel()->testAttribute(Qt::WA_ShowWithoutActivating));
     EXPECT_NE(QApplication::activeWindow(), overlay.panel());
+    // The microphone closed before any word came: it no longer claims to listen.
+    overlay.recordingEnded();
+    EXPECT_EQ(overlay.label()->text(), QStringLiteral("Transcribing\u2026"));
+    overlay.show(QString(), &window);
+    EXPECT_EQ(overlay.label()->text(), QStringLiteral("Listening\u2026"));
 
     const QString longText =
         QStringLiteral("list all files in the current folder sorted by size and then by name please");
@@ -82,6 +87,28 @@ TEST_F(OverlayTest, ShowsListeningForEmptyTextAndCutsLongTextAtItsEnd) {
     EXPECT_FALSE(overlay.panel()->isVisible());
     overlay.show(QStringLiteral("more"), &window);
     EXPECT_FALSE(overlay.panel()->isVisible());
+}
+
+TEST_F(OverlayTest, AFailureIsSaidWholeOnTwoLinesEvenWithThePreviewOff) {
+    defaults.setValue(QStringLiteral("dictationShowOverlay"), false);
+    QWidget window;
+    window.setGeometry(200, 100, 800, 400);
+    window.show();
+    const QString message =
+        QStringLiteral("No microphone found. Check the input device in the sound settings.");
+    overlay.showNotice(message, &window);
+    ASSERT_NE(overlay.panel(), nullptr);
+    EXPECT_TRUE(overlay.panel()->isVisible());
+    EXPECT_EQ(overlay.label()->text(), message);
+    EXPECT_LE(overlay.label()->heightForWidth(overlay.label()->width()), overlay.label()->height());
+    EXPECT_EQ(overlay.panel()->size(), QSize(320, 48));
+    testsupport::snapshot(overlay.panel())
+        .save(testsupport::artifactsDir() + QStringLiteral("/dictation-overlay-notice.png"));
+    // The next session's text is one line again.
+    defaults.setValue(QStringLiteral("dictationShowOverlay"), true);
+    overlay.show(QString(), &window);
+    EXPECT_FALSE(overlay.label()->wordWrap());
+    EXPECT_EQ(overlay.label()->text(), QStringLiteral("Listening\u2026"));
 }
 
 } // namespace

@@ -2,16 +2,23 @@
 // server as a keyboard would: what starts a session and what does not, read from the manager's
 // state. The recogniser and the microphone are stand-ins: only the decision is looked at here.
 #include "DictationFakes.h"
+#include "chrome/DictationControl.h"
+#include "chrome/HeaderBarView.h"
+#include "chrome/SymbolHoverButton.h"
 #include "dictation/DictationManager.h"
+#include "dictation/DictationWindowWatch.h"
 #include "dictation/FnKeyMonitor.h"
+#include "dictation/ShortcutMonitor.h"
 #include "platform/Defaults.h"
 #include "platform/GlobalInput.h"
 #include "settings/SettingsDefaults.h"
 #include "settings/SettingsKeys.h"
+#include "support/HeaderBarViewTestAccess.h"
 #include "support/Waits.h"
 #include "support/X11Desktop.h"
 
 #include <QApplication>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
@@ -62,6 +69,8 @@ protected:
         manager->onStateChange = [this](const DictationState& s) { kinds.push_back(s.kind); };
         monitor = std::make_unique<FnKeyMonitor>(*manager, *defaults);
         monitor->setWindow(&window);
+        windowWatch = std::make_unique<DictationWindowWatch>(*manager, &window);
+        DictationControl::install(manager.get());
         ASSERT_TRUE(monitor->start(input));
         QObject::connect(&input, &GlobalInput::keyChanged, &window, [this](std::uint32_t keysym, bool down) {
             seen.push_back({keysym, down});
@@ -74,6 +83,8 @@ protected:
     }
 
     void TearDown() override {
+        DictationControl::install(nullptr);
+        windowWatch.reset();
         monitor.reset();
         manager.reset();
     }
@@ -83,18 +94,28 @@ protected:
     void arrange(Window w) {
         if (w == Window::hidden) {
             window.hide();
-        } else {
-            window.show();
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 10000));
+            ASSERT_TRUE(keyboardTo(other.id()));
+            return;
         }
-        // The keyboard has arrived where the X server says it is, and Qt has heard of it.
-        const std::uint32_t target = w == Window::focused ? std::uint32_t(window.winId()) : other.id();
-        ASSERT_TRUE(x11desktop::activate(target, [&] {
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 10000));
+        // The desktop gives a window it has just mapped the keyboard a moment later: taken for
+        // ours first, that late change cannot land after the arrangement.
+        ASSERT_TRUE(keyboardTo(std::uint32_t(window.winId())));
+        if (w == Window::behind) {
+            ASSERT_TRUE(keyboardTo(other.id()));
+        }
+    }
+
+    // The keyboard has arrived where the X server says it is, and Qt has heard of it.
+    bool keyboardTo(std::uint32_t target) {
+        const bool toUs = target == std::uint32_t(window.winId());
+        return x11desktop::activate(target, [&] {
             const bool ours =
                 QGuiApplication::focusWindow() && QGuiApplication::focusWindow() == window.windowHandle();
-            return ours == (w == Window::focused) &&
+            return ours == toUs &&
                    x11desktop::xdotoolOutput({QStringLiteral("getactivewindow")}) == QString::number(target);
-        }));
+        });
     }
 
     // A key pressed or released through the server; returns once the monitor has seen it and the
@@ -143,6 +164,7 @@ protected:
     RecordingHost host;
     std::unique_ptr<DictationManager> manager;
     std::unique_ptr<FnKeyMonitor> monitor;
+    std::unique_ptr<DictationWindowWatch> windowWatch;
     std::vector<Kind> kinds;
     std::vector<std::pair<std::uint32_t, bool>> seen;
     int clicks = 0;
@@ -277,6 +299,110 @@ TEST_F(PushToTalkKey, StoppedMonitorHearsNothingWhileAnotherWatcherKeepsTheKeysC
     key("keyup", kControlR);
     EXPECT_EQ(sessionsStarted(), 0);
     input.unwatchKeys();
+}
+
+// Every way a recording can end, from the manager's own table, each caused on the real X server the
+// way a user would cause it while holding the key and speaking: the microphone stops at once, the
+// key's release afterwards starts nothing, and what was said is typed or dropped as the table says.
+TEST_F(PushToTalkKey, EveryWayARecordingEndsStopsTheMicrophone) {
+    HeaderBarView header;
+    header.show();
+    const QString said = QStringLiteral("list all files");
+    for (const RecordingEndRule& rule : kRecordingEnds) {
+        SCOPED_TRACE(std::string(rule.name));
+        kinds.clear();
+        host.deliveries.clear();
+        defaults->setValue(settings::kDictationPushToTalkGlobal, false);
+        arrange(Window::focused);
+        key("keydown", kControlR);
+        grant();
+        backend->result(said, false);
+
+        bool keyStillDown = true;
+        switch (rule.end) {
+        case RecordingEnd::keyReleased:
+            key("keyup", kControlR);
+            keyStillDown = false;
+            break;
+        case RecordingEnd::chord:
+            key("keydown", kC);
+            key("keyup", kC);
+            break;
+        case RecordingEnd::focusLost:
+            // Another program takes the keyboard while the key is held.
+            arrange(Window::behind);
+            break;
+        case RecordingEnd::windowHidden:
+            window.hide();
+            break;
+        case RecordingEnd::keyLost: {
+            // The desktop stops telling us about keys (as when another client's grab or a lost
+            // selection swallows them): the release goes unheard, and the key is found up by asking.
+            input.unwatchKeys();
+            const auto restore = qScopeGuard([&] { input.watchKeys(); });
+            ASSERT_TRUE(x11desktop::xdotool({QStringLiteral("keyup"), xdotoolName(kControlR)}));
+            keyStillDown = false;
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !audio->running; }, 10000));
+            break;
+        }
+        case RecordingEnd::buttonClicked:
+            QTest::mouseClick(HeaderBarViewTestAccess(header).micButton(), Qt::LeftButton);
+            break;
+        case RecordingEnd::microphoneGone:
+            audio->unplug();
+            break;
+        case RecordingEnd::quit:
+            // What the program's quit asks of dictation (the termination steps call it).
+            manager->endRecording(RecordingEnd::quit);
+            break;
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !audio->running; }, 10000)) << "still recording";
+        testsupport::drainEvents();
+        EXPECT_EQ(manager->isRecording(), false);
+        if (rule.keepsText) {
+            EXPECT_EQ(manager->state().kind, Kind::stopping);
+        } else {
+            EXPECT_TRUE(manager->state().kind == Kind::idle || manager->state().kind == Kind::error)
+                << int(manager->state().kind);
+            EXPECT_EQ(manager->state().kind == Kind::error, rule.end == RecordingEnd::microphoneGone);
+        }
+
+        // The key let go now (or pressed and let go again once it was lost) starts nothing.
+        if (keyStillDown) key("keyup", kControlR);
+        EXPECT_FALSE(audio->running);
+        EXPECT_EQ(sessionsStarted(), 1);
+
+        // The recogniser's final text: typed where it was aimed when the end keeps it (kept for the
+        // window when the window is hidden), never when the end drops it.
+        host.shown = window.isVisible();
+        if (backend->onResult) backend->result(QString(), true);
+        const int typedOrKept = int(host.deliveries.size()) + manager->keptCount();
+        EXPECT_EQ(typedOrKept, rule.keepsText ? 1 : 0)
+            << host.deliveries.join(QLatin1Char('|')).toStdString();
+        if (rule.keepsText && host.shown) {
+            EXPECT_EQ(host.deliveries, QStringList{QStringLiteral("pane pane-a: ") + said});
+        }
+        manager->cancel();
+        host.shown = true;
+        window.show();
+        manager->deliverKept();
+    }
+}
+
+TEST_F(PushToTalkKey, TheDictationChordsHoldEndsWhenTheProgramLosesTheKeyboard) {
+    ShortcutMonitor shortcut(*manager);
+    shortcut.start();
+    arrange(Window::focused);
+    ASSERT_TRUE(x11desktop::xdotool({QStringLiteral("keydown"), QStringLiteral("ctrl+shift+space")}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shortcut.keyIsDown(); }, 10000));
+    grant();
+    // Another program takes the keyboard: the release goes there, and the recording ends now.
+    arrange(Window::behind);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !audio->running; }, 10000));
+    EXPECT_EQ(manager->state().kind, Kind::stopping);
+    EXPECT_FALSE(shortcut.keyIsDown());
+    ASSERT_TRUE(x11desktop::xdotool({QStringLiteral("keyup"), QStringLiteral("ctrl+shift+space")}));
+    manager->cancel();
 }
 
 } // namespace

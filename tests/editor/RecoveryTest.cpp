@@ -81,9 +81,26 @@ TEST(RecoveryStore, WhatIsNoRecordIsLeftAlone) {
     EXPECT_FALSE(recovery::write(folder, {QStringLiteral("../escape"), std::nullopt, QString(), QString()}));
     recovery::remove(folder, QStringLiteral("../other.txt"));
 
-    const std::vector<recovery::Record> back = recovery::readAll(folder);
-    ASSERT_EQ(back.size(), 1u);
-    EXPECT_EQ(back[0].id, "good");
+    // Records that do not read: left as they are, byte for byte, and named, so that the user hears
+    // of them; one with a member it does not know in its head still reads.
+    const QList<std::pair<QString, QByteArray>> unreadable{
+        {"cut.recovery", R"({"name":"n","pa)"},
+        {"notutf8.recovery", "{\"name\":\"n\"}\ncaf\xe9 \xff text"},
+        {"headarray.recovery", "[1]\ntext"}};
+    for (const auto& [name, bytes] : unreadable) ASSERT_TRUE(writeAll(QDir(folder).filePath(name), bytes));
+    ASSERT_TRUE(writeAll(QDir(folder).filePath("newer.recovery"), R"({"name":"n","zz":{"a":1}})"
+                                                                  "\nkept text"));
+
+    QStringList named;
+    const std::vector<recovery::Record> back = recovery::readAll(folder, &named);
+    ASSERT_EQ(back.size(), 2u);
+    EXPECT_TRUE(std::any_of(back.begin(), back.end(), [](const auto& r) { return r.id == "good"; }));
+    EXPECT_TRUE(std::any_of(back.begin(), back.end(), [](const auto& r) { return r.text == "kept text"; }));
+    named.sort();
+    EXPECT_EQ(named, QStringList({"badjson.recovery", "cut.recovery", "fifo.recovery", "headarray.recovery",
+                                  "nohead.recovery", "notutf8.recovery"}))
+        << "a FIFO is named too, though never read";
+    for (const auto& [name, bytes] : unreadable) EXPECT_EQ(readAll(QDir(folder).filePath(name)), bytes);
     EXPECT_TRUE(QFileInfo::exists(QDir(folder).filePath("nohead.recovery")));
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("escape.recovery")));
 }

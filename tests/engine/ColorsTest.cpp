@@ -157,21 +157,13 @@ TEST_F(Colors, BuiltInThemes) {
         EXPECT_EQ(static_cast<int>(c.theme.visualMaterial), c.materialRaw);
         ASSERT_EQ(c.theme.ansiColors.size(), 16u);
     }
-    // Only the light theme changes the palette, and only three entries of it.
+    // The dark themes share the base palette; the light theme has sixteen of its own (their
+    // contrast on the light ground is checked with the interface palette's contrast test).
     for (int i = 0; i < 16; ++i) {
         EXPECT_EQ(TerminalTheme::dark().ansiColors[i], baseAnsiColors()[i]) << i;
         EXPECT_EQ(TerminalTheme::oledBlack().ansiColors[i], baseAnsiColors()[i]) << i;
-        const ColorRGB light = TerminalTheme::light().ansiColors[i];
-        if (i == 0) {
-            EXPECT_EQ(light, (ColorRGB{0.05, 0.05, 0.05}));
-        } else if (i == 7) {
-            EXPECT_EQ(light, (ColorRGB{0.4, 0.4, 0.42}));
-        } else if (i == 15) {
-            EXPECT_EQ(light, (ColorRGB{0.15, 0.15, 0.18}));
-        } else {
-            EXPECT_EQ(light, baseAnsiColors()[i]) << i;
-        }
     }
+    EXPECT_NE(TerminalTheme::light().ansiColors, TerminalTheme::dark().ansiColors);
     EXPECT_EQ(&TerminalTheme::light(), &TerminalTheme::light());
 }
 
@@ -195,7 +187,8 @@ TEST_F(Colors, ApplyingAThemeReplacesItsColours) {
         EXPECT_EQ(kSelectionColor, c.theme.selectionColor);
         EXPECT_EQ(kCursorColor, c.theme.cursorColor);
         EXPECT_TRUE(sameColor(kHyperlinkColor, {0.4, 0.6, 1.0, 0.8}));
-        for (int i = 0; i < 16; ++i) EXPECT_EQ(activePalette().colors[i], colorFromRgb(c.theme.ansiColors[i])) << i;
+        for (int i = 0; i < 16; ++i)
+            EXPECT_EQ(activePalette().colors[i], colorFromRgb(c.theme.ansiColors[i])) << i;
         for (int i = 16; i < 256; ++i) EXPECT_EQ(activePalette().colors[i], paletteColor(i)) << i;
     }
 }

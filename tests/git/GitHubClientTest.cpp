@@ -189,6 +189,11 @@ TEST(GitHubClient, CreateRepoReportsTheServicesAnswer) {
         {201, R"({"clone_url":"https://h/o/r.git"})", true, "https://h/o/r.git"},
         {422, R"({"message":"Repository creation failed."})", false, "Repository creation failed."},
         {201, R"({"id":1})", false, "Error 201"},
+        // An address git would hand to a program, or read as an option, is not pushed to.
+        {201, R"({"clone_url":"ext::sh -c touch% pwned"})", false, "Invalid address"},
+        {201, R"({"clone_url":"fd::7"})", false, "Invalid address"},
+        {201, R"({"clone_url":"--upload-pack=touch pwned"})", false, "Invalid address"},
+        {201, R"({"clone_url":"https://h/o/r.git\nx"})", false, "Invalid address"},
         {500, "<html>oops", false, "Error 500"}};
     Client c(at(server));
     for (const Case& k : cases) {

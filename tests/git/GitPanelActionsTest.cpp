@@ -29,10 +29,8 @@ struct Panel {
         EXPECT_TRUE(settled());
     }
     bool settled() {
-        return waitFor([this] {
-            return !model.isRefreshing() && !actions.saving() && !actions.uploading() &&
-                   !actions.updating() && !actions.creatingRepo() && !actions.checkingToken();
-        });
+        return waitFor(
+            [this] { return !model.isRefreshing() && !actions.gitBusy() && !actions.checkingToken(); });
     }
     // Waits for the next feedback line.
     QString nextFeedback() {
@@ -94,27 +92,35 @@ TEST(GitPanelActions, UndoNeedsASecondClickWhileItAsks) {
     const QString repo = makeRepo(box, "r");
     commitFile(repo, "a.txt", "a", "second");
     Panel p(repo);
+    p.actions.undoAnswerDelayMs = 0;
+    const auto asking = [&] {
+        return waitFor([&] { return p.actions.undoConfirming() && !p.actions.gitBusy(); });
+    };
 
     p.actions.undoCommitClicked();
-    EXPECT_TRUE(p.actions.undoConfirming());
+    ASSERT_TRUE(asking());
     EXPECT_EQ(git(repo, {"log", "-1", "--pretty=%s"}), "second") << "the first click only asks";
     p.actions.undoCommitClicked();
     EXPECT_FALSE(p.actions.undoConfirming());
     EXPECT_EQ(p.nextFeedback(), "Commit undone");
     EXPECT_EQ(git(repo, {"log", "-1", "--pretty=%s"}), "first");
     EXPECT_EQ(git(repo, {"status", "--porcelain"}), "A  a.txt") << "a soft reset keeps the work staged";
+    ASSERT_TRUE(waitFor([&] { return p.model.lastCommitSummary().value_or("").endsWith(" first"); }));
 
     // Once the question has run out, a click asks again instead of resetting.
     p.actions.undoConfirmMs = 100;
     p.actions.undoCommitClicked();
+    ASSERT_TRUE(asking());
     ASSERT_TRUE(waitFor([&] { return !p.actions.undoConfirming(); }, 5000));
     p.actions.undoCommitClicked();
-    EXPECT_TRUE(p.actions.undoConfirming());
+    EXPECT_TRUE(asking());
     EXPECT_EQ(git(repo, {"log", "-1", "--pretty=%s"}), "first");
 
     // In a repository without a parent commit the reset fails and says so.
+    p.actions.undoConfirmMs = 4000;
     p.actions.resetUndoConfirmState();
     p.actions.undoCommitClicked();
+    ASSERT_TRUE(asking());
     p.actions.undoCommitClicked();
     EXPECT_FALSE(p.nextFeedback().isEmpty());
     EXPECT_FALSE(p.actions.feedback().success);
@@ -202,7 +208,8 @@ TEST(GitPanelActions, SmartPullWithAConflictAbortsAndRestoresTheWork) {
 
     Panel p(repo);
     p.actions.updateClicked();
-    EXPECT_EQ(p.nextFeedback(), "⚠  Conflict in: README.md\nPlease resolve manually in Terminal.");
+    EXPECT_EQ(p.nextFeedback(), "⚠  Not updated: the new changes conflict with yours in README.md.\n"
+                                "Everything is as it was; merge them in the terminal (git pull).");
     EXPECT_FALSE(p.actions.feedback().success);
     EXPECT_EQ(gitStatus(repo, {"rev-parse", "-q", "--verify", "MERGE_HEAD"}), 1) << "no half-done merge";
     EXPECT_EQ(readFile(repo + "/README.md"), "ours\n");
@@ -262,10 +269,11 @@ TEST(GitPanelActions, CreateRepositoryOnTheServiceThenTheFirstPush) {
     const QString repo = makeRepo(box, "proj");
     const QString bare = box.path("hosted.git");
     git(box.path(""), {"init", "-q", "--bare", bare});
+    const QString bareUrl = QUrl::fromLocalFile(bare).toString();
     LocalHttpServer server;
     server.handler = [&](const LocalHttpServer::Request& r) {
         if (r.method == "POST" && r.target == "/user/repos")
-            return jsonResponse(201, QJsonDocument(QJsonObject{{"clone_url", bare}}).toJson());
+            return jsonResponse(201, QJsonDocument(QJsonObject{{"clone_url", bareUrl}}).toJson());
         return jsonResponse(404, "{}");
     };
     GitHubEndpoints endpoints;
@@ -285,7 +293,7 @@ TEST(GitPanelActions, CreateRepositoryOnTheServiceThenTheFirstPush) {
     ASSERT_EQ(server.requests.size(), 1);
     const QJsonObject sent = QJsonDocument::fromJson(server.requests[0].body).object();
     EXPECT_EQ(sent, (QJsonObject{{"name", "my-cool-project"}, {"private", true}, {"auto_init", false}}));
-    EXPECT_EQ(git(repo, {"remote", "get-url", "origin"}), bare);
+    EXPECT_EQ(git(repo, {"remote", "get-url", "origin"}), bareUrl);
     EXPECT_EQ(git(bare, {"log", "-1", "--pretty=%s", "main"}), "first");
 
     // The service refuses: its message shows and nothing changes locally.
@@ -297,15 +305,17 @@ TEST(GitPanelActions, CreateRepositoryOnTheServiceThenTheFirstPush) {
     EXPECT_EQ(closed, 1);
 }
 
-TEST(GitPanelActions, SaveDuringAnUnresolvedMergeRefusesAndNamesTheFiles) {
+// Files left unmerged outside any merge (a stash that did not apply cleanly): "add -A" would
+// record them markers and all.
+TEST(GitPanelActions, SaveWithUnmergedFilesRefusesAndNamesThem) {
     Sandbox box;
     const QString repo = makeRepo(box, "r");
     commitFile(repo, "a.txt", "base\n", "base");
-    git(repo, {"checkout", "-q", "-b", "theirs"});
-    commitFile(repo, "a.txt", "theirs\n", "theirs");
-    git(repo, {"checkout", "-q", "main"});
+    writeFile(repo + "/a.txt", "stashed\n");
+    git(repo, {"stash", "-q"});
     commitFile(repo, "a.txt", "mine\n", "mine");
-    EXPECT_NE(gitStatus(repo, {"merge", "-q", "theirs"}), 0) << "a conflict";
+    EXPECT_NE(gitStatus(repo, {"stash", "pop", "-q"}), 0) << "a conflict";
+    ASSERT_FALSE(QFileInfo::exists(repo + "/.git/MERGE_HEAD"));
     const QString head = git(repo, {"rev-parse", "HEAD"});
 
     Panel p(repo);
@@ -314,7 +324,6 @@ TEST(GitPanelActions, SaveDuringAnUnresolvedMergeRefusesAndNamesTheFiles) {
     EXPECT_FALSE(p.actions.feedback().success);
     EXPECT_EQ(git(repo, {"rev-parse", "HEAD"}), head) << "nothing committed";
     EXPECT_EQ(git(repo, {"ls-files", "-u", "--", "a.txt"}).count('\n'), 2) << "still unmerged, not staged";
-    EXPECT_TRUE(QFileInfo::exists(repo + "/.git/MERGE_HEAD"));
 }
 
 TEST(GitPanelActions, ActionsRunOnlyInTheRepositoryShown) {
@@ -337,7 +346,7 @@ TEST(GitPanelActions, ActionsRunOnlyInTheRepositoryShown) {
     p.actions.undoCommitClicked();
     p.actions.uploadClicked();
     p.actions.updateClicked();
-    EXPECT_FALSE(p.actions.uploading() || p.actions.updating());
+    EXPECT_FALSE(p.actions.gitBusy());
     ASSERT_TRUE(p.settled());
     EXPECT_EQ(git(first, {"rev-parse", "HEAD"}), firstHead);
     EXPECT_EQ(git(second, {"rev-parse", "HEAD"}), secondHead);

@@ -9,15 +9,18 @@
 
 #include <gtest/gtest.h>
 
-TEST(GitStatusTag, FirstMatchingRuleWins) {
+TEST(GitStatusTag, EachPairOfLettersGetsItsTag) {
     struct Case {
         char x, y;
         const char* tag;
     };
+    // Every unmerged pair is a conflict; a staged deletion is told from one only in the work tree.
     const Case cases[] = {{'?', '?', "NEW"},        {' ', 'M', "MODIFIED"},   {'M', ' ', "STAGED"},
                           {'M', 'M', "STAGED+MOD"}, {'A', 'M', "STAGED+MOD"}, {'U', 'U', "CONFLICT"},
-                          {'D', 'U', "DELETED"},    {'A', 'D', "DELETED"},    {'R', ' ', "STAGED"},
-                          {'C', 'D', "DELETED"},    {' ', 'T', "MODIFIED"},   {'A', 'A', "STAGED"}};
+                          {'D', 'U', "CONFLICT"},   {'U', 'D', "CONFLICT"},   {'A', 'A', "CONFLICT"},
+                          {'D', 'D', "CONFLICT"},   {'A', 'U', "CONFLICT"},   {'A', 'D', "DELETED"},
+                          {' ', 'D', "DELETED"},    {'D', ' ', "STAGED DEL"}, {'R', ' ', "STAGED"},
+                          {'C', 'D', "DELETED"},    {' ', 'T', "MODIFIED"}};
     for (const Case& c : cases)
         EXPECT_EQ(statusTagStyle(statusTag(QLatin1Char(c.x), QLatin1Char(c.y))).text,
                   QString::fromLatin1(c.tag))

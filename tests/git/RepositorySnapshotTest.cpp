@@ -167,8 +167,9 @@ TEST(RepositorySnapshot, ConflictAndDeletedAgainstConflict) {
     git(repo, {"rm", "-q", "removed.txt"});
     git(repo, {"commit", "-q", "-m", "remove"});
     EXPECT_NE(gitStatus(repo, {"merge", "other"}), 0);
+    // Deleted on one side and changed on the other is a conflict to resolve, not a deletion.
     EXPECT_EQ(tagged(takeRepositorySnapshot(repo, kLimits)),
-              (QStringList{"CONFLICT shared.txt", "DELETED removed.txt"}));
+              (QStringList{"CONFLICT removed.txt", "CONFLICT shared.txt"}));
 }
 
 TEST(RepositorySnapshot, TenThousandChangedFiles) {

@@ -69,10 +69,13 @@ TEST(RepositoryStates, ADetachedHeadSaysWhereItIsAndUploadSaysWhyItCannot) {
     auto panel = makePanel();
     ASSERT_TRUE(showFolder(*panel, repo));
     EXPECT_EQ(internals(*panel).branchBadge()->text(), " detached at " + id + " ");
+    const QString remoteBefore = git(repo, {"for-each-ref", "refs/remotes"});
     panel->actions().uploadClicked();
+    // Past the door that reads the repository at the press.
+    ASSERT_TRUE(waitFor([&] { return !panel->actions().gitBusy(); }));
     EXPECT_EQ(internals(*panel).feedbackLabel()->text(),
               "Not on a branch (detached at " + id + "): check out a branch to upload");
-    EXPECT_FALSE(panel->actions().uploading()) << "nothing was pushed";
+    EXPECT_EQ(git(repo, {"for-each-ref", "refs/remotes"}), remoteBefore) << "nothing was pushed";
 }
 
 TEST(RepositoryStates, AFileStagedAndChangedAgainShowsBothHalves) {

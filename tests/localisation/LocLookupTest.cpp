@@ -88,7 +88,8 @@ TEST_F(LocLookup, FormattingFunctions) {
         {"en", in("en", [] { return Loc::bellNotifBodyTab("Build"); }), "\"Build\" needs your attention"},
         {"en", in("en", [] { return Loc::bellNotifBodyTab("50%@ %d"); }), "\"50%@ %d\" needs your attention"},
         {"en", in("en", [] { return Loc::smartPullConflict("a.txt, b.txt"); }),
-         "⚠  Conflict in: a.txt, b.txt\nPlease resolve manually in Terminal."},
+         "⚠  Not updated: the new changes conflict with yours in a.txt, b.txt.\n"
+         "Everything is as it was; merge them in the terminal (git pull)."},
     };
     for (const Case& c : cases) EXPECT_EQ(c.got, c.want) << c.lang;
 }
@@ -107,8 +108,8 @@ TEST_F(LocLookup, DictationTextsSpeakOfThisDesktop) {
         SCOPED_TRACE(lang);
         const std::string tip = Loc::dictTipMsg("Right Ctrl");
         EXPECT_NE(tip.find("Right Ctrl"), std::string::npos) << tip;
-        for (const std::string& text :
-             {tip, Loc::dictTipTitle(), Loc::dictPermTitle(), Loc::dictPermMsg(), Loc::openSystemSettingsBtn()}) {
+        for (const std::string& text : {tip, Loc::dictTipTitle(), Loc::dictPermTitle(), Loc::dictPermMsg(),
+                                        Loc::openSystemSettingsBtn()}) {
             EXPECT_EQ(text.find("macOS"), std::string::npos) << text;
             EXPECT_FALSE(std::regex_search(text, std::regex("\\bfn\\b"))) << text;
             EXPECT_EQ(text.find("→"), std::string::npos) << text; // a path through macOS settings

@@ -3,6 +3,7 @@
 #include "palette/BadgeLayout.h"
 #include "palette/CommandUsage.h"
 #include "support/CommandPaletteViewTestAccess.h"
+#include "support/StoreCases.h"
 
 #include <QLabel>
 #include <QTemporaryDir>
@@ -133,7 +134,8 @@ TEST_F(PaletteTest, ConfirmationTakesTheLastLetterTyped) {
         EXPECT_EQ(confirmed, c.confirmed);
         EXPECT_EQ(palette->isDismissing(), c.closed);
         if (!c.closed) {
-            EXPECT_TRUE(internals(*palette).searchField()->text().isEmpty()) << "another letter empties the field";
+            EXPECT_TRUE(internals(*palette).searchField()->text().isEmpty())
+                << "another letter empties the field";
             press(Qt::Key_Return);
             EXPECT_FALSE(palette->isDismissing());
             press(Qt::Key_Escape);
@@ -175,7 +177,8 @@ TEST_F(PaletteTest, ALongPromptScrollsUntilTheFirstKeystroke) {
     EXPECT_DOUBLE_EQ(internals(*palette).marqueeOffset(), 6.0);
     EXPECT_EQ(internals(*palette).marqueeLabel()->x(), x0 - 6);
     // Past the end it jumps back to 30 % of the field's width and scrolls on.
-    for (int i = 0; i < 2000 && internals(*palette).marqueeOffset() > 0; ++i) internals(*palette).marqueeTick();
+    for (int i = 0; i < 2000 && internals(*palette).marqueeOffset() > 0; ++i)
+        internals(*palette).marqueeTick();
     EXPECT_DOUBLE_EQ(internals(*palette).marqueeOffset(), -0.3 * internals(*palette).searchField()->width());
 
     type(QStringLiteral("o"));
@@ -199,7 +202,8 @@ TEST_F(PaletteTest, TheToggleClosesAnOpenPaletteAndAHiddenWindowGetsNone) {
 // Return on the empty box runs nothing.
 TEST_F(PaletteTest, AnEmptyPaletteHintsAndOffersTheCommandsUsedMost) {
     CommandPaletteView* palette = open();
-    EXPECT_EQ(internals(*palette).searchField()->placeholderText(), QString::fromStdString(Loc::paletteTypeCommand()));
+    EXPECT_EQ(internals(*palette).searchField()->placeholderText(),
+              QString::fromStdString(Loc::paletteTypeCommand()));
     EXPECT_TRUE(internals(*palette).filtered().empty()) << "nothing used yet, nothing offered";
     press(Qt::Key_Escape);
     ASSERT_TRUE(waitClosed());
@@ -217,8 +221,8 @@ TEST_F(PaletteTest, AnEmptyPaletteHintsAndOffersTheCommandsUsedMost) {
     host->calls.clear();
 
     palette = open();
-    EXPECT_EQ(filteredTitles(), (QStringList{QStringLiteral("Cursor Beam"), QStringLiteral("Cursor Underline"),
-                                             QStringLiteral("Horizon")}))
+    EXPECT_EQ(filteredTitles(), (QStringList{QStringLiteral("Cursor Beam"),
+                                             QStringLiteral("Cursor Underline"), QStringLiteral("Horizon")}))
         << "most used first";
     EXPECT_EQ(internals(*palette).badgeViews().size(), 3u);
     EXPECT_TRUE(internals(*palette).badgeContainer()->isVisible());
@@ -257,12 +261,33 @@ TEST(CommandUsage, CountsAreKeptForAtMost32Commands) {
     EXPECT_EQ(counts.value(QStringLiteral("Kept")).toLongLong(), 2) << "the most used stays";
     EXPECT_TRUE(counts.contains(QStringLiteral("Command 39"))) << "the one just used stays";
 
-    // A stored count that is not a number is dropped, not trusted.
+    // A stored count that is not a whole number is not trusted, and not counted against the limit;
+    // it stays as it was written through the next counts.
     QVariantMap broken = counts;
-    broken.insert(QStringLiteral("Odd"), QStringLiteral("many"));
+    for (const auto& [type, value] : storecases::sampleValues())
+        if (type != QJsonValue::Double)
+            broken.insert(QStringLiteral("Odd %1").arg(int(type)),
+                          QVariant::fromValue(jsontext::RawJson{value}));
+    broken.insert(QStringLiteral("Half"), QVariant::fromValue(jsontext::RawJson{"2.5"}));
     defaults.setValue(commandusage::kStoreKey, broken);
-    const std::vector<PaletteCommand> commands{{QStringLiteral("Odd"), {}, {}}, {QStringLiteral("Kept"), {}, {}}};
+    const std::vector<PaletteCommand> commands{{QStringLiteral("Odd 3"), {}, {}},
+                                               {QStringLiteral("Half"), {}, {}},
+                                               {QStringLiteral("Kept"), {}, {}}};
     const std::vector<PaletteCommand> offered = commandusage::mostUsed(defaults, commands);
     ASSERT_EQ(offered.size(), 1u);
     EXPECT_EQ(offered[0].title, QStringLiteral("Kept"));
+    for (int i = 40; i < 45; ++i) commandusage::record(defaults, QStringLiteral("Command %1").arg(i));
+    const QByteArray stored = *defaults.jsonText(commandusage::kStoreKey);
+    for (const auto& [type, value] : storecases::sampleValues()) {
+        if (type == QJsonValue::Double) continue;
+        EXPECT_TRUE(stored.contains(value)) << stored.toStdString();
+    }
+    EXPECT_TRUE(stored.contains(R"("Half": 2.5)"));
+    EXPECT_EQ(defaults.dictionary(commandusage::kStoreKey).size(), commandusage::kMaxCounted + 6);
+
+    // A value that is no dictionary is set aside, and counting starts afresh.
+    defaults.setValue(commandusage::kStoreKey, QVariantList{1, 2});
+    commandusage::record(defaults, QStringLiteral("Kept"));
+    EXPECT_EQ(defaults.dictionary(commandusage::kStoreKey).size(), 1);
+    EXPECT_EQ(defaults.array(commandusage::kStoreKey + ".unreadable").size(), 2);
 }

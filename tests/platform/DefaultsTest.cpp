@@ -125,6 +125,25 @@ TEST_F(DefaultsTest, AnUnreadableFileIsMovedAsideAndDefaultsApply) {
     }
 }
 
+// A broken file that cannot be moved aside (here its name leaves no room for the suffix) is never
+// written over: the run keeps its settings in memory and says why.
+TEST_F(DefaultsTest, ABrokenFileThatCannotBeMovedAsideIsLeftAlone) {
+    const QString longName = dir.filePath(QString(245, QLatin1Char('d')) + ".json");
+    const qtwarnings::Expected tooLong("File name too long");
+    const QByteArray broken = "{\"k\": 1,";
+    QFile f(longName);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(broken);
+    f.close();
+    Defaults d(longName);
+    EXPECT_TRUE(d.quarantinedPath().isEmpty());
+    EXPECT_FALSE(d.refusedReason().isEmpty());
+    d.setValue("k", 3);
+    EXPECT_FALSE(d.synchronize());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), broken);
+}
+
 // The path is the user's to point anywhere. What is no small regular file is not read (a FIFO held
 // the start for good), is left as it was (never replaced by a save), and the run keeps its settings
 // in memory and says why.

@@ -153,8 +153,7 @@ TEST(ResetToDefaults, ReturnsTheStoreAndFilesToTheFirstStartState) {
     Defaults reloaded(d.filePath());
     EXPECT_EQ(reloaded.storedKeys().size(), 29);
 
-    EXPECT_EQ(p.host.calls, (QStringList{"deleteCodeHostingToken", "resetPanes", "closeTabsForReset",
-                                         "restartFirstShell", "resetWindow", "finishReset"}));
+    EXPECT_EQ(p.host.calls, (QStringList{"deleteCodeHostingToken", "resetPanes", "resetWindow", "finishReset"}));
 
     // The next panel shows the reset row disabled.
     p.build();

@@ -9,6 +9,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSemaphore>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 #include <QThread>
 #include <QWebSocket>
@@ -60,7 +62,12 @@ TEST_F(Streaming, RegistersWithTheCodeAndSendsOutputOnlyOnceConfirmed) {
     relay.confirm = false;
     streamer.start("004217");
     ASSERT_TRUE(waitForConnections(1));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !messages(0, "register").isEmpty(); }, 20000));
+    const auto registered = [&] {
+        for (size_t i = 0; i < relay.connections.size(); ++i)
+            if (!messages(i, "register").isEmpty()) return true;
+        return false;
+    };
+    ASSERT_TRUE(QTest::qWaitFor(registered, 20000));
     EXPECT_EQ(relay.path, "/relay/");
     const QJsonObject reg = messages(0, "register").first();
     EXPECT_EQ(reg, (QJsonObject{{"type", "register"}, {"role", "mac"}, {"code", "004217"}}))
@@ -187,6 +194,62 @@ TEST_F(Streaming, AnUnreachableRelayIsRetriedWithGrowingWaitsForAsLongAsStreamin
     EXPECT_FALSE(streamer.isReconnectPending());
 }
 
+// A relay that takes the connection but never confirms the registration, and a server that takes
+// the TCP connection but never answers the handshake: each attempt is given up on after the time
+// limit and tried again on the same growing schedule as an unreachable relay, until one confirms.
+TEST_F(Streaming, ARelayThatNeverConfirmsOrNeverAnswersIsGivenUpOnAndRetried) {
+    streamer.setReconnectDelay(100, 400);
+    streamer.setRegisterTimeout(300);
+    QList<int> waits;
+    QObject::connect(&streamer, &RemoteStreamer::stateChanged, &streamer, [&] {
+        if (streamer.state() == RemoteStreamer::State::waitingToRetry) {
+            EXPECT_EQ(streamer.lastFailure(), RemoteStreamer::Failure::noAnswer);
+            waits << streamer.retryDelayMs();
+        }
+    });
+
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    QList<QTcpSocket*> held;
+    QObject::connect(&silent, &QTcpServer::newConnection, &silent, [&] {
+        while (QTcpSocket* socket = silent.nextPendingConnection()) held << socket;
+    });
+    streamer.relayHost = [&] { return QStringLiteral("127.0.0.1:%1").arg(silent.serverPort()); };
+    streamer.start("123456");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return waits.size() >= 2; }, 20000));
+    EXPECT_EQ(waits.mid(0, 2), (QList<int>{100, 200}));
+    EXPECT_GE(held.size(), 2);
+
+    relay.confirm = false;
+    streamer.relayHost = [this] { return relay.host(); };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return waits.size() >= 5; }, 20000));
+    EXPECT_EQ(waits.mid(2, 3), (QList<int>{400, 400, 400})) << "the same schedule, doubled up to the cap";
+    EXPECT_FALSE(streamer.isConnected());
+    // Each attempt that got as far as registering (on a busy machine the limit may come first)
+    // registered again with the stored code.
+    const auto registered = [&] {
+        for (size_t i = 0; i < relay.connections.size(); ++i)
+            if (!messages(i, "register").isEmpty()) return true;
+        return false;
+    };
+    ASSERT_TRUE(QTest::qWaitFor(registered, 20000));
+    for (size_t i = 0; i < relay.connections.size(); ++i)
+        for (const QJsonObject& message : messages(i, "register"))
+            EXPECT_EQ(message.value("code"), "000777") << "each attempt registers again";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return relay.openCount() <= 1; }, 20000)) << "given up means closed";
+
+    // A limit the busy machine can meet, so that the confirmation comes within it.
+    streamer.setRegisterTimeout(5000);
+    relay.confirm = true;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return streamer.isConnected(); }, 20000));
+    EXPECT_EQ(streamer.state(), RemoteStreamer::State::connected);
+    // Confirmed: the limit no longer applies.
+    const size_t attempts = relay.connections.size();
+    EXPECT_TRUE(testsupport::waitForTimerStartedBefore(600));
+    EXPECT_TRUE(streamer.isConnected());
+    EXPECT_EQ(relay.connections.size(), attempts);
+}
+
 TEST_F(Streaming, AStalledRelayGetsABoundedQueueThatDropsAndNeverWaits) {
     // The relay's own thread stops reading: what the streamer writes piles up in the kernel's
     // buffers, then in the socket, then in the queue, and no further.
@@ -216,11 +279,13 @@ TEST_F(Streaming, AStalledRelayGetsABoundedQueueThatDropsAndNeverWaits) {
     EXPECT_LE(mostHeld, RemoteStreamer::kMaxQueuedBytes + RemoteStreamer::kMaxSocketBacklogBytes);
     EXPECT_TRUE(leftDecodingAlone) << "a full queue tells the panes not to prepare output for it";
     EXPECT_TRUE(streamer.isConnected());
+    EXPECT_EQ(streamer.state(), RemoteStreamer::State::dropping) << "the row says that output is dropped";
 
     // The relay reads again: the queue drains and output flows.
     resume.release();
     ASSERT_TRUE(QTest::qWaitFor([&] { return streamer.queuedBytes() == 0; }, 60000));
     EXPECT_TRUE(streamer.hasRoom());
+    EXPECT_EQ(streamer.state(), RemoteStreamer::State::connected);
     QMetaObject::invokeMethod(
         &inRelayThread, [&stalled] { stalled.reset(); }, Qt::BlockingQueuedConnection);
     relayThread.quit();

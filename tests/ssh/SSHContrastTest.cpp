@@ -3,6 +3,7 @@
 #include "ssh/SSHManagerView.h"
 #include "ssh/SSHProfileRowView.h"
 #include "ssh/SSHProfileStore.h"
+#include "support/StoreCases.h"
 #include "support/ThemeContrast.h"
 #include "support/Waits.h"
 
@@ -17,10 +18,11 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
         defaults = std::make_unique<Defaults>(dir.filePath("defaults.json"));
-        sshprofiles::save(*defaults,
-                          {SSHProfile::make("Production", "deploy", "prod.example.net", 2222, "~/.ssh/id_ed25519"),
-                           SSHProfile::make("", "root", "build-box"),
-                           SSHProfile::make("Broken", "-oProxyCommand=x", "host")});
+        sshprofiles::save(*defaults, storecases::made<SSHProfile>(
+                                         {SSHProfile::make("Production", "deploy", "prod.example.net", 2222,
+                                                           "~/.ssh/id_ed25519"),
+                                          SSHProfile::make("", "root", "build-box"),
+                                          SSHProfile::make("Broken", "-oProxyCommand=x", "host")}));
     }
 
     std::unique_ptr<QWidget> panel(bool form) {

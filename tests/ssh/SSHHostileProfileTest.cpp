@@ -125,12 +125,12 @@ TEST_P(HostileProfiles, FieldsReachSshAsTheirOwnArgumentsOrNotAtAll) {
         {profile("my user", "build-box", 2222), {"-p", "2222", "--", "my user@build-box"}},
         {profile(QString::fromUtf8("café"), QString::fromUtf8("münchen.example")),
          {"--", QString::fromUtf8("café@münchen.example")}},
-        {profile("u", "h", -1), {"-p", "-1", "--", "u@h"}},
         {profile("u", "h", 22, "~/k $(touch M7)"), {"-i", home + "/k $(touch M7)", "--", "u@h"}},
         // The key file is the value of -i whatever it starts with.
         {profile("u", "h", 22, "-oProxyCommand=touch M8"), {"-i", "-oProxyCommand=touch M8", "--", "u@h"}},
         {profile("u", "h", 22, {}, "$(touch M9)"), {"--", "u@h"}},
-        // Options and control characters: no command.
+        // Options, control characters and a port ssh would refuse: no command.
+        {profile("u", "h", -1), {}},
         {profile("-oProxyCommand=touch M10", "h"), {}},
         {profile("u", "-oProxyCommand=touch M11"), {}},
         {profile("x\x15touch M12\r", "127.0.0.1"), {}},

@@ -2,11 +2,13 @@
 #include "ssh/SSHManagerView.h"
 
 #include "chrome/ElidedLabel.h"
+#include "localisation/Loc.h"
 #include "platform/Defaults.h"
 #include "ssh/SSHProfileRowView.h"
 #include "ssh/SSHProfileStore.h"
 #include "support/Artifacts.h"
 #include "support/HostileText.h"
+#include "support/StoreCases.h"
 #include "support/Waits.h"
 
 #include <QApplication>
@@ -78,14 +80,15 @@ TEST_F(SSHPanel, AddingTheFirstProfileReplacesTheEmptyListText) {
     EXPECT_EQ(rowText(0, "detail"), "ops@host:2200");
     EXPECT_EQ(rowText(0, "key"), QString::fromUtf8("⚿ id_ed25519"));
     EXPECT_EQ(panel->listStack()->findChild<QWidget*>("emptyList", Qt::FindDirectChildrenOnly), nullptr);
-    const QList<SSHProfile> stored = sshprofiles::load(*defaults);
+    const QList<SSHProfile> stored = storedrecords::values(sshprofiles::load(*defaults));
     ASSERT_EQ(stored.size(), 1);
     EXPECT_EQ(stored[0].keyFile, "~/.ssh/id_ed25519") << "trimmed, stored as written";
 }
 
 TEST_F(SSHPanel, EditKeepsIdAndPlaceDeleteRewritesTheList) {
-    sshprofiles::save(*defaults, {SSHProfile::make("A", "u", "a"), SSHProfile::make("B", "u", "b", 2022),
-                                  SSHProfile::make("C", "u", "c")});
+    sshprofiles::save(*defaults, storecases::made<SSHProfile>({SSHProfile::make("A", "u", "a"),
+                                                               SSHProfile::make("B", "u", "b", 2022),
+                                                               SSHProfile::make("C", "u", "c")}));
     open();
     ASSERT_EQ(panel->rows().size(), 3);
     const QString idOfB = panel->profiles()[1].id;
@@ -105,7 +108,7 @@ TEST_F(SSHPanel, EditKeepsIdAndPlaceDeleteRewritesTheList) {
     testsupport::drainEvents();
     ASSERT_EQ(panel->rows().size(), 2);
     EXPECT_EQ(rowText(0, "name"), "B2");
-    EXPECT_EQ(sshprofiles::load(*defaults), panel->profiles());
+    EXPECT_EQ(storedrecords::values(sshprofiles::load(*defaults)), panel->profiles());
 
     // A row deleted while the form edits another: the save lands on the profile it was opened for.
     panel->rows()[1]->editButton()->click();   // C, now at 1
@@ -148,6 +151,10 @@ TEST_F(SSHPanel, FieldsRefuseControlCharactersTypedOrPasted) {
         QGuiApplication::clipboard()->setText("x\x15touch F\r@127.0.0.1:2222");
         field->paste();
         EXPECT_EQ(field->text(), "ok") << "a paste with a control in it is not taken";
+        testsupport::drainEvents();
+        EXPECT_EQ(panel->reasonText(), QString::fromStdString(Loc::sshRefusedPaste()))
+            << "and the form says why";
+        EXPECT_EQ(panel->flashingField(), field);
         for (const QString& bad : QStringList{"\x03", "\x1b[201~", "\x7f", "\t", QString(QChar(0x9b))}) {
             QGuiApplication::clipboard()->setText(bad);
             field->paste();
@@ -164,12 +171,89 @@ TEST_F(SSHPanel, FieldsRefuseControlCharactersTypedOrPasted) {
     }
 }
 
+// A line copied from a terminal or a table comes with a line end or a tab around it: the paste
+// is taken without them. What the form refuses, it says why, until the user edits again.
+TEST_F(SSHPanel, APasteLosesTheWhiteSpaceAroundItAndARefusalSaysWhy) {
+    open();
+    panel->toggleForm();
+    QLineEdit* conn = panel->connField();
+    for (const QString pasted :
+         {"root@127.0.0.1:2222\n", "\troot@127.0.0.1:2222", " \r\nroot@127.0.0.1:2222\r\n "}) {
+        conn->clear();
+        QGuiApplication::clipboard()->setText(pasted);
+        conn->paste();
+        EXPECT_EQ(conn->text(), "root@127.0.0.1:2222") << pasted.toUtf8().toHex().toStdString();
+    }
+    testsupport::drainEvents();
+    EXPECT_TRUE(panel->reasonText().isEmpty());
+
+    const int closedHeight = panel->findChild<QWidget*>("formInner")->height();
+    const struct {
+        QString text;
+        SSHRefusal refusal;
+    } cases[] = {{"ops@host:70000", SSHRefusal::badPort},
+                 {"ops@host:0", SSHRefusal::badPort},
+                 {"ops@host:-5", SSHRefusal::badPort},
+                 {"@host", SSHRefusal::emptyUser},
+                 {"root@[::1]2222", SSHRefusal::badBrackets},
+                 {"   ", SSHRefusal::noHost},
+                 {"-l@h", SSHRefusal::optionLike}};
+    for (const auto& c : cases) {
+        fillAndSave("", c.text);
+        EXPECT_TRUE(panel->isFormVisible()) << c.text.toStdString();
+        EXPECT_TRUE(panel->isConnFieldFlashing()) << c.text.toStdString();
+        EXPECT_EQ(panel->reasonText(), refusalText(c.refusal)) << c.text.toStdString();
+        EXPECT_TRUE(panel->profiles().isEmpty());
+    }
+    // The form grows for the reason, so that all of it shows.
+    auto* reason = panel->findChild<QLabel*>("reason");
+    ASSERT_TRUE(reason);
+    EXPECT_TRUE(reason->isVisible());
+    EXPECT_GT(panel->findChild<QWidget*>("formInner")->height(), closedHeight);
+    EXPECT_GE(reason->height(), reason->heightForWidth(reason->width()));
+    QTest::keyClicks(conn, "x");
+    EXPECT_TRUE(panel->reasonText().isEmpty()) << "editing takes the reason away";
+    fillAndSave("v6", "root@[::1]:2222");
+    ASSERT_EQ(panel->profiles().size(), 1);
+    EXPECT_EQ(panel->profiles()[0].host, "::1");
+    EXPECT_EQ(panel->profiles()[0].port, 2222);
+    EXPECT_EQ(rowText(0, "detail"), "root@[::1]:2222");
+}
+
+// Stored by hand or by an older version: ports ssh refuses and an empty user show as invalid, say
+// why, and never connect.
+TEST_F(SSHPanel, AStoredProfileWithABadPortOrNoUserIsShownInvalidWithItsReason) {
+    sshprofiles::save(*defaults, storecases::made<SSHProfile>(
+                                     {SSHProfile::make("", "u", "h", 0), SSHProfile::make("", "u", "h", -5),
+                                      SSHProfile::make("", "u", "h", 70000), SSHProfile::make("", "", "h"),
+                                      SSHProfile::make("", "u", "::1", 2222)}));
+    open();
+    ASSERT_EQ(panel->rows().size(), 5);
+    const SSHRefusal expected[] = {SSHRefusal::badPort, SSHRefusal::badPort, SSHRefusal::badPort,
+                                   SSHRefusal::emptyUser};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_FALSE(panel->rows()[i]->connectButton()->isEnabled()) << i;
+        EXPECT_EQ(panel->rows()[i]->toolTip(), refusalText(expected[i])) << i;
+    }
+    EXPECT_TRUE(panel->rows()[4]->connectButton()->isEnabled());
+    // Opened for editing, it says why at once; the port can be mended there.
+    panel->rows()[2]->editButton()->click();
+    EXPECT_EQ(panel->reasonText(), refusalText(SSHRefusal::badPort));
+    EXPECT_EQ(panel->connField()->text(), "u@h:70000");
+    panel->connField()->setText("u@h:7000");
+    panel->findChild<QPushButton*>("save")->click();
+    EXPECT_FALSE(panel->isFormVisible());
+    EXPECT_EQ(panel->profiles()[2].port, 7000);
+    EXPECT_TRUE(panel->rows()[2]->connectButton()->isEnabled());
+}
+
 TEST_F(SSHPanel, AStoredProfileWithControlsOrOptionsIsShownInvalidAndNeverConnects) {
-    sshprofiles::save(*defaults, {SSHProfile::make("Ctrl-C", "u\x03touch F", "h"),
-                                  SSHProfile::make("", "-oProxyCommand=touch F", "h"),
-                                  SSHProfile::make("", "u", "-oProxyCommand=touch F"),
-                                  SSHProfile::make("Key", "u", "h", 22, "k\rtouch F\r"),
-                                  SSHProfile::make("Good", "u", "h")});
+    sshprofiles::save(*defaults,
+                      storecases::made<SSHProfile>({SSHProfile::make("Ctrl-C", "u\x03touch F", "h"),
+                                                    SSHProfile::make("", "-oProxyCommand=touch F", "h"),
+                                                    SSHProfile::make("", "u", "-oProxyCommand=touch F"),
+                                                    SSHProfile::make("Key", "u", "h", 22, "k\rtouch F\r"),
+                                                    SSHProfile::make("Good", "u", "h")}));
     open();
     ASSERT_EQ(panel->rows().size(), 5);
     QList<SSHProfile> connected;
@@ -207,6 +291,57 @@ TEST_F(SSHPanel, AStoredProfileWithControlsOrOptionsIsShownInvalidAndNeverConnec
     EXPECT_EQ(panel->profiles().size(), 6) << "a dash inside is fine";
 }
 
+// Nineteen profiles and one the loader cannot read (written by hand with the port as text and no
+// key file): all twenty rows show, the unreadable one red with its label and never connecting, and
+// the next save keeps it byte for byte. Editing it makes it whole and keeps what the panel does not
+// know.
+TEST_F(SSHPanel, AnUnreadableProfileIsShownInvalidAndKeptThroughSaves) {
+    QList<SSHProfile> good;
+    for (int i = 0; i < 19; ++i)
+        good << SSHProfile::make(QString("Host %1").arg(i), "u", QString("h%1").arg(i));
+    const QByteArray broken =
+        R"({ "id": "HAND", "label" : "Broken db", "user":"ops", "host":"db", "port":"2200",
+        "jumpHost": {"via": "bastion"} })";
+    QByteArray list = storedrecords::write(storecases::made(good), sshprofiles::codec());
+    list.insert(list.indexOf(",{") + 1, broken + ",");
+    defaults->setValue(sshprofiles::kSSHProfilesKey, QString::fromUtf8(list));
+    open();
+    ASSERT_EQ(panel->rows().size(), 20);
+    SSHProfileRowView* row = panel->rows()[1];
+    EXPECT_EQ(rowText(1, "name"), "Broken db");
+    EXPECT_EQ(rowText(1, "detail"), "Cannot be read: kept as written");
+    EXPECT_FALSE(row->connectButton()->isEnabled());
+    EXPECT_FALSE(row->toolTip().isEmpty());
+    QList<SSHProfile> connected;
+    panel->onConnect = [&](const SSHProfile& p) { connected << p; };
+    row->onConnect(1);
+    EXPECT_TRUE(connected.isEmpty());
+
+    // Adding a profile writes every record back, the unreadable one as it was.
+    panel->addButton()->click();
+    fillAndSave("New", "n@new");
+    ASSERT_EQ(panel->rows().size(), 21);
+    ASSERT_TRUE(defaults->synchronize());
+    Defaults reread(dir.filePath("defaults.json"));
+    EXPECT_TRUE(reread.string(sshprofiles::kSSHProfilesKey).contains(QString::fromUtf8(broken)));
+    EXPECT_EQ(sshprofiles::load(reread).size(), 21);
+
+    // Its edit form holds what could be read of it; saving makes it a whole profile in its place.
+    row = panel->rows()[1];
+    row->editButton()->click();
+    EXPECT_EQ(panel->nameField()->text(), "Broken db");
+    EXPECT_EQ(panel->connField()->text(), "ops@db");
+    fillAndSave("Broken db", "ops@db:2200");
+    ASSERT_EQ(panel->rows().size(), 21);
+    ASSERT_TRUE(panel->records()[1].isReadable());
+    EXPECT_EQ(panel->records()[1].value->id, "HAND");
+    EXPECT_EQ(panel->records()[1].value->port, 2200);
+    EXPECT_TRUE(panel->rows()[1]->connectButton()->isEnabled());
+    const QString stored = defaults->string(sshprofiles::kSSHProfilesKey);
+    EXPECT_TRUE(stored.contains(R"("jumpHost":{"via": "bastion"})")) << stored.toStdString();
+    EXPECT_FALSE(stored.contains(R"("2200")"));
+}
+
 TEST_F(SSHPanel, TabGoesRoundTheFormsFieldsAndNeverLeavesIt) {
     open();
     // Something else that takes the keyboard, as the terminal beside the panel does.
@@ -227,7 +362,7 @@ TEST_F(SSHPanel, TabGoesRoundTheFormsFieldsAndNeverLeavesIt) {
 }
 
 TEST_F(SSHPanel, TheAddButtonTogglesAnEmptyFormAndConnectReportsTheProfile) {
-    sshprofiles::save(*defaults, {SSHProfile::make("A", "u", "a", 2200)});
+    sshprofiles::save(*defaults, storecases::made<SSHProfile>({SSHProfile::make("A", "u", "a", 2200)}));
     open();
     panel->rows()[0]->editButton()->click();
     ASSERT_TRUE(panel->isFormVisible());
@@ -257,9 +392,11 @@ TEST_F(SSHPanel, TheAddButtonTogglesAnEmptyFormAndConnectReportsTheProfile) {
 
 TEST_F(SSHPanel, ArtifactPanelWithProfilesAndTheForm) {
     sshprofiles::save(
-        *defaults, {SSHProfile::make("Production", "deploy", "prod.example.net", 2222, "~/.ssh/id_ed25519"),
-                    SSHProfile::make("", "root", "build-box"),
-                    SSHProfile::make("A rather long label that does not fit", "o'neil", "10.0.0.7")});
+        *defaults,
+        storecases::made<SSHProfile>(
+            {SSHProfile::make("Production", "deploy", "prod.example.net", 2222, "~/.ssh/id_ed25519"),
+             SSHProfile::make("", "root", "build-box"),
+             SSHProfile::make("A rather long label that does not fit", "o'neil", "10.0.0.7")}));
     open();
     testsupport::snapshot(panel.get()).save(testsupport::artifactsDir() + "/ssh-panel-list.png");
     panel->rows()[0]->editButton()->click();
@@ -274,7 +411,7 @@ TEST(SSHProfileRowPlainText, NameConnectionAndKeyFileShowAsTheirCharacters) {
     for (const auto& [name, raw] : testsupport::hostileTexts()) {
         SCOPED_TRACE(name);
         const SSHProfile hostile = SSHProfile::make(raw, "u" + raw, "h" + raw, 22, "/keys/k" + raw);
-        SSHProfileRowView row(hostile, 0, UiRole::green);
+        SSHProfileRowView row(hostile, true, 0, UiRole::green);
         row.resize(260, row.height());
         row.show();
         const QString keyName = QFileInfo(QDir::cleanPath(hostile.keyFile)).fileName();
@@ -297,11 +434,10 @@ TEST(SSHProfileRowPlainText, NameConnectionAndKeyFileShowAsTheirCharacters) {
 // A row is as tall as its lines need at the desktop's font size (a fixed 44 cut the key line and
 // the descenders), and its texts end before the connect button.
 TEST(SSHRow, HasRoomForItsLines) {
-    const SSHProfile profile = SSHProfile::make(QStringLiteral("Production server with a long name"),
-                                                QStringLiteral("deploy"),
-                                                QStringLiteral("prod.example.internal.company.net"), 2222,
-                                                QStringLiteral("~/.ssh/id_ed25519"));
-    SSHProfileRowView row(profile, 0, theme::Ink(UiRole::green));
+    const SSHProfile profile = SSHProfile::make(
+        QStringLiteral("Production server with a long name"), QStringLiteral("deploy"),
+        QStringLiteral("prod.example.internal.company.net"), 2222, QStringLiteral("~/.ssh/id_ed25519"));
+    SSHProfileRowView row(profile, true, 0, theme::Ink(UiRole::green));
     row.resize(260, row.height());
     row.show();
     QCoreApplication::processEvents();

@@ -5,6 +5,7 @@
 #include "platform/Defaults.h"
 #include "ssh/SSHConnectionText.h"
 #include "ssh/SSHProfileStore.h"
+#include "support/StoreCases.h"
 
 #include <QDir>
 #include <QFile>
@@ -69,10 +70,9 @@ TEST(SSHProfile, CommandLinePutsPortAndKeyBeforeTheEndOfOptionsAndTheDestination
          "ssh -p 2222 -i /Users/ops/.ssh/id_ed25519 -- 'my user'@build-box"},
         {profile("root", "build-box", 22, "~/keys/work key"),
          "ssh -i '/Users/ops/keys/work key' -- root@build-box"},
-        {profile("", "host"), "ssh -- ''@host"},
         {profile("o'neil", "h\\x"), "ssh -- 'o'\\''neil'@'h'\\\\'x'"},
-        {profile("u", "h", -1), "ssh -p -1 -- u@h"},
         {profile("u", "h", 22, "/keys/a~b"), "ssh -i /keys/a/Users/opsb -- u@h"},
+        {profile("root", "::1", 2222), "ssh -p 2222 -- root@::1"},
     };
     for (const auto& c : cases) EXPECT_EQ(c.p.connectCommand(kHome), c.command) << c.command.toStdString();
     EXPECT_EQ(profile("u", "h", 22, "~/k").connectCommand("/home/ops/"), "ssh -i /home/ops/k -- u@h")
@@ -82,8 +82,8 @@ TEST(SSHProfile, CommandLinePutsPortAndKeyBeforeTheEndOfOptionsAndTheDestination
 TEST(SSHProfile, ControlCharactersAndOptionLikeUsersOrHostsMakeAProfileInvalid) {
     EXPECT_TRUE(profile("deploy", "build-box", 22, "~/k").isValid());
     EXPECT_TRUE(profile("a-b", "h-", 22, "-k").isValid()) << "a dash inside, or a key file's, is no option";
-    for (const QString& bad : {QString("\x01"), QString("\t"), QString("\n"), QString("\r"),
-                               QString("\x1b"), QString("\x7f"), QString(QChar(0x80)), QString(QChar(0x9f))}) {
+    for (const QString& bad : {QString("\x01"), QString("\t"), QString("\n"), QString("\r"), QString("\x1b"),
+                               QString("\x7f"), QString(QChar(0x80)), QString(QChar(0x9f))}) {
         const std::string what = bad.toUtf8().toHex().toStdString();
         EXPECT_TRUE(hasControlCharacters("a" + bad + "b")) << what;
         EXPECT_FALSE(profile("u" + bad, "h").isValid()) << what;
@@ -96,6 +96,28 @@ TEST(SSHProfile, ControlCharactersAndOptionLikeUsersOrHostsMakeAProfileInvalid) 
     EXPECT_FALSE(profile("u", "-oProxyCommand=x").isValid());
 }
 
+// What ssh would refuse or read otherwise is no profile to connect, and says why.
+TEST(SSHProfile, PortsOutsideTheRangeAnEmptyUserOrAnAtInTheHostAreRefusedWithAReason) {
+    const struct {
+        SSHProfile p;
+        std::optional<SSHRefusal> problem;
+    } cases[] = {
+        {profile("u", "h", 0), SSHRefusal::badPort},     {profile("u", "h", -5), SSHRefusal::badPort},
+        {profile("u", "h", 70000), SSHRefusal::badPort}, {profile("u", "h", 65536), SSHRefusal::badPort},
+        {profile("", "h"), SSHRefusal::emptyUser},       {profile("u", ""), SSHRefusal::noHost},
+        {profile("u", "b@c"), SSHRefusal::hostHoldsAt},  {profile("u", "h", 1), std::nullopt},
+        {profile("u", "h", 65535), std::nullopt},        {profile("a@corp", "h"), std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const std::string what = (c.p.connectionText()).toStdString();
+        EXPECT_EQ(c.p.problem(), c.problem) << what;
+        EXPECT_EQ(c.p.connectCommand(kHome).has_value(), !c.problem) << what;
+        if (c.problem) {
+            EXPECT_FALSE(refusalText(*c.problem).isEmpty()) << what;
+        }
+    }
+}
+
 TEST_F(FakeSsh, TheShellHandsSshExactlyTheProfilesArguments) {
     const QString bin = dir.filePath("bin");
     const struct {
@@ -104,8 +126,8 @@ TEST_F(FakeSsh, TheShellHandsSshExactlyTheProfilesArguments) {
     } cases[] = {
         {profile("o'neil", "build-box"), {"--", "o'neil@build-box"}},
         {profile("my user", "host; touch pwned", 2222), {"-p", "2222", "--", "my user@host; touch pwned"}},
-        {profile("$(id)", "`id`", -1, "~/keys/$x key"),
-         {"-p", "-1", "-i", kHome + "/keys/$x key", "--", "$(id)@`id`"}},
+        {profile("$(id)", "`id`", 2200, "~/keys/$x key"),
+         {"-p", "2200", "-i", kHome + "/keys/$x key", "--", "$(id)@`id`"}},
         {profile("a b", "h*"), {"--", "a b@h*"}},
     };
     for (const auto& c : cases) {
@@ -174,26 +196,88 @@ TEST(SSHConnectionText, ParsesUserHostAndPort) {
         {"ops@host:2200", SSHConnectionTarget{"ops", "host", 2200}},
         {"  ops@host:2200\t", SSHConnectionTarget{"ops", "host", 2200}},
         {"ops@host:", SSHConnectionTarget{"ops", "host", 22}},
-        {"ops@host:abc", SSHConnectionTarget{"ops", "host", 22}},
-        {"ops@host:-5", SSHConnectionTarget{"ops", "host", -5}},
-        {"ops@host:99999999999999999999", SSHConnectionTarget{"ops", "host", 22}},
         {":2200", SSHConnectionTarget{"root", "2200", 22}},
-        {"a@b@c", SSHConnectionTarget{"a", "b@c", 22}},
-        {"a@b:1:2", SSHConnectionTarget{"a", "b", 22}},
+        {"ops@host:65535", SSHConnectionTarget{"ops", "host", 65535}},
+        // As ssh reads a destination: the user runs to the last "@".
+        {"a@b@c", SSHConnectionTarget{"a@b", "c", 22}},
         {"@@ops@host", SSHConnectionTarget{"ops", "host", 22}},
-        {"@host", std::nullopt},
-        {"ops@", std::nullopt},
-        {"@", std::nullopt},
-        {":", std::nullopt},
-        {"", std::nullopt},
-        {" \t ", std::nullopt},
+        // IPv6 addresses, bare or in brackets, with a port only after the brackets.
+        {"root@::1", SSHConnectionTarget{"root", "::1", 22}},
+        {"root@[::1]:2222", SSHConnectionTarget{"root", "::1", 2222}},
+        {"root@[::1]", SSHConnectionTarget{"root", "::1", 22}},
+        {"root@[::1]:", SSHConnectionTarget{"root", "::1", 22}},
+        {"[fe80::1%eth0]", SSHConnectionTarget{"root", "fe80::1%eth0", 22}},
+        {"ops@fe80::1%eth0", SSHConnectionTarget{"ops", "fe80::1%eth0", 22}},
+        {"ops@2001:db8::7:22", SSHConnectionTarget{"ops", "2001:db8::7:22", 22}},
+        {"::ffff:10.0.0.1", SSHConnectionTarget{"root", "::ffff:10.0.0.1", 22}},
     };
-    for (const auto& c : cases) EXPECT_EQ(parseConnectionText(c.text), c.target) << c.text.toStdString();
+    for (const auto& c : cases) {
+        const SSHConnectionReading read = readConnectionText(c.text);
+        EXPECT_EQ(read.target, c.target) << c.text.toStdString();
+    }
+    const struct {
+        QString text;
+        SSHRefusal refusal;
+    } refused[] = {
+        {"ops@host:abc", SSHRefusal::badPort},
+        {"ops@host:-5", SSHRefusal::badPort},
+        {"ops@host:0", SSHRefusal::badPort},
+        {"ops@host:70000", SSHRefusal::badPort},
+        {"ops@host:99999999999999999999", SSHRefusal::badPort},
+        {"a@b:1:2", SSHRefusal::badPort},
+        {"@host", SSHRefusal::emptyUser},
+        {"ops@", SSHRefusal::noHost},
+        {"@", SSHRefusal::noHost},
+        {":", SSHRefusal::noHost},
+        {"", SSHRefusal::noHost},
+        {" \t ", SSHRefusal::noHost},
+        {"root@[::1", SSHRefusal::badBrackets},
+        {"root@[::1]2222", SSHRefusal::badBrackets},
+        {"root@[]:22", SSHRefusal::badBrackets},
+        {"root@[host]:22", SSHRefusal::badBrackets},
+        {"root@[fe80::1%]:22", SSHRefusal::badBrackets},
+        {"root@[::1]:0", SSHRefusal::badPort},
+    };
+    for (const auto& c : refused) {
+        const SSHConnectionReading read = readConnectionText(c.text);
+        EXPECT_FALSE(read.target.has_value()) << c.text.toStdString();
+        EXPECT_EQ(read.refusal, c.refusal) << c.text.toStdString();
+    }
     EXPECT_EQ(profile("deploy", "build-box", 2200).connectionText(), "deploy@build-box:2200");
     EXPECT_EQ(profile("deploy", "build-box").connectionText(), "deploy@build-box");
+    EXPECT_EQ(profile("root", "::1", 2222).connectionText(), "root@[::1]:2222");
+    EXPECT_EQ(profile("root", "::1").connectionText(), "root@::1");
 }
 
-TEST(SSHProfileStore, KeepsTheListAndDropsItWhenOneRecordIsBroken) {
+// Each text the form takes reaches the real client as the user, host and port it was read as, and
+// the form shows it again as a text that reads back the same.
+TEST_F(FakeSsh, ConnectionTextsReachTheRealClientAsTheyWereRead) {
+    const QString bin = dir.filePath("resolve");
+    for (const QString text :
+         {"root@::1", "root@[::1]:2222", "[fe80::1%eth0]", "ops@[2001:db8::7]:2200", "ops@2001:db8::7",
+          "a@corp@build-box:2200", "deploy@build-box", "10.0.0.7:22"}) {
+        const std::string what = text.toStdString();
+        const std::optional<SSHConnectionTarget> target = parseConnectionText(text);
+        ASSERT_TRUE(target) << what;
+        const SSHProfile p = profile(target->user, target->host, target->port);
+        EXPECT_EQ(parseConnectionText(p.connectionText()), target) << what;
+        const std::optional<QString> command = p.connectCommand(kHome);
+        ASSERT_TRUE(command) << what;
+        QProcess sh;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("PATH", bin + ":" + env.value("PATH"));
+        sh.setProcessEnvironment(env);
+        sh.start("/bin/sh", {"-c", *command});
+        ASSERT_TRUE(sh.waitForFinished(20000));
+        ASSERT_EQ(sh.exitCode(), 0) << what << ": " << sh.readAllStandardError().toStdString();
+        const QString resolved = "\n" + QString::fromUtf8(sh.readAllStandardOutput());
+        EXPECT_TRUE(resolved.contains("\nuser " + target->user + "\n")) << what;
+        EXPECT_TRUE(resolved.contains("\nhostname " + target->host + "\n")) << what;
+        EXPECT_TRUE(resolved.contains("\nport " + QString::number(target->port) + "\n")) << what;
+    }
+}
+
+TEST(SSHProfileStore, KeepsTheListThroughTheFile) {
     QTemporaryDir dir;
     Defaults defaults(dir.filePath("defaults.json"));
     const QList<SSHProfile> list{SSHProfile::make("Prod", "ops", "prod", 2222, "~/.ssh/k"),
@@ -203,29 +287,60 @@ TEST(SSHProfileStore, KeepsTheListAndDropsItWhenOneRecordIsBroken) {
                     .hasMatch())
         << list[0].id.toStdString();
     EXPECT_NE(list[0].id, list[1].id);
-    sshprofiles::save(defaults, list);
+    sshprofiles::save(defaults,
+                      {sshprofiles::StoredProfile::made(list[0]), sshprofiles::StoredProfile::made(list[1])});
     ASSERT_TRUE(defaults.synchronize());
-    EXPECT_EQ(sshprofiles::load(Defaults(dir.filePath("defaults.json"))), list) << "through the file";
+    Defaults reread(dir.filePath("defaults.json"));
+    EXPECT_EQ(storedrecords::values(sshprofiles::load(reread)), list) << "through the file";
+}
 
-    const struct {
-        const char* what;
-        QString stored;
-    } broken[] = {
-        {"a record without id",
-         R"([{"id":"A","label":"","user":"u","host":"h","port":22,"keyFile":""},
-             {"label":"","user":"u","host":"h","port":22,"keyFile":""}])"},
-        {"a port that is text", R"([{"id":"A","label":"","user":"u","host":"h","port":"22","keyFile":""}])"},
-        {"a port with a fraction",
-         R"([{"id":"A","label":"","user":"u","host":"h","port":22.5,"keyFile":""}])"},
-        {"not an array", R"({"id":"A"})"},
-        {"not JSON", "nope"},
-    };
-    for (const auto& b : broken) {
-        defaults.setValue(sshprofiles::kSSHProfilesKey, b.stored);
-        EXPECT_TRUE(sshprofiles::load(defaults).isEmpty()) << b.what;
-        EXPECT_EQ(defaults.string(sshprofiles::kSSHProfilesKey), b.stored) << "left as it is: " << b.what;
+// One profile the loader cannot read (written by hand without a member, a port as text, a member
+// a newer version added) used to empty the whole list, and the next save kept only the new profile.
+TEST(SSHProfileStore, ARecordThatDoesNotReadIsKeptAsWrittenAndTheRestLoads) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("defaults.json");
+    const QList<std::pair<QByteArray, QByteArray>> good{{"id", R"("G-1")"},   {"label", R"("Prod")"},
+                                                        {"user", R"("ops")"}, {"host", R"("prod")"},
+                                                        {"port", "2222"},     {"keyFile", R"("~/.ssh/k")"}};
+    const QByteArray first = storecases::objectText(good);
+    const QByteArray last = R"({"id":"G-2","label":"","user":"u","host":"h","port":22,"keyFile":""})";
+    for (const storecases::Case& c : storecases::recordCases(good, sshprofiles::codec().fields)) {
+        SCOPED_TRACE(c.name);
+        const QByteArray list = "[" + first + ",\n  " + c.record + " ,\n" + last + "]";
+        ASSERT_TRUE(storecases::writeFile(
+            path, storecases::defaultsFile("sshProfiles", storecases::asJsonString(list))));
+        Defaults defaults(path);
+        QList<sshprofiles::StoredProfile> profiles = sshprofiles::load(defaults);
+        ASSERT_EQ(profiles.size(), 3);
+        EXPECT_EQ(profiles[0].value->label, "Prod");
+        EXPECT_EQ(profiles[2].value->id, "G-2");
+        EXPECT_EQ(profiles[1].isReadable(), !c.broken);
+        profiles.append(sshprofiles::StoredProfile::made(SSHProfile::make("New", "n", "new")));
+        sshprofiles::save(defaults, profiles);
+        ASSERT_TRUE(defaults.synchronize());
+
+        Defaults reread(path);
+        const QString stored = reread.string("sshProfiles");
+        for (const QByteArray& record : {first, c.record, last})
+            EXPECT_TRUE(stored.contains(QString::fromUtf8(record))) << record.toStdString() << " not in\n"
+                                                                    << stored.toStdString();
+        EXPECT_EQ(sshprofiles::load(reread).size(), 4);
     }
-    defaults.setValue(sshprofiles::kSSHProfilesKey,
-                      R"([{"id":"A","label":"L","user":"u","host":"h","port":22,"keyFile":"","extra":1}])");
-    ASSERT_EQ(sshprofiles::load(defaults).size(), 1) << "other keys are ignored";
+
+    // A value that is no list at all (cut short, not JSON, another shape) is set aside as it was;
+    // the list starts empty and a save does not write over it.
+    for (const QByteArray& value :
+         {storecases::asJsonString(R"([{"id":"A","label":"cut)"), storecases::asJsonString("nope"),
+          QByteArray(R"([ {"id": "A"} ])"), QByteArray("17")}) {
+        SCOPED_TRACE(value.toStdString());
+        ASSERT_TRUE(storecases::writeFile(path, storecases::defaultsFile("sshProfiles", value)));
+        Defaults defaults(path);
+        EXPECT_TRUE(sshprofiles::load(defaults).isEmpty());
+        EXPECT_EQ(defaults.setAsideValues().size(), 1);
+        sshprofiles::save(defaults, {sshprofiles::StoredProfile::made(SSHProfile::make("New", "n", "new"))});
+        ASSERT_TRUE(defaults.synchronize());
+        Defaults reread(path);
+        EXPECT_EQ(reread.jsonText("sshProfiles.unreadable"), value);
+        EXPECT_EQ(sshprofiles::load(reread).size(), 1);
+    }
 }

@@ -41,6 +41,10 @@ public:
     void toggleVertical() override { calls << QStringLiteral("toggleVertical"); }
     int tabCount() const override { return tabs; }
     TerminalView* activeTerminalView() const override { return terminal; }
+    void endProgramOf(TerminalView& view, std::function<void(TerminalView&)> action) override {
+        calls << QStringLiteral("endProgramOf");
+        action(view);
+    }
     Defaults& defaults() override { return defaults_; }
     void applySetting(const QString& key, const QVariant& value) override {
         calls << QStringLiteral("applySetting %1").arg(key);

@@ -45,8 +45,6 @@ public:
     }
     void deleteCodeHostingToken() override { calls << QStringLiteral("deleteCodeHostingToken"); }
     void resetPanes() override { calls << QStringLiteral("resetPanes"); }
-    void closeTabsForReset() override { calls << QStringLiteral("closeTabsForReset"); }
-    void restartFirstShell() override { calls << QStringLiteral("restartFirstShell"); }
     void resetWindow() override { calls << QStringLiteral("resetWindow"); }
     void finishReset() override { calls << QStringLiteral("finishReset"); }
 };

@@ -58,6 +58,15 @@ public:
         if (lockFd >= 0) ::flock(lockFd, LOCK_EX | LOCK_NB);
     }
     void quitForRelaunch() override { ++quits; }
+    // Answers as `endsAgreed` says: the user lets the programs end, or keeps them.
+    void confirmHandOver(HandOverStep step, std::function<void()> proceed,
+                         std::function<void()> cancelled) override {
+        handOverSteps << step;
+        if (endsAgreed)
+            proceed();
+        else
+            cancelled();
+    }
 
     QList<Toast> toasts;
     QList<double> progress;
@@ -69,6 +78,8 @@ public:
     bool unsavedEditors = false;
     int sessionSaves = 0;
     int quits = 0;
+    bool endsAgreed = true;
+    QList<HandOverStep> handOverSteps;
     int lockFd = -1;
 };
 

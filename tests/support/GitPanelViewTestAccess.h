@@ -3,6 +3,8 @@
 // The git panel's cards and controls, which tests look at and press; the program reaches them only
 // through the panel's own operations. Only tests include this header.
 
+#include "git/CappedScrollArea.h"
+#include "git/GitPanelActions.h"
 #include "git/GitPanelView.h"
 
 class GitPanelViewTestAccess {
@@ -29,6 +31,7 @@ public:
     VertCenteredTextField* commitField() const { return p_.commitField; }
     QPushButton* saveBtn() const { return p_.saveBtn; }
     QLabel* feedbackLabel() const { return p_.feedbackLabel; }
+    CappedScrollArea* feedbackScroll() const { return p_.feedbackScroll; }
     QWidget* undoCommitRow() const { return p_.undoCommitRow; }
     QLabel* undoCommitLabel() const { return p_.undoCommitLabel; }
     QPushButton* undoCommitBtn() const { return p_.undoCommitBtn; }
@@ -63,6 +66,8 @@ public:
     bool newRepoOverlayVisible() const { return p_.newRepoOverlayVisible_; }
     const std::optional<QString>& expandedDiffFile() const { return p_.expandedDiffFile_; }
     QWidget* currentDiffView() const { return p_.currentDiffView_; }
+    // The control of each of the panel's git buttons.
+    QAbstractButton* buttonFor(GitButton button) const { return p_.buttonFor(button); }
     // Brings the code-hosting card up to the client's state, as a sign-in does.
     void updateGithubCard() const { p_.updateGithubCard(); }
     void showNewRepoOverlay() const { p_.showNewRepoOverlay(); }

@@ -97,7 +97,7 @@ TEST_F(PickRows, HoverClickStyleAndMenu) {
     menuItem("CSS Selector")->trigger();
     EXPECT_EQ(QApplication::clipboard()->text(), "#box");
     menuItem("XPath")->trigger();
-    EXPECT_EQ(QApplication::clipboard()->text(), "/html/body/div");
+    EXPECT_EQ(QApplication::clipboard()->text(), "/html/body/div[1]");
     menuItem("innerText")->trigger();
     EXPECT_EQ(QApplication::clipboard()->text(), "boxed text");
 

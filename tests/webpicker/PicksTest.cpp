@@ -3,6 +3,7 @@
 // reset lets the page have its clicks back.
 #include "ConnectedSidebar.h"
 #include "support/PeakMemory.h"
+#include "webpicker/PageScripts.h"
 #include "webpicker/PickEntry.h"
 #include "webpicker/PickRowView.h"
 
@@ -38,21 +39,31 @@ protected:
         pages().addPage("/picks", kPickPage);
     }
 
-    // Whether the pick's selector and XPath both find the element `finder` finds.
+    // Whether the pick's selector and XPath both find the element `finder` finds, and nothing else.
     void expectLeadsBack(const PickEntry& entry, const QString& finder) {
         const QString quote = QString::fromUtf8(
             QJsonDocument(QJsonArray{entry.selector, entry.xpath}).toJson(QJsonDocument::Compact));
         const QString script =
-            QStringLiteral("(function(a){var el=%1;return document.querySelector(a[0])===el && "
-                           "document.evaluate(a[1],document,null,9,null).singleNodeValue===el;})(%2)")
+            QStringLiteral("(function(a){var el=%1;var s=document.querySelectorAll(a[0]);"
+                           "var x=document.evaluate(a[1],document,null,7,null);return s.length===1 && "
+                           "s[0]===el && x.snapshotLength===1 && x.snapshotItem(0)===el;})(%2)")
                 .arg(finder, quote);
         EXPECT_EQ(eval(script), QJsonValue(true))
             << entry.selector.toStdString() << " " << entry.xpath.toStdString();
     }
 };
 
-QByteArray storedPicks(Defaults& defaults) {
-    return defaults.object("webPickerPicks").toString().toUtf8();
+// The stored picks, each of which must read.
+std::optional<std::vector<PickEntry>> storedPicks(Defaults& defaults) {
+    std::vector<PickEntry> picks;
+    const QList<StoredRecord<PickEntry>> records = storedrecords::read(
+        storedrecords::parts(defaults, "webPickerPicks", storedrecords::Shape::arrayInText),
+        pickRecordCodec());
+    for (const StoredRecord<PickEntry>& record : records) {
+        if (!record.value) return std::nullopt;
+        picks.push_back(*record.value);
+    }
+    return picks;
 }
 
 } // namespace
@@ -67,10 +78,10 @@ TEST_F(Picks, SelectorAndXPathLeadBackToThePickedElement) {
     };
     const Case cases[] = {
         {"#menu li:nth-child(3)", "document.querySelectorAll('li')[2]", "#menu > ul > li:nth-child(3)",
-         "/html/body/div/ul/li[3]"},
+         "/html/body/div[1]/ul/li[3]"},
         {"span", "document.querySelector('span')", "div:nth-child(2) > section > span:nth-child(1).a\\:b.c",
-         "/html/body/div[2]/section/span"},
-        {"[id='1abc']", "document.getElementById('1abc')", "#\\31 abc", "/html/body/p"},
+         "/html/body/div[2]/section/span[1]"},
+        {"[id='1abc']", "document.getElementById('1abc')", "#\\31 abc", "/html/body/p[1]"},
         {"[id='x\\a y']", "document.getElementById('x\\ny')", "", "/html/body/p[2]"},
     };
     for (const Case& c : cases) {
@@ -92,11 +103,73 @@ TEST_F(Picks, SelectorAndXPathLeadBackToThePickedElement) {
     ASSERT_NO_FATAL_FAILURE(pick("#long"));
     const PickEntry& longEntry = sidebar->pickList().picks().back();
     EXPECT_EQ(longEntry.innerText, QString(499, 'a'));
-    const auto stored = decodePickRecords(storedPicks(*defaults));
+    const auto stored = storedPicks(*defaults);
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->back().innerText, longEntry.innerText);
     EXPECT_EQ(ui(*sidebar).pickRows().size(), 5);
     EXPECT_TRUE(ui(*sidebar).pickListView().isHeaderShown());
+}
+
+// Pages as they come: an id used twice, repeated class paths, SVG, odd ids, a shadow root. What the
+// picker copies finds the picked element and no other, and the markup is the page's own, without
+// the marks and tints the picker put on it.
+TEST_F(Picks, OddPagesGivePathsToThePickedElementOnlyAndTheirOwnMarkup) {
+    // The section's padding puts its middle, where the test clicks, above the paragraph in it.
+    pages().addPage("/odd", R"(<!doctype html><html><head><title>Odd</title>
+<style>section{padding-top:60px}</style></head><body>
+<div id="dup" data-t="d1">first</div>
+<div id="dup" data-t="d2">second <i>in</i></div>
+<div class="row"><p class="c">one</p></div><div class="row"><p class="c" data-t="p2">two</p></div>
+<svg width="60" height="20"><rect width="10" height="10"/><rect data-t="rect" x="20" width="10" height="10"/></svg>
+<p id="a'b&quot;c:d" data-t="quotes">quotes</p>
+<x-host data-t="host"></x-host>
+<section data-t="outer"><p data-t="inner" style="color: red">inner</p></section>
+<script>document.querySelector('x-host').attachShadow({mode: 'open'}).innerHTML = '<button>shadow</button>';</script>
+</body></html>)");
+    connectTo("/odd");
+    struct Case {
+        QString t;     // the element's data-t
+        QString xpath; // empty: only that it leads back
+    };
+    const Case cases[] = {
+        {"d2", "/html/body/div[2]"},
+        {"d1", "/html/body/div[1]"},
+        {"p2", "/html/body/div[4]/p"},
+        {"rect", "/html/body/*[local-name()='svg']/*[local-name()='rect'][2]"},
+        {"quotes", "/html/body/p"},
+        {"host", "/html/body/x-host"},
+        {"inner", "/html/body/section/p"},
+    };
+    for (const Case& c : cases) {
+        const QString finder = QStringLiteral("[data-t=\"%1\"]").arg(c.t);
+        ASSERT_NO_FATAL_FAILURE(pick(finder));
+        const PickEntry& entry = sidebar->pickList().picks().back();
+        EXPECT_FALSE(entry.selector.isEmpty()) << c.t.toStdString();
+        EXPECT_EQ(entry.xpath, c.xpath);
+        expectLeadsBack(entry, QStringLiteral("document.querySelector('%1')").arg(finder));
+    }
+    EXPECT_EQ(sidebar->pickList().picks()[0].selector, ":root > body:nth-child(2) > div:nth-child(2)");
+    EXPECT_TRUE(sidebar->pickList().picks()[5].html.startsWith("<x-host data-t=\"host\">"));
+
+    // The inner paragraph is marked and, while its row is under the pointer, tinted: neither shows
+    // in the markup of the section around it, nor in its own when it is picked again.
+    const PickEntry inner = sidebar->pickList().picks().back();
+    const QString innerMarkup = "<p data-t=\"inner\" style=\"color: red\">inner</p>";
+    EXPECT_EQ(inner.html, innerMarkup);
+    eval(pagescripts::highlightScript(inner.id, inner.selector, inner.hex));
+    ASSERT_TRUE(
+        eval("document.querySelector('[data-t=inner]').style.boxShadow").toString().contains("inset"));
+    ASSERT_NO_FATAL_FAILURE(pick("[data-t=\"outer\"]"));
+    EXPECT_EQ(sidebar->pickList().picks().back().html,
+              "<section data-t=\"outer\">" + innerMarkup + "</section>");
+    eval(pagescripts::unhighlightScript(inner.id, inner.selector));
+    ASSERT_NO_FATAL_FAILURE(pick("[data-t=\"inner\"]"));
+    EXPECT_EQ(sidebar->pickList().picks().back().html, innerMarkup);
+    // The page keeps the marks, and its own style as it was.
+    EXPECT_EQ(eval(QStringLiteral("(function(){var p=document.querySelector('[data-t=inner]');return "
+                                  "p.getAttribute('style')+' '+p.hasAttribute('data-pk-pick-%1');})()")
+                       .arg(sidebar->pickList().picks().back().id)),
+              QJsonValue("color: red true"));
 }
 
 TEST_F(Picks, TwentyPicksAtMostAndTheListOutlivesTheSidebar) {
@@ -142,7 +215,7 @@ TEST_F(Picks, TwentyPicksAtMostAndTheListOutlivesTheSidebar) {
     EXPECT_EQ(eval("document.querySelector('[data-pk-pick-0]') === null && "
                    "document.getElementById('e20').hasAttribute('data-pk-pick-20')"),
               QJsonValue(true));
-    EXPECT_EQ(decodePickRecords(storedPicks(*defaults))->size(), 20u);
+    EXPECT_EQ(storedPicks(*defaults)->size(), 20u);
 
     // After a restart, with the store read again from its file, a new sidebar shows the same picks
     // with the same ids and colours.
@@ -159,7 +232,7 @@ TEST_F(Picks, TwentyPicksAtMostAndTheListOutlivesTheSidebar) {
     // × removes one pick: from the list, the store and the page.
     ui(*sidebar).pickRows().back()->removeButton()->click();
     EXPECT_EQ(sidebar->pickList().picks().size(), 19u);
-    EXPECT_EQ(decodePickRecords(storedPicks(*defaults))->size(), 19u);
+    EXPECT_EQ(storedPicks(*defaults)->size(), 19u);
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return eval("document.querySelector('[data-pk-pick-20]') === null").toBool(); }, 15000));
 }
@@ -223,7 +296,9 @@ p.style.fontFamily = '"' + 'f'.repeat(1e6) + '"';
     EXPECT_LE(more.captured(1).toLongLong(), markup - 65536);
     EXPECT_GT(more.captured(1).toLongLong(), markup - 65536 - 40);
     EXPECT_TRUE(entry.html.startsWith("<p id=\"iiii"));
-    EXPECT_EQ(entry.selector.size(), 4096);
+    // The id is too long to copy: the selector goes by the element's place instead, never cut.
+    EXPECT_EQ(entry.selector, ":root > body:nth-child(2) > p:nth-child(1)");
+    expectLeadsBack(entry, "document.querySelector('p')");
     EXPECT_LT(testsupport::peakMemoryKiB() - before, 64 * 1024) << "the whole markup was taken in";
 
     // The style summary is cut as well.

@@ -1,6 +1,7 @@
 // The address bar's history and suggestions, and the switcher between the browser's pages.
 #include "ConnectedSidebar.h"
 #include "WebPickerTestSupport.h"
+#include "support/StoreCases.h"
 #include "webpicker/UrlHistory.h"
 
 #include <QApplication>
@@ -57,6 +58,42 @@ TEST(UrlHistory, SchemesOrderAndLimit) {
                            "https://f.org"}));
     EXPECT_EQ(urlhistory::suggestions(mixed, "b.o"), QStringList({"http://b.org"}));
     EXPECT_TRUE(urlhistory::suggestions(mixed, "zzz").isEmpty());
+}
+
+// An element of the stored history that is no address (a hand edit, a newer version's record)
+// stays in the file as it was written, after the addresses, through every visit; the addresses
+// around it still load. A value that is no list at all is set aside.
+TEST(UrlHistory, WhatIsNoAddressIsKeptAsWrittenAndTheRestLoads) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("defaults.json");
+    for (const auto& [type, bad] : storecases::sampleValues()) {
+        if (type == QJsonValue::String) continue;
+        SCOPED_TRACE(bad.toStdString());
+        ASSERT_TRUE(storecases::writeFile(
+            path, storecases::defaultsFile("webPickerURLHistory",
+                                           "[ \"https://a.org\",  " + bad + " , \"https://b.org\" ]")));
+        {
+            Defaults defaults(path);
+            EXPECT_EQ(storedrecords::values(urlhistory::load(defaults)),
+                      QStringList({"https://a.org", "https://b.org"}));
+            for (int i = 0; i < 20; ++i)
+                urlhistory::storeVisit(defaults, QStringLiteral("site%1.org").arg(i));
+            ASSERT_TRUE(defaults.synchronize());
+        }
+        EXPECT_TRUE(storecases::readFile(path).contains(bad));
+        Defaults reread(path);
+        const QList<StoredRecord<QString>> records = urlhistory::load(reread);
+        ASSERT_EQ(records.size(), 16);
+        EXPECT_EQ(records.front().value, "https://site19.org");
+        EXPECT_FALSE(records.back().isReadable());
+        EXPECT_EQ(records.back().text, bad);
+    }
+    ASSERT_TRUE(
+        storecases::writeFile(path, storecases::defaultsFile("webPickerURLHistory", R"("https://a.org")")));
+    Defaults defaults(path);
+    urlhistory::storeVisit(defaults, "b.org");
+    EXPECT_EQ(defaults.jsonText("webPickerURLHistory.unreadable"), R"("https://a.org")");
+    EXPECT_EQ(storedrecords::values(urlhistory::load(defaults)), QStringList({"https://b.org"}));
 }
 
 TEST(UrlBar, SuggestsFromTheHistoryAndNavigatesWithoutReordering) {
@@ -140,9 +177,34 @@ TEST_F(TabSwitcher, OffersEightPagesMarksTheCurrentAndSwitches) {
     }
     EXPECT_EQ(marked, 1);
 
-    // The button closes the list again; choosing a row connects to that page.
+    // The button closes the list again, and so do Escape (which goes no further) and a press
+    // anywhere outside the list; a press inside it leaves it open.
     ui(*sidebar).tabSwitcherButton()->click();
     EXPECT_TRUE(ui(*sidebar).tabBox()->isHidden());
+    sidebar->show();
+    QWidget* box = ui(*sidebar).tabBox();
+    const auto reopen = [&] {
+        ui(*sidebar).tabSwitcherButton()->click();
+        return QTest::qWaitFor([&] { return box->isVisible(); }, 20000);
+    };
+    ASSERT_TRUE(reopen());
+    ui(*sidebar).urlField()->setText("typed");
+    ui(*sidebar).urlField()->setFocus();
+    QTest::keyClick(ui(*sidebar).urlField(), Qt::Key_Escape);
+    EXPECT_TRUE(box->isHidden());
+    EXPECT_EQ(ui(*sidebar).urlField()->text(), "typed");
+    ASSERT_TRUE(reopen());
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() - 2, box->height() - 2));
+    EXPECT_TRUE(box->isVisible());
+    QTest::mouseClick(ui(*sidebar).statusLabel(), Qt::LeftButton);
+    EXPECT_TRUE(box->isHidden());
+    // A click in another program takes the focus from the window.
+    ASSERT_TRUE(reopen());
+    QEvent deactivate(QEvent::WindowDeactivate);
+    QCoreApplication::sendEvent(box->window(), &deactivate);
+    EXPECT_TRUE(box->isHidden());
+
+    // Choosing a row connects to that page.
     ui(*sidebar).tabSwitcherButton()->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !ui(*sidebar).tabBox()->isHidden(); }, 20000));
     QPushButton* other = nullptr;

@@ -24,6 +24,7 @@ public:
         }
         popover_.attach(contentView, badge);
         manager_.onUpdate = [this](const std::optional<AIUsageData>& data) { popover_.publish(data); };
+        manager_.onFailure = [this] { popover_.publishFailure(); };
         manager_.onNotice = [&toasts](const QString& text) {
             toasts.showGenericToast(Loc::toastUsage, text, QColor::fromRgbF(0.85f, 0.55f, 0.2f), 20.0,
                                     QStringLiteral("usageNoticeToast"));

@@ -7,6 +7,7 @@
 #include "dictation/DictationHost.h"
 #include "dictation/DictationManager.h"
 #include "dictation/DictationOverlay.h"
+#include "dictation/DictationWindowWatch.h"
 #include "dictation/FnKeyMonitor.h"
 #include "dictation/PocketSphinxBackend.h"
 #include "dictation/PulseMicrophoneSource.h"
@@ -21,7 +22,6 @@
 #include "terminalview/SplitContainer.h"
 #include "terminalview/TerminalView.h"
 
-#include <QEvent>
 #include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
@@ -102,7 +102,7 @@ public:
             cancel.isDefault = true;
             answers << cancel;
         }
-        AlertSheetView::show(host, Loc::dictPermTitle, Loc::dictPermMsg, answers);
+        AlertSheetView::show(host, Question::dictationPermission, Loc::dictPermTitle, Loc::dictPermMsg, answers);
     }
 
     void showPushToTalkTip() override {
@@ -116,7 +116,7 @@ public:
         ok.isDefault = true;
         ok.isCancel = true;
         AlertSheetView::show(
-            host, Loc::dictTipTitle, [key] { return Loc::dictTipMsg(pushToTalkKeyName(key).toStdString()); },
+            host, Question::dictationTip, Loc::dictTipTitle, [key] { return Loc::dictTipMsg(pushToTalkKeyName(key).toStdString()); },
             {ok}, AlertSheetView::Icon::none);
     }
 
@@ -133,7 +133,7 @@ private:
     QPointer<QWidget> window_;
 };
 
-class DictationServiceAdapter final : public QObject, public DictationService {
+class DictationServiceAdapter final : public DictationService {
 public:
     DictationServiceAdapter(Defaults& defaults, Workspace& workspace, HeaderBarView* header, QWidget* window,
                             DictationParts parts)
@@ -150,12 +150,12 @@ public:
         fnKeyMonitor_->setWindow(window);
         // Built like the push-to-talk key, but nothing starts it.
         shortcutMonitor_ = std::make_unique<ShortcutMonitor>(*manager_);
-        if (window) window->installEventFilter(this);
+        windowWatch_ = std::make_unique<DictationWindowWatch>(*manager_, window);
     }
 
     ~DictationServiceAdapter() override {
         if (DictationControl::shared() == manager_.get()) DictationControl::install(nullptr);
-        if (window_) window_->removeEventFilter(this);
+        windowWatch_.reset();
         fnKeyMonitor_.reset();
         shortcutMonitor_.reset();
         manager_->onStateChange = nullptr;
@@ -163,21 +163,10 @@ public:
         manager_.reset();
     }
 
-    void cancel() override { manager_->cancel(); }
+    void cancel() override { manager_->endRecording(RecordingEnd::quit); }
     // Without raw input (not X11) only the button works.
     void watchPushToTalkKey(GlobalInput& input) override { fnKeyMonitor_->start(input); }
     DictationManager* manager() override { return manager_.get(); }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        // The window going away stands for the program being hidden: the session ends, and the
-        // text said so far is inserted once the window is back.
-        if (watched == window_ && event->type() == QEvent::Hide &&
-            manager_->state().kind != DictationState::Kind::idle)
-            manager_->stopAndCommit();
-        if (watched == window_ && event->type() == QEvent::Show) manager_->deliverKept();
-        return QObject::eventFilter(watched, event);
-    }
 
 private:
     void stateChanged(const DictationState& state) {
@@ -190,7 +179,9 @@ private:
             break;
         case Kind::requesting:
         case Kind::starting:
+            break;
         case Kind::stopping:
+            overlay_.recordingEnded();
             break;
         case Kind::idle:
             overlay_.hide();
@@ -209,6 +200,7 @@ private:
     std::unique_ptr<DictationManager> manager_;
     std::unique_ptr<FnKeyMonitor> fnKeyMonitor_;
     std::unique_ptr<ShortcutMonitor> shortcutMonitor_;
+    std::unique_ptr<DictationWindowWatch> windowWatch_;
 };
 
 } // namespace

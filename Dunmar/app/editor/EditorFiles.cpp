@@ -4,6 +4,7 @@
 
 #include "app/ToastService.h"
 #include "app/session/SessionRestore.h"
+#include "app/session/StorageNotices.h"
 #include "app/settings/SettingsApplier.h"
 #include "app/workspace/Workspace.h"
 #include "chrome/ChromeAnimation.h"
@@ -43,6 +44,9 @@ EditorFiles::EditorFiles(Workspace& workspace, ToastService& toasts, QObject* pa
         return askForFile(choice, suggested, content_ ? content_->window() : nullptr);
     };
     workspace_.setEditorFiles(*this);
+    recovery_.onUnreadableRecords = [this](const QString& folder) {
+        storagenotices::show(toasts_, storagenotices::recordsLeftUnread(folder));
+    };
     // An editor tab the program named ("Editor") takes the name of the new language.
     connect(&LanguageNotifier::shared(), &LanguageNotifier::appLanguageChanged, this, [this] {
         bool renamed = false;

@@ -96,7 +96,7 @@ void UnsavedTextRecovery::offerRecoveredText() {
     const QString error =
         lost->error.size() > kErrorLength ? lost->error.left(kErrorLength - 1) + QChar(0x2026) : lost->error;
     const QString detail = nameList(lost->names) + QStringLiteral(" (") + error + QStringLiteral(")");
-    AlertSheetView::show(content_, Loc::recoveryLostTitle,
+    AlertSheetView::show(content_, Question::recoveryLost, Loc::recoveryLostTitle,
                          [detail = detail.toStdString()] { return Loc::recoveryLost(detail); },
                          {{Loc::ok, true,
                            [this, alive] {
@@ -115,7 +115,10 @@ void UnsavedTextRecovery::offerRecords() {
     for (const bool inFallback : {false, true}) {
         const QString folder = inFallback ? keeper_.fallbackFolder() : keeper_.folder();
         if (folder.isEmpty()) continue;
-        for (recovery::Record& record : recovery::readAll(folder)) {
+        QStringList unreadable;
+        std::vector<recovery::Record> records = recovery::readAll(folder, &unreadable);
+        if (!unreadable.isEmpty() && onUnreadableRecords) onUnreadableRecords(folder);
+        for (recovery::Record& record : records) {
             // The same text in both folders (the state folder took it again later): offered once.
             if (own.count(record.id) || !ids.insert(record.id).second) continue;
             offered.push_back({std::move(record), inFallback});
@@ -131,7 +134,7 @@ void UnsavedTextRecovery::offerRecords() {
     const auto shared = std::make_shared<const std::vector<Offered>>(std::move(offered));
     // The answers come later: the keeper going tells that this object went too.
     const QPointer<RecoveryKeeper> alive(&keeper_);
-    AlertSheetView::show(content_, Loc::recoveryTitle,
+    AlertSheetView::show(content_, Question::recoveredText, Loc::recoveryTitle,
                          [list = nameList(names).toStdString()] { return Loc::recoveryMessage(list); },
                          {{Loc::unsavedDiscard, false,
                            [this, alive, shared] {

@@ -4,6 +4,7 @@
 #include "editor/RecoveryStore.h"
 
 #include <QPointer>
+#include <functional>
 #include <vector>
 
 class EditorFiles;
@@ -36,6 +37,10 @@ public:
     // (Escape) keeps them for the next start. Nothing when there is none. Text the earlier run
     // could not keep is named first.
     void offerRecoveredText();
+
+    // Records of an earlier run that could not be read were found (and left as they are) in
+    // `folder`; told at each offer while they are there.
+    std::function<void(const QString& folder)> onUnreadableRecords;
 
 private:
     struct Offered {

@@ -50,6 +50,10 @@ TerminalView* PaletteServiceAdapter::activeTerminalView() const {
     return tab ? tab->termView.data() : nullptr;
 }
 
+void PaletteServiceAdapter::endProgramOf(TerminalView& view, std::function<void(TerminalView&)> action) {
+    o_.workspace.endProgramOf(&view, std::move(action));
+}
+
 void PaletteServiceAdapter::applySetting(const QString& key, const QVariant& value) {
     o_.settings.apply(key, value);
 }

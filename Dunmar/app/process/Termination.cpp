@@ -2,9 +2,8 @@
 
 #include <utility>
 
+#include "app/ending/EndingDoor.h"
 #include "chrome/AlertSheetView.h"
-#include "localisation/Loc.h"
-#include "localisation/LocBinding.h"
 #include "platform/Defaults.h"
 #include "settings/SettingsKeys.h"
 
@@ -28,8 +27,8 @@ AlertSheetView* TerminationController::confirmation() const {
     return confirmation_;
 }
 
-void TerminationController::setSheetHost(QWidget* host) {
-    sheetHost_ = host;
+void TerminationController::setDoor(EndingDoor* door) {
+    door_ = door;
 }
 
 void TerminationController::requestQuit(std::function<void()> onCancelled) {
@@ -46,36 +45,22 @@ void TerminationController::requestQuit(std::function<void()> onCancelled) {
         confirmation_->bringForward();
         return;
     }
-    QWidget* host = sheetHost_ ? sheetHost_.data() : window_.data();
-    if (!host) {
-        confirmationFinished(questionsAsked_, false);
+    // Each answer knows which question it belongs to, so that a late answer of a question already
+    // gone cannot close a newer one.
+    const int question = ++questionsAsked_;
+    if (!door_) {
+        confirmationFinished(question, false);
         return;
     }
-
-    // Quit is the accented default on the right, as the question's main answer; the rest of the
-    // program keeps running while it is open. Each answer knows which question it belongs to, so a
-    // late answer of a question already gone cannot close a newer one.
-    const int question = ++questionsAsked_;
     const QPointer<TerminationController> self(this);
     auto answer = [self, question](bool quit) {
         return [self, question, quit] {
             if (self) self->confirmationFinished(question, quit);
         };
     };
-    // Quitting ends every editor without saving it: with unsaved text at stake the question says
-    // which tabs hold it, and the safe answer is the one Return gives.
-    const QStringList unsaved = unsavedEditors ? unsavedEditors() : QStringList();
-    const bool atStake = !unsaved.isEmpty();
-    const QString message = atStake ? qs(Loc::unsavedTitle()) + QStringLiteral(": ") + unsaved.join(QStringLiteral(", "))
-                                    : qs(Loc::sure());
-    const AlertSheetView::Answer cancel{.label = qs(Loc::cancel()),
-                                        .accent = atStake,
-                                        .onChoose = answer(false),
-                                        .isDefault = atStake,
-                                        .isCancel = true};
-    const AlertSheetView::Answer quit{
-        .label = qs(Loc::quitYes()), .accent = !atStake, .onChoose = answer(true), .isDefault = !atStake};
-    confirmation_ = AlertSheetView::show(host, qs(Loc::quitApp()), message, {cancel, quit});
+    const std::function<EndingScope()> scope = whatQuittingEnds ? whatQuittingEnds : [] { return EndingScope(); };
+    confirmation_ =
+        door_->ask(ending::Kind::quit, scope, [quit = answer(true)](const EndingConsent&) { quit(); }, answer(false));
 }
 
 void TerminationController::confirmationFinished(int question, bool quit) {

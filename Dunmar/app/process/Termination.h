@@ -10,10 +10,13 @@
 
 class AlertSheetView;
 class Defaults;
+class EndingDoor;
 class QWidget;
+struct EndingScope;
 
 // The one way out of the program. Every quit request (menu, footer, palette, tray menu, the last
-// shell ending) passes the confirmation; only SIGTERM ends without it. Either way the end-of-process
+// shell ending) passes the confirmation, asked through the door that every ending passes; only
+// SIGTERM (and an update's hand-over, which has asked through the door itself) ends without it. Either way the end-of-process
 // work (`onWillTerminate`: saving the tabs and the window geometry, stopping timers) runs exactly
 // once before the main loop is asked to stop with status 0.
 class TerminationController : public QObject {
@@ -24,8 +27,9 @@ public:
 
     // The window that is brought to the front before the question.
     void setWindow(QWidget* window);
-    // The view the question covers as a sheet (the window's content); the window itself when unset.
-    void setSheetHost(QWidget* host);
+    // The door the question is asked through; without one there is nothing to ask on, and a
+    // request is ignored.
+    void setDoor(EndingDoor* door);
 
     // Brings the window to the front before the question; by default shows, raises and activates it.
     std::function<void()> onShowWindow;
@@ -33,16 +37,17 @@ public:
     std::function<void()> onWillTerminate;
     // Stops the main loop; QCoreApplication::exit unless replaced.
     std::function<void(int)> quitApplication;
-    // The titles of the editor tabs whose changes are not saved, read when the question is asked.
-    std::function<QStringList()> unsavedEditors;
+    // Everything quitting ends: every pane and every editor with unsaved text, read when the
+    // question is asked.
+    std::function<EndingScope()> whatQuittingEnds;
 
     // Shows the confirmation as a sheet over the window ("Quit Dunmar" / "Sure?", the answers
     // "Cancel" (Escape) and "Quit" (the default, Return)); Quit ends the program, Cancel leaves
-    // everything as it was. While editors hold unsaved changes the question names them instead of
-    // "Sure?" and Cancel is the default, so that Return does not throw their text away. A request
-    // while the question is open only brings it forward. Without a window there is nothing to ask
-    // on, and the request is ignored. `onCancelled` runs when the program stays (the answer Cancel,
-    // or no window to ask on).
+    // everything as it was. While programs run in the panes or editors hold unsaved changes the
+    // question names every one of them instead of "Sure?" and Cancel is the default, so that
+    // Return does not end them. A request while the question is open only brings it forward.
+    // Without a door there is nothing to ask on, and the request is ignored. `onCancelled` runs
+    // when the program stays (the answer Cancel, or nothing to ask on).
     void requestQuit(std::function<void()> onCancelled = {});
     // Ends without asking (SIGTERM): closes an open question, runs the end-of-process work, quits.
     void terminateWithoutConfirmation();
@@ -59,7 +64,7 @@ private:
     void terminate();
 
     QPointer<QWidget> window_;
-    QPointer<QWidget> sheetHost_;
+    EndingDoor* door_ = nullptr;
     QPointer<AlertSheetView> confirmation_;
     QList<std::function<void()>> onCancelled_;
     int questionsAsked_ = 0;

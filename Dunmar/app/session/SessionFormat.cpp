@@ -14,6 +14,7 @@ savedTabs(const TabList& tabs,
     for (const TabState& tab : tabs.tabs()) {
         SavedTab saved;
         saved.customName = tab.customName;
+        saved.keptMembers = tab.keptMembers;
         if (tab.termView) {
             const std::optional<TerminalSnapshot> live = terminalOf ? terminalOf(tab) : std::nullopt;
             if (!live) continue;
@@ -41,7 +42,32 @@ savedTabs(const TabList& tabs,
     return out;
 }
 
-QVariantMap encodeTab(const SavedTab& tab) {
+const QList<RecordField>& entryFields() {
+    static const QList<RecordField> fields{
+        {QStringLiteral("type"), QJsonValue::String},
+        {QStringLiteral("shell"), QJsonValue::String},
+        {QStringLiteral("cwd"), QJsonValue::String},
+        {QStringLiteral("tabId"), QJsonValue::String},
+        {QStringLiteral("colorHue"), QJsonValue::Double},
+        {QStringLiteral("customName"), QJsonValue::String},
+        {QStringLiteral("splitVertical"), QJsonValue::Bool},
+        {QStringLiteral("splitRatio"), QJsonValue::Double},
+        {QStringLiteral("splitShell"), QJsonValue::String},
+        {QStringLiteral("splitCwd"), QJsonValue::String},
+        {QStringLiteral("splitTabId"), QJsonValue::String},
+        {QStringLiteral("gitPosition"), QJsonValue::String},
+        {QStringLiteral("gitRatio"), QJsonValue::Double},
+        {QStringLiteral("gitRatioV"), QJsonValue::Double},
+        {QStringLiteral("gitRatioH"), QJsonValue::Double},
+        {QStringLiteral("editorURL"), QJsonValue::String},
+        {QStringLiteral("editorMode"), QJsonValue::String},
+    };
+    return fields;
+}
+
+namespace {
+
+QVariantMap encodeOwnMembers(const SavedTab& tab) {
     QVariantMap entry;
     if (tab.type == TabType::editor) {
         entry.insert("type", QStringLiteral("editor"));
@@ -69,14 +95,28 @@ QVariantMap encodeTab(const SavedTab& tab) {
     return entry;
 }
 
+} // namespace
+
+QVariantMap encodeTab(const SavedTab& tab) {
+    QVariantMap entry = encodeOwnMembers(tab);
+    for (auto it = tab.keptMembers.begin(); it != tab.keptMembers.end(); ++it)
+        if (!entry.contains(it.key())) entry.insert(it.key(), it.value());
+    return entry;
+}
+
 QVariantList encodeTabs(const std::vector<SavedTab>& tabs) {
+    return encodeTabs(tabs, {});
+}
+
+QVariantList encodeTabs(const std::vector<SavedTab>& tabs, const QList<QByteArray>& keptEntries) {
     QVariantList list;
     for (const SavedTab& tab : tabs) list.append(encodeTab(tab));
+    for (const QByteArray& kept : keptEntries) list.append(QVariant::fromValue(jsontext::RawJson{kept}));
     return list;
 }
 
 void writeSession(Defaults& defaults, const SessionSnapshot& snapshot) {
-    defaults.setValue(kSessionTabs, encodeTabs(snapshot.tabs));
+    defaults.setValue(kSessionTabs, encodeTabs(snapshot.tabs, snapshot.keptEntries));
     defaults.setValue(kSessionActiveTab, snapshot.activeTab);
     if (snapshot.windowFrame) defaults.setValue(kWindowFrame, rectToString(*snapshot.windowFrame));
     defaults.setValue(kWebPickerOpen, snapshot.webPickerOpen);

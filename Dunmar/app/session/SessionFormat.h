@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/tabs/TabTypes.h"
+#include "platform/StoredRecords.h"
 
 #include <QMap>
 #include <QRectF>
@@ -62,6 +63,9 @@ struct SavedTab {
     EditorInputMode editorMode = EditorInputMode::normal;
     // Both.
     std::optional<QString> customName;
+    // The members of the entry the tab was restored from that this program does not understand,
+    // as written (jsontext::RawJson): written again where the entry has no member of that name.
+    QVariantMap keptMembers;
 };
 
 // Everything a save writes.
@@ -73,6 +77,8 @@ struct SessionSnapshot {
     bool sshManagerOpen = false;
     QStringList sidebarOrder;
     QMap<QString, double> sidebarPanelHeights;
+    // Stored list elements that are no entries at all, as written: kept after the tabs' entries.
+    QList<QByteArray> keptEntries;
 };
 
 // The entries of the tabs in order. A tab with a primary pane is a terminal entry (its panes read
@@ -82,10 +88,16 @@ std::vector<SavedTab>
 savedTabs(const TabList& tabs,
           const std::function<std::optional<TerminalSnapshot>(const TabState&)>& terminalOf);
 
+// The members an entry is read from, with their types: any other member, or one of another type,
+// is kept as it was written.
+const QList<RecordField>& entryFields();
+
 // One entry as a dictionary: a terminal entry has no "type" key; an editor entry carries no split,
 // colour, tab identifier or git keys.
 QVariantMap encodeTab(const SavedTab& tab);
 QVariantList encodeTabs(const std::vector<SavedTab>& tabs);
+// The stored list: the entries, then the kept elements as they were written.
+QVariantList encodeTabs(const std::vector<SavedTab>& tabs, const QList<QByteArray>& keptEntries);
 
 // Writes every key of the snapshot.
 void writeSession(Defaults& defaults, const SessionSnapshot& snapshot);

@@ -3,7 +3,9 @@
 #include "app/session/SessionFormat.h"
 #include "editor/TextFileCheck.h"
 #include "platform/Defaults.h"
+#include "platform/DefaultsFormat.h"
 #include "platform/RegularFile.h"
+#include "platform/StoredRecords.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -109,7 +111,8 @@ std::optional<RestorePlan> planRestore(const QVariant& sessionTabs, const QVaria
     // restoredBefore[i]: how many usable entries come before stored position i.
     std::vector<int> restoredBefore;
     restoredBefore.reserve(static_cast<size_t>(entries.size()));
-    for (const QVariant& element : entries) {
+    for (qsizetype index = 0; index < entries.size(); ++index) {
+        const QVariant& element = entries[index];
         restoredBefore.push_back(static_cast<int>(plan.tabs.size()));
         if (!isDictionary(element)) {
             ++plan.skippedEntries;
@@ -124,9 +127,11 @@ std::optional<RestorePlan> planRestore(const QVariant& sessionTabs, const QVaria
                 plan.skippedFiles << *tab.editorPath;
                 continue;
             }
+            tab.storedIndex = int(index);
             plan.tabs.push_back(std::move(tab));
         } else {
             plan.tabs.push_back(terminalTab(entry, isDirectory));
+            plan.tabs.back().storedIndex = int(index);
         }
     }
     if (plan.tabs.empty() && plan.skippedFiles.isEmpty()) return std::nullopt;
@@ -170,12 +175,22 @@ std::optional<RestorePlan> planRestore(const QVariant& sessionTabs, const QVaria
     return plan;
 }
 
-std::optional<RestorePlan> planRestore(const Defaults& defaults,
+std::optional<RestorePlan> planRestore(const QList<jsontext::Part>& entries, const Defaults& defaults,
                                        const std::function<bool(const QString&)>& isDirectory) {
-    return planRestore(defaults.object(kSessionTabs), defaults.object(kSessionActiveTab),
-                       defaults.object(kWindowFrame), defaults.object(kSidebarOrder),
-                       defaults.object(kSidebarPanelHeights), defaults.object(kWebPickerOpen),
-                       defaults.object(kSSHManagerOpen), isDirectory);
+    QVariantList list;
+    for (const jsontext::Part& entry : entries) list << defaultsformat::fromJson(entry.value);
+    std::optional<RestorePlan> plan = planRestore(
+        entries.isEmpty() ? QVariant() : QVariant(list), defaults.object(kSessionActiveTab),
+        defaults.object(kWindowFrame), defaults.object(kSidebarOrder), defaults.object(kSidebarPanelHeights),
+        defaults.object(kWebPickerOpen), defaults.object(kSSHManagerOpen), isDirectory);
+    if (!plan) return plan;
+    for (RestoreTab& tab : plan->tabs) {
+        if (tab.storedIndex < 0 || tab.storedIndex >= entries.size()) continue;
+        for (const jsontext::Part& member :
+             storedrecords::notUnderstood(entries[tab.storedIndex].text, entryFields()))
+            tab.keptMembers.insert(member.key, QVariant::fromValue(jsontext::RawJson{member.text}));
+    }
+    return plan;
 }
 
 bool isExistingDirectory(const QString& path) {

@@ -2,6 +2,7 @@
 
 #include "app/tabs/TabState.h"
 #include "app/tabs/TabTypes.h"
+#include "platform/JsonText.h"
 
 #include <QMap>
 #include <QRectF>
@@ -48,6 +49,11 @@ struct RestoreTab {
     std::optional<EditorInputMode> editorMode; // none: the tab keeps `normal`
     // Both: the user's name, which wins over an editor's file name.
     std::optional<QString> customName;
+    // The stored entry's place in the list, and its members this program does not understand (names
+    // it does not know, values of another type), as written (jsontext::RawJson): the tab is saved
+    // with them again.
+    int storedIndex = -1;
+    QVariantMap keptMembers;
 };
 
 struct RestorePlan {
@@ -74,8 +80,9 @@ std::optional<RestorePlan> planRestore(const QVariant& sessionTabs, const QVaria
                                        const QVariant& sshManagerOpen,
                                        const std::function<bool(const QString&)>& isDirectory);
 
-// The same, read from the store.
-std::optional<RestorePlan> planRestore(const Defaults& defaults,
+// The same, read from the store: `entries` are the elements of the stored list as written
+// (storedrecords::parts), so that each tab keeps the members it did not understand.
+std::optional<RestorePlan> planRestore(const QList<jsontext::Part>& entries, const Defaults& defaults,
                                        const std::function<bool(const QString&)>& isDirectory);
 
 bool isExistingDirectory(const QString& path);

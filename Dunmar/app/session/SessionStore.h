@@ -21,9 +21,10 @@ public:
     // answer is false.
     bool save(const std::function<session::SessionSnapshot()>& build);
 
-    // The plan of what to rebuild, or none when nothing is stored.
+    // The plan of what to rebuild, or none when nothing is stored. A stored list that is no list at
+    // all is moved aside (Defaults::setAside).
     std::optional<session::RestorePlan>
-    restorePlan(const std::function<bool(const QString&)>& isDirectory = session::isExistingDirectory) const;
+    restorePlan(const std::function<bool(const QString&)>& isDirectory = session::isExistingDirectory);
 
     bool isRestoring() const { return restoringDepth_ > 0; }
 
@@ -45,6 +46,12 @@ public:
     [[nodiscard]] RestoreGuard beginRestore() { return RestoreGuard(*this); }
 
 private:
+    // The stored list's elements as written; the first call also keeps those that are no entries.
+    QList<jsontext::Part> storedEntries();
+
     Defaults& defaults_;
+    // Elements of the stored list that are no entries at all, written back after the tabs; read
+    // once, before the first save or restore.
+    std::optional<QList<QByteArray>> keptEntries_;
     int restoringDepth_ = 0;
 };

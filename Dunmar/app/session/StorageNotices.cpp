@@ -12,6 +12,15 @@ namespace storagenotices {
 namespace {
 const QColor kWarningColor = QColor::fromRgbF(0.85f, 0.55f, 0.2f);
 const QColor kErrorColor = QColor::fromRgbF(0.85f, 0.25f, 0.25f);
+
+// A toast is one line: a folder in the home folder is named from "~".
+std::string shortPath(const QString& path) {
+    const QString home = QDir::homePath();
+    QString shown = path;
+    if (home.size() > 1 && path.startsWith(home + QLatin1Char('/')))
+        shown = QLatin1Char('~') + path.mid(home.size());
+    return QDir::toNativeSeparators(shown).toStdString();
+}
 } // namespace
 
 std::optional<Notice> settingsMovedAside(const QString& movedTo) {
@@ -35,6 +44,19 @@ Notice settingsNotWritten(const QString& error) {
                   QStringLiteral("settingsNotWrittenToast"), kErrorColor};
 }
 
+Notice valueSetAside(const QString& key, const QString& aside) {
+    return Notice{Loc::toastSettings,
+                  [key = key.toStdString(), aside = aside.toStdString()] {
+                      return Loc::storedValueSetAside(key, aside);
+                  },
+                  QStringLiteral("valueSetAsideToast:") + key, kWarningColor, 20.0};
+}
+
+Notice recordsLeftUnread(const QString& folder) {
+    return Notice{Loc::toastSave, [folder = shortPath(folder)] { return Loc::recoveryUnreadable(folder); },
+                  QStringLiteral("recoveryUnreadableToast"), kWarningColor, 20.0};
+}
+
 std::optional<Notice> filesSkipped(const QStringList& paths) {
     if (paths.isEmpty()) return std::nullopt;
     const bool one = paths.size() == 1;
@@ -54,6 +76,10 @@ void show(ToastService& toasts, const std::optional<Notice>& notice) {
 void watch(Defaults& defaults, ToastService& toasts, QObject* context) {
     show(toasts, settingsMovedAside(defaults.quarantinedPath()));
     show(toasts, settingsNotRead(defaults.filePath(), defaults.refusedReason()));
+    for (const auto& [key, aside] : defaults.setAsideValues()) show(toasts, valueSetAside(key, aside));
+    QObject::connect(
+        &defaults, &Defaults::valueSetAside, context,
+        [&toasts](const QString& key, const QString& aside) { show(toasts, valueSetAside(key, aside)); });
     QObject::connect(&defaults, &Defaults::writeFailed, context,
                      [&toasts](const QString& error) { show(toasts, settingsNotWritten(error)); });
 }

@@ -12,8 +12,10 @@ class QObject;
 class ToastService;
 
 // What the user is told about files the program could not keep or use: a settings file that could
-// not be read and was moved aside or left alone, settings that could not be written (a full disk), and saved
-// editor tabs left out because their file is a FIFO or a device. Each is one toast.
+// not be read and was moved aside or left alone, a stored list that could not be read and was kept
+// under a key of its own, settings that could not be written (a full disk), saved editor tabs left
+// out because their file is a FIFO or a device, and unsaved-text records that could not be read.
+// Each is one toast.
 namespace storagenotices {
 
 struct Notice {
@@ -30,13 +32,18 @@ std::optional<Notice> settingsMovedAside(const QString& movedTo);
 // was read.
 std::optional<Notice> settingsNotRead(const QString& path, const QString& reason);
 Notice settingsNotWritten(const QString& error);
+// A stored value that could not be read at all, moved from `key` to `aside` in the settings file.
+Notice valueSetAside(const QString& key, const QString& aside);
+// Recovery records that could not be read, left as they are in `folder`.
+Notice recordsLeftUnread(const QString& folder);
 std::optional<Notice> filesSkipped(const QStringList& paths);
 
 void show(ToastService& toasts, const Notice& notice);
 void show(ToastService& toasts, const std::optional<Notice>& notice);
 
-// Says now whether the store's file was moved aside at load, and later, once per run of failures,
-// that it could not be written. The toasts are shown while `toasts` lives.
+// Says now whether the store's file was moved aside at load and which values were set aside so
+// far, and later each value set aside and, once per run of failures, that it could not be written. The toasts
+// are shown while `toasts` lives.
 void watch(Defaults& defaults, ToastService& toasts, QObject* context);
 
 } // namespace storagenotices

@@ -92,8 +92,6 @@ public:
     void showSettingsMessage(const LocText& text) override;
     void deleteCodeHostingToken() override;
     void resetPanes() override;
-    void closeTabsForReset() override;
-    void restartFirstShell() override;
     void resetWindow() override;
     void finishReset() override;
 

@@ -42,10 +42,16 @@ public:
         switch (streamer_.state()) {
         case RemoteStreamer::State::connected:
             return qs(Loc::connected());
+        case RemoteStreamer::State::dropping:
+            return qs(Loc::remoteDropping());
         case RemoteStreamer::State::connecting:
             return qs(Loc::connecting());
-        case RemoteStreamer::State::waitingToRetry:
-            return qs(Loc::remoteRetrying((streamer_.retryDelayMs() + 999) / 1000));
+        case RemoteStreamer::State::waitingToRetry: {
+            const int seconds = (streamer_.retryDelayMs() + 999) / 1000;
+            return qs(streamer_.lastFailure() == RemoteStreamer::Failure::noAnswer
+                          ? Loc::remoteNoAnswer(seconds)
+                          : Loc::remoteRetrying(seconds));
+        }
         case RemoteStreamer::State::off:
             break;
         }

@@ -37,7 +37,8 @@ bool canClose(int index, int count) {
     return count >= 2 && index >= 0 && index < count;
 }
 
-CloseCommand closeCurrentTabCommand(int count) {
+CloseCommand closeCurrentTabCommand(int count, bool activeTabIsSplit) {
+    if (activeTabIsSplit) return CloseCommand::closeFocusedPane;
     return count >= 2 ? CloseCommand::closeActiveTab : CloseCommand::hideWindow;
 }
 

@@ -24,9 +24,10 @@ bool canSwitchTo(int index, int active, int count);
 // Whether a tab may be closed: it exists and is not the last one left.
 bool canClose(int index, int count);
 
-// What the close command does: closes the tab on show, or hides the window when it is the last.
-enum class CloseCommand { closeActiveTab, hideWindow };
-CloseCommand closeCurrentTabCommand(int count);
+// What the close command does: in a split tab, closes the pane with the keyboard (the other stays);
+// otherwise closes the tab on show, or hides the window when it is the last.
+enum class CloseCommand { closeFocusedPane, closeActiveTab, hideWindow };
+CloseCommand closeCurrentTabCommand(int count, bool activeTabIsSplit);
 
 // Whether a move from `from` to `to` does anything.
 bool canMove(int from, int to, int count);

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "app/tabs/TabTypes.h"
 #include "editor/EditorView.h"
 #include "git/GitPanelDividerView.h"
 #include "git/GitPanelView.h"
-#include "app/tabs/TabTypes.h"
 #include "terminalview/SplitContainer.h"
 #include "terminalview/TerminalView.h"
 
@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QString>
 #include <QUrl>
+#include <QVariantMap>
 #include <optional>
 
 // Everything the controller keeps about one open tab. A tab is one value of this type, so its
@@ -39,6 +40,9 @@ struct TabState {
     // A saved editor file that could not be read at start. The tab keeps it and saves it again
     // until the tab gets a file of its own, so an unmounted disk does not lose the entry for good.
     std::optional<QString> keptEditorPath;
+    // The members of the saved entry this tab was restored from that the program did not
+    // understand, as written: saved with the tab again (session::SavedTab::keptMembers).
+    QVariantMap keptMembers;
 
     // The widget that shows the tab: the split container, or an editor tab's editor view.
     QWidget* page() const;

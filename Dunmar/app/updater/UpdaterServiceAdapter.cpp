@@ -91,7 +91,29 @@ void UpdaterServiceAdapter::retakeInstanceLock() {
 }
 
 void UpdaterServiceAdapter::quitForRelaunch() {
+    // The user agreed through the door to end what runs; their unsaved editor text was refused
+    // before. The end is not theirs to answer again.
     termination_.terminateWithoutConfirmation();
+}
+
+void UpdaterServiceAdapter::confirmHandOver(HandOverStep step, std::function<void()> proceed,
+                                            std::function<void()> cancelled) {
+    // A new choice to install is a new question, whatever an earlier install was allowed to end.
+    if (step == HandOverStep::beforeDownload) handOverConsent_.reset();
+    // Every pane that runs when the user answers, a tab opened meanwhile included.
+    const auto scope = [&workspace = workspace_] {
+        EndingScope panes;
+        for (TerminalView* pane : workspace.tabs().allTerminalViews()) panes.panes << pane;
+        return panes;
+    };
+    workspace_.door().ask(
+        ending::Kind::installUpdate, scope,
+        [this, proceed](const EndingConsent& consent) {
+            handOverConsent_ = consent;
+            proceed();
+        },
+        std::move(cancelled),
+        step == HandOverStep::beforeRestart && handOverConsent_ ? &*handOverConsent_ : nullptr);
 }
 
 std::unique_ptr<UpdaterService> makeUpdaterService(ToastService& toasts, Defaults& defaults,

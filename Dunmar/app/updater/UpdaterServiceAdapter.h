@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ending/EndingDoor.h"
 #include "updater/UpdaterHost.h"
 #include "updater/UpdaterService.h"
 
@@ -48,6 +49,8 @@ public:
     void releaseInstanceLock() override;
     void retakeInstanceLock() override;
     void quitForRelaunch() override;
+    void confirmHandOver(HandOverStep step, std::function<void()> proceed,
+                         std::function<void()> cancelled) override;
 
 private:
     ToastService& toasts_;
@@ -57,6 +60,9 @@ private:
     TerminationController& termination_;
     int lockFd_;
     InstanceServer* instanceServer_;
+    // What the user agreed to end when they chose to install: asked again at the hand-over only
+    // about what started since.
+    std::optional<EndingConsent> handOverConsent_;
 };
 
 // The updater as the controller's service, with the adapter above as its host.

@@ -440,9 +440,13 @@ void WindowController::toggleDetach() {
     layoutForDocking();
     updateWindowMask();
     const bool visible = isWindowVisible();
+    // This fade takes the place of any show or hide under way, whose end would never come: the
+    // window is animating until the docked one has come back.
+    isAnimating_ = true;
     animator_.fade(0, visible ? kHideFadeDetachedMs : 0, chrome::easeInCurve(),
                    [self = QPointer<WindowController>(this)] {
                        if (!self || !self->window_) return;
+                       self->isAnimating_ = false;
                        self->window_->hide();
                        self->defaults_.removeObject(kWindowX);
                        self->defaults_.removeObject(kWindowY);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ending/EndingDoor.h"
 #include "app/session/SessionFormat.h"
 #include "app/session/SessionRestore.h"
 #include "app/session/SessionStore.h"
@@ -56,6 +57,9 @@ public:
     void setTabObserver(TabObserver& observer) { observer_ = &observer; }
     // The editor tabs' files: the close question's Save and the saved editor tabs go to them.
     void setEditorFiles(EditorTabFiles& files) { editorFiles_ = &files; }
+    // The one door for ending what the user runs or typed: every close of a tab or pane, every
+    // shell switch, and the program's own end pass it. Its questions cover the content view.
+    EndingDoor& door() { return door_; }
     // The bell handler; BellManager::shared() unless another was set.
     BellManager& bell() const;
     void setBellManager(BellManager* bell) { bell_ = bell; }
@@ -120,15 +124,18 @@ public:
     // Adds a new tab's page over the others, shows it with a fade and gives `focus` the keyboard;
     // the page before it is hidden.
     void presentTab(TabState tab, QWidget* focus);
-    // Closes a tab, asking first when it is an editor with unsaved changes. The last tab stays.
+    // Closes a tab through the door: it asks first while a program runs in one of its panes or its
+    // editor holds unsaved text. The last tab stays.
     void closeTab(int index);
-    // Closes a tab without a question (the reset to defaults, an answered question). The last tab
-    // stays.
-    void closeTabWithoutAsking(int index);
-    // The close command: the active tab, or with only one tab left, the window hides.
+    // Closes a tab the user agreed to end (an answered question, or nothing at stake). The last
+    // tab stays.
+    void endTab(int index, const EndingConsent& consent);
+    // The close command (the close key, the footer's close, the menus, the window's close): in a
+    // split tab the pane with the keyboard, else the active tab, or with only one tab left, the
+    // window hides.
     void closeCurrentTab();
-    // A close the tab's own program decided on, with no question (vim's :q!, :wq): the tab closes,
-    // or as the last one left, the window hides.
+    // A close the tab's own program decided on (vim's :q!, :wq): the tab closes and its unsaved
+    // text goes with no question; as the last one left, a new terminal tab takes its place.
     void closeTabUnasked(int index);
     void reorderTab(int from, int to);
     // Shows another tab with a short cross-fade.
@@ -154,6 +161,11 @@ public:
     // first while the second pane runs a program), or, when it is split the other way, turns the
     // split that way with both sessions kept.
     void toggleSplit(bool vertical);
+    // Closes one pane of a split tab through the door (asking while its program runs); the other
+    // pane stays as the tab's only one.
+    void closePane(TerminalView* pane);
+    // Ends a pane the user agreed to end; its shell is hung up.
+    void endPane(TerminalView* pane, const EndingConsent& consent);
     // Moves the keyboard to the other pane of the split active tab.
     void switchSplitPane();
     // What the second pane's shell ending does: the split closes, the tab stays.
@@ -168,6 +180,15 @@ public:
     // The menus' shell commands restart the active tab's primary pane, even while the second one
     // has the keyboard.
     void switchShellOfPrimaryPane(int shellIndex);
+    // Runs `action`, which ends the program in the foreground of `pane` (killing it, resetting the
+    // terminal), once the user agreed; at once when none runs. The shell stays.
+    void endProgramOf(TerminalView* pane, std::function<void(TerminalView&)> action);
+
+    // ---- What an action would end (WorkspaceEnding.cpp) ---------------------------------------
+    // The panes of tab `index`, or its editor when that holds unsaved text.
+    EndingScope scopeOfTab(int index) const;
+    // Every pane and every editor with unsaved text: what quitting ends.
+    EndingScope everything() const;
 
     // ---- Saved tabs --------------------------------------------------------------------------
     // Writes the open tabs, the active tab, the window frame and the side-panel state. Skipped
@@ -177,7 +198,9 @@ public:
     bool restoreSession();
 
 private:
-    void closeTerminalTab(int index);
+    // Sets what the tab's primary pane reports: its title names the window, and its shell ending
+    // closes the tab (or, in the last tab, asks to quit).
+    void watchPrimaryPane(TerminalView* view);
     // The last tab's shell ended and the user stayed: a new shell starts in the same pane.
     void restartEndedShell(TerminalView* pane);
     TerminalView* newPane(const QRect& frame, const QString& shell, const QString& cwd, const QString& tabId);
@@ -190,6 +213,7 @@ private:
     TerminalViewHost* paneHost_ = nullptr;
     TabObserver* observer_ = nullptr;
     EditorTabFiles* editorFiles_ = nullptr;
+    EndingDoor door_;
     BellManager* bell_ = nullptr;
     BellPreviewInset bellPreviewInset_;
     TabList tabs_;

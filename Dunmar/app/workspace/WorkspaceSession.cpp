@@ -68,10 +68,15 @@ bool Workspace::restoreSession() {
         const SessionStore::RestoreGuard restoring = sessionStore_.beginRestore();
         const BellSuppression quiet(bell());
         for (const session::RestoreTab& entry : plan->tabs) {
+            const int before = tabs_.count();
             if (entry.type != TabType::editor)
                 restoreTerminalTab(entry);
             else if (editorFiles_)
                 editorFiles_->restoreTab(entry);
+            // The new tab is the last one; what its entry held that this program does not know
+            // goes with it into every save.
+            if (tabs_.count() > before)
+                if (TabState* tab = tabs_.find(tabs_.count() - 1)) tab->keptMembers = entry.keptMembers;
         }
         if (plan->activeTab) switchToTab(std::min(*plan->activeTab, tabs_.count() - 1));
 

@@ -1,6 +1,5 @@
-// The shell actions of the menus and the footer: a pane restarts with another shell.
-#include "app/window/ContentView.h"
-#include "app/workspace/RunningProgram.h"
+// The shell actions of the menus and the footer: a pane restarts with another shell, or the
+// program in its foreground is ended.
 #include "app/workspace/Workspace.h"
 
 void Workspace::switchShellOfActivePane(int shellIndex) {
@@ -16,15 +15,24 @@ void Workspace::switchShellOf(TerminalView* pane, int shellIndex) {
     if (!pane || shellIndex < 0 || shellIndex > 2) return;
     // The new shell ends the old one and whatever runs in it.
     const QPointer<Workspace> self(this);
-    askBeforeEndingPrograms(contentView_, {pane}, [self, target = QPointer<TerminalView>(pane), shellIndex] {
-        if (!self || !target) return;
-        if (shellIndex == 0)
-            target->switchToShell1();
-        else if (shellIndex == 1)
-            target->switchToShell2();
-        else
-            target->switchToShell3();
-        self->bars_.showTabs();
-        self->bars_.showFooter();
-    });
+    door_.ask(ending::Kind::switchShell, EndingScope::ofPane(pane),
+              [self, target = QPointer<TerminalView>(pane), shellIndex](const EndingConsent&) {
+                  if (!self || !target) return;
+                  if (shellIndex == 0)
+                      target->switchToShell1();
+                  else if (shellIndex == 1)
+                      target->switchToShell2();
+                  else
+                      target->switchToShell3();
+                  self->bars_.showTabs();
+                  self->bars_.showFooter();
+              });
+}
+
+void Workspace::endProgramOf(TerminalView* pane, std::function<void(TerminalView&)> action) {
+    if (!pane || !action) return;
+    door_.ask(ending::Kind::endProgram, EndingScope::ofPane(pane),
+              [target = QPointer<TerminalView>(pane), action](const EndingConsent&) {
+                  if (target) action(*target);
+              });
 }

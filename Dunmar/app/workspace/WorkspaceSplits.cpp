@@ -1,7 +1,6 @@
 // Split panes: a second shell beside or below the first one in the active tab.
 #include "app/tabs/TerminalBellPane.h"
 #include "app/window/ContentView.h"
-#include "app/workspace/RunningProgram.h"
 #include "app/workspace/Workspace.h"
 #include "bell/BellManager.h"
 #include "chrome/HeaderBarView.h"
@@ -31,20 +30,7 @@ void Workspace::toggleSplit(bool vertical) {
             bars_.showSplitState();
             return;
         }
-        const QPointer<Workspace> self(this);
-        askBeforeEndingPrograms(
-            contentView_, {c->secondaryView()}, [self, container = QPointer<SplitContainer>(c), vertical] {
-                if (!self || !container || !container->isSplit() || container->isVerticalSplit() != vertical)
-                    return;
-                if (TerminalView* removed = container->unsplit()) {
-                    self->bell().paneClosed(TerminalBellPane::of(removed));
-                    if (removed->childPid() >= 1) ::kill(removed->childPid(), SIGHUP);
-                    discardPane(removed);
-                }
-                TabPages::focus(container->primaryView());
-                self->bars_.showFooter();
-                self->bars_.showSplitState();
-            });
+        closePane(c->secondaryView());
         return;
     }
 
@@ -60,6 +46,41 @@ void Workspace::toggleSplit(bool vertical) {
     TabPages::focus(secondary);
     bars_.showFooter();
     bars_.showSplitState();
+}
+
+void Workspace::closePane(TerminalView* pane) {
+    if (!pane) return;
+    const QPointer<Workspace> self(this);
+    door_.ask(ending::Kind::closePane, EndingScope::ofPane(pane),
+              [self, target = QPointer<TerminalView>(pane)](const EndingConsent& consent) {
+                  if (self && target) self->endPane(target, consent);
+              });
+}
+
+void Workspace::endPane(TerminalView* pane, const EndingConsent&) {
+    int index = -1;
+    for (int i = 0; i < tabs_.count() && index < 0; ++i)
+        if (tabs_.at(i).panes().contains(pane)) index = i;
+    if (index < 0) return;
+    TabState& tab = tabs_.at(index);
+    SplitContainer* c = tab.splitContainer;
+    if (!c || !c->isSplit()) return;
+    const bool wasPrimary = pane == c->primaryView();
+    TerminalView* removed = c->removePane(pane);
+    if (!removed) return;
+    bell().paneClosed(TerminalBellPane::of(removed));
+    if (removed->childPid() >= 1) ::kill(removed->childPid(), SIGHUP);
+    discardPane(removed);
+    if (wasPrimary) {
+        // The pane that stays is the tab's first one now: its shell ending closes the tab.
+        tab.termView = c->primaryView();
+        watchPrimaryPane(tab.termView);
+    }
+    if (index == tabs_.activeTab()) TabPages::focus(c->primaryView());
+    bars_.showTabs();
+    bars_.showFooter();
+    bars_.showSplitState();
+    saveSession();
 }
 
 void Workspace::switchSplitPane() {

@@ -5,13 +5,12 @@
 #include "app/tabs/TabArithmetic.h"
 #include "app/tabs/TerminalBellPane.h"
 #include "app/window/ContentView.h"
-#include "app/workspace/RunningProgram.h"
+#include "app/settings/PaneSettingsFromStore.h"
 #include "app/workspace/Workspace.h"
 #include "bell/BellManager.h"
 #include "chrome/ChromeAnimation.h"
 #include "chrome/HeaderBarView.h"
 #include "chrome/HoverButton.h"
-#include "chrome/UnsavedAlertView.h"
 #include "localisation/Loc.h"
 #include "localisation/LocBinding.h"
 #include "platform/Defaults.h"
@@ -31,6 +30,7 @@ Workspace::~Workspace() = default;
 
 void Workspace::attach(ContentView* content, HeaderBarView* header, FooterBarView* footer) {
     contentView_ = content;
+    door_.setSheetHost(content);
     pages_.attach(header);
     bars_.attach(header, footer);
 }
@@ -53,29 +53,11 @@ void Workspace::createTab(const QString& shell, const std::optional<QString>& cw
     TerminalView* view =
         newPane(QRect(QPoint(0, 0), frame.size()), shell, cwd.value_or(QString()), tabId.value_or(QString()));
 
-    const QPointer<Workspace> self(this);
-    view->terminal().onTitleChange = [self](const std::string& title) {
-        if (!self) return;
-        const QString text = QString::fromStdString(title);
-        // The program in the terminal names the window; the desktop shows that name as text.
-        self->onWindowTitle(text.isEmpty() ? QStringLiteral("Dunmar") : plaintext::visibleEscapes(text));
-    };
-    view->onShellExit = [self, pane = QPointer<TerminalView>(view)] {
-        if (!self || !pane) return;
-        const int index = self->tabs_.indexOfTerminalView(pane);
-        if (index < 0) return;
-        // The last tab is never closed: its shell ending asks to quit instead, and when the user
-        // stays, the tab gets a new shell rather than being left dead.
-        if (self->tabs_.count() >= 2)
-            self->closeTab(index);
-        else
-            self->onLastShellEnded([self, pane] {
-                if (self && pane) self->restartEndedShell(pane);
-            });
-    };
+    watchPrimaryPane(view);
 
     // Until the shell runs, its folder is the one this program was started in; the title is read
     // again once the shell has printed its first output.
+    const QPointer<Workspace> self(this);
     view->onShellReady = [self] {
         if (self) self->bars_.showTabs();
     };
@@ -106,55 +88,30 @@ void Workspace::presentTab(TabState tab, QWidget* focus) {
     saveSession();
 }
 
-void Workspace::closeTab(int index) {
-    if (!tabmath::canClose(index, tabs_.count())) return;
-    const TabState& tab = tabs_.at(index);
-    if (tab.type == TabType::editor && tab.editorDirty && tab.editorView && contentView_) {
-        // The answer comes later; by then the tabs may have moved, so the tab is found again by its
-        // editor.
-        const QPointer<Workspace> self(this);
-        const QPointer<EditorView> editor = tab.editorView;
-        auto indexNow = [self, editor] {
-            return self && editor ? self->tabs_.indexOfEditorView(editor) : -1;
-        };
-        UnsavedAlertView::show(
-            contentView_, qs(Loc::unsavedTitle()), qs(Loc::unsavedMessage()), qs(Loc::unsavedSave()),
-            qs(Loc::unsavedDiscard()), qs(Loc::unsavedCancel()),
-            [self, indexNow] {
-                // Only a file that was really written lets the tab go; a cancelled name or a failed
-                // write keeps it open with its changes.
-                const int i = indexNow();
-                if (i < 0) return;
-                if (!self->editorFiles_) return;
-                self->editorFiles_->saveTab(i, false, [self, indexNow](bool saved) {
-                    if (saved && indexNow() >= 0) self->closeTabWithoutAsking(indexNow());
-                });
-            },
-            [self, indexNow] {
-                const int i = indexNow();
-                if (i >= 0) self->closeTabWithoutAsking(i);
-            },
-            [] {});
-        return;
-    }
-    if (tab.type == TabType::editor)
-        closeTabWithoutAsking(index);
-    else
-        closeTerminalTab(index);
-}
-
-void Workspace::closeTerminalTab(int index) {
-    const TabState& tab = tabs_.at(index);
-    // The answer comes later; the tab is found again by its first pane.
+void Workspace::watchPrimaryPane(TerminalView* view) {
     const QPointer<Workspace> self(this);
-    askBeforeEndingPrograms(contentView_, tab.panes(), [self, pane = QPointer<TerminalView>(tab.termView)] {
+    view->terminal().onTitleChange = [self](const std::string& title) {
         if (!self) return;
-        const int now = pane ? self->tabs_.indexOfTerminalView(pane) : -1;
-        if (now >= 0) self->closeTabWithoutAsking(now);
-    });
+        const QString text = QString::fromStdString(title);
+        // The program in the terminal names the window; the desktop shows that name as text.
+        self->onWindowTitle(text.isEmpty() ? QStringLiteral("Dunmar") : plaintext::visibleEscapes(text));
+    };
+    view->onShellExit = [self, pane = QPointer<TerminalView>(view)] {
+        if (!self || !pane) return;
+        const int index = self->tabs_.indexOfTerminalView(pane);
+        if (index < 0) return;
+        // The last tab is never closed: its shell ending asks to quit instead, and when the user
+        // stays, the tab gets a new shell rather than being left dead.
+        if (self->tabs_.count() >= 2)
+            self->closeTab(index);
+        else
+            self->onLastShellEnded([self, pane] {
+                if (self && pane) self->restartEndedShell(pane);
+            });
+    };
 }
 
-void Workspace::closeTabWithoutAsking(int index) {
+void Workspace::endTab(int index, const EndingConsent&) {
     if (!tabmath::canClose(index, tabs_.count())) return;
     {
         // The closed panes' bell previews go with them; one on show is dismissed.
@@ -180,21 +137,6 @@ void Workspace::closeTabWithoutAsking(int index) {
     bars_.showTabs();
     bars_.showFooter();
     saveSession();
-}
-
-void Workspace::closeCurrentTab() {
-    if (tabmath::closeCurrentTabCommand(tabs_.count()) == tabmath::CloseCommand::closeActiveTab)
-        closeTab(tabs_.activeTab());
-    else
-        onHideWindow();
-}
-
-void Workspace::closeTabUnasked(int index) {
-    if (index < 0 || index >= tabs_.count()) return;
-    if (tabmath::canClose(index, tabs_.count()))
-        closeTabWithoutAsking(index);
-    else
-        onHideWindow();
 }
 
 void Workspace::reorderTab(int from, int to) {

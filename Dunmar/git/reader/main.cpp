@@ -17,6 +17,7 @@
 //   dunmar-gitread <version> snapshot      the repository around the working folder (Snapshot.h)
 //   dunmar-gitread <version> remotes       the same without the status
 //   dunmar-gitread <version> diff <path>   one file's change (Diff.h)
+//   dunmar-gitread <version> uploaded      HEAD's commit and whether a remote holds it (Uploaded.h)
 //
 // The answer is the record stream of Records.h on standard output; the exit status is 0 when the
 // stream is whole.
@@ -25,6 +26,7 @@
 #include "Lockdown.h"
 #include "Records.h"
 #include "Snapshot.h"
+#include "Uploaded.h"
 
 #include <cstdio>
 #include <cstring>
@@ -45,7 +47,7 @@ void configureLibrary() {
 }
 
 int usage() {
-    std::fputs("usage: dunmar-gitread <version> snapshot | remotes | diff <path>\n", stderr);
+    std::fputs("usage: dunmar-gitread <version> snapshot | remotes | diff <path> | uploaded\n", stderr);
     return 2;
 }
 
@@ -55,7 +57,7 @@ int main(int argc, char** argv) {
     if (argc < 3 || std::string(argv[1]) != readerrecords::kVersion) return usage();
     const std::string command = argv[2];
     if (!(command == "snapshot" && argc == 3) && !(command == "remotes" && argc == 3) &&
-        !(command == "diff" && argc == 4))
+        !(command == "uploaded" && argc == 3) && !(command == "diff" && argc == 4))
         return usage();
     if (!lockDown()) {
         std::fputs("dunmar-gitread: the system-call filter could not be installed\n", stderr);
@@ -69,6 +71,9 @@ int main(int argc, char** argv) {
     if (command == "diff") {
         const git2::Repository repo(openWorkTree(out, folder));
         if (repo) writeFileDiff(out, repo.get(), argv[3]);
+    } else if (command == "uploaded") {
+        const git2::Repository repo(openWorkTree(out, folder));
+        if (repo) writeUploaded(out, repo.get());
     } else {
         writeSnapshot(out, folder, command == "snapshot");
     }

@@ -1,5 +1,5 @@
-// Leaves the page as the picker found it when the sidebar lets go of it: picking ends and the marks
-// of the first ten ids and every tint go.
+// Leaves the page as the picker found it when the sidebar lets go of it: picking ends, and the
+// marks of the first ten ids and every tint the picker drew go.
 (function () {
     window.__pkPickerActive = false;
     if (typeof window.__pkPickerStop === 'function') window.__pkPickerStop();
@@ -7,9 +7,11 @@
         var m = document.querySelector('[data-pk-pick-' + i + ']');
         if (m) m.removeAttribute('data-pk-pick-' + i);
     }
-    document.querySelectorAll('*').forEach(function (e) {
-        e.style.outline = '';
-        e.style.outlineOffset = '';
-        e.style.boxShadow = '';
-    });
+    if (window.__pkTints instanceof Map) {
+        window.__pkTints.forEach(function (style, el) {
+            if (style === null) el.removeAttribute('style');
+            else el.setAttribute('style', style);
+        });
+        window.__pkTints.clear();
+    }
 })

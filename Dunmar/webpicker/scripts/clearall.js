@@ -1,12 +1,15 @@
-// Ends picking and clears the outlines and tints the picker drew; the marks stay.
+// Ends picking and takes off the tints the picker drew; the marks stay. Only what the picker drew
+// goes: the page's own inline styles (a shadow, an outline of its own) are left as they are.
 (function () {
     window.__pkPickerActive = false;
     if (typeof window.__pkPickerStop === 'function') window.__pkPickerStop();
     var s = document.getElementById('__pk_picker_style');
     if (s) s.remove();
-    document.querySelectorAll('*').forEach(function (e) {
-        e.style.outline = '';
-        e.style.outlineOffset = '';
-        e.style.boxShadow = '';
-    });
+    if (window.__pkTints instanceof Map) {
+        window.__pkTints.forEach(function (style, el) {
+            if (style === null) el.removeAttribute('style');
+            else el.setAttribute('style', style);
+        });
+        window.__pkTints.clear();
+    }
 })

@@ -1,7 +1,8 @@
 // The element picked last with what the picker learnt of it, as JSON text; null while none waits.
-// The page can make an element's markup, id and classes as long as it likes: the markup is cut at
-// `markupLimit` and the selector and path at `pathLimit` UTF-16 units (never half a surrogate
-// pair), and "htmlMore" counts what the markup lost.
+// The page can make an element's markup, id and classes as long as it likes: the markup and the
+// visible text are cut at `markupLimit` and `pathLimit` UTF-16 units (never half a surrogate pair),
+// and "htmlMore" counts what the markup lost. A selector or path longer than `pathLimit` is left
+// out rather than cut: cut, it would lead elsewhere (the picker keeps its own within the limit).
 (function (markupLimit, pathLimit) {
     if (window.__pkPickedHTML === undefined || window.__pkPickedHTML === null) return null;
     function cut(text, limit) {
@@ -18,8 +19,9 @@
     } catch (e) {}
     var html = cut(window.__pkPickedHTML, markupLimit);
     var kept = {};
-    ['selector', 'innerText', 'xpath'].forEach(function (key) {
-        if (typeof meta[key] === 'string') kept[key] = cut(meta[key], pathLimit).text;
+    if (typeof meta.innerText === 'string') kept.innerText = cut(meta.innerText, pathLimit).text;
+    ['selector', 'xpath'].forEach(function (key) {
+        if (typeof meta[key] === 'string' && meta[key].length <= pathLimit) kept[key] = meta[key];
     });
     return JSON.stringify({html: html.text, htmlMore: html.more, meta: kept});
 })

@@ -1,0 +1,141 @@
+#include "app/ending/EndingDoor.h"
+
+#include "chrome/AlertSheetView.h"
+#include "chrome/AnswerKeys.h"
+#include "chrome/UnsavedAlertView.h"
+#include "localisation/Loc.h"
+#include "terminalview/TerminalView.h"
+
+#include <memory>
+
+namespace {
+
+std::optional<ForegroundProgram> programOf(const TerminalView* pane) {
+    if (!pane) return std::nullopt;
+    return foregroundProgram(pane->masterFd(), pane->childPid(), pane->currentShell());
+}
+
+} // namespace
+
+EndingScope EndingScope::ofPane(TerminalView* pane) {
+    EndingScope scope;
+    scope.panes << pane;
+    return scope;
+}
+
+bool EndingConsent::covers(const EndingScope& scope) const {
+    for (const QPointer<TerminalView>& pane : scope.panes) {
+        const std::optional<ForegroundProgram> now = programOf(pane);
+        if (!now) continue;
+        bool agreed = false;
+        for (const auto& [agreedPane, program] : programs_)
+            agreed = agreed || (agreedPane == pane && program == *now);
+        if (!agreed) return false;
+    }
+    for (const EndingScope::Editor& editor : scope.unsavedEditors)
+        if (!unsavedFiles_.contains(editor.name)) return false;
+    return true;
+}
+
+ending::Stake EndingDoor::stakeOf(const EndingScope& scope) {
+    ending::Stake stake;
+    for (const QPointer<TerminalView>& pane : scope.panes)
+        if (const std::optional<ForegroundProgram> program = programOf(pane)) stake.programs << program->name;
+    for (const EndingScope::Editor& editor : scope.unsavedEditors) stake.unsavedFiles << editor.name;
+    return stake;
+}
+
+EndingConsent EndingDoor::consentFor(const EndingScope& scope) {
+    EndingConsent consent;
+    for (const QPointer<TerminalView>& pane : scope.panes)
+        if (const std::optional<ForegroundProgram> program = programOf(pane))
+            consent.programs_.emplace_back(pane, *program);
+    for (const EndingScope::Editor& editor : scope.unsavedEditors) consent.unsavedFiles_ << editor.name;
+    return consent;
+}
+
+AlertSheetView* EndingDoor::ask(ending::Kind kind, const EndingScope& scope, Proceed proceed,
+                                std::function<void()> cancelled, const EndingConsent* agreedBefore) {
+    return ask(
+        kind, [scope] { return scope; }, std::move(proceed), std::move(cancelled), agreedBefore);
+}
+
+AlertSheetView* EndingDoor::discardUnasked(ending::Kind kind, const EndingScope& scope, Proceed proceed,
+                                           std::function<void()> cancelled) {
+    EndingScope programs = scope;
+    // The text was let go by the user's own command; only the programs are still a question.
+    programs.unsavedEditors.clear();
+    if (!stakeOf(programs).isEmpty()) return ask(kind, scope, std::move(proceed), std::move(cancelled));
+    proceed(consentFor(scope));
+    return nullptr;
+}
+
+AlertSheetView* EndingDoor::ask(ending::Kind kind, std::function<EndingScope()> scopeNow, Proceed proceed,
+                                std::function<void()> cancelled, const EndingConsent* agreedBefore) {
+    const EndingScope scope = scopeNow();
+    const auto cancel = [cancelled] {
+        if (cancelled) cancelled();
+    };
+    const ending::Stake stake = stakeOf(scope);
+    // What the user agrees to is what runs as they are asked; it is read again when they answer,
+    // so that a program started meanwhile is not ended on an answer about another.
+    const std::optional<ending::Question> question =
+        agreedBefore && agreedBefore->covers(scope) ? std::nullopt : ending::questionFor(kind, stake);
+    if (!question) {
+        proceed(consentFor(scope));
+        return nullptr;
+    }
+    if (!host_) {
+        cancel();
+        return nullptr;
+    }
+    auto asked = std::make_shared<EndingConsent>(consentFor(scope));
+    const QPointer<EndingDoor> self(this);
+    auto agreed = [self, kind, scopeNow, asked, proceed, cancel] {
+        // A program that started after the question was put was not agreed to: the user is asked
+        // again, about what runs now.
+        if (!asked->covers(scopeNow())) {
+            if (self)
+                self->ask(kind, scopeNow, proceed, cancel);
+            else
+                cancel();
+            return;
+        }
+        proceed(*asked);
+    };
+
+    // One editor tab alone can still be saved instead of thrown away: the question about unsaved
+    // changes, with Save as its default answer.
+    if (kind == ending::Kind::closeTab && stake.programs.isEmpty() && scope.unsavedEditors.size() == 1 &&
+        scope.unsavedEditors.front().save) {
+        const auto save = scope.unsavedEditors.front().save;
+        return UnsavedAlertView::show(
+            host_, Loc::unsavedTitle, Loc::unsavedMessage, Loc::unsavedSave, Loc::unsavedDiscard,
+            Loc::unsavedCancel,
+            [save, agreed, cancel] {
+                // Only a file that was really written lets the tab go; a cancelled name or a failed
+                // write keeps it open with its changes.
+                // The keys typed after Save wait until the file is written and the tab has gone.
+                save([agreed, cancel, hold = answerkeys::share()](bool saved) {
+                    if (saved)
+                        agreed();
+                    else
+                        cancel();
+                });
+            },
+            agreed, cancel);
+    }
+
+    const AlertSheetView::Answer keep{.label = Loc::cancel,
+                                      .accent = question->cancelIsDefault,
+                                      .onChoose = cancel,
+                                      .isDefault = question->cancelIsDefault,
+                                      .isCancel = true};
+    const AlertSheetView::Answer end{.label = question->proceed,
+                                     .accent = !question->cancelIsDefault,
+                                     .onChoose = agreed,
+                                     .isDefault = !question->cancelIsDefault};
+    // The answer that keeps everything is on the left, as the quit question has always had it.
+    return AlertSheetView::show(host_, kind == ending::Kind::quit ? Question::quit : Question::endPrograms,
+                                question->title, question->message, {keep, end});
+}

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "app/ending/EndingQuestion.h"
+#include "app/ending/ForegroundProgram.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <functional>
+#include <utility>
+#include <vector>
+
+class AlertSheetView;
+class QWidget;
+class TerminalView;
+
+// What an action would end: the panes whose shells go (with whatever runs in them) and the editor
+// tabs whose unsaved text goes. Only editors that hold unsaved text are listed.
+struct EndingScope {
+    struct Editor {
+        QString name = {};
+        // Saves the editor's text, then says whether it was written; empty where the question
+        // cannot offer Save (more than one editor, or editors together with programs).
+        std::function<void(std::function<void(bool saved)> done)> save = {};
+    };
+    QList<QPointer<TerminalView>> panes = {};
+    QList<Editor> unsavedEditors = {};
+
+    // One pane and what runs in it.
+    static EndingScope ofPane(TerminalView* pane);
+};
+
+// The user's agreement to end what ran when they answered (or that nothing did). Only the door
+// makes one, so that whatever ends a pane, a tab or the program has been through it.
+class EndingConsent {
+public:
+    // Whether everything that runs in `scope` now was running, and so agreed to, when this consent
+    // was given: no program started since, no unsaved text added.
+    bool covers(const EndingScope& scope) const;
+
+private:
+    friend class EndingDoor;
+    EndingConsent() = default;
+
+    std::vector<std::pair<QPointer<TerminalView>, ForegroundProgram>> programs_;
+    QStringList unsavedFiles_;
+};
+
+// The one door for ending what the user runs or typed. Every action that ends a shell, a pane, a
+// tab, the window's contents or the program passes it with what it would end; the door decides
+// whether to ask, words the question (every program by name, every unsaved file), and lets the
+// action go ahead only with the user's consent. Cancel is the default whenever anything runs.
+class EndingDoor : public QObject {
+public:
+    using QObject::QObject;
+
+    // The view the questions cover as sheets (the window's content).
+    void setSheetHost(QWidget* host) { host_ = host; }
+
+    using Proceed = std::function<void(const EndingConsent&)>;
+
+    // Runs `proceed` at once when nothing is at stake (and the action is not quitting), or when
+    // `agreedBefore` already covers everything at stake; otherwise asks over the sheet host and
+    // runs `proceed` when the user agrees, `cancelled` when they do not. With something at stake
+    // and no host to ask over, it refuses (`cancelled`): nothing is ended unasked. Returns the
+    // question when one is shown.
+    AlertSheetView* ask(ending::Kind kind, const EndingScope& scope, Proceed proceed,
+                        std::function<void()> cancelled = {}, const EndingConsent* agreedBefore = nullptr);
+    // The same for an action whose reach can grow while the question is open (quitting, an
+    // update's restart end whatever runs by the time of the answer): `scopeNow` is read when the
+    // question is put and again when it is answered.
+    AlertSheetView* ask(ending::Kind kind, std::function<EndingScope()> scopeNow, Proceed proceed,
+                        std::function<void()> cancelled = {}, const EndingConsent* agreedBefore = nullptr);
+
+    // An end the user asked for in words that leave no doubt, such as vim's ":q!": unsaved text in
+    // `scope` goes with no question. A program running in one of its panes is another matter: for
+    // that the user is asked as ever.
+    AlertSheetView* discardUnasked(ending::Kind kind, const EndingScope& scope, Proceed proceed,
+                                   std::function<void()> cancelled = {});
+
+    // What `scope` puts at stake now: the programs of its panes and its unsaved files.
+    static ending::Stake stakeOf(const EndingScope& scope);
+
+private:
+    static EndingConsent consentFor(const EndingScope& scope);
+
+    QPointer<QWidget> host_;
+};

@@ -1,0 +1,64 @@
+#include "app/stores/ProgramStores.h"
+
+#include "aiusage/AIUsageManager.h"
+#include "app/session/SessionFormat.h"
+#include "editor/RecoveryStore.h"
+#include "palette/CommandUsage.h"
+#include "settings/Autostart.h"
+#include "ssh/SSHProfileStore.h"
+#include "webpicker/PickListModel.h"
+#include "webpicker/UrlHistory.h"
+
+#include <QDir>
+
+namespace programstores {
+
+namespace {
+const QString kSettingsFile = QStringLiteral("dunmar/defaults.json");
+} // namespace
+
+const QList<Store>& all() {
+    static const QList<Store> stores{
+        {QStringLiteral("settings"), Folder::config, kSettingsFile, Form::settingsFile},
+        {QStringLiteral("SSH profiles"), Folder::config, kSettingsFile, Form::settingsValue,
+         sshprofiles::kSSHProfilesKey},
+        {QStringLiteral("picks"), Folder::config, kSettingsFile, Form::settingsValue, kPicksKey},
+        {QStringLiteral("address history"), Folder::config, kSettingsFile, Form::settingsValue,
+         urlhistory::kHistoryKey},
+        {QStringLiteral("saved tabs"), Folder::config, kSettingsFile, Form::settingsValue,
+         session::kSessionTabs},
+        {QStringLiteral("command counts"), Folder::config, kSettingsFile, Form::settingsValue,
+         commandusage::kStoreKey},
+        {QStringLiteral("usage cache"), Folder::config, kSettingsFile, Form::settingsValue,
+         AIUsageManager::kCacheKey},
+        // Qt's own remembered state (file dialogs), kept beside the settings rather than in a
+        // folder of Qt's naming.
+        {QStringLiteral("Qt's settings"), Folder::config, QStringLiteral("dunmar/QtProject.conf"),
+         Form::othersFiles},
+        {QStringLiteral("launch at login"), Folder::config,
+         QStringLiteral("autostart/") + QLatin1String(autostart::kEntryName), Form::writtenWhole},
+        {QStringLiteral("unsaved text"), Folder::state, QStringLiteral("recovery"), Form::recordFolder},
+        {QStringLiteral("crash log"), Folder::state, QStringLiteral("crash.log"), Form::writtenWhole},
+        {QStringLiteral("usage log"), Folder::state, QStringLiteral("aiusage.log"), Form::log},
+        {QStringLiteral("shell histories"), Folder::state, QStringLiteral("history"), Form::othersFiles},
+    };
+    return stores;
+}
+
+QString pathOf(const Store& store, const QString& configHome, const QString& stateFolder) {
+    return QDir(store.folder == Folder::config ? configHome : stateFolder).filePath(store.path);
+}
+
+bool isListed(const QString& path, const QString& configHome, const QString& stateFolder) {
+    const QString clean = QDir::cleanPath(path);
+    for (const Store& store : all()) {
+        const QString own = QDir::cleanPath(pathOf(store, configHome, stateFolder));
+        // The file itself, and beside it its temporaries and copies moved aside ("defaults.json.broken-…").
+        if (clean == own || clean.startsWith(own + QLatin1Char('.'))) return true;
+        const bool folder = store.form == Form::recordFolder || store.form == Form::othersFiles;
+        if (folder && clean.startsWith(own + QLatin1Char('/'))) return true;
+    }
+    return false;
+}
+
+} // namespace programstores

@@ -1,0 +1,492 @@
+// Every store of the program (programstores::all) met with a file damaged by hand: cut short, of
+// the wrong types, with members it does not know, a list that is no list, bytes that are no UTF-8,
+// empty, a FIFO or a folder in its place. Each store is started over it, makes one ordinary change
+// and saves; what it could not read is still there afterwards, in its place or set aside where the
+// user is told, and a FIFO or folder is left as it was. A store added to the list without a way to
+// try it here fails its case.
+#include "app/stores/ProgramStores.h"
+
+#include "aiusage/AIUsageCache.h"
+#include "aiusage/AIUsageLog.h"
+#include "app/process/ProgramFolder.h"
+#include "app/session/SessionStore.h"
+#include "editor/RecoveryStore.h"
+#include "palette/CommandUsage.h"
+#include "platform/Defaults.h"
+#include "platform/PrivateFolder.h"
+#include "settings/Autostart.h"
+#include "settings/SettingsKeys.h"
+#include "ssh/SSHProfileStore.h"
+#include "support/QtWarnings.h"
+#include "support/StoreCases.h"
+#include "webpicker/ChromeCDPClient.h"
+#include "webpicker/PickListModel.h"
+#include "webpicker/UrlHistory.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cctype>
+#include <functional>
+#include <gtest/gtest.h>
+#include <map>
+#include <optional>
+#include <ostream>
+#include <sys/stat.h>
+
+using programstores::Form;
+using programstores::Store;
+
+namespace {
+
+// The user's folders for one case.
+struct Folders {
+    QTemporaryDir root;
+    QString config() const { return root.filePath("config"); }
+    QString state() const { return root.filePath("state/dunmar"); }
+    QString settingsFile() const { return QDir(config()).filePath("dunmar/defaults.json"); }
+    Folders() {
+        QDir().mkpath(QDir(config()).filePath("dunmar"));
+        QDir().mkpath(state());
+    }
+};
+
+// What the hand did to a store's file.
+struct Damage {
+    std::string name;
+    QByteArray bytes;
+    enum Kind { text, fifo, folder } kind = text;
+    // The texts that must stay, where the store writes the file anew; empty: all of `bytes`.
+    QList<QByteArray> kept = {};
+};
+
+bool makeDamaged(const QString& path, const Damage& damage) {
+    QDir().mkpath(QFileInfo(path).path());
+    switch (damage.kind) {
+    case Damage::fifo:
+        return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+    case Damage::folder:
+        return QDir().mkpath(path) && storecases::writeFile(QDir(path).filePath("inside"), "kept\n");
+    case Damage::text:
+        break;
+    }
+    return storecases::writeFile(path, damage.bytes);
+}
+
+// Whether the FIFO or folder of `damage` is still at `path`, the folder with what it held.
+bool stillInPlace(const QString& path, const Damage& damage) {
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return false;
+    if (damage.kind == Damage::fifo) return S_ISFIFO(st.st_mode);
+    return S_ISDIR(st.st_mode) && storecases::readFile(QDir(path).filePath("inside")) == "kept\n";
+}
+
+// The bytes of the files moved aside beside `path` ("<name>.<anything>").
+QList<QByteArray> besideFiles(const QString& path) {
+    QList<QByteArray> out;
+    const QFileInfo info(path);
+    for (const QFileInfo& beside :
+         QDir(info.path()).entryInfoList({info.fileName() + ".*"}, QDir::Files | QDir::Hidden))
+        out << storecases::readFile(beside.filePath());
+    return out;
+}
+
+// --- Stores of one value in the settings file ----------------------------------------------------
+
+struct ValueStore {
+    // The value's text holding these records' texts.
+    std::function<QByteArray(const QList<QByteArray>&)> list;
+    QByteArray good;           // a record the store reads
+    QByteArray unreadable;     // a record of the store's shape that it cannot read
+    QByteArray unreadableKept; // its text that must stay (its value, in a store of named members)
+    QByteArray unknownMember;  // `"name": value`, a member of `good` it does not know
+    QList<QByteArray> noList;  // values that are no list of its records at all
+    // Starts the store over `defaults`, makes one ordinary change and saves it; whether the change
+    // is in the store afterwards.
+    std::function<bool(Defaults&)> change;
+};
+
+QByteArray arrayOf(const QList<QByteArray>& records) {
+    return "[ " + records.join(",\n  ") + " ]";
+}
+QByteArray arrayInText(const QList<QByteArray>& records) {
+    return storecases::asJsonString(arrayOf(records));
+}
+QByteArray withMember(const QByteArray& record, const QByteArray& member) {
+    return record.left(record.lastIndexOf('}')) + ",  " + member + " }";
+}
+
+const QByteArray kUnknownValue = R"({ "nested" : [1, 2.0, "\u00e9", null] })";
+
+const std::map<QString, ValueStore>& valueStores() {
+    static const std::map<QString, ValueStore> stores{
+        {sshprofiles::kSSHProfilesKey,
+         {arrayInText,
+          R"({"id":"G-1","label":"Prod","user":"ops","host":"prod","port":2222,"keyFile":""})",
+          R"({"id":"G-2","label":"No port","user":"ops","host":"h","port":"22","keyFile":""})",
+          {},
+          R"("zzNewer" : )" + kUnknownValue,
+          {"42", R"("[{\"id\": \"cut")", R"("{\"id\": \"G-1\"}")", "{ \"a\" : 1 }"},
+          [](Defaults& d) {
+              QList<sshprofiles::StoredProfile> profiles = sshprofiles::load(d);
+              profiles.append(sshprofiles::StoredProfile::made(SSHProfile::make("Ordinary", "me", "host")));
+              sshprofiles::save(d, profiles);
+              const auto back = storedrecords::values(sshprofiles::load(d));
+              return std::any_of(back.begin(), back.end(),
+                                 [](const SSHProfile& p) { return p.label == "Ordinary"; });
+          }}},
+        {kPicksKey,
+         // Every list holds pick 9 besides, the one the change removes.
+         {[](QList<QByteArray> records) {
+              records
+                  << R"({"id":9,"html":"<i></i>","hex":"#F7DC6F","selector":"","innerText":"","xpath":""})";
+              return arrayInText(records);
+          },
+          R"({"id":3,"html":"<p>3</p>","hex":"#96CEB4","selector":"#a","innerText":"3","xpath":""})",
+          R"({"id":"4","html":"<p>4</p>","hex":"#96CEB4","selector":"#b","innerText":"4","xpath":""})",
+          {},
+          R"("zzNewer" : )" + kUnknownValue,
+          {"42", R"("[{\"id\": 3, \"ht")", R"("{\"id\": 3}")", "[ 1 ]"},
+          [](Defaults& d) {
+              // A pick is removed: the one change the user makes to the stored list by hand.
+              ChromeCDPClient cdp(d);
+              PickListModel model(d, cdp);
+              model.restore();
+              const auto has9 = [](const PickListModel& m) {
+                  return std::any_of(m.picks().begin(), m.picks().end(),
+                                     [](const PickEntry& p) { return p.id == 9; });
+              };
+              if (!has9(model)) return true; // nothing readable to change: the list was set aside
+              model.remove(9);
+              PickListModel reread(d, cdp);
+              reread.restore();
+              return !has9(reread);
+          }}},
+        {urlhistory::kHistoryKey,
+         {arrayOf,
+          R"("https://good.example")",
+          R"({ "url" : "https://no-text.example" })",
+          {},
+          {},
+          {"42", R"("https://not-a-list.example")", R"({ "a" : "https://x.example" })"},
+          [](Defaults& d) {
+              urlhistory::storeVisit(d, "ordinary.example");
+              return storedrecords::values(urlhistory::load(d)).contains("https://ordinary.example");
+          }}},
+        {session::kSessionTabs,
+         {arrayOf,
+          R"({ "shell" : "/bin/sh", "cwd" : "/srv", "tabId" : "T-1" })",
+          R"([ "no", "entry" ])",
+          {},
+          R"("zzNewer" : )" + kUnknownValue,
+          {"42", R"("[{\"shell\": ")", R"({ "shell" : "/bin/sh" })"},
+          [](Defaults& d) {
+              // The saved tabs come back, and a new one is opened beside them.
+              SessionStore store(d);
+              session::SessionSnapshot snapshot;
+              if (const std::optional<session::RestorePlan> plan =
+                      store.restorePlan([](const QString&) { return true; }))
+                  for (const session::RestoreTab& restored : plan->tabs) {
+                      session::SavedTab tab;
+                      tab.primary = {restored.shell, restored.cwd.value_or("/"),
+                                     restored.tabId.value_or("T-0")};
+                      tab.keptMembers = restored.keptMembers;
+                      snapshot.tabs.push_back(tab);
+                  }
+              session::SavedTab added;
+              added.primary = {"/bin/sh", "/ordinary", "T-9"};
+              snapshot.tabs.push_back(added);
+              store.save([&] { return snapshot; });
+              return d.jsonText(session::kSessionTabs).value_or("").contains("/ordinary");
+          }}},
+        {commandusage::kStoreKey,
+         {[](const QList<QByteArray>& records) { return "{ " + records.join(",\n  ") + " }"; },
+          R"("Good Command" : 3)",
+          R"("Not Counted" : "th\u0072ee")",
+          R"("th\u0072ee")",
+          {},
+          {"42", "[ 1, 2 ]", R"("{\"a\": 1}")"},
+          [](Defaults& d) {
+              commandusage::record(d, "Ordinary Change");
+              return d.dictionary(commandusage::kStoreKey).value("Ordinary Change").toInt() == 1;
+          }}},
+        {aiusagecache::kKey,
+         // One record, the last answer, held as text.
+         {[](const QList<QByteArray>& records) { return storecases::asJsonString(records.join(",")); },
+          R"({"fiveHour":{"utilization":12},"extraUsageEnabled":false,"fetchedAt":1000})",
+          R"({"fiveHour":{"utilization":"twelve"},"extraUsageEnabled":false,"fetchedAt":1000})",
+          {},
+          R"("zzNewer" : )" + kUnknownValue,
+          {"42", R"("{\"fiveHour\": {\"utili")", R"("[ 1 ]")", "{ \"a\" : 1 }"},
+          [](Defaults& d) {
+              aiusagecache::load(d);
+              AIUsageData data;
+              data.fiveHour = AIUsageCategory{42.5, std::nullopt};
+              data.fetchedAt = QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC);
+              aiusagecache::store(d, data);
+              const std::optional<AIUsageData> back = aiusagecache::load(d);
+              return back && back->fiveHour && back->fiveHour->utilization == 42.5;
+          }}},
+    };
+    return stores;
+}
+
+// --- Stores of a file of their own --------------------------------------------------------------
+
+struct FileStore {
+    QList<Damage> damages;
+    // Starts the store over the damaged file at `path`, makes one ordinary change and saves;
+    // whether the user was told of what it could not read.
+    std::function<bool(const QString& path, const Folders&)> run;
+    // Only FIFOs and folders are tried: the store never reads the file, or the file is not ours to
+    // read.
+};
+
+const Damage kFifo{"a FIFO in its place", {}, Damage::fifo};
+const Damage kFolder{"a folder in its place", {}, Damage::folder};
+
+const std::map<QString, FileStore>& fileStores() {
+    static const std::map<QString, FileStore> stores{
+        {"settings",
+         {{{"cut short", R"({ "fontSize" : 14, "sshProfiles" : "[{\"id\")"},
+           {"no UTF-8", "{ \"customName\" : \"caf\xe9\xff\" }"},
+           {"empty", ""},
+           {"a list, no object", R"([ { "fontSize" : 14 } ])"},
+           {"unknown keys and wrong types",
+            R"({ "fontSize" : "lar\u0067e",
+  "zzNewer" : { "nested" : [1, 2.0, null] },   "hideOnDeactivate" : 3.50e0 })",
+            Damage::text,
+            {R"("lar\u0067e")", R"({ "nested" : [1, 2.0, null] })", "3.50e0"}},
+           kFifo,
+           kFolder},
+          [](const QString& path, const Folders&) {
+              const QFileInfo info(path);
+              std::optional<qtwarnings::Expected> refused;
+              if (info.exists() && !info.isFile()) refused.emplace("not a regular file");
+              Defaults d(path);
+              QSignalSpy setAside(&d, &Defaults::valueSetAside);
+              d.setValue(settings::kBellEnabled.name, false);
+              d.synchronize();
+              return !d.quarantinedPath().isEmpty() || !d.refusedReason().isEmpty() || !setAside.isEmpty();
+          }}},
+        {"Qt's settings",
+         {{kFifo, kFolder, {"no UTF-8", "[General]\nx=\xff\xfe\n"}},
+          [](const QString& path, const Folders&) {
+              // Qt reads it at the first file dialog: that read must not wait on a FIFO.
+              privatefolder::keepQtSettingsIn(QFileInfo(path).path());
+              QSettings(QSettings::UserScope, "QtProject").value("FileDialog/lastVisited");
+              return false;
+          }}},
+        {"launch at login",
+         {{kFifo, kFolder},
+          [](const QString&, const Folders&) {
+              autostart::install("/opt/dunmar/Dunmar");
+              return false;
+          }}},
+        {"unsaved text",
+         {{{"cut short", R"({"name":"a","pa)"},
+           {"a head that is no object", "[1]\nthe text\n"},
+           {"no UTF-8", "{\"name\":\"a\"}\ncaf\xe9\xff\n"},
+           {"empty", ""},
+           {"wrong types", "{\"name\":5,\"path\":7,\"disk\":\"x\"}\nthe text\n"},
+           {"a member it does not know", "{\"name\":\"a\",\"zzNewer\":[1,{\"b\":null}]}\nthe text\n"},
+           kFifo,
+           kFolder},
+          [](const QString& folder, const Folders&) {
+              QStringList unreadable;
+              recovery::readAll(folder, &unreadable);
+              recovery::write(folder, {"ordinary", std::nullopt, "new", "typed", std::nullopt});
+              return !unreadable.isEmpty();
+          }}},
+        {"crash log",
+         // Written by a dying program; the program's own test sends it the signal (ProgramTest).
+         {{}, [](const QString&, const Folders&) { return false; }}},
+        {"usage log",
+         {{{"no UTF-8", "[2026] caf\xe9\xff half a line"}, {"empty", ""}, kFifo, kFolder},
+          [](const QString& path, const Folders&) {
+              AIUsageLog(path).write("ordinary change");
+              return false;
+          }}},
+        {"shell histories",
+         {{kFifo, kFolder, {"no UTF-8", "ls caf\xe9\xff\n"}},
+          [](const QString&, const Folders& folders) {
+              programfolder::ensurePrivate(folders.state());
+              return false;
+          }}},
+    };
+    return stores;
+}
+
+// One case: a store and what was done to it.
+struct Case {
+    Store store;
+    std::string damage;
+};
+
+void PrintTo(const Case& c, std::ostream* out) {
+    *out << c.store.name.toStdString() << ": " << c.damage;
+}
+
+std::string caseName(const ::testing::TestParamInfo<Case>& info) {
+    std::string name =
+        (info.param.store.name + " " + QString::fromStdString(info.param.damage)).toStdString();
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return name + "_" + std::to_string(info.index);
+}
+
+// The value cases of a store of one value: each is a value text and the texts it must keep.
+struct ValueCase {
+    std::string name;
+    QByteArray value;
+    QList<QByteArray> kept;
+};
+
+std::vector<ValueCase> valueCases(const ValueStore& s) {
+    std::vector<ValueCase> cases;
+    cases.push_back({"a record it cannot read among readable ones",
+                     s.list({s.good, s.unreadable}),
+                     {s.unreadableKept.isEmpty() ? s.unreadable : s.unreadableKept}});
+    if (!s.unknownMember.isEmpty())
+        cases.push_back(
+            {"a member it does not know", s.list({withMember(s.good, s.unknownMember)}), {kUnknownValue}});
+    for (const QByteArray& value : s.noList)
+        cases.push_back({"no list: " + value.toStdString(), value, {value}});
+    return cases;
+}
+
+std::vector<Case> allCases() {
+    std::vector<Case> cases;
+    for (const Store& store : programstores::all()) {
+        if (store.form == Form::settingsValue) {
+            const auto it = valueStores().find(store.key);
+            if (it == valueStores().end()) {
+                cases.push_back({store, "no way to try it"});
+                continue;
+            }
+            for (const ValueCase& c : valueCases(it->second)) cases.push_back({store, c.name});
+            continue;
+        }
+        const auto it = fileStores().find(store.name);
+        if (it == fileStores().end()) {
+            cases.push_back({store, "no way to try it"});
+            continue;
+        }
+        for (const Damage& d : it->second.damages) cases.push_back({store, d.name});
+        if (it->second.damages.isEmpty()) cases.push_back({store, "tried by the program's own test"});
+    }
+    return cases;
+}
+
+// Whether `text` is in the settings file: in place, in a value set aside, or in the file moved aside.
+bool keptInSettings(const QString& path, const QString& key, const QByteArray& text, bool* inPlace) {
+    const Defaults reread(path);
+    for (const QString& k : reread.storedKeys()) {
+        if (k != key && !k.startsWith(key + ".unreadable")) continue;
+        const QByteArray raw = reread.jsonText(k).value_or("");
+        if (raw.contains(text) || reread.string(k).toUtf8().contains(text)) {
+            *inPlace = k == key;
+            return true;
+        }
+    }
+    *inPlace = false;
+    for (const QByteArray& beside : besideFiles(path))
+        if (beside.contains(text)) return true;
+    return false;
+}
+
+class ProgramStores : public ::testing::TestWithParam<Case> {};
+
+} // namespace
+
+TEST_P(ProgramStores, WhatItCannotReadIsKeptOrSetAsideAndSaid) {
+    const Case& c = GetParam();
+    ASSERT_NE(c.damage, "no way to try it")
+        << c.store.name.toStdString() << " is a store of the program: give it its way to be tried here";
+    Folders folders;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(folders.config()));
+    const QString path = programstores::pathOf(c.store, folders.config(), folders.state());
+
+    if (c.store.form == Form::settingsValue) {
+        const ValueStore& store = valueStores().at(c.store.key);
+        std::vector<ValueCase> cases = valueCases(store);
+        const auto it =
+            std::find_if(cases.begin(), cases.end(), [&](const ValueCase& v) { return v.name == c.damage; });
+        ASSERT_NE(it, cases.end());
+        ASSERT_TRUE(storecases::writeFile(path, "{\n  \"fontSize\" : 14,\n  " + jsontext::quote(c.store.key) +
+                                                    " :   " + it->value + "\n}\n"));
+        bool told = false;
+        {
+            Defaults defaults(path);
+            QSignalSpy setAside(&defaults, &Defaults::valueSetAside);
+            EXPECT_TRUE(store.change(defaults)) << "the ordinary change did not take";
+            ASSERT_TRUE(defaults.synchronize());
+            told = !setAside.isEmpty();
+        }
+        for (const QByteArray& kept : it->kept) {
+            bool inPlace = false;
+            EXPECT_TRUE(keptInSettings(path, c.store.key, kept, &inPlace))
+                << kept.toStdString() << " is gone:\n"
+                << storecases::readFile(path).toStdString();
+            if (!inPlace) {
+                EXPECT_TRUE(told) << "set aside without a word";
+            }
+        }
+        EXPECT_EQ(Defaults(path).integer("fontSize"), 14) << "the values around it";
+        return;
+    }
+
+    const FileStore& store = fileStores().at(c.store.name);
+    if (store.damages.isEmpty()) return;
+    const Damage& damage = *std::find_if(store.damages.begin(), store.damages.end(),
+                                         [&](const Damage& d) { return d.name == c.damage; });
+    // A record folder holds the damaged record among its records.
+    const QString file = c.store.form == Form::recordFolder ? QDir(path).filePath("odd-1.recovery") : path;
+    ASSERT_TRUE(makeDamaged(file, damage));
+    const bool told = store.run(path, folders);
+    if (damage.kind != Damage::text) {
+        EXPECT_TRUE(stillInPlace(file, damage)) << "replaced or emptied";
+        if (c.store.form == Form::recordFolder || c.store.form == Form::settingsFile) {
+            EXPECT_TRUE(told) << "left alone without a word";
+        }
+        return;
+    }
+    const QByteArray now = storecases::readFile(file);
+    if (!damage.kept.isEmpty()) {
+        for (const QByteArray& kept : damage.kept)
+            EXPECT_TRUE(now.contains(kept)) << kept.toStdString() << " is gone:\n" << now.toStdString();
+        return;
+    }
+    if (now.contains(damage.bytes)) return;
+    bool aside = false;
+    for (const QByteArray& beside : besideFiles(file)) aside = aside || beside == damage.bytes;
+    EXPECT_TRUE(aside) << "what it could not read is gone; the file now holds:\n" << now.toStdString();
+    EXPECT_TRUE(told) << "moved aside without a word";
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryStore, ProgramStores, ::testing::ValuesIn(allCases()), caseName);
+
+// The list names real places: the stores of one value share the settings file, and no two stores
+// of a file of their own share a place.
+TEST(ProgramStoresList, EveryFileOfTheProgramIsInIt) {
+    const QString config = "/c", state = "/s/dunmar";
+    QStringList own;
+    for (const Store& store : programstores::all()) {
+        const QString path = programstores::pathOf(store, config, state);
+        EXPECT_TRUE(programstores::isListed(path, config, state));
+        if (store.form == Form::settingsValue) {
+            EXPECT_EQ(path, "/c/dunmar/defaults.json") << store.name.toStdString();
+            EXPECT_FALSE(store.key.isEmpty());
+            continue;
+        }
+        EXPECT_FALSE(own.contains(path)) << path.toStdString();
+        own << path;
+    }
+    EXPECT_TRUE(programstores::isListed("/c/dunmar/defaults.json.broken-20260101-000000", config, state));
+    EXPECT_TRUE(programstores::isListed("/s/dunmar/recovery/A-1.recovery", config, state));
+    EXPECT_FALSE(programstores::isListed("/s/dunmar/unknown.json", config, state));
+    EXPECT_FALSE(programstores::isListed("/c/dunmar/other", config, state));
+}
