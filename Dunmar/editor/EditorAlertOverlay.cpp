@@ -26,19 +26,27 @@ namespace {
 // The panels grow with their texts (a long reason, a long file name) and keep this far from the
 // overlay's edges; a reason longer than that scrolls.
 constexpr int kOverlayMargin = 8;
-// The warning: the title 56 from the top, the reason 6 under it with three lines' room, the OK
-// button 8 under the reason and 16 above the bottom.
+// The warning: the title 56 from the top, the reason 6 under it with 42 pixels' room (three lines
+// of 14; a reason that needs more makes the panel taller), the OK button 8 under the reason and 16
+// above the bottom.
 constexpr int kWarningTitleTop = 56;
 constexpr int kWarningTitleTopWithoutSign = 14;
 constexpr int kWarningTitleLine = 18;
 constexpr int kReasonGap = 6;
-constexpr int kReasonLines = 3;
+constexpr int kReasonRoom = 42;
 constexpr int kReasonToButton = 8;
 constexpr int kButtonBottom = 16;
 // The loading panel: the file's name from 20, its size under it, then the bar and the cancel button.
 constexpr int kLoadingTitleTop = 20;
 constexpr int kLoadingTitleLine = 18;
 constexpr int kLoadingSubtitleLine = 14;
+
+// The room a text of `height` takes in the panel: its first line has its slot of `line` pixels
+// whatever its face's line height, and each line it wraps onto beyond that its full height.
+int slotFor(const chrome::WrappedText* text, int height, int line) {
+    const int unwrapped = text->heightForWidth(1 << 20);
+    return line + std::max(0, height - unwrapped);
+}
 
 // A text of the panel in the current language, wrapped to its width; the panel is laid out again
 // when it changes.
@@ -160,18 +168,19 @@ void EditorAlertOverlay::layoutPanel() {
     int panelH = 0;
     if (bodyScroll_) {
         // The warning.
-        const int titleH = std::max(kWarningTitleLine, title_->heightForWidth(kPanelWidth - 32));
+        const int titleH = title_->heightForWidth(kPanelWidth - 32);
+        const int titleSlot = slotFor(title_, titleH, kWarningTitleLine);
         int bodyW = kPanelWidth - 40;
         int bodyH = body_->heightForWidth(bodyW);
         const int lineH = QFontMetrics(body_->font()).lineSpacing();
         const int below = kReasonToButton + actionButton_->height() + kButtonBottom;
-        int box = std::max(bodyH, kReasonLines * lineH);
+        int box = std::max(bodyH, kReasonRoom);
         // In a low editor the sign gives up its room first, then the reason scrolls.
         int titleTop = kWarningTitleTop;
-        if (titleTop + titleH + kReasonGap + box + below > room) titleTop = kWarningTitleTopWithoutSign;
+        if (titleTop + titleSlot + kReasonGap + box + below > room) titleTop = kWarningTitleTopWithoutSign;
         icon_->setVisible(titleTop == kWarningTitleTop);
         title_->setGeometry(16, titleTop, kPanelWidth - 32, titleH);
-        const int bodyTop = titleTop + titleH + kReasonGap;
+        const int bodyTop = titleTop + titleSlot + kReasonGap;
         if (bodyTop + box + below > room) {
             box = std::max(lineH, room - bodyTop - below);
             if (box < bodyH) {
@@ -187,12 +196,14 @@ void EditorAlertOverlay::layoutPanel() {
     } else {
         // The loading panel: everything under the name moves down by what the name and the size
         // take beyond their one line each.
-        const int titleH = std::max(kLoadingTitleLine, title_->heightForWidth(kPanelWidth - 32));
+        const int titleH = title_->heightForWidth(kPanelWidth - 32);
+        const int titleSlot = slotFor(title_, titleH, kLoadingTitleLine);
         title_->setGeometry(16, kLoadingTitleTop, kPanelWidth - 32, titleH);
-        const int subtitleTop = kLoadingTitleTop + titleH + 5;
-        const int subtitleH = std::max(kLoadingSubtitleLine, subtitle_->heightForWidth(kPanelWidth - 32));
+        const int subtitleTop = kLoadingTitleTop + titleSlot + 5;
+        const int subtitleH = subtitle_->heightForWidth(kPanelWidth - 32);
+        const int subtitleSlot = slotFor(subtitle_, subtitleH, kLoadingSubtitleLine);
         subtitle_->setGeometry(16, subtitleTop, kPanelWidth - 32, subtitleH);
-        const int extra = (titleH - kLoadingTitleLine) + (subtitleH - kLoadingSubtitleLine);
+        const int extra = (titleSlot - kLoadingTitleLine) + (subtitleSlot - kLoadingSubtitleLine);
         progressBar_->setGeometry(20, 71 + extra, kPanelWidth - 20 - 8 - 36 - 20, 8);
         pctLabel_->setGeometry(kPanelWidth - 20 - 36, 67 + extra, 36, 16);
         actionButton_->move((kPanelWidth - actionButton_->width()) / 2, 79 + 14 + extra);
