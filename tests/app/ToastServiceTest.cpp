@@ -5,13 +5,14 @@
 #include "chrome/ChromeTestSupport.h"
 #include "chrome/ClickableToastView.h"
 #include "localisation/Loc.h"
-#include "support/TestLanguage.h"
 #include "support/HostileText.h"
+#include "support/TestLanguage.h"
 #include "support/Waits.h"
 
 #include <QElapsedTimer>
 #include <QFontMetricsF>
 #include <QLabel>
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace chrometest;
@@ -55,6 +56,28 @@ TEST(ToastLayout, MeasuredFromTheTopCentredAndRoundedToPixels) {
     EXPECT_EQ(narrow.pill.width(), 29);
     EXPECT_EQ(narrow.toast.width(), 14 + 29 + 11 + 0 + 14);
     EXPECT_EQ(narrow.toast.top(), 48);
+}
+
+// A text longer than the window is wide wraps within the window, and the toast grows downwards
+// for it (it was cut at both ends); in a narrow window the badge stands above the text. A toast
+// taller than the room under its place moves up to stay inside the window.
+TEST(ToastLayout, ALongTextWrapsWithinTheHostAndTheToastGrows) {
+    const auto lines = [](qreal width) { return std::ceil(2000 / width) * 19; };
+    const ToastGeometry wide =
+        ToastService::layout(QSizeF(860, 480), QSizeF(60, 19), QSizeF(2000, 19), lines);
+    EXPECT_EQ(wide.toast.left(), ToastService::kSideMargin);
+    EXPECT_EQ(wide.toast.right() + 1, 860 - ToastService::kSideMargin);
+    EXPECT_EQ(wide.toast.top(), 48);
+    EXPECT_EQ(wide.text.height(), int(lines(wide.text.width())));
+    EXPECT_EQ(wide.toast.height(), wide.text.bottom() + 1 + 12) << "the one-line margins stay";
+    EXPECT_LT(wide.pill.right(), wide.text.left()) << "beside the badge";
+
+    const ToastGeometry narrow =
+        ToastService::layout(QSizeF(320, 220), QSizeF(60, 19), QSizeF(900, 19), lines);
+    EXPECT_GT(narrow.text.top(), narrow.pill.bottom()) << "under the badge";
+    EXPECT_EQ(narrow.text.width(), 320 - 2 * ToastService::kSideMargin - 28);
+    EXPECT_TRUE(QRect(0, 0, 320, 220).contains(narrow.toast));
+    EXPECT_LT(narrow.toast.top(), 48) << "moved up to stay inside";
 }
 
 TEST_F(ToastFixture, AToastIsBuiltAsLaidOutAndFadesIn) {
