@@ -1,6 +1,7 @@
 #include "app/ToastService.h"
 
 #include "app/ToastParts.h"
+#include "app/ToastStack.h"
 #include "chrome/ChromeAnimation.h"
 #include "chrome/ChromeStyle.h"
 #include "chrome/ClickableToastView.h"
@@ -24,11 +25,13 @@ constexpr qreal kPillBottom = 9; // from the toast's bottom edge
 constexpr qreal kTextGap = 11;   // between the pill and the text
 constexpr qreal kFairLine = 240; // a wrapped text's lines are at least this long beside the pill
 
-// Takes a toast off the host at once, without animation.
+// Takes a toast off the host at once, without animation; the toasts under it move up.
 void removeNow(QWidget* toast) {
+    QWidget* host = toast->parentWidget();
     toast->hide();
     toast->setParent(nullptr);
     toast->deleteLater();
+    toaststack::restack(host);
 }
 
 } // namespace
@@ -150,6 +153,7 @@ QWidget* ToastService::showGenericToast(const LocText& badge, const LocText& tex
         badgeLabel->setGeometry(g.badge);
         textScroll->setGeometry(g.text);
         textLabel->setGeometry(0, 0, g.text.width() - (g.textScrolls() ? kScrollBarRoom : 0), g.textHeight);
+        toaststack::laidOut(toast);
     };
     keepRelabelled(toast, fit);
     toastparts::followHost(toast, host_, fit);
@@ -157,16 +161,20 @@ QWidget* ToastService::showGenericToast(const LocText& badge, const LocText& tex
     chrome::setWidgetAlpha(toast, 0);
     toast->show();
     toast->raise(); // above every sibling
+    toaststack::join(host_, toast);
     chrome::fadeWidget(toast, 1.0, kFadeInMs, chrome::linearCurve());
 
     // One with no end stays until it is clicked away (a toast with an action goes on its click).
     if (!std::isfinite(dismissAfter)) return toast;
     const int dismissMs = static_cast<int>(std::clamp(dismissAfter, 0.0, 24.0 * 3600) * 1000);
     QPointer<QWidget> guard(toast);
-    QTimer::singleShot(dismissMs, toast, [guard] {
-        if (!guard) return;
-        chrome::fadeWidget(guard, 0.0, kFadeOutMs, chrome::linearCurve(), [guard] {
-            if (guard) removeNow(guard);
+    // Its time counts from when it is seen: a notice raised before the window shows is still read.
+    toaststack::whenSeen(toast, [guard, dismissMs] {
+        QTimer::singleShot(dismissMs, guard.data(), [guard] {
+            if (!guard) return;
+            chrome::fadeWidget(guard, 0.0, kFadeOutMs, chrome::linearCurve(), [guard] {
+                if (guard) removeNow(guard);
+            });
         });
     });
     return toast;

@@ -2,6 +2,7 @@
 
 #include "app/ToastParts.h"
 #include "app/ToastService.h"
+#include "app/ToastStack.h"
 #include "chrome/ChromeAnimation.h"
 #include "chrome/ChromeStyle.h"
 #include "chrome/WrappedText.h"
@@ -92,6 +93,7 @@ void show(ToastService& toasts, double fraction) {
         text->setGeometry(g.text.translated(0, kBelowGeneric));
         track->setGeometry(barRect(1, view->size()));
         bar->setGeometry(barRect(shown, view->size()));
+        toaststack::laidOut(view);
     };
     keepRelabelled(view, fit);
     toastparts::followHost(view, host, fit);
@@ -99,6 +101,7 @@ void show(ToastService& toasts, double fraction) {
     chrome::setWidgetAlpha(view, 0);
     view->show();
     view->raise();
+    toaststack::join(host, view);
     chrome::fadeWidget(view, 1.0, kFadeInMs, chrome::linearCurve());
 }
 
