@@ -79,7 +79,8 @@ EditorView::EditorView(QWidget* parent) : QWidget(parent) {
         if (self && self->onOpenFile) self->onOpenFile(path);
     };
     connect(textView_->document(), &QTextDocument::modificationChanged, this, [self](bool modified) {
-        if (self && self->onDirtyChanged) self->onDirtyChanged(modified);
+        // A file coming in is no change of the user's: its end says how the text stands.
+        if (self && self->onDirtyChanged && !self->isLoading()) self->onDirtyChanged(modified);
     });
     recoveryId_ = QUuid::createUuid().toString(QUuid::WithoutBraces);
     connect(textView_->document(), &QTextDocument::contentsChanged, this, [self] {

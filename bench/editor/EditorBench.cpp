@@ -6,6 +6,7 @@
 // the two inputs that make a backtracking engine crawl. Prints tables; no thresholds are checked.
 #include "app/AppDelegate.h"
 #include "app/editor/EditorFiles.h"
+#include "app/window/WindowController.h"
 #include "bell/BellManager.h"
 #include "bell/DesktopNotifications.h"
 #include "editor/EditorAlertOverlay.h"
@@ -169,6 +170,9 @@ struct RunningProgram {
 int openOneFile(const QString& path) {
     RunningProgram program;
     const std::unique_ptr<AppDelegate>& app = program.app;
+    // On show, as the user has it: the text is painted as it comes.
+    app->windowController().showWindowAnimated();
+    longestStall([&] { return false; }, 1000);
 
     InputProbe probe;
     QElapsedTimer clock;

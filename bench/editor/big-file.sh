@@ -2,9 +2,10 @@
 # A 40 MB log opened in Dunmar's editor and in mousepad, side by side: three interleaved rounds, each
 # with the time to the first screen of text, the time to the whole text, the memory with it open and
 # (for Dunmar) the longest wait of input meanwhile; then the ratios Dunmar / mousepad. Dunmar's
-# figures come from its editor bench (the running program, offscreen); mousepad's from the program on
-# a private X server: its first screen is its window on show, its whole load the moment its
-# processor time stops growing. Without mousepad, Dunmar's figures alone, with a word on why.
+# figures come from its editor bench (the running program with its window on show), mousepad's from
+# the program; both on the same private X server: mousepad's first screen is its window on show, its
+# whole load the moment its processor time stops growing. Without mousepad, Dunmar's figures alone
+# (offscreen), with a word on why.
 #   usage: bench/editor/big-file.sh <build folder> [rounds, default 3]
 set -euo pipefail
 build=$(realpath "${1:?usage: big-file.sh <build folder> [rounds]}")
@@ -56,7 +57,11 @@ echo "A 40 MB log ($(stat -c %s "$file") bytes), $rounds rounds; load $(cut -d' 
 printf '%-6s %-9s %14s %12s %10s %16s\n' round editor "first screen ms" "whole ms" "RSS MB" "worst input ms"
 declare -a d_first d_full d_rss m_first m_full m_rss
 for round in $(seq "$rounds"); do
-    read -r f w r i < <(QT_QPA_PLATFORM=offscreen "$bench" --open "$file" 2>/dev/null | tail -1)
+    if [ $have_mousepad = 1 ]; then
+        read -r f w r i < <("${x11_env[@]}" QT_QPA_PLATFORM=xcb "$bench" --open "$file" 2>/dev/null | tail -1)
+    else
+        read -r f w r i < <(QT_QPA_PLATFORM=offscreen "$bench" --open "$file" 2>/dev/null | tail -1)
+    fi
     d_first+=("$f"); d_full+=("$w"); d_rss+=("$r")
     printf '%-6s %-9s %14s %12s %10s %16s\n' "$round" Dunmar "$f" "$w" "$r" "$i"
     if [ $have_mousepad = 1 ]; then

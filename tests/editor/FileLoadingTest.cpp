@@ -14,6 +14,7 @@
 #include <QProgressBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -217,6 +218,8 @@ TEST_F(FileLoading, ALargeFileShowsItsFirstLinesAtOnceAndTakesNoEditTillItIsWhol
     const QString whole = QString::fromLatin1(bytes);
 
     int outcomes = 0;
+    std::vector<bool> dirtyMarks; // what the tab's title is told
+    view.onDirtyChanged = [&](bool dirty) { dirtyMarks.push_back(dirty); };
     ASSERT_TRUE(
         view.loadFile(path, nullptr, [&](bool loaded, const LocText&) { outcomes += loaded ? 1 : 100; }));
     ASSERT_TRUE(QTest::qWaitFor([&] { return showsTheStartWhileLoading(view); }, 20000));
@@ -242,6 +245,8 @@ TEST_F(FileLoading, ALargeFileShowsItsFirstLinesAtOnceAndTakesNoEditTillItIsWhol
     EXPECT_EQ(outcomes, 1);
     EXPECT_EQ(firstDifference(view.text(), whole), -1);
     EXPECT_FALSE(view.isDirty());
+    EXPECT_EQ(std::count(dirtyMarks.begin(), dirtyMarks.end(), true), 0) << "the text coming in is no edit";
+    view.onDirtyChanged = nullptr;
     EXPECT_FALSE(view.textView()->isReadOnly());
     EXPECT_FALSE(view.textView()->document()->isUndoAvailable()) << "loading is no edit to undo";
     view.textView()->insertPlainText(QStringLiteral("x"));
