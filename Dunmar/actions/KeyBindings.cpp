@@ -49,6 +49,11 @@ std::vector<Binding> buildTable() {
     add(Action::toggleFullscreen, Scope::terminal, digit(3), kCtrlShiftAlt, superAlt);
     add(Action::splitSideBySide, Scope::terminal, Qt::Key_D, kCtrlShift, kSuper);
     add(Action::splitStacked, Scope::terminal, Qt::Key_D, kCtrlShiftAlt, superShift);
+    // Control+Tab is the one shown: window managers take Alt+Tab (and Alt+Shift+Tab) for their own
+    // window switching, so on most desktops those never reach the program. In the terminal
+    // Control+Tab would only have sent a plain Tab.
+    add(Action::switchSplitPane, Scope::terminal, Qt::Key_Tab, Qt::ControlModifier,
+        Qt::ControlModifier | Qt::ShiftModifier);
     add(Action::switchSplitPane, Scope::terminal, Qt::Key_Tab, Qt::AltModifier,
         Qt::AltModifier | Qt::ShiftModifier);
     add(Action::lineStart, Scope::terminal, Qt::Key_Left, kCtrlShift, kSuper);

@@ -72,12 +72,15 @@ void AIUsageManager::fetchUsage(bool manual) {
     const std::optional<QString> token = readToken();
     if (!token) {
         log_.write(QStringLiteral("No token found \u2014 stopping polling"));
+        lastStatusCode_ = kNoTokenStatus;
         stopPolling();
         lastFailure_.reset();
         if (onUpdate) onUpdate(std::nullopt);
         return;
     }
     log_.write(QStringLiteral("Token loaded (%1 chars), fetching...").arg(token->size()));
+    // A token found at last: what is shown now is the wait for its first answer.
+    if (lastStatusCode_ == kNoTokenStatus) lastStatusCode_ = 0;
 
     QUrl url = baseUrl_;
     url.setPath(url.path().chopped(url.path().endsWith(QLatin1Char('/')) ? 1 : 0) +

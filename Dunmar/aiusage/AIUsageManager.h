@@ -24,6 +24,8 @@ public:
     static inline const QString kDefaultBaseUrl = QStringLiteral("https://api.anthropic.com");
     static constexpr int kRequestTimeoutMs = 60000;
     static constexpr qint64 kMaxAnswerBytes = 1024 * 1024;
+    // The status while no token was found: nothing could be asked.
+    static constexpr int kNoTokenStatus = -1;
 
     explicit AIUsageManager(Defaults& defaults, QObject* parent = nullptr);
 
@@ -60,6 +62,7 @@ public:
     void updateInterval(double intervalSeconds);
 
     const std::optional<AIUsageData>& latestData() const { return latestData_; }
+    // The HTTP status of the last answer; 0 before the first, kNoTokenStatus while there is no token.
     int lastStatusCode() const { return lastStatusCode_; }
     // Why the newest request gave nothing to show; none once an answer has been shown since.
     const std::optional<AIUsageFailure>& lastFailure() const { return lastFailure_; }

@@ -1,6 +1,7 @@
 #include "aiusage/AIUsagePopover.h"
 
 #include "aiusage/AIUsageLevel.h"
+#include "aiusage/AIUsageManager.h"
 #include "chrome/ChromeStyle.h"
 #include "localisation/LanguageNotifier.h"
 #include "localisation/Loc.h"
@@ -143,6 +144,8 @@ QString AIUsagePopover::ageText(const QDateTime& fetchedAt, const QDateTime& now
 
 QString AIUsagePopover::statusText(int statusCode) {
     switch (statusCode) {
+    case AIUsageManager::kNoTokenStatus:
+        return QString::fromStdString(Loc::noToken());
     case 0:
         return QString::fromStdString(Loc::usageWaiting());
     case 401:

@@ -18,6 +18,7 @@
 #include "app/webpicker/WebPickerServiceAdapter.h"
 #include "app/window/BorderlessWindow.h"
 #include "app/window/ContentView.h"
+#include "app/window/WindowPlacement.h"
 #include "bell/BellManager.h"
 #include "chrome/FooterBarView.h"
 #include "chrome/HeaderBarView.h"
@@ -39,9 +40,11 @@
 
 namespace {
 
-// The version label in the lower right corner, above the footer.
-constexpr int kVersionRight = 8;
-constexpr int kVersionBottom = 45;
+// The version label stands in the footer's right end, clear of the resize strip, on the line of
+// the footer's buttons: above the footer it would cover the terminal's last row (an editor's
+// ruler, a prompt).
+constexpr int kVersionRight = FooterBarView::kEdge + 2;
+constexpr int kVersionGap = 4; // between the footer's last button and the label
 
 } // namespace
 
@@ -162,7 +165,8 @@ void AppDelegate::buildWindow() {
     window_.reset(window);
     contentView_ = content;
     window->setWindowTitle(QStringLiteral("Dunmar"));
-    window->setMinimumSize(320, 220);
+    window->setMinimumSize(static_cast<int>(placement::kMinWindowWidth),
+                           static_cast<int>(placement::kMinWindowHeight));
     content->setArrowStripVisible(!windowController_->isDetached());
     wireWindowKeys(*window);
     windowController_->attach(window);
@@ -197,8 +201,10 @@ void AppDelegate::layoutContent() {
     sidePanels_->layout();
     if (versionBtn_) {
         const QSize s = versionBtn_->sizeHint();
-        versionBtn_->setGeometry(w - s.width() - kVersionRight, h - kVersionBottom - s.height(), s.width(),
-                                 s.height());
+        // Centred on the footer's item line, 2 pixels above its middle.
+        const int y = h - FooterBarView::barHeight / 2 - 2 - s.height() / 2;
+        versionBtn_->setGeometry(w - s.width() - kVersionRight, y, s.width(), s.height());
+        if (footerView_) footerView_->setTrailingRoom(s.width() + kVersionRight + kVersionGap);
     }
 }
 

@@ -1,13 +1,18 @@
 #include "app/ToastParts.h"
 
 #include "app/ToastService.h"
+#include "chrome/WrappedText.h"
 #include "platform/PlainText.h"
 #include "theme/Contrast.h"
 #include "theme/ContrastLedger.h"
 #include "theme/WidgetInks.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 
 namespace toastparts {
 
@@ -52,6 +57,50 @@ Plate* makeBody(QWidget* toast) {
     auto* body = new Plate(toast, UiRole::sheet, UiRole::separator, 1);
     body->setGeometry(toast->rect());
     return body;
+}
+
+chrome::WrappedText* makeText(QWidget* toast) {
+    return new chrome::WrappedText(ToastService::font(), UiRole::text, Qt::AlignLeft | Qt::AlignTop,
+                                   plaintext::Lines::escaped, toast);
+}
+
+static_assert(ToastService::kScrollBarRoom == chrome::kTextScrollBarWidth,
+              "a toast's text leaves its bar's room");
+
+QScrollArea* makeTextScroller(QWidget* toast, chrome::WrappedText* text) {
+    QScrollArea* scroll = chrome::makeTextScroller(toast);
+    scroll->setWidget(text);
+    return scroll;
+}
+
+namespace {
+
+// Watches the host's size for one toast, and goes with it.
+class HostFollower : public QObject {
+public:
+    HostFollower(QWidget* toast, QWidget* host, std::function<void()> fit)
+        : QObject(toast), host_(host), fit_(std::move(fit)) {
+        if (host) host->installEventFilter(this);
+    }
+    ~HostFollower() override {
+        if (host_) host_->removeEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == host_ && event->type() == QEvent::Resize && fit_) fit_();
+        return false;
+    }
+
+private:
+    QPointer<QWidget> host_;
+    std::function<void()> fit_;
+};
+
+} // namespace
+
+void followHost(QWidget* toast, QWidget* host, std::function<void()> fit) {
+    new HostFollower(toast, host, std::move(fit));
 }
 
 } // namespace toastparts

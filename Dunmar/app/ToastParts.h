@@ -4,8 +4,13 @@
 
 #include <QColor>
 #include <QWidget>
+#include <functional>
 
 class QLabel;
+class QScrollArea;
+namespace chrome {
+class WrappedText;
+}
 
 // The pieces toasts are made of: shared by the generic toasts and the update's progress toast.
 namespace toastparts {
@@ -34,5 +39,16 @@ theme::Ink badgeFill(const QColor& color);
 
 // The toast's body: the theme's sheet with a hairline border.
 Plate* makeBody(QWidget* toast);
+
+// A toast's message in the toasts' face: plain, its line breaks shown as escapes, wrapping where the
+// toast is narrower than its line.
+chrome::WrappedText* makeText(QWidget* toast);
+
+// The scroller a toast's text lies in, for a window too low for the whole text: no frame, no
+// ground of its own, a thin bar where it scrolls.
+QScrollArea* makeTextScroller(QWidget* toast, chrome::WrappedText* text);
+
+// Runs `fit` again whenever `host` changes size while `toast` is on it.
+void followHost(QWidget* toast, QWidget* host, std::function<void()> fit);
 
 } // namespace toastparts

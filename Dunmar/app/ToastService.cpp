@@ -1,15 +1,18 @@
 #include "app/ToastService.h"
 
 #include "app/ToastParts.h"
+#include "app/ToastStack.h"
 #include "chrome/ChromeAnimation.h"
 #include "chrome/ChromeStyle.h"
 #include "chrome/ClickableToastView.h"
+#include "chrome/WrappedText.h"
 #include "localisation/LanguageNotifier.h"
 #include "platform/Geometry.h"
 #include "platform/PlainText.h"
 
 #include <QFontMetricsF>
 #include <QLabel>
+#include <QScrollArea>
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
@@ -20,12 +23,15 @@ constexpr qreal kPillHeight = 25;
 constexpr qreal kPillInset = 14; // from the toast's left edge, and the text's from the right
 constexpr qreal kPillBottom = 9; // from the toast's bottom edge
 constexpr qreal kTextGap = 11;   // between the pill and the text
+constexpr qreal kFairLine = 240; // a wrapped text's lines are at least this long beside the pill
 
-// Takes a toast off the host at once, without animation.
+// Takes a toast off the host at once, without animation; the toasts under it move up.
 void removeNow(QWidget* toast) {
+    QWidget* host = toast->parentWidget();
     toast->hide();
     toast->setParent(nullptr);
     toast->deleteLater();
+    toaststack::restack(host);
 }
 
 } // namespace
@@ -40,25 +46,55 @@ QFont ToastService::font() {
     return chrome::monoFont(15, QFont::Medium);
 }
 
-ToastGeometry ToastService::layout(QSizeF hostSize, QSizeF badgeSize, QSizeF textSize) {
+ToastGeometry ToastService::layout(QSizeF hostSize, QSizeF badgeSize, QSizeF textSize,
+                                   const std::function<qreal(qreal)>& textHeightAt) {
     using geometry::roundToPixel;
     const qreal pillW = std::ceil(badgeSize.width()) + 20;
-    const qreal textW = std::ceil(textSize.width());
-    const qreal toastW = kPillInset + pillW + kTextGap + textW + kPillInset;
+    const qreal naturalW = std::ceil(textSize.width());
     const qreal badgeH = std::ceil(badgeSize.height());
-    const qreal textH = std::ceil(textSize.height());
+    const qreal lineH = std::ceil(textSize.height());
+    // One line's place: the text centred in the 42-pixel toast, the pill 8 from its top.
+    const qreal textTop = kToastHeight - roundToPixel((kToastHeight - lineH) / 2) - lineH;
+    const qreal pillTop = kToastHeight - kPillBottom - kPillHeight;
 
-    // Placed from the bottom left, as the layout was drawn, then turned into top-left pixels.
+    const qreal room = std::max<qreal>(0, hostSize.width() - 2 * kSideMargin);
+    const qreal besideRoom = room - (kPillInset + pillW + kTextGap + kPillInset);
+    const qreal underRoom = std::max<qreal>(1, room - 2 * kPillInset);
+    // Beside the pill where the text fits there or has a fair line there; else under it, across the
+    // whole toast.
+    const bool beside = naturalW <= besideRoom || besideRoom >= kFairLine;
+    const qreal textW = std::min(naturalW, std::max<qreal>(1, beside ? besideRoom : underRoom));
+    const auto heightAt = [&](qreal width) {
+        return textHeightAt ? std::max(lineH, std::ceil(textHeightAt(width))) : lineH;
+    };
+    qreal textH = heightAt(textW);
+    const qreal textX = beside ? kPillInset + pillW + kTextGap : kPillInset;
+    const qreal textY = beside ? textTop : pillTop + kPillHeight + 6;
+    const qreal toastW =
+        beside ? textX + textW + kPillInset : std::max(kPillInset + pillW, textW) + 2 * kPillInset;
+    const qreal below = kToastHeight - textTop - lineH;
+    // As tall as the host holds it; a text taller than that scrolls, beside its scroll bar.
+    const qreal tallest = std::max<qreal>(kToastHeight, hostSize.height() - 2 * kSideMargin);
+    qreal shownH = textH;
+    if (textY + textH + below > tallest) {
+        shownH = std::max(lineH, tallest - textY - below);
+        textH = heightAt(std::max<qreal>(1, textW - kScrollBarRoom));
+    }
+    const qreal toastH = std::max<qreal>(kToastHeight, textY + shownH + below);
+
+    // 48 under the host's top, moved up only as far as a tall toast needs to stay inside.
+    const qreal top = std::max<qreal>(std::min<qreal>(kTopGap, hostSize.height() - kSideMargin - toastH),
+                                      std::min<qreal>(kSideMargin, kTopGap));
     ToastGeometry g;
-    const QRectF toast(roundToPixel((hostSize.width() - toastW) / 2),
-                       hostSize.height() - kToastHeight - kTopGap, toastW, kToastHeight);
-    g.toast = geometry::flippedPixels(toast, hostSize.height());
-    g.pill = geometry::flippedPixels(QRectF(kPillInset, kPillBottom, pillW, kPillHeight), kToastHeight);
+    g.toast = QRect(roundToPixel((hostSize.width() - toastW) / 2), static_cast<int>(top),
+                    static_cast<int>(toastW), static_cast<int>(toastH));
+    g.pill = QRect(static_cast<int>(kPillInset), static_cast<int>(pillTop), static_cast<int>(pillW),
+                   static_cast<int>(kPillHeight));
     g.badge = geometry::flippedPixels(QRectF(0, roundToPixel((kPillHeight - badgeH) / 2), pillW, badgeH),
                                       kPillHeight);
-    g.text = geometry::flippedPixels(
-        QRectF(pillW + kPillInset + kTextGap, roundToPixel((kToastHeight - textH) / 2), textW, textH),
-        kToastHeight);
+    g.text = QRect(static_cast<int>(textX), static_cast<int>(textY), static_cast<int>(textW),
+                   static_cast<int>(shownH));
+    g.textHeight = static_cast<int>(textH);
     return g;
 }
 
@@ -94,40 +130,51 @@ QWidget* ToastService::showGenericToast(const LocText& badge, const LocText& tex
     toastparts::Plate* body = toastparts::makeBody(toast);
     auto* pill = new toastparts::Plate(toast, toastparts::badgeFill(badgeColor));
     QLabel* badgeLabel = toastparts::makeLabel(pill, QString(), UiRole::onAccent, Qt::AlignCenter);
-    QLabel* textLabel = toastparts::makeLabel(toast, QString(), UiRole::text, Qt::AlignLeft | Qt::AlignVCenter);
-    // Laid out for its texts, and again for the texts of another language. A toast is one line.
-    // Its text may name a file or pass on a server's words: it is measured and shown as the
-    // characters it is, line breaks and direction marks as visible escapes.
-    keepRelabelled(toast, [host = host_, toast, body, pill, badgeLabel, textLabel, badge, text] {
+    chrome::WrappedText* textLabel = toastparts::makeText(toast);
+    QScrollArea* textScroll = toastparts::makeTextScroller(toast, textLabel);
+    // Laid out for its texts, and again for the texts of another language or a host of another
+    // size. Its text may name a file or pass on a server's words: it is measured and shown as the
+    // characters it is, line breaks and direction marks as visible escapes, wrapped to the
+    // window's width rather than cut.
+    const auto fit = [host = host_, toast, body, pill, badgeLabel, textLabel, textScroll, badge, text] {
         if (!host) return;
         const QString badgeNow = plaintext::visibleEscapes(badge());
-        const QString textNow = plaintext::visibleEscapes(text());
+        textLabel->setText(text());
         const QFontMetricsF metrics(font());
         const ToastGeometry g =
             layout(host->size(), QSizeF(metrics.horizontalAdvance(badgeNow), metrics.height()),
-                   QSizeF(metrics.horizontalAdvance(textNow), metrics.height()));
+                   QSizeF(textLabel->naturalWidth(), metrics.height()), [textLabel](qreal width) {
+                       return qreal(textLabel->heightForWidth(static_cast<int>(width)));
+                   });
         toast->setGeometry(g.toast);
         body->setGeometry(toast->rect());
         pill->setGeometry(g.pill);
         plaintext::setLabelText(badgeLabel, badgeNow, plaintext::Lines::kept);
         badgeLabel->setGeometry(g.badge);
-        plaintext::setLabelText(textLabel, textNow, plaintext::Lines::kept);
-        textLabel->setGeometry(g.text);
-    });
+        textScroll->setGeometry(g.text);
+        textLabel->setGeometry(0, 0, g.text.width() - (g.textScrolls() ? kScrollBarRoom : 0), g.textHeight);
+        toaststack::laidOut(toast);
+    };
+    keepRelabelled(toast, fit);
+    toastparts::followHost(toast, host_, fit);
 
     chrome::setWidgetAlpha(toast, 0);
     toast->show();
     toast->raise(); // above every sibling
+    toaststack::join(host_, toast);
     chrome::fadeWidget(toast, 1.0, kFadeInMs, chrome::linearCurve());
 
     // One with no end stays until it is clicked away (a toast with an action goes on its click).
     if (!std::isfinite(dismissAfter)) return toast;
     const int dismissMs = static_cast<int>(std::clamp(dismissAfter, 0.0, 24.0 * 3600) * 1000);
     QPointer<QWidget> guard(toast);
-    QTimer::singleShot(dismissMs, toast, [guard] {
-        if (!guard) return;
-        chrome::fadeWidget(guard, 0.0, kFadeOutMs, chrome::linearCurve(), [guard] {
-            if (guard) removeNow(guard);
+    // Its time counts from when it is seen: a notice raised before the window shows is still read.
+    toaststack::whenSeen(toast, [guard, dismissMs] {
+        QTimer::singleShot(dismissMs, guard.data(), [guard] {
+            if (!guard) return;
+            chrome::fadeWidget(guard, 0.0, kFadeOutMs, chrome::linearCurve(), [guard] {
+                if (guard) removeNow(guard);
+            });
         });
     });
     return toast;

@@ -6,6 +6,7 @@
 #include "chrome/HoverClick.h"
 #include "chrome/ModalKeys.h"
 #include "chrome/SymbolImage.h"
+#include "chrome/WrappedText.h"
 #include "localisation/LanguageNotifier.h"
 #include "platform/Geometry.h"
 #include "platform/PlainText.h"
@@ -16,6 +17,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVariantAnimation>
 #include <QWheelEvent>
 #include <algorithm>
@@ -23,39 +26,50 @@
 
 namespace {
 
-// Panel geometry, measured from the panel's bottom-left corner.
+// Panel geometry, measured from the panel's bottom-left corner, for a message of one or two lines.
 constexpr QRectF kIconRect(145, 116, 20, 20);
-constexpr QRectF kTitleRect(16, 78, 278, 17);
-constexpr QRectF kMessageRect(16, 54, 278, 18);
-constexpr QRectF kSeparatorRect(0, 46, 310, 1);
 constexpr qreal kButtonMargin = 16;
 constexpr qreal kButtonGap = 8;
-constexpr qreal kButtonY = 9;
 constexpr qreal kButtonHeight = 28;
 
-// The message's room between its first line and the separator; a longer one makes the card taller.
-constexpr qreal kMessageRoom = 23;
+// The same laid out from the top, as the card grows downwards with its texts: the title's first line
+// at 57 (under the sign), the message 6 below the title, with room for two lines before the
+// separator, then the row of answers between 9-pixel gaps. A short question makes the 310 x 152
+// card; a longer one a taller card, as tall as the host allows; beyond that the title and the
+// message scroll.
+constexpr int kTitleTop = 57;
+constexpr int kTitleTopWithoutSign = 14; // where the host is too low for the sign's room
+constexpr int kTitleLine = 17;
+constexpr int kTitleToMessage = 6;
+constexpr int kMessageRoom = 23;
+constexpr int kMessageToSeparator = 2;
+constexpr int kSeparatorToButtons = 10; // the separator's pixel and the 9 under it
+constexpr int kButtonsToBottom = 9;
+// The card keeps this far from the host's edges where it can.
+constexpr int kHostMargin = 4;
+// A label takes this much room beside it inside its button.
+constexpr int kLabelPadding = 12;
 
+QFont titleFont() {
+    return chrome::systemFont(13, QFont::DemiBold);
+}
 QFont messageFont() {
     return chrome::systemFont(11);
 }
-
-// The message as drawn: wrapped in the card's width, its control characters shown as escapes.
-QString shownMessage(const QString& message) {
-    return plaintext::visibleEscapes(message, plaintext::Lines::kept);
+QFont labelFont(bool accent) {
+    return chrome::systemFont(11, accent ? QFont::DemiBold : QFont::Normal);
 }
 
 // The answers share the row between the margins: three are 87.33 wide, two 135, one 278.
-qreal buttonWidth(int count) {
-    return (AlertSheetView::panelW - 2 * kButtonMargin - (count - 1) * kButtonGap) / count;
+qreal buttonWidth(int panelWidth, int count) {
+    return (panelWidth - 2 * kButtonMargin - (count - 1) * kButtonGap) / count;
 }
 
 // One of the alert's flat answers; the accent one is the default, filled with the accent.
 class AlertButton : public QWidget {
 public:
     AlertButton(const QString& label, bool accent, QWidget* parent)
-        : QWidget(parent), label_(label), accent_(accent),
-          font_(chrome::systemFont(11, accent ? QFont::DemiBold : QFont::Normal)) {
+        : QWidget(parent), label_(label), accent_(accent), font_(labelFont(accent)) {
         if (accent) {
             normalBg_ = UiRole::accentFill;
             hoverBg_ = UiRole::accentFillHover;
@@ -89,6 +103,22 @@ public:
         setAccessibleName(label);
         update();
     }
+    // The width the label asks for on one line, its padding included.
+    int naturalWidth() const {
+        return static_cast<int>(std::ceil(QFontMetricsF(font_).horizontalAdvance(shownLabel()))) +
+               kLabelPadding;
+    }
+    // The button's height at `width`: one line's, or as many lines as a label too long for it needs.
+    int heightFor(int width) const {
+        const int lines = labelBox(width, 1000).height();
+        const int oneLine = labelBox(1 << 20, 1000).height();
+        return std::max<int>(kButtonHeight, static_cast<int>(kButtonHeight) + lines - oneLine);
+    }
+    // Whether the whole label lies inside the button.
+    bool labelIsWhole() const {
+        const QRect needed = labelBox(width(), 1000);
+        return needed.width() <= width() - kLabelPadding + 1 && needed.height() <= height();
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -108,11 +138,19 @@ protected:
         }
         p.setFont(font_);
         p.setPen(theme::color(accent_ ? UiRole::onAccent : UiRole::text));
-        const QRectF labelBox(0, (height() - 14) / 2.0, width(), 14);
-        p.drawText(labelBox, Qt::AlignCenter, label_);
+        p.drawText(QRectF(kLabelPadding / 2.0, 0, width() - kLabelPadding, height()), kLabelFlags,
+                   shownLabel());
     }
 
 private:
+    // A label longer than its button wraps: at word boundaries where it can, anywhere where it must.
+    static constexpr int kLabelFlags = Qt::AlignCenter | Qt::TextWordWrap | Qt::TextWrapAnywhere;
+    QString shownLabel() const { return plaintext::visibleEscapes(label_); }
+    QRect labelBox(int width, int height) const {
+        return QFontMetrics(font_).boundingRect(QRect(0, 0, std::max(1, width - kLabelPadding), height),
+                                                kLabelFlags, shownLabel());
+    }
+
     void setBg(const theme::Ink& c) {
         bg_ = c;
         update();
@@ -124,26 +162,20 @@ private:
     theme::Ink normalBg_, hoverBg_, pressBg_, bg_;
 };
 
-// The panel: drawn card with its shadow, icon, title, message and separator.
+// The panel: the drawn card with its sign and the separator above the answers; the title, the
+// message and the answers are its children.
 class AlertPanel : public QWidget {
 public:
-    AlertPanel(const QString& title, const QString& message, bool warningSign, QWidget* parent)
-        : QWidget(parent), title_(title), message_(message), warningSign_(warningSign) {
+    AlertPanel(bool warningSign, QWidget* parent) : QWidget(parent), warningSign_(warningSign) {
         setCursor(Qt::ArrowCursor);
         theme::declareSurface(this, UiRole::sheet);
-        theme::declareInk(this, UiRole::text);
-        theme::declareInk(this, UiRole::secondaryText);
         if (warningSign_) theme::declareInk(this, UiRole::orange, theme::Need::graphic);
     }
 
-    void setTexts(const QString& title, const QString& message) {
-        title_ = title;
-        message_ = message;
-        update();
-    }
-    // The height the card grew by for a long message: the title and the sign move up by it.
-    void setExtraHeight(int extra) {
-        extra_ = extra;
+    // Where the separator lies, and whether the sign has its room above the title.
+    void setLayout(int separatorY, bool signShown) {
+        separatorY_ = separatorY;
+        signShown_ = signShown;
         update();
     }
 
@@ -151,41 +183,28 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const qreal h = height();
-        const QRectF card(0, 0, width(), h);
+        const QRectF card(0, 0, width(), height());
         QPainterPath shape;
         shape.addRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
         p.fillPath(shape, theme::color(UiRole::sheet));
         p.strokePath(shape, QPen(theme::color(UiRole::separator), 1));
 
-        if (warningSign_) {
+        if (warningSign_ && signShown_) {
             const QPixmap icon =
                 SymbolImage::render(QStringLiteral("exclamationmark.triangle.fill"), 20,
                                     theme::color(UiRole::orange), p.device()->devicePixelRatioF());
-            if (!icon.isNull())
-                p.drawPixmap(geometry::flipped(kIconRect.translated(0, extra_), h), icon, QRectF(icon.rect()));
+            // Centred over the card, 16 from its top.
+            const QRectF sign = geometry::flipped(kIconRect, AlertSheetView::panelH)
+                                    .translated((width() - AlertSheetView::panelW) / 2.0, 0);
+            if (!icon.isNull()) p.drawPixmap(sign, icon, QRectF(icon.rect()));
         }
-
-        p.setPen(theme::color(UiRole::text));
-        p.setFont(chrome::systemFont(13, QFont::DemiBold));
-        // Messages name files and running programs: their control characters show as escapes.
-        p.drawText(geometry::flipped(kTitleRect.translated(0, extra_), h), Qt::AlignCenter | Qt::TextSingleLine,
-                   plaintext::visibleEscapes(title_));
-        p.setPen(theme::color(UiRole::secondaryText));
-        p.setFont(messageFont());
-        // The message may wrap; it grows downwards from its line when it does, and the card grows
-        // with it (`extra_`).
-        QRectF messageBox = geometry::flipped(kMessageRect.adjusted(0, 0, 0, extra_), h);
-        messageBox.setBottom(geometry::flipped(kSeparatorRect, h).top() - 2);
-        p.drawText(messageBox, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, shownMessage(message_));
-        p.fillRect(geometry::flipped(kSeparatorRect, h), theme::color(UiRole::separator));
+        p.fillRect(QRectF(0, separatorY_, width(), 1), theme::color(UiRole::separator));
     }
 
 private:
-    QString title_;
-    QString message_;
     bool warningSign_;
-    int extra_ = 0;
+    bool signShown_ = true;
+    int separatorY_ = 0;
 };
 
 // The panel's drop shadow, painted by the dimming layer under the panel: the theme's shadow, 22
@@ -208,12 +227,15 @@ void paintShadow(QPainter& p, const QRectF& panel) {
 
 } // namespace
 
-QRect AlertSheetView::panelFrame(const QSize& hostSize, int extraHeight) {
+QRect AlertSheetView::panelFrame(const QSize& hostSize) {
+    return panelFrame(hostSize, QSize(panelW, panelH));
+}
+
+QRect AlertSheetView::panelFrame(const QSize& hostSize, const QSize& panelSize) {
     // Centred and rounded measured from the bottom, then turned top-down.
-    const int height = panelH + extraHeight;
-    const int x = geometry::roundToPixel((hostSize.width() - panelW) / 2.0);
-    const int yUp = geometry::roundToPixel((hostSize.height() - height) / 2.0);
-    return QRect(x, hostSize.height() - yUp - height, panelW, height);
+    const int x = geometry::roundToPixel((hostSize.width() - panelSize.width()) / 2.0);
+    const int yUp = geometry::roundToPixel((hostSize.height() - panelSize.height()) / 2.0);
+    return QRect(x, hostSize.height() - yUp - panelSize.height(), panelSize.width(), panelSize.height());
 }
 
 AlertSheetView::AlertSheetView(QWidget* host, Question question, const LocText& title, const LocText& message,
@@ -223,52 +245,42 @@ AlertSheetView::AlertSheetView(QWidget* host, Question question, const LocText& 
     setCursor(Qt::ArrowCursor);
     setAttribute(Qt::WA_NoMousePropagation);
     theme::declareSurface(this, UiRole::scrim);
-    panel_ = new AlertPanel(title(), message(), icon == Icon::warning, this);
+    panel_ = new AlertPanel(icon == Icon::warning, this);
     panel_->resize(panelW, panelH);
+    // The title and the message scroll together where the host is too low for all of them; the
+    // answers stay in view under them.
+    bodyScroll_ = chrome::makeTextScroller(panel_);
+    auto* body = new QWidget;
+    body->setAutoFillBackground(false);
+    body->setAttribute(Qt::WA_TranslucentBackground);
+    // A title is one line of words, wrapped only for its width: a line break it carries from outside
+    // shows as an escape.
+    titleText_ = new chrome::WrappedText(titleFont(), UiRole::text, Qt::AlignHCenter | Qt::AlignTop,
+                                         plaintext::Lines::escaped, body);
+    messageText_ = new chrome::WrappedText(messageFont(), UiRole::secondaryText,
+                                           Qt::AlignHCenter | Qt::AlignTop, plaintext::Lines::kept, body);
+    bodyScroll_->setWidget(body);
 
     QPointer<AlertSheetView> self(this);
-    const int count = static_cast<int>(answers_.size());
-    const qreal width = buttonWidth(std::max(count, 1));
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < answers_.size(); ++i) {
         auto* button = new AlertButton(answers_[i].label(), answers_[i].accent, panel_);
-        const qreal x = kButtonMargin + i * (width + kButtonGap);
-        button->setGeometry(geometry::flippedPixels(QRectF(x, kButtonY, width, kButtonHeight), panelH));
         button->onClick = [self, i] {
             if (self) self->choose(i);
         };
         buttons_ << button;
     }
     host->installEventFilter(this);
-    fitMessage();
+    relabel();
     connect(&LanguageNotifier::shared(), &LanguageNotifier::appLanguageChanged, this,
             &AlertSheetView::relabel);
 }
 
-void AlertSheetView::fitMessage() {
-    const QRectF needed = QFontMetricsF(messageFont())
-                              .boundingRect(QRectF(0, 0, kMessageRect.width(), 1e6),
-                                            Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
-                                            shownMessage(message()));
-    int extra = std::max(0, int(std::ceil(needed.height() - kMessageRoom)));
-    // Never taller than the host: a message longer than that is cut at the card's end.
-    if (host_) extra = std::min(extra, std::max(0, host_->height() - panelH - 16));
-    extraHeight_ = extra;
-    static_cast<AlertPanel*>(panel_)->setExtraHeight(extra);
-    const int height = panelH + extra;
-    panel_->resize(panelW, height);
-    const qreal width = buttonWidth(std::max(int(buttons_.size()), 1));
-    for (int i = 0; i < buttons_.size(); ++i) {
-        const qreal x = kButtonMargin + i * (width + kButtonGap);
-        buttons_[i]->setGeometry(geometry::flippedPixels(QRectF(x, kButtonY, width, kButtonHeight), height));
-    }
-    followHost();
-}
-
 void AlertSheetView::relabel() {
-    static_cast<AlertPanel*>(panel_)->setTexts(title(), message());
-    fitMessage();
+    titleText_->setText(title());
+    messageText_->setText(message());
     for (int i = 0; i < buttons_.size() && i < answers_.size(); ++i)
         static_cast<AlertButton*>(buttons_[i])->setLabel(answers_[i].label());
+    followHost();
 }
 
 AlertSheetView::~AlertSheetView() {
@@ -317,7 +329,73 @@ int AlertSheetView::answerIndex(bool Answer::*role) const {
 void AlertSheetView::followHost() {
     if (!host_) return;
     setGeometry(host_->rect());
-    panel_->setGeometry(panelFrame(host_->size(), extraHeight_));
+    layoutPanel(host_->size());
+}
+
+void AlertSheetView::layoutPanel(const QSize& hostSize) {
+    // Wide enough for every answer on one line where the host allows; labels longer than that
+    // wrap inside their buttons.
+    const int count = std::max(1, static_cast<int>(buttons_.size()));
+    int widest = 0;
+    for (QWidget* b : buttons_) widest = std::max(widest, static_cast<AlertButton*>(b)->naturalWidth());
+    const int rowNeeds = static_cast<int>(2 * kButtonMargin + count * widest + (count - 1) * kButtonGap);
+    const int width = std::max<int>(panelW, std::min(rowNeeds, hostSize.width() - 2 * kHostMargin));
+    const int inner = width - 2 * static_cast<int>(kButtonMargin);
+    const qreal buttonW = buttonWidth(width, count);
+    int rowH = static_cast<int>(kButtonHeight);
+    for (QWidget* b : buttons_)
+        rowH = std::max(rowH, static_cast<AlertButton*>(b)->heightFor(static_cast<int>(buttonW)));
+
+    // The body: the title, and the message 6 under it with room for two lines at the least.
+    // The title's first line has its 17-pixel slot whatever its face's line height; each further
+    // line takes its full height.
+    const int titleFirstLine = titleText_->heightForWidth(1 << 20);
+    const auto bodyHeight = [this, titleFirstLine](int width, int* titleH) {
+        *titleH = titleText_->heightForWidth(width);
+        const int titleSlot = kTitleLine + std::max(0, *titleH - titleFirstLine);
+        return titleSlot + kTitleToMessage + std::max(kMessageRoom, messageText_->heightForWidth(width));
+    };
+    int bodyW = inner;
+    int titleH = 0;
+    int bodyH = bodyHeight(bodyW, &titleH);
+    const int below = kMessageToSeparator + kSeparatorToButtons + rowH + kButtonsToBottom;
+    // As tall as the whole text needs; in a low host the sign gives up its room first, then the
+    // body scrolls in what is left (a line of the title at the least).
+    const int room = hostSize.height() - 2 * kHostMargin;
+    int top = kTitleTop;
+    int box = bodyH;
+    if (top + box + below > room) top = kTitleTopWithoutSign;
+    if (top + box + below > room) {
+        box = std::max(kTitleLine, room - top - below);
+        // Scrolling: the bar takes its width from the texts, which may then need more lines.
+        bodyW = inner - bodyScroll_->verticalScrollBar()->sizeHint().width();
+        bodyH = bodyHeight(bodyW, &titleH);
+    }
+    const int height = top + box + below;
+
+    panel_->setGeometry(panelFrame(hostSize, QSize(width, height)));
+    const int left = static_cast<int>(kButtonMargin);
+    bodyScroll_->setGeometry(left, top, inner, box);
+    bodyScroll_->widget()->resize(bodyW, bodyH);
+    titleText_->setGeometry(0, 0, bodyW, titleH);
+    const int messageTop = bodyH - std::max(kMessageRoom, messageText_->heightForWidth(bodyW));
+    messageText_->setGeometry(0, messageTop, bodyW, bodyH - messageTop);
+    const int separatorY = top + box + kMessageToSeparator;
+    static_cast<AlertPanel*>(panel_)->setLayout(separatorY, top == kTitleTop);
+    const int rowTop = separatorY + kSeparatorToButtons;
+    for (int i = 0; i < buttons_.size(); ++i) {
+        const qreal x = kButtonMargin + i * (buttonW + kButtonGap);
+        // Whole pixels as the row was drawn from the bottom: 87.33 wide buttons at 16, 111 and 207.
+        const QRect r = geometry::flippedPixels(QRectF(x, kButtonsToBottom, buttonW, rowH), height);
+        buttons_[i]->setGeometry(r.x(), rowTop, r.width(), rowH);
+    }
+}
+
+bool AlertSheetView::isWhole() const {
+    if (!titleText_->isWhole() || !messageText_->isWhole()) return false;
+    for (QWidget* b : buttons_)
+        if (!static_cast<AlertButton*>(b)->labelIsWhole()) return false;
+    return true;
 }
 
 bool AlertSheetView::eventFilter(QObject* watched, QEvent* event) {

@@ -11,6 +11,10 @@
 #include <memory>
 
 class ModalKeys;
+class QScrollArea;
+namespace chrome {
+class WrappedText;
+}
 
 // An in-window question: a dimmed host with a small centred card holding an optional warning sign,
 // a title, a message and a row of answers. It presents the question only; each answer's closure
@@ -40,8 +44,8 @@ public:
     // it (the host owns it). The chosen closure runs after the alert has gone from the host, so it
     // may show another alert there. Nothing is shown without a host or without answers. The texts
     // are read again when the language changes.
-    static AlertSheetView* show(QWidget* host, Question question, const LocText& title, const LocText& message,
-                                QList<Answer> answers, Icon icon = Icon::warning);
+    static AlertSheetView* show(QWidget* host, Question question, const LocText& title,
+                                const LocText& message, QList<Answer> answers, Icon icon = Icon::warning);
 
     // Which of the program's questions this is.
     Question question() const { return question_; }
@@ -64,11 +68,19 @@ public:
     // Raises the alert above its host's other views and gives it the keyboard.
     void bringForward();
 
-    // The panel's frame for a host of that size: centred, rounded to whole pixels. A message that
-    // needs more lines than the card holds makes it `extraHeight` taller, upwards.
-    static QRect panelFrame(const QSize& hostSize, int extraHeight = 0);
-    // How much taller than `panelH` the card is, so that the whole message shows.
-    int extraHeight() const { return extraHeight_; }
+    // The panel's frame for a host of that size: centred, rounded to whole pixels. The card is
+    // 310 x 152 for a short question; its texts make it taller (and its answers wider), as far as
+    // the host holds it.
+    static QRect panelFrame(const QSize& hostSize);
+    static QRect panelFrame(const QSize& hostSize, const QSize& panelSize);
+
+    // The title and the message as laid out, and the scroller they lie in.
+    chrome::WrappedText* titleText() const { return titleText_; }
+    chrome::WrappedText* messageText() const { return messageText_; }
+    QScrollArea* bodyScroll() const { return bodyScroll_; }
+    // Whether every text of the card is shown whole at its present size: the title and the
+    // message (the message within its scroller), and each answer's label within its button.
+    bool isWhole() const;
 
 protected:
     AlertSheetView(QWidget* host, Question question, const LocText& title, const LocText& message,
@@ -87,8 +99,9 @@ protected:
 
 private:
     void followHost();
-    // Measures the message and lays the card out for it.
-    void fitMessage();
+    // The card for a host of that size: as wide as its answers need and as tall as its texts need,
+    // within the host; the title and the message scroll beyond that.
+    void layoutPanel(const QSize& hostSize);
     int answerIndex(bool Answer::*role) const;
     void leaveHost();
     void relabel();
@@ -96,13 +109,15 @@ private:
     QPointer<QWidget> host_;
     Question question_;
     QWidget* panel_ = nullptr;
+    chrome::WrappedText* titleText_ = nullptr;
+    chrome::WrappedText* messageText_ = nullptr;
+    QScrollArea* bodyScroll_ = nullptr;
     LocText title_;
     LocText message_;
     Icon icon_;
     QList<Answer> answers_;
     QList<QWidget*> buttons_;
     std::unique_ptr<ModalKeys> keys_;
-    int extraHeight_ = 0;
     bool dismissing_ = false;
     bool withdrawn_ = false;
 };

@@ -87,7 +87,8 @@ void FooterBarView::build() {
         const chordtext::Badge chord = chordtext::badgeFor(actions::switchShell(i));
         const QString own = chord.modifiers == shellModifiers ? QString() : chord.modifiers;
         const QString name = shells::offered()[i].name;
-        auto* b = new ShellButton(QStringLiteral("%1%2 %3").arg(own, chord.key, name), accents[i], linksContent_);
+        auto* b =
+            new ShellButton(QStringLiteral("%1%2 %3").arg(own, chord.key, name), accents[i], linksContent_);
         b->setAccessibleName(QStringLiteral("%1 %2").arg(chord.text(), name));
         b->setToolTip(chordtext::wordsFor(actions::switchShell(i)));
         b->onClick = [self, i] {
@@ -288,15 +289,17 @@ void FooterBarView::layoutBar() {
     }
     place(gearBtn_, QRectF(x, c - 12, 24, 24));
     place(quitBtn_, QRectF(x + 28, c - 12, 24, 24));
-    const qreal rightWidth = x + 28 + 40;
+    // Room after the quit button, in which the owner's label stands when it asked for room.
+    const qreal rightWidth = x + 28 + (trailingRoom_ > 0 ? 24 + 8 : 40);
+    const qreal end = std::max(0.0, w - trailingRoom_);
 
     // Each group gets what it needs while both fit. Too narrow, the left one keeps at least 40 % of
     // the width (less when it needs less) and the right one the rest; each scrolls inside its share.
-    const int leftShown = geometry::roundToPixel(std::min(leftWidth, std::max(0.4 * w, w - rightWidth)));
+    const int leftShown = geometry::roundToPixel(std::min(leftWidth, std::max(0.4 * end, end - rightWidth)));
     linksScroll_->setGeometry(0, 0, leftShown, static_cast<int>(h));
     linksContent_->resize(geometry::roundToPixel(leftWidth), static_cast<int>(h));
-    const int rightShown = geometry::roundToPixel(std::min(rightWidth, w - leftShown));
-    rechtsScroll_->setGeometry(static_cast<int>(w) - rightShown, 0, rightShown, static_cast<int>(h));
+    const int rightShown = geometry::roundToPixel(std::max(0.0, std::min(rightWidth, end - leftShown)));
+    rechtsScroll_->setGeometry(geometry::roundToPixel(end) - rightShown, 0, rightShown, static_cast<int>(h));
     rechtsContent_->resize(geometry::roundToPixel(rightWidth), static_cast<int>(h));
     // Too narrow: the quit end stays in view and the overflow hides on the left, where it can be
     // scrolled back.
@@ -314,6 +317,13 @@ void FooterBarView::layoutBar() {
         edgeStrips_[i]->setGeometry(strips[i]);
         edgeStrips_[i]->raise();
     }
+}
+
+void FooterBarView::setTrailingRoom(int width) {
+    width = std::max(0, width);
+    if (width == trailingRoom_) return;
+    trailingRoom_ = width;
+    layoutBar();
 }
 
 bool FooterBarView::passesThrough(const QPointF& p) const {

@@ -6,8 +6,8 @@
 #include <QList>
 #include <QPointer>
 #include <QWidget>
-#include <optional>
 #include <functional>
+#include <optional>
 
 class BadgeButton;
 class EdgeStrip;
@@ -59,6 +59,10 @@ public:
     // Shows or hides the badge, and places the shells after it again.
     void setUsageBadgeShown(bool shown);
 
+    // Keeps `width` pixels at the bar's right end free of its own items, for a label the owner
+    // places there.
+    void setTrailingRoom(int width);
+
     // True where a press belongs to the window's resize handling rather than the bar.
     bool passesThrough(const QPointF& point) const;
 
@@ -96,6 +100,7 @@ private:
     SymbolHoverButton* formatBtn_ = nullptr;
     QPointer<UsageBadge> usageBadge_;
     bool usageBadgeShown_ = false;
+    int trailingRoom_ = 0;
     HorizontalScrollArea* linksScroll_ = nullptr;
     QWidget* linksContent_ = nullptr;
     HorizontalScrollArea* rechtsScroll_ = nullptr;

@@ -64,6 +64,15 @@ HeaderBarView::HeaderBarView(QWidget* parent)
     tabContainer_->setAttribute(Qt::WA_TranslucentBackground);
     tabContainer_->resize(0, kTabHeight);
     tabScrollView_->setContent(tabContainer_);
+    // The wheel steps through whole tabs, so that no tab shows cut to its close button.
+    tabScrollView_->viewport()->installEventFilter(this);
+    for (const int direction : {-1, 1}) {
+        auto* sign = new HoverButton(QString(), 10, QFont::Medium, UiRole::secondaryText, UiRole::text,
+                                     UiRole::clear, UiRole::controlHover, UiRole::controlPressed, 4, this);
+        sign->onClick = [this, direction] { scrollTabs(direction); };
+        sign->hide();
+        (direction < 0 ? overflowLeft_ : overflowRight_) = sign;
+    }
 
     buildButtons();
     applyTooltips();
@@ -204,7 +213,8 @@ void HeaderBarView::layoutBar() {
     }
 
     const int stripRight = stackLeft - 4;
-    tabScrollView_->setGeometry(8, (h - kTabHeight) / 2, std::max(0, stripRight - 8), kTabHeight);
+    stripWidth_ = std::max(0, stripRight - kStripLeft);
+    layoutTabStrip();
 
     leftEdge_->setGeometry(0, 0, kEdgeWidth, h);
     rightEdge_->setGeometry(w - kEdgeWidth, 0, kEdgeWidth, h);
@@ -214,8 +224,8 @@ void HeaderBarView::layoutBar() {
     dropOverlay_->raise();
 
     // A strip of another width lays its tabs out afresh.
-    if (tabScrollView_->width() != lastScrollWidth_ && lastCount_ >= 1) {
-        lastScrollWidth_ = tabScrollView_->width();
+    if (stripWidth_ != lastScrollWidth_ && lastCount_ >= 1) {
+        lastScrollWidth_ = stripWidth_;
         forceRefresh();
     }
 }

@@ -36,6 +36,11 @@ public:
     static constexpr int kSlideMs = 200;
     static constexpr int kSettleMs = 150;
     static constexpr int kEdgeWidth = 10;
+    // More tabs than the strip holds: a sign at each end says how many lie beyond it and shows the
+    // next one; the strip shows whole tabs only, narrower ones where not even one fits.
+    static constexpr int kStripLeft = 8;
+    static constexpr int kOverflowSignWidth = 26;
+    static constexpr int kMinTabWidth = 56;
 
     explicit HeaderBarView(QWidget* parent = nullptr);
     ~HeaderBarView() override;
@@ -121,6 +126,12 @@ private:
     void setDropHighlight(bool on);
     TabItemView* tabWithIndex(int index) const;
     qreal pitch() const { return currentTabW_ + kTabGap; }
+    // The width of each tab for `count` tabs in the strip as it now is.
+    qreal tabWidthFor(int count) const;
+    // Places the strip's view of whole tabs from `firstTab_` on, and the overflow signs.
+    void layoutTabStrip();
+    // Shows the tabs `by` places further right (negative: left), as far as there are any.
+    void scrollTabs(int by);
 
     // A press on the bar itself (not on one of its buttons or tabs): where the pointer and the
     // window were, so that a drag of a detached window moves it by exactly the pointer's motion.
@@ -158,6 +169,11 @@ private:
     QList<QColor> lastColors_;
     QList<bool> lastBellFlags_;
     int lastScrollWidth_ = 0;
+    int stripWidth_ = 0; // the room the strip has, its overflow signs included
+    int firstTab_ = 0;   // the leftmost tab on show
+    int shownTabs_ = 0;  // how many tabs are on show
+    HoverButton* overflowLeft_ = nullptr;
+    HoverButton* overflowRight_ = nullptr;
     qreal dragTabOrigX_ = 0;
     qreal currentTabW_ = kTabWidth;
     std::optional<int> editingTabIndex_;

@@ -4,12 +4,14 @@
 #include "chrome/ChromeStyle.h"
 #include "chrome/HeaderBarView.h"
 #include "chrome/HorizontalScrollArea.h"
+#include "chrome/HoverButton.h"
 #include "chrome/TabItemView.h"
 #include "chrome/TabSlots.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPropertyAnimation>
+#include <QWheelEvent>
 
 void HeaderBarView::updateTabs(int count, int activeIndex, const QStringList& titles,
                                const QList<QColor>& colors, const QList<bool>& bellFlags) {
@@ -26,7 +28,7 @@ void HeaderBarView::updateTabs(int count, int activeIndex, const QStringList& ti
     lastTitles_ = titles;
     lastColors_ = colors;
     lastBellFlags_ = bellFlags;
-    lastScrollWidth_ = tabScrollView_->width();
+    lastScrollWidth_ = stripWidth_;
 
     // The click that led here may still be running inside one of these tabs: let them go later.
     for (const QPointer<TabItemView>& old : tabItems_) {
@@ -35,7 +37,7 @@ void HeaderBarView::updateTabs(int count, int activeIndex, const QStringList& ti
         old->deleteLater();
     }
     tabItems_.clear();
-    currentTabW_ = kTabWidth;
+    currentTabW_ = tabWidthFor(count);
 
     QPointer<HeaderBarView> self(this);
     for (int i = 0; i < count; ++i) {
@@ -69,10 +71,74 @@ void HeaderBarView::updateTabs(int count, int activeIndex, const QStringList& ti
     }
     tabContainer_->resize(static_cast<int>(pitch() * count), kTabHeight);
 
-    if (activeIndex >= 0 && activeIndex < tabItems_.size()) {
-        const QRect frame = tabItems_[activeIndex]->geometry();
-        tabScrollView_->ensureVisible(frame.center().x(), frame.center().y(), frame.width() / 2 + 1, 0);
+    // The active tab comes into view, whole.
+    layoutTabStrip();
+    if (activeIndex >= 0 && activeIndex < count) {
+        if (activeIndex < firstTab_) firstTab_ = activeIndex;
+        if (activeIndex >= firstTab_ + shownTabs_) firstTab_ = activeIndex - shownTabs_ + 1;
+        layoutTabStrip();
     }
+}
+
+qreal HeaderBarView::tabWidthFor(int count) const {
+    const qreal all = count * (kTabWidth + kTabGap) - kTabGap;
+    if (count <= 0 || all <= stripWidth_) return kTabWidth;
+    // Between the two signs at least one tab fits, narrowed down to a width that still shows the
+    // start of its title beside its close button.
+    const qreal room = stripWidth_ - 2 * (kOverflowSignWidth + kTabGap);
+    return std::clamp<qreal>(room, kMinTabWidth, kTabWidth);
+}
+
+void HeaderBarView::layoutTabStrip() {
+    const int n = static_cast<int>(tabItems_.size());
+    const int y = (height() - kTabHeight) / 2;
+    const int all = n > 0 ? static_cast<int>(std::lround(pitch() * n - kTabGap)) : 0;
+    const bool overflow = all > stripWidth_;
+    int left = kStripLeft;
+    int width = stripWidth_;
+    if (overflow) {
+        const int room = std::max(0, stripWidth_ - 2 * (kOverflowSignWidth + kTabGap));
+        // In a window too narrow for even one tab beside the signs none shows rather than a cut one;
+        // the signs still count them all.
+        shownTabs_ = std::clamp(static_cast<int>((room + kTabGap) / pitch()), 0, n);
+        firstTab_ = std::clamp(firstTab_, 0, n - std::max(shownTabs_, 1));
+        left = kStripLeft + kOverflowSignWidth + kTabGap;
+        width = shownTabs_ > 0 ? std::min(room, static_cast<int>(std::lround(pitch() * shownTabs_ - kTabGap)))
+                               : 0;
+    } else {
+        shownTabs_ = n;
+        firstTab_ = 0;
+    }
+    tabScrollView_->setGeometry(left, y, width, kTabHeight);
+    tabScrollView_->setScrollX(static_cast<int>(std::lround(pitch() * firstTab_)));
+    const int hiddenLeft = overflow ? firstTab_ : 0;
+    const int hiddenRight = overflow ? n - firstTab_ - shownTabs_ : 0;
+    const struct {
+        HoverButton* sign;
+        int hidden;
+        QString text;
+        int x;
+    } signs[] = {
+        {overflowLeft_, hiddenLeft, QStringLiteral("\u2039%1").arg(hiddenLeft), kStripLeft},
+        {overflowRight_, hiddenRight, QStringLiteral("%1\u203a").arg(hiddenRight), left + width + kTabGap},
+    };
+    for (const auto& s : signs) {
+        s.sign->setVisible(overflow);
+        if (!overflow) continue;
+        // A sign with nothing beyond it stays in its place, empty, so that the tabs do not shift.
+        s.sign->setTitle(s.hidden > 0 ? s.text : QString());
+        s.sign->setEnabled(s.hidden > 0);
+        s.sign->setFrame(QRect(s.x, y, kOverflowSignWidth, kTabHeight));
+        s.sign->raise();
+    }
+}
+
+void HeaderBarView::scrollTabs(int by) {
+    const int n = static_cast<int>(tabItems_.size());
+    const int first = std::clamp(firstTab_ + by, 0, std::max(0, n - std::max(shownTabs_, 1)));
+    if (first == firstTab_) return;
+    firstTab_ = first;
+    layoutTabStrip();
 }
 
 void HeaderBarView::forceRefresh() {
@@ -209,6 +275,12 @@ void HeaderBarView::cancelEditingTab() {
 }
 
 bool HeaderBarView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == tabScrollView_->viewport() && event->type() == QEvent::Wheel) {
+        const QPoint turn = static_cast<QWheelEvent*>(event)->angleDelta();
+        const int delta = std::abs(turn.x()) >= std::abs(turn.y()) ? turn.x() : turn.y();
+        if (delta != 0) scrollTabs(delta > 0 ? -1 : 1);
+        return true;
+    }
     if (watched == editField_) {
         if (event->type() == QEvent::KeyPress) {
             auto* key = static_cast<QKeyEvent*>(event);

@@ -4,6 +4,7 @@
 #include "chrome/ChromeStyle.h"
 #include "chrome/HoverButton.h"
 #include "chrome/ModalKeys.h"
+#include "chrome/WrappedText.h"
 #include "editor/EditorPanel.h"
 #include "localisation/LanguageNotifier.h"
 #include "localisation/Loc.h"
@@ -15,21 +16,45 @@
 #include <QPainter>
 #include <QPointer>
 #include <QProgressBar>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
+#include <limits>
 
 namespace {
 
-// One line, shortened in the middle to fit.
-void elideMiddle(QLabel* label, int width) {
-    label->setText(QFontMetrics(label->font())
-                       .elidedText(plaintext::visibleEscapes(label->text()), Qt::ElideMiddle, width));
+// The panels grow with their texts (a long reason, a long file name) and keep this far from the
+// overlay's edges; a reason longer than that scrolls.
+constexpr int kOverlayMargin = 8;
+// The warning: the title 56 from the top, the reason 6 under it with 42 pixels' room (three lines
+// of 14; a reason that needs more makes the panel taller), the OK button 8 under the reason and 16
+// above the bottom.
+constexpr int kWarningTitleTop = 56;
+constexpr int kWarningTitleTopWithoutSign = 14;
+constexpr int kWarningTitleLine = 18;
+constexpr int kReasonGap = 6;
+constexpr int kReasonRoom = 42;
+constexpr int kReasonToButton = 8;
+constexpr int kButtonBottom = 16;
+// The loading panel: the file's name from 20, its size under it, then the bar and the cancel button.
+constexpr int kLoadingTitleTop = 20;
+constexpr int kLoadingTitleLine = 18;
+constexpr int kLoadingSubtitleLine = 14;
+
+// The room a text of `height` takes in the panel: its first line has its slot of `line` pixels
+// whatever its face's line height, and each line it wraps onto beyond that its full height.
+int slotFor(const chrome::WrappedText* text, int height, int line) {
+    const int unwrapped = text->heightForWidth(1 << 20);
+    return line + std::max(0, height - unwrapped);
 }
 
-// A label that shows `text` in the current language, shortened in the middle to `width` when given.
-void keepShowing(QLabel* label, const LocText& text, int elideWidth = 0) {
-    keepRelabelled(label, [label, text, elideWidth] {
-        plaintext::setLabelText(label, text(), plaintext::Lines::kept);
-        if (elideWidth > 0) elideMiddle(label, elideWidth);
+// A text of the panel in the current language, wrapped to its width; the panel is laid out again
+// when it changes.
+void keepShowing(chrome::WrappedText* text, const LocText& words, EditorAlertOverlay* overlay) {
+    const QPointer<EditorAlertOverlay> guard(overlay);
+    keepRelabelled(text, [text, words, guard] {
+        text->setText(words());
+        if (guard) guard->layoutPanel();
     });
 }
 
@@ -76,24 +101,25 @@ EditorAlertOverlay* EditorAlertOverlay::warning(const QString&, const LocText& r
     auto* overlay = new EditorAlertOverlay(parent);
     overlay->buildPanel(kWarningHeight);
     QWidget* panel = overlay->panel_;
-    auto* icon = makePanelLabel(QStringLiteral("⚠"), chrome::systemFont(26), UiRole::orange, panel);
-    icon->setGeometry(0, 16, kPanelWidth, 32);
-    auto* title = makePanelLabel(QString(), chrome::monoFont(12.5, QFont::DemiBold), UiRole::text, panel);
-    title->setGeometry(16, 56, kPanelWidth - 32, 18);
-    keepShowing(title, Loc::editorCannotOpenTitle, kPanelWidth - 32);
-    auto* text = makePanelLabel(QString(), chrome::monoFont(10.5), UiRole::secondaryText, panel);
-    keepShowing(text, reason);
-    text->setWordWrap(true);
-    text->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    text->setGeometry(20, 80, kPanelWidth - 40, 3 * QFontMetrics(text->font()).lineSpacing());
+    overlay->icon_ = makePanelLabel(QStringLiteral("⚠"), chrome::systemFont(26), UiRole::orange, panel);
+    overlay->icon_->setGeometry(0, 16, kPanelWidth, 32);
+    overlay->title_ = new chrome::WrappedText(chrome::monoFont(12.5, QFont::DemiBold), UiRole::text,
+                                              Qt::AlignHCenter | Qt::AlignTop, plaintext::Lines::kept, panel);
+    // The reason is the system's words about the file: all of them, scrolling where the panel
+    // cannot grow further.
+    overlay->bodyScroll_ = chrome::makeTextScroller(panel);
+    overlay->body_ = new chrome::WrappedText(chrome::monoFont(10.5), UiRole::secondaryText,
+                                             Qt::AlignHCenter | Qt::AlignTop, plaintext::Lines::kept);
+    overlay->bodyScroll_->setWidget(overlay->body_);
     const QPointer<EditorAlertOverlay> self(overlay);
     const auto dismiss = [self, onDismiss] {
         if (self) self->dismissAnimated(onDismiss);
     };
-    QWidget* ok = overlay->makeActionButton(Loc::ok, 80, 24, dismiss);
+    overlay->makeActionButton(Loc::ok, 80, 24, dismiss);
     overlay->onReturn_ = dismiss;
     overlay->onEscape_ = dismiss;
-    ok->move((kPanelWidth - 80) / 2, kWarningHeight - 16 - 24);
+    keepShowing(overlay->title_, Loc::editorCannotOpenTitle, overlay);
+    keepShowing(overlay->body_, reason, overlay);
     return overlay;
 }
 
@@ -108,32 +134,95 @@ EditorAlertOverlay* EditorAlertOverlay::loading(const QString& filename, qint64 
     auto* overlay = new EditorAlertOverlay(parent);
     overlay->buildPanel(kLoadingHeight);
     QWidget* panel = overlay->panel_;
-    auto* title = makePanelLabel(filename, chrome::monoFont(12.5, QFont::DemiBold), UiRole::text, panel);
-    title->setGeometry(16, 20, kPanelWidth - 32, 18);
-    elideMiddle(title, kPanelWidth - 32);
-    auto* subtitle = makePanelLabel(QString(), chrome::monoFont(10), UiRole::secondaryText, panel);
-    subtitle->setGeometry(16, 43, kPanelWidth - 32, 14);
-    keepShowing(
-        subtitle, [fileSize] { return Loc::editorLoadingFile(sizeText(fileSize).toStdString()); },
-        kPanelWidth - 32);
+    // The file's whole name, on as many lines as it needs.
+    overlay->title_ =
+        new chrome::WrappedText(chrome::monoFont(12.5, QFont::DemiBold), UiRole::text,
+                                Qt::AlignHCenter | Qt::AlignTop, plaintext::Lines::escaped, panel);
+    overlay->title_->setText(filename);
+    overlay->subtitle_ =
+        new chrome::WrappedText(chrome::monoFont(10), UiRole::secondaryText, Qt::AlignHCenter | Qt::AlignTop,
+                                plaintext::Lines::kept, panel);
     auto* bar = new QProgressBar(panel);
     bar->setRange(0, 100);
     bar->setValue(0);
     bar->setTextVisible(false);
-    bar->setGeometry(20, 71, kPanelWidth - 20 - 8 - 36 - 20, 8);
     overlay->progressBar_ = bar;
     auto* pct = makePanelLabel(QStringLiteral("0%"), chrome::monoFont(10), UiRole::secondaryText, panel);
-    pct->setGeometry(kPanelWidth - 20 - 36, 67, 36, 16);
     overlay->pctLabel_ = pct;
     const QPointer<EditorAlertOverlay> self(overlay);
     const auto cancelLoad = [self, onCancel] {
         if (self) self->dismissAnimated(onCancel);
     };
-    QWidget* cancel = overlay->makeActionButton(Loc::cancel, 90, 22, cancelLoad);
+    overlay->makeActionButton(Loc::cancel, 90, 22, cancelLoad);
     // A Return typed while the file comes in is no answer: the panel has no default.
     overlay->onEscape_ = cancelLoad;
-    cancel->move((kPanelWidth - 90) / 2, 79 + 14);
+    keepShowing(
+        overlay->subtitle_, [fileSize] { return Loc::editorLoadingFile(sizeText(fileSize).toStdString()); },
+        overlay);
     return overlay;
+}
+
+void EditorAlertOverlay::layoutPanel() {
+    if (!panel_ || !title_) return;
+    const int room = height() > 0 ? height() - 2 * kOverlayMargin : std::numeric_limits<int>::max();
+    int panelH = 0;
+    if (bodyScroll_) {
+        // The warning.
+        const int titleH = title_->heightForWidth(kPanelWidth - 32);
+        const int titleSlot = slotFor(title_, titleH, kWarningTitleLine);
+        int bodyW = kPanelWidth - 40;
+        int bodyH = body_->heightForWidth(bodyW);
+        const int lineH = QFontMetrics(body_->font()).lineSpacing();
+        const int below = kReasonToButton + actionButton_->height() + kButtonBottom;
+        int box = std::max(bodyH, kReasonRoom);
+        // In a low editor the sign gives up its room first, then the reason scrolls.
+        int titleTop = kWarningTitleTop;
+        if (titleTop + titleSlot + kReasonGap + box + below > room) titleTop = kWarningTitleTopWithoutSign;
+        icon_->setVisible(titleTop == kWarningTitleTop);
+        title_->setGeometry(16, titleTop, kPanelWidth - 32, titleH);
+        const int bodyTop = titleTop + titleSlot + kReasonGap;
+        if (bodyTop + box + below > room) {
+            box = std::max(lineH, room - bodyTop - below);
+            if (box < bodyH) {
+                bodyW -= bodyScroll_->verticalScrollBar()->sizeHint().width();
+                bodyH = body_->heightForWidth(bodyW);
+            }
+        }
+        bodyScroll_->setGeometry(20, bodyTop, kPanelWidth - 40, box);
+        body_->setGeometry(0, 0, bodyW, bodyH);
+        panelH = std::max(kWarningHeight, bodyTop + box + below);
+        actionButton_->move((kPanelWidth - actionButton_->width()) / 2,
+                            panelH - kButtonBottom - actionButton_->height());
+    } else {
+        // The loading panel: everything under the name moves down by what the name and the size
+        // take beyond their one line each.
+        const int titleH = title_->heightForWidth(kPanelWidth - 32);
+        const int titleSlot = slotFor(title_, titleH, kLoadingTitleLine);
+        title_->setGeometry(16, kLoadingTitleTop, kPanelWidth - 32, titleH);
+        const int subtitleTop = kLoadingTitleTop + titleSlot + 5;
+        const int subtitleH = subtitle_->heightForWidth(kPanelWidth - 32);
+        const int subtitleSlot = slotFor(subtitle_, subtitleH, kLoadingSubtitleLine);
+        subtitle_->setGeometry(16, subtitleTop, kPanelWidth - 32, subtitleH);
+        const int extra = (titleSlot - kLoadingTitleLine) + (subtitleSlot - kLoadingSubtitleLine);
+        progressBar_->setGeometry(20, 71 + extra, kPanelWidth - 20 - 8 - 36 - 20, 8);
+        pctLabel_->setGeometry(kPanelWidth - 20 - 36, 67 + extra, 36, 16);
+        actionButton_->move((kPanelWidth - actionButton_->width()) / 2, 79 + 14 + extra);
+        panelH = kLoadingHeight + extra;
+    }
+    panel_->resize(kPanelWidth, panelH);
+    if (covering_) {
+        panel_->move((width() - panel_->width()) / 2, (height() - panel_->height()) / 2);
+    } else {
+        // The overlay is the panel: it follows the panel's size.
+        panel_->move(0, 0);
+        if (parentWidget()) setGeometry(placeIn(parentWidget()->rect()));
+    }
+}
+
+bool EditorAlertOverlay::isWhole() const {
+    for (const chrome::WrappedText* text : {title_, subtitle_, body_})
+        if (text && !text->isWhole()) return false;
+    return true;
 }
 
 void EditorAlertOverlay::updateProgress(double fraction) {
@@ -155,13 +244,29 @@ void EditorAlertOverlay::dismissAnimated(std::function<void()> completion) {
     });
 }
 
+void EditorAlertOverlay::uncover() {
+    if (!covering_) return;
+    covering_ = false;
+    layoutPanel();
+    update();
+}
+
+QRect EditorAlertOverlay::placeIn(const QRect& area) const {
+    if (covering_ || !panel_) return area;
+    constexpr int kBottomMargin = 24;
+    const QSize size = panel_->size();
+    return QRect(QPoint(area.left() + (area.width() - size.width()) / 2,
+                        area.top() + std::max(area.height() - size.height() - kBottomMargin, 0)),
+                 size);
+}
+
 void EditorAlertOverlay::paintEvent(QPaintEvent*) {
-    QPainter(this).fillRect(rect(), theme::color(UiRole::scrim));
+    if (covering_) QPainter(this).fillRect(rect(), theme::color(UiRole::scrim));
 }
 
 void EditorAlertOverlay::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    if (panel_) panel_->move((width() - panel_->width()) / 2, (height() - panel_->height()) / 2);
+    layoutPanel();
 }
 
 void EditorAlertOverlay::mousePressEvent(QMouseEvent* event) {

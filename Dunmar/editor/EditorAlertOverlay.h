@@ -9,11 +9,18 @@
 class ModalKeys;
 class QLabel;
 class QProgressBar;
+class QScrollArea;
+namespace chrome {
+class WrappedText;
+}
 
-// A dimming overlay with a centred panel, over the editor area: a warning that a file cannot be
-// opened, or the progress of a file loading in the background with a cancel button. Clicks and
-// scrolling never reach what lies below while it is shown, and neither do keys: it has the
-// keyboard while it is on show. Return and Escape take the warning away; Escape cancels a load.
+// A dimming overlay with a centred panel, over the editor area (its texts whole, the panel growing
+// for them): a warning that a file cannot be opened, or the progress of a file loading in the background with
+// a cancel button. Clicks and scrolling never reach what lies below while it is shown, and neither do keys:
+// it has the keyboard while it is on show. Return and Escape take the warning away; Escape cancels a load.
+// A load's panel can step aside once the first of the text is in (uncover): the dimming goes and the
+// overlay shrinks to its panel near the bottom, so the text shows and scrolls while the rest comes in;
+// the panel keeps the keyboard, so typing meanwhile still goes nowhere and Escape still cancels.
 class EditorAlertOverlay : public QWidget {
     Q_OBJECT
 public:
@@ -35,9 +42,20 @@ public:
     QWidget* actionButton() const { return actionButton_; }
 
     void updateProgress(double fraction);
+    // Lays the panel out for its texts and the overlay's size: taller for a long reason or file
+    // name, as far as the overlay holds it; the reason scrolls beyond that.
+    void layoutPanel();
+    // Whether every text of the panel is shown whole (the reason within its scroller).
+    bool isWhole() const;
     // Fades out, removes itself, then runs `completion`.
     void dismissAnimated(std::function<void()> completion = {});
     bool isDismissing() const { return dismissing_; }
+    // Stops dimming and covering what lies below: from now on placeIn gives the panel's own rect.
+    void uncover();
+    bool isCovering() const { return covering_; }
+    // Where the overlay goes over `area` (its parent's rect): all of it while it covers, else its
+    // panel, centred near the bottom.
+    QRect placeIn(const QRect& area) const;
 
     ~EditorAlertOverlay() override;
 
@@ -57,9 +75,15 @@ private:
     QProgressBar* progressBar_ = nullptr;
     QLabel* pctLabel_ = nullptr;
     QWidget* actionButton_ = nullptr;
+    QLabel* icon_ = nullptr;
+    chrome::WrappedText* title_ = nullptr;
+    chrome::WrappedText* subtitle_ = nullptr;
+    chrome::WrappedText* body_ = nullptr;
+    QScrollArea* bodyScroll_ = nullptr;
     // What Return and Escape do: the warning's OK, the load's cancel.
     std::function<void()> onReturn_;
     std::function<void()> onEscape_;
     std::unique_ptr<ModalKeys> keys_;
     bool dismissing_ = false;
+    bool covering_ = true;
 };

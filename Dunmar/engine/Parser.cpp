@@ -7,6 +7,7 @@
 // for the same scalars, counters included.
 #include "engine/CharWidth.h"
 #include "engine/Terminal.h"
+#include "engine/Utf8Encoder.h"
 
 #include <algorithm>
 #include <bit>
@@ -435,22 +436,7 @@ void Terminal::dcsCollect(char32_t c) {
 void Terminal::appendOsc(char32_t c) {
     if (parser_.oscOverflow) return;
     char buf[4];
-    std::size_t n = 0;
-    if (c < 0x80) {
-        buf[n++] = char(c);
-    } else if (c < 0x800) {
-        buf[n++] = char(0xC0 | (c >> 6));
-        buf[n++] = char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        buf[n++] = char(0xE0 | (c >> 12));
-        buf[n++] = char(0x80 | ((c >> 6) & 0x3F));
-        buf[n++] = char(0x80 | (c & 0x3F));
-    } else {
-        buf[n++] = char(0xF0 | (c >> 18));
-        buf[n++] = char(0x80 | ((c >> 12) & 0x3F));
-        buf[n++] = char(0x80 | ((c >> 6) & 0x3F));
-        buf[n++] = char(0x80 | (c & 0x3F));
-    }
+    const std::size_t n = encodeUtf8(c, buf);
     if (parser_.oscBuf.size() + n > kMaxOscBytes) {
         parser_.oscOverflow = true;
         parser_.oscBuf.clear();

@@ -132,7 +132,6 @@ QWidget* GitPanelView::buildHeaderCard() {
     row->addWidget(refreshBtn, 0, Qt::AlignVCenter);
     stack->addLayout(row);
     statusLabel = wrappingLabel(11, QFont::Normal, kSecondary);
-    statusLabel->setMaximumHeight(statusLabel->fontMetrics().lineSpacing() * 2 + 2);
     stack->addWidget(statusLabel);
     return headerCard;
 }
@@ -254,7 +253,6 @@ QWidget* GitPanelView::buildGithubCard() {
     userRow->addStretch(1);
     userRow->addWidget(disconnectBtn);
     githubSyncLabel = wrappingLabel(10.5, QFont::Normal, kSecondary);
-    githubSyncLabel->setMaximumHeight(githubSyncLabel->fontMetrics().lineSpacing() * 2 + 2);
     uploadBtn = tintedButton(QString(), 11, QFont::DemiBold, kBlue, 0.1);
     uploadBtn->setFixedHeight(30);
     updateBtn = tintedButton(QString(), 11, QFont::Medium, kAmber, 0.1);

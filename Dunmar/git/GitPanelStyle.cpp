@@ -1,5 +1,6 @@
 #include "git/GitPanelStyle.h"
 
+#include "chrome/WrappedText.h"
 #include "theme/WidgetInks.h"
 
 #include <QFontDatabase>
@@ -39,9 +40,13 @@ QLabel* label(double points, QFont::Weight weight, const theme::Ink& ink, QWidge
 }
 
 QLabel* wrappingLabel(double points, QFont::Weight weight, const theme::Ink& ink, QWidget* parent) {
-    QLabel* l = label(points, weight, ink, parent);
-    l->setWordWrap(true);
-    l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // Git's and the server's words name files and reasons: wrapped anywhere a path needs it and as
+    // tall as their lines, never cut (the panel scrolls).
+    auto* l = new chrome::WrappedText(systemFont(points, weight), ink, Qt::AlignLeft | Qt::AlignTop,
+                                      plaintext::Lines::kept, parent);
+    QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    l->setSizePolicy(policy);
     return l;
 }
 

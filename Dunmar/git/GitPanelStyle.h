@@ -38,7 +38,7 @@ QFont monoFont(double points, QFont::Weight weight = QFont::Normal);
 // A plain label: no frame, no background, the given font and ink.
 QLabel* label(double points, QFont::Weight weight, const theme::Ink& ink, QWidget* parent = nullptr,
               bool mono = false);
-// A label that wraps its words over as many lines as it needs.
+// A label that wraps its words over as many lines as it needs (a word longer than a line anywhere).
 QLabel* wrappingLabel(double points, QFont::Weight weight, const theme::Ink& ink, QWidget* parent = nullptr);
 void setLabelColor(QLabel* label, const theme::Ink& ink);
 

@@ -85,8 +85,20 @@ std::string Loc::systemLang() {
     if (preferred.empty()) return "en";
     std::string prefix = preferred.front().substr(0, 2);
     for (const std::string& code : supported())
-        if (code == prefix) return prefix;
+        if (code == prefix) return !env.canShow || env.canShow(prefix) ? prefix : "en";
     return "en";
+}
+
+std::string Loc::texts(std::string_view code) {
+    std::string out;
+    for (const dunmar::loc::LocTable* table : dunmar::loc::allTables()) {
+        if (table->code != code) continue;
+        for (const auto& e : table->entries()) {
+            out += e.text;
+            out += '\n';
+        }
+    }
+    return out;
 }
 
 std::string Loc::lang() {

@@ -22,6 +22,8 @@ public:
         std::function<std::string()> storedLanguage;                  // "appLanguage", "" when unset
         std::function<void(const std::string&)> storeLanguage;        // writes "appLanguage"
         std::function<std::vector<std::string>()> preferredLanguages; // e.g. {"de-CH", "de"}
+        // Whether a language's texts can be shown here (a font has its characters); unset: all can.
+        std::function<bool(const std::string&)> canShow = {};
     };
     static void setEnvironment(Environment environment);
 
@@ -33,8 +35,12 @@ public:
     static std::string lang();
     // Stores the choice without checking it and without announcing a change.
     static void setLang(const std::string& code);
-    // The first preferred language cut to two characters when supported, else "en".
+    // The first preferred language cut to two characters when supported and it can be shown, else
+    // "en".
     static std::string systemLang();
+    // Every text of a language's table, one after another with a line break between; empty for a
+    // code no table has.
+    static std::string texts(std::string_view code);
 
     // The text of a key in the current language, else in English, else the key itself.
     static std::string t(std::string_view key);

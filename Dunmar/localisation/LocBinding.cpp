@@ -1,5 +1,6 @@
 #include "localisation/LocBinding.h"
 
+#include "localisation/LanguageFonts.h"
 #include "localisation/Loc.h"
 #include "platform/Defaults.h"
 
@@ -18,5 +19,7 @@ void bindLocToDefaults(Defaults& defaults, const QString& key) {
             for (const QString& l : QLocale::system().uiLanguages()) out.push_back(l.toStdString());
             return out;
         },
+        // A system language no font here can show is not taken: its every label would be boxes.
+        fontsShowLanguage,
     });
 }

@@ -6,6 +6,7 @@
 
 #define DUNMAR_LOC_KEYS(LOC_KEY, LOC_FORMAT_KEY, LOC_FILL_KEY)                                               \
     LOC_KEY(language)                                                                                        \
+    LOC_KEY(languageNeedsFont)                                                                               \
     LOC_KEY(opacity)                                                                                         \
     LOC_KEY(blur)                                                                                            \
     LOC_KEY(fontSize)                                                                                        \

@@ -3,6 +3,7 @@
 #include "chrome/ChromeStyle.h"
 #include "chrome/HoverButton.h"
 #include "chrome/HoverClick.h"
+#include "localisation/LanguageFonts.h"
 #include "localisation/LanguageNotifier.h"
 #include "localisation/Loc.h"
 #include "localisation/LocBinding.h"
@@ -56,6 +57,8 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         QPainterPath path;
         path.addRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 5, 5);
+        // A language no installed font shows is not offered: its flag is faint.
+        if (!isEnabled()) painter.setOpacity(0.35);
         if (current_) {
             painter.fillPath(path, theme::color(UiRole::green, 0.12));
             painter.setPen(QPen(theme::color(UiRole::green), 1.5));
@@ -123,7 +126,8 @@ TextRuns promptPreview(int index) {
         addRun("dev", blue), addRun(" ❯", light);
         break;
     case 3:
-        addRun("▌", green), addRun("user", light), addRun("▌", yellow), addRun("~/dev", light), addRun("▌", blue);
+        addRun("▌", green), addRun("user", light), addRun("▌", yellow), addRun("~/dev", light),
+            addRun("▌", blue);
         addRun("main", light), addRun("▌", dim);
         break;
     case 4:
@@ -167,6 +171,13 @@ QWidget* SettingsOverlay::makeLanguageRow() {
         const QString title = qs(flag != Loc::flags().end() ? flag->second : code);
         auto* button = new FlagButton(qs(code), title, code == current, row);
         layout->addWidget(button, 0, Qt::AlignVCenter);
+        // Offered only where a font has its characters (its name would be boxes too, so the flag
+        // alone says which it is); the one in use stays, so that it can be left.
+        if (code != current && !fontsShowLanguage(code)) {
+            button->setEnabled(false);
+            button->setToolTip(qs(Loc::languageNeedsFont()));
+            continue;
+        }
         button->setToolTip(qs(Loc::names().count(code) ? Loc::names().at(code) : code));
         button->onClick = [code] {
             if (code == Loc::lang()) return;
@@ -227,9 +238,8 @@ QWidget* SettingsOverlay::makeBellRow() {
     layout->setContentsMargins(kEdge, 0, kEdge - SettingsToggle::kMargin, 0);
     layout->setSpacing(0);
     layout->addWidget(makeTitle(qs(Loc::bellNotification()), titleColor(), row), 1, Qt::AlignVCenter);
-    auto* test =
-        new HoverButton(qs(Loc::bellTest()), 9, QFont::Medium, UiRole::text, UiRole::text, UiRole::control,
-                        UiRole::controlHover, UiRole::controlPressed, 4, row);
+    auto* test = new HoverButton(qs(Loc::bellTest()), 9, QFont::Medium, UiRole::text, UiRole::text,
+                                 UiRole::control, UiRole::controlHover, UiRole::controlPressed, 4, row);
     test->setObjectName(QStringLiteral("test"));
     // Wide enough for the word of every language.
     test->setFixedSize(std::max(34, test->sizeHint().width()), 16);

@@ -14,7 +14,7 @@ TEST(ChordText, BadgesAndTooltipsNameTheKeysOfAPcKeyboard) {
         {Action::closeTab, "Ctrl+Shift+W", "Ctrl+Shift+W"},
         {Action::splitSideBySide, "Ctrl+Shift+D", "Ctrl+Shift+D"},
         {Action::splitStacked, "Ctrl+Shift+Alt+D", "Ctrl+Shift+Alt+D"},
-        {Action::switchSplitPane, "Alt+Tab", "Alt+Tab"},
+        {Action::switchSplitPane, "Ctrl+Tab", "Ctrl+Tab"},
         {Action::switchShell2, "Ctrl+Alt+2", "Ctrl+Alt+2"},
         {Action::saveAs, "Ctrl+Shift+Alt+S", "Ctrl+Shift+Alt+S"},
         {Action::formatDocument, "Shift+Alt+F", "Shift+Alt+F"},

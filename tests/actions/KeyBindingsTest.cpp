@@ -70,6 +70,9 @@ TEST(KeyBindings, ChordsInTheirControlAndSuperFormsAskForTheirActions) {
         {"Super+D", Qt::Key_D, kSuper, Place::terminal, Action::splitSideBySide},
         {"Control+Shift+Alt+D", Qt::Key_D, kCtrl | kShift | kAlt, Place::terminal, Action::splitStacked},
         {"Super+Shift+D", Qt::Key_D, kSuper | kShift, Place::terminal, Action::splitStacked},
+        {"Control+Tab", Qt::Key_Tab, kCtrl, Place::terminal, Action::switchSplitPane},
+        {"Control+Shift+Tab (Backtab)", Qt::Key_Backtab, kCtrl | kShift, Place::terminal,
+         Action::switchSplitPane},
         {"Alt+Tab", Qt::Key_Tab, kAlt, Place::terminal, Action::switchSplitPane},
         {"Alt+Shift+Tab (Backtab)", Qt::Key_Backtab, kAlt | kShift, Place::terminal, Action::switchSplitPane},
         // The line editor's keys.
@@ -151,5 +154,32 @@ TEST(KeyBindings, EachChordHasOneActionInEachPlaceAndTheShownChordIsTheControlOn
         ASSERT_FALSE(chords.isEmpty());
         EXPECT_FALSE(chords.first().keyboardModifiers().testFlag(Qt::MetaModifier))
             << actions::name(b.action) << " shows its Super chord";
+    }
+}
+
+// What a key cap or a tooltip teaches is a chord that reaches the program: never one that the
+// desktops' window managers take for themselves (window switching, the window menu, workspaces).
+TEST(KeyBindings, TheChordShownForEveryActionReachesTheProgram) {
+    const QList<QKeyCombination> taken = {
+        QKeyCombination(kAlt, Qt::Key_Tab),
+        QKeyCombination(kAlt | kShift, Qt::Key_Tab),
+        QKeyCombination(kAlt, Qt::Key_F4),
+        QKeyCombination(kAlt, Qt::Key_F2),
+        QKeyCombination(kAlt, Qt::Key_Space),
+        QKeyCombination(kCtrl | kAlt, Qt::Key_Left),
+        QKeyCombination(kCtrl | kAlt, Qt::Key_Right),
+        QKeyCombination(kCtrl | kAlt, Qt::Key_Up),
+        QKeyCombination(kCtrl | kAlt, Qt::Key_Down),
+        QKeyCombination(kSuper, Qt::Key_D),
+        QKeyCombination(kSuper, Qt::Key_E),
+        QKeyCombination(kSuper, Qt::Key_L),
+    };
+#define DUNMAR_TEST_ACTION(name) Action::name,
+    const Action all[] = {DUNMAR_ACTIONS(DUNMAR_TEST_ACTION)};
+#undef DUNMAR_TEST_ACTION
+    for (Action action : all) {
+        const QList<QKeyCombination> chords = bindings::chordsOf(action);
+        if (chords.isEmpty()) continue;
+        EXPECT_FALSE(taken.contains(chords.first())) << actions::name(action);
     }
 }

@@ -201,6 +201,7 @@ TEST_F(Usage, WithoutATokenPollingStopsAndAManualRefreshLooksAgain) {
     EXPECT_FALSE(manager->isPolling()) << "no token: the timer just started goes again";
     EXPECT_EQ(manager->requestsSent(), 0);
     EXPECT_TRUE(log().contains(QString::fromUtf8("No token found — stopping polling")));
+    EXPECT_EQ(manager->lastStatusCode(), AIUsageManager::kNoTokenStatus) << "the popover says there is none";
 
     manager->fetchUsage();
     EXPECT_EQ(manager->requestsSent(), 0) << "the timer's fetch does not read the file again";
@@ -209,6 +210,7 @@ TEST_F(Usage, WithoutATokenPollingStopsAndAManualRefreshLooksAgain) {
     EXPECT_EQ(manager->requestsSent(), 0);
     manager->fetchUsage(true);
     EXPECT_EQ(manager->requestsSent(), 1) << "the refresh button finds the token signed in since";
+    EXPECT_EQ(manager->lastStatusCode(), 0) << "waiting for the first answer";
     ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests.size() == 1; }, 20000));
     EXPECT_EQ(server.requests[0].header("authorization"), "Bearer late");
 }

@@ -203,6 +203,7 @@ TEST(UsagePopover, HeightsFollowTheWindowsShown) {
         int status;
         const char* text;
     } statuses[] = {
+        {AIUsageManager::kNoTokenStatus, "No Claude Code Token"},
         {0, "Waiting for the first answer…"},
         {401, "Invalid token — please sign in again"},
         {403, "Invalid token — please sign in again"},

@@ -8,6 +8,7 @@
 // as it was.
 #include "AppTestSupport.h"
 #include "app/MainMenu.h"
+#include "app/ending/ForegroundProgram.h"
 #include "app/settings/SettingsPanelController.h"
 #include "app/updater/UpdaterServiceAdapter.h"
 #include "chrome/AlertSheetView.h"
@@ -25,6 +26,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWindow>
 #include <csignal>
@@ -173,13 +176,15 @@ protected:
         for (AlertSheetView* sheet : app->contentView()->findChildren<AlertSheetView*>()) {
             if (sheet->isDismissing() || !sheet->isVisible()) continue;
             const Question q = sheet->question();
-            if (q == Question::quit || q == Question::endPrograms || q == Question::unsavedChanges) return sheet;
+            if (q == Question::quit || q == Question::endPrograms || q == Question::unsavedChanges)
+                return sheet;
         }
         return nullptr;
     }
 
     bool vimRuns() const {
-        return vim && ::kill(vimPid, 0) == 0 && vim->childPid() == vimShell && ::tcgetpgrp(vim->masterFd()) == vimPid &&
+        return vim && ::kill(vimPid, 0) == 0 && vim->childPid() == vimShell &&
+               ::tcgetpgrp(vim->masterFd()) == vimPid &&
                app->workspace().tabs().allTerminalViews().contains(vim.data());
     }
 
@@ -192,13 +197,14 @@ protected:
         way.run();
         if (AlertSheetView* sheet = doorQuestion()) {
             ++asked;
-            EXPECT_TRUE(sheet->message().contains(QStringLiteral("vi"))) << "the question names vim: "
-                                                                          << sheet->message().toStdString();
+            EXPECT_TRUE(sheet->message().contains(QStringLiteral("vi")))
+                << "the question names vim: " << sheet->message().toStdString();
             // Cancel is Return's answer as well as Escape's while vim runs.
             QTest::keyClick(app->window()->windowHandle(), Qt::Key_Return);
             ASSERT_TRUE(QTest::qWaitFor([&] { return doorQuestion() == nullptr; }, 5000))
                 << "Return answered nothing; holding " << answerkeys::isHolding() << " focus "
-                << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none")
+                << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className()
+                                                : "none")
                 << " modal " << (QApplication::activeModalWidget() != nullptr) << " active "
                 << (QApplication::activeWindow() == app->window());
             settle();
@@ -235,7 +241,8 @@ protected:
         // A fade under way ends first: a show asked for during a hide is not taken.
         ASSERT_TRUE(QTest::qWaitFor([&] { return !app->windowController().isAnimating(); }, 5000));
         if (!app->window()->isVisible()) app->windowController().showWindowAnimated();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return app->window()->isVisible() && !app->windowController().isAnimating(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return app->window()->isVisible() && !app->windowController().isAnimating(); }, 5000));
         QApplication::setActiveWindow(app->window());
         settle();
         // Tabs the way opened go again; an idle shell closes unasked.
@@ -266,7 +273,8 @@ protected:
             app->workspace().closePane(c->primaryView() == vim ? c->secondaryView() : c->primaryView());
             ASSERT_EQ(doorQuestion(), nullptr);
         }
-        if (split && (c->primaryView() == vim.data()) != c->activePaneIsPrimary()) app->workspace().switchSplitPane();
+        if (split && (c->primaryView() == vim.data()) != c->activePaneIsPrimary())
+            app->workspace().switchSplitPane();
         settle();
         if (split) {
             ASSERT_TRUE(waitForShell(c->primaryView() == vim ? c->secondaryView() : c->primaryView()));
@@ -279,7 +287,8 @@ protected:
     // Whether the way left everything as the layout has it: nothing to put back.
     bool untouched() const {
         if (QApplication::activeWindow() != app->window()) return false;
-        if (shape() != startShape || !app->window()->isVisible() || app->window()->focusWidget() != vim) return false;
+        if (shape() != startShape || !app->window()->isVisible() || app->window()->focusWidget() != vim)
+            return false;
         if (!app->contentView()->findChildren<AlertSheetView*>().isEmpty()) return false;
         if (app->services().palette->isCommandPaletteShown() || app->settingsPanel().isOpen()) return false;
         if (app->sidePanels().isWebPickerShown() || app->sidePanels().isSSHManagerShown()) return false;
@@ -296,7 +305,8 @@ protected:
         // pane first, then the controller.
         for (int a = 0; a <= int(Action::quit); ++a) {
             const Action action = Action(a);
-            all << Way{QStringLiteral("action %1").arg(actions::name(action)), [this, action] { menu->sendAction(action); }};
+            all << Way{QStringLiteral("action %1").arg(actions::name(action)),
+                       [this, action] { menu->sendAction(action); }};
         }
         // The tray menu's items.
         {
@@ -347,9 +357,8 @@ protected:
         if (palette) {
             const std::vector<PaletteCommand> commands = palette->paletteCommands();
             for (size_t i = 0; i < commands.size(); ++i)
-                all << Way{QStringLiteral("palette \"%1\"").arg(commands[i].title), [palette, i] {
-                               palette->paletteCommands()[i].action();
-                           }};
+                all << Way{QStringLiteral("palette \"%1\"").arg(commands[i].title),
+                           [palette, i] { palette->paletteCommands()[i].action(); }};
         }
         // What is no action.
         all << Way{"the reset to defaults", [this] {
@@ -359,7 +368,8 @@ protected:
         all << Way{"Install on an update toast", [this] { updater().startUpdateDownload(release()); }};
         all << Way{"the updater's hand-over after the download", [this] { updater().relaunch(installed()); }};
         all << Way{"the window's close", [this] { app->window()->close(); }};
-        all << Way{"the saved tabs restored over the open ones", [this] { app->workspace().restoreSession(); }};
+        all << Way{"the saved tabs restored over the open ones",
+                   [this] { app->workspace().restoreSession(); }};
         all << Way{"the shell beside vim ending",
                    [this] {
                        for (TerminalView* pane : app->workspace().tabs().allTerminalViews()) {
@@ -370,17 +380,20 @@ protected:
                            EXPECT_TRUE(app->window()->isVisible());
                            EXPECT_FALSE(app->windowController().isAnimating());
                            // A fresh line first: a way may have left a character on it.
-                           pane->writePTY(QStringLiteral("\x15" "exit\r"));
+                           pane->writePTY(QStringLiteral("\x15"
+                                                         "exit\r"));
                            ASSERT_TRUE(waitForProcessEnd(shell)) << screenOf(pane);
                            // Its end closes its pane or tab, or asks to quit in the last tab.
                            ASSERT_TRUE(QTest::qWaitFor(
                                [&] {
-                                   return !guard || !app->workspace().tabs().allTerminalViews().contains(guard) ||
+                                   return !guard ||
+                                          !app->workspace().tabs().allTerminalViews().contains(guard) ||
                                           doorQuestion() != nullptr;
                                },
                                5000))
-                               << "window shown: " << app->window()->isVisible() << ", sheets: "
-                               << app->contentView()->findChildren<AlertSheetView*>().size() << "\n"
+                               << "window shown: " << app->window()->isVisible()
+                               << ", sheets: " << app->contentView()->findChildren<AlertSheetView*>().size()
+                               << "\n"
                                << screenOf(pane);
                            return;
                        }
@@ -394,13 +407,14 @@ protected:
     Updater& updater() {
         if (!updater_) {
             UpdaterOptions options;
-            options.install = RunningInstall{dir.filePath("install"), dir.filePath("install/Dunmar"), QString()};
+            options.install =
+                RunningInstall{dir.filePath("install"), dir.filePath("install/Dunmar"), QString()};
             options.watcherExecutable = QStringLiteral("/bin/false");
-            updater_ = std::make_unique<Updater>(
-                std::make_unique<UpdaterServiceAdapter>(app->toasts(), *defaults, app->windowController(),
-                                                        app->workspace(), internals(*app).termination(), -1,
-                                                        nullptr),
-                options);
+            updater_ =
+                std::make_unique<Updater>(std::make_unique<UpdaterServiceAdapter>(
+                                              app->toasts(), *defaults, app->windowController(),
+                                              app->workspace(), internals(*app).termination(), -1, nullptr),
+                                          options);
         }
         return *updater_;
     }
@@ -468,4 +482,30 @@ TEST_F(AppEndingDoor, EveryWayAsksOrLeavesVimRunningWithVimInOneOfTwoTabs) {
 
 TEST_F(AppEndingDoor, EveryWayAsksOrLeavesVimRunningWithVimInTheOnlyTab) {
     tryEveryWay(Layout::onlyTab);
+}
+
+// The question names a program whole: the kernel keeps only a name's first 15 bytes, the rest comes
+// from the command line that started it.
+TEST(ForegroundProgram, AProgramIsNamedWholeBeyondTheKernelsFifteenBytes) {
+    QTemporaryDir dir;
+    const QString name = QStringLiteral("render-thumbnails-for-the-whole-photo-library-at-full-size60");
+    ASSERT_TRUE(QFile::link(QStringLiteral("/bin/sleep"), dir.filePath(name)));
+    QProcess program;
+    program.start(dir.filePath(name), {QStringLiteral("600")});
+    ASSERT_TRUE(program.waitForStarted());
+    const pid_t pid = static_cast<pid_t>(program.processId());
+    QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            comm.close();
+            return comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == name.left(15).toUtf8();
+        },
+        5000));
+    EXPECT_EQ(wholeProgramName(name.left(15), pid), name);
+    EXPECT_EQ(wholeProgramName(QStringLiteral("sleep"), pid), QStringLiteral("sleep"))
+        << "a short name is whole";
+    EXPECT_EQ(wholeProgramName(QStringLiteral("something-else1"), pid), QStringLiteral("something-else1"))
+        << "a command line of another name says nothing";
+    program.kill();
+    program.waitForFinished();
 }

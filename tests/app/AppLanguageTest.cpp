@@ -82,7 +82,15 @@ protected:
         ASSERT_NE(flag, nullptr) << code;
         const bool changes = Loc::lang() != code;
         QSignalSpy announced(&LanguageNotifier::shared(), &LanguageNotifier::appLanguageChanged);
-        chrometest::click(flag);
+        if (flag->isEnabled()) {
+            chrometest::click(flag);
+        } else if (changes) {
+            // Not offered here (no font has its characters): chosen as a stored setting would be,
+            // so that its texts are checked all the same.
+            Loc::setLang(code);
+            LanguageNotifier::shared().post();
+            LanguageNotifier::shared().post();
+        }
         ASSERT_EQ(Loc::lang(), code);
         // Both announcements of the change, and the fades they start.
         ASSERT_TRUE(QTest::qWaitFor([&] { return announced.count() >= (changes ? 2 : 0); }, 5000));

@@ -156,6 +156,36 @@ TEST_F(AppSession, NothingUsableStoredOpensTheFirstTab) {
     }
 }
 
+// The notices of a start (a stored value set aside, unsaved text that does not read) are raised
+// before the window first shows. Once it shows, each is on screen whole: inside the window, under
+// no other notice and under none of the window's views.
+TEST_F(AppSession, TheNoticesOfTheStartAreEachSeenOnceTheWindowShows) {
+    defaults->setValue("sessionTabs", QStringLiteral("tabs"));
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("recovery")));
+    writeFile("recovery/unreadable.recovery", "[1]\nnot a record\n");
+    launch();
+    const QList<QWidget*> notices{app->toasts().toast(QStringLiteral("valueSetAsideToast:sessionTabs")),
+                                  app->toasts().toast(QStringLiteral("recoveryUnreadableToast"))};
+    ASSERT_FALSE(notices.contains(nullptr));
+    EXPECT_FALSE(app->window()->isVisible()) << "raised before the window shows";
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app->window()->isVisible(); }, 10000));
+    settle();
+    QWidget* content = app->toasts().host();
+    for (QWidget* notice : notices) {
+        SCOPED_TRACE(notice->objectName().toStdString());
+        ASSERT_TRUE(notice->isVisible());
+        EXPECT_TRUE(content->rect().contains(notice->geometry()));
+        const QRect r = notice->geometry();
+        for (const QPoint& p : {r.center(), r.topLeft() + QPoint(2, 2), r.bottomRight() - QPoint(2, 2)}) {
+            QWidget* there = content->childAt(p);
+            EXPECT_TRUE(there == notice || notice->isAncestorOf(there))
+                << "something else lies over it at " << p.x() << "," << p.y();
+        }
+    }
+    EXPECT_FALSE(notices[0]->geometry().intersects(notices[1]->geometry()));
+}
+
 TEST_F(AppSession, EveryOpenedAndClosedTabIsSaved) {
     launch();
     const int afterLaunch = sessionWrites;

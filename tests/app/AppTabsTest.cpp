@@ -444,6 +444,41 @@ TEST_F(AppTabs, ToastsAndTheVersionLabelStayAboveNewPages) {
     }
 }
 
+// The version label stands in the footer's band, beside its buttons: it never covers the
+// terminal's last row (an editor's ruler) nor a footer button, in a terminal tab and an editor tab,
+// at the usual size and the smallest.
+TEST_F(AppTabs, TheVersionLabelStandsInTheFooterBesideItsButtons) {
+    launch();
+    app->editorFiles().newTab();
+    settle();
+    HoverButton* version = internals(*app).versionButton();
+    FooterBarView* footer = internals(*app).footerView();
+    ASSERT_NE(version, nullptr);
+    for (const QSize size : {QSize(860, 480), app->window()->minimumSize()}) {
+        app->window()->resize(size);
+        for (int t : {0, 1}) {
+            app->workspace().switchToTab(t);
+            settle();
+            const QRect label = version->geometry();
+            EXPECT_FALSE(label.intersects(app->termFrame())) << size.width() << " tab " << t;
+            EXPECT_TRUE(footer->geometry().contains(label)) << size.width() << " tab " << t;
+            for (QWidget* button : footer->findChildren<QWidget*>()) {
+                if (!button->isVisibleTo(footer) ||
+                    !(button->inherits("BaseHoverButton") || button->inherits("ShellButton") ||
+                      button->inherits("KeyPrefixLabel")))
+                    continue;
+                // What the footer's scrolling groups show of the button, in the content view.
+                QRect shown = QRect(button->mapTo(footer, QPoint(0, 0)), button->size());
+                for (QWidget* up = button->parentWidget(); up && up != footer; up = up->parentWidget())
+                    shown &= QRect(up->mapTo(footer, QPoint(0, 0)), up->size());
+                shown.translate(footer->pos());
+                EXPECT_FALSE(label.intersects(shown))
+                    << size.width() << " tab " << t << ": " << button->accessibleName().toStdString();
+            }
+        }
+    }
+}
+
 TEST_F(AppTabs, TheWindowTakesItsStoredSizeWithinTheScreen) {
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     const int maxH = std::max(screen.height() - 4, 220);

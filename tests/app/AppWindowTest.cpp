@@ -269,7 +269,8 @@ TEST_F(AppWindow, SnapsAndTheirToggles) {
     EXPECT_DOUBLE_EQ(defaults->doubleValue("windowWidth"), 860);
     EXPECT_DOUBLE_EQ(defaults->doubleValue("windowHeight"), 480);
     ASSERT_TRUE(waitForAnimations());
-    EXPECT_EQ(win()->size(), QSize(860, 480));
+    // 860 x 480, as far as the screen holds it.
+    EXPECT_EQ(win()->size(), QSize(860, 480).boundedTo(v.size()));
     EXPECT_EQ(win()->geometry().top(), before.top()) << "no tray icon: the top edge stays";
     // The slide's frames, the last one reported late included, are not the user's: the docked
     // place stays forgotten. The user's next move is remembered again.
@@ -279,6 +280,41 @@ TEST_F(AppWindow, SnapsAndTheirToggles) {
     win()->move(win()->pos() + QPoint(-7, 0));
     EXPECT_TRUE(QTest::qWaitFor([&] { return defaults->hasStoredValue("dockedWindowX"); }, 2000));
     EXPECT_DOUBLE_EQ(defaults->doubleValue("dockedWindowX"), win()->x());
+}
+
+// Every placement the program makes keeps the window on the screen it is on, also from a window
+// that hangs over the screen's right edge (a reset centred under a tray icon at the far right put an
+// 860-pixel window 418 pixels off a 1920-pixel screen) and for a toggle back to such a frame.
+TEST_F(AppWindow, EveryPlacementKeepsTheWindowOnItsScreen) {
+    launchShown();
+    const QRect v = available();
+    WindowSnapping& snapping = wc().snapping();
+    const struct {
+        const char* name;
+        std::function<void()> place;
+    } placements[] = {
+        {"reset to the standard size", [&] { snapping.resetWindowSize(); }},
+        {"upper left quarter", [&] { snapping.snapLeft(); }},
+        {"upper right quarter", [&] { snapping.snapRight(); }},
+        {"right half", [&] { snapping.snapRightFull(); }},
+        {"full screen", [&] { snapping.toggleFullscreen(); }},
+        {"full width", [&] { snapping.toggleHorizont(); }},
+        {"full height", [&] { snapping.toggleVertical(); }},
+        {"the palette's reset", [&] { wc().resetWindow(); }},
+    };
+    for (const auto& p : placements) {
+        for (int round = 0; round < 2; ++round) { // a toggle's second round goes back
+            if (round == 0) {
+                win()->setGeometry(v.right() - 200, v.top() + 40, 700, 400);
+                snapping.clearSnapStates();
+            }
+            p.place();
+            ASSERT_TRUE(waitForAnimations()) << p.name;
+            EXPECT_TRUE(v.contains(win()->geometry()))
+                << p.name << " round " << round << ": " << win()->geometry().x() << ","
+                << win()->geometry().y() << " " << win()->width() << "x" << win()->height();
+        }
+    }
 }
 
 TEST_F(AppWindow, AMoveIsWrittenHalfASecondAfterTheLastOneAndNotDuringAFade) {

@@ -1,17 +1,19 @@
 // Toasts at the top of the window: where they sit, how they replace each other, clicks, and going.
 #include "app/ToastService.h"
 
+#include "app/ToastStack.h"
 #include "chrome/ChromeAnimation.h"
 #include "chrome/ChromeTestSupport.h"
 #include "chrome/ClickableToastView.h"
 #include "localisation/Loc.h"
-#include "support/TestLanguage.h"
 #include "support/HostileText.h"
+#include "support/TestLanguage.h"
 #include "support/Waits.h"
 
 #include <QElapsedTimer>
 #include <QFontMetricsF>
 #include <QLabel>
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace chrometest;
@@ -57,6 +59,28 @@ TEST(ToastLayout, MeasuredFromTheTopCentredAndRoundedToPixels) {
     EXPECT_EQ(narrow.toast.top(), 48);
 }
 
+// A text longer than the window is wide wraps within the window, and the toast grows downwards
+// for it (it was cut at both ends); in a narrow window the badge stands above the text. A toast
+// taller than the room under its place moves up to stay inside the window.
+TEST(ToastLayout, ALongTextWrapsWithinTheHostAndTheToastGrows) {
+    const auto lines = [](qreal width) { return std::ceil(2000 / width) * 19; };
+    const ToastGeometry wide =
+        ToastService::layout(QSizeF(860, 480), QSizeF(60, 19), QSizeF(2000, 19), lines);
+    EXPECT_EQ(wide.toast.left(), ToastService::kSideMargin);
+    EXPECT_EQ(wide.toast.right() + 1, 860 - ToastService::kSideMargin);
+    EXPECT_EQ(wide.toast.top(), 48);
+    EXPECT_EQ(wide.text.height(), int(lines(wide.text.width())));
+    EXPECT_EQ(wide.toast.height(), wide.text.bottom() + 1 + 12) << "the one-line margins stay";
+    EXPECT_LT(wide.pill.right(), wide.text.left()) << "beside the badge";
+
+    const ToastGeometry narrow =
+        ToastService::layout(QSizeF(320, 220), QSizeF(60, 19), QSizeF(900, 19), lines);
+    EXPECT_GT(narrow.text.top(), narrow.pill.bottom()) << "under the badge";
+    EXPECT_EQ(narrow.text.width(), 320 - 2 * ToastService::kSideMargin - 28);
+    EXPECT_TRUE(QRect(0, 0, 320, 220).contains(narrow.toast));
+    EXPECT_LT(narrow.toast.top(), 48) << "moved up to stay inside";
+}
+
 TEST_F(ToastFixture, AToastIsBuiltAsLaidOutAndFadesIn) {
     QWidget* sibling = new QWidget(&host);
     sibling->show();
@@ -79,18 +103,33 @@ TEST_F(ToastFixture, AToastIsBuiltAsLaidOutAndFadesIn) {
     EXPECT_DOUBLE_EQ(chrome::widgetAlpha(toast), 1.0);
 }
 
-TEST_F(ToastFixture, ASameIdentifierReplacesADifferentOneStandsBeside) {
+TEST_F(ToastFixture, ASameIdentifierReplacesADifferentOneStandsUnderIt) {
     QPointer<QWidget> first = toasts.showGenericToast("A", "first", Qt::red);
     QPointer<QWidget> second = toasts.showGenericToast("B", "second", Qt::red);
     flushDeletes();
     EXPECT_TRUE(first.isNull());
     EXPECT_EQ(shown(), QList<QWidget*>({second.data()}));
 
+    // Notices that come together (those of a start) are each read: none lies over another.
     QPointer<QWidget> other = toasts.showGenericToast("FORMAT", "done", Qt::green, 6.0, "formatToast");
     flushDeletes();
     EXPECT_EQ(shown().size(), 2);
     EXPECT_FALSE(second.isNull());
-    EXPECT_EQ(other->geometry().top(), second->geometry().top()) << "both at the same place";
+    EXPECT_EQ(second->y(), ToastService::kTopGap);
+    EXPECT_EQ(other->y(), second->geometry().bottom() + 1 + toaststack::kGap) << "under the first";
+
+    // One for which the window has no room left waits, hidden, until one above it goes; those
+    // under a toast that goes move up.
+    host.resize(800, ToastService::kTopGap + 3 * ToastService::kToastHeight);
+    QPointer<QWidget> third = toasts.showGenericToast("THIRD", "waits", Qt::blue, 6.0, "thirdToast");
+    EXPECT_TRUE(other->isVisible());
+    EXPECT_FALSE(third->isVisible()) << "no room under the others";
+    toasts.removeToasts(QStringLiteral("updateToast"));
+    flushDeletes();
+    EXPECT_EQ(other->y(), ToastService::kTopGap);
+    EXPECT_TRUE(third->isVisible());
+    EXPECT_EQ(third->y(), other->geometry().bottom() + 1 + toaststack::kGap);
+    for (QWidget* toast : {other.data(), third.data()}) EXPECT_TRUE(host.rect().contains(toast->geometry()));
 }
 
 TEST_F(ToastFixture, OnlyAToastWithAnActionAnswersClicks) {
@@ -127,6 +166,30 @@ TEST_F(ToastFixture, AToastFadesOutAndGoesAfterItsTime) {
     flushDeletes();
     EXPECT_FALSE(successor.isNull());
     EXPECT_EQ(shown(), QList<QWidget*>({successor.data()}));
+}
+
+// A notice raised while the window is hidden (before its first show, or while it is put away)
+// counts its time from when the window shows: it is read, not gone before it was seen.
+TEST_F(ToastFixture, AToastRaisedUnseenCountsItsTimeFromTheWindowsShowing) {
+    QWidget hidden;
+    hidden.resize(800, 600);
+    ToastService unseen(&hidden);
+    QPointer<QWidget> waiting =
+        unseen.showGenericToast("SAVE", "left unread", Qt::darkYellow, 0.05, "noticeToast");
+    QPointer<QWidget> seen = toasts.showGenericToast("SAVE", "seen", Qt::darkYellow, 0.05, "noticeToast");
+    ASSERT_TRUE(waitUntil([&] {
+        flushDeletes();
+        return seen.isNull();
+    })) << "a toast on show goes after its time";
+    ASSERT_FALSE(waiting.isNull()) << "the one on the hidden window still waits to be seen";
+    EXPECT_DOUBLE_EQ(chrome::widgetAlpha(waiting), 1.0);
+
+    hidden.show();
+    EXPECT_TRUE(waiting->isVisible());
+    EXPECT_TRUE(waitUntil([&] {
+        flushDeletes();
+        return waiting.isNull();
+    })) << "and goes its time after the window showed";
 }
 
 TEST(ToastService, WithoutAHostNothingHappens) {

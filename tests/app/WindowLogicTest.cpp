@@ -23,7 +23,10 @@ TEST(WindowToggle, EachStateHasItsAction) {
         {{false, false, true, true}, Action::hide},
         {{false, false, true, false}, Action::bringToCurrentDesktop},
         {{false, true, false, true}, Action::showDetached},
-        {{false, true, true, false}, Action::hide},
+        {{false, true, true, true}, Action::hide},
+        // Out on another workspace, detached too: it comes to the one on show.
+        {{false, true, true, false}, Action::bringToCurrentDesktop},
+        {{false, false, true, false, false}, Action::bringToCurrentDesktop},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message()

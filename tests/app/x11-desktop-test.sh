@@ -3,7 +3,7 @@
 # as the tray, on a private session bus, driven with xdotool and checked with xprop, xwininfo and
 # the screen's pixels. Every process it starts is stopped again by its id.
 #   usage: x11-desktop-test.sh <Dunmar executable> <scenario> [screenshot.png]
-# Scenarios: modules, under-tray, hot-key, comes-back, click-outside, always-on-top, shape, detach-restart, chords,
+# Scenarios: modules, workspaces, under-tray, hot-key, comes-back, click-outside, always-on-top, shape, detach-restart, chords,
 # dialog-focus, unsaved-sigterm, unsaved-exits, unsaved-x-loss, drags, shell-switch-key, modal-keys,
 # double-control, split-close, answer-keys, editor-keys.
 set -euo pipefail
@@ -558,8 +558,8 @@ scenario_modal_keys() {
     xdotool mousemove $((x + w / 2)) $((y + h / 2)) click 1
     wait_until 5 is_active "$main_window" || fail "a click did not give the window the keyboard"
     wait_until 20 reads_keys zsh || fail "the shell did not start"
-    # The gear, second from the right in the footer.
-    xdotool mousemove $((x + w - 56)) $((y + h - 24)) click 1
+    # The gear, left of the quit button; the version label stands last in the footer.
+    xdotool mousemove $((x + w - 120)) $((y + h - 24)) click 1
     xdotool type --delay 20 'touch leaked'
     xdotool key Return Escape
     xdotool type --delay 20 'touch typed'
@@ -768,8 +768,61 @@ scenario_modules() {
     ! mapped libQt6PrintSupport || fail "a request brought the printing library"
 }
 
+# The window comes out on the workspace the user is on (openbox keeps several): the hot key and the
+# tray icon bring it there every time, whether it was hidden or left out on another workspace. And
+# every placement of the window keeps it on the screen, under a tray icon at the screen's right end
+# too (the reset to the standard size once centred the window on it, half off the screen).
+desktop_of() { xprop -id "$1" _NET_WM_DESKTOP 2>/dev/null | awk '{print $3}'; }
+on_desktop() { [ "$(xprop -root _NET_CURRENT_DESKTOP 2>/dev/null | awk '{print $3}')" = "$1" ]; }
+shown_on() { is_mapped "$main_window" && [ "$(desktop_of "$main_window")" = "$1" ]; }
+go_to_desktop() {
+    xdotool set_desktop "$1"
+    wait_until 5 on_desktop "$1" || fail "openbox did not go to workspace $1"
+}
+within_screen() {
+    read -r x y w h <<<"$(geometry_of "$main_window")"
+    [ "$x" -ge 0 ] && [ "$y" -ge 0 ] && [ $((x + w)) -le 1440 ] && [ $((y + h)) -le 900 ]
+}
+scenario_workspaces() {
+    xdotool set_num_desktops 4
+    four_desktops() { [ "$(xprop -root _NET_NUMBER_OF_DESKTOPS 2>/dev/null | awk '{print $3}')" = 4 ]; }
+    wait_until 5 four_desktops || fail "openbox did not make four workspaces"
+    launch
+    shown_on 0 || fail "the window came out on workspace $(desktop_of "$main_window"), not on the first"
+    # Hidden, then asked for on another workspace.
+    xdotool key ctrl+grave
+    wait_until 5 is_unmapped "$main_window" || fail "Control+\` did not hide the window"
+    go_to_desktop 2
+    xdotool key ctrl+grave
+    wait_until 5 shown_on 2 || fail "Control+\` did not show the window on workspace 2 ($(desktop_of "$main_window"))"
+    wait_until 5 settled || fail "the window kept moving"
+    # Left out on one workspace, asked for on another: it comes along, with the hot key and the icon.
+    go_to_desktop 1
+    xdotool key ctrl+grave
+    wait_until 5 shown_on 1 || fail "Control+\` did not bring the window to workspace 1 ($(desktop_of "$main_window"))"
+    wait_until 5 settled || fail "the window kept moving"
+    go_to_desktop 3
+    read -r ix iy iw ih <<<"$(geometry_of "$tray_icon")"
+    xdotool mousemove $((ix + iw / 2)) $((iy + ih / 2)) click 1
+    wait_until 5 shown_on 3 || fail "the tray icon did not bring the window to workspace 3 ($(desktop_of "$main_window"))"
+    wait_until 5 settled || fail "the window kept moving"
+
+    # The placements, typed into the window's terminal: reset, the quarters, full screen and back.
+    read -r x y w h <<<"$(geometry_of "$main_window")"
+    xdotool mousemove $((x + w / 2)) $((y + h / 2)) click 1
+    wait_until 5 is_active "$main_window" || fail "a click did not give the window the keyboard"
+    local n
+    for n in 1 2 3 4 4 1; do
+        xdotool key "ctrl+shift+alt+$n"
+        sleep 0.4
+        wait_until 5 settled || fail "the window kept moving after Control+Shift+Alt+$n"
+        within_screen || fail "Control+Shift+Alt+$n put the window at $(geometry_of "$main_window"), off the 1440x900 screen"
+    done
+}
+
 case "$scenario" in
 modules) scenario_modules ;;
+workspaces) scenario_workspaces ;;
 under-tray) scenario_under_tray ;;
 hot-key) scenario_hot_key ;;
 comes-back) scenario_comes_back ;;

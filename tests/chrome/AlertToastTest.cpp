@@ -9,6 +9,8 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -33,12 +35,7 @@ struct AlertFixture {
     }
     UnsavedAlertView* alert() const { return host->findChild<UnsavedAlertView*>(); }
     // The answer buttons, left to right.
-    QList<QWidget*> buttons() const {
-        QList<QWidget*> out;
-        for (QWidget* w : alert()->panel()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) out << w;
-        std::sort(out.begin(), out.end(), [](QWidget* a, QWidget* b) { return a->x() < b->x(); });
-        return out;
-    }
+    QList<QWidget*> buttons() const { return alert()->answerButtons(); }
 };
 
 } // namespace
@@ -120,8 +117,8 @@ TEST(AlertSheet, AnswersShareTheRowAndAnIconIsOptional) {
         QList<AlertSheetView::Answer> answers;
         for (int i = 0; i < c.answers; ++i) answers << AlertSheetView::Answer{.label = QString::number(i)};
         AlertSheetView* alert =
-            AlertSheetView::show(&host, Question::about, QStringLiteral("Dunmar"), QStringLiteral("Version 1"), answers,
-                                 AlertSheetView::Icon::none);
+            AlertSheetView::show(&host, Question::about, QStringLiteral("Dunmar"),
+                                 QStringLiteral("Version 1"), answers, AlertSheetView::Icon::none);
         ASSERT_NE(alert, nullptr);
         EXPECT_EQ(alert->icon(), AlertSheetView::Icon::none);
         EXPECT_EQ(alert->panel()->geometry(), AlertSheetView::panelFrame(host.size()));
@@ -133,8 +130,62 @@ TEST(AlertSheet, AnswersShareTheRowAndAnIconIsOptional) {
         }
     }
     QWidget host;
-    EXPECT_EQ(AlertSheetView::show(&host, Question::about, "t", "m", {}), nullptr) << "no question without an answer";
-    EXPECT_EQ(AlertSheetView::show(nullptr, Question::about, "t", "m", {AlertSheetView::Answer{.label = "OK"}}), nullptr);
+    EXPECT_EQ(AlertSheetView::show(&host, Question::about, "t", "m", {}), nullptr)
+        << "no question without an answer";
+    EXPECT_EQ(
+        AlertSheetView::show(nullptr, Question::about, "t", "m", {AlertSheetView::Answer{.label = "OK"}}),
+        nullptr);
+}
+
+// A question is read whole: a long message makes the card taller, as tall as the host allows, and
+// beyond that the title and the message scroll with the answers still in view; answers too long for
+// their share of the row widen the card, and wrap where the host is too narrow for that.
+TEST(AlertSheet, TheCardGrowsForItsTextsAndScrollsBeyondTheHost) {
+    const QString line = QStringLiteral("/home/user/projects/a-very-long-folder-name/and-a-file-name.txt ");
+    struct Case {
+        QSize host;
+        int lines;
+        QString answer;
+        bool scrolls;
+    };
+    const Case cases[] = {
+        {{800, 600}, 1, QStringLiteral("OK"), false},
+        {{800, 600}, 8, QStringLiteral("OK"), false},
+        {{320, 220}, 40, QStringLiteral("OK"), true},
+        {{800, 600}, 1, QStringLiteral("Enregistrer quand même en UTF-8"), false},
+        {{320, 400}, 2, QStringLiteral("Enregistrer quand même en UTF-8 sans rien perdre"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.host.width() << "x" << c.host.height() << ", " << c.lines
+                                        << " lines, " << c.answer.toStdString());
+        QWidget host;
+        host.resize(c.host);
+        host.show();
+        AlertSheetView* alert = AlertSheetView::show(
+            &host, Question::endPrograms, QStringLiteral("End the running programs?"), line.repeated(c.lines),
+            {{.label = QStringLiteral("Cancel"), .isCancel = true}, {.label = c.answer, .accent = true}});
+        ASSERT_NE(alert, nullptr);
+        const QRect card = alert->panel()->geometry();
+        EXPECT_TRUE(host.rect().contains(card));
+        EXPECT_TRUE(alert->isWhole()) << "every text whole in its place";
+        if (c.lines == 1 && c.answer == "OK") {
+            EXPECT_EQ(card.width(), 310) << "as wide as ever for a short answer";
+        }
+        if (c.lines == 8) {
+            EXPECT_GT(card.height(), 152);
+        }
+        EXPECT_EQ(alert->bodyScroll()->verticalScrollBar()->maximum() > 0, c.scrolls);
+        const QRect body(alert->bodyScroll()->mapTo(alert->panel(), QPoint(0, 0)),
+                         alert->bodyScroll()->size());
+        for (QWidget* button : alert->answerButtons()) {
+            EXPECT_FALSE(body.intersects(button->geometry())) << "no text under an answer";
+            EXPECT_TRUE(QRect(QPoint(0, 0), card.size()).contains(button->geometry()));
+        }
+        if (c.answer.size() > 20 && c.host.width() > 700) {
+            EXPECT_GT(card.width(), 310) << "widened";
+        }
+        alert->withdraw();
+    }
 }
 
 TEST(AlertSheet, WithdrawnItGoesAtOnceAndAnswersNothing) {
@@ -161,9 +212,9 @@ TEST(AlertSheet, RelabelsWhileItIsOpen) {
     testsupport::TestLanguage language("en");
     QWidget host;
     host.resize(500, 400);
-    AlertSheetView* alert =
-        AlertSheetView::show(&host, Question::about, Loc::unsavedTitle, [] { return Loc::recoveryMessage("notes.txt"); },
-                             {{Loc::cancel, false, {}, false, true}, {Loc::unsavedSave, true, {}, true}});
+    AlertSheetView* alert = AlertSheetView::show(
+        &host, Question::about, Loc::unsavedTitle, [] { return Loc::recoveryMessage("notes.txt"); },
+        {{Loc::cancel, false, {}, false, true}, {Loc::unsavedSave, true, {}, true}});
     ASSERT_NE(alert, nullptr);
     EXPECT_EQ(alert->title(), "Unsaved Changes");
     EXPECT_EQ(alert->answerButtons()[0]->accessibleName(), "Cancel");

@@ -2,9 +2,9 @@
 #include "chrome/BadgeButton.h"
 #include "chrome/ChromeController.h"
 #include "chrome/FooterBarView.h"
-#include "chrome/KeyPrefixLabel.h"
 #include "chrome/GearButton.h"
 #include "chrome/HorizontalScrollArea.h"
+#include "chrome/KeyPrefixLabel.h"
 #include "chrome/QuitButton.h"
 #include "chrome/ShellButton.h"
 #include "chrome/SymbolHoverButton.h"
@@ -226,8 +226,8 @@ TEST(FooterBar, KeyCapsAndShellButtonsShowTheChordsThatWork) {
         const char* label;
         const char* tooltip;
     } caps[] = {
-        {"Alt+", "Tab", "Alt+Tab"}, {"", "T", "Ctrl+Shift+T"}, {"", "E", "Ctrl+Shift+E"},
-        {"", "W", "Ctrl+Shift+W"},  {"", "D", "Ctrl+Shift+D"}, {"Alt+", "D", "Ctrl+Shift+Alt+D"},
+        {"Ctrl+", "Tab", "Ctrl+Tab"}, {"", "T", "Ctrl+Shift+T"}, {"", "E", "Ctrl+Shift+E"},
+        {"", "W", "Ctrl+Shift+W"},    {"", "D", "Ctrl+Shift+D"}, {"Alt+", "D", "Ctrl+Shift+Alt+D"},
     };
     // The commands' shared modifiers are written once, just before the first cap that has them.
     EXPECT_EQ(internals(bar).capsPrefix()->text(), QStringLiteral("Ctrl+Shift+"));
@@ -255,7 +255,9 @@ TEST(FooterBar, KeyCapsAndShellButtonsShowTheChordsThatWork) {
         EXPECT_EQ(shell->accessibleName(), QString::fromUtf8(shells[i][0])) << i;
         EXPECT_EQ(shell->toolTip(), QString::fromUtf8(shells[i][1])) << i;
         // The longer titles still fit their buttons, even grown by the hover.
-        EXPECT_GE(shell->width(), chrome::runsSize(shell->shownTitle()).width() * ShellButton::kHoverScale) << i;
+        EXPECT_GE(shell->width(), chrome::runsSize(shell->shownTitle()).width() * ShellButton::kHoverScale)
+            << i;
     }
-    EXPECT_EQ(internals(bar).formatButton()->toolTip(), qs(Loc::tooltipFormatDoc()) + QStringLiteral(" (Shift+Alt+F)"));
+    EXPECT_EQ(internals(bar).formatButton()->toolTip(),
+              qs(Loc::tooltipFormatDoc()) + QStringLiteral(" (Shift+Alt+F)"));
 }

@@ -1,5 +1,7 @@
 #include "ChromeTestSupport.h"
 #include "chrome/HeaderBarView.h"
+#include "chrome/HorizontalScrollArea.h"
+#include "chrome/HoverButton.h"
 #include "chrome/TabCloseButton.h"
 #include "chrome/TabItemView.h"
 #include "chrome/TabSlots.h"
@@ -9,6 +11,10 @@
 
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QRegularExpression>
+#include <QSet>
+#include <QWheelEvent>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -37,7 +43,7 @@ struct Strip {
         QList<QColor> colors;
         for (int i = 0; i < count; ++i) {
             titles << QStringLiteral("tab %1").arg(i);
-            colors << QColor::fromHsvF(i / 6.0, 0.6, 1.0);
+            colors << QColor::fromHsvF(std::fmod(i / 6.0, 1.0), 0.6, 1.0);
         }
         header->updateTabs(count, active, titles, colors, bells);
     }
@@ -53,6 +59,83 @@ struct Strip {
 };
 
 } // namespace
+
+// Ten tabs in a strip too narrow for them: it shows whole tabs only (never one cut down to its close
+// button), the signs at its ends count the tabs beyond them, and they reach every tab; the wheel
+// steps through whole tabs. In a window as narrow as the program allows, where the tool buttons
+// leave no room for a tab, none is cut either and the signs count them all.
+TEST(TabStrip, TabsBeyondTheStripAreCountedAndReachableAndNoneIsCut) {
+    {
+        Strip s;
+        s.header->setGeometry(0, 0, 320, HeaderBarView::barHeight);
+        s.push(10, 9);
+        HorizontalScrollArea* view = internals(*s.header).tabScrollView();
+        const QRect seen(QPoint(view->scrollX(), 0), view->viewport()->size());
+        int shown = 0;
+        for (TabItemView* tab : s.tabs())
+            if (view->isVisible() && !seen.isEmpty() && tab->geometry().intersects(seen)) {
+                EXPECT_TRUE(seen.contains(tab->geometry())) << "tab " << tab->tabIndex() << " is cut";
+                ++shown;
+            }
+        const auto count = [](HoverButton* sign) {
+            const QString digits = sign->title().remove(QRegularExpression(QStringLiteral("\\D")));
+            return digits.isEmpty() ? 0 : digits.toInt();
+        };
+        EXPECT_EQ(count(internals(*s.header).overflowLeft()) + shown +
+                      count(internals(*s.header).overflowRight()),
+                  10);
+    }
+    for (const int width : {860, 560}) {
+        SCOPED_TRACE(width);
+        Strip s;
+        s.header->setGeometry(0, 0, width, HeaderBarView::barHeight);
+        s.push(10, 9);
+        HorizontalScrollArea* view = internals(*s.header).tabScrollView();
+        HoverButton* left = internals(*s.header).overflowLeft();
+        HoverButton* right = internals(*s.header).overflowRight();
+        const auto shownTabs = [&] {
+            QList<int> shown;
+            const QRect seen(QPoint(view->scrollX(), 0), view->viewport()->size());
+            for (TabItemView* tab : s.tabs()) {
+                if (!tab->geometry().intersects(seen)) continue;
+                EXPECT_TRUE(seen.contains(tab->geometry())) << "tab " << tab->tabIndex() << " is cut";
+                EXPECT_GE(tab->width(), HeaderBarView::kMinTabWidth);
+                shown << tab->tabIndex();
+            }
+            return shown;
+        };
+        const auto hiddenOf = [](HoverButton* sign) {
+            const QString digits = sign->title().remove(QRegularExpression(QStringLiteral("\\D")));
+            return digits.isEmpty() ? 0 : digits.toInt();
+        };
+        ASSERT_TRUE(left->isVisible() && right->isVisible()) << "the strip overflows";
+        QList<int> shown = shownTabs();
+        ASSERT_FALSE(shown.isEmpty());
+        EXPECT_TRUE(shown.contains(9)) << "the active tab is on show";
+        EXPECT_EQ(hiddenOf(left) + shown.size() + hiddenOf(right), 10);
+        EXPECT_FALSE(left->geometry().intersects(view->geometry()));
+        EXPECT_FALSE(right->geometry().intersects(view->geometry()));
+        QSet<int> reached(shown.begin(), shown.end());
+        for (int i = 0; i < 10 && hiddenOf(left) > 0; ++i) {
+            left->onClick();
+            shown = shownTabs();
+            reached.unite(QSet<int>(shown.begin(), shown.end()));
+            EXPECT_EQ(hiddenOf(left) + shown.size() + hiddenOf(right), 10);
+        }
+        EXPECT_EQ(reached.size(), 10) << "every tab was reached";
+        EXPECT_TRUE(shownTabs().contains(0));
+        QWheelEvent wheel(QPointF(5, 5), view->viewport()->mapToGlobal(QPointF(5, 5)), QPoint(),
+                          QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view->viewport(), &wheel);
+        EXPECT_EQ(shownTabs().first(), 1) << "one notch, one tab";
+    }
+    // Room for every tab: no signs, and the strip is as before.
+    Strip wide;
+    wide.push(3, 0);
+    EXPECT_FALSE(internals(*wide.header).overflowLeft()->isVisible());
+    EXPECT_FALSE(internals(*wide.header).overflowRight()->isVisible());
+    EXPECT_EQ(wide.tabs()[1]->x(), HeaderBarView::kTabWidth + HeaderBarView::kTabGap);
+}
 
 TEST(TabStrip, UnchangedValuesDoNotRebuildButABellFlagDoes) {
     Strip s;

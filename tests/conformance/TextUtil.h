@@ -1,11 +1,12 @@
 #pragma once
 
+#include "engine/Utf8Encoder.h"
+
 #include <string>
 #include <string_view>
 
 namespace conformance {
 
-void appendUtf8(std::string& out, char32_t c);
 std::string trimRight(std::string s); // trailing spaces removed
 // Control bytes shown as text (ESC, ^M, \xNN), so that a stream excerpt reads in a failure.
 std::string visible(std::string_view bytes);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Terminal.h"
+#include "engine/Utf8Encoder.h"
 
 #include <span>
 #include <string>
@@ -10,21 +11,7 @@ namespace enginetest {
 
 inline std::string utf8(char32_t c) {
     std::string s;
-    if (c < 0x80) {
-        s += char(c);
-    } else if (c < 0x800) {
-        s += char(0xC0 | (c >> 6));
-        s += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        s += char(0xE0 | (c >> 12));
-        s += char(0x80 | ((c >> 6) & 0x3F));
-        s += char(0x80 | (c & 0x3F));
-    } else {
-        s += char(0xF0 | (c >> 18));
-        s += char(0x80 | ((c >> 12) & 0x3F));
-        s += char(0x80 | ((c >> 6) & 0x3F));
-        s += char(0x80 | (c & 0x3F));
-    }
+    appendUtf8(s, c);
     return s;
 }
 

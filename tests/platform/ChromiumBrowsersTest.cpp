@@ -2,32 +2,13 @@
 // browser once, or only the one the environment variable names.
 #include "platform/ChromiumBrowsers.h"
 
+#include "support/ScopedVariable.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
-
-// Sets an environment variable for its lifetime; an empty value unsets it.
-class ScopedVariable {
-public:
-    ScopedVariable(const char* name, const QByteArray& value) : name_(name), saved_(qgetenv(name)) {
-        if (value.isEmpty())
-            qunsetenv(name);
-        else
-            qputenv(name, value);
-    }
-    ~ScopedVariable() {
-        if (saved_.isNull())
-            qunsetenv(name_);
-        else
-            qputenv(name_, saved_);
-    }
-
-private:
-    const char* name_;
-    QByteArray saved_;
-};
 
 void makeProgram(const QString& path, bool executable = true) {
     QFile file(path);

@@ -1,7 +1,9 @@
 #include "SettingsTestSupport.h"
 #include "chrome/FlippedClipView.h"
 #include "chrome/HoverButton.h"
+#include "localisation/LanguageFonts.h"
 #include "localisation/LanguageNotifier.h"
+#include "localisation/Loc.h"
 #include "platform/ChromiumBrowsers.h"
 #include "settings/Autostart.h"
 #include "settings/MiniSlider.h"
@@ -341,15 +343,21 @@ TEST(SettingsPanel, SliderTitlesAreWholeInEveryLanguageAndTheSlidersLineUp) {
     Panel p;
     p.build();
     QStringList codes;
-    for (QWidget* flag : rowNamed(*p.panel, "language:appLanguage")
-                             ->findChildren<QWidget*>(QRegularExpression("^language-")))
+    for (QWidget* flag :
+         rowNamed(*p.panel, "language:appLanguage")->findChildren<QWidget*>(QRegularExpression("^language-")))
         codes << flag->objectName().mid(int(qstrlen("language-")));
     ASSERT_EQ(codes.size(), 10);
     for (const QString& code : codes) {
         SCOPED_TRACE(code.toStdString());
         QWidget* flag = rowNamed(*p.panel, "language:appLanguage")->findChild<QWidget*>("language-" + code);
         ASSERT_NE(flag, nullptr);
-        click(flag);
+        // A language no font here shows is not offered; its layout is checked all the same.
+        if (flag->isEnabled()) {
+            click(flag);
+        } else {
+            p.env.defaults->setValue("appLanguage", code);
+            LanguageNotifier::shared().post();
+        }
         // English is the language shown at first, and its flag then changes nothing.
         ASSERT_TRUE(QTest::qWaitFor(
             [&] {
@@ -370,6 +378,30 @@ TEST(SettingsPanel, SliderTitlesAreWholeInEveryLanguageAndTheSlidersLineUp) {
             ASSERT_NE(slider, nullptr) << name;
             if (!sliderX) sliderX = slider->x();
             EXPECT_EQ(slider->x(), *sliderX) << name;
+        }
+    }
+}
+
+// A language is offered only where a font has its characters; a flag not offered says why and
+// does nothing. The language in use stays offered, so that it can be left.
+TEST(SettingsPanel, ALanguageIsOfferedOnlyWhereAFontHasItsCharacters) {
+    for (const std::string& current : {std::string("en"), std::string("ja")}) {
+        Panel p;
+        p.env.defaults->setValue("appLanguage", QString::fromStdString(current));
+        p.build();
+        QWidget* row = rowNamed(*p.panel, "language:appLanguage");
+        ASSERT_NE(row, nullptr);
+        for (const std::string& code : Loc::supported()) {
+            QWidget* flag =
+                row->findChild<QWidget*>(QStringLiteral("language-") + QString::fromStdString(code));
+            ASSERT_NE(flag, nullptr) << code;
+            const bool offered = code == current || fontsShowLanguage(code);
+            EXPECT_EQ(flag->isEnabled(), offered) << code << " in " << current;
+            if (offered) continue;
+            EXPECT_EQ(flag->toolTip(), QString::fromStdString(Loc::languageNeedsFont())) << code;
+            click(flag);
+            testsupport::drainEvents();
+            EXPECT_EQ(p.env.defaults->string("appLanguage").toStdString(), current) << code;
         }
     }
 }

@@ -12,6 +12,8 @@ public:
     const QList<QPointer<TabItemView>>& tabItems() const { return h_.tabItems_; }
     QWidget* tabContainer() const { return h_.tabContainer_; }
     HorizontalScrollArea* tabScrollView() const { return h_.tabScrollView_; }
+    HoverButton* overflowLeft() const { return h_.overflowLeft_; }
+    HoverButton* overflowRight() const { return h_.overflowRight_; }
     QLineEdit* editField() const { return h_.editField_; }
     std::optional<int> editingTabIndex() const { return h_.editingTabIndex_; }
     bool isDraggingTab() const { return h_.draggedTab_ != nullptr; }

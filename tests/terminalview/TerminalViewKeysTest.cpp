@@ -243,6 +243,7 @@ TEST_F(ViewTest, BoundChordsGoToTheControllerOrBecomeLineEditorBytes) {
                    {"Super+D", Qt::Key_D, kSuper, "d", {}},
                    {"Control+Shift+Alt+D", Qt::Key_D, kCtrl | kShift | kAlt, "\x04", {}},
                    {"Super+Shift+D", Qt::Key_D, kSuper | kShift, "D", {}},
+                   {"Control+Tab", Qt::Key_Tab, kCtrl, "\t", {}},
                    {"Alt+Tab", Qt::Key_Tab, kAlt, "\t", {}},
                    {"Control+Shift+T", Qt::Key_T, kCtrl | kShift, "\x14", {}},
                    {"Super+T", Qt::Key_T, kSuper, "t", {}},
@@ -266,8 +267,8 @@ TEST_F(ViewTest, BoundChordsGoToTheControllerOrBecomeLineEditorBytes) {
                });
     EXPECT_EQ(host.calls, QStringList({"switchToTab1", "renameTab2", "renameTab1", "snapLeft", "snapLeft",
                                        "toggleFullscreen", "splitSideBySide", "splitSideBySide",
-                                       "splitStacked", "splitStacked", "switchSplitPane", "newTab", "newTab",
-                                       "switchShell 2", "switchShell 3"}));
+                                       "splitStacked", "splitStacked", "switchSplitPane", "switchSplitPane",
+                                       "newTab", "newTab", "switchShell 2", "switchShell 3"}));
 
     // Control+Shift+C copies the selection and Control+Shift+V pastes, as in other terminals here.
     feed(*view, "\x1b[2J\x1b[Hcopy me\r\n");

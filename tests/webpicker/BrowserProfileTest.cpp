@@ -1,9 +1,9 @@
 // The picker's browser profile folder: private, never a folder someone else made first.
 #include "webpicker/BrowserProfile.h"
 
-#include "webpicker/BrowserLauncher.h"
-
 #include "support/QtWarnings.h"
+#include "support/ScopedVariable.h"
+#include "webpicker/BrowserLauncher.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,27 +16,6 @@
 #include <vector>
 
 namespace {
-
-// Sets an environment variable for its lifetime; an empty value unsets it.
-class ScopedVariable {
-public:
-    ScopedVariable(const char* name, const QByteArray& value) : name_(name), saved_(qgetenv(name)) {
-        if (value.isEmpty())
-            qunsetenv(name);
-        else
-            qputenv(name, value);
-    }
-    ~ScopedVariable() {
-        if (saved_.isNull())
-            qunsetenv(name_);
-        else
-            qputenv(name_, saved_);
-    }
-
-private:
-    const char* name_;
-    QByteArray saved_;
-};
 
 unsigned modeOf(const QString& path) {
     struct stat st {};

@@ -21,16 +21,12 @@
 
 namespace {
 
-// The card holds two short lines: the first names, and how many more.
-QString shortList(const QStringList& all) {
-    constexpr int kNamesShown = 2;
-    constexpr qsizetype kNameLength = 24;
+// The texts' names, whole: the sheet grows (and scrolls) for them. A name is cut only past the
+// length no file name reaches, as the records are files that another program may have written.
+QString nameList(const QStringList& all) {
+    constexpr qsizetype kNameLength = 255;
     QStringList names;
     for (QString name : all) {
-        if (names.size() == kNamesShown) {
-            names << QStringLiteral("+%1").arg(all.size() - kNamesShown);
-            break;
-        }
         if (name.size() > kNameLength) name = name.left(kNameLength - 1) + QChar(0x2026);
         names << name;
     }
@@ -94,11 +90,12 @@ void UnsavedTextRecovery::offerRecoveredText() {
     // Said once: the note goes as it is shown.
     recovery::removeLostNote(noteFolder());
     const QPointer<RecoveryKeeper> alive(&keeper_);
-    // The note is a file like any other: what it says is shown as plain text, and only so much.
-    constexpr qsizetype kErrorLength = 120;
+    // The note is a file like any other: what it says is shown as plain text, and only so much (a
+    // system's reason is far shorter).
+    constexpr qsizetype kErrorLength = 1000;
     const QString error =
         lost->error.size() > kErrorLength ? lost->error.left(kErrorLength - 1) + QChar(0x2026) : lost->error;
-    const QString detail = shortList(lost->names) + QStringLiteral(" (") + error + QStringLiteral(")");
+    const QString detail = nameList(lost->names) + QStringLiteral(" (") + error + QStringLiteral(")");
     AlertSheetView::show(content_, Question::recoveryLost, Loc::recoveryLostTitle,
                          [detail = detail.toStdString()] { return Loc::recoveryLost(detail); },
                          {{Loc::ok, true,
@@ -138,7 +135,7 @@ void UnsavedTextRecovery::offerRecords() {
     // The answers come later: the keeper going tells that this object went too.
     const QPointer<RecoveryKeeper> alive(&keeper_);
     AlertSheetView::show(content_, Question::recoveredText, Loc::recoveryTitle,
-                         [list = shortList(names).toStdString()] { return Loc::recoveryMessage(list); },
+                         [list = nameList(names).toStdString()] { return Loc::recoveryMessage(list); },
                          {{Loc::unsavedDiscard, false,
                            [this, alive, shared] {
                                if (!alive) return;

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <csignal>
 #include <unistd.h>
 
@@ -13,6 +14,11 @@ QString processName(pid_t pid) {
     QString name;
     if (comm.open(QIODevice::ReadOnly)) name = QString::fromUtf8(comm.read(64)).trimmed();
     return name.isEmpty() ? QString::number(pid) : name;
+}
+
+// The name a question shows: whole, where the kernel's is cut.
+QString shownName(pid_t pid) {
+    return wholeProgramName(processName(pid), pid);
 }
 
 } // namespace
@@ -29,8 +35,24 @@ std::optional<ForegroundProgram> foregroundProgram(int masterFd, pid_t shellPid,
         const QString shell = QFileInfo(shellPath).fileName().left(15);
         const QString running = processName(shellPid);
         if (shell.isEmpty() || running == shell) return std::nullopt;
-        return ForegroundProgram{foreground, running};
+        return ForegroundProgram{foreground, wholeProgramName(running, shellPid)};
     }
-    if (foreground <= 0 || shellGroup <= 0) return ForegroundProgram{-1, processName(shellPid)};
-    return ForegroundProgram{foreground, processName(foreground)};
+    if (foreground <= 0 || shellGroup <= 0) return ForegroundProgram{-1, shownName(shellPid)};
+    return ForegroundProgram{foreground, shownName(foreground)};
+}
+
+QString wholeProgramName(const QString& comm, pid_t pid) {
+    // The kernel keeps only a name's first 15 bytes: the whole one is the file the command line
+    // started (its first word, or the script an interpreter was given), read only so far.
+    constexpr int kCommLength = 15;
+    if (comm.toUtf8().size() < kCommLength) return comm;
+    QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    if (!cmdline.open(QIODevice::ReadOnly)) return comm;
+    const QList<QByteArray> words = cmdline.read(64 * 1024).split('\0');
+    for (int i = 0; i < std::min<qsizetype>(2, words.size()); ++i) {
+        const QString word = QString::fromUtf8(words[i]);
+        const QString file = word.section(u'/', -1);
+        if (file.size() > comm.size() && file.startsWith(comm)) return file;
+    }
+    return comm;
 }

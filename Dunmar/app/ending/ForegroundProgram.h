@@ -9,9 +9,9 @@
 struct ForegroundProgram {
     // The terminal's foreground process group; -1 when it could not be read.
     pid_t group = -1;
-    // The name the kernel keeps for the group's leader: `vim` for vim, the first command of a
-    // pipeline. When the group cannot be read, the shell's own name: something runs there that we
-    // cannot see, and it is named rather than ended unasked.
+    // The group leader's name, whole: `vim` for vim, the first command of a pipeline. When the
+    // group cannot be read, the shell's own name: something runs there that we cannot see, and it is
+    // named rather than ended unasked.
     QString name;
     friend bool operator==(const ForegroundProgram&, const ForegroundProgram&) = default;
 };
@@ -20,3 +20,7 @@ struct ForegroundProgram {
 // (nothing left to end). A shell that replaced itself with another program (`exec vim`) is that
 // program now.
 std::optional<ForegroundProgram> foregroundProgram(int masterFd, pid_t shellPid, const QString& shellPath);
+
+// The whole name of process `pid` whose kernel name is `comm`: the kernel cuts names to 15 bytes,
+// and a question that names the program shows the whole one, from its command line.
+QString wholeProgramName(const QString& comm, pid_t pid);

@@ -2,8 +2,10 @@
 
 #include "app/ToastParts.h"
 #include "app/ToastService.h"
+#include "app/ToastStack.h"
 #include "chrome/ChromeAnimation.h"
 #include "chrome/ChromeStyle.h"
+#include "chrome/WrappedText.h"
 #include "localisation/LanguageNotifier.h"
 #include "localisation/Loc.h"
 #include "localisation/LocBinding.h"
@@ -22,22 +24,19 @@ const QString kIdentifier = QStringLiteral("downloadProgressToast");
 const QString kBarIdentifier = QStringLiteral("progressBar");
 const QString kLabelIdentifier = QStringLiteral("progressPercent");
 const char* const kFractionProperty = "fraction";
-constexpr qreal kTopGap = 48;
-constexpr qreal kBadgeInset = 14;
-constexpr qreal kBadgeBottom = 10;
-constexpr qreal kBadgeHeight = 25;
-constexpr qreal kTextGap = 11;
 constexpr qreal kBarHeight = 4;
 
 QString percentText(double fraction) {
     return QString::number(static_cast<long long>(std::trunc(fraction * 100))) + u'%';
 }
 
-// Widths and heights are laid out from the bottom left, as the toast was drawn, and turned into
-// top-left pixels of the parent.
-QRect barRect(double fraction, qreal toastWidth) {
-    return geometry::flippedPixels(QRectF(1, 1, fraction * (toastWidth - 2), kBarHeight), kToastHeight);
+// The bar along the toast's bottom edge, 1 pixel inside it.
+QRect barRect(double fraction, const QSize& toast) {
+    return geometry::flippedPixels(QRectF(1, 1, fraction * (toast.width() - 2), kBarHeight), toast.height());
 }
+
+// The generic toast's layout lies 5 pixels lower in this one, over its 6 pixels of bar.
+constexpr int kBelowGeneric = 5;
 
 } // namespace
 
@@ -56,7 +55,7 @@ void show(ToastService& toasts, double fraction) {
             label->setText(percentText(fraction));
         if (auto* bar = existing->findChild<QWidget*>(kBarIdentifier)) {
             bar->setProperty(kFractionProperty, fraction);
-            const QRect r = barRect(fraction, existing->width());
+            const QRect r = barRect(fraction, existing->size());
             bar->setGeometry(bar->x(), bar->y(), r.width(), bar->height());
         }
         return;
@@ -65,49 +64,44 @@ void show(ToastService& toasts, double fraction) {
     const QFontMetricsF metrics(ToastService::font());
     const QString percent = percentText(fraction);
     const qreal w1 = metrics.horizontalAdvance(percent), h1 = metrics.height();
-    const qreal badgeW = std::ceil(w1) + 20;
-
-    using geometry::flippedPixels;
-    using geometry::roundToPixel;
     auto* view = new QWidget(host);
     view->setObjectName(kIdentifier);
     theme::declareSurface(view, UiRole::sheet);
     toastparts::Plate* body = toastparts::makeBody(view);
     auto* badge = new toastparts::Plate(view, UiRole::accentFill);
-    badge->setGeometry(flippedPixels(QRectF(kBadgeInset, kBadgeBottom, badgeW, kBadgeHeight), kToastHeight));
     QLabel* label = toastparts::makeLabel(badge, percent, UiRole::onAccent, Qt::AlignCenter);
     label->setObjectName(kLabelIdentifier);
-    label->setGeometry(flippedPixels(
-        QRectF(0, roundToPixel((kBadgeHeight - std::ceil(h1)) / 2), badgeW, std::ceil(h1)), kBadgeHeight));
-    QLabel* text = toastparts::makeLabel(view, QString(), UiRole::text, Qt::AlignLeft | Qt::AlignVCenter);
+    chrome::WrappedText* text = toastparts::makeText(view);
     auto* track = new toastparts::Plate(view, UiRole::separator, UiRole::clear, 0, 2);
     auto* bar = new toastparts::Plate(view, UiRole::accentFill, UiRole::clear, 0, 2);
     theme::declareInk(bar, UiRole::accentFill, theme::Need::graphic);
     bar->setObjectName(kBarIdentifier);
     bar->setProperty(kFractionProperty, fraction);
-    // Sized for its text, and again for the text of another language, keeping the bar's fraction.
-    keepRelabelled(view, [host, view, body, text, track, bar, badgeW] {
+    // Sized for its text, and again for the text of another language or a host of another size,
+    // keeping the bar's fraction; a window too narrow for the line wraps it.
+    const auto fit = [host, view, body, badge, label, text, track, bar, w1, h1] {
         const QFontMetricsF metrics(ToastService::font());
-        const QString words = qs(Loc::downloadingUpdate());
-        const qreal w2 = metrics.horizontalAdvance(words), h2 = metrics.height();
-        const qreal toastW = badgeW + kBadgeInset + kTextGap + std::ceil(w2) + kBadgeInset;
+        text->setText(qs(Loc::downloadingUpdate()));
+        const ToastGeometry g = ToastService::layout(
+            host->size(), QSizeF(w1, h1), QSizeF(text->naturalWidth(), metrics.height()),
+            [text](qreal width) { return qreal(text->heightForWidth(static_cast<int>(width))); });
         const double shown = bar->property(kFractionProperty).toDouble();
-        view->setGeometry(flippedPixels(QRectF(roundToPixel((host->width() - toastW) / 2),
-                                               host->height() - kToastHeight - kTopGap, toastW, kToastHeight),
-                                        host->height()));
+        view->setGeometry(g.toast.adjusted(0, 0, 0, kToastHeight - ToastService::kToastHeight));
         body->setGeometry(view->rect());
-        text->setText(words);
-        text->setGeometry(
-            flippedPixels(QRectF(badgeW + kBadgeInset + kTextGap, roundToPixel((44 - std::ceil(h2)) / 2),
-                                 std::ceil(w2), std::ceil(h2)),
-                          kToastHeight));
-        track->setGeometry(flippedPixels(QRectF(1, 1, toastW - 2, kBarHeight), kToastHeight));
-        bar->setGeometry(barRect(shown, toastW));
-    });
+        badge->setGeometry(g.pill.translated(0, kBelowGeneric));
+        label->setGeometry(g.badge);
+        text->setGeometry(g.text.translated(0, kBelowGeneric));
+        track->setGeometry(barRect(1, view->size()));
+        bar->setGeometry(barRect(shown, view->size()));
+        toaststack::laidOut(view);
+    };
+    keepRelabelled(view, fit);
+    toastparts::followHost(view, host, fit);
 
     chrome::setWidgetAlpha(view, 0);
     view->show();
     view->raise();
+    toaststack::join(host, view);
     chrome::fadeWidget(view, 1.0, kFadeInMs, chrome::linearCurve());
 }
 

@@ -165,6 +165,10 @@ void WindowController::mapAndActivate() {
     applyWindowHintsBeforeMapping();
     if (window_->isMinimized()) window_->setWindowState(window_->windowState() & ~Qt::WindowMinimized);
     window_->show();
+    // Without "Show on All Workspaces" the window comes to the workspace on show, every time: a
+    // window manager may keep a window on the workspace it was last mapped on (and activating it
+    // there would take the user away to it).
+    if (!followAllSpaces_) ewmh::requestAllDesktops(window_->winId(), false);
     window_->raise();
     window_->activateWindow();
     // What Qt remembers of the window may be stale: the window manager may have iconified it or be
@@ -185,8 +189,11 @@ void WindowController::toggle(bool askKey) {
     windowtoggle::State state;
     state.isAnimating = isAnimating_;
     state.detached = detached_;
-    state.visible = isWindowVisible();
     state.onCurrentDesktop = isWindowOnCurrentDesktop();
+    // A window left out on another workspace is unmapped there by the window manager, yet Qt still
+    // counts it as shown: showing it again would do nothing, so it counts as out, elsewhere.
+    state.visible =
+        isWindowVisible() || (window_->isVisible() && !window_->isMinimized() && !state.onCurrentDesktop);
     // The hot key may come right after another window took the keyboard, before Qt has heard of it:
     // the window manager's word is the current one.
     state.key = !askKey || ewmh::isActiveWindow(window_->winId()).value_or(isWindowKey());
@@ -228,11 +235,16 @@ void WindowController::showDetachedAnimated() {
 }
 
 void WindowController::bringToCurrentDesktop() {
+    // Withdrawn and mapped again: without "Show on All Workspaces" a window mapped without a
+    // workspace of its own goes to the one on show.
     window_->hide();
     window_->setWindowOpacity(0);
     isAnimating_ = false;
     removeClickOutsideMonitor();
-    showWindowAnimated();
+    if (detached_)
+        showDetachedAnimated();
+    else
+        showWindowAnimated();
 }
 
 void WindowController::showWindowAnimated() {
@@ -388,12 +400,9 @@ void WindowController::resetWindow() {
                                  desktopspace::up(window_->geometry()));
     // Centred on an icon near the screen's edge, the standard frame would hang off the screen:
     // kept within it as the docked placement keeps the window.
-    const placement::Desktop desktop = desktopspace::desktop();
-    const placement::ScreenRects* screen = desktop.screenSpanning(standard.center().x());
-    const QRectF target = placement::clampFrameToScreen(standard, screen ? screen : desktop.mainOrFirst());
     QEasingCurve curve(QEasingCurve::BezierSpline);
     curve.addCubicBezierSegment(QPointF(0.22, 1.0), QPointF(0.36, 1.0), QPointF(1.0, 1.0));
-    const QRect frame = desktopspace::down(target);
+    const QRect frame = snapping_.keptOnWindowScreen(standard);
     // The slide's frames (and the level's re-show on the way) are the program's, not a place the
     // user chose: remembered, they would undo the reset of the window's place and size.
     frameMemory_.ignoreProgramSlide(animator_.slideFrame(frame, kResetWindowMs, curve), frame);

@@ -35,6 +35,8 @@ inline constexpr double kArrowEdgeMargin = 24;
 // The gap between the tray icon and the window's top edge.
 inline constexpr double kGapUnderIcon = 4;
 inline constexpr double kMinWindowHeight = 220;
+// The smallest window the user can make: every message still fits in it.
+inline constexpr double kMinWindowWidth = 320;
 
 struct PlacementInput {
     QSizeF windowSize;

@@ -1,9 +1,9 @@
 #include "app/window/WindowSnapping.h"
 
 #include "app/window/DesktopSpace.h"
-#include "app/window/WindowPlacement.h"
 #include "app/window/TrayPlacement.h"
 #include "app/window/WindowAnimator.h"
+#include "app/window/WindowPlacement.h"
 #include "chrome/ChromeAnimation.h"
 #include "platform/Defaults.h"
 #include "settings/SettingsKeys.h"
@@ -22,6 +22,14 @@ QRect WindowSnapping::visibleFrameOfWindowScreen() const {
     return screen ? screen->availableGeometry() : QRect();
 }
 
+QRect WindowSnapping::keptOnWindowScreen(const QRectF& upFrame) const {
+    const QScreen* screen = window_ ? window_->screen() : nullptr;
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (!screen) return desktopspace::down(upFrame);
+    const placement::ScreenRects rects = desktopspace::rectsOf(*screen);
+    return desktopspace::down(placement::clampFrameToScreen(upFrame, &rects));
+}
+
 void WindowSnapping::settled() {
     if (onSettled) onSettled();
 }
@@ -30,9 +38,10 @@ void WindowSnapping::apply(snap::Kind kind) {
     if (!window_) return;
     const QRect visible = visibleFrameOfWindowScreen();
     if (visible.isEmpty()) return;
+    // A frame remembered from before a snap may lie where a screen no longer is.
     const QRectF target =
         memory_.apply(kind, desktopspace::up(visible), desktopspace::up(window_->geometry()));
-    animator_.slideFrame(desktopspace::down(target), kSnapMs, chrome::easeInOutCurve(),
+    animator_.slideFrame(keptOnWindowScreen(target), kSnapMs, chrome::easeInOutCurve(),
                          [this] { settled(); });
 }
 
@@ -61,7 +70,7 @@ void WindowSnapping::resetWindowSize() {
     const QRectF target =
         placement::standardFrame(button ? std::optional<QRectF>(desktopspace::up(*button)) : std::nullopt,
                                  desktopspace::up(window_->geometry()));
-    const QRect frame = desktopspace::down(target);
+    const QRect frame = keptOnWindowScreen(target);
     clearSnapStates();
     QAbstractAnimation* slide =
         animator_.slideFrame(frame, kResetSizeMs, chrome::easeInOutCurve(), [this] { settled(); });

@@ -33,6 +33,11 @@ public:
     // and the size is remembered.
     void resetWindowSize();
 
+    // A frame the program chose (in the upward coordinates of the placement formulas) kept on the
+    // screen the window is on, in Qt's pixels: every placement goes through it, so that none puts
+    // the window past a screen's edge (a reset centred under a tray icon at the far right did).
+    QRect keptOnWindowScreen(const QRectF& upFrame) const;
+
     void clearSnapStates() { memory_.clear(); }
     const snap::Memory& snapMemory() const { return memory_; }
 

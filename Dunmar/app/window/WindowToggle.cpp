@@ -4,11 +4,8 @@ namespace windowtoggle {
 
 Action decide(const State& s) {
     if (s.isAnimating) return Action::flipPending;
-    if (s.detached) {
-        if (!s.visible) return Action::showDetached;
-        return s.key ? Action::hide : Action::bringToFront;
-    }
-    if (!s.visible) return Action::show;
+    if (!s.visible) return s.detached ? Action::showDetached : Action::show;
+    // Out on another workspace is not out where the user is: it comes here, docked or detached.
     if (!s.onCurrentDesktop) return Action::bringToCurrentDesktop;
     return s.key ? Action::hide : Action::bringToFront;
 }

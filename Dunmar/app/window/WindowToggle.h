@@ -8,6 +8,7 @@ namespace windowtoggle {
 struct State {
     bool isAnimating = false;
     bool detached = false;
+    // Out: on the screen, or left on another workspace, where the window manager does not show it.
     bool visible = false;
     bool onCurrentDesktop = true;
     // The window has the keyboard. Only the hot key asks: shown behind another window, it comes
@@ -16,11 +17,11 @@ struct State {
 };
 
 enum class Action {
-    flipPending,          // a fade is running: remember (or forget) one toggle for its end
-    show,                 // fade in, docked under the tray icon
-    showDetached,         // fade in where it is, without moving it
-    hide,                 // fade out
-    bringToCurrentDesktop, // visible on another desktop: take it away there and show it here
+    flipPending,           // a fade is running: remember (or forget) one toggle for its end
+    show,                  // fade in, docked under the tray icon
+    showDetached,          // fade in where it is, without moving it
+    hide,                  // fade out
+    bringToCurrentDesktop, // out on another workspace: take it away there and show it here
     bringToFront           // shown, but another window has the keyboard: raise and activate it
 };
 

@@ -6,6 +6,7 @@ namespace dunmar::loc {
 namespace {
 constexpr LocEntries kEntries{{
     {"language", "اللغة"},
+    {"languageNeedsFont", "لا يوجد خط مثبت يحتوي على حروف هذه اللغة"},
     {"opacity", "العتامة"},
     {"blur", "التمويه"},
     {"fontSize", "حجم الخط"},

@@ -6,6 +6,7 @@ namespace dunmar::loc {
 namespace {
 constexpr LocEntries kEntries{{
     {"language", "SPRACHE"},
+    {"languageNeedsFont", "Keine installierte Schrift enthält die Zeichen dieser Sprache"},
     {"opacity", "Deckkraft"},
     {"blur", "Unschärfe"},
     {"fontSize", "Schriftgröße"},

@@ -6,6 +6,7 @@ namespace dunmar::loc {
 namespace {
 constexpr LocEntries kEntries{{
     {"language", "LANGUAGE"},
+    {"languageNeedsFont", "No installed font has this language's characters"},
     {"opacity", "Opacity"},
     {"blur", "Blur"},
     {"fontSize", "Font Size"},

@@ -6,6 +6,7 @@ namespace dunmar::loc {
 namespace {
 constexpr LocEntries kEntries{{
     {"language", "IDIOMA"},
+    {"languageNeedsFont", "Ninguna fuente instalada tiene los caracteres de este idioma"},
     {"opacity", "Opacidad"},
     {"blur", "Desenfoque"},
     {"fontSize", "Tamaño de letra"},

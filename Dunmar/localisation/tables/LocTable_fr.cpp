@@ -6,6 +6,7 @@ namespace dunmar::loc {
 namespace {
 constexpr LocEntries kEntries{{
     {"language", "LANGUE"},
+    {"languageNeedsFont", "Aucune police installée n’a les caractères de cette langue"},
     {"opacity", "Opacité"},
     {"blur", "Flou"},
     {"fontSize", "Taille de police"},

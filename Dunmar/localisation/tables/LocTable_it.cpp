@@ -6,6 +6,7 @@ namespace dunmar::loc {
 namespace {
 constexpr LocEntries kEntries{{
     {"language", "LINGUA"},
+    {"languageNeedsFont", "Nessun font installato ha i caratteri di questa lingua"},
     {"opacity", "Opacità"},
     {"blur", "Sfocatura"},
     {"fontSize", "Dimensione font"},

@@ -6,6 +6,7 @@ namespace dunmar::loc {
 namespace {
 constexpr LocEntries kEntries{{
     {"language", "言語"},
+    {"languageNeedsFont", "この言語の文字を含むフォントがインストールされていません"},
     {"opacity", "不透明度"},
     {"blur", "ぼかし"},
     {"fontSize", "フォントサイズ"},

@@ -6,6 +6,7 @@ namespace dunmar::loc {
 namespace {
 constexpr LocEntries kEntries{{
     {"language", "ЯЗЫК"},
+    {"languageNeedsFont", "Ни один установленный шрифт не содержит символов этого языка"},
     {"opacity", "Непрозрачность"},
     {"blur", "Размытие"},
     {"fontSize", "Размер шрифта"},

@@ -6,6 +6,7 @@ namespace dunmar::loc {
 namespace {
 constexpr LocEntries kEntries{{
     {"language", "DİL"},
+    {"languageNeedsFont", "Bu dilin karakterlerini içeren yüklü bir yazı tipi yok"},
     {"opacity", "Opaklık"},
     {"blur", "Bulanıklık"},
     {"fontSize", "Yazı Boyutu"},

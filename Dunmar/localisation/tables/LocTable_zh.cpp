@@ -6,6 +6,7 @@ namespace dunmar::loc {
 namespace {
 constexpr LocEntries kEntries{{
     {"language", "语言"},
+    {"languageNeedsFont", "没有已安装的字体包含此语言的字符"},
     {"opacity", "不透明度"},
     {"blur", "模糊"},
     {"fontSize", "字体大小"},

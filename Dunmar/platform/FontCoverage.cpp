@@ -1,0 +1,55 @@
+#include "platform/FontCoverage.h"
+
+#include <QChar>
+#include <QList>
+#include <fontconfig/fontconfig.h>
+
+namespace fontcoverage {
+namespace {
+
+// The characters of every font fontconfig lists, the program's own included, gathered on the first
+// question. A font installed while the program runs counts from its next start.
+const FcCharSet* allCharacters() {
+    static const FcCharSet* const all = [] {
+        FcCharSet* set = FcCharSetCreate();
+        if (!set || !FcInit()) return set;
+        FcPattern* pattern = FcPatternCreate();
+        FcObjectSet* objects = FcObjectSetBuild(FC_CHARSET, nullptr);
+        if (FcFontSet* fonts = pattern && objects ? FcFontList(nullptr, pattern, objects) : nullptr) {
+            for (int i = 0; i < fonts->nfont; ++i) {
+                FcCharSet* characters = nullptr;
+                if (FcPatternGetCharSet(fonts->fonts[i], FC_CHARSET, 0, &characters) == FcResultMatch)
+                    FcCharSetMerge(set, characters, nullptr);
+            }
+            FcFontSetDestroy(fonts);
+        }
+        if (objects) FcObjectSetDestroy(objects);
+        if (pattern) FcPatternDestroy(pattern);
+        return set;
+    }();
+    return all;
+}
+
+bool needsGlyph(char32_t c) {
+    switch (QChar::category(c)) {
+    case QChar::Separator_Space:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+    case QChar::Other_Control:
+    case QChar::Other_Format:
+        return false;
+    default:
+        return true;
+    }
+}
+
+} // namespace
+
+bool covers(QStringView text) {
+    const FcCharSet* all = allCharacters();
+    for (const char32_t c : text.toUcs4())
+        if (needsGlyph(c) && !(all && FcCharSetHasChar(all, FcChar32(c)))) return false;
+    return true;
+}
+
+} // namespace fontcoverage
