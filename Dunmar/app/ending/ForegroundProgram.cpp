@@ -52,7 +52,8 @@ QString wholeProgramName(const QString& comm, pid_t pid) {
     for (int i = 0; i < std::min<qsizetype>(2, words.size()); ++i) {
         const QString word = QString::fromUtf8(words[i]);
         const QString file = word.section(u'/', -1);
-        if (file.size() > comm.size() && file.startsWith(comm)) return file;
+        // A file's name holds at most 255 bytes: a longer word is no file's name.
+        if (file.size() > comm.size() && file.startsWith(comm) && file.toUtf8().size() <= 255) return file;
     }
     return comm;
 }
