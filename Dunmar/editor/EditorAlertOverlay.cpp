@@ -210,7 +210,13 @@ void EditorAlertOverlay::layoutPanel() {
         panelH = kLoadingHeight + extra;
     }
     panel_->resize(kPanelWidth, panelH);
-    panel_->move((width() - panel_->width()) / 2, (height() - panel_->height()) / 2);
+    if (covering_) {
+        panel_->move((width() - panel_->width()) / 2, (height() - panel_->height()) / 2);
+    } else {
+        // The overlay is the panel: it follows the panel's size.
+        panel_->move(0, 0);
+        if (parentWidget()) setGeometry(placeIn(parentWidget()->rect()));
+    }
 }
 
 bool EditorAlertOverlay::isWhole() const {
@@ -238,8 +244,24 @@ void EditorAlertOverlay::dismissAnimated(std::function<void()> completion) {
     });
 }
 
+void EditorAlertOverlay::uncover() {
+    if (!covering_) return;
+    covering_ = false;
+    layoutPanel();
+    update();
+}
+
+QRect EditorAlertOverlay::placeIn(const QRect& area) const {
+    if (covering_ || !panel_) return area;
+    constexpr int kBottomMargin = 24;
+    const QSize size = panel_->size();
+    return QRect(QPoint(area.left() + (area.width() - size.width()) / 2,
+                        area.top() + std::max(area.height() - size.height() - kBottomMargin, 0)),
+                 size);
+}
+
 void EditorAlertOverlay::paintEvent(QPaintEvent*) {
-    QPainter(this).fillRect(rect(), theme::color(UiRole::scrim));
+    if (covering_) QPainter(this).fillRect(rect(), theme::color(UiRole::scrim));
 }
 
 void EditorAlertOverlay::resizeEvent(QResizeEvent* event) {

@@ -18,6 +18,9 @@ class WrappedText;
 // for them): a warning that a file cannot be opened, or the progress of a file loading in the background with
 // a cancel button. Clicks and scrolling never reach what lies below while it is shown, and neither do keys:
 // it has the keyboard while it is on show. Return and Escape take the warning away; Escape cancels a load.
+// A load's panel can step aside once the first of the text is in (uncover): the dimming goes and the
+// overlay shrinks to its panel near the bottom, so the text shows and scrolls while the rest comes in;
+// the panel keeps the keyboard, so typing meanwhile still goes nowhere and Escape still cancels.
 class EditorAlertOverlay : public QWidget {
     Q_OBJECT
 public:
@@ -47,6 +50,12 @@ public:
     // Fades out, removes itself, then runs `completion`.
     void dismissAnimated(std::function<void()> completion = {});
     bool isDismissing() const { return dismissing_; }
+    // Stops dimming and covering what lies below: from now on placeIn gives the panel's own rect.
+    void uncover();
+    bool isCovering() const { return covering_; }
+    // Where the overlay goes over `area` (its parent's rect): all of it while it covers, else its
+    // panel, centred near the bottom.
+    QRect placeIn(const QRect& area) const;
 
     ~EditorAlertOverlay() override;
 
@@ -76,4 +85,5 @@ private:
     std::function<void()> onEscape_;
     std::unique_ptr<ModalKeys> keys_;
     bool dismissing_ = false;
+    bool covering_ = true;
 };

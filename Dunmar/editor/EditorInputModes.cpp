@@ -94,12 +94,12 @@ void EditorInputModes::setInputMode(EditorInputMode mode) {
     switch (mode) {
     case EditorInputMode::normal:
         bar_->hide();
-        text_.setReadOnly(false);
+        makeEditable();
         break;
     case EditorInputMode::nano:
         modeBar(bar_)->setMode(qs(Loc::nanoModeBar()), UiRole::green);
         bar_->show();
-        text_.setReadOnly(false);
+        makeEditable();
         break;
     case EditorInputMode::vim:
         bar_->show();
@@ -110,9 +110,14 @@ void EditorInputModes::setInputMode(EditorInputMode mode) {
     if (onBarShownOrHidden) onBarShownOrHidden();
 }
 
+void EditorInputModes::makeEditable() {
+    // A text still coming in stays read-only: an edit in its middle would be taken for the file's.
+    if (!isLoading || !isLoading()) text_.setReadOnly(false);
+}
+
 void EditorInputModes::setVimMode(VimSubMode mode) {
     vim_.setSubMode(mode);
-    if (!isLoading || !isLoading()) text_.setReadOnly(false);
+    makeEditable();
     updateVimModeBar();
 }
 

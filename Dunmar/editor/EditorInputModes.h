@@ -55,6 +55,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Clears read-only, unless a load is under way.
+    void makeEditable();
     class TextDocument;
     void updateVimModeBar();
     // Applies what a mode made of a key; true when the key was consumed.

@@ -206,6 +206,16 @@ void EditorView::startBackgroundLoad(const QString& path, qint64 size, LoadDone 
     const QPointer<EditorAlertOverlay> overlay = loadingOverlay_;
     // Taken before the read: a write while it runs shows as a change.
     const std::optional<diskstamp::Stamp> before = diskstamp::take(path, QByteArray());
+    loadTask_->onFirstLines = [self, task](const QString& lines) {
+        const std::shared_ptr<FileLoadTask> current = task.lock();
+        if (!self || !current || current != self->loadTask_ || current->cancelled) return;
+        if (self->loadingOverlay_ && self->loadingOverlay_->isDismissing()) return;
+        self->setContent(QString());
+        self->textView_->setUndoRedoEnabled(false);
+        QTextCursor(self->textView_->document()).insertText(lines);
+        self->firstLines_ = lines;
+        self->showLoadedStart();
+    };
     loadTask_->load(
         path, size, this,
         [overlay](double fraction) {
@@ -227,11 +237,19 @@ void EditorView::startBackgroundLoad(const QString& path, qint64 size, LoadDone 
             }
             const textfile::FileFormat format = decoded->format;
             auto read = std::make_shared<textfile::Decoded>(std::move(*decoded));
-            self->setContent(QString());
-            // Loading is no edit to undo.
-            self->textView_->setUndoRedoEnabled(false);
             auto text = std::make_shared<const QString>(std::exchange(read->text, QString()));
-            self->insertInSlices(text, 0, self->loadGeneration_, [self, format, path, before, read] {
+            // The first lines on show stay when the whole text begins with them; otherwise (the
+            // rest proved not to be UTF-8) the text goes in again from its start.
+            qsizetype from = 0;
+            if (!self->firstLines_.isEmpty() && text->startsWith(self->firstLines_)) {
+                from = self->firstLines_.size();
+            } else {
+                self->setContent(QString());
+                // Loading is no edit to undo.
+                self->textView_->setUndoRedoEnabled(false);
+            }
+            self->firstLines_.clear();
+            self->insertInSlices(text, from, self->loadGeneration_, [self, format, path, before, read] {
                 if (!self) return;
                 self->textView_->setUndoRedoEnabled(true);
                 self->fileFormat_ = format;
@@ -266,6 +284,7 @@ void EditorView::endLoad(bool loaded, const LocText& error) {
 void EditorView::stopLoading() {
     const bool slicing = !textView_->isUndoRedoEnabled();
     ++loadGeneration_;
+    firstLines_.clear();
     if (slicing) textView_->setUndoRedoEnabled(true);
     textView_->setReadOnly(false);
 }
@@ -281,6 +300,7 @@ void EditorView::insertInSlices(std::shared_ptr<const QString> text, qsizetype f
     constexpr qint64 kTurnNs = 12'000'000;
     QElapsedTimer turn;
     turn.start();
+    const bool firstTurn = from == 0;
     qsizetype end = from;
     QTextCursor cursor(textView_->document());
     do {
@@ -294,9 +314,8 @@ void EditorView::insertInSlices(std::shared_ptr<const QString> text, qsizetype f
         cursor.movePosition(QTextCursor::End);
         cursor.insertText(QStringView(*text).mid(from, end - from).toString());
     } while (end < text->size() && turn.nsecsElapsed() < kTurnNs);
+    if (firstTurn) showLoadedStart();
     if (end >= text->size()) {
-        QTextCursor start(textView_->document());
-        textView_->setTextCursor(start);
         done();
         return;
     }
@@ -304,6 +323,13 @@ void EditorView::insertInSlices(std::shared_ptr<const QString> text, qsizetype f
     QTimer::singleShot(0, this, [self, text, end, generation, done = std::move(done)] {
         if (self) self->insertInSlices(text, end, generation, done);
     });
+}
+
+void EditorView::showLoadedStart() {
+    // More than a screen is in: it shows at once, from its top, and can be read and scrolled while
+    // the rest comes in below it. The caret stays at the start (or wherever the user clicks).
+    textView_->setTextCursor(QTextCursor(textView_->document()));
+    if (loadingOverlay_) loadingOverlay_->uncover();
 }
 
 bool EditorView::isDirty() const {
@@ -433,5 +459,5 @@ void EditorView::layoutChildren() {
     if (findBar) findBar->setGeometry(0, top, width(), kFindBarHeight);
     if (preview_) preview_->setGeometry(rect());
     if (svgPreview_) svgPreview_->setGeometry(rect());
-    if (loadingOverlay_) loadingOverlay_->setGeometry(rect());
+    if (loadingOverlay_) loadingOverlay_->setGeometry(loadingOverlay_->placeIn(rect()));
 }

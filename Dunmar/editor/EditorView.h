@@ -51,10 +51,11 @@ public:
     void setContent(const QString& text);
     // Opens a file: false, with `error` saying why, when it is refused (too large, binary, not a
     // regular file) or cannot be read; the text is then left as it was. A small file is read at
-    // once; a larger one in the background under a progress panel, the text read-only meanwhile,
-    // and `done` runs when that load ends: true once the whole text is shown; false when the read
-    // failed (`error` says why) or the user cancelled (no error), and the previous text is back. A
-    // load replaced by a newer one ends silently.
+    // once; a larger one in the background under a progress panel, which steps aside as soon as
+    // its first lines are on show, the text read-only meanwhile, and `done` runs when that load
+    // ends: true once the whole text is shown; false when the read failed (`error` says why) or the
+    // user cancelled (no error), and the previous text is back. A load replaced by a newer one ends
+    // silently.
     using LoadDone = std::function<void(bool loaded, const LocText& error)>;
     bool loadFile(const QString& path, LocText* error = nullptr, LoadDone done = {});
     bool isLoading() const { return loadTask_ != nullptr; }
@@ -152,6 +153,8 @@ private:
     // never holds the window for long; `done` runs once all of it is in.
     void insertInSlices(std::shared_ptr<const QString> text, qsizetype from, quint64 generation,
                         std::function<void()> done);
+    // The start of a text being loaded is in: shown from its top, no longer under the panel.
+    void showLoadedStart();
 
     // Saving with its questions (EditorViewSave.cpp).
     bool isAsking() const;
@@ -184,6 +187,7 @@ private:
     QString textBeforeLoad_;
     bool dirtyBeforeLoad_ = false;
     quint64 loadGeneration_ = 0; // a newer load or a cancel stops the slices of an older one
+    QString firstLines_;         // the text on show before the whole file is read
 
     // The file the text was last read from or written to, as it looked then.
     QString diskPath_;

@@ -18,8 +18,8 @@ void FileLoadTask::load(const QString& path, qint64 totalSize, QObject* context,
         return;
     }
     const std::weak_ptr<FileLoadTask> weak = weak_from_this();
-    offthread::pool().start([weak, file, totalSize, limit = maxBytes, post, progress,
-                                          completion] {
+    offthread::pool().start([weak, file, totalSize, limit = maxBytes, post, progress, completion,
+                             firstLines = onFirstLines] {
         // The size seen before the read is no bound: the file may grow while it is read.
         BoundedBuffer buffer(limit);
         buffer.reserve(std::min(totalSize, kReserveLimit));
@@ -40,6 +40,13 @@ void FileLoadTask::load(const QString& path, qint64 totalSize, QObject* context,
                 if (const std::shared_ptr<FileLoadTask> task = weak.lock()) task->overLimit = true;
                 failed = true;
                 break;
+            }
+            if (firstLines && bytesRead == 0 && chunk.size() == kChunkSize) {
+                const qsizetype lineEnd = chunk.lastIndexOf('\n');
+                if (lineEnd >= 0) {
+                    auto lines = std::make_shared<QString>(textfile::decode(chunk.left(lineEnd + 1)).text);
+                    post([firstLines, lines] { firstLines(*lines); });
+                }
             }
             bytesRead += chunk.size();
             const double fraction =

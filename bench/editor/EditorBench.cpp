@@ -165,7 +165,7 @@ struct RunningProgram {
 
 // One large file opened in an editor tab of the running program, as bench/editor/big-file.sh
 // compares with another editor: one line of figures, "first-screen-ms full-ms rss-mb worst-input-ms".
-// The first screen is the first moment the text is on show with no loading panel over it.
+// The first screen is the first moment the text is on show with no loading panel dimming it.
 int openOneFile(const QString& path) {
     RunningProgram program;
     const std::unique_ptr<AppDelegate>& app = program.app;
@@ -180,7 +180,7 @@ int openOneFile(const QString& path) {
         if (!view) return true;
         const EditorAlertOverlay* overlay = view->loadingOverlay();
         if (firstScreen == 0 && view->textView()->document()->characterCount() > 1 &&
-            (!overlay || overlay->isDismissing()))
+            (!overlay || overlay->isDismissing() || !overlay->isCovering()))
             firstScreen = msSince(clock);
         return !view->isLoading() && firstScreen > 0;
     });

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QPointer>
 #include <QProcess>
 #include <QProgressBar>
 #include <QTemporaryDir>
@@ -178,6 +179,133 @@ TEST_F(FileLoading, ALargeFileLoadsUnderAPanelAndCancelKeepsTheTextBefore) {
 
     EXPECT_FALSE(view.loadFile(file("huge.txt", textfile::kOpenLimit + 1), &error));
     EXPECT_TRUE(error().contains(QStringLiteral("50 MB")));
+}
+
+namespace {
+
+QByteArray numberedLines(int count) {
+    QByteArray bytes;
+    for (int i = 0; i < count; ++i)
+        bytes += QByteArray("line ") + QByteArray::number(i).rightJustified(7, '0') + '\n';
+    return bytes;
+}
+
+// Where two long texts first differ (-1: nowhere); a failure names a place instead of printing both.
+qsizetype firstDifference(const QString& a, const QString& b) {
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i)
+        if (a[i] != b[i]) return i;
+    return a.size() == b.size() ? -1 : n;
+}
+
+// The first lines are on show and the panel has stepped aside, while the rest is still coming.
+bool showsTheStartWhileLoading(const EditorView& view) {
+    const EditorAlertOverlay* overlay = view.loadingOverlay();
+    return view.isLoading() && overlay && !overlay->isCovering();
+}
+
+} // namespace
+
+TEST_F(FileLoading, ALargeFileShowsItsFirstLinesAtOnceAndTakesNoEditTillItIsWhole) {
+    EditorView view;
+    view.resize(600, 400);
+    view.show();
+    view.setContent(QStringLiteral("before"));
+    const QByteArray bytes = numberedLines(200000); // 2.6 MB: many turns of the event loop
+    const QString path = dir.filePath(QStringLiteral("numbered.log"));
+    ASSERT_TRUE(editortest::writeAll(path, bytes));
+    const QString whole = QString::fromLatin1(bytes);
+
+    int outcomes = 0;
+    ASSERT_TRUE(
+        view.loadFile(path, nullptr, [&](bool loaded, const LocText&) { outcomes += loaded ? 1 : 100; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return showsTheStartWhileLoading(view); }, 20000));
+    const QString shown = view.text();
+    EXPECT_FALSE(shown.isEmpty());
+    EXPECT_EQ(firstDifference(whole.left(shown.size()), shown), -1)
+        << "what shows is the file's start, in order";
+    const QRect panel = view.loadingOverlay()->geometry();
+    EXPECT_TRUE(view.rect().contains(panel));
+    EXPECT_EQ(panel.size(), view.loadingOverlay()->panel()->size()) << "no longer over the text";
+    EXPECT_EQ(view.textView()->textCursor().position(), 0);
+
+    // Typing, and a change of input mode, leave the text as it comes: an edit among the file's lines
+    // would be taken for the file's own text.
+    QTest::keyClicks(view.textView(), QStringLiteral("typed"));
+    QTest::keyClick(view.textView(), Qt::Key_Return);
+    view.modes().setInputMode(EditorInputMode::nano);
+    EXPECT_TRUE(view.textView()->isReadOnly());
+    EXPECT_EQ(firstDifference(view.text(), shown), -1);
+    view.modes().setInputMode(EditorInputMode::normal);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.isLoading(); }, 60000));
+    EXPECT_EQ(outcomes, 1);
+    EXPECT_EQ(firstDifference(view.text(), whole), -1);
+    EXPECT_FALSE(view.isDirty());
+    EXPECT_FALSE(view.textView()->isReadOnly());
+    EXPECT_FALSE(view.textView()->document()->isUndoAvailable()) << "loading is no edit to undo";
+    view.textView()->insertPlainText(QStringLiteral("x"));
+    EXPECT_TRUE(view.isDirty());
+    view.textView()->undo();
+    EXPECT_EQ(firstDifference(view.text(), whole), -1);
+
+    // A cancel once the start is on show brings back what was there, unmodified as it was.
+    view.textView()->document()->setModified(false);
+    ASSERT_TRUE(
+        view.loadFile(path, nullptr, [&](bool loaded, const LocText&) { outcomes += loaded ? 1 : 100; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return showsTheStartWhileLoading(view); }, 20000));
+    QPointer<EditorAlertOverlay> overlay = view.loadingOverlay();
+    static_cast<BaseHoverButton*>(overlay->actionButton())->onClick();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.isLoading() && !overlay; }, 20000));
+    EXPECT_EQ(outcomes, 101);
+    EXPECT_EQ(firstDifference(view.text(), whole), -1);
+    EXPECT_FALSE(view.isDirty());
+
+    // A view that goes while its text comes in takes the load with it.
+    auto* going = new EditorView;
+    going->resize(600, 400);
+    going->show();
+    ASSERT_TRUE(going->loadFile(path));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return showsTheStartWhileLoading(*going); }, 20000));
+    delete going;
+    testsupport::drainEvents();
+}
+
+TEST_F(FileLoading, TheTextIsTheFilesWhateverItsFirstLinesSuggested) {
+    const QByteArray lines = numberedLines(60000); // 780 KB
+    const QByteArray longLine = QByteArray(70000, 'w') + '\n';
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        bool latin1;
+    } cases[] = {
+        {"UTF-8 start, a byte further on that is not", "gr\xc3\xbc\xc3\x9f\n" + lines + "\xff\n" + lines,
+         true},
+        {"plain start, a byte further on that is not", lines + "caf\xe9\n" + lines, true},
+        {"UTF-8 throughout", "gr\xc3\xbc\xc3\x9f\n" + lines + "\xe2\x82\xac\n", false},
+        {"byte-order mark and CRLF", "\xEF\xBB\xBF" + QByteArray(lines).replace("\n", "\r\n"), false},
+        {"CR alone", QByteArray(lines).replace('\n', '\r'), false},
+        {"mixed breaks", QByteArray(lines).replace("1\n", "1\r\n") + "x\ry\n", false},
+        {"no break in the first piece", longLine + lines, false},
+        {"a line across the first piece's end", lines.left(65530) + QByteArray(40, 'z') + lines, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QStringLiteral("case.txt"));
+        ASSERT_TRUE(editortest::writeAll(path, c.bytes));
+        EditorView view;
+        view.resize(600, 400);
+        view.show();
+        ASSERT_TRUE(view.loadFile(path));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !view.isLoading(); }, 30000));
+        EXPECT_EQ(firstDifference(view.text(), textfile::decode(c.bytes).text), -1);
+        EXPECT_EQ(view.loadedAsLatin1(), c.latin1);
+        // Saved untouched, it writes back the very bytes it read.
+        const QString copy = dir.filePath(QStringLiteral("copy.txt"));
+        ASSERT_TRUE(view.saveFile(copy));
+        EXPECT_TRUE(editortest::readAll(copy) == c.bytes);
+    }
+    testsupport::drainEvents();
 }
 
 TEST_F(FileLoading, PanelTexts) {
