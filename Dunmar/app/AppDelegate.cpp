@@ -69,8 +69,13 @@ AppDelegate::AppDelegate(Defaults& defaults, UpdaterLaunch updaterLaunch, QObjec
         std::make_unique<SettingsPanelController>(defaults_, *settingsApplier_, *settingsApplier_);
     settingsApplier_->setOpenPanel([this] { return settingsPanel_->panel(); });
     settingsApplier_->onResetFinished = [this] { settingsPanel_->hide(); };
+    // The footer's shell, the tab titles (which follow the shells' folders) and the git panel's
+    // folder follow the panes' output, and cost nothing while hidden.
+    shellFollow_ = std::make_unique<ShellFollow>(workspace_->tabs(), workspace_->bars());
+    shellFollow_->onActiveShellMoved = [this] { gitPlacement_->followActiveShell(); };
+    shellFollow_->onWindowShownChanged = [this](bool shown) { gitPlacement_->setWindowShown(shown); };
     paneHost_ = std::make_unique<PaneHost>(actions_, *workspace_, *gitPlacement_, *windowController_,
-                                           *settingsPanel_, services_);
+                                           *settingsPanel_, services_, *shellFollow_);
     wireWorkspace();
     wireWindow();
     wireSidePanels();
@@ -78,11 +83,6 @@ AppDelegate::AppDelegate(Defaults& defaults, UpdaterLaunch updaterLaunch, QObjec
     termination_.onShowWindow = [this] { windowController_->showWindowAnimated(); };
     termination_.setDoor(&workspace_->door());
     termination_.whatQuittingEnds = [this] { return workspace_->everything(); };
-    // The footer's shell, the tab titles (which follow the shells' folders) and the git panel's
-    // folder stay current without any push from the shells, and cost nothing while hidden.
-    shellFollow_ = std::make_unique<ShellFollow>(workspace_->tabs(), workspace_->bars());
-    shellFollow_->onActiveShellMoved = [this] { gitPlacement_->followActiveShell(); };
-    shellFollow_->onWindowShownChanged = [this](bool shown) { gitPlacement_->setWindowShown(shown); };
 }
 
 AppDelegate::~AppDelegate() {

@@ -73,8 +73,9 @@ ToastGeometry ToastService::layout(QSizeF hostSize, QSizeF badgeSize, QSizeF tex
     const qreal toastW =
         beside ? textX + textW + kPillInset : std::max(kPillInset + pillW, textW) + 2 * kPillInset;
     const qreal below = kToastHeight - textTop - lineH;
-    // As tall as the host holds it; a text taller than that scrolls, beside its scroll bar.
-    const qreal tallest = std::max<qreal>(kToastHeight, hostSize.height() - 2 * kSideMargin);
+    // As tall as the room between the window's bars; a text taller than that scrolls, beside its
+    // scroll bar, and the tabs and the footer stay within reach however long the text.
+    const qreal tallest = std::max<qreal>(kToastHeight, hostSize.height() - 2 * kTopGap);
     qreal shownH = textH;
     if (textY + textH + below > tallest) {
         shownH = std::max(lineH, tallest - textY - below);

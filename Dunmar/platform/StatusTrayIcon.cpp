@@ -64,6 +64,11 @@ void StatusTrayIcon::refreshIcon() {
     tray_.setIcon(trayicon::icon(trayicon::variantForPalette(), dimmed_));
 }
 
+bool StatusTrayIcon::reportsPlace() const {
+    const QRect geometry = tray_.geometry();
+    return geometry.isValid() && !geometry.isEmpty();
+}
+
 std::optional<QRect> StatusTrayIcon::anchorRect() const {
     const QRect geometry = tray_.geometry();
     if (geometry.isValid() && !geometry.isEmpty()) return geometry;

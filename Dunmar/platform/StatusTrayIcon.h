@@ -47,6 +47,9 @@ public:
     // The icon's rectangle on the desktop (Qt coordinates): the tray's own geometry when the tray
     // reports one, else a point at the pointer where the icon was last clicked; none before either.
     std::optional<QRect> anchorRect() const;
+    // Whether the tray reports where the icon is (trays that show it through the session bus, and
+    // no tray at all, do not): only then can a look learn that it moved.
+    bool reportsPlace() const;
 
     // A left click (one per click, see TrayClickFilter).
     std::function<void()> onLeftClick;

@@ -114,6 +114,7 @@ void TerminalView::handleOutput(QByteArrayView piece) {
     if (!terminal_->mode(Mode::synchronizedOutput)) syncHeldSince_.invalidate();
     contentChanged();
     if (onOutputArrived) onOutputArrived();
+    if (host_) host_->shellOutputArrived(this);
 }
 
 void TerminalView::followScrollback(std::uint64_t pushedBefore, std::uint64_t droppedBefore) {
@@ -280,8 +281,8 @@ void TerminalView::cursorBlinkTick() {
 }
 
 QRect TerminalView::cursorCellsRect() const {
-    const QRectF cell(paddingX + qreal(terminal_->cursorX()) * cellW(), paddingY + qreal(terminal_->cursorY()) * cellH(),
-                      2 * cellW(), cellH());
+    const QRectF cell(paddingX + qreal(terminal_->cursorX()) * cellW(),
+                      paddingY + qreal(terminal_->cursorY()) * cellH(), 2 * cellW(), cellH());
     return cell.toAlignedRect().adjusted(-2, -2, 2, 2);
 }
 

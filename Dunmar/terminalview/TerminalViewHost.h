@@ -42,6 +42,11 @@ public:
     virtual const std::vector<SearchHighlight>& searchHighlights(const TerminalView* view) const = 0;
     virtual int searchCurrentIndex(const TerminalView* view) const = 0;
 
+    // The shell printed something. A shell changes folder or program only in answer to something,
+    // and ends with a prompt printed, so an owner that follows the shells looks after output
+    // instead of on a clock. Called for every piece read: keep it to a flag or a timer's start.
+    virtual void shellOutputArrived(TerminalView* /*view*/) {}
+
     // True while a remote viewer is connected; the shell's output is only decoded for it then.
     virtual bool isRemoteStreamConnected() const = 0;
     // A piece of shell output as text (whole UTF-8 characters only).

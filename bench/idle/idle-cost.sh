@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # What an idle Dunmar costs: the program on a private X server (Xvfb with openbox) with one idle
 # shell, its window shown and then hidden; for each, the CPU time it used and how often its threads
-# woke up over a quiet stretch. The goal is under 0.1 % of one core both ways, in every case:
+# woke up over a quiet stretch. The goal, in every case: under 0.05 % of one core shown and under
+# 0.01 % hidden (an idle program does nothing while nothing changes):
 #   default    the default settings
 #   dictation  dictation switched on but not used
 #   git        the git panel open on a clean repository the shell stands in
@@ -62,8 +63,11 @@ measure() {
     awk -v c="$case_name" -v l="$label" -v own="$own" -v kids=$((c1 - c0)) -v s="$seconds" -v hz="$hz" 'BEGIN {
         split(own, o, " ")
         cpu = 100 * (o[1] / 1e9 + kids / hz) / s
-        printf "%-10s %-7s CPU %.3f %% of one core   wake-ups %.1f /s   (goal < 0.1 %%) %s\n",
-            c, l, cpu, o[2] / s, cpu < 0.1 ? "met" : "missed" }' >&3
+        goal = l == "hidden" ? 0.01 : 0.05
+        # What one wake-up costs tells a busy machine (the same wake-ups, each dearer) from more work.
+        per = o[2] > 0 ? sprintf("%.2f ms", o[1] / 1e6 / o[2]) : "-"
+        printf "%-10s %-7s CPU %.3f %% of one core   wake-ups %.1f /s (%s each)   (goal < %.2f %%) %s\n",
+            c, l, cpu, o[2] / s, per, goal, cpu < goal ? "met" : "missed" }' >&3
 }
 
 # Opens a command of the palette by its title: two taps of Control, the title, Return.

@@ -487,25 +487,31 @@ TEST_F(AppEndingDoor, EveryWayAsksOrLeavesVimRunningWithVimInTheOnlyTab) {
 // The question names a program whole: the kernel keeps only a name's first 15 bytes, the rest comes
 // from the command line that started it.
 TEST(ForegroundProgram, AProgramIsNamedWholeBeyondTheKernelsFifteenBytes) {
-    QTemporaryDir dir;
-    const QString name = QStringLiteral("render-thumbnails-for-the-whole-photo-library-at-full-size60");
-    ASSERT_TRUE(QFile::link(QStringLiteral("/bin/sleep"), dir.filePath(name)));
-    QProcess program;
-    program.start(dir.filePath(name), {QStringLiteral("600")});
-    ASSERT_TRUE(program.waitForStarted());
-    const pid_t pid = static_cast<pid_t>(program.processId());
-    QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            comm.close();
-            return comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == name.left(15).toUtf8();
-        },
-        5000));
-    EXPECT_EQ(wholeProgramName(name.left(15), pid), name);
-    EXPECT_EQ(wholeProgramName(QStringLiteral("sleep"), pid), QStringLiteral("sleep"))
-        << "a short name is whole";
-    EXPECT_EQ(wholeProgramName(QStringLiteral("something-else1"), pid), QStringLiteral("something-else1"))
-        << "a command line of another name says nothing";
-    program.kill();
-    program.waitForFinished();
+    // The kernel's 15 bytes may end inside a character (the last name's "é").
+    for (const QString& name :
+         {QStringLiteral("render-thumbnails-for-the-whole-photo-library-at-full-size60"),
+          QStringLiteral("abcdefghijklmn\u00e9-and-more")}) {
+        SCOPED_TRACE(name.toStdString());
+        QTemporaryDir dir;
+        ASSERT_TRUE(QFile::link(QStringLiteral("/bin/sleep"), dir.filePath(name)));
+        QProcess program;
+        program.start(dir.filePath(name), {QStringLiteral("600")});
+        ASSERT_TRUE(program.waitForStarted());
+        const pid_t pid = static_cast<pid_t>(program.processId());
+        const QByteArray kept = name.toUtf8().left(15);
+        QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                comm.close();
+                return comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == kept;
+            },
+            5000));
+        EXPECT_EQ(wholeProgramName(QString::fromUtf8(kept), pid), name);
+        EXPECT_EQ(wholeProgramName(QStringLiteral("sleep"), pid), QStringLiteral("sleep"))
+            << "a short name is whole";
+        EXPECT_EQ(wholeProgramName(QStringLiteral("something-else1"), pid), QStringLiteral("something-else1"))
+            << "a command line of another name says nothing";
+        program.kill();
+        program.waitForFinished();
+    }
 }

@@ -223,7 +223,7 @@ TEST_F(AppSession, TheEndSavesTabsAndGeometryAndEndsTheShells) {
     EXPECT_EQ(savedTabs()[0].toMap().value("splitVertical"), true);
     EXPECT_TRUE(defaults->hasStoredValue("windowWidth"));
     EXPECT_TRUE(defaults->hasStoredValue("dockedWindowX"));
-    EXPECT_FALSE(internals(*app).shellFollow().isTicking());
+    EXPECT_FALSE(internals(*app).shellFollow().isFollowing());
     for (pid_t pid : shells) EXPECT_TRUE(waitForProcessEnd(pid)) << "shell " << pid;
 }
 

@@ -55,7 +55,7 @@ TEST_F(AppTabs, TheFirstStartOpensOneTerminalTabAndShowsTheWindow) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return app->window()->isVisible(); }, 5000))
         << "the window comes out shortly after the launch";
     EXPECT_EQ(defaults->array("sessionTabs").size(), 1) << "the new tab was saved";
-    EXPECT_TRUE(internals(*app).shellFollow().isTicking());
+    EXPECT_TRUE(internals(*app).shellFollow().isFollowing());
     settle();
     expectTabsInStep();
     // The page lies between the header (under the arrow strip) and the footer.
@@ -338,29 +338,37 @@ TEST_F(AppTabs, EveryWayOfSwitchingTheShellAsksWhileAProgramRuns) {
     EXPECT_EQ(pane->currentShell(), shells[1].path);
 }
 
-TEST_F(AppTabs, WhileTheWindowIsHiddenNothingFollowsTheShellsAndShowingItCatchesUp) {
+TEST_F(AppTabs, TheTitlesFollowTheShellsOutputWhileShownAndCatchUpWhenShownAgain) {
     launch();
     ASSERT_TRUE(waitForShell(view(0)));
     ASSERT_TRUE(QTest::qWaitFor([&] { return app->window()->isVisible(); }, 5000));
     ShellFollow& follow = internals(*app).shellFollow();
-    EXPECT_TRUE(follow.isTicking());
+    EXPECT_TRUE(follow.isFollowing());
     EXPECT_EQ(stripTitles(), QStringList{"~"});
+
+    // Shown: the prompt after a `cd` brings the title along, with no clock running.
+    const QString shown = folder("projects/shown");
+    view(0)->writePTY(QStringLiteral("cd '%1'\n").arg(shown));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return stripTitles() == QStringList{"shown"}; }, 5000))
+        << stripTitles().join(QLatin1Char(',')).toStdString();
 
     app->window()->hide();
-    EXPECT_FALSE(follow.isTicking()) << "no tick while hidden";
+    EXPECT_FALSE(follow.isFollowing()) << "nothing follows while hidden";
     const QString deep = folder("projects/hidden");
-    view(0)->writePTY(QStringLiteral("cd '%1'\n").arg(deep));
+    view(0)->writePTY(QStringLiteral("cd '%1' && echo moved-''while-hidden\n").arg(deep));
     ASSERT_TRUE(waitForCwd(view(0), deep));
-    EXPECT_EQ(stripTitles(), QStringList{"~"});
+    ASSERT_TRUE(waitForScreenText(view(0), QStringLiteral("moved-while-hidden")));
+    EXPECT_FALSE(follow.isLookPending()) << "output while hidden starts no look";
+    EXPECT_EQ(stripTitles(), QStringList{"shown"});
 
     app->window()->show();
-    EXPECT_TRUE(follow.isTicking());
+    EXPECT_TRUE(follow.isFollowing());
     EXPECT_EQ(stripTitles(), QStringList{"hidden"}) << "the folder entered meanwhile, at once";
 
     app->window()->showMinimized();
-    EXPECT_FALSE(follow.isTicking()) << "minimised counts as hidden";
+    EXPECT_FALSE(follow.isFollowing()) << "minimised counts as hidden";
     app->window()->showNormal();
-    EXPECT_TRUE(follow.isTicking());
+    EXPECT_TRUE(follow.isFollowing());
 }
 
 TEST_F(AppTabs, TitlesFollowTheShellsFolderUnlessTheTabIsNamed) {

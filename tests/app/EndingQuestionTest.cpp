@@ -23,25 +23,65 @@ TEST(EndingQuestion, AsksWhenAnythingRunsOrIsUnsavedAndNamesEveryOne) {
     };
     const Case cases[] = {
         {"a tab with only its shell closes at once", Kind::closeTab, {}, "", "", "", false},
-        {"a pane, a shell switch, a kill with nothing running: at once", Kind::closePane, {}, "", "", "", false},
+        {"a pane, a shell switch, a kill with nothing running: at once",
+         Kind::closePane,
+         {},
+         "",
+         "",
+         "",
+         false},
         {"", Kind::switchShell, {}, "", "", "", false},
         {"", Kind::endProgram, {}, "", "", "", false},
         {"an install with nothing running restarts at once", Kind::installUpdate, {}, "", "", "", false},
-        {"quitting always asks; with nothing at stake Quit is the default", Kind::quit, {}, "Quit Dunmar",
-         "Sure?", "Quit", false},
-        {"one program", Kind::closeTab, {{"vim"}, {}}, "End the running program?",
-         "A program is still running in this tab: vim. End it?", "End", true},
-        {"the programs of both panes", Kind::closeTab, {{"vim", "sleep"}, {}}, "End the running programs?",
-         "Programs are still running in this tab: vim, sleep. End them?", "End", true},
-        {"a split's pane", Kind::closePane, {{"vim"}, {}}, "End the running program?",
-         "A program is still running in this tab: vim. End it?", "End", true},
-        {"an editor tab's unsaved text alone", Kind::closeTab, {{}, {"notes.txt"}}, "Unsaved Changes",
-         "Unsaved changes: notes.txt", "Discard", true},
-        {"quitting names every program and every unsaved file", Kind::quit,
-         {{"vim", "sleep", "vim"}, {"notes.txt", "Editor"}}, "Quit Dunmar",
-         "Still running: vim \u00d72, sleep\nUnsaved changes: notes.txt, Editor", "Quit", true},
-        {"an install names what its restart ends", Kind::installUpdate, {{"htop"}, {}}, "Install Update",
-         "Still running: htop", "Install and Restart", true},
+        {"quitting always asks; with nothing at stake Quit is the default",
+         Kind::quit,
+         {},
+         "Quit Dunmar",
+         "Sure?",
+         "Quit",
+         false},
+        {"one program",
+         Kind::closeTab,
+         {{"vim"}, {}},
+         "End the running program?",
+         "A program is still running in this tab: vim. End it?",
+         "End",
+         true},
+        {"the programs of both panes",
+         Kind::closeTab,
+         {{"vim", "sleep"}, {}},
+         "End the running programs?",
+         "Programs are still running in this tab: vim, sleep. End them?",
+         "End",
+         true},
+        {"a split's pane",
+         Kind::closePane,
+         {{"vim"}, {}},
+         "End the running program?",
+         "A program is still running in this tab: vim. End it?",
+         "End",
+         true},
+        {"an editor tab's unsaved text alone",
+         Kind::closeTab,
+         {{}, {"notes.txt"}},
+         "Unsaved Changes",
+         "Unsaved changes: notes.txt",
+         "Discard",
+         true},
+        {"quitting names every program and every unsaved file",
+         Kind::quit,
+         {{"vim", "sleep", "vim"}, {"notes.txt", "Editor"}},
+         "Quit Dunmar",
+         "Still running: vim \u00d72, sleep\nUnsaved changes: notes.txt, Editor",
+         "Quit",
+         true},
+        {"an install names what its restart ends",
+         Kind::installUpdate,
+         {{"htop"}, {}},
+         "Install Update",
+         "Still running: htop",
+         "Install and Restart",
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -60,9 +100,15 @@ TEST(EndingQuestion, AsksWhenAnythingRunsOrIsUnsavedAndNamesEveryOne) {
 
 TEST(EndingQuestion, ListsStayCompleteAndReadable) {
     EXPECT_EQ(ending::listed({"vim", "vim", "less", "vim"}), "vim \u00d73, less");
-    const QString longName = QString(30, u'a') + QStringLiteral("-middle-") + QString(30, u'z') + ".txt";
-    const QString shown = ending::listed({longName});
-    EXPECT_EQ(shown.size(), 48);
+    // A long name is named whole, as long as a file's name can be.
+    const QString program = QStringLiteral("render-thumbnails-for-the-whole-photo-library-at-full-size60");
+    EXPECT_EQ(ending::listed({program, program}), program + " \u00d72");
+    const QString longest = QString(120, u'a') + QStringLiteral("-middle-") + QString(127, u'z');
+    EXPECT_EQ(ending::listed({longest}), longest);
+    // Longer than any file's name (a command line that rewrote itself): its start and end.
+    const QString endless = QString(3000, u'a') + QStringLiteral("-middle-") + QString(3000, u'z') + ".txt";
+    const QString shown = ending::listed({endless});
+    EXPECT_EQ(shown.size(), 255);
     EXPECT_TRUE(shown.startsWith("aaaa") && shown.endsWith("zz.txt")) << shown.toStdString();
     EXPECT_TRUE(shown.contains(QChar(0x2026)));
     EXPECT_EQ(ending::listed({}), "");

@@ -26,7 +26,9 @@ TEST(TabTitle, NameThenShellFolderThenHome) {
         {"notes.md", std::nullopt, true, "\u2022 notes.md"}, // a modified editor tab
         {"notes.md", std::nullopt, false, "notes.md"},       // after saving
         {std::nullopt, std::nullopt, true, "\u2022 ~"},
-        {QString(), "/usr", false, ""}, // an empty name is still a name
+        // A name with nothing to read never leaves the tab without a label.
+        {QString(), "/usr", false, "usr"},
+        {QStringLiteral("  \t "), std::nullopt, true, "\u2022 ~"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(tabTitle(c.name, c.folder, home, c.dirty), c.expected)

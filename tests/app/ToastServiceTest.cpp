@@ -60,8 +60,8 @@ TEST(ToastLayout, MeasuredFromTheTopCentredAndRoundedToPixels) {
 }
 
 // A text longer than the window is wide wraps within the window, and the toast grows downwards
-// for it (it was cut at both ends); in a narrow window the badge stands above the text. A toast
-// taller than the room under its place moves up to stay inside the window.
+// for it (it was cut at both ends); in a narrow window the badge stands above the text. A text
+// taller than the room between the window's bars scrolls there: the tabs and the footer stay free.
 TEST(ToastLayout, ALongTextWrapsWithinTheHostAndTheToastGrows) {
     const auto lines = [](qreal width) { return std::ceil(2000 / width) * 19; };
     const ToastGeometry wide =
@@ -77,8 +77,11 @@ TEST(ToastLayout, ALongTextWrapsWithinTheHostAndTheToastGrows) {
         ToastService::layout(QSizeF(320, 220), QSizeF(60, 19), QSizeF(900, 19), lines);
     EXPECT_GT(narrow.text.top(), narrow.pill.bottom()) << "under the badge";
     EXPECT_EQ(narrow.text.width(), 320 - 2 * ToastService::kSideMargin - 28);
-    EXPECT_TRUE(QRect(0, 0, 320, 220).contains(narrow.toast));
-    EXPECT_LT(narrow.toast.top(), 48) << "moved up to stay inside";
+    EXPECT_EQ(narrow.toast.top(), ToastService::kTopGap);
+    EXPECT_LE(narrow.toast.bottom() + 1, 220 - ToastService::kTopGap) << "clear of the bars";
+    EXPECT_TRUE(narrow.textScrolls());
+    EXPECT_EQ(narrow.textHeight, int(lines(narrow.text.width() - ToastService::kScrollBarRoom)))
+        << "the whole text, beside its scroll bar";
 }
 
 TEST_F(ToastFixture, AToastIsBuiltAsLaidOutAndFadesIn) {

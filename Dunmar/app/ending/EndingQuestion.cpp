@@ -6,8 +6,10 @@
 namespace ending {
 namespace {
 
-// A file or program name longer than this keeps its start and end; the middle is what is left out.
-constexpr qsizetype kLongestName = 48;
+// Names are shown whole: the question grows for them. A file's name holds at most 255 bytes; a
+// "name" longer than that is no file's (a command line that rewrote itself) and keeps only its
+// start and end, the middle left out, so that it cannot fill the question.
+constexpr qsizetype kLongestName = 255;
 
 QString shortened(const QString& name) {
     if (name.size() <= kLongestName) return name;

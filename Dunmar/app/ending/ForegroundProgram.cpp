@@ -46,13 +46,18 @@ QString wholeProgramName(const QString& comm, pid_t pid) {
     // started (its first word, or the script an interpreter was given), read only so far.
     constexpr int kCommLength = 15;
     if (comm.toUtf8().size() < kCommLength) return comm;
+    // The 15 bytes may end inside a character, which read as a replacement character.
+    QString kept = comm;
+    while (kept.endsWith(QChar::ReplacementCharacter)) kept.chop(1);
+    if (kept.isEmpty()) return comm;
     QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
     if (!cmdline.open(QIODevice::ReadOnly)) return comm;
     const QList<QByteArray> words = cmdline.read(64 * 1024).split('\0');
     for (int i = 0; i < std::min<qsizetype>(2, words.size()); ++i) {
         const QString word = QString::fromUtf8(words[i]);
         const QString file = word.section(u'/', -1);
-        if (file.size() > comm.size() && file.startsWith(comm)) return file;
+        // A file's name holds at most 255 bytes: a longer word is no file's name.
+        if (file.size() > kept.size() && file.startsWith(kept) && file.toUtf8().size() <= 255) return file;
     }
     return comm;
 }

@@ -2,6 +2,7 @@
 
 #include "app/SubsystemServices.h"
 #include "app/settings/SettingsPanelController.h"
+#include "app/tabs/ShellFollow.h"
 #include "app/tabs/TerminalBellPane.h"
 #include "app/window/WindowController.h"
 #include "app/workspace/Workspace.h"
@@ -10,9 +11,10 @@
 #include "chrome/SidebarContextMenu.h"
 
 PaneHost::PaneHost(ActionHandler& actions, Workspace& workspace, const SidebarMenuHost& sidePanels,
-                   WindowController& window, SettingsPanelController& settings, SubsystemServices& services)
+                   WindowController& window, SettingsPanelController& settings, SubsystemServices& services,
+                   ShellFollow& shellFollow)
     : actions_(actions), workspace_(workspace), sidePanels_(sidePanels), window_(window), settings_(settings),
-      services_(services) {}
+      services_(services), shellFollow_(shellFollow) {}
 
 void PaneHost::attach(QWidget* content, QWidget* versionButton) {
     content_ = content;
@@ -30,6 +32,10 @@ void PaneHost::switchShell(TerminalView* view, int shellIndex) {
 
 void PaneHost::ringBell(TerminalView* view) {
     workspace_.bell().ring(TerminalBellPane::of(view));
+}
+
+void PaneHost::shellOutputArrived(TerminalView* /*view*/) {
+    shellFollow_.outputArrived();
 }
 
 const std::vector<SearchHighlight>& PaneHost::searchHighlights(const TerminalView* view) const {

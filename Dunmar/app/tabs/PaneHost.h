@@ -7,19 +7,21 @@
 
 class ActionHandler;
 class SettingsPanelController;
+class ShellFollow;
 class SidebarMenuHost;
 class WindowController;
 class Workspace;
 struct SubsystemServices;
 
 // The owner every terminal pane is made with. A pane asks one object, but its questions have
-// several owners: the tabs (a switched shell, the bell), the side panels (the check marks of the
-// menu), the settings panel, the window, the palette's search and the remote viewer. This is the
-// panes' one door to them; it holds no state of its own.
+// several owners: the tabs (a switched shell, the bell, the output their titles follow), the side panels (the
+// check marks of the menu), the settings panel, the window, the palette's search and the remote viewer. This
+// is the panes' one door to them; it holds no state of its own.
 class PaneHost final : public TerminalViewHost {
 public:
     PaneHost(ActionHandler& actions, Workspace& workspace, const SidebarMenuHost& sidePanels,
-             WindowController& window, SettingsPanelController& settings, SubsystemServices& services);
+             WindowController& window, SettingsPanelController& settings, SubsystemServices& services,
+             ShellFollow& shellFollow);
 
     // The content view, over which in-window questions are shown, and the version button in it.
     void attach(QWidget* content, QWidget* versionButton);
@@ -27,6 +29,7 @@ public:
     bool perform(Action action) override;
     void switchShell(TerminalView* view, int shellIndex) override;
     void ringBell(TerminalView* view) override;
+    void shellOutputArrived(TerminalView* view) override;
     const std::vector<SearchHighlight>& searchHighlights(const TerminalView* view) const override;
     int searchCurrentIndex(const TerminalView* view) const override;
     bool isRemoteStreamConnected() const override;
@@ -49,6 +52,7 @@ private:
     WindowController& window_;
     SettingsPanelController& settings_;
     SubsystemServices& services_;
+    ShellFollow& shellFollow_;
     QPointer<QWidget> content_;
     QPointer<QWidget> versionButton_;
 };

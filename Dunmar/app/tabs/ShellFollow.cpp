@@ -5,13 +5,19 @@
 #include "platform/ProcessCwd.h"
 #include "terminalview/TerminalView.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QWidget>
 
 ShellFollow::ShellFollow(const TabList& tabs, TabBars& bars, QObject* parent)
     : QObject(parent), tabs_(tabs), bars_(bars) {
-    timer_.setInterval(kTickMs);
-    connect(&timer_, &QTimer::timeout, this, &ShellFollow::look);
+    settle_.setSingleShot(true);
+    settle_.setInterval(kSettleMs);
+    connect(&settle_, &QTimer::timeout, this, &ShellFollow::look);
+    // Another pane of a split taking the keys makes it the active one: the footer and the git
+    // panel follow it.
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
+        connect(app, &QApplication::focusChanged, this, &ShellFollow::lookSoon);
 }
 
 void ShellFollow::watchWindow(QWidget* window) {
@@ -23,7 +29,17 @@ void ShellFollow::watchWindow(QWidget* window) {
 
 void ShellFollow::stop() {
     stopped_ = true;
-    timer_.stop();
+    shown_ = false;
+    settle_.stop();
+}
+
+void ShellFollow::outputArrived() {
+    lookSoon();
+}
+
+void ShellFollow::lookSoon() {
+    // Hidden, nothing is looked at: the show looks once.
+    if (shown_ && !settle_.isActive()) settle_.start();
 }
 
 bool ShellFollow::eventFilter(QObject* watched, QEvent* event) {
@@ -45,12 +61,10 @@ void ShellFollow::windowStateMaybeChanged() {
     const bool shown = !stopped_ && window_ && window_->isVisible() && !window_->isMinimized();
     if (shown == shown_) return;
     shown_ = shown;
-    if (shown) {
+    if (shown)
         look();
-        timer_.start();
-    } else {
-        timer_.stop();
-    }
+    else
+        settle_.stop();
     if (onWindowShownChanged) onWindowShownChanged(shown);
 }
 

@@ -11,10 +11,14 @@ QString directoryTitle(const QString& directory, const QString& homeDirectory) {
     return dir.mid(dir.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
+bool showsName(const std::optional<QString>& customName) {
+    return customName && !customName->trimmed().isEmpty();
+}
+
 QString tabTitle(const std::optional<QString>& customName, const std::optional<QString>& shellDirectory,
                  const QString& homeDirectory, bool editorDirty) {
     QString title;
-    if (customName)
+    if (showsName(customName))
         title = *customName;
     else if (shellDirectory)
         title = directoryTitle(*shellDirectory, homeDirectory);
@@ -30,7 +34,7 @@ QStringList tabTitles(const TabList& tabs,
     for (int i = 0; i < tabs.count(); ++i) {
         const TabState& tab = tabs.at(i);
         const std::optional<QString> dir =
-            tab.customName || !shellDirectory ? std::nullopt : shellDirectory(i);
+            showsName(tab.customName) || !shellDirectory ? std::nullopt : shellDirectory(i);
         titles << tabTitle(tab.customName, dir, homeDirectory, tab.editorDirty);
     }
     return titles;

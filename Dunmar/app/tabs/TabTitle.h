@@ -7,6 +7,10 @@
 
 class TabList;
 
+// Whether a tab's name is what its title shows: a name with nothing to read (empty, or only
+// spaces, as a settings file edited by hand may hold) leaves the tab its folder's title.
+bool showsName(const std::optional<QString>& customName);
+
 // The title a tab shows in the strip: the user's name when set (an editor tab's holds its file
 // name); else, for a tab whose shell runs, its folder ("~" for the home folder, else the folder's
 // last path component); else "~". A modified editor tab gets the prefix "• ".

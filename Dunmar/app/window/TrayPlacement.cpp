@@ -1,8 +1,8 @@
 #include "app/window/TrayPlacement.h"
 
 #include "app/window/DesktopSpace.h"
-#include "app/window/WindowPlacement.h"
 #include "app/window/WindowAnimator.h"
+#include "app/window/WindowPlacement.h"
 #include "chrome/ChromeAnimation.h"
 #include "platform/Defaults.h"
 #include "platform/StatusTrayIcon.h"
@@ -103,7 +103,9 @@ void TrayPlacement::repositionDockedWindow() {
 void TrayPlacement::startPolling() {
     pollTimer_.stop();
     lastKnownTrayX_ = currentTrayIconScreenX();
-    pollTimer_.start();
+    // Where the tray does not say where the icon is, every look would find it where it was.
+    const bool placeKnown = statusItemRect || (statusItem_ && statusItem_->reportsPlace());
+    if (placeKnown) pollTimer_.start();
 }
 
 void TrayPlacement::stopPolling() {

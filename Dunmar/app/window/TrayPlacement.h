@@ -20,8 +20,8 @@ class WindowAnimator;
 // that a docked window slides along when the panel moves the icon.
 class TrayPlacement : public QObject {
 public:
-    // The icon moves rarely (another icon comes or goes), and an idle shown window should wake
-    // no more often than its footer does: every two seconds.
+    // The icon moves rarely (another icon comes or goes): a look every two seconds, and only while
+    // the window shows under an icon whose place the tray reports.
     static constexpr int kTrayPollMs = 2000;
     static constexpr int kRepositionMs = 220;
     // An icon at x 100 or less is taken for one whose place the tray does not report.
@@ -50,6 +50,7 @@ public:
     // slides is ignored.
     void repositionDockedWindow();
 
+    // Starts the look at the icon's place when there is one to look at (see kTrayPollMs).
     void startPolling();
     void stopPolling();
     bool isPolling() const { return pollTimer_.isActive(); }
