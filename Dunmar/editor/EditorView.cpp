@@ -334,6 +334,8 @@ void EditorView::showLoadedStart() {
 }
 
 bool EditorView::isDirty() const {
+    // While a file comes in, the text that counts is the one from before, which a cancel brings back.
+    if (isLoading()) return dirtyBeforeLoad_;
     return textView_->document()->isModified();
 }
 

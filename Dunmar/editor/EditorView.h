@@ -110,6 +110,7 @@ public:
     // only the whole text will do.
     std::optional<std::vector<recovery::Edit>> takeEdits();
 
+    // Unsaved changes; while a file loads, those of the text from before it.
     bool isDirty() const;
     // Runs when the text becomes modified or unmodified.
     std::function<void(bool dirty)> onDirtyChanged;

@@ -231,6 +231,7 @@ TEST_F(FileLoading, ALargeFileShowsItsFirstLinesAtOnceAndTakesNoEditTillItIsWhol
     EXPECT_TRUE(view.rect().contains(panel));
     EXPECT_EQ(panel.size(), view.loadingOverlay()->panel()->size()) << "no longer over the text";
     EXPECT_EQ(view.textView()->textCursor().position(), 0);
+    EXPECT_FALSE(view.hasUnsavedText()) << "closing or quitting now loses nothing";
 
     // Typing, and a change of input mode, leave the text as it comes: an edit among the file's lines
     // would be taken for the file's own text.
