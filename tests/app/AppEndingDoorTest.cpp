@@ -499,11 +499,15 @@ TEST(ForegroundProgram, AProgramIsNamedWholeBeyondTheKernelsFifteenBytes) {
         ASSERT_TRUE(program.waitForStarted());
         const pid_t pid = static_cast<pid_t>(program.processId());
         const QByteArray kept = name.toUtf8().left(15);
-        QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
+        // The new name and the new command line come a moment apart in an exec: both are waited for.
+        const auto read = [pid](const char* what) {
+            QFile file(QStringLiteral("/proc/%1/%2").arg(pid).arg(QLatin1String(what)));
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
         ASSERT_TRUE(QTest::qWaitFor(
             [&] {
-                comm.close();
-                return comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == kept;
+                return read("comm").trimmed() == kept &&
+                       read("cmdline").startsWith(QFile::encodeName(dir.path()));
             },
             5000));
         EXPECT_EQ(wholeProgramName(QString::fromUtf8(kept), pid), name);
