@@ -40,11 +40,12 @@
 
 namespace {
 
-// The version label stands in the footer's right end, clear of the resize strip, on the line of
-// the footer's buttons: above the footer it would cover the terminal's last row (an editor's
-// ruler, a prompt).
-constexpr int kVersionRight = FooterBarView::kEdge + 2;
-constexpr int kVersionGap = 4; // between the footer's last button and the label
+// The version label stands at the header's right end, after "+", on the line of its buttons:
+// above the footer it would cover the terminal's last row (an editor's ruler, a prompt), and in the
+// footer it would push the shells' and keys' buttons out of sight at the usual width. The tab strip
+// gives up the room, and it shows every tab whole however little room it has.
+constexpr int kVersionRight = 12; // the header's own right margin
+constexpr int kVersionGap = 6;    // between "+" and the label
 
 } // namespace
 
@@ -201,10 +202,9 @@ void AppDelegate::layoutContent() {
     sidePanels_->layout();
     if (versionBtn_) {
         const QSize s = versionBtn_->sizeHint();
-        // Centred on the footer's item line, 2 pixels above its middle.
-        const int y = h - FooterBarView::barHeight / 2 - 2 - s.height() / 2;
+        const int y = top + (HeaderBarView::barHeight - s.height()) / 2;
         versionBtn_->setGeometry(w - s.width() - kVersionRight, y, s.width(), s.height());
-        if (footerView_) footerView_->setTrailingRoom(s.width() + kVersionRight + kVersionGap);
+        if (headerView_) headerView_->setTrailingRoom(s.width() + kVersionGap);
     }
 }
 

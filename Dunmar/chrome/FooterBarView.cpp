@@ -289,9 +289,8 @@ void FooterBarView::layoutBar() {
     }
     place(gearBtn_, QRectF(x, c - 12, 24, 24));
     place(quitBtn_, QRectF(x + 28, c - 12, 24, 24));
-    // Room after the quit button, in which the owner's label stands when it asked for room.
-    const qreal rightWidth = x + 28 + (trailingRoom_ > 0 ? 24 + 8 : 40);
-    const qreal end = std::max(0.0, w - trailingRoom_);
+    const qreal rightWidth = x + 28 + 40;
+    const qreal end = w;
 
     // Each group gets what it needs while both fit. Too narrow, the left one keeps at least 40 % of
     // the width (less when it needs less) and the right one the rest; each scrolls inside its share.
@@ -317,13 +316,6 @@ void FooterBarView::layoutBar() {
         edgeStrips_[i]->setGeometry(strips[i]);
         edgeStrips_[i]->raise();
     }
-}
-
-void FooterBarView::setTrailingRoom(int width) {
-    width = std::max(0, width);
-    if (width == trailingRoom_) return;
-    trailingRoom_ = width;
-    layoutBar();
 }
 
 bool FooterBarView::passesThrough(const QPointF& p) const {

@@ -59,10 +59,6 @@ public:
     // Shows or hides the badge, and places the shells after it again.
     void setUsageBadgeShown(bool shown);
 
-    // Keeps `width` pixels at the bar's right end free of its own items, for a label the owner
-    // places there.
-    void setTrailingRoom(int width);
-
     // True where a press belongs to the window's resize handling rather than the bar.
     bool passesThrough(const QPointF& point) const;
 
@@ -100,7 +96,6 @@ private:
     SymbolHoverButton* formatBtn_ = nullptr;
     QPointer<UsageBadge> usageBadge_;
     bool usageBadgeShown_ = false;
-    int trailingRoom_ = 0;
     HorizontalScrollArea* linksScroll_ = nullptr;
     QWidget* linksContent_ = nullptr;
     HorizontalScrollArea* rechtsScroll_ = nullptr;

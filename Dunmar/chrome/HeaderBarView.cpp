@@ -186,7 +186,7 @@ QList<QWidget*> HeaderBarView::toolButtons() const {
 void HeaderBarView::layoutBar() {
     const int w = width();
     const int h = height();
-    const QRect add(w - 12 - 24, (h - 24) / 2, 24, 24);
+    const QRect add(w - trailingRoom_ - 12 - 24, (h - 24) / 2, 24, 24);
     addBtn_->setFrame(add);
 
     // The row of tool buttons ends 6 pixels before "+"; hidden buttons take no room.
@@ -228,6 +228,13 @@ void HeaderBarView::layoutBar() {
         lastScrollWidth_ = stripWidth_;
         forceRefresh();
     }
+}
+
+void HeaderBarView::setTrailingRoom(int width) {
+    width = std::max(0, width);
+    if (width == trailingRoom_) return;
+    trailingRoom_ = width;
+    layoutBar();
 }
 
 void HeaderBarView::resizeEvent(QResizeEvent*) {

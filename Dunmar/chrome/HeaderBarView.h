@@ -45,6 +45,10 @@ public:
     explicit HeaderBarView(QWidget* parent = nullptr);
     ~HeaderBarView() override;
 
+    // Keeps `width` pixels before the bar's right margin free of its own items, for a label the
+    // owner places there; the tab strip gives up the room.
+    void setTrailingRoom(int width);
+
     // Tab strip callbacks.
     std::function<void(int)> onTabClicked;
     std::function<void(int)> onCloseTab;
@@ -170,8 +174,9 @@ private:
     QList<bool> lastBellFlags_;
     int lastScrollWidth_ = 0;
     int stripWidth_ = 0; // the room the strip has, its overflow signs included
-    int firstTab_ = 0;   // the leftmost tab on show
-    int shownTabs_ = 0;  // how many tabs are on show
+    int trailingRoom_ = 0;
+    int firstTab_ = 0;  // the leftmost tab on show
+    int shownTabs_ = 0; // how many tabs are on show
     HoverButton* overflowLeft_ = nullptr;
     HoverButton* overflowRight_ = nullptr;
     qreal dragTabOrigX_ = 0;

@@ -7,7 +7,9 @@
 #include "chrome/ChromeAnimation.h"
 #include "chrome/FooterBarView.h"
 #include "chrome/HeaderBarView.h"
+#include "chrome/HorizontalScrollArea.h"
 #include "chrome/HoverButton.h"
+#include "support/FooterBarViewTestAccess.h"
 #include "support/HeaderBarViewTestAccess.h"
 #include "terminalview/ShellList.h"
 
@@ -444,15 +446,28 @@ TEST_F(AppTabs, ToastsAndTheVersionLabelStayAboveNewPages) {
     }
 }
 
-// The version label stands in the footer's band, beside its buttons: it never covers the
-// terminal's last row (an editor's ruler) nor a footer button, in a terminal tab and an editor tab,
-// at the usual size and the smallest.
-TEST_F(AppTabs, TheVersionLabelStandsInTheFooterBesideItsButtons) {
+// What a bar's scrolling groups show of a button, in the content view's coordinates.
+static QRect shownPart(QWidget* button, QWidget* bar) {
+    QRect shown = QRect(button->mapTo(bar, QPoint(0, 0)), button->size());
+    for (QWidget* up = button->parentWidget(); up && up != bar; up = up->parentWidget())
+        shown &= QRect(up->mapTo(bar, QPoint(0, 0)), up->size());
+    return shown.translated(bar->pos());
+}
+
+static bool isBarButton(QWidget* w) {
+    return w->inherits("BaseHoverButton") || w->inherits("ShellButton") || w->inherits("KeyPrefixLabel");
+}
+
+// The version label covers nothing: not the terminal's last row (an editor's ruler), not a button
+// of either bar, at the usual size and the smallest, in a terminal tab and an editor tab. And it
+// takes no room from the footer, whose shells and keys need all of it at the usual width.
+TEST_F(AppTabs, TheVersionLabelCoversNothingAndLeavesTheFooterWhole) {
     launch();
     app->editorFiles().newTab();
     settle();
     HoverButton* version = internals(*app).versionButton();
     FooterBarView* footer = internals(*app).footerView();
+    HeaderBarView* header = internals(*app).headerView();
     ASSERT_NE(version, nullptr);
     for (const QSize size : {QSize(860, 480), app->window()->minimumSize()}) {
         app->window()->resize(size);
@@ -460,20 +475,18 @@ TEST_F(AppTabs, TheVersionLabelStandsInTheFooterBesideItsButtons) {
             app->workspace().switchToTab(t);
             settle();
             const QRect label = version->geometry();
+            EXPECT_TRUE(version->isVisible()) << size.width() << " tab " << t;
             EXPECT_FALSE(label.intersects(app->termFrame())) << size.width() << " tab " << t;
-            EXPECT_TRUE(footer->geometry().contains(label)) << size.width() << " tab " << t;
-            for (QWidget* button : footer->findChildren<QWidget*>()) {
-                if (!button->isVisibleTo(footer) ||
-                    !(button->inherits("BaseHoverButton") || button->inherits("ShellButton") ||
-                      button->inherits("KeyPrefixLabel")))
-                    continue;
-                // What the footer's scrolling groups show of the button, in the content view.
-                QRect shown = QRect(button->mapTo(footer, QPoint(0, 0)), button->size());
-                for (QWidget* up = button->parentWidget(); up && up != footer; up = up->parentWidget())
-                    shown &= QRect(up->mapTo(footer, QPoint(0, 0)), up->size());
-                shown.translate(footer->pos());
-                EXPECT_FALSE(label.intersects(shown))
-                    << size.width() << " tab " << t << ": " << button->accessibleName().toStdString();
+            EXPECT_TRUE(header->geometry().contains(label)) << size.width() << " tab " << t;
+            const QRect rightGroup = internals(*footer).rightScroll()->geometry();
+            EXPECT_EQ(rightGroup.x() + rightGroup.width(), footer->width()) << size.width() << " tab " << t;
+            for (QWidget* bar : {static_cast<QWidget*>(footer), static_cast<QWidget*>(header)}) {
+                for (QWidget* button : bar->findChildren<QWidget*>()) {
+                    if (!button->isVisibleTo(bar) || !isBarButton(button)) continue;
+                    const QRect shown = shownPart(button, bar);
+                    EXPECT_FALSE(label.intersects(shown))
+                        << size.width() << " tab " << t << ": " << button->accessibleName().toStdString();
+                }
             }
         }
     }

@@ -558,8 +558,8 @@ scenario_modal_keys() {
     xdotool mousemove $((x + w / 2)) $((y + h / 2)) click 1
     wait_until 5 is_active "$main_window" || fail "a click did not give the window the keyboard"
     wait_until 20 reads_keys zsh || fail "the shell did not start"
-    # The gear, left of the quit button; the version label stands last in the footer.
-    xdotool mousemove $((x + w - 120)) $((y + h - 24)) click 1
+    # The gear, second from the right in the footer.
+    xdotool mousemove $((x + w - 56)) $((y + h - 24)) click 1
     xdotool type --delay 20 'touch leaked'
     xdotool key Return Escape
     xdotool type --delay 20 'touch typed'
