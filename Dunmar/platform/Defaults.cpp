@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <sys/stat.h>
@@ -35,12 +36,28 @@ QString Defaults::standardPath() {
 Defaults::Defaults(const QString& filePath, QObject* parent) : QObject(parent), path_(filePath) {
     writeTimer_.setSingleShot(true);
     writeTimer_.setInterval(kWriteDelayMs);
-    connect(&writeTimer_, &QTimer::timeout, this, [this] { synchronize(); });
+    // The debounced write does not wait for the disk: a sync behind a large file coming in held the
+    // window for a tenth of a second and more.
+    connect(&writeTimer_, &QTimer::timeout, this, [this] { submitChanges(); });
+    const auto write = [path = path_](const QByteArray& bytes, QString* error) {
+        // The store holds connection profiles, folders and commands: the user's eyes only.
+        privatefolder::ensure(QFileInfo(path).absolutePath());
+        return atomicfile::write(path, bytes, error, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    };
+    const auto written = [this](const BackgroundWriter::Result& result) {
+        if (!answering_) return;
+        QMetaObject::invokeMethod(
+            this, [this, result] { takeResult(result); }, Qt::QueuedConnection);
+    };
+    writer_ = std::make_unique<BackgroundWriter>(write, written);
     load();
 }
 
 Defaults::~Defaults() {
+    // What is pending is written and waited for here; nothing is posted to a store that is going.
+    answering_ = false;
     synchronize();
+    writer_.reset();
 }
 
 void Defaults::load() {
@@ -153,7 +170,7 @@ QString Defaults::setAside(const QString& key) {
         if (stored_.contains(key)) stored_.insert(aside, stored_.take(key));
         raw_.remove(key);
         setAside_.append({key, aside});
-        dirty_ = true;
+        ++changes_;
     }
     scheduleWrite();
     emit valueChanged(key);
@@ -178,7 +195,7 @@ void Defaults::setValue(const QString& key, const QVariant& value) {
         if (it != stored_.end() && *it == value && it->typeId() == value.typeId()) return;
         stored_.insert(key, value);
         raw_.remove(key);
-        dirty_ = true;
+        ++changes_;
     }
     scheduleWrite();
     emit valueChanged(key);
@@ -189,7 +206,7 @@ void Defaults::removeObject(const QString& key) {
         QMutexLocker lock(&mutex_);
         const bool had = stored_.remove(key) + raw_.remove(key) > 0;
         if (!had) return;
-        dirty_ = true;
+        ++changes_;
     }
     scheduleWrite();
     emit valueChanged(key);
@@ -200,32 +217,54 @@ void Defaults::scheduleWrite() {
     QMetaObject::invokeMethod(&writeTimer_, qOverload<>(&QTimer::start), Qt::AutoConnection);
 }
 
-bool Defaults::synchronize() {
+std::optional<quint64> Defaults::submitChanges() {
+    QMutexLocker submitting(&submitting_);
     QMap<QString, QByteArray> members;
+    quint64 version = 0;
     {
         QMutexLocker lock(&mutex_);
-        if (!dirty_) return true;
         // The file that was refused at load stays as it is: the changes are kept in memory.
-        if (!refused_.isEmpty()) return false;
+        if (changes_ == savedChanges_ || !refused_.isEmpty()) return std::nullopt;
+        if (changes_ == submittedChanges_ && handledTicket_ < submittedTicket_) return submittedTicket_;
         for (const QString& key : stored_.keys() + raw_.keys())
             if (const std::optional<QByteArray> text = textOf(key)) members.insert(key, *text);
+        version = changes_;
     }
-    // The store holds connection profiles, folders and commands: the user's eyes only.
-    privatefolder::ensure(QFileInfo(path_).absolutePath());
-    QString error;
-    if (!atomicfile::write(path_, defaultsformat::document(members), &error,
-                           QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        // The changes stay pending (dirty) for the next attempt; the user hears once per run of
-        // failures, not at every debounced write.
-        const bool first = !writeFailing_;
-        writeFailing_ = true;
-        if (first) emit writeFailed(error);
-        return false;
-    }
-    writeFailing_ = false;
+    const quint64 ticket = writer_->submit(defaultsformat::document(members), version);
     QMutexLocker lock(&mutex_);
-    dirty_ = false;
-    return true;
+    submittedChanges_ = version;
+    submittedTicket_ = ticket;
+    return ticket;
+}
+
+void Defaults::takeResult(const BackgroundWriter::Result& result) {
+    {
+        QMutexLocker lock(&mutex_);
+        // Answered already, by a synchronize() that waited for this write or a later one.
+        if (result.ticket <= handledTicket_) return;
+        handledTicket_ = result.ticket;
+        if (result.ok) savedChanges_ = std::max(savedChanges_, result.version);
+    }
+    if (result.ok) {
+        writeFailing_ = false;
+        return;
+    }
+    // The changes stay pending for the next attempt; the user hears once per run of failures, not
+    // at every debounced write.
+    const bool first = !writeFailing_;
+    writeFailing_ = true;
+    if (first) emit writeFailed(result.error);
+}
+
+bool Defaults::synchronize() {
+    const std::optional<quint64> ticket = submitChanges();
+    if (!ticket) {
+        QMutexLocker lock(&mutex_);
+        return changes_ == savedChanges_;
+    }
+    const BackgroundWriter::Result result = writer_->wait(*ticket);
+    takeResult(result);
+    return result.ok;
 }
 
 namespace {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/BackgroundWriter.h"
+
 #include <QList>
 #include <QMap>
 #include <QMutex>
@@ -8,13 +10,16 @@
 #include <QString>
 #include <QTimer>
 #include <QVariant>
+#include <atomic>
+#include <memory>
 #include <optional>
 
 // The user's settings and the program's remembered state, kept in one JSON file.
 //
 // Values keep their type across a save and a load: strings, integers, doubles, Booleans, arrays and
 // dictionaries. Registered defaults live in memory only and answer for keys the user never wrote.
-// Writes are atomic and happen after a short debounce, or at once through synchronize().
+// Writes are atomic and happen after a short debounce, or at once through synchronize(). The file is
+// written on a thread of its own, newest state last; synchronize() waits for it.
 class Defaults : public QObject {
     Q_OBJECT
 public:
@@ -71,9 +76,9 @@ public:
     // Whether a stored value is an integral number (not a double, even one with an integral value).
     static bool isInteger(const QVariant& value);
 
-    // Writes pending changes now; false when the file could not be written (a full disk): the old
-    // file is kept and the changes stay pending for the next write. Also false, writing nothing,
-    // when the file was refused at load.
+    // Writes pending changes now and waits until they are on disk (a write under way included);
+    // false when the file could not be written (a full disk): the old file is kept and the changes
+    // stay pending for the next write. Also false, writing nothing, when the file was refused at load.
     bool synchronize();
 
     static constexpr int kWriteDelayMs = 300;
@@ -91,6 +96,10 @@ private:
     void load();
     void scheduleWrite();
     std::optional<QByteArray> textOf(const QString& key) const;
+    // Hands the present state to the writer, unless the write under way already holds it; the
+    // ticket to wait on, none when nothing is to be written.
+    std::optional<quint64> submitChanges();
+    void takeResult(const BackgroundWriter::Result& result);
 
     QString path_;
     QString quarantined_;
@@ -101,7 +110,18 @@ private:
     QMap<QString, QByteArray> raw_;
     QList<QPair<QString, QString>> setAside_;
     QVariantMap registered_;
-    bool dirty_ = false;
+    // Changes are counted: the state of count `changes_` is the newest, that of `savedChanges_` is
+    // on disk, and the writer last took that of `submittedChanges_` (under `submittedTicket_`).
+    quint64 changes_ = 0;
+    quint64 savedChanges_ = 0;
+    quint64 submittedChanges_ = 0;
+    quint64 submittedTicket_ = 0;
+    quint64 handledTicket_ = 0;
+    // Held from reading the state to handing it over, so that an older state never follows a newer.
+    QMutex submitting_;
     bool writeFailing_ = false;
     QTimer writeTimer_;
+    // Cleared when the store is going: the writer's answers are no longer posted to it.
+    std::atomic<bool> answering_{true};
+    std::unique_ptr<BackgroundWriter> writer_;
 };

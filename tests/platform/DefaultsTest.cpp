@@ -1,8 +1,12 @@
 #include "platform/Defaults.h"
+
+#include "support/FullDisk.h"
 #include "support/QtWarnings.h"
+#include "support/Waits.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -12,6 +16,20 @@
 #include <unistd.h>
 
 namespace {
+// Bytes this thread has handed to write() so far (the kernel counts them per thread).
+qint64 bytesWrittenByThisThread() {
+    QFile io(QStringLiteral("/proc/thread-self/io"));
+    if (!io.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : io.readAll().split('\n'))
+        if (line.startsWith("wchar:")) return line.mid(6).trimmed().toLongLong();
+    return -1;
+}
+
+QByteArray fileText(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 class DefaultsTest : public testing::Test {
 protected:
     QString path() const { return dir.filePath("conf/defaults.json"); }
@@ -102,6 +120,80 @@ TEST_F(DefaultsTest, WritesAreDebouncedAndAtomic) {
     EXPECT_EQ(reread.integer("k"), 2);
     // No temporary files are left beside the store.
     EXPECT_EQ(QDir(dir.filePath("conf")).entryList(QDir::Files), QStringList{"defaults.json"});
+}
+
+// The debounced write runs beside the GUI thread, which hands the file none of its bytes.
+TEST_F(DefaultsTest, TheDebouncedWriteLeavesTheGuiThreadFree) {
+    Defaults d(path());
+    const QString big(1 << 20, QLatin1Char('x'));
+    const qint64 before = bytesWrittenByThisThread();
+    ASSERT_GE(before, 0);
+    d.setValue("big", big);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(path()).size() > big.size(); }, 20000));
+    EXPECT_LT(bytesWrittenByThisThread() - before, big.size()) << "the GUI thread wrote the store";
+    EXPECT_EQ(Defaults(path()).string("big"), big);
+}
+
+// Changes keep coming while earlier writes are under way; whatever way the program ends (its quit
+// waits for the write, or only the store's end does), the file holds the last state.
+TEST_F(DefaultsTest, ABurstOfChangesEndsOnDiskAsTheLastState) {
+    for (const bool quitSynchronizes : {true, false}) {
+        SCOPED_TRACE(quitSynchronizes ? "quit writes and waits" : "the store's end writes");
+        QFile::remove(path());
+        {
+            Defaults d(path());
+            d.setValue("gone", 1);
+            d.setValue("big", QString(1 << 18, QLatin1Char('b')));
+            int n = 0;
+            for (int round = 0; round < 3; ++round) {
+                for (int i = 0; i < 50; ++i) d.setValue("n", ++n);
+                // The debounced write of this round starts and the next round's changes meet it.
+                ASSERT_TRUE(testsupport::waitForTimerStartedBefore(Defaults::kWriteDelayMs));
+            }
+            d.setValue("n", ++n);
+            d.removeObject("gone");
+            d.setValue("last", QString("kept"));
+            if (quitSynchronizes) {
+                EXPECT_TRUE(d.synchronize());
+            }
+        }
+        Defaults reread(path());
+        EXPECT_EQ(reread.integer("n"), 151);
+        EXPECT_FALSE(reread.hasStoredValue("gone"));
+        EXPECT_EQ(reread.string("last"), "kept");
+        EXPECT_EQ(reread.string("big").size(), 1 << 18);
+        EXPECT_EQ(QDir(dir.filePath("conf")).entryList(QDir::Files), QStringList{"defaults.json"});
+    }
+}
+
+// A debounced write that fails is reported as a write the program waits for is: once per run of
+// failures, with the old file kept and the changes written once the disk has room again.
+TEST_F(DefaultsTest, ADebouncedWriteThatFailsIsReportedAndRetriedWithTheNextChange) {
+    FullDisk disk;
+    const QString file = disk.filePath(QStringLiteral("defaults.json"));
+    Defaults d(file);
+    d.setValue("kept", 1);
+    ASSERT_TRUE(d.synchronize());
+    const QByteArray before = fileText(file);
+
+    QSignalSpy failures(&d, &Defaults::writeFailed);
+    disk.fill();
+    d.setValue("big", QString(6000, QLatin1Char('b')));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return failures.count() == 1; }, 20000));
+    EXPECT_FALSE(failures.first().first().toString().isEmpty());
+    d.setValue("more", 1);
+    ASSERT_TRUE(testsupport::waitForTimerStartedBefore(Defaults::kWriteDelayMs));
+    testsupport::drainEvents();
+    EXPECT_EQ(failures.count(), 1) << "the user is told once per run of failures";
+    EXPECT_EQ(fileText(file), before);
+
+    disk.release();
+    d.setValue("after", 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fileText(file).contains("after"); }, 20000));
+    Defaults reread(file);
+    EXPECT_EQ(reread.string("big").size(), 6000);
+    EXPECT_EQ(reread.integer("more"), 1);
+    EXPECT_EQ(reread.integer("kept"), 1);
 }
 
 TEST_F(DefaultsTest, AnUnreadableFileIsMovedAsideAndDefaultsApply) {
