@@ -1,5 +1,7 @@
 #include "chrome/ChromeStyle.h"
 
+#include "chrome/KeptFonts.h"
+
 #include <QFontDatabase>
 #include <QGuiApplication>
 
@@ -38,13 +40,13 @@ QFont make(const QString& family, qreal points, QFont::Weight weight) {
 } // namespace
 
 QFont systemFont(qreal points, QFont::Weight weight) {
-    return make(uiFamily(), points, weight);
+    return keptFont(make(uiFamily(), points, weight));
 }
 
 QFont monoFont(qreal points, QFont::Weight weight) {
     QFont font = make(monoFamily(), points, weight);
     font.setFixedPitch(true);
-    return font;
+    return keptFont(font);
 }
 
 } // namespace chrome

@@ -1,5 +1,7 @@
 #include "chrome/TextShaping.h"
 
+#include "chrome/KeptFonts.h"
+
 namespace chrome {
 
 bool needsShaping(const QString& text) {
@@ -41,7 +43,7 @@ QFont fontForText(const QFont& font, const QString& text) {
     if (!font.fixedPitch() || needsShaping(text)) return font;
     QFont unshaped = font;
     unshaped.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() | QFont::PreferNoShaping));
-    return unshaped;
+    return keptFont(unshaped);
 }
 
 } // namespace chrome

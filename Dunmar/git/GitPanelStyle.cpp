@@ -1,5 +1,6 @@
 #include "git/GitPanelStyle.h"
 
+#include "chrome/KeptFonts.h"
 #include "chrome/WrappedText.h"
 #include "theme/WidgetInks.h"
 
@@ -17,14 +18,14 @@ QFont systemFont(double points, QFont::Weight weight) {
     QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
     font.setPointSizeF(points);
     font.setWeight(weight);
-    return font;
+    return chrome::keptFont(font);
 }
 
 QFont monoFont(double points, QFont::Weight weight) {
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     font.setPointSizeF(points);
     font.setWeight(weight);
-    return font;
+    return chrome::keptFont(font);
 }
 
 void setLabelColor(QLabel* label, const theme::Ink& ink) {
