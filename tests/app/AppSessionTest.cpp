@@ -292,6 +292,30 @@ TEST_F(AppSession, ABrokenSettingsFileIsMovedAsideAndTheToastSaysWhere) {
     EXPECT_TRUE(shown.contains(aside)) << shown.toStdString();
 }
 
+TEST_F(AppSession, ASettingsValueThatIsNoUtf8IsNamedAndTheOthersAreUsed) {
+    TearDown();
+    const QByteArray written = "{\"sessionTabs\": [{\"shell\": \"/bin/sh\", \"customName\": \"kept\"}],\n"
+                               " \"zzNewer\": \"caf\xe9\xff\"}";
+    {
+        QFile file(dir.filePath("defaults.json"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(written);
+    }
+    SetUp();
+    EXPECT_EQ(defaults->unreadableValues(), QStringList{"zzNewer"});
+    const QString copy = defaults->unreadableCopyPath();
+    launch();
+    EXPECT_EQ(names(), QStringList{"kept"}) << "the values that read are used";
+    QWidget* toast = app->toasts().toast(QStringLiteral("valuesNotReadToast"));
+    ASSERT_NE(toast, nullptr);
+    QString shown;
+    for (const QLabel* label : toast->findChildren<QLabel*>()) shown += label->text();
+    EXPECT_TRUE(shown.contains("zzNewer") && shown.contains(copy)) << shown.toStdString();
+    QFile kept(copy);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), written) << "the file as it was";
+}
+
 TEST_F(AppSession, ASettingsPathThatIsAFifoStartsTheAppAndTheToastSaysTheSettingsAreNotSaved) {
     TearDown();
     QFile::remove(dir.filePath("defaults.json"));
