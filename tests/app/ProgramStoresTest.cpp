@@ -10,6 +10,9 @@
 #include "aiusage/AIUsageLog.h"
 #include "app/process/ProgramFolder.h"
 #include "app/session/SessionStore.h"
+#include "app/sidepanel/SidePanelStack.h"
+#include "editor/EditorView.h"
+#include "editor/RecoveryKeeper.h"
 #include "editor/RecoveryStore.h"
 #include "palette/CommandUsage.h"
 #include "platform/Defaults.h"
@@ -33,6 +36,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <sys/stat.h>
@@ -61,6 +65,8 @@ struct Damage {
     enum Kind { text, fifo, folder } kind = text;
     // The texts that must stay, where the store writes the file anew; empty: all of `bytes`.
     QList<QByteArray> kept = {};
+    // Besides, the texts it could not read, which must be set aside beside the file with a word.
+    QList<QByteArray> aside = {};
 };
 
 bool makeDamaged(const QString& path, const Damage& damage) {
@@ -230,6 +236,51 @@ const std::map<QString, ValueStore>& valueStores() {
               const std::optional<AIUsageData> back = aiusagecache::load(d);
               return back && back->fiveHour && back->fiveHour->utilization == 42.5;
           }}},
+        {session::kSidebarOrder,
+         {arrayOf,
+          R"("picker")",
+          R"({ "id" : "newer" })",
+          {},
+          {},
+          {R"("git,ssh")", R"({ "git" : 1 })"},
+          [](Defaults& d) {
+              // The order comes back and the user moves the SSH manager up.
+              const std::optional<session::RestorePlan> plan = session::planRestore(
+                  QVariantList{QVariantMap{}}, {}, {}, d.object(session::kSidebarOrder), {}, {}, {}, nullptr);
+              const QStringList known{"git", "picker", "ssh"};
+              QStringList live = sidepanels::restoredOrder(plan->sidebarOrder.value_or(known), known);
+              sidepanels::movePanel(live, live, "ssh", -1);
+              session::SessionSnapshot snapshot;
+              snapshot.sidebarOrder = live;
+              SessionStore(d).save([&] { return snapshot; });
+              QStringList stored;
+              for (const QVariant& id : d.array(session::kSidebarOrder))
+                  if (known.contains(id.toString())) stored << id.toString();
+              return stored == live;
+          }}},
+        {session::kSidebarPanelHeights,
+         {[](const QList<QByteArray>& records) { return "{ " + records.join(",\n  ") + " }"; },
+          R"("ssh" : 200)",
+          R"("git" : "tall")",
+          R"("tall")",
+          {},
+          {"[ 1, 2 ]", R"("tall")"},
+          [](Defaults& d) {
+              // The heights come back and the user drags the divider between two panels.
+              const std::optional<session::RestorePlan> plan =
+                  session::planRestore(QVariantList{QVariantMap{}}, {}, {}, {},
+                                       d.object(session::kSidebarPanelHeights), {}, {}, nullptr);
+              QMap<QString, double> live = plan->sidebarPanelHeights;
+              for (const char* id : {"ssh", "picker"})
+                  if (!live.contains(id)) live.insert(id, sidepanels::kDefaultPanelHeight);
+              sidepanels::shareHeights(live, "ssh", "picker", -30);
+              session::SessionSnapshot snapshot;
+              snapshot.sidebarPanelHeights = live;
+              SessionStore(d).save([&] { return snapshot; });
+              const QVariantMap stored = d.dictionary(session::kSidebarPanelHeights);
+              return stored.value("ssh").toDouble() == live.value("ssh") &&
+                     stored.value("picker").toDouble() == live.value("picker");
+          }}},
     };
     return stores;
 }
@@ -253,6 +304,12 @@ const std::map<QString, FileStore>& fileStores() {
         {"settings",
          {{{"cut short", R"({ "fontSize" : 14, "sshProfiles" : "[{\"id\")"},
            {"no UTF-8", "{ \"customName\" : \"caf\xe9\xff\" }"},
+           {"no UTF-8 in one value among readable ones",
+            "{ \"fontSize\" : \"lar\\u0067e\",  \"customName\" : \"caf\xe9\xff\",\n"
+            "  \"zzNewer\" : { \"nested\" : [1, 2.0, null] },  \"t\xc3\xa9\xed\xa0\x80\" : 1 }",
+            Damage::text,
+            {R"("lar\u0067e")", R"({ "nested" : [1, 2.0, null] })"},
+            {"\"caf\xe9\xff\"", "\"t\xc3\xa9\xed\xa0\x80\" : 1"}},
            {"empty", ""},
            {"a list, no object", R"([ { "fontSize" : 14 } ])"},
            {"unknown keys and wrong types",
@@ -270,7 +327,8 @@ const std::map<QString, FileStore>& fileStores() {
               QSignalSpy setAside(&d, &Defaults::valueSetAside);
               d.setValue(settings::kBellEnabled.name, false);
               d.synchronize();
-              return !d.quarantinedPath().isEmpty() || !d.refusedReason().isEmpty() || !setAside.isEmpty();
+              return !d.quarantinedPath().isEmpty() || !d.refusedReason().isEmpty() || !setAside.isEmpty() ||
+                     !d.unreadableValues().isEmpty();
           }}},
         {"Qt's settings",
          {{kFifo, kFolder, {"no UTF-8", "[General]\nx=\xff\xfe\n"}},
@@ -291,14 +349,40 @@ const std::map<QString, FileStore>& fileStores() {
            {"a head that is no object", "[1]\nthe text\n"},
            {"no UTF-8", "{\"name\":\"a\"}\ncaf\xe9\xff\n"},
            {"empty", ""},
-           {"wrong types", "{\"name\":5,\"path\":7,\"disk\":\"x\"}\nthe text\n"},
-           {"a member it does not know", "{\"name\":\"a\",\"zzNewer\":[1,{\"b\":null}]}\nthe text\n"},
+           // The tab that takes the text back gives it a title of its own.
+           {"wrong types",
+            "{\"name\":5,\"path\":7,\"disk\":\"x\"}\nthe text\n",
+            Damage::text,
+            {R"("path":7)", R"("disk":"x")", "the text"}},
+           {"a member it does not know",
+            "{\"name\":\"a\",\"zzNewer\":[1,{\"b\":null}]}\nthe text\n",
+            Damage::text,
+            {R"("zzNewer":[1,{"b":null}])"}},
            kFifo,
            kFolder},
           [](const QString& folder, const Folders&) {
+              // Each record that reads is taken back into a tab as the user recovers it, typed
+              // into and kept again; a new tab's text is kept beside them.
               QStringList unreadable;
-              recovery::readAll(folder, &unreadable);
-              recovery::write(folder, {"ordinary", std::nullopt, "new", "typed", std::nullopt});
+              RecoveryKeeper keeper;
+              keeper.setFolder(folder);
+              std::vector<std::unique_ptr<EditorView>> views;
+              for (const recovery::Record& record : recovery::readAll(folder, &unreadable)) {
+                  auto& view = views.emplace_back(std::make_unique<EditorView>());
+                  view->setRecoveryId(record.id);
+                  view->putRecoveredText(record.text, record.path, record.disk);
+                  keeper.adopt(*view, false, record.keptMembers);
+                  view->textView()->insertPlainText("typed ");
+              }
+              auto& fresh = views.emplace_back(std::make_unique<EditorView>());
+              fresh->setRecoveryId("ordinary");
+              fresh->textView()->insertPlainText("new");
+              keeper.tabs = [&] {
+                  QList<RecoveryKeeper::Tab> tabs;
+                  for (const auto& view : views) tabs.append({view.get(), std::nullopt, "a"});
+                  return tabs;
+              };
+              EXPECT_TRUE(keeper.writeNow().names.isEmpty());
               return !unreadable.isEmpty();
           }}},
         {"crash log",
@@ -458,6 +542,14 @@ TEST_P(ProgramStores, WhatItCannotReadIsKeptOrSetAsideAndSaid) {
     if (!damage.kept.isEmpty()) {
         for (const QByteArray& kept : damage.kept)
             EXPECT_TRUE(now.contains(kept)) << kept.toStdString() << " is gone:\n" << now.toStdString();
+        const QList<QByteArray> beside = besideFiles(file);
+        for (const QByteArray& aside : damage.aside) {
+            EXPECT_TRUE(std::any_of(beside.begin(), beside.end(),
+                                    [&](const QByteArray& b) { return b.contains(aside); }))
+                << aside.toStdString() << " is not set aside";
+            EXPECT_FALSE(now.contains(aside)) << "written back unread";
+            EXPECT_TRUE(told) << "set aside without a word";
+        }
         return;
     }
     if (now.contains(damage.bytes)) return;

@@ -60,13 +60,14 @@ struct RestorePlan {
     std::vector<RestoreTab> tabs;              // at least one, unless files were skipped
     std::optional<int> activeTab;              // the tab to show at the end; none keeps the last one
     std::optional<QRectF> windowFrame;         // a stored frame of at least 320 x 220
-    std::optional<QStringList> sidebarOrder;   // replaces the controller's order
-    QMap<QString, double> sidebarPanelHeights; // merged into the controller's heights
+    std::optional<QStringList> sidebarOrder;   // its names replace the controller's order
+    QMap<QString, double> sidebarPanelHeights; // its numbers are merged into the controller's heights
     bool webPickerOpen = false;
     bool sshManagerOpen = false;
     int skippedEntries = 0; // list elements that were not entries at all
-    // Editor tabs left out because their file is a FIFO, a device or a socket (it would hang the
-    // start); the user is told which.
+    // The files of editor tabs that are a FIFO, a device, a socket or a folder: never opened (it
+    // would hang the start), their tabs come back without text and keep the path; the user is told
+    // which.
     QStringList skippedFiles;
 };
 

@@ -11,6 +11,13 @@ QStringList visiblePanels(const QStringList& order, const std::function<bool(con
     return visible;
 }
 
+QStringList restoredOrder(const QStringList& saved, const QStringList& known) {
+    QStringList order;
+    for (const QString& id : saved + known)
+        if (!order.contains(id)) order << id;
+    return order;
+}
+
 bool movePanel(QStringList& order, const QStringList& visible, const QString& id, int direction) {
     const int position = static_cast<int>(visible.indexOf(id));
     if (position < 0) return false;
