@@ -9,7 +9,9 @@
 #include <QTextDocument>
 #include <algorithm>
 
-EditorFind::EditorFind(EditorTextView& text, QWidget* page) : QObject(page), text_(text), page_(page) {}
+EditorFind::EditorFind(EditorTextView& text, QWidget* page) : QObject(page), text_(text), page_(page) {
+    connect(text_.document(), &QTextDocument::contentsChanged, this, [this] { matchesCurrent_ = false; });
+}
 
 void EditorFind::showBar() {
     if (!bar_) {
@@ -40,6 +42,7 @@ void EditorFind::hideBar() {
     bar_->deleteLater();
     bar_ = nullptr;
     matches_.clear();
+    matchesCurrent_ = false;
     matchIndex_ = 0;
     if (onBarShownOrHidden) onBarShownOrHidden();
     text_.setFocus(Qt::OtherFocusReason);
@@ -57,8 +60,13 @@ void EditorFind::find(const QString& query, bool forward) {
     clearHighlights();
     // An emptied field only clears the highlights; the last matches and label stay.
     if (query.isEmpty()) return;
-    query_ = query;
-    matches_ = textsearch::findAll(SyntaxTextStorage::textOf(text_.document()), query);
+    // Reading the whole text costs about half a second in a 40 MB file: done only when the query
+    // or the text changed since the last search.
+    if (!matchesCurrent_ || query != query_) {
+        query_ = query;
+        matches_ = textsearch::findAll(SyntaxTextStorage::textOf(text_.document()), query);
+        matchesCurrent_ = true;
+    }
     const int count = static_cast<int>(matches_.size());
     if (count == 0) {
         if (bar_) bar_->setMatchInfo(0, 0);
@@ -123,6 +131,7 @@ void EditorFind::replaceAllMatches(const QString& query, const QString& replacem
     cursor.endEditBlock();
     clearHighlights();
     matches_.clear();
+    matchesCurrent_ = false;
     matchIndex_ = 0;
     if (bar_) bar_->setMatchInfo(0, static_cast<int>(found.size()));
 }

@@ -45,4 +45,7 @@ private:
     std::vector<textsearch::Range> matches_;
     int matchIndex_ = 0;
     QString query_; // what `matches_` were found for
+    // Whether `matches_` still are the matches of `query_` in the text as it stands: a next or
+    // previous press in a long text then moves through them without reading the text again.
+    bool matchesCurrent_ = false;
 };

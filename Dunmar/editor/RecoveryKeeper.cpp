@@ -68,6 +68,9 @@ RecoveryKeeper::Failure RecoveryKeeper::writeNow() {
             }
         }
         recovery::Record record{id, tab.path, tab.name, tab.view->text()};
+        const QList<jsontext::Part> kept =
+            it != written_.end() ? it->second.keptMembers : QList<jsontext::Part>();
+        record.keptMembers = kept;
         if (tab.path) record.disk = tab.view->diskStampOf(*tab.path);
         const bool large = record.text.size() >= journalFrom_;
         if (large) record.journal = QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -77,7 +80,8 @@ RecoveryKeeper::Failure RecoveryKeeper::writeNow() {
             recovery::removeJournal(folder, id);
             const bool journal =
                 large && !QFileInfo::exists(QDir(folder).filePath(id + QStringLiteral(".journal")));
-            written_[id] = {edits, inFallback, clock.elapsed(), journal ? record.journal : QString(), 0};
+            written_[id] = {edits, inFallback, clock.elapsed(), journal ? record.journal : QString(),
+                            0,     kept};
         };
         QString error;
         if (recovery::write(folder_, record, &error)) {
@@ -107,9 +111,11 @@ RecoveryKeeper::Failure RecoveryKeeper::writeNow() {
     return failure;
 }
 
-void RecoveryKeeper::adopt(const EditorView& view, bool inFallback) {
+void RecoveryKeeper::adopt(const EditorView& view, bool inFallback,
+                           const QList<jsontext::Part>& keptMembers) {
     // Its text is rewritten at the next write: the record holds what the view started from.
-    written_.insert_or_assign(view.recoveryId(), Written{~quint64(0), inFallback, 0, QString(), 0});
+    written_.insert_or_assign(view.recoveryId(),
+                              Written{~quint64(0), inFallback, 0, QString(), 0, keptMembers});
     noteChange();
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/JsonText.h"
+
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -73,8 +76,10 @@ public:
     Failure writeNow();
     // Takes over an earlier run's record for the tab that now holds its text (the view's recovery
     // id is the record's, found in the fallback folder when `inFallback`): it is replaced and
-    // removed like the records of this run.
-    void adopt(const EditorView& view, bool inFallback = false);
+    // removed like the records of this run. The members of its first line that this version does
+    // not read (`keptMembers`, as the record held them) go into every record written for it.
+    void adopt(const EditorView& view, bool inFallback = false,
+               const QList<jsontext::Part>& keptMembers = {});
     // Removes every record of this run: ending as the user chose throws the unsaved text away.
     void discardOwn();
 
@@ -85,10 +90,11 @@ public:
 private:
     struct Written {
         quint64 edits = 0;
-        bool inFallback = false; // the record is in the fallback folder
-        qint64 costMs = 0;       // what reading and writing its text took
-        QString journal;         // the record's journal, for a large text written whole
-        qint64 journalSize = 0;  // about how much has gone into the journal since
+        bool inFallback = false;           // the record is in the fallback folder
+        qint64 costMs = 0;                 // what reading and writing its text took
+        QString journal;                   // the record's journal, for a large text written whole
+        qint64 journalSize = 0;            // about how much has gone into the journal since
+        QList<jsontext::Part> keptMembers; // of the earlier run's record it took over
     };
     void removeRecord(const QString& id, const Written& where);
 

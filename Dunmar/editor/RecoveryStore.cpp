@@ -4,6 +4,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/PrivateFolder.h"
 #include "platform/RegularFile.h"
+#include "platform/StoredRecords.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -57,6 +58,17 @@ std::optional<diskstamp::Stamp> diskFromJson(const QJsonValue& value) {
     return stamp;
 }
 
+// The members of the first line this version reads, with their types.
+const QList<RecordField>& headFields() {
+    static const QList<RecordField> fields{
+        {QStringLiteral("name"), QJsonValue::String},
+        {QStringLiteral("path"), QJsonValue::String},
+        {QStringLiteral("disk"), QJsonValue::Object},
+        {QStringLiteral("journal"), QJsonValue::String},
+    };
+    return fields;
+}
+
 std::optional<Record> parse(const QString& id, const QByteArray& bytes) {
     const qsizetype newline = bytes.indexOf('\n');
     if (newline < 0) return std::nullopt;
@@ -72,6 +84,7 @@ std::optional<Record> parse(const QString& id, const QByteArray& bytes) {
     record.name = object.value(QStringLiteral("name")).toString();
     if (record.path) record.disk = diskFromJson(object.value(QStringLiteral("disk")));
     record.journal = object.value(QStringLiteral("journal")).toString();
+    record.keptMembers = storedrecords::notUnderstood(QByteArrayView(bytes).first(newline), headFields());
     // Text that is not UTF-8 would come back with replacement characters and be written so at
     // the next keep: such a record is left as it is.
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
@@ -101,7 +114,9 @@ bool write(const QString& folder, const Record& record, QString* error) {
     if (record.path) head.insert(QStringLiteral("path"), *record.path);
     if (record.path && record.disk) head.insert(QStringLiteral("disk"), diskToJson(*record.disk));
     if (!record.journal.isEmpty()) head.insert(QStringLiteral("journal"), record.journal);
-    QByteArray bytes = QJsonDocument(head).toJson(QJsonDocument::Compact);
+    // Kept members were read from a first line, so they hold no line break of their own.
+    QByteArray bytes =
+        storedrecords::withMembers(QJsonDocument(head).toJson(QJsonDocument::Compact), record.keptMembers);
     bytes += '\n';
     bytes += record.text.toUtf8();
     return atomicfile::write(fileOf(folder, record.id), bytes, error,

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "editor/DiskStamp.h"
+#include "platform/JsonText.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -34,6 +36,9 @@ struct Record {
     // beside it (see RecoveryJournal): the journal's name for this version of the record. Reading
     // the record applies the journal that carries it; empty: no journal.
     QString journal = QString();
+    // The members of the first line this program does not read (written by a newer or older
+    // version), as written: a record written for the same text puts them back beside its own.
+    QList<jsontext::Part> keptMembers = {};
 };
 
 // The folder of the records inside the program's state folder.

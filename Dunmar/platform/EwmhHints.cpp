@@ -161,6 +161,23 @@ bool isShownOnScreen(WId window) {
     return !showingDesktop || *showingDesktop == 0;
 }
 
+bool isWithdrawn(WId window) {
+    xcb_connection_t* c = x11::connection();
+    if (!c || !window) return false;
+    const auto id = static_cast<xcb_window_t>(window);
+    xcb_get_window_attributes_reply_t* attributes =
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, id), nullptr);
+    if (!attributes) return false;
+    const bool unmapped = attributes->map_state == XCB_MAP_STATE_UNMAPPED;
+    std::free(attributes);
+    if (!unmapped) return false;
+    // An iconified window is unmapped too, but its window manager still keeps it (WM_STATE 3,
+    // IconicState) and brings it back when asked to activate it.
+    constexpr std::uint32_t kIconicState = 3;
+    const std::uint32_t wmState = x11::atom("WM_STATE");
+    return readValue(c, id, wmState, wmState) != kIconicState;
+}
+
 std::optional<bool> isActiveWindow(WId window) {
     xcb_connection_t* c = x11::connection();
     if (!c || !window) return std::nullopt;

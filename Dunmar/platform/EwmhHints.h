@@ -44,6 +44,10 @@ bool isOnCurrentDesktop(WId window);
 // (_NET_SHOWING_DESKTOP). A window Qt still counts as shown may be none of these after the window
 // manager iconified or unmapped it. Outside X11: true.
 bool isShownOnScreen(WId window);
+// Whether the window is unmapped and not iconified: withdrawn, as after another client unmapped it
+// behind Qt's back. No window manager brings such a window back; only mapping it again does.
+// Outside X11: false.
+bool isWithdrawn(WId window);
 // Whether the window manager has given the window the keyboard (_NET_ACTIVE_WINDOW); none when it
 // does not say or outside X11. Qt learns that its window lost the keyboard only some time after the
 // window manager gave it to another one, so a decision that must be right at once asks here.

@@ -10,6 +10,8 @@
 #include "aiusage/AIUsageLog.h"
 #include "app/process/ProgramFolder.h"
 #include "app/session/SessionStore.h"
+#include "editor/EditorView.h"
+#include "editor/RecoveryKeeper.h"
 #include "editor/RecoveryStore.h"
 #include "palette/CommandUsage.h"
 #include "platform/Defaults.h"
@@ -33,6 +35,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <sys/stat.h>
@@ -291,14 +294,40 @@ const std::map<QString, FileStore>& fileStores() {
            {"a head that is no object", "[1]\nthe text\n"},
            {"no UTF-8", "{\"name\":\"a\"}\ncaf\xe9\xff\n"},
            {"empty", ""},
-           {"wrong types", "{\"name\":5,\"path\":7,\"disk\":\"x\"}\nthe text\n"},
-           {"a member it does not know", "{\"name\":\"a\",\"zzNewer\":[1,{\"b\":null}]}\nthe text\n"},
+           // The tab that takes the text back gives it a title of its own.
+           {"wrong types",
+            "{\"name\":5,\"path\":7,\"disk\":\"x\"}\nthe text\n",
+            Damage::text,
+            {R"("path":7)", R"("disk":"x")", "the text"}},
+           {"a member it does not know",
+            "{\"name\":\"a\",\"zzNewer\":[1,{\"b\":null}]}\nthe text\n",
+            Damage::text,
+            {R"("zzNewer":[1,{"b":null}])"}},
            kFifo,
            kFolder},
           [](const QString& folder, const Folders&) {
+              // Each record that reads is taken back into a tab as the user recovers it, typed
+              // into and kept again; a new tab's text is kept beside them.
               QStringList unreadable;
-              recovery::readAll(folder, &unreadable);
-              recovery::write(folder, {"ordinary", std::nullopt, "new", "typed", std::nullopt});
+              RecoveryKeeper keeper;
+              keeper.setFolder(folder);
+              std::vector<std::unique_ptr<EditorView>> views;
+              for (const recovery::Record& record : recovery::readAll(folder, &unreadable)) {
+                  auto& view = views.emplace_back(std::make_unique<EditorView>());
+                  view->setRecoveryId(record.id);
+                  view->putRecoveredText(record.text, record.path, record.disk);
+                  keeper.adopt(*view, false, record.keptMembers);
+                  view->textView()->insertPlainText("typed ");
+              }
+              auto& fresh = views.emplace_back(std::make_unique<EditorView>());
+              fresh->setRecoveryId("ordinary");
+              fresh->textView()->insertPlainText("new");
+              keeper.tabs = [&] {
+                  QList<RecoveryKeeper::Tab> tabs;
+                  for (const auto& view : views) tabs.append({view.get(), std::nullopt, "a"});
+                  return tabs;
+              };
+              EXPECT_TRUE(keeper.writeNow().names.isEmpty());
               return !unreadable.isEmpty();
           }}},
         {"crash log",

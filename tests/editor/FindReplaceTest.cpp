@@ -91,6 +91,24 @@ TEST(FindReplace, ASingleMatchStaysCurrent) {
     EXPECT_EQ(f.label(), "1/1");
 }
 
+TEST(FindReplace, TheArrowsSeeEveryEditMadeSinceTheSearch) {
+    Find f(QStringLiteral("ab ab"));
+    f.type(QStringLiteral("ab"));
+    ASSERT_EQ(f.label(), "1/2");
+    // Typed, replaced whole, and undone: each press counts and places the matches of the text as it is.
+    setCaret(f.view, 0);
+    f.view.textView()->insertPlainText(QStringLiteral("ab "));
+    QTest::mouseClick(f.bar()->nextButton(), Qt::LeftButton);
+    EXPECT_EQ(f.label(), "2/3");
+    EXPECT_EQ(f.view.textView()->textCursor().selectionStart(), 3);
+    f.view.setContent(QStringLiteral("no match here"));
+    QTest::mouseClick(f.bar()->nextButton(), Qt::LeftButton);
+    EXPECT_EQ(f.label(), qs(Loc::noMatches()));
+    f.view.textView()->undo();
+    QTest::mouseClick(f.bar()->prevButton(), Qt::LeftButton);
+    EXPECT_EQ(f.view.finder().matches().size(), f.view.text().count(QStringLiteral("ab")));
+}
+
 TEST(FindReplace, ReplaceTakesTheCurrentMatchAndUndoBringsItBack) {
     Find f(QStringLiteral("cat cat cat"));
     f.type(QStringLiteral("cat"));

@@ -188,7 +188,7 @@ void UnsavedTextRecovery::restore(const std::vector<Offered>& offered) {
         taken.insert(view);
         view->setRecoveryId(record.id);
         view->putRecoveredText(record.text, record.path, record.disk);
-        keeper_.adopt(*view, entry.inFallback);
+        keeper_.adopt(*view, entry.inFallback, record.keptMembers);
     }
     // At once: the records now hold what the tabs hold.
     keeper_.writeNow();

@@ -164,6 +164,10 @@ void WindowController::applyWindowHintsBeforeMapping() {
 void WindowController::mapAndActivate() {
     applyWindowHintsBeforeMapping();
     if (window_->isMinimized()) window_->setWindowState(window_->windowState() & ~Qt::WindowMinimized);
+    // Another client may have unmapped the window behind Qt's back: Qt still counts it as shown, so
+    // its show() would map nothing, and no window manager brings back a window it has let go.
+    // Withdrawn on Qt's side too, it is mapped afresh.
+    if (window_->isVisible() && ewmh::isWithdrawn(window_->winId())) window_->hide();
     window_->show();
     // Without "Show on All Workspaces" the window comes to the workspace on show, every time: a
     // window manager may keep a window on the workspace it was last mapped on (and activating it
