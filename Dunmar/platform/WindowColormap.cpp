@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPlatformSurfaceEvent>
+#include <QPointer>
 #include <QWindow>
 #include <cstdlib>
 #include <xcb/xcb.h>
@@ -31,10 +32,12 @@ void useScreenColormap(QWindow* window) {
     xcb_flush(c);
 }
 
-// Top-level windows only: a child window lies inside its parent and shares its fate on the screen.
-bool isTopLevelWindow(QObject* object) {
+// Our own top-level windows only: a child window lies inside its parent and goes with it, and a
+// window of another program shown through Qt (a foreign window) is not ours to change.
+bool isOwnTopLevelWindow(QObject* object) {
     auto* window = qobject_cast<QWindow*>(object);
-    return window && !window->parent();
+    return window && !window->parent() && window->type() != Qt::ForeignWindow &&
+           window->type() != Qt::Desktop;
 }
 
 class ColormapKeeper : public QObject {
@@ -44,7 +47,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         // The platform window exists (and is not mapped yet) when its surface is announced.
-        if (event->type() == QEvent::PlatformSurface && isTopLevelWindow(watched) &&
+        if (event->type() == QEvent::PlatformSurface && isOwnTopLevelWindow(watched) &&
             static_cast<QPlatformSurfaceEvent*>(event)->surfaceEventType() ==
                 QPlatformSurfaceEvent::SurfaceCreated)
             useScreenColormap(static_cast<QWindow*>(watched));
@@ -55,12 +58,13 @@ protected:
 } // namespace
 
 void useScreenColormapForAllWindows() {
-    static ColormapKeeper* keeper = nullptr;
+    // Gone with the application it watched; a later application is watched anew.
+    static QPointer<ColormapKeeper> keeper;
     if (keeper || !qGuiApp || !connection()) return;
     keeper = new ColormapKeeper(qGuiApp);
     qGuiApp->installEventFilter(keeper);
     for (QWindow* window : QGuiApplication::topLevelWindows())
-        if (window->handle()) useScreenColormap(window);
+        if (window->handle() && isOwnTopLevelWindow(window)) useScreenColormap(window);
 }
 
 } // namespace x11
