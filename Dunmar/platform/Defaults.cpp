@@ -62,13 +62,33 @@ void Defaults::load() {
                  qUtf8Printable(why));
         return;
     }
-    const std::optional<std::vector<jsontext::Part>> members = jsontext::members(*bytes);
-    if (!members) {
-        // Keep the unreadable file for the user instead of overwriting it with defaults.
+    QStringList unreadable;
+    const std::optional<std::vector<jsontext::Part>> members = defaultsformat::members(*bytes, &unreadable);
+    const auto asidePath = [this] {
         const QString stamp = QDateTime::currentDateTimeUtc().toString("yyyyMMdd-HHmmss");
         QString aside = path_ + ".broken-" + stamp;
         for (int n = 1; QFile::exists(aside); ++n)
             aside = path_ + ".broken-" + stamp + "-" + QString::number(n);
+        return aside;
+    };
+    if (members && !unreadable.isEmpty()) {
+        // The values that read are used; the file as it was, the others with it, stays in a copy.
+        // Where no copy can be made, a save would lose them: the file is left alone instead.
+        const QString aside = asidePath();
+        QString error;
+        if (!atomicfile::write(aside, *bytes, &error, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+            refused_ = QStringLiteral("not all UTF-8, and no copy kept: %1").arg(error);
+            qWarning("Settings: %s %s", qUtf8Printable(path_), qUtf8Printable(refused_));
+            return;
+        }
+        unreadable_ = unreadable;
+        unreadableCopy_ = aside;
+        // Written without them at the next save; until then the file is as it was.
+        dirty_ = true;
+    }
+    if (!members) {
+        // Keep the unreadable file for the user instead of overwriting it with defaults.
+        const QString aside = asidePath();
         QFile file(path_);
         if (file.rename(aside)) {
             quarantined_ = aside;

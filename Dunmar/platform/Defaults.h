@@ -32,6 +32,11 @@ public:
     // readable); empty when it was read or did not exist. Such a file is never written: the values
     // of this run are kept in memory only.
     QString refusedReason() const { return refused_; }
+    // The values that could not be read at load (bytes that are not UTF-8 in their name or value):
+    // each is left out, the other values are read, and the file as it was is kept in a copy beside
+    // it (`unreadableCopyPath`). Empty when every value read.
+    QStringList unreadableValues() const { return unreadable_; }
+    QString unreadableCopyPath() const { return unreadableCopy_; }
 
     void registerDefaults(const QVariantMap& values);
     QVariantMap registeredDefaults() const;
@@ -95,6 +100,8 @@ private:
     QString path_;
     QString quarantined_;
     QString refused_;
+    QStringList unreadable_;
+    QString unreadableCopy_;
     mutable QMutex mutex_;
     QVariantMap stored_;
     // The text of each value as the file held it, while the program has not changed the value.

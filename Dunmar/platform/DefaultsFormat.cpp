@@ -2,6 +2,7 @@
 
 #include "platform/JsonText.h"
 
+#include <QBitArray>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <cmath>
@@ -27,7 +28,73 @@ QByteArray container(const QList<QByteArray>& items, char open, char close, int 
     return out + '\n' + indent(depth) + close;
 }
 
+// The length of the valid UTF-8 sequence at `i`, or 0 when the byte there starts none (a stray
+// continuation byte, an overlong form, a surrogate, a code point past U+10FFFF, a sequence cut short).
+qsizetype utf8Length(QByteArrayView t, qsizetype i) {
+    const auto byte = [&](qsizetype k) { return static_cast<unsigned char>(t[k]); };
+    const unsigned char lead = byte(i);
+    if (lead < 0x80) return 1;
+    qsizetype length = 0;
+    unsigned char low = 0x80, high = 0xBF; // the allowed range of the second byte
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0) low = 0xA0;
+        if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;
+    } else {
+        return 0;
+    }
+    if (i + length > t.size() || byte(i + 1) < low || byte(i + 1) > high) return 0;
+    for (qsizetype k = 2; k < length; ++k)
+        if ((byte(i + k) & 0xC0) != 0x80) return 0;
+    return length;
+}
+
 } // namespace
+
+std::optional<std::vector<jsontext::Part>> members(QByteArrayView file, QStringList* unreadable) {
+    if (std::optional<std::vector<jsontext::Part>> read = jsontext::members(file)) return read;
+    // Each byte that is no UTF-8 stands in as '?', which keeps every offset: where the text is JSON
+    // apart from those bytes, the members read, and those that held one are known by their place.
+    QByteArray mended = file.toByteArray();
+    QBitArray invalid(mended.size());
+    bool anyInvalid = false;
+    for (qsizetype i = 0; i < mended.size();) {
+        const qsizetype length = utf8Length(mended, i);
+        if (length > 0) {
+            i += length;
+            continue;
+        }
+        mended[i] = '?';
+        invalid.setBit(i++);
+        anyInvalid = true;
+    }
+    if (!anyInvalid) return std::nullopt;
+    std::optional<std::vector<jsontext::Part>> read = jsontext::members(mended);
+    if (!read) return std::nullopt;
+    std::vector<jsontext::Part> kept;
+    qsizetype from = 0;
+    for (jsontext::Part& part : *read) {
+        // Only blanks, ':' and ',' stand between one member's value and the next member's name.
+        const qsizetype start = mended.indexOf(part.keyText, from);
+        const qsizetype end = mended.indexOf(part.text, start + part.keyText.size()) + part.text.size();
+        from = end;
+        bool holdsInvalid = false;
+        for (qsizetype at = start; at < end && !holdsInvalid; ++at) holdsInvalid = invalid.testBit(at);
+        if (!holdsInvalid) {
+            kept.push_back(std::move(part));
+        } else if (unreadable) {
+            const QByteArray name = file.sliced(start, part.keyText.size()).toByteArray();
+            *unreadable << QString::fromUtf8(name.mid(1, name.size() - 2));
+        }
+    }
+    return kept;
+}
 
 bool isNumber(const QVariant& v) {
     switch (v.typeId()) {

@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QLabel>
 #include <QTest>
@@ -250,28 +251,43 @@ TEST_F(AppSession, ClosingTabsWithAndWithoutAGitPanelKeepsTheGitColumnsInStep) {
     EXPECT_EQ(names(), QStringList{"t0"});
 }
 
-TEST_F(AppSession, SavedEditorTabsOnFifosAndDevicesAreLeftOutWithAToast) {
+TEST_F(AppSession, SavedEditorTabsOnFifosAndDevicesComeBackUnreadWithAToastAndAreKeptTillClosed) {
     const QString fifo = QDir(dir.path()).filePath("pipe");
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     const QString notes = writeFile("notes.md", "# Notes\n");
-    defaults->setValue("sessionTabs", QVariantList{
-                                          QVariantMap{{"shell", "/bin/bash"}},
-                                          QVariantMap{{"type", "editor"}, {"editorURL", fifo}},
-                                          QVariantMap{{"type", "editor"}, {"editorURL", "/dev/zero"}},
-                                          QVariantMap{{"type", "editor"}, {"editorURL", notes}},
-                                      });
+    defaults->setValue(
+        "sessionTabs",
+        QVariantList{
+            QVariantMap{{"shell", "/bin/bash"}},
+            QVariantMap{{"type", "editor"}, {"editorURL", fifo}},
+            QVariantMap{{"type", "editor"}, {"editorURL", "/dev/zero"}, {"zzNewer", QVariantList{1, "x"}}},
+            QVariantMap{{"type", "editor"}, {"editorURL", notes}},
+        });
     defaults->setValue("sessionActiveTab", 3);
     launch(); // hung here at the FIFO's open, and read /dev/zero without end
 
-    ASSERT_EQ(app->workspace().tabs().count(), 2);
-    EXPECT_EQ(tab(1).editorView->textView()->toPlainText(), "# Notes\n");
-    EXPECT_EQ(app->workspace().tabs().activeTab(), 1);
+    ASSERT_EQ(app->workspace().tabs().count(), 4);
+    EXPECT_EQ(tab(1).editorView->textView()->toPlainText(), "");
+    EXPECT_EQ(tab(2).editorView->textView()->toPlainText(), "");
+    EXPECT_EQ(tab(3).editorView->textView()->toPlainText(), "# Notes\n");
+    EXPECT_EQ(app->workspace().tabs().activeTab(), 3);
     QWidget* toast = app->toasts().toast(QStringLiteral("filesSkippedToast"));
     ASSERT_NE(toast, nullptr);
     QString shown;
     for (const QLabel* label : toast->findChildren<QLabel*>()) shown += label->text();
     EXPECT_TRUE(shown.contains(fifo) && shown.contains("/dev/zero")) << shown.toStdString();
-    EXPECT_EQ(savedTabs().size(), 2) << "the skipped tabs are not saved again";
+
+    // Every save keeps them as they were stored, until the user closes one.
+    app->workspace().saveSession();
+    ASSERT_EQ(savedTabs().size(), 4);
+    EXPECT_EQ(savedTabs()[1].toMap().value("editorURL"), fifo);
+    EXPECT_EQ(savedTabs()[2].toMap().value("editorURL"), "/dev/zero");
+    EXPECT_TRUE(defaults->jsonText("sessionTabs").value_or("").contains(R"("zzNewer")"));
+    EXPECT_TRUE(QFileInfo(fifo).exists() && !QFileInfo(fifo).isFile()) << "the FIFO is left as it is";
+    app->workspace().closeTab(1);
+    settle();
+    ASSERT_EQ(savedTabs().size(), 3);
+    EXPECT_EQ(savedTabs()[1].toMap().value("editorURL"), "/dev/zero");
 }
 
 TEST_F(AppSession, ABrokenSettingsFileIsMovedAsideAndTheToastSaysWhere) {
@@ -290,6 +306,30 @@ TEST_F(AppSession, ABrokenSettingsFileIsMovedAsideAndTheToastSaysWhere) {
     QString shown;
     for (const QLabel* label : toast->findChildren<QLabel*>()) shown += label->text();
     EXPECT_TRUE(shown.contains(aside)) << shown.toStdString();
+}
+
+TEST_F(AppSession, ASettingsValueThatIsNoUtf8IsNamedAndTheOthersAreUsed) {
+    TearDown();
+    const QByteArray written = "{\"sessionTabs\": [{\"shell\": \"/bin/sh\", \"customName\": \"kept\"}],\n"
+                               " \"zzNewer\": \"caf\xe9\xff\"}";
+    {
+        QFile file(dir.filePath("defaults.json"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(written);
+    }
+    SetUp();
+    EXPECT_EQ(defaults->unreadableValues(), QStringList{"zzNewer"});
+    const QString copy = defaults->unreadableCopyPath();
+    launch();
+    EXPECT_EQ(names(), QStringList{"kept"}) << "the values that read are used";
+    QWidget* toast = app->toasts().toast(QStringLiteral("valuesNotReadToast"));
+    ASSERT_NE(toast, nullptr);
+    QString shown;
+    for (const QLabel* label : toast->findChildren<QLabel*>()) shown += label->text();
+    EXPECT_TRUE(shown.contains("zzNewer") && shown.contains(copy)) << shown.toStdString();
+    QFile kept(copy);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), written) << "the file as it was";
 }
 
 TEST_F(AppSession, ASettingsPathThatIsAFifoStartsTheAppAndTheToastSaysTheSettingsAreNotSaved) {

@@ -64,6 +64,8 @@ struct Damage {
     enum Kind { text, fifo, folder } kind = text;
     // The texts that must stay, where the store writes the file anew; empty: all of `bytes`.
     QList<QByteArray> kept = {};
+    // Besides, the texts it could not read, which must be set aside beside the file with a word.
+    QList<QByteArray> aside = {};
 };
 
 bool makeDamaged(const QString& path, const Damage& damage) {
@@ -256,6 +258,12 @@ const std::map<QString, FileStore>& fileStores() {
         {"settings",
          {{{"cut short", R"({ "fontSize" : 14, "sshProfiles" : "[{\"id\")"},
            {"no UTF-8", "{ \"customName\" : \"caf\xe9\xff\" }"},
+           {"no UTF-8 in one value among readable ones",
+            "{ \"fontSize\" : \"lar\\u0067e\",  \"customName\" : \"caf\xe9\xff\",\n"
+            "  \"zzNewer\" : { \"nested\" : [1, 2.0, null] },  \"t\xc3\xa9\xed\xa0\x80\" : 1 }",
+            Damage::text,
+            {R"("lar\u0067e")", R"({ "nested" : [1, 2.0, null] })"},
+            {"\"caf\xe9\xff\"", "\"t\xc3\xa9\xed\xa0\x80\" : 1"}},
            {"empty", ""},
            {"a list, no object", R"([ { "fontSize" : 14 } ])"},
            {"unknown keys and wrong types",
@@ -273,7 +281,8 @@ const std::map<QString, FileStore>& fileStores() {
               QSignalSpy setAside(&d, &Defaults::valueSetAside);
               d.setValue(settings::kBellEnabled.name, false);
               d.synchronize();
-              return !d.quarantinedPath().isEmpty() || !d.refusedReason().isEmpty() || !setAside.isEmpty();
+              return !d.quarantinedPath().isEmpty() || !d.refusedReason().isEmpty() || !setAside.isEmpty() ||
+                     !d.unreadableValues().isEmpty();
           }}},
         {"Qt's settings",
          {{kFifo, kFolder, {"no UTF-8", "[General]\nx=\xff\xfe\n"}},
@@ -487,6 +496,14 @@ TEST_P(ProgramStores, WhatItCannotReadIsKeptOrSetAsideAndSaid) {
     if (!damage.kept.isEmpty()) {
         for (const QByteArray& kept : damage.kept)
             EXPECT_TRUE(now.contains(kept)) << kept.toStdString() << " is gone:\n" << now.toStdString();
+        const QList<QByteArray> beside = besideFiles(file);
+        for (const QByteArray& aside : damage.aside) {
+            EXPECT_TRUE(std::any_of(beside.begin(), beside.end(),
+                                    [&](const QByteArray& b) { return b.contains(aside); }))
+                << aside.toStdString() << " is not set aside";
+            EXPECT_FALSE(now.contains(aside)) << "written back unread";
+            EXPECT_TRUE(told) << "set aside without a word";
+        }
         return;
     }
     if (now.contains(damage.bytes)) return;

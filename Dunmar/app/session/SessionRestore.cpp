@@ -122,11 +122,11 @@ std::optional<RestorePlan> planRestore(const QVariant& sessionTabs, const QVaria
         const std::optional<QString> type = stringValue(entry, "type");
         if (type && *type == QLatin1String("editor")) {
             RestoreTab tab = editorTab(entry);
-            // A FIFO or a device would hang every start at the open; that tab is left out.
-            if (tab.editorPath && regularfile::isSpecialFile(*tab.editorPath)) {
+            // A FIFO or a device would hang every start at the open: its tab comes back without its
+            // text, keeping the path as any file that cannot be read now does, until the user
+            // closes it. The user is told which.
+            if (tab.editorPath && regularfile::isSpecialFile(*tab.editorPath))
                 plan.skippedFiles << *tab.editorPath;
-                continue;
-            }
             tab.storedIndex = int(index);
             plan.tabs.push_back(std::move(tab));
         } else {

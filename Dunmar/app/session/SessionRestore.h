@@ -65,8 +65,9 @@ struct RestorePlan {
     bool webPickerOpen = false;
     bool sshManagerOpen = false;
     int skippedEntries = 0; // list elements that were not entries at all
-    // Editor tabs left out because their file is a FIFO, a device or a socket (it would hang the
-    // start); the user is told which.
+    // The files of editor tabs that are a FIFO, a device, a socket or a folder: never opened (it
+    // would hang the start), their tabs come back without text and keep the path; the user is told
+    // which.
     QStringList skippedFiles;
 };
 

@@ -52,6 +52,13 @@ Notice valueSetAside(const QString& key, const QString& aside) {
                   QStringLiteral("valueSetAsideToast:") + key, kWarningColor, 20.0};
 }
 
+std::optional<Notice> valuesNotRead(const QStringList& keys, const QString& copy) {
+    if (keys.isEmpty()) return std::nullopt;
+    Notice notice = valueSetAside(keys.join(QStringLiteral(", ")), QDir::toNativeSeparators(copy));
+    notice.identifier = QStringLiteral("valuesNotReadToast");
+    return notice;
+}
+
 Notice recordsLeftUnread(const QString& folder) {
     return Notice{Loc::toastSave, [folder = shortPath(folder)] { return Loc::recoveryUnreadable(folder); },
                   QStringLiteral("recoveryUnreadableToast"), kWarningColor, 20.0};
@@ -76,6 +83,7 @@ void show(ToastService& toasts, const std::optional<Notice>& notice) {
 void watch(Defaults& defaults, ToastService& toasts, QObject* context) {
     show(toasts, settingsMovedAside(defaults.quarantinedPath()));
     show(toasts, settingsNotRead(defaults.filePath(), defaults.refusedReason()));
+    show(toasts, valuesNotRead(defaults.unreadableValues(), defaults.unreadableCopyPath()));
     for (const auto& [key, aside] : defaults.setAsideValues()) show(toasts, valueSetAside(key, aside));
     QObject::connect(
         &defaults, &Defaults::valueSetAside, context,

@@ -32,6 +32,9 @@ std::optional<Notice> settingsMovedAside(const QString& movedTo);
 // was read.
 std::optional<Notice> settingsNotRead(const QString& path, const QString& reason);
 Notice settingsNotWritten(const QString& error);
+// Values of the settings file that could not be read at load (not UTF-8), left out of the settings
+// and kept, with the file as it was, in `copy`; none when every value read.
+std::optional<Notice> valuesNotRead(const QStringList& keys, const QString& copy);
 // A stored value that could not be read at all, moved from `key` to `aside` in the settings file.
 Notice valueSetAside(const QString& key, const QString& aside);
 // Recovery records that could not be read, left as they are in `folder`.
