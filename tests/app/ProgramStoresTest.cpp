@@ -10,6 +10,7 @@
 #include "aiusage/AIUsageLog.h"
 #include "app/process/ProgramFolder.h"
 #include "app/session/SessionStore.h"
+#include "app/sidepanel/SidePanelStack.h"
 #include "editor/EditorView.h"
 #include "editor/RecoveryKeeper.h"
 #include "editor/RecoveryStore.h"
@@ -234,6 +235,51 @@ const std::map<QString, ValueStore>& valueStores() {
               aiusagecache::store(d, data);
               const std::optional<AIUsageData> back = aiusagecache::load(d);
               return back && back->fiveHour && back->fiveHour->utilization == 42.5;
+          }}},
+        {session::kSidebarOrder,
+         {arrayOf,
+          R"("picker")",
+          R"({ "id" : "newer" })",
+          {},
+          {},
+          {R"("git,ssh")", R"({ "git" : 1 })"},
+          [](Defaults& d) {
+              // The order comes back and the user moves the SSH manager up.
+              const std::optional<session::RestorePlan> plan = session::planRestore(
+                  QVariantList{QVariantMap{}}, {}, {}, d.object(session::kSidebarOrder), {}, {}, {}, nullptr);
+              const QStringList known{"git", "picker", "ssh"};
+              QStringList live = sidepanels::restoredOrder(plan->sidebarOrder.value_or(known), known);
+              sidepanels::movePanel(live, live, "ssh", -1);
+              session::SessionSnapshot snapshot;
+              snapshot.sidebarOrder = live;
+              SessionStore(d).save([&] { return snapshot; });
+              QStringList stored;
+              for (const QVariant& id : d.array(session::kSidebarOrder))
+                  if (known.contains(id.toString())) stored << id.toString();
+              return stored == live;
+          }}},
+        {session::kSidebarPanelHeights,
+         {[](const QList<QByteArray>& records) { return "{ " + records.join(",\n  ") + " }"; },
+          R"("ssh" : 200)",
+          R"("git" : "tall")",
+          R"("tall")",
+          {},
+          {"[ 1, 2 ]", R"("tall")"},
+          [](Defaults& d) {
+              // The heights come back and the user drags the divider between two panels.
+              const std::optional<session::RestorePlan> plan =
+                  session::planRestore(QVariantList{QVariantMap{}}, {}, {}, {},
+                                       d.object(session::kSidebarPanelHeights), {}, {}, nullptr);
+              QMap<QString, double> live = plan->sidebarPanelHeights;
+              for (const char* id : {"ssh", "picker"})
+                  if (!live.contains(id)) live.insert(id, sidepanels::kDefaultPanelHeight);
+              sidepanels::shareHeights(live, "ssh", "picker", -30);
+              session::SessionSnapshot snapshot;
+              snapshot.sidebarPanelHeights = live;
+              SessionStore(d).save([&] { return snapshot; });
+              const QVariantMap stored = d.dictionary(session::kSidebarPanelHeights);
+              return stored.value("ssh").toDouble() == live.value("ssh") &&
+                     stored.value("picker").toDouble() == live.value("picker");
           }}},
     };
     return stores;

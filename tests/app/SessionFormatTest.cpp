@@ -3,6 +3,7 @@
 
 #include "app/session/SessionRestore.h"
 #include "app/session/SessionStore.h"
+#include "app/session/SidebarLayoutStore.h"
 #include "app/tabs/TabList.h"
 #include "platform/Defaults.h"
 
@@ -170,4 +171,56 @@ TEST(SessionFormat, WrittenKeysReadBackAsTheSameTabs) {
     EXPECT_FALSE(plan->sshManagerOpen);
     EXPECT_EQ(plan->sidebarOrder, QStringList({"ssh", "git", "picker"}));
     EXPECT_EQ(plan->sidebarPanelHeights, (QMap<QString, double>{{"git", 280}, {"ssh", 200}}));
+}
+
+// The side panels' order and heights as a save leaves them: the live layout's panels in its order
+// and with its heights, everything else where and as it was written.
+TEST(SessionFormat, TheSidePanelsKeepWhatTheLiveLayoutDoesNotKnowInItsPlace) {
+    const auto texts = [](const QList<jsontext::Part>& parts, bool named) {
+        QStringList out;
+        for (const jsontext::Part& part : parts)
+            out << QString::fromUtf8(named ? part.keyText + ":" + part.text : part.text);
+        return out.join(' ');
+    };
+    struct OrderCase {
+        const char* stored;
+        QStringList live;
+        const char* written;
+    };
+    const QStringList moved{"ssh", "git", "picker"};
+    for (const OrderCase& c : std::vector<OrderCase>{
+             {R"(["git", "newer", "picker", "ssh"])",
+              {"git", "newer", "picker", "ssh"},
+              R"("git" "newer" "picker" "ssh")"},
+             {R"(["git", 7, {"id": "x"}, "picker", "ssh"])", moved, R"("ssh" 7 {"id": "x"} "git" "picker")"},
+             {R"([null, "ssh"])", moved, R"(null "ssh" "git" "picker")"},
+             {R"(["ssh", "ssh", 1])", moved, R"("ssh" 1 "git" "picker")"},
+             {"[]", moved, R"("ssh" "git" "picker")"},
+         }) {
+        SCOPED_TRACE(c.stored);
+        const auto stored = jsontext::elements(c.stored);
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(texts(sidebarlayout::mergedOrder({stored->begin(), stored->end()}, c.live), false),
+                  c.written);
+    }
+    struct HeightCase {
+        const char* stored;
+        QMap<QString, double> live;
+        const char* written;
+    };
+    for (const HeightCase& c : std::vector<HeightCase>{
+             {R"({"git": "tall", "newer": {"h": 1}, "ssh": 200})",
+              {{"ssh", 200}},
+              R"("git":"tall" "newer":{"h": 1} "ssh":200)"},
+             {R"({"git": "tall", "ssh": {"$double": 200}})",
+              {{"ssh", 230}, {"picker", 290}},
+              R"("git":"tall" "ssh":230 "picker":290)"},
+             {R"({"git": "tall"})", {{"git", 310}}, R"("git":310)"},
+         }) {
+        SCOPED_TRACE(c.stored);
+        const auto stored = jsontext::members(c.stored);
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(texts(sidebarlayout::mergedHeights({stored->begin(), stored->end()}, c.live), true),
+                  c.written);
+    }
 }

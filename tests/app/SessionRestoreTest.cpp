@@ -234,12 +234,15 @@ TEST(SessionRestore, WindowFrameAndSidePanels) {
     EXPECT_EQ(plan(tabs, {}, "nonsense")->windowFrame, std::nullopt);
 
     EXPECT_EQ(plan(tabs, {}, {}, QVariantList{"ssh", "git"})->sidebarOrder, QStringList({"ssh", "git"}));
-    EXPECT_EQ(plan(tabs, {}, {}, QVariantList{"ssh", 3})->sidebarOrder, std::nullopt);
+    EXPECT_EQ(plan(tabs, {}, {}, QVariantList{"ssh", 3, "newer"})->sidebarOrder,
+              QStringList({"ssh", "newer"}))
+        << "an element that is no name is passed over; it stays in the store";
+    EXPECT_EQ(plan(tabs, {}, {}, "ssh,git")->sidebarOrder, std::nullopt);
     EXPECT_EQ(plan(tabs, {}, {}, {}, QVariantMap{{"git", 250}, {"ssh", 199.5}})->sidebarPanelHeights,
               (QMap<QString, double>{{"git", 250}, {"ssh", 199.5}}));
-    EXPECT_TRUE(
-        plan(tabs, {}, {}, {}, QVariantMap{{"git", 250}, {"ssh", "tall"}})->sidebarPanelHeights.isEmpty())
-        << "a dictionary with one value that is not a number is ignored whole";
+    EXPECT_EQ(plan(tabs, {}, {}, {}, QVariantMap{{"git", 250}, {"ssh", "tall"}})->sidebarPanelHeights,
+              (QMap<QString, double>{{"git", 250}}))
+        << "a height that is no number is passed over; the others are used";
 
     const auto p = planRestore(tabs, {}, {}, {}, {}, true, "true", existing);
     EXPECT_TRUE(p->webPickerOpen);

@@ -1,5 +1,6 @@
 #include "app/session/SessionFormat.h"
 
+#include "app/session/SidebarLayoutStore.h"
 #include "app/tabs/TabList.h"
 #include "platform/Defaults.h"
 
@@ -121,11 +122,7 @@ void writeSession(Defaults& defaults, const SessionSnapshot& snapshot) {
     if (snapshot.windowFrame) defaults.setValue(kWindowFrame, rectToString(*snapshot.windowFrame));
     defaults.setValue(kWebPickerOpen, snapshot.webPickerOpen);
     defaults.setValue(kSSHManagerOpen, snapshot.sshManagerOpen);
-    defaults.setValue(kSidebarOrder, QVariant(snapshot.sidebarOrder));
-    QVariantMap heights;
-    for (auto it = snapshot.sidebarPanelHeights.begin(); it != snapshot.sidebarPanelHeights.end(); ++it)
-        heights.insert(it.key(), it.value());
-    defaults.setValue(kSidebarPanelHeights, heights);
+    sidebarlayout::write(defaults, snapshot.sidebarOrder, snapshot.sidebarPanelHeights);
 }
 
 QString rectToString(const QRectF& rect) {

@@ -75,8 +75,8 @@ struct SessionSnapshot {
     std::optional<QRectF> windowFrame; // none while there is no window: the stored frame stays
     bool webPickerOpen = false;
     bool sshManagerOpen = false;
-    QStringList sidebarOrder;
-    QMap<QString, double> sidebarPanelHeights;
+    QStringList sidebarOrder;                  // the panels the live layout knows, top first
+    QMap<QString, double> sidebarPanelHeights; // the heights the live layout has of its own
     // Stored list elements that are no entries at all, as written: kept after the tabs' entries.
     QList<QByteArray> keptEntries;
 };

@@ -150,24 +150,18 @@ std::optional<RestorePlan> planRestore(const QVariant& sessionTabs, const QVaria
         const std::optional<QRectF> frame = rectFromString(windowFrame.toString());
         if (frame && frame->width() >= 320 && frame->height() >= 220) plan.windowFrame = frame;
     }
+    // What another version wrote there that does not read (an element that is no name, a height
+    // that is no number) is passed over here and stays in the store where it stands.
     if (isList(sidebarOrder)) {
         QStringList order;
-        bool allStrings = true;
-        for (const QVariant& id : sidebarOrder.toList()) {
-            if (id.typeId() != QMetaType::QString) {
-                allStrings = false;
-                break;
-            }
-            order << id.toString();
-        }
-        if (allStrings) plan.sidebarOrder = order;
+        for (const QVariant& id : sidebarOrder.toList())
+            if (id.typeId() == QMetaType::QString) order << id.toString();
+        plan.sidebarOrder = order;
     }
     if (isDictionary(sidebarPanelHeights)) {
         const QVariantMap heights = sidebarPanelHeights.toMap();
-        const bool allNumbers = std::all_of(heights.begin(), heights.end(),
-                                            [](const QVariant& v) { return Defaults::isNumber(v); });
-        if (allNumbers)
-            for (auto it = heights.begin(); it != heights.end(); ++it)
+        for (auto it = heights.begin(); it != heights.end(); ++it)
+            if (Defaults::isNumber(it.value()))
                 plan.sidebarPanelHeights.insert(it.key(), it.value().toDouble());
     }
     plan.webPickerOpen = webPickerOpen.typeId() == QMetaType::Bool && webPickerOpen.toBool();

@@ -60,8 +60,8 @@ struct RestorePlan {
     std::vector<RestoreTab> tabs;              // at least one, unless files were skipped
     std::optional<int> activeTab;              // the tab to show at the end; none keeps the last one
     std::optional<QRectF> windowFrame;         // a stored frame of at least 320 x 220
-    std::optional<QStringList> sidebarOrder;   // replaces the controller's order
-    QMap<QString, double> sidebarPanelHeights; // merged into the controller's heights
+    std::optional<QStringList> sidebarOrder;   // its names replace the controller's order
+    QMap<QString, double> sidebarPanelHeights; // its numbers are merged into the controller's heights
     bool webPickerOpen = false;
     bool sshManagerOpen = false;
     int skippedEntries = 0; // list elements that were not entries at all

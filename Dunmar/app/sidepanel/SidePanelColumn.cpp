@@ -58,9 +58,14 @@ QStringList SidePanelColumn::visibleSidebarPanels() const {
                                      [this](const QString& id) { return panelOf(id) != nullptr; });
 }
 
+double SidePanelColumn::panelHeight(const QString& id) const {
+    static const QMap<QString, double> first{{kGit, 300}, {kPicker, 320}, {kSSH, 260}};
+    return sidebarPanelHeights_.value(id, first.value(id, gitlayout::kDefaultPanelHeight));
+}
+
 void SidePanelColumn::restoreOrderAndHeights(const std::optional<QStringList>& order,
                                              const QMap<QString, double>& heights) {
-    if (order) sidebarOrder_ = *order;
+    if (order) sidebarOrder_ = sidepanels::restoredOrder(*order, {kGit, kPicker, kSSH});
     for (auto it = heights.begin(); it != heights.end(); ++it)
         sidebarPanelHeights_.insert(it.key(), it.value());
 }
@@ -184,6 +189,8 @@ void SidePanelColumn::handleWebPickerDividerDrag(double delta) {
 }
 
 void SidePanelColumn::handleSidebarHDividerDrag(const QString& topId, const QString& botId, double delta) {
+    for (const QString& id : {topId, botId})
+        if (!sidebarPanelHeights_.contains(id)) sidebarPanelHeights_.insert(id, panelHeight(id));
     sidepanels::shareHeights(sidebarPanelHeights_, topId, botId, delta);
     layout();
     if (const TabState* tab = workspace_.tabs().active(); tab && tab->splitContainer)
@@ -227,9 +234,7 @@ gitlayout::Output SidePanelColumn::computeLayout(const TabState* tab, qreal pare
     in.isOpen = [this](const QString& id) {
         return (id == kPicker && webPickerSidebarView_) || (id == kSSH && sshManagerView_);
     };
-    in.preferredHeight = [this](const QString& id) {
-        return sidebarPanelHeights_.value(id, gitlayout::kDefaultPanelHeight);
-    };
+    in.preferredHeight = [this](const QString& id) { return panelHeight(id); };
     return gitlayout::layout(in);
 }
 

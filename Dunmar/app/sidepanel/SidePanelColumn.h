@@ -65,10 +65,15 @@ public:
     // line feed into that tab's own terminal (not whichever tab is active by then).
     void openSSHConnection(const QString& connectCommand);
 
-    // The order of the panels, top first, hidden ones included; and their preferred heights.
+    // The order of the panels, top first, hidden ones included; and the heights that are not the
+    // panels' first ones (restored or set by the user), so that a saved height this program could
+    // not read stays as it was until the user sets that panel's height.
     const QStringList& sidebarOrder() const { return sidebarOrder_; }
     const QMap<QString, double>& sidebarPanelHeights() const { return sidebarPanelHeights_; }
-    // A saved order replaces the current one; saved heights are merged into the current ones.
+    // A panel's preferred height: its own, else its first one.
+    double panelHeight(const QString& id) const;
+    // A saved order replaces the current one (a panel it does not name goes after the others);
+    // saved heights are merged into the current ones.
     void restoreOrderAndHeights(const std::optional<QStringList>& order,
                                 const QMap<QString, double>& heights);
     // The side panels in the column, top first.
@@ -102,8 +107,7 @@ private:
     QPointer<QWidget> dividerParent_;
     SidebarMenuHost* sidebarMenuHost_ = nullptr;
     QStringList sidebarOrder_{QStringLiteral("git"), QStringLiteral("picker"), QStringLiteral("ssh")};
-    QMap<QString, double> sidebarPanelHeights_{
-        {QStringLiteral("git"), 300}, {QStringLiteral("picker"), 320}, {QStringLiteral("ssh"), 260}};
+    QMap<QString, double> sidebarPanelHeights_;
     QPointer<WebPickerSidebarView> webPickerSidebarView_;
     QPointer<SSHManagerView> sshManagerView_;
     QPointer<GitPanelDividerView> webPickerRightDivider_;

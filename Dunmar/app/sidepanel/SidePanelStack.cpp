@@ -1,5 +1,6 @@
 #include "app/sidepanel/SidePanelStack.h"
 
+#include <QSet>
 #include <algorithm>
 
 namespace sidepanels {
@@ -9,6 +10,18 @@ QStringList visiblePanels(const QStringList& order, const std::function<bool(con
     for (const QString& id : order)
         if (isShown(id)) visible << id;
     return visible;
+}
+
+QStringList restoredOrder(const QStringList& saved, const QStringList& known) {
+    // A hand-written order may be long: each name is looked up once.
+    QStringList order;
+    QSet<QString> seen;
+    for (const QString& id : saved + known)
+        if (!seen.contains(id)) {
+            seen.insert(id);
+            order << id;
+        }
+    return order;
 }
 
 bool movePanel(QStringList& order, const QStringList& visible, const QString& id, int direction) {

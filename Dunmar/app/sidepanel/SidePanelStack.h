@@ -17,6 +17,10 @@ inline constexpr double kMaxColumnShare = 0.55;
 // The ids of `order` whose panel is in the column, in that order (unknown ids are ignored).
 QStringList visiblePanels(const QStringList& order, const std::function<bool(const QString&)>& isShown);
 
+// A saved order (written by any version) for the panels `known`: each name once, in its first
+// place, and a known panel it lacks after the others, which would otherwise never show.
+QStringList restoredOrder(const QStringList& saved, const QStringList& known);
+
 // Swaps `id` with its visible neighbour in `direction` (-1 up, 1 down) inside `order`; the ids of
 // hidden panels keep their places. False, and no change, when `id` is not shown or has no
 // neighbour that way.

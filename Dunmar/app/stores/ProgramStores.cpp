@@ -31,6 +31,10 @@ const QList<Store>& all() {
          commandusage::kStoreKey},
         {QStringLiteral("usage cache"), Folder::config, kSettingsFile, Form::settingsValue,
          AIUsageManager::kCacheKey},
+        {QStringLiteral("side panels' order"), Folder::config, kSettingsFile, Form::settingsValue,
+         session::kSidebarOrder},
+        {QStringLiteral("side panels' heights"), Folder::config, kSettingsFile, Form::settingsValue,
+         session::kSidebarPanelHeights},
         // Qt's own remembered state (file dialogs), kept beside the settings rather than in a
         // folder of Qt's naming.
         {QStringLiteral("Qt's settings"), Folder::config, QStringLiteral("dunmar/QtProject.conf"),
