@@ -270,6 +270,7 @@ TEST_F(AppSession, SavedEditorTabsOnFifosAndDevicesComeBackUnreadWithAToastAndAr
     EXPECT_EQ(tab(1).editorView->textView()->toPlainText(), "");
     EXPECT_EQ(tab(2).editorView->textView()->toPlainText(), "");
     EXPECT_EQ(tab(3).editorView->textView()->toPlainText(), "# Notes\n");
+    EXPECT_EQ(names(), (QStringList{"", "pipe", "zero", "notes.md"})) << "each says which file it stands for";
     EXPECT_EQ(app->workspace().tabs().activeTab(), 3);
     QWidget* toast = app->toasts().toast(QStringLiteral("filesSkippedToast"));
     ASSERT_NE(toast, nullptr);

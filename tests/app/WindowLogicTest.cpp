@@ -163,6 +163,17 @@ TEST(SidePanels, MovingSwapsVisibleNeighboursAndHiddenOnesKeepTheirPlaces) {
         (QStringList{"picker", "ssh"}));
 }
 
+// An order another version wrote: its names keep their order, each once, and a panel it lacks
+// comes after them so that it can still be shown.
+TEST(SidePanels, ARestoredOrderNamesEachPanelOnce) {
+    const QStringList known{"git", "picker", "ssh"};
+    EXPECT_EQ(sidepanels::restoredOrder({"ssh", "newer", "git"}, known),
+              (QStringList{"ssh", "newer", "git", "picker"}));
+    EXPECT_EQ(sidepanels::restoredOrder({"ssh", "ssh", "git", "newer", "git"}, known),
+              (QStringList{"ssh", "git", "newer", "picker"}));
+    EXPECT_EQ(sidepanels::restoredOrder({}, known), known);
+}
+
 TEST(SidePanels, HeightsAndWidthStayWithinTheirBounds) {
     QMap<QString, double> heights{{"picker", 320}, {"ssh", 260}};
     sidepanels::shareHeights(heights, "picker", "ssh", 100);

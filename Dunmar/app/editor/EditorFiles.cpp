@@ -322,6 +322,9 @@ void EditorFiles::restoreTab(const session::RestoreTab& entry) {
         // Until its text is in, the tab only keeps the path for the next start: a file that cannot
         // be read now (an unmounted disk) is not forgotten, and nothing can be saved over it.
         tab->keptEditorPath = path;
+        // Named by its file from the start: a tab whose file cannot be read (a FIFO, an unmounted
+        // disk) says which file it stands for.
+        tab->customName = QFileInfo(path).fileName();
         const QPointer<EditorFiles> self(this);
         const std::optional<QString> userName = entry.customName;
         // A file that is there but cannot come in whole (grown past the limit, binary, unreadable)

@@ -41,15 +41,18 @@ std::optional<double> numberOf(const QJsonValue& value) {
 } // namespace
 
 QList<jsontext::Part> mergedOrder(const QList<jsontext::Part>& stored, const QStringList& live) {
-    // The stored names the live order holds, in their stored order: their places are its.
+    // The stored names the live order holds, in their stored order: their places are its. A
+    // hand-written order may be long: each name is looked up once.
+    const QSet<QString> known(live.begin(), live.end());
+    const auto isKnown = [&](const jsontext::Part& element) {
+        return element.value.isString() && known.contains(element.value.toString());
+    };
     QSet<QString> placed;
-    QList<qsizetype> places;
+    QSet<qsizetype> places;
     for (qsizetype i = 0; i < stored.size(); ++i) {
-        const jsontext::Part& element = stored[i];
-        if (!element.value.isString() || !live.contains(element.value.toString())) continue;
-        if (placed.contains(element.value.toString())) continue;
-        placed.insert(element.value.toString());
-        places << i;
+        if (!isKnown(stored[i]) || placed.contains(stored[i].value.toString())) continue;
+        placed.insert(stored[i].value.toString());
+        places.insert(i);
     }
     QList<jsontext::Part> out;
     qsizetype next = 0;
@@ -59,7 +62,7 @@ QList<jsontext::Part> mergedOrder(const QList<jsontext::Part>& stored, const QSt
             // The stored text stands where it names the same panel.
             const QString& id = live[next++];
             out << (element.value.toString() == id ? element : made(QString(), id));
-        } else if (!element.value.isString() || !live.contains(element.value.toString())) {
+        } else if (!isKnown(element)) {
             out << element;
         }
     }
@@ -92,8 +95,9 @@ void write(Defaults& defaults, const QStringList& order, const QMap<QString, dou
     const QList<jsontext::Part> elements = mergedOrder(storedOrder, order);
     if (!sameTexts(elements, storedOrder) || !defaults.hasStoredValue(session::kSidebarOrder)) {
         QVariantList list;
+        const QSet<QString> known(order.begin(), order.end());
         for (const jsontext::Part& element : elements)
-            list << valueOf(element, element.value.isString() && order.contains(element.value.toString()));
+            list << valueOf(element, element.value.isString() && known.contains(element.value.toString()));
         defaults.setValue(session::kSidebarOrder, list);
     }
 

@@ -1,5 +1,6 @@
 #include "app/sidepanel/SidePanelStack.h"
 
+#include <QSet>
 #include <algorithm>
 
 namespace sidepanels {
@@ -12,9 +13,14 @@ QStringList visiblePanels(const QStringList& order, const std::function<bool(con
 }
 
 QStringList restoredOrder(const QStringList& saved, const QStringList& known) {
+    // A hand-written order may be long: each name is looked up once.
     QStringList order;
+    QSet<QString> seen;
     for (const QString& id : saved + known)
-        if (!order.contains(id)) order << id;
+        if (!seen.contains(id)) {
+            seen.insert(id);
+            order << id;
+        }
     return order;
 }
 
