@@ -17,6 +17,7 @@
 #include "platform/GitPath.h"
 #include "platform/PrivateFolder.h"
 #include "platform/StateFolder.h"
+#include "platform/WindowColormap.h"
 #include "settings/SettingsKeys.h"
 #include "theme/ApplicationStyle.h"
 #include "theme/ThemeColors.h"
@@ -91,6 +92,8 @@ int main(int argc, char** argv) {
     QApplication::setApplicationVersion(QString::fromLatin1(kAppVersion));
     // Closing the window never ends the program; quitting is the controller's decision.
     QApplication::setQuitOnLastWindowClosed(false);
+    // Before any window: dialogs, menus and tooltips over the window show in screenshots too.
+    x11::useScreenColormapForAllWindows();
     // One look for everything Qt draws for us, from the first view on.
     theme::installApplicationStyle();
 

@@ -4,7 +4,7 @@
 # the screen's pixels. Every process it starts is stopped again by its id.
 #   usage: x11-desktop-test.sh <Dunmar executable> <scenario> [screenshot.png]
 # Scenarios: modules, workspaces, under-tray, hot-key, comes-back, click-outside, always-on-top, shape, detach-restart, chords,
-# dialog-focus, unsaved-sigterm, unsaved-exits, unsaved-x-loss, drags, shell-switch-key, modal-keys,
+# dialog-focus, file-dialog, unsaved-sigterm, unsaved-exits, unsaved-x-loss, drags, shell-switch-key, modal-keys,
 # double-control, split-close, answer-keys, editor-keys.
 set -euo pipefail
 
@@ -414,6 +414,44 @@ scenario_dialog_focus() {
     xdotool key Escape
     wait_until 5 is_active "$main_window" ||
         fail "the window did not get the keyboard back (active: $(xdotool getactivewindow 2>&1 | tail -1))"
+}
+
+# The open dialog over the window, as the user sees it in a screenshot: not a black box. A name
+# with quotes, spaces and a "$(...)" typed into it opens that very file in a tab, and runs nothing.
+scenario_file_dialog() {
+    local name="odd 'name' \$(touch ran).txt"
+    printf 'kept words\n' >"$work/home/$name"
+    # A window tall enough that the dialog lies wholly on it.
+    seed_settings '{"windowWidth": 1000, "windowHeight": 720}'
+    launch
+    read -r x y w h <<<"$(geometry_of "$main_window")"
+    xdotool mousemove $((x + w / 2)) $((y + h / 2)) click 1
+    wait_until 5 is_active "$main_window" || fail "a click did not give the window the keyboard"
+    xdotool key ctrl+shift+e
+    tabs_are() { [ "$(saved_tab_count)" = "$1" ]; }
+    wait_until 10 tabs_are 2 || fail "Control+Shift+E did not open an editor tab"
+    xdotool key ctrl+shift+o
+    local dialog=""
+    find_dialog() { dialog=$(xdotool search --onlyvisible --name '^Open$' 2>/dev/null | head -1); [ -n "$dialog" ]; }
+    wait_until 10 find_dialog || fail "Control+Shift+O did not open the file dialog"
+    wait_until 5 is_active "$dialog" || fail "the file dialog did not take the keyboard"
+    local dx dy dw dh
+    read -r dx dy dw dh <<<"$(geometry_of "$dialog")"
+    painted() {
+        local r g b
+        read -r r g b <<<"$(pixel $((dx + dw / 2)) $((dy + dh / 2)))"
+        [ $((r + g + b)) -gt 0 ]
+    }
+    wait_until 10 painted || fail "the file dialog shows as a black box"
+    xdotool type --delay 20 "$work/home/$name"
+    xdotool key Return
+    opened() {
+        /usr/bin/python3 -c 'import json, sys
+tabs = json.load(open(sys.argv[1])).get("sessionTabs", [])
+sys.exit(0 if any(t.get("editorURL") == sys.argv[2] for t in tabs) else 1)' "$work/config/dunmar/defaults.json" "$work/home/$name" 2>/dev/null
+    }
+    wait_until 10 opened || fail "the typed name did not open the file in a tab"
+    [ ! -e "$work/home/ran" ] || fail "the typed name ran a command"
 }
 
 # Unsaved editor text outlives SIGTERM: typed into a new editor tab, kept in the state folder when
@@ -848,6 +886,7 @@ detach-restart) scenario_detach_restart ;;
 chords) scenario_chords ;;
 drags) scenario_drags ;;
 dialog-focus) scenario_dialog_focus ;;
+file-dialog) scenario_file_dialog ;;
 unsaved-sigterm) scenario_unsaved_sigterm ;;
 unsaved-exits) scenario_unsaved_exits ;;
 unsaved-x-loss) scenario_unsaved_x_loss ;;
