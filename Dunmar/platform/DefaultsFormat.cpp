@@ -57,6 +57,74 @@ qsizetype utf8Length(QByteArrayView t, qsizetype i) {
 
 } // namespace
 
+namespace {
+
+// Where a part read from `text` stands in it, its name included.
+struct Span {
+    qsizetype start = 0, valueStart = 0, end = 0;
+};
+
+// The places of `parts`, read in order from `text` from `from` on. Only blanks, ':' and ',' stand
+// between one part and the next, so each is the first match after the one before.
+std::vector<Span> spansOf(const QByteArray& text, qsizetype from, const std::vector<jsontext::Part>& parts) {
+    std::vector<Span> spans;
+    for (const jsontext::Part& part : parts) {
+        Span span;
+        span.start = text.indexOf(part.keyText.isEmpty() ? part.text : part.keyText, from);
+        span.valueStart =
+            part.keyText.isEmpty() ? span.start : text.indexOf(part.text, span.start + part.keyText.size());
+        span.end = span.valueStart + part.text.size();
+        from = span.end;
+        spans.push_back(span);
+    }
+    return spans;
+}
+
+bool anySet(const QBitArray& bits, qsizetype start, qsizetype end) {
+    for (qsizetype at = start; at < end; ++at)
+        if (bits.testBit(at)) return true;
+    return false;
+}
+
+// A part's name as far as it reads, from the file's own bytes.
+QString nameAt(QByteArrayView file, const Span& span, const jsontext::Part& part) {
+    const QByteArray name = file.sliced(span.start, part.keyText.size()).toByteArray();
+    return QString::fromUtf8(name.mid(1, name.size() - 2));
+}
+
+// The value of `member` (read from the mended text) without its elements or members that hold a
+// byte that is not UTF-8, each named into `unreadable`; none when the value is no list or
+// dictionary, or its name holds such a byte: then it cannot be read at all.
+std::optional<jsontext::Part> withoutUnreadable(QByteArrayView file, const QByteArray& mended,
+                                                const QBitArray& invalid, const jsontext::Part& member,
+                                                const Span& span, QStringList* unreadable) {
+    if (anySet(invalid, span.start, span.valueStart)) return std::nullopt;
+    const bool array = member.text.startsWith('[');
+    if (!array && !member.text.startsWith('{')) return std::nullopt;
+    const std::optional<std::vector<jsontext::Part>> parts =
+        array ? jsontext::elements(member.text) : jsontext::members(member.text);
+    if (!parts) return std::nullopt;
+    const std::vector<Span> spans = spansOf(mended, span.valueStart + 1, *parts);
+    QList<QByteArray> kept;
+    for (size_t i = 0; i < parts->size(); ++i) {
+        const jsontext::Part& part = (*parts)[i];
+        if (!anySet(invalid, spans[i].start, spans[i].end)) {
+            kept << mended.mid(spans[i].start, spans[i].end - spans[i].start); // as written
+        } else if (unreadable) {
+            *unreadable << member.key + QLatin1Char('[') +
+                               (array ? QString::number(i)
+                                      : QLatin1Char('"') + nameAt(file, spans[i], part) + QLatin1Char('"')) +
+                               QLatin1Char(']');
+        }
+    }
+    const QByteArray text = (array ? "[" : "{") + kept.join(", ") + (array ? "]" : "}");
+    const std::optional<QJsonValue> value = jsontext::parse(text);
+    if (!value) return std::nullopt;
+    return jsontext::Part{member.key, member.keyText, text, *value};
+}
+
+} // namespace
+
 std::optional<std::vector<jsontext::Part>> members(QByteArrayView file, QStringList* unreadable) {
     if (std::optional<std::vector<jsontext::Part>> read = jsontext::members(file)) return read;
     // Each byte that is no UTF-8 stands in as '?', which keeps every offset: where the text is JSON
@@ -77,20 +145,23 @@ std::optional<std::vector<jsontext::Part>> members(QByteArrayView file, QStringL
     if (!anyInvalid) return std::nullopt;
     std::optional<std::vector<jsontext::Part>> read = jsontext::members(mended);
     if (!read) return std::nullopt;
+    const std::vector<Span> spans = spansOf(mended, 0, *read);
     std::vector<jsontext::Part> kept;
-    qsizetype from = 0;
-    for (jsontext::Part& part : *read) {
-        // Only blanks, ':' and ',' stand between one member's value and the next member's name.
-        const qsizetype start = mended.indexOf(part.keyText, from);
-        const qsizetype end = mended.indexOf(part.text, start + part.keyText.size()) + part.text.size();
-        from = end;
-        bool holdsInvalid = false;
-        for (qsizetype at = start; at < end && !holdsInvalid; ++at) holdsInvalid = invalid.testBit(at);
-        if (!holdsInvalid) {
-            kept.push_back(std::move(part));
+    for (size_t i = 0; i < read->size(); ++i) {
+        jsontext::Part& member = (*read)[i];
+        if (!anySet(invalid, spans[i].start, spans[i].end)) {
+            kept.push_back(std::move(member));
+            continue;
+        }
+        // A list or dictionary keeps its records that read: one record with such a byte (a folder
+        // named in another encoding) does not take the others with it.
+        QStringList inside;
+        if (std::optional<jsontext::Part> rest =
+                withoutUnreadable(file, mended, invalid, member, spans[i], &inside)) {
+            kept.push_back(std::move(*rest));
+            if (unreadable) *unreadable << inside;
         } else if (unreadable) {
-            const QByteArray name = file.sliced(start, part.keyText.size()).toByteArray();
-            *unreadable << QString::fromUtf8(name.mid(1, name.size() - 2));
+            *unreadable << nameAt(file, spans[i], member);
         }
     }
     return kept;

@@ -2,6 +2,7 @@
 // closed tab, and once more at the end.
 #include "AppTestSupport.h"
 #include "app/session/SessionFormat.h"
+#include "app/session/StorageNotices.h"
 #include "chrome/HeaderBarView.h"
 #include "chrome/TabItemView.h"
 #include "platform/JsonText.h"
@@ -331,6 +332,20 @@ TEST_F(AppSession, ASettingsValueThatIsNoUtf8IsNamedAndTheOthersAreUsed) {
     QFile kept(copy);
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), written) << "the file as it was";
+}
+
+// A file written by hand may hold thousands of values that do not read: the notice stays one line.
+TEST(StorageNotices, ManyValuesThatCannotBeReadAreCountedAfterTheFirstFew) {
+    QStringList keys;
+    for (int i = 0; i < 12; ++i) keys << QStringLiteral("key%1").arg(i);
+    const std::optional<storagenotices::Notice> notice = storagenotices::valuesNotRead(keys, "/c/copy");
+    ASSERT_TRUE(notice);
+    const QString text = notice->text();
+    EXPECT_TRUE(text.contains("key0, key1") && text.contains("key9") && text.contains("(+2)") &&
+                text.contains("/c/copy"))
+        << text.toStdString();
+    EXPECT_FALSE(text.contains("key10"));
+    EXPECT_FALSE(storagenotices::valuesNotRead({}, "/c/copy"));
 }
 
 TEST_F(AppSession, ASettingsPathThatIsAFifoStartsTheAppAndTheToastSaysTheSettingsAreNotSaved) {

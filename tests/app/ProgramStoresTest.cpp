@@ -310,6 +310,13 @@ const std::map<QString, FileStore>& fileStores() {
             Damage::text,
             {R"("lar\u0067e")", R"({ "nested" : [1, 2.0, null] })"},
             {"\"caf\xe9\xff\"", "\"t\xc3\xa9\xed\xa0\x80\" : 1"}},
+           {"no UTF-8 in one record of a list",
+            "{ \"sessionTabs\" : [ {\"shell\": \"/bin/sh\", \"cwd\": \"/srv\"},\n"
+            "    {\"shell\": \"/bin/sh\", \"cwd\": \"/caf\xe9\"} ],\n"
+            "  \"commandCounts\" : { \"Good\" : 3, \"Caf\xe9\" : 1 } }",
+            Damage::text,
+            {R"({"shell": "/bin/sh", "cwd": "/srv"})", R"("Good" : 3)"},
+            {"\"/caf\xe9\"", "\"Caf\xe9\" : 1"}},
            {"empty", ""},
            {"a list, no object", R"([ { "fontSize" : 14 } ])"},
            {"unknown keys and wrong types",

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QObject>
+#include <algorithm>
 
 namespace storagenotices {
 
@@ -54,7 +55,11 @@ Notice valueSetAside(const QString& key, const QString& aside) {
 
 std::optional<Notice> valuesNotRead(const QStringList& keys, const QString& copy) {
     if (keys.isEmpty()) return std::nullopt;
-    Notice notice = valueSetAside(keys.join(QStringLiteral(", ")), QDir::toNativeSeparators(copy));
+    // A file written by hand may hold thousands: the first few are named and the rest counted.
+    constexpr qsizetype kNamed = 10;
+    QString named = keys.first(std::min(kNamed, keys.size())).join(QStringLiteral(", "));
+    if (keys.size() > kNamed) named += QStringLiteral(", \u2026 (+%1)").arg(keys.size() - kNamed);
+    Notice notice = valueSetAside(named, QDir::toNativeSeparators(copy));
     notice.identifier = QStringLiteral("valuesNotReadToast");
     return notice;
 }
