@@ -41,6 +41,16 @@ std::optional<std::uint32_t> readValue(xcb_connection_t* c, std::uint32_t window
     return value;
 }
 
+// The window's map state as the server has it (XCB_MAP_STATE_*); none when the server does not say.
+std::optional<std::uint8_t> mapState(xcb_connection_t* c, WId window) {
+    xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
+        c, xcb_get_window_attributes(c, static_cast<xcb_window_t>(window)), nullptr);
+    if (!attributes) return std::nullopt;
+    const std::uint8_t state = attributes->map_state;
+    std::free(attributes);
+    return state;
+}
+
 std::optional<std::uint32_t> readCardinal(xcb_connection_t* c, std::uint32_t window, std::uint32_t property) {
     return readValue(c, window, property, XCB_ATOM_CARDINAL);
 }
@@ -146,13 +156,7 @@ bool isOnCurrentDesktop(WId window) {
 bool isShownOnScreen(WId window) {
     xcb_connection_t* c = x11::connection();
     if (!c || !window) return true;
-    const auto id = static_cast<xcb_window_t>(window);
-    xcb_get_window_attributes_reply_t* attributes =
-        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, id), nullptr);
-    if (!attributes) return false;
-    const bool viewable = attributes->map_state == XCB_MAP_STATE_VIEWABLE;
-    std::free(attributes);
-    if (!viewable) return false;
+    if (mapState(c, window) != XCB_MAP_STATE_VIEWABLE) return false;
     const std::uint32_t hidden = x11::atom("_NET_WM_STATE_HIDDEN");
     for (std::uint32_t a : readAtoms(c, window, x11::atom("_NET_WM_STATE")))
         if (a == hidden) return false;
@@ -164,18 +168,12 @@ bool isShownOnScreen(WId window) {
 bool isWithdrawn(WId window) {
     xcb_connection_t* c = x11::connection();
     if (!c || !window) return false;
-    const auto id = static_cast<xcb_window_t>(window);
-    xcb_get_window_attributes_reply_t* attributes =
-        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, id), nullptr);
-    if (!attributes) return false;
-    const bool unmapped = attributes->map_state == XCB_MAP_STATE_UNMAPPED;
-    std::free(attributes);
-    if (!unmapped) return false;
+    if (mapState(c, window) != XCB_MAP_STATE_UNMAPPED) return false;
     // An iconified window is unmapped too, but its window manager still keeps it (WM_STATE 3,
     // IconicState) and brings it back when asked to activate it.
     constexpr std::uint32_t kIconicState = 3;
     const std::uint32_t wmState = x11::atom("WM_STATE");
-    return readValue(c, id, wmState, wmState) != kIconicState;
+    return readValue(c, static_cast<std::uint32_t>(window), wmState, wmState) != kIconicState;
 }
 
 std::optional<bool> isActiveWindow(WId window) {
