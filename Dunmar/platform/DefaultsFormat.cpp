@@ -1,6 +1,7 @@
 #include "platform/DefaultsFormat.h"
 
 #include "platform/JsonText.h"
+#include "platform/Utf8Sequence.h"
 
 #include <QBitArray>
 #include <QJsonArray>
@@ -27,37 +28,6 @@ QByteArray container(const QList<QByteArray>& items, char open, char close, int 
     }
     return out + '\n' + indent(depth) + close;
 }
-
-// The length of the valid UTF-8 sequence at `i`, or 0 when the byte there starts none (a stray
-// continuation byte, an overlong form, a surrogate, a code point past U+10FFFF, a sequence cut short).
-qsizetype utf8Length(QByteArrayView t, qsizetype i) {
-    const auto byte = [&](qsizetype k) { return static_cast<unsigned char>(t[k]); };
-    const unsigned char lead = byte(i);
-    if (lead < 0x80) return 1;
-    qsizetype length = 0;
-    unsigned char low = 0x80, high = 0xBF; // the allowed range of the second byte
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        if (lead == 0xE0) low = 0xA0;
-        if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        if (lead == 0xF0) low = 0x90;
-        if (lead == 0xF4) high = 0x8F;
-    } else {
-        return 0;
-    }
-    if (i + length > t.size() || byte(i + 1) < low || byte(i + 1) > high) return 0;
-    for (qsizetype k = 2; k < length; ++k)
-        if ((byte(i + k) & 0xC0) != 0x80) return 0;
-    return length;
-}
-
-} // namespace
-
-namespace {
 
 // Where a part read from `text` stands in it, its name included.
 struct Span {
@@ -133,7 +103,7 @@ std::optional<std::vector<jsontext::Part>> members(QByteArrayView file, QStringL
     QBitArray invalid(mended.size());
     bool anyInvalid = false;
     for (qsizetype i = 0; i < mended.size();) {
-        const qsizetype length = utf8Length(mended, i);
+        const qsizetype length = utf8::sequenceLengthAt(mended, i);
         if (length > 0) {
             i += length;
             continue;

@@ -1,5 +1,7 @@
 #include "terminalview/Utf8StreamDecoder.h"
 
+#include "platform/Utf8Sequence.h"
+
 namespace {
 // The length a lead byte announces, or 0 for a continuation byte or a byte that never starts one.
 int sequenceLength(unsigned char lead) {
@@ -30,24 +32,9 @@ qsizetype utf8CompletePrefixLength(QByteArrayView bytes) {
 }
 
 bool isValidUtf8(QByteArrayView bytes) {
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    const qsizetype size = bytes.size();
-    qsizetype i = 0;
-    while (i < size) {
-        const unsigned char lead = p[i];
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        }
-        const int length = sequenceLength(lead);
-        if (length == 0 || i + length > size) return false;
-        for (int k = 1; k < length; ++k)
-            if (!isContinuation(p[i + k])) return false;
-        const unsigned char second = p[i + 1];
-        if (lead == 0xE0 && second < 0xA0) return false; // overlong
-        if (lead == 0xED && second > 0x9F) return false; // surrogate
-        if (lead == 0xF0 && second < 0x90) return false; // overlong
-        if (lead == 0xF4 && second > 0x8F) return false; // above U+10FFFF
+    for (qsizetype i = 0; i < bytes.size();) {
+        const qsizetype length = utf8::sequenceLengthAt(bytes, i);
+        if (length == 0) return false;
         i += length;
     }
     return true;
