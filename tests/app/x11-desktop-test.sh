@@ -181,28 +181,27 @@ scenario_under_tray() {
     fi
 }
 
+# hot_key_leaves <is_mapped|is_unmapped> <failure>: one press of the hot key, then the window as it
+# must be. No --window: the key goes through the server, where the global grab catches it.
+hot_key_leaves() {
+    xdotool key ctrl+grave
+    wait_until 5 "$1" "$main_window" || fail "$2"
+}
 scenario_hot_key() {
     launch
-    # No --window: the key goes through the server, where the global grab catches it.
-    xdotool key ctrl+grave
-    wait_until 5 is_unmapped "$main_window" || fail "Control+\` did not hide the window"
-    xdotool key ctrl+grave
-    wait_until 5 is_mapped "$main_window" || fail "Control+\` did not show the window again"
+    hot_key_leaves is_unmapped "Control+\` did not hide the window"
+    hot_key_leaves is_mapped "Control+\` did not show the window again"
 
     # Taken away behind the program's back, by another client's unmap or by iconifying: the hot
     # key brings it back either way, and the next press hides it as usual.
     xdotool windowunmap "$main_window"
     wait_until 5 is_unmapped "$main_window" || fail "another client could not unmap the window"
-    xdotool key ctrl+grave
-    wait_until 5 is_mapped "$main_window" || fail "the hot key did not bring back a window another client unmapped"
-    xdotool key ctrl+grave
-    wait_until 5 is_unmapped "$main_window" || fail "the hot key did not hide the window brought back"
-    xdotool key ctrl+grave
-    wait_until 5 is_mapped "$main_window" || fail "the hot key did not show the window after"
+    hot_key_leaves is_mapped "the hot key did not bring back a window another client unmapped"
+    hot_key_leaves is_unmapped "the hot key did not hide the window brought back"
+    hot_key_leaves is_mapped "the hot key did not show the window after"
     xdotool windowminimize "$main_window"
     wait_until 5 is_unmapped "$main_window" || fail "the window was not iconified"
-    xdotool key ctrl+grave
-    wait_until 5 is_mapped "$main_window" || fail "the hot key did not bring back an iconified window"
+    hot_key_leaves is_mapped "the hot key did not bring back an iconified window"
 }
 
 # The window comes back after the desktop took it away ("show desktop", Super+D in openbox), and
