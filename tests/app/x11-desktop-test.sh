@@ -423,12 +423,7 @@ scenario_file_dialog() {
     # A window tall enough that the dialog lies wholly on it.
     seed_settings '{"windowWidth": 1000, "windowHeight": 720}'
     launch
-    read -r x y w h <<<"$(geometry_of "$main_window")"
-    xdotool mousemove $((x + w / 2)) $((y + h / 2)) click 1
-    wait_until 5 is_active "$main_window" || fail "a click did not give the window the keyboard"
-    xdotool key ctrl+shift+e
-    tabs_are() { [ "$(saved_tab_count)" = "$1" ]; }
-    wait_until 10 tabs_are 2 || fail "Control+Shift+E did not open an editor tab"
+    open_editor_tab
     xdotool key ctrl+shift+o
     local dialog=""
     find_dialog() { dialog=$(xdotool search --onlyvisible --name '^Open$' 2>/dev/null | head -1); [ -n "$dialog" ]; }
@@ -459,13 +454,17 @@ sys.exit(0 if any(t.get("editorURL") == sys.argv[2] for t in tabs) else 1)' "$wo
 recovery_file() { ls "$work/home/.local/state/dunmar/recovery/"*.recovery 2>/dev/null | head -1; }
 recovery_text() { tail -n +2 "$(recovery_file)" 2>/dev/null; }
 # A click gives the window the keyboard; Control+Shift+E opens an editor tab, which gets `$1`.
-type_in_editor_tab() {
+# A click into the window, then Control+Shift+E: the editor tab beside the shell's has the keys.
+open_editor_tab() {
     read -r x y w h <<<"$(geometry_of "$main_window")"
     xdotool mousemove $((x + w / 2)) $((y + h / 2)) click 1
     wait_until 5 is_active "$main_window" || fail "a click did not give the window the keyboard"
     xdotool key ctrl+shift+e
     tabs_are() { [ "$(saved_tab_count)" = "$1" ]; }
     wait_until 10 tabs_are 2 || fail "Control+Shift+E did not open an editor tab"
+}
+type_in_editor_tab() {
+    open_editor_tab
     xdotool type --delay 20 "$1"
 }
 scenario_unsaved_sigterm() {
@@ -645,12 +644,7 @@ scenario_modal_keys() {
 # which then has the keys. The editor's text, kept at the end, says where the keys went.
 scenario_double_control() {
     launch
-    read -r x y w h <<<"$(geometry_of "$main_window")"
-    xdotool mousemove $((x + w / 2)) $((y + h / 2)) click 1
-    wait_until 5 is_active "$main_window" || fail "a click did not give the window the keyboard"
-    xdotool key ctrl+shift+e
-    tabs_are() { [ "$(saved_tab_count)" = "$1" ]; }
-    wait_until 10 tabs_are 2 || fail "Control+Shift+E did not open an editor tab"
+    open_editor_tab
     xdotool type --delay 20 'one'
     local dialog=""
     find_dialog() { dialog=$(xdotool search --onlyvisible --name '^Save As$' 2>/dev/null | head -1); [ -n "$dialog" ]; }
