@@ -2,6 +2,7 @@
 
 #include "editor/EditorTextView.h"
 #include "editor/FindReplaceBar.h"
+#include "editor/LongLines.h"
 #include "editor/SyntaxTextStorage.h"
 
 #include <QLineEdit>
@@ -56,6 +57,11 @@ QString EditorFind::barQuery() const {
     return bar_ ? bar_->findField()->text() : QString();
 }
 
+std::vector<textsearch::Range> EditorFind::findInDocument(const QString& query) const {
+    const QTextDocument* document = text_.document();
+    return longlines::toDocument(document, textsearch::findAll(SyntaxTextStorage::textOf(document), query));
+}
+
 void EditorFind::find(const QString& query, bool forward) {
     clearHighlights();
     // An emptied field only clears the highlights; the last matches and label stay.
@@ -64,7 +70,7 @@ void EditorFind::find(const QString& query, bool forward) {
     // or the text changed since the last search.
     if (!matchesCurrent_ || query != query_) {
         query_ = query;
-        matches_ = textsearch::findAll(SyntaxTextStorage::textOf(text_.document()), query);
+        matches_ = findInDocument(query);
         matchesCurrent_ = true;
     }
     const int count = static_cast<int>(matches_.size());
@@ -91,18 +97,19 @@ void EditorFind::find(const QString& query, bool forward) {
 void EditorFind::replaceCurrentMatch(const QString& replacement) {
     if (matches_.empty()) return;
     const QString query = query_;
-    const QString text = SyntaxTextStorage::textOf(text_.document());
-    const int length = text_.document()->characterCount() - 1;
-    textsearch::Range target = matches_[static_cast<size_t>(
-        std::clamp<int>(matchIndex_, 0, static_cast<int>(matches_.size()) - 1))];
+    const QTextDocument* document = text_.document();
+    const int length = document->characterCount() - 1;
+    textsearch::Range target =
+        matches_[static_cast<size_t>(std::clamp<int>(matchIndex_, 0, static_cast<int>(matches_.size()) - 1))];
     // Edits since the search may have moved the text under the stored range: it is replaced only
     // while it still holds the query, else the query is looked for again from there.
     const auto holdsQuery = [&](const textsearch::Range& r) {
         return !query.isEmpty() && r.location + r.length <= length &&
-               text.mid(r.location, r.length).compare(query, Qt::CaseInsensitive) == 0;
+               longlines::textIn(document, r.location, r.location + r.length)
+                       .compare(query, Qt::CaseInsensitive) == 0;
     };
     if (!holdsQuery(target)) {
-        const std::vector<textsearch::Range> fresh = textsearch::findAll(text, query);
+        const std::vector<textsearch::Range> fresh = findInDocument(query);
         if (fresh.empty()) {
             find(barQuery(), true);
             return;
@@ -118,8 +125,7 @@ void EditorFind::replaceCurrentMatch(const QString& replacement) {
 
 void EditorFind::replaceAllMatches(const QString& query, const QString& replacement) {
     if (query.isEmpty()) return;
-    const std::vector<textsearch::Range> found =
-        textsearch::findAll(SyntaxTextStorage::textOf(text_.document()), query);
+    const std::vector<textsearch::Range> found = findInDocument(query);
     // One edit block: a single undo brings every replaced match back.
     QTextCursor cursor(text_.document());
     cursor.beginEditBlock();

@@ -38,6 +38,8 @@ public:
 private:
     // What the bar's field holds: the query a replace searches again with.
     QString barQuery() const;
+    // The matches of `query` in the text, as ranges of the document.
+    std::vector<textsearch::Range> findInDocument(const QString& query) const;
 
     EditorTextView& text_;
     QWidget* page_;

@@ -2,6 +2,7 @@
 
 #include "chrome/ChromeStyle.h"
 #include "editor/EditorTextView.h"
+#include "editor/LongLines.h"
 #include "localisation/Loc.h"
 #include "localisation/LocBinding.h"
 #include "theme/ContrastLedger.h"
@@ -67,11 +68,7 @@ public:
         return {block.position(), block.length() - (hasBreak ? 0 : 1), hasBreak};
     }
     QString textIn(int from, int length) const override {
-        QTextCursor cursor(text_.document());
-        cursor.setPosition(from);
-        cursor.setPosition(from + length, QTextCursor::KeepAnchor);
-        // The cursor's selection spells line breaks as paragraph separators.
-        return cursor.selectedText().replace(QChar::ParagraphSeparator, u'\n');
+        return longlines::textIn(text_.document(), from, from + length);
     }
     bool isModified() const override {
         return hasUnsavedText_ ? hasUnsavedText_() : text_.document()->isModified();
