@@ -195,7 +195,16 @@ void EditorTextView::refreshSelections() {
 
 void EditorTextView::insertFromMimeData(const QMimeData* source) {
     const bool wasEmpty = document()->isEmpty();
-    QPlainTextEdit::insertFromMimeData(source);
+    const QString text = source && source->hasText() ? source->text() : QString();
+    if (longlines::hasLongLine(text)) {
+        // A long line pasted goes in as pieces, as one from a file does.
+        QTextCursor cursor = textCursor();
+        longlines::insert(cursor, text);
+        setTextCursor(cursor);
+        ensureCursorVisible();
+    } else {
+        QPlainTextEdit::insertFromMimeData(source);
+    }
     if (!dropping_ && onPaste) onPaste(wasEmpty);
 }
 

@@ -137,22 +137,26 @@ QString EditorView::text() const {
 }
 
 void EditorView::setContent(const QString& text) {
-    QTextDocument* document = textView_->document();
-    longlines::noteEmptied(document);
-    if (longlines::hasLongLine(text)) {
-        textView_->setPlainText(QString());
-        document->setUndoRedoEnabled(false);
-        QTextCursor cursor(document);
-        longlines::insert(cursor, text);
-        // Enabled again with an empty history: putting the text in is no edit to undo.
-        document->setUndoRedoEnabled(true);
-        textView_->setTextCursor(QTextCursor(document));
-    } else {
-        textView_->setPlainText(text);
-    }
+    replaceText(text);
     textView_->document()->setModified(false);
     // Replacing the whole text clears the modified state without always saying so.
     if (onDirtyChanged) onDirtyChanged(false);
+}
+
+void EditorView::replaceText(const QString& text) {
+    QTextDocument* document = textView_->document();
+    longlines::noteEmptied(document);
+    if (!longlines::hasLongLine(text)) {
+        textView_->setPlainText(text);
+        return;
+    }
+    textView_->setPlainText(QString());
+    document->setUndoRedoEnabled(false);
+    QTextCursor cursor(document);
+    longlines::insert(cursor, text);
+    // Enabled again with an empty history, as the view's own replacing leaves it.
+    document->setUndoRedoEnabled(true);
+    textView_->setTextCursor(QTextCursor(document));
 }
 
 bool EditorView::loadFile(const QString& path, LocText* error, LoadDone done) {

@@ -26,7 +26,8 @@ void EditorView::putRecoveredText(const QString& recovered, const std::optional<
     QTextCursor cursor(textView_->document());
     cursor.beginEditBlock();
     cursor.select(QTextCursor::Document);
-    cursor.insertText(recovered);
+    cursor.removeSelectedText();
+    longlines::insert(cursor, recovered);
     cursor.endEditBlock();
     cursor.setPosition(0);
     textView_->setTextCursor(cursor);

@@ -8,6 +8,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QTest>
 #include <QTextBlock>
 #include <gtest/gtest.h>
@@ -208,4 +209,39 @@ TEST(LongLines, FindCopyAndTheGutterSeeTheText) {
     QList<int> numbers;
     for (const LineGutterView::Label& label : view.lineGutter()->visibleLabels()) numbers << label.number;
     EXPECT_EQ(numbers, (QList<int>{1, 2, 3}));
+}
+
+// Text that comes in another way than a file: a paste, a recovered text, and the line commands of
+// vim and nano, which take the long line whole.
+TEST(LongLines, PastedAndRecoveredLongLinesAndLineCommandsSeeTheLine) {
+    const QString line = longLine(3 * longlines::kPieceLength);
+    EditorView view;
+    view.resize(600, 400);
+    view.show();
+    view.setContent(QStringLiteral("one\ntwo\n"));
+    setCaret(view, 4);
+    QGuiApplication::clipboard()->setText(line + QStringLiteral("\n"));
+    view.textView()->paste();
+    EXPECT_TRUE(same(view.text(), QStringLiteral("one\n") + line + QStringLiteral("\ntwo\n")));
+    EXPECT_GT(joinCount(view.textView()->document()), 0);
+    expectWellCut(view.textView()->document());
+    view.textView()->undo();
+    EXPECT_TRUE(same(view.text(), QStringLiteral("one\ntwo\n"))) << "a paste is one step for undo";
+
+    view.putRecoveredText(QStringLiteral("top\n") + line, std::nullopt, std::nullopt);
+    EXPECT_TRUE(same(view.text(), QStringLiteral("top\n") + line));
+    expectWellCut(view.textView()->document());
+
+    // dd on a piece deletes the whole line, and p puts it back whole.
+    view.setContent(QStringLiteral("top\n") + line + QStringLiteral("\nend\n"));
+    setCaret(view, view.textView()->document()->findBlockByNumber(2).position() + 5);
+    view.modes().setInputMode(EditorInputMode::vim);
+    QKeyEvent d(QEvent::KeyPress, Qt::Key_D, Qt::NoModifier, QStringLiteral("d"));
+    view.modes().handleModeKey(&d);
+    view.modes().handleModeKey(&d);
+    EXPECT_TRUE(same(view.text(), QStringLiteral("top\nend\n")));
+    QKeyEvent p(QEvent::KeyPress, Qt::Key_P, Qt::NoModifier, QStringLiteral("p"));
+    view.modes().handleModeKey(&p);
+    EXPECT_TRUE(same(view.text(), QStringLiteral("top\nend\n") + line + QStringLiteral("\n")));
+    view.modes().setInputMode(EditorInputMode::normal);
 }
