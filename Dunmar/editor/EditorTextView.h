@@ -2,6 +2,7 @@
 
 #include "editor/TextSearch.h"
 
+#include <QKeySequence>
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <functional>
@@ -49,6 +50,14 @@ public:
     // The extra selections drawn now (tests look at them).
     int drawnHighlightCount() const { return static_cast<int>(extraSelections().size()); }
 
+    // A key that acts on the character beside the caret, and on which side.
+    struct JoinKey {
+        QKeySequence::StandardKey key;
+        bool forward;
+        bool deletes;
+    };
+    static const std::vector<JoinKey>& joinKeys();
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void insertFromMimeData(const QMimeData* source) override;
@@ -59,7 +68,7 @@ protected:
 
 private:
     void refreshSelections();
-    bool deleteAcrossJoin(QKeyEvent* event);
+    void stepOverJoin(QKeyEvent* event);
     static QString firstLocalFile(const QMimeData* mime);
     static bool acceptFileDrag(QDropEvent* event);
 

@@ -81,6 +81,16 @@ bool isJoined(const QTextBlock& block) {
     return block.charFormat().objectType() == kJoinObjectType;
 }
 
+QTextBlock firstPiece(QTextBlock block) {
+    while (isJoined(block) && block.previous().isValid()) block = block.previous();
+    return block;
+}
+
+QTextBlock lastPiece(QTextBlock block) {
+    while (block.next().isValid() && isJoined(block.next())) block = block.next();
+    return block;
+}
+
 bool mayHaveJoins(const QTextDocument* document) {
     return document->property(kMayHaveJoins).toBool();
 }
@@ -132,6 +142,10 @@ int textOffset(const QTextDocument* document, int position) {
          block = block.next())
         joins += isJoined(block) ? 1 : 0;
     return position - joins;
+}
+
+int position(const QTextDocument* document, int offset) {
+    return toDocument(document, {{offset, 0}}).front().location;
 }
 
 std::vector<textsearch::Range> toDocument(const QTextDocument* document,
