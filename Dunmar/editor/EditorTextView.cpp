@@ -126,6 +126,11 @@ std::pair<int, int> EditorTextView::visibleBlockNumbers() const {
 void EditorTextView::refreshSelections() {
     QList<QTextEdit::ExtraSelection> selections;
     QTextDocument* doc = document();
+    // Ranges found before an edit that shortened the text may reach past its end: those are left out.
+    const int length = doc->characterCount() - 1;
+    const auto add = [&](const textsearch::Range& r, const QColor& color) {
+        if (r.location >= 0 && r.location + r.length <= length) selections.append(highlightOf(doc, r, color));
+    };
     if (!findRanges_.empty()) {
         // Only what lies between the first and the last block on screen.
         const QTextBlock first = firstVisibleBlock();
@@ -136,15 +141,13 @@ void EditorTextView::refreshSelections() {
         auto it =
             std::lower_bound(findRanges_.begin(), findRanges_.end(), from,
                              [](const textsearch::Range& r, int pos) { return r.location + r.length < pos; });
-        for (; it != findRanges_.end() && it->location <= to; ++it)
-            selections.append(highlightOf(doc, *it, yellow));
+        for (; it != findRanges_.end() && it->location <= to; ++it) add(*it, yellow);
         if (findCurrent_ >= 0 && findCurrent_ < static_cast<int>(findRanges_.size()))
-            selections.append(highlightOf(doc, findRanges_[static_cast<size_t>(findCurrent_)],
-                                          QColor::fromRgbF(1.0f, 0.58f, 0.0f, 0.7f)));
+            add(findRanges_[static_cast<size_t>(findCurrent_)], QColor::fromRgbF(1.0f, 0.58f, 0.0f, 0.7f));
     }
     QColor bracket = palette().color(QPalette::Highlight);
     bracket.setAlphaF(0.45f);
-    for (const textsearch::Range& r : bracketRanges_) selections.append(highlightOf(doc, r, bracket));
+    for (const textsearch::Range& r : bracketRanges_) add(r, bracket);
     setExtraSelections(selections);
 }
 

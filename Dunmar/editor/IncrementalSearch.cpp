@@ -1,0 +1,99 @@
+#include "editor/IncrementalSearch.h"
+
+#include "editor/SyntaxTextStorage.h"
+
+#include <QTextCursor>
+#include <QTextDocument>
+#include <algorithm>
+
+IncrementalSearch::IncrementalSearch(QTextDocument* document, QObject* parent)
+    : QObject(parent), document_(document) {
+    timer_.setSingleShot(true);
+    timer_.setInterval(0);
+    connect(&timer_, &QTimer::timeout, this, &IncrementalSearch::turn);
+    if (document)
+        connect(document, &QTextDocument::contentsChange, this, &IncrementalSearch::onContentsChange);
+}
+
+bool IncrementalSearch::start(const QString& query) {
+    cancel();
+    query_ = query;
+    if (!document_ || query.isEmpty()) return true;
+    if (document_->characterCount() < limits_.wholeTextBelow) {
+        matches_ = textsearch::findAll(SyntaxTextStorage::textOf(document_), query);
+        return true;
+    }
+    running_ = true;
+    restart();
+    return false;
+}
+
+void IncrementalSearch::cancel() {
+    running_ = false;
+    timer_.stop();
+    matches_ = {};
+    carry_ = QString();
+}
+
+void IncrementalSearch::restart() {
+    matches_.clear();
+    readEnd_ = 0;
+    carry_.clear();
+    carryStart_ = 0;
+    from_ = 0;
+    timer_.start();
+}
+
+void IncrementalSearch::onContentsChange(int position, int, int) {
+    // The reported change may begin before the real one (the document folds pending layout changes
+    // into it), never after: what lies before it is still the text that was read.
+    if (running_ && position < readEnd_) restart();
+}
+
+void IncrementalSearch::turn() {
+    if (!running_) return;
+    if (!document_) {
+        cancel();
+        return;
+    }
+    // The text as textOf gives it: without the document's closing separator, lines joined by '\n'.
+    const int length = document_->characterCount() - 1;
+    if (readEnd_ > length) {
+        restart();
+        return;
+    }
+    const int end = std::min(length, readEnd_ + std::max(limits_.sliceChars, 1));
+    QString slice = std::move(carry_);
+    if (end > readEnd_) {
+        QTextCursor range(document_);
+        range.setPosition(readEnd_);
+        range.setPosition(end, QTextCursor::KeepAnchor);
+        slice += range.selectedText().replace(QChar::ParagraphSeparator, u'\n');
+    }
+    const int sliceStart = carryStart_;
+    readEnd_ = end;
+
+    const qsizetype size = query_.size();
+    qsizetype at = from_ - sliceStart;
+    while (at < slice.size()) {
+        const qsizetype found = slice.indexOf(query_, at, Qt::CaseInsensitive);
+        if (found < 0) break;
+        matches_.push_back({static_cast<int>(sliceStart + found), static_cast<int>(size)});
+        at = found + size;
+    }
+    from_ = static_cast<int>(sliceStart + at);
+
+    if (readEnd_ >= length) {
+        running_ = false;
+        carry_ = QString();
+        if (onFinished) onFinished();
+        return;
+    }
+    // A match not yet found begins no earlier than the query's length less one before the end of
+    // what was read (one beginning earlier would have been found whole), and not before the last
+    // match ended: from there on the text goes into the next slice.
+    from_ = std::max(from_, static_cast<int>(readEnd_ - (size - 1)));
+    carryStart_ = from_;
+    carry_ = slice.mid(carryStart_ - sliceStart);
+    timer_.start();
+}
