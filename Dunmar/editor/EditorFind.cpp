@@ -16,9 +16,7 @@ EditorFind::EditorFind(EditorTextView& text, QWidget* page)
         if (!movingCaret_) caretMoved_ = true;
     });
     search_.onFinished = [this] {
-        query_ = search_.query();
-        matches_ = search_.takeMatches();
-        matchesCurrent_ = true;
+        adopt(search_.takeMatches());
         process();
     };
 }
@@ -53,7 +51,7 @@ void EditorFind::hideBar() {
     bar_->hide();
     bar_->deleteLater();
     bar_ = nullptr;
-    matches_.clear();
+    matches_ = noMatches();
     matchesCurrent_ = false;
     matchIndex_ = 0;
     if (onBarShownOrHidden) onBarShownOrHidden();
@@ -113,9 +111,7 @@ void EditorFind::process() {
             query && !(matchesCurrent_ && query_ == *query)) {
             if (search_.isRunning() && search_.query() == *query) break;
             if (!search_.start(*query)) break;
-            query_ = search_.query();
-            matches_ = search_.takeMatches();
-            matchesCurrent_ = true;
+            adopt(search_.takeMatches());
         }
         Action action = std::move(waiting_.front());
         waiting_.pop_front();
@@ -134,9 +130,9 @@ const QString* EditorFind::neededQuery(Action& action) {
     if (!replace->prepared) {
         replace->prepared = true;
         replace->query = query_;
-        if (!matches_.empty()) {
-            replace->target = matches_[static_cast<size_t>(
-                std::clamp<int>(matchIndex_, 0, static_cast<int>(matches_.size()) - 1))];
+        if (const std::vector<textsearch::Range>& found = *matches_; !found.empty()) {
+            replace->target = found[static_cast<size_t>(
+                std::clamp<int>(matchIndex_, 0, static_cast<int>(found.size()) - 1))];
             // Edits since the search may have moved the text under the stored match: the query's
             // matches in the text as it stands say what to replace instead.
             if (!matchesCurrent_ && !holdsQuery(*replace->target, replace->query))
@@ -158,14 +154,14 @@ void EditorFind::run(Action& action) {
 }
 
 void EditorFind::select(int steps) {
-    const int count = static_cast<int>(matches_.size());
+    const int count = static_cast<int>(matches_->size());
     if (count == 0) {
         if (bar_) bar_->setMatchInfo(0, 0);
         return;
     }
     // The index carries over from the last search, so it may lie beyond a shorter list.
     matchIndex_ = count == 1 ? 0 : ((matchIndex_ + steps) % count + count) % count;
-    const textsearch::Range current = matches_[static_cast<size_t>(matchIndex_)];
+    const textsearch::Range current = (*matches_)[static_cast<size_t>(matchIndex_)];
     if (!caretMoved_) {
         movingCaret_ = true;
         QTextCursor cursor = text_.textCursor();
@@ -184,11 +180,11 @@ void EditorFind::replace(Replace& action) {
     if (action.moved) {
         if (holdsQuery(*action.moved, action.query)) {
             target = action.moved;
-        } else if (!matches_.empty()) {
-            auto next = std::find_if(matches_.begin(), matches_.end(), [&](const textsearch::Range& r) {
+        } else if (const std::vector<textsearch::Range>& fresh = *matches_; !fresh.empty()) {
+            auto next = std::find_if(fresh.begin(), fresh.end(), [&](const textsearch::Range& r) {
                 return r.location >= action.moved->location;
             });
-            target = next != matches_.end() ? *next : matches_.front();
+            target = next != fresh.end() ? *next : fresh.front();
         }
     }
     if (target) {
@@ -208,7 +204,8 @@ void EditorFind::replace(Replace& action) {
 }
 
 void EditorFind::replaceAll(const ReplaceAll& action) {
-    const std::vector<textsearch::Range> found = std::exchange(matches_, {});
+    const std::shared_ptr<const std::vector<textsearch::Range>> kept = std::exchange(matches_, noMatches());
+    const std::vector<textsearch::Range>& found = *kept;
     // One edit block: a single undo brings every replaced match back.
     movingCaret_ = true;
     QTextCursor cursor(text_.document());
@@ -236,4 +233,15 @@ bool EditorFind::holdsQuery(const textsearch::Range& range, const QString& query
     QString held = cursor.selectedText();
     held.replace(QChar::ParagraphSeparator, u'\n');
     return held.compare(query, Qt::CaseInsensitive) == 0;
+}
+
+void EditorFind::adopt(std::vector<textsearch::Range> found) {
+    query_ = search_.query();
+    matches_ = std::make_shared<const std::vector<textsearch::Range>>(std::move(found));
+    matchesCurrent_ = true;
+}
+
+std::shared_ptr<const std::vector<textsearch::Range>> EditorFind::noMatches() {
+    static const auto none = std::make_shared<const std::vector<textsearch::Range>>();
+    return none;
 }

@@ -7,6 +7,7 @@
 #include <QString>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <variant>
 #include <vector>
@@ -43,7 +44,7 @@ public:
     void clearHighlights();
     void replaceCurrentMatch(const QString& replacement);
     void replaceAllMatches(const QString& query, const QString& replacement);
-    const std::vector<textsearch::Range>& matches() const { return matches_; }
+    const std::vector<textsearch::Range>& matches() const { return *matches_; }
     int matchIndex() const { return matchIndex_; }
     // Whether something pressed still waits for a search of a long text to finish.
     bool isSearching() const { return !waiting_.empty(); }
@@ -86,6 +87,8 @@ private:
     void replace(Replace& action);
     void replaceAll(const ReplaceAll& action);
     bool holdsQuery(const textsearch::Range& range, const QString& query) const;
+    void adopt(std::vector<textsearch::Range> found);
+    static std::shared_ptr<const std::vector<textsearch::Range>> noMatches();
 
     EditorTextView& text_;
     QWidget* page_;
@@ -93,7 +96,8 @@ private:
     IncrementalSearch search_;
     std::deque<Action> waiting_;
     bool processing_ = false;
-    std::vector<textsearch::Range> matches_;
+    // Shared with the text view, which draws the ones on screen.
+    std::shared_ptr<const std::vector<textsearch::Range>> matches_ = noMatches();
     int matchIndex_ = 0;
     QString query_; // what `matches_` were found for
     // Whether `matches_` still are the matches of `query_` in the text as it stands: a next or
