@@ -21,9 +21,10 @@ class IncrementalSearch : public QObject {
     Q_OBJECT
 public:
     struct Limits {
-        // Texts shorter than this (in characters) are searched at once: it costs a few milliseconds.
+        // Texts shorter than this (in characters) are searched at once, in about ten milliseconds
+        // at most: what is pressed then has its matches at hand straight away.
         int wholeTextBelow = 1 << 20;
-        // Characters read and searched per turn of the event loop.
+        // Characters read and searched per turn of the event loop: two or three milliseconds.
         int sliceChars = 1 << 18;
     };
 
