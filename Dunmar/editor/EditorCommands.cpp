@@ -5,6 +5,7 @@
 #include "editor/EditorView.h"
 #include "editor/Formatters.h"
 #include "editor/JsonReindent.h"
+#include "editor/LongLines.h"
 #include "editor/MarkdownToHtml.h"
 #include "editor/PreviewPages.h"
 #include "editor/PrintModal.h"
@@ -127,7 +128,8 @@ void EditorCommands::replaceEditorContent(EditorView* view, const QString& text)
     cursor.select(QTextCursor::Document);
     // One edit block: a single undo brings the old text back.
     cursor.beginEditBlock();
-    cursor.insertText(text);
+    cursor.removeSelectedText();
+    longlines::insert(cursor, text);
     cursor.endEditBlock();
 }
 

@@ -2,6 +2,7 @@
 
 #include "editor/EditorTextView.h"
 #include "editor/FindReplaceBar.h"
+#include "editor/LongLines.h"
 
 #include <QLineEdit>
 #include <QPointer>
@@ -227,12 +228,8 @@ bool EditorFind::holdsQuery(const textsearch::Range& range, const QString& query
     const int length = text_.document()->characterCount() - 1;
     if (query.isEmpty() || range.location < 0 || range.length <= 0 || range.location + range.length > length)
         return false;
-    QTextCursor cursor(text_.document());
-    cursor.setPosition(range.location);
-    cursor.setPosition(range.location + range.length, QTextCursor::KeepAnchor);
-    QString held = cursor.selectedText();
-    held.replace(QChar::ParagraphSeparator, u'\n');
-    return held.compare(query, Qt::CaseInsensitive) == 0;
+    return longlines::textIn(text_.document(), range.location, range.location + range.length)
+               .compare(query, Qt::CaseInsensitive) == 0;
 }
 
 void EditorFind::adopt(std::vector<textsearch::Range> found) {

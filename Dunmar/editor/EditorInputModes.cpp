@@ -2,6 +2,7 @@
 
 #include "chrome/ChromeStyle.h"
 #include "editor/EditorTextView.h"
+#include "editor/LongLines.h"
 #include "localisation/Loc.h"
 #include "localisation/LocBinding.h"
 #include "theme/ContrastLedger.h"
@@ -62,16 +63,17 @@ public:
     int caret() const override { return text_.textCursor().position(); }
     int length() const override { return text_.document()->characterCount() - 1; }
     ModeLine lineAt(int position) const override {
-        const QTextBlock block = text_.document()->findBlock(position);
-        const bool hasBreak = block.next().isValid();
-        return {block.position(), block.length() - (hasBreak ? 0 : 1), hasBreak};
+        // A long line held in pieces is one line, from its first piece to its last.
+        QTextBlock first = text_.document()->findBlock(position);
+        while (longlines::isJoined(first) && first.previous().isValid()) first = first.previous();
+        QTextBlock last = text_.document()->findBlock(position);
+        while (last.next().isValid() && longlines::isJoined(last.next())) last = last.next();
+        const bool hasBreak = last.next().isValid();
+        return {first.position(), last.position() + last.length() - first.position() - (hasBreak ? 0 : 1),
+                hasBreak};
     }
     QString textIn(int from, int length) const override {
-        QTextCursor cursor(text_.document());
-        cursor.setPosition(from);
-        cursor.setPosition(from + length, QTextCursor::KeepAnchor);
-        // The cursor's selection spells line breaks as paragraph separators.
-        return cursor.selectedText().replace(QChar::ParagraphSeparator, u'\n');
+        return longlines::textIn(text_.document(), from, from + length);
     }
     bool isModified() const override {
         return hasUnsavedText_ ? hasUnsavedText_() : text_.document()->isModified();

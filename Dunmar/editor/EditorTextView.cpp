@@ -1,5 +1,7 @@
 #include "editor/EditorTextView.h"
 
+#include "editor/LongLines.h"
+
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QKeyEvent>
@@ -53,7 +55,30 @@ void EditorTextView::keyPressEvent(QKeyEvent* event) {
         ensureCursorVisible();
         return;
     }
+    if (deleteAcrossJoin(event)) return;
     QPlainTextEdit::keyPressEvent(event);
+}
+
+// A join between the pieces of a long line stands for no character: Backspace at the start of a
+// piece and Delete at the end of the one before take the character beyond it, as within the line.
+bool EditorTextView::deleteAcrossJoin(QKeyEvent* event) {
+    const bool back = event->key() == Qt::Key_Backspace;
+    if ((!back && event->key() != Qt::Key_Delete) || event->modifiers() != Qt::NoModifier || isReadOnly())
+        return false;
+    QTextCursor cursor = textCursor();
+    if (cursor.hasSelection()) return false;
+    const QTextBlock block = cursor.block();
+    const bool atJoin =
+        back ? cursor.atBlockStart() && longlines::isJoined(block)
+             : cursor.atBlockEnd() && block.next().isValid() && longlines::isJoined(block.next());
+    if (!atJoin || (back && cursor.position() < 2) ||
+        (!back && cursor.position() + 2 >= document()->characterCount()))
+        return false;
+    cursor.movePosition(back ? QTextCursor::PreviousCharacter : QTextCursor::NextCharacter,
+                        QTextCursor::KeepAnchor, 2);
+    cursor.removeSelectedText();
+    setTextCursor(cursor);
+    return true;
 }
 
 void EditorTextView::replaceRange(int from, int length, const QString& text) {
@@ -98,9 +123,29 @@ void EditorTextView::updateBracketHighlight() {
     bracketRanges_.clear();
     QTextDocument* doc = document();
     const int length = doc->characterCount() - 1; // without the closing separator
-    const auto match = textsearch::matchBracket([doc](int i) { return doc->characterAt(i); }, length,
-                                                textCursor().position());
-    if (match) bracketRanges_ = {{match->first, 1}, {match->second, 1}};
+    const int caret = textCursor().position();
+    if (!longlines::mayHaveJoins(doc)) {
+        const auto match =
+            textsearch::matchBracket([doc](int i) { return doc->characterAt(i); }, length, caret);
+        if (match) bracketRanges_ = {{match->first, 1}, {match->second, 1}};
+    } else {
+        // The scan counts the characters of the text: the positions around the caret but the joins
+        // between the pieces of a long line (a few more positions, for the joins among them).
+        constexpr int kRoom = textsearch::kBracketScanLimit + 16;
+        std::vector<int> positions;
+        for (int p = std::max(0, caret - kRoom); p < std::min(length, caret + kRoom); ++p)
+            if (doc->characterAt(p) != QChar::ParagraphSeparator ||
+                !longlines::isJoined(doc->findBlock(p + 1)))
+                positions.push_back(p);
+        const int at =
+            static_cast<int>(std::lower_bound(positions.begin(), positions.end(), caret) - positions.begin());
+        const auto match = textsearch::matchBracket(
+            [&](int i) { return doc->characterAt(positions[static_cast<size_t>(i)]); },
+            static_cast<int>(positions.size()), at);
+        if (match)
+            bracketRanges_ = {{positions[static_cast<size_t>(match->first)], 1},
+                              {positions[static_cast<size_t>(match->second)], 1}};
+    }
     refreshSelections();
 }
 
@@ -159,8 +204,25 @@ void EditorTextView::refreshSelections() {
 
 void EditorTextView::insertFromMimeData(const QMimeData* source) {
     const bool wasEmpty = document()->isEmpty();
-    QPlainTextEdit::insertFromMimeData(source);
+    const QString text = source && source->hasText() ? source->text() : QString();
+    if (longlines::hasLongLine(text)) {
+        // A long line pasted goes in as pieces, as one from a file does.
+        QTextCursor cursor = textCursor();
+        longlines::insert(cursor, text);
+        setTextCursor(cursor);
+        ensureCursorVisible();
+    } else {
+        QPlainTextEdit::insertFromMimeData(source);
+    }
     if (!dropping_ && onPaste) onPaste(wasEmpty);
+}
+
+// A copy, a cut or a drag of the selection carries its text as the file has it.
+QMimeData* EditorTextView::createMimeDataFromSelection() const {
+    const QTextCursor cursor = textCursor();
+    auto* mime = new QMimeData;
+    mime->setText(longlines::textIn(document(), cursor.selectionStart(), cursor.selectionEnd()));
+    return mime;
 }
 
 QString EditorTextView::firstLocalFile(const QMimeData* mime) {

@@ -54,12 +54,14 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void insertFromMimeData(const QMimeData* source) override;
+    QMimeData* createMimeDataFromSelection() const override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
 private:
     void refreshSelections();
+    bool deleteAcrossJoin(QKeyEvent* event);
     static QString firstLocalFile(const QMimeData* mime);
     static bool acceptFileDrag(QDropEvent* event);
 

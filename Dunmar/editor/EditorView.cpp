@@ -4,6 +4,7 @@
 #include "editor/EditorAlertOverlay.h"
 #include "editor/FindReplaceBar.h"
 #include "editor/LineGutterView.h"
+#include "editor/LongLines.h"
 #include "editor/SyntaxTextStorage.h"
 #include "localisation/Loc.h"
 #include "platform/Defaults.h"
@@ -136,10 +137,26 @@ QString EditorView::text() const {
 }
 
 void EditorView::setContent(const QString& text) {
-    textView_->setPlainText(text);
+    replaceText(text);
     textView_->document()->setModified(false);
     // Replacing the whole text clears the modified state without always saying so.
     if (onDirtyChanged) onDirtyChanged(false);
+}
+
+void EditorView::replaceText(const QString& text) {
+    QTextDocument* document = textView_->document();
+    longlines::noteEmptied(document);
+    if (!longlines::hasLongLine(text)) {
+        textView_->setPlainText(text);
+        return;
+    }
+    textView_->setPlainText(QString());
+    document->setUndoRedoEnabled(false);
+    QTextCursor cursor(document);
+    longlines::insert(cursor, text);
+    // Enabled again with an empty history, as the view's own replacing leaves it.
+    document->setUndoRedoEnabled(true);
+    textView_->setTextCursor(QTextCursor(document));
 }
 
 bool EditorView::loadFile(const QString& path, LocText* error, LoadDone done) {
@@ -213,7 +230,8 @@ void EditorView::startBackgroundLoad(const QString& path, qint64 size, LoadDone 
         if (self->loadingOverlay_ && self->loadingOverlay_->isDismissing()) return;
         self->setContent(QString());
         self->textView_->setUndoRedoEnabled(false);
-        QTextCursor(self->textView_->document()).insertText(lines);
+        QTextCursor cursor(self->textView_->document());
+        longlines::insert(cursor, lines);
         self->firstLines_ = lines;
         self->showLoadedStart();
     };
@@ -307,13 +325,20 @@ void EditorView::insertInSlices(std::shared_ptr<const QString> text, qsizetype f
     do {
         from = end;
         end = std::min(from + kSlice, text->size());
-        // Cut after a line break where there is one, so no line is laid out twice.
+        // Cut after a line break where there is one, so no line is laid out twice; a slice of one
+        // long line ends with a piece of it, and the next goes on from there.
         if (end < text->size()) {
-            const qsizetype lineEnd = text->lastIndexOf(u'\n', end - 1);
-            if (lineEnd >= from) end = lineEnd + 1;
+            // (Looked for in the slice only: a search from its end back to the text's start would
+            // cross the whole of a long line every time.)
+            const qsizetype lineEnd = QStringView(*text).mid(from, end - from).lastIndexOf(u'\n');
+            if (lineEnd >= 0)
+                end = from + lineEnd + 1;
+            else if (text->at(end - 1).isHighSurrogate())
+                --end;
         }
         cursor.movePosition(QTextCursor::End);
-        cursor.insertText(QStringView(*text).mid(from, end - from).toString());
+        longlines::insert(cursor, QStringView(*text).mid(from, end - from),
+                          from > 0 && text->at(from - 1) != u'\n');
     } while (end < text->size() && turn.nsecsElapsed() < kTurnNs);
     if (firstTurn) showLoadedStart();
     if (end >= text->size()) {

@@ -148,6 +148,8 @@ private:
     void startBackgroundLoad(const QString& path, qint64 size, LoadDone done);
     // Stops the slices of a load under way and makes the text editable.
     void stopLoading();
+    // Puts `text` in place of the whole text, as no edit to undo.
+    void replaceText(const QString& text);
     // Ends the load under way: with `loaded` false the text from before it comes back.
     void endLoad(bool loaded, const LocText& error);
     // Shows a large loaded text a slice per turn of the event loop, so that building its lines

@@ -1,5 +1,6 @@
 // The text of an earlier run that ended with it unsaved, put back into a tab.
 #include "editor/EditorView.h"
+#include "editor/LongLines.h"
 
 #include <QFileInfo>
 #include <QTextCursor>
@@ -25,7 +26,8 @@ void EditorView::putRecoveredText(const QString& recovered, const std::optional<
     QTextCursor cursor(textView_->document());
     cursor.beginEditBlock();
     cursor.select(QTextCursor::Document);
-    cursor.insertText(recovered);
+    cursor.removeSelectedText();
+    longlines::insert(cursor, recovered);
     cursor.endEditBlock();
     cursor.setPosition(0);
     textView_->setTextCursor(cursor);
@@ -41,9 +43,17 @@ namespace {
 constexpr qsizetype kEditLogLimit = 4 * 1024 * 1024;
 } // namespace
 
+namespace {
+// The length of the text (without the joins of a long line's pieces).
+int textLength(const QTextDocument* document) {
+    return longlines::textOffset(document, document->characterCount() - 1);
+}
+} // namespace
+
 void EditorView::logEdit(int position, int removed, int added) {
     QTextDocument* document = textView_->document();
-    const int length = document->characterCount() - 1;
+    const int documentLength = document->characterCount() - 1;
+    const int length = textLength(document);
     const int before = std::exchange(loggedLength_, length);
     // A load brings a whole text: it is a new start, not a change to log.
     if (!editLogValid_ || isLoading()) {
@@ -54,22 +64,23 @@ void EditorView::logEdit(int position, int removed, int added) {
     }
     // The document may count its closing paragraph end among the changed characters; the text
     // has none.
+    added = std::clamp(added, 0, std::max(0, documentLength - position));
+    QString inserted;
+    if (added > 0) inserted = longlines::textIn(document, position, position + added);
+    // The log counts in the text: the joins before the edit are the same before and after it, and
+    // what it removed is what the text lost beside what it gained.
+    if (longlines::mayHaveJoins(document)) {
+        position = longlines::textOffset(document, position);
+        added = static_cast<int>(inserted.size());
+        removed = before - length + added;
+    }
     removed = std::clamp(removed, 0, std::max(0, before - position));
-    added = std::clamp(added, 0, std::max(0, length - position));
     if (position < 0 || position > before || before - removed + added != length ||
         editLogChars_ + added > kEditLogLimit) {
         editLogValid_ = false;
         edits_.clear();
         editLogChars_ = 0;
         return;
-    }
-    QString inserted;
-    if (added > 0) {
-        QTextCursor range(document);
-        range.setPosition(position);
-        range.setPosition(position + added, QTextCursor::KeepAnchor);
-        inserted = range.selectedText();
-        inserted.replace(QChar::ParagraphSeparator, u'\n');
     }
     editLogChars_ += inserted.size() + 1;
     edits_.push_back({position, removed, std::move(inserted)});
@@ -81,6 +92,6 @@ std::optional<std::vector<recovery::Edit>> EditorView::takeEdits() {
     edits_.clear();
     editLogChars_ = 0;
     editLogValid_ = true;
-    loggedLength_ = textView_->document()->characterCount() - 1;
+    loggedLength_ = textLength(textView_->document());
     return taken;
 }

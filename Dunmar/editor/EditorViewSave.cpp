@@ -186,7 +186,7 @@ void EditorView::convertToUtf8() {
     const int caretBefore = textView_->textCursor().position();
     const int scroll = textView_->verticalScrollBar()->value();
     // No undo leads back to the misread text: written as UTF-8 it would be encoded twice.
-    textView_->setPlainText(after);
+    replaceText(after);
     textView_->document()->setModified(true);
     QTextCursor cursor(textView_->document());
     cursor.setPosition(std::min<int>(int(textfile::reinterpretAsUtf8(before.left(caretBefore)).size()),

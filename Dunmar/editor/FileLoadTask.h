@@ -26,9 +26,10 @@ public:
     // The read ended because the file held more than maxBytes.
     std::atomic<bool> overLimit{false};
     // Set before load(): runs once, before the completion and only when the first chunk is full,
-    // with the text of the whole lines of that chunk, decoded on their own, so that a view can show
-    // them while the rest is read. The whole text may still begin otherwise (bytes further on that
-    // are not UTF-8 make all of it Latin-1): what counts is the completion.
+    // with the text of the whole lines of that chunk (or, when it holds no line break, of all its
+    // whole characters), decoded on their own, so that a view can show them while the rest is read. The whole
+    // text may still begin otherwise (bytes further on that are not UTF-8 make all of it Latin-1): what
+    // counts is the completion.
     std::function<void(const QString& firstLines)> onFirstLines;
 
     // Both callbacks run on the thread of `context` in the order they were posted; none runs once

@@ -1,7 +1,8 @@
 #include "editor/IncrementalSearch.h"
 
-#include "editor/SyntaxTextStorage.h"
+#include "editor/LongLines.h"
 
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <algorithm>
@@ -20,7 +21,7 @@ bool IncrementalSearch::start(const QString& query) {
     query_ = query;
     if (!document_ || query.isEmpty()) return true;
     if (document_->characterCount() < limits_.wholeTextBelow) {
-        matches_ = textsearch::findAll(SyntaxTextStorage::textOf(document_), query);
+        matches_ = longlines::toDocument(document_, textsearch::findAll(longlines::text(document_), query));
         return true;
     }
     running_ = true;
@@ -33,11 +34,14 @@ void IncrementalSearch::cancel() {
     timer_.stop();
     matches_ = {};
     carry_ = QString();
+    joins_ = {};
 }
 
 void IncrementalSearch::restart() {
     matches_.clear();
     readEnd_ = 0;
+    textEnd_ = 0;
+    joins_.clear();
     carry_.clear();
     carryStart_ = 0;
     from_ = 0;
@@ -56,7 +60,7 @@ void IncrementalSearch::turn() {
         cancel();
         return;
     }
-    // The text as textOf gives it: without the document's closing separator, lines joined by '\n'.
+    // The document without its closing separator.
     const int length = document_->characterCount() - 1;
     if (readEnd_ > length) {
         restart();
@@ -64,21 +68,15 @@ void IncrementalSearch::turn() {
     }
     const int end = std::min(length, readEnd_ + std::max(limits_.sliceChars, 1));
     QString slice = std::move(carry_);
-    if (end > readEnd_) {
-        QTextCursor range(document_);
-        range.setPosition(readEnd_);
-        range.setPosition(end, QTextCursor::KeepAnchor);
-        slice += range.selectedText().replace(QChar::ParagraphSeparator, u'\n');
-    }
+    slice += read(end);
     const int sliceStart = carryStart_;
-    readEnd_ = end;
 
     const qsizetype size = query_.size();
     qsizetype at = from_ - sliceStart;
     while (at < slice.size()) {
         const qsizetype found = slice.indexOf(query_, at, Qt::CaseInsensitive);
         if (found < 0) break;
-        matches_.push_back({static_cast<int>(sliceStart + found), static_cast<int>(size)});
+        matches_.push_back(toDocument(static_cast<int>(sliceStart + found), static_cast<int>(size)));
         at = found + size;
     }
     from_ = static_cast<int>(sliceStart + at);
@@ -92,8 +90,52 @@ void IncrementalSearch::turn() {
     // A match not yet found begins no earlier than the query's length less one before the end of
     // what was read (one beginning earlier would have been found whole), and not before the last
     // match ended: from there on the text goes into the next slice.
-    from_ = std::max(from_, static_cast<int>(readEnd_ - (size - 1)));
+    from_ = std::max(from_, static_cast<int>(textEnd_ - (size - 1)));
     carryStart_ = from_;
     carry_ = slice.mid(carryStart_ - sliceStart);
     timer_.start();
+}
+
+QString IncrementalSearch::read(int to) {
+    const int from = readEnd_;
+    readEnd_ = to;
+    if (to <= from) return {};
+    QTextCursor range(document_);
+    range.setPosition(from);
+    range.setPosition(to, QTextCursor::KeepAnchor);
+    QString text = range.selectedText();
+    if (!longlines::mayHaveJoins(document_)) {
+        textEnd_ += static_cast<int>(text.size());
+        return text.replace(QChar::ParagraphSeparator, u'\n');
+    }
+    // Each paragraph separator of the range is the break after a block, in order: a line break,
+    // or a join that stands for nothing.
+    QString out;
+    out.reserve(text.size());
+    QTextBlock block = document_->findBlock(from);
+    for (const QChar c : std::as_const(text)) {
+        if (c != QChar::ParagraphSeparator) {
+            out += c;
+            continue;
+        }
+        block = block.next();
+        if (longlines::isJoined(block))
+            joins_.push_back(textEnd_ + static_cast<int>(out.size()));
+        else
+            out += u'\n';
+    }
+    textEnd_ += static_cast<int>(out.size());
+    return out;
+}
+
+textsearch::Range IncrementalSearch::toDocument(int offset, int length) const {
+    if (joins_.empty()) return {offset, length};
+    // A range that starts at a join starts in the piece after it; one that ends there ends in the
+    // piece before. Joins not read yet lie at or after the end of what was read, so beyond the range.
+    const int from =
+        offset + static_cast<int>(std::upper_bound(joins_.begin(), joins_.end(), offset) - joins_.begin());
+    const int to =
+        offset + length +
+        static_cast<int>(std::lower_bound(joins_.begin(), joins_.end(), offset + length) - joins_.begin());
+    return {from, std::max(to - from, 0)};
 }

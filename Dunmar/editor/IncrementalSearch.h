@@ -13,10 +13,11 @@
 class QTextDocument;
 
 // Every match of a query in a document, as textsearch::findAll finds them in the document's text
-// (lines joined by '\n'), without holding the GUI thread: a long text is read and searched a slice
-// at a time, a few milliseconds per turn of the event loop, and never copied whole. A change to
-// the text the search has already read starts it again from the top; a change further on is read
-// when the search gets there.
+// (lines joined by '\n', the pieces of a long line by nothing) and as ranges of the document,
+// without holding the GUI thread: a long text is read and searched a slice at a time, a few
+// milliseconds per turn of the event loop, and never copied whole. A change to the text the search
+// has already read starts it again from the top; a change further on is read when the search gets
+// there.
 class IncrementalSearch : public QObject {
     Q_OBJECT
 public:
@@ -49,6 +50,10 @@ public:
 private:
     void restart();
     void turn();
+    // The text of the document positions [readEnd_, to), noting the joins in it.
+    QString read(int to);
+    // A range of the text as a range of the document (one over a join takes the join in).
+    textsearch::Range toDocument(int offset, int length) const;
     void onContentsChange(int position, int removed, int added);
 
     QPointer<QTextDocument> document_;
@@ -56,13 +61,17 @@ private:
     QString query_;
     bool running_ = false;
     std::vector<textsearch::Range> matches_;
-    // Where in the document the next unread character lies.
+    // Where in the document the next unread character lies, and where in the text.
     int readEnd_ = 0;
+    int textEnd_ = 0;
+    // The text offsets of the joins read so far between the pieces of long lines, in order.
+    std::vector<int> joins_;
     // The end of what was read that a match may still begin in (at most the query's length less
-    // one), and the document position of its first character.
+    // one), and the text offset of its first character.
     QString carry_;
     int carryStart_ = 0;
-    // Where the next match may begin: after the last match, so that matches never overlap.
+    // Where in the text the next match may begin: after the last match, so that matches never
+    // overlap.
     int from_ = 0;
     QTimer timer_;
 };

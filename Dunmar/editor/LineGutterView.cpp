@@ -2,6 +2,7 @@
 
 #include "chrome/ChromeStyle.h"
 #include "editor/EditorTextView.h"
+#include "editor/LongLines.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QPainter>
@@ -37,12 +38,16 @@ QList<LineGutterView::Label> LineGutterView::visibleLabels() const {
     const int offset = view->viewport()->mapTo(parentWidget(), QPoint(0, 0)).y() - y();
     const int bottom = height();
     QTextBlock block = view->firstBlockOnScreen();
+    int line = block.isValid() ? longlines::lineNumber(block) : 0;
     bool first = true;
     while (block.isValid()) {
         const QRectF box = view->blockRectOnScreen(block);
         const int top = static_cast<int>(box.top()) + offset;
         if (top > bottom) break;
-        if (block.isVisible()) {
+        if (!first && !longlines::isJoined(block)) ++line;
+        // The pieces of a long line after its first are no lines of their own: only the line's
+        // first row carries its number, or its first row on screen.
+        if (block.isVisible() && (first || !longlines::isJoined(block))) {
             int lineTop = top;
             // A long line scrolled so that only its continuation shows carries its number there.
             if (first && top < offset && block.layout()) {
@@ -55,7 +60,7 @@ QList<LineGutterView::Label> LineGutterView::visibleLabels() const {
                     }
                 }
             }
-            labels.append({block.blockNumber() + 1, lineTop});
+            labels.append({line, lineTop});
         }
         first = false;
         block = block.next();

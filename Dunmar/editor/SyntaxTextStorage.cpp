@@ -1,5 +1,6 @@
 #include "editor/SyntaxTextStorage.h"
 
+#include "editor/LongLines.h"
 #include "platform/OffThread.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -60,8 +61,10 @@ std::vector<ColourRun> runsOf(const syntaxrules::ColourIndexMap& map, int start,
     return runs;
 }
 
-// A paste of many lines is left to the pass beyond this many.
+// A paste of many lines is left to the pass beyond this many, or beyond the line that passes this
+// many characters (the pieces of a long line coming in with a file are many lines' worth each).
 constexpr int kLinesColouredAtOnce = 64;
+constexpr qsizetype kCharactersColouredAtOnce = 16 * 1024;
 
 } // namespace
 
@@ -103,9 +106,7 @@ SyntaxTextStorage::~SyntaxTextStorage() {
 }
 
 QString SyntaxTextStorage::textOf(const QTextDocument* document) {
-    QString raw = document->toRawText();
-    raw.replace(QChar::ParagraphSeparator, u'\n');
-    return raw;
+    return longlines::text(document);
 }
 
 QString SyntaxTextStorage::text() const {
@@ -143,8 +144,11 @@ void SyntaxTextStorage::onContentsChange(int position, int, int added) {
         const std::shared_ptr<const SyntaxRuleList> rules = syntaxrules::cachedRules(language_, isDark_);
         QTextBlock block = document_->findBlock(position);
         const QTextBlock last = document_->findBlock(position + added);
-        for (int n = 0; block.isValid() && n < kLinesColouredAtOnce; block = block.next(), ++n) {
+        qsizetype characters = 0;
+        for (int n = 0; block.isValid() && n < kLinesColouredAtOnce && characters < kCharactersColouredAtOnce;
+             block = block.next(), ++n) {
             const QString line = block.text();
+            characters += line.size();
             const syntaxrules::ColourIndexMap map = syntaxrules::colourIndices(line, *rules);
             auto* data = static_cast<BlockColours*>(block.userData());
             if (!data) {
@@ -179,7 +183,10 @@ void SyntaxTextStorage::startPass() {
     job->rules = syntaxrules::cachedRules(language_, isDark_);
     // The whole text is copied only when it is small; a large one is gathered in slices.
     if (document_->characterCount() < backgroundThreshold_) {
-        job->text = text();
+        // Position for position with the document, the joins of a long line's pieces included
+        // (as line breaks): the colours go back by document position.
+        job->text = document_->toRawText();
+        job->text.replace(QChar::ParagraphSeparator, u'\n');
         job->map = syntaxrules::colourIndices(job->text, *job->rules);
         applyResult(job);
         return;
@@ -254,7 +261,8 @@ void SyntaxTextStorage::applySlice(std::shared_ptr<Job> job, int firstBlock) {
         if (changedOnScreen) emit document_->documentLayout()->update(QRectF());
     };
     int number = firstBlock;
-    for (QTextBlock block = document_->findBlockByNumber(firstBlock); block.isValid(); block = block.next(), ++number) {
+    for (QTextBlock block = document_->findBlockByNumber(firstBlock); block.isValid();
+         block = block.next(), ++number) {
         const int start = block.position();
         const int length = block.length() - 1; // without its separator
         std::vector<ColourRun> runs = runsOf(map, start, length, rules);

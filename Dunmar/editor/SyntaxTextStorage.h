@@ -36,7 +36,8 @@ public:
 
     QTextDocument* document() const { return document_; }
     // The user's text: the document's raw characters with only its paragraph separators read as
-    // "\n" (no-break spaces and line separators stay what they are).
+    // "\n" (no-break spaces and line separators stay what they are), and none for the joins
+    // between the pieces of a long line (see LongLines.h).
     QString text() const;
     static QString textOf(const QTextDocument* document);
 

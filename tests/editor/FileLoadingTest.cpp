@@ -199,6 +199,13 @@ qsizetype firstDifference(const QString& a, const QString& b) {
     return a.size() == b.size() ? -1 : n;
 }
 
+// A line without a break, of `size` bytes or a few more: one, two, three and four bytes a character.
+QByteArray oneLongLine(qsizetype size) {
+    QByteArray line;
+    while (line.size() < size) line += "ab \xc3\xa9\xe2\x82\xac \xf0\x9f\x98\x80 x,";
+    return line;
+}
+
 // The first lines are on show and the panel has stepped aside, while the rest is still coming.
 bool showsTheStartWhileLoading(const EditorView& view) {
     const EditorAlertOverlay* overlay = view.loadingOverlay();
@@ -277,6 +284,39 @@ TEST_F(FileLoading, ALargeFileShowsItsFirstLinesAtOnceAndTakesNoEditTillItIsWhol
     testsupport::drainEvents();
 }
 
+// A file of one long line (a minified script, a log without breaks) shows its start at once,
+// comes in whole, and a cancel while it comes brings back the text before.
+TEST_F(FileLoading, ALongLineShowsItsStartAtOnceAndComesInWhole) {
+    const QByteArray bytes = oneLongLine(3 * 1024 * 1024);
+    const QString path = dir.filePath(QStringLiteral("one-line.json"));
+    ASSERT_TRUE(editortest::writeAll(path, bytes));
+    const QString whole = QString::fromUtf8(bytes);
+    EditorView view;
+    view.resize(600, 400);
+    view.show();
+    view.setContent(QStringLiteral("before"));
+    ASSERT_TRUE(view.loadFile(path));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return showsTheStartWhileLoading(view); }, 20000));
+    const QString shown = view.text();
+    EXPECT_FALSE(shown.isEmpty());
+    EXPECT_EQ(firstDifference(whole.left(shown.size()), shown), -1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.isLoading(); }, 60000));
+    EXPECT_EQ(firstDifference(view.text(), whole), -1);
+    EXPECT_FALSE(view.isDirty());
+    const QString copy = dir.filePath(QStringLiteral("copy.json"));
+    ASSERT_TRUE(view.saveFile(copy));
+    EXPECT_TRUE(editortest::readAll(copy) == bytes);
+
+    view.setContent(QStringLiteral("before"));
+    ASSERT_TRUE(view.loadFile(path));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return showsTheStartWhileLoading(view); }, 20000));
+    QPointer<EditorAlertOverlay> overlay = view.loadingOverlay();
+    static_cast<BaseHoverButton*>(overlay->actionButton())->onClick();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.isLoading() && !overlay; }, 20000));
+    EXPECT_EQ(view.text(), QStringLiteral("before"));
+    testsupport::drainEvents();
+}
+
 TEST_F(FileLoading, TheTextIsTheFilesWhateverItsFirstLinesSuggested) {
     const QByteArray lines = numberedLines(60000); // 780 KB
     const QByteArray longLine = QByteArray(70000, 'w') + '\n';
@@ -294,6 +334,10 @@ TEST_F(FileLoading, TheTextIsTheFilesWhateverItsFirstLinesSuggested) {
         {"mixed breaks", QByteArray(lines).replace("1\n", "1\r\n") + "x\ry\n", false},
         {"no break in the first piece", longLine + lines, false},
         {"a line across the first piece's end", lines.left(65530) + QByteArray(40, 'z') + lines, false},
+        {"one long line, characters of every width across every cut", oneLongLine(2 * 1024 * 1024), false},
+        {"long lines with CRLF", (QByteArray(100000, 'x') + "\r\n").repeated(8), false},
+        {"a long line, a byte further on that is not UTF-8",
+         oneLongLine(1024 * 1024) + "\xff" + oneLongLine(1000), true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -3,6 +3,7 @@
 // record comes back into a tab as one edit that Undo takes back to the file.
 #include "EditorTestSupport.h"
 #include "editor/EditorView.h"
+#include "editor/LongLines.h"
 #include "editor/RecoveryKeeper.h"
 #include "editor/RecoveryStore.h"
 #include "support/Waits.h"
@@ -11,6 +12,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextEdit>
 #include <cstdlib>
 #include <functional>
@@ -374,56 +376,72 @@ TEST(Recovery, TextPutBackOverAFileChangedSinceAsksBeforeItIsSaved) {
 // replacing a selection, undo and redo, a whole new text): applied to the text as it was when the
 // log was last taken, it gives the text as it is.
 TEST(Recovery, TheChangeLogFollowsEveryEdit) {
-    EditorView view;
-    view.setContent(QStringLiteral("first line\nsecond line\nthird ✓ line\n"));
-    auto& edit = *view.textView();
-    QString shadow = view.text();
-    ASSERT_TRUE(view.takeEdits());
-    std::srand(7);
-    const auto at = [&](int limit) { return limit > 0 ? std::rand() % (limit + 1) : 0; };
-    const std::function<void()> steps[] = {
-        [&] { QTest::keyClicks(&edit, QStringLiteral("ab")); },
-        [&] { QTest::keyClick(&edit, Qt::Key_Return); },
-        [&] { QTest::keyClick(&edit, Qt::Key_Backspace); },
-        [&] { QTest::keyClick(&edit, Qt::Key_Delete); },
-        [&] {
-            QTextCursor cursor = edit.textCursor();
-            cursor.setPosition(at(edit.document()->characterCount() - 1));
-            edit.setTextCursor(cursor);
-        },
-        [&] {
-            QTextCursor cursor = edit.textCursor();
-            cursor.setPosition(at(edit.document()->characterCount() - 1));
-            cursor.setPosition(at(edit.document()->characterCount() - 1), QTextCursor::KeepAnchor);
-            cursor.insertText(QStringLiteral("pasted\nlines ½\n"));
-        },
-        [&] {
-            QTextCursor cursor = edit.textCursor();
-            cursor.setPosition(at(edit.document()->characterCount() - 1));
-            cursor.setPosition(at(edit.document()->characterCount() - 1), QTextCursor::KeepAnchor);
-            cursor.removeSelectedText();
-        },
-        [&] { edit.undo(); },
-        [&] { edit.redo(); },
-        [&] { edit.selectAll(); },
-    };
-    for (int round = 0; round < 300; ++round) {
-        steps[std::rand() % std::size(steps)]();
-        if (round % 7 != 0) continue;
-        const std::optional<std::vector<recovery::Edit>> edits = view.takeEdits();
-        ASSERT_TRUE(edits) << "round " << round;
-        ASSERT_TRUE(recovery::applyEdits(shadow, *edits)) << "round " << round;
-        ASSERT_EQ(shadow, view.text()) << "round " << round;
+    // Also with a line long enough to be held in pieces: the log counts in the text.
+    QString longLine;
+    while (longLine.size() < 20000) longLine += QStringLiteral("long ✓ line, ");
+    for (const QString& start : {QStringLiteral("first line\nsecond line\nthird ✓ line\n"),
+                                 QStringLiteral("first\n") + longLine + QStringLiteral("\nlast\n")}) {
+        EditorView view;
+        view.setContent(start);
+        auto& edit = *view.textView();
+        QString shadow = view.text();
+        ASSERT_TRUE(view.takeEdits());
+        std::srand(7);
+        const auto at = [&](int limit) { return limit > 0 ? std::rand() % (limit + 1) : 0; };
+        const std::function<void()> steps[] = {
+            [&] { QTest::keyClicks(&edit, QStringLiteral("ab")); },
+            [&] { QTest::keyClick(&edit, Qt::Key_Return); },
+            [&] { QTest::keyClick(&edit, Qt::Key_Backspace); },
+            [&] { QTest::keyClick(&edit, Qt::Key_Delete); },
+            [&] {
+                QTextCursor cursor = edit.textCursor();
+                cursor.setPosition(at(edit.document()->characterCount() - 1));
+                edit.setTextCursor(cursor);
+            },
+            [&] {
+                QTextCursor cursor = edit.textCursor();
+                cursor.setPosition(at(edit.document()->characterCount() - 1));
+                cursor.setPosition(at(edit.document()->characterCount() - 1), QTextCursor::KeepAnchor);
+                cursor.insertText(QStringLiteral("pasted\nlines ½\n"));
+            },
+            [&] {
+                QTextCursor cursor = edit.textCursor();
+                cursor.setPosition(at(edit.document()->characterCount() - 1));
+                cursor.setPosition(at(edit.document()->characterCount() - 1), QTextCursor::KeepAnchor);
+                cursor.removeSelectedText();
+            },
+            [&] { edit.undo(); },
+            [&] { edit.redo(); },
+            [&] { edit.selectAll(); },
+            [&] {
+                // To a join between the pieces of the long line, where Backspace and Delete reach over it.
+                const auto joined = [](const QTextBlock& b) { return longlines::isJoined(b); };
+                QTextBlock block = edit.document()->firstBlock();
+                while (block.isValid() && !joined(block)) block = block.next();
+                QTextCursor cursor = edit.textCursor();
+                cursor.setPosition(block.isValid() ? block.position() - (std::rand() % 2) : 0);
+                edit.setTextCursor(cursor);
+            },
+        };
+        for (int round = 0; round < 300; ++round) {
+            steps[std::rand() % std::size(steps)]();
+            if (round % 7 != 0) continue;
+            const std::optional<std::vector<recovery::Edit>> edits = view.takeEdits();
+            ASSERT_TRUE(edits) << "round " << round;
+            ASSERT_TRUE(recovery::applyEdits(shadow, *edits)) << "round " << round;
+            ASSERT_TRUE(shadow == view.text()) << "round " << round;
+        }
+        if (start.size() > 1000) break; // the load below is asked once
+        // A load is no change to log: the whole text is needed.
+        QTemporaryDir dir;
+        const QString large = dir.filePath("large.txt");
+        ASSERT_TRUE(writeAll(large, QByteArray("a line to load\n").repeated(textfile::kReadAtOnceLimit / 8)));
+        ASSERT_TRUE(view.loadFile(large));
+        EXPECT_FALSE(view.takeEdits()) << "while it loads";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !view.isLoading(); }, 20000));
+        EXPECT_FALSE(view.takeEdits()) << "the loaded text is kept whole";
+        EXPECT_TRUE(view.takeEdits()) << "and its changes after that";
     }
-    // A load is no change to log: the whole text is needed.
-    QTemporaryDir dir;
-    const QString large = dir.filePath("large.txt");
-    ASSERT_TRUE(writeAll(large, QByteArray("a line to load\n").repeated(textfile::kReadAtOnceLimit / 8)));
-    ASSERT_TRUE(view.loadFile(large));
-    EXPECT_FALSE(view.takeEdits()) << "while it loads";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.isLoading(); }, 20000));
-    EXPECT_FALSE(view.takeEdits()) << "the loaded text is kept whole";
-    EXPECT_TRUE(view.takeEdits()) << "and its changes after that";
 }
 
 TEST(RecoveryKeeper, ALargeTextIsWrittenWholeOnceAndThenOnlyItsChanges) {

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "editor/TextSearch.h"
+
+#include <QString>
+#include <QStringView>
+#include <vector>
+
+class QTextBlock;
+class QTextCursor;
+class QTextDocument;
+
+// A line of many thousands of characters (a minified script, a log without line breaks) held in
+// the document as pieces: the view lays a block out whole, again after every edit in it, and a
+// block of 40 million characters takes seconds and a gigabyte each time. Each piece after the
+// first is a block of its own, joined to the one before by a break that stands for no character
+// of the text. The join is the format of that break, so it goes with the break when an edit
+// removes it and comes back with it on undo; a break typed or pasted is never one.
+//
+// Positions in the document count the joins; offsets in the text do not. Whatever reads the text
+// or takes positions from it goes through here.
+namespace longlines {
+
+// A line longer than this goes in as pieces of at most this many characters.
+inline constexpr qsizetype kPieceLength = 8 * 1024;
+
+// Inserts `text` at the cursor as one edit, each line longer than kPieceLength in pieces.
+// `continuesLine`: the cursor stands at the end of a piece, and the text goes on with the same
+// line (it begins with a join).
+void insert(QTextCursor& cursor, QStringView text, bool continuesLine = false);
+
+// Whether `text` has a line that insert would cut into pieces.
+bool hasLongLine(QStringView text);
+// The document was emptied (its joins went with its text).
+void noteEmptied(QTextDocument* document);
+
+// The break before `block` is a join.
+bool isJoined(const QTextBlock& block);
+// The document may hold joins (only then do the functions below walk its blocks).
+bool mayHaveJoins(const QTextDocument* document);
+
+// The text as the file holds it: a line break for each break but the joins.
+QString text(const QTextDocument* document);
+// The text of the document positions [from, to), spelled the same way.
+QString textIn(const QTextDocument* document, int from, int to);
+// The text offset at a document position.
+int textOffset(const QTextDocument* document, int position);
+// Ranges of the text as ranges of the document (a range over a join takes the join in).
+std::vector<textsearch::Range> toDocument(const QTextDocument* document,
+                                          std::vector<textsearch::Range> ranges);
+// The number of the line of the text that `block` belongs to, from 1.
+int lineNumber(const QTextBlock& block);
+
+} // namespace longlines
