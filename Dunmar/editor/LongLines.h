@@ -21,8 +21,11 @@ class QTextDocument;
 // or takes positions from it goes through here.
 namespace longlines {
 
-// A line longer than this goes in as pieces of at most this many characters.
-inline constexpr qsizetype kPieceLength = 8 * 1024;
+// A line longer than this goes in as pieces of at most this many characters (UTF-16 code units).
+// Small enough that laying a piece out after an edit in it takes a few milliseconds, and no larger
+// than the runs the view shapes text in: a run is cut after 4096 code units even where that parts
+// a character outside the first plane (an emoji) in two, which then shows as two unknown signs.
+inline constexpr qsizetype kPieceLength = 4096;
 
 // Inserts `text` at the cursor as one edit, each line longer than kPieceLength in pieces.
 // `continuesLine`: the cursor stands at the end of a piece, and the text goes on with the same
