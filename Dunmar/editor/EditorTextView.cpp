@@ -6,6 +6,7 @@
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <algorithm>
@@ -104,6 +105,27 @@ void EditorTextView::stepOverJoin(QKeyEvent* event) {
                     moved;
     }
     if (moved) setTextCursor(cursor);
+}
+
+// A third click selects the line under the pointer, which for a long line is all of its pieces.
+void EditorTextView::mousePressEvent(QMouseEvent* event) {
+    QPlainTextEdit::mousePressEvent(event);
+    QTextCursor cursor = textCursor();
+    if (event->button() != Qt::LeftButton || event->modifiers() != Qt::NoModifier || !cursor.hasSelection() ||
+        !longlines::mayHaveJoins(document()))
+        return;
+    const QTextBlock block = document()->findBlock(cursor.selectionStart());
+    const int blockEnd = block.position() + block.length();
+    const bool wholeBlock = cursor.selectionStart() == block.position() &&
+                            (cursor.selectionEnd() == blockEnd || cursor.selectionEnd() == blockEnd - 1);
+    const QTextBlock first = longlines::firstPiece(block);
+    const QTextBlock last = longlines::lastPiece(block);
+    if (!wholeBlock || (first == block && last == block)) return;
+    cursor.setPosition(first.position());
+    // With the line's break, as a third click takes it on a short line.
+    cursor.setPosition(std::min(last.position() + last.length(), document()->characterCount() - 1),
+                       QTextCursor::KeepAnchor);
+    setTextCursor(cursor);
 }
 
 void EditorTextView::replaceRange(int from, int length, const QString& text) {

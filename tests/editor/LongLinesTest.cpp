@@ -378,3 +378,26 @@ TEST(LongLines, TheModesCountTheTextNotTheJoins) {
     expectWellCut(document);
     view.modes().setInputMode(EditorInputMode::normal);
 }
+
+// Three clicks on any piece of a long line select the line, all of it, as they do a short one.
+TEST(LongLines, AThirdClickSelectsTheWholeLine) {
+    const QString line = longLine(3 * longlines::kPieceLength, QStringLiteral("abc de, "));
+    EditorView view;
+    view.resize(600, 400);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    view.setContent(QStringLiteral("top\n") + line + QStringLiteral("\nend"));
+    const QTextDocument* document = view.textView()->document();
+    for (const int piece : {1, 2}) {
+        SCOPED_TRACE(piece);
+        const QTextBlock block = document->findBlockByNumber(piece);
+        view.textView()->setTextCursor(QTextCursor(block));
+        view.textView()->centerCursor();
+        const QPoint at = view.textView()->cursorRect().center() + QPoint(4, 0);
+        QWidget* viewport = view.textView()->viewport();
+        QTest::mouseDClick(viewport, Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, at);
+        view.textView()->copy();
+        EXPECT_TRUE(same(QGuiApplication::clipboard()->text(), line + u'\n'));
+    }
+}
