@@ -401,3 +401,24 @@ TEST(LongLines, AThirdClickSelectsTheWholeLine) {
         EXPECT_TRUE(same(QGuiApplication::clipboard()->text(), line + u'\n'));
     }
 }
+
+// Return anywhere in a long line starts the new line with the line's indent, as in a short one:
+// the indent is at the start of the first piece, whichever piece the caret is in.
+TEST(LongLines, ReturnInAnyPieceTakesTheLinesIndent) {
+    const QString line =
+        QStringLiteral("    ") + longLine(2 * longlines::kPieceLength, QStringLiteral("abc de, "));
+    EditorView view;
+    view.setContent(line + QStringLiteral("\nend"));
+    QTextDocument* document = view.textView()->document();
+    const QString before = view.text();
+    for (const int at :
+         {5, document->findBlockByNumber(1).position(), document->findBlockByNumber(1).position() + 3}) {
+        SCOPED_TRACE(at);
+        setCaret(view, at);
+        const int offset = longlines::textOffset(document, at);
+        QTest::keyClick(view.textView(), Qt::Key_Return);
+        EXPECT_TRUE(same(view.text(), QString(before).insert(offset, QStringLiteral("\n    "))));
+        view.textView()->undo();
+        ASSERT_TRUE(same(view.text(), before));
+    }
+}
