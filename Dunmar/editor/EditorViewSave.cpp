@@ -4,6 +4,7 @@
 #include "chrome/AlertSheetView.h"
 #include "editor/DiskStamp.h"
 #include "editor/EditorView.h"
+#include "editor/LongLines.h"
 #include "localisation/Loc.h"
 #include "localisation/LocBinding.h"
 #include "platform/AtomicFile.h"
@@ -183,14 +184,17 @@ void EditorView::convertToUtf8() {
     const QString after = textfile::reinterpretAsUtf8(before);
     fileFormat_.encoding = textfile::Encoding::utf8;
     if (after == before) return;
-    const int caretBefore = textView_->textCursor().position();
+    // The caret's place in the text, not in the document with the joins of its long lines.
+    const int caretBefore = longlines::textOffset(textView_->document(), textView_->textCursor().position());
     const int scroll = textView_->verticalScrollBar()->value();
     // No undo leads back to the misread text: written as UTF-8 it would be encoded twice.
     replaceText(after);
     textView_->document()->setModified(true);
     QTextCursor cursor(textView_->document());
-    cursor.setPosition(std::min<int>(int(textfile::reinterpretAsUtf8(before.left(caretBefore)).size()),
-                                     textView_->document()->characterCount() - 1));
+    cursor.setPosition(
+        std::min<int>(longlines::position(textView_->document(),
+                                          int(textfile::reinterpretAsUtf8(before.left(caretBefore)).size())),
+                      textView_->document()->characterCount() - 1));
     textView_->setTextCursor(cursor);
     textView_->verticalScrollBar()->setValue(scroll);
 }

@@ -5,10 +5,12 @@
 
 #include "EditorTestSupport.h"
 #include "editor/LineGutterView.h"
+#include "support/Waits.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <gtest/gtest.h>
@@ -421,4 +423,34 @@ TEST(LongLines, ReturnInAnyPieceTakesTheLinesIndent) {
         view.textView()->undo();
         ASSERT_TRUE(same(view.text(), before));
     }
+}
+
+// A file misread as ISO Latin-1, with a long line, saved as UTF-8: the bytes are the text's, the
+// long line stays in pieces, and the caret stays at the same character of the text.
+TEST(LongLines, AMisreadLongLineSavedAsUtf8KeepsItsBytesAndTheCaret) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("long.txt");
+    QByteArray line;
+    while (line.size() < 3 * longlines::kPieceLength) line += "caf\xc3\xa9, ";
+    // One byte that is no UTF-8: the whole file reads as ISO Latin-1.
+    writeAll(path, "\xff\n" + line);
+    EditorView view;
+    ASSERT_TRUE(view.loadFile(path));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.isLoading(); }, 10000));
+    testsupport::drainEvents();
+    QTextDocument* document = view.textView()->document();
+    view.textView()->moveCursor(QTextCursor::End);
+    view.textView()->insertPlainText(QStringLiteral("\u2713"));
+    std::optional<EditorView::SaveResult> result;
+    view.save(path, [&](EditorView::SaveResult r, const LocText&) { result = r; });
+    ASSERT_NE(view.question(), nullptr);
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : view.textView(),
+                    Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 5000));
+    EXPECT_EQ(*result, EditorView::SaveResult::saved);
+    EXPECT_EQ(readAll(path), "\xc3\xbf\n" + line + "\xe2\x9c\x93");
+    EXPECT_GT(joinCount(document), 0);
+    expectWellCut(document);
+    EXPECT_EQ(longlines::textOffset(document, caret(view)), view.text().size())
+        << "the caret stays at the end";
 }
