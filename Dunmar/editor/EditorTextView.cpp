@@ -40,10 +40,10 @@ EditorTextView::EditorTextView(QWidget* parent) : QPlainTextEdit(parent) {
     connect(this, &QPlainTextEdit::cursorPositionChanged, this, &EditorTextView::updateBracketHighlight);
     // Scrolling and resizing change which find matches are on screen.
     connect(this, &QPlainTextEdit::updateRequest, this, [this](const QRect&, int dy) {
-        if (dy != 0 && !findRanges_.empty()) refreshSelections();
+        if (dy != 0 && !findHighlights().empty()) refreshSelections();
     });
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
-        if (!findRanges_.empty()) refreshSelections();
+        if (!findHighlights().empty()) refreshSelections();
     });
 }
 
@@ -149,17 +149,23 @@ void EditorTextView::updateBracketHighlight() {
     refreshSelections();
 }
 
-void EditorTextView::setFindHighlights(std::vector<textsearch::Range> matches, int current) {
+void EditorTextView::setFindHighlights(std::shared_ptr<const std::vector<textsearch::Range>> matches,
+                                       int current) {
     findRanges_ = std::move(matches);
     findCurrent_ = current;
     refreshSelections();
 }
 
 void EditorTextView::clearHighlights() {
-    findRanges_.clear();
+    findRanges_.reset();
     findCurrent_ = -1;
     bracketRanges_.clear();
     refreshSelections();
+}
+
+const std::vector<textsearch::Range>& EditorTextView::findHighlights() const {
+    static const std::vector<textsearch::Range> none;
+    return findRanges_ ? *findRanges_ : none;
 }
 
 std::pair<int, int> EditorTextView::visibleBlockNumbers() const {
@@ -171,25 +177,28 @@ std::pair<int, int> EditorTextView::visibleBlockNumbers() const {
 void EditorTextView::refreshSelections() {
     QList<QTextEdit::ExtraSelection> selections;
     QTextDocument* doc = document();
-    if (!findRanges_.empty()) {
+    // Ranges found before an edit that shortened the text may reach past its end: those are left out.
+    const int length = doc->characterCount() - 1;
+    const auto add = [&](const textsearch::Range& r, const QColor& color) {
+        if (r.location >= 0 && r.location + r.length <= length) selections.append(highlightOf(doc, r, color));
+    };
+    if (const std::vector<textsearch::Range>& found = findHighlights(); !found.empty()) {
         // Only what lies between the first and the last block on screen.
         const QTextBlock first = firstVisibleBlock();
         const int from = first.isValid() ? first.position() : 0;
         const QTextCursor endCursor = cursorForPosition(viewport()->rect().bottomRight());
         const int to = endCursor.block().position() + endCursor.block().length();
         const QColor yellow = QColor::fromRgbF(1.0f, 0.8f, 0.0f, 0.35f);
-        auto it =
-            std::lower_bound(findRanges_.begin(), findRanges_.end(), from,
-                             [](const textsearch::Range& r, int pos) { return r.location + r.length < pos; });
-        for (; it != findRanges_.end() && it->location <= to; ++it)
-            selections.append(highlightOf(doc, *it, yellow));
-        if (findCurrent_ >= 0 && findCurrent_ < static_cast<int>(findRanges_.size()))
-            selections.append(highlightOf(doc, findRanges_[static_cast<size_t>(findCurrent_)],
-                                          QColor::fromRgbF(1.0f, 0.58f, 0.0f, 0.7f)));
+        auto it = std::lower_bound(found.begin(), found.end(), from, [](const textsearch::Range& r, int pos) {
+            return r.location + r.length < pos;
+        });
+        for (; it != found.end() && it->location <= to; ++it) add(*it, yellow);
+        if (findCurrent_ >= 0 && findCurrent_ < static_cast<int>(found.size()))
+            add(found[static_cast<size_t>(findCurrent_)], QColor::fromRgbF(1.0f, 0.58f, 0.0f, 0.7f));
     }
     QColor bracket = palette().color(QPalette::Highlight);
     bracket.setAlphaF(0.45f);
-    for (const textsearch::Range& r : bracketRanges_) selections.append(highlightOf(doc, r, bracket));
+    for (const textsearch::Range& r : bracketRanges_) add(r, bracket);
     setExtraSelections(selections);
 }
 

@@ -5,6 +5,7 @@
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -42,10 +43,11 @@ public:
     const std::vector<textsearch::Range>& bracketHighlightRanges() const { return bracketRanges_; }
 
     // Find highlights: every match, and the current one over it. Only the matches on screen are
-    // drawn, so a one-letter search in a large file stays cheap to show.
-    void setFindHighlights(std::vector<textsearch::Range> matches, int current);
+    // drawn, so a one-letter search in a large file stays cheap to show. The list is shared with
+    // the search that found it rather than copied (hundreds of thousands in a large log).
+    void setFindHighlights(std::shared_ptr<const std::vector<textsearch::Range>> matches, int current);
     void clearHighlights();
-    const std::vector<textsearch::Range>& findHighlights() const { return findRanges_; }
+    const std::vector<textsearch::Range>& findHighlights() const;
     // The extra selections drawn now (tests look at them).
     int drawnHighlightCount() const { return static_cast<int>(extraSelections().size()); }
 
@@ -64,7 +66,7 @@ private:
     static bool acceptFileDrag(QDropEvent* event);
 
     std::vector<textsearch::Range> bracketRanges_;
-    std::vector<textsearch::Range> findRanges_;
+    std::shared_ptr<const std::vector<textsearch::Range>> findRanges_;
     int findCurrent_ = -1;
     bool dropping_ = false;
 };

@@ -3,14 +3,17 @@
 // thread while its pass follows), a 40 MB file (how long input waits throughout its load and its
 // colouring), the memory three open/close cycles of it leave behind in the running program (opened
 // in a tab and closed as the tab's close button does, against the memory before the first), and
-// the two inputs that make a backtracking engine crawl. Prints tables; no thresholds are checked.
+// the two inputs that make a backtracking engine crawl, and typing into the find field of a 40 MB log.
+// Prints tables; no thresholds are checked.
 #include "app/AppDelegate.h"
 #include "app/editor/EditorFiles.h"
 #include "app/window/WindowController.h"
 #include "bell/BellManager.h"
 #include "bell/DesktopNotifications.h"
 #include "editor/EditorAlertOverlay.h"
+#include "editor/EditorFind.h"
 #include "editor/EditorView.h"
+#include "editor/FindReplaceBar.h"
 #include "editor/SyntaxRule.h"
 #include "editor/SyntaxTextStorage.h"
 #include "platform/Defaults.h"
@@ -19,6 +22,8 @@
 #include <QDBusConnection>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -196,12 +201,59 @@ int openOneFile(const QString& path) {
     return 0;
 }
 
+// A 40 MB log in an editor on show, its find bar open, and a query typed into the find field one
+// key every 150 ms (a quick typist): the longest wait of input throughout, and how long after the
+// last key the count of its matches shows. One line: "worst-input-ms last-key-to-count-ms count".
+// Then, given a replacement, every match replaced with it ("All"): "worst-input-ms total-ms".
+int typeIntoFindField(const QString& path, const QString& keys, const QString& replaceAllWith = {}) {
+    EditorView view;
+    view.resize(1000, 700);
+    view.show();
+    (void)QTest::qWaitForWindowExposed(&view);
+    view.loadFile(path);
+    longestStall([&] { return !view.isLoading(); });
+    longestStall([&] { return false; }, 500);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return 1;
+    const qsizetype expected = QString::fromUtf8(file.readAll()).count(keys, Qt::CaseInsensitive);
+    view.finder().showBar();
+    QLineEdit* field = view.finder().bar()->findField();
+    const QLabel* label = view.finder().bar()->matchLabel();
+    InputProbe probe;
+    for (const QChar key : keys) {
+        QTest::keyClicks(field, QString(key));
+        longestStall([&] { return false; }, 150);
+    }
+    QElapsedTimer clock;
+    clock.start();
+    const QString total = QStringLiteral("/%1").arg(expected);
+    longestStall([&] { return field->text() == keys && label->text().endsWith(total); });
+    const double counted = msSince(clock);
+    std::printf("%.1f %.1f %lld\n", probe.worstMs(), counted, static_cast<long long>(expected));
+    std::fflush(stdout);
+    if (!replaceAllWith.isEmpty()) {
+        view.finder().bar()->replaceField()->setText(replaceAllWith);
+        InputProbe replacing;
+        clock.restart();
+        view.finder().bar()->replaceAllTapped();
+        const QString replaced = QStringLiteral("0/%1").arg(expected);
+        longestStall([&] { return label->text() == replaced; });
+        const double total = msSince(clock);
+        longestStall([&] { return false; }, 100); // the input that waited meanwhile is answered
+        std::printf("%.1f %.1f\n", replacing.worstMs(), total);
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     if (argc == 3 && qstrcmp(argv[1], "--open") == 0) return openOneFile(QString::fromLocal8Bit(argv[2]));
+    if ((argc == 4 || argc == 5) && qstrcmp(argv[1], "--find") == 0)
+        return typeIntoFindField(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
+                                 argc == 5 ? QString::fromLocal8Bit(argv[4]) : QString());
 
     // First, while the process holds nothing of the other measurements.
     std::printf("A 40 MB file opened in a tab of the running program and closed with the tab, three times\n");
@@ -351,6 +403,18 @@ int main(int argc, char** argv) {
             std::printf("%-10s %12.1f %14.1f %14.1f %14.1f\n", f.name, msSince(clock), shown, probe.worstMs(),
                         stall);
         }
+    }
+
+    std::printf("\nA 40 MB log: \"INFO r\" typed into the find field, one key every 150 ms, then All with "
+                "\"NOTE r\"\n(first line: worst input ms, last key to count ms, matches; second: worst input "
+                "ms, total ms of All)\n");
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("big.log"));
+        if (!writeRepeated(path, "2026-12-11 02:00:00 INFO request served in 12 ms from cache\n",
+                           40 * 1024 * 1024))
+            return 1;
+        if (typeIntoFindField(path, QStringLiteral("INFO r"), QStringLiteral("NOTE r")) != 0) return 1;
     }
 
     return 0;

@@ -3,8 +3,10 @@
 #include "editor/EditorView.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QFile>
 #include <QTextCursor>
+#include <functional>
 
 namespace editortest {
 
@@ -16,6 +18,13 @@ inline void setCaret(EditorView& view, int position) {
 
 inline int caret(const EditorView& view) {
     return view.textView()->textCursor().position();
+}
+
+// Runs the event loop a pass at a time until `done`: work done a slice per turn of the loop (a
+// search of a long text) goes on at its own pace, and a test can act between its turns.
+inline bool runUntil(const std::function<bool()>& done) {
+    for (int pass = 0; pass < 1000000 && !done(); ++pass) QCoreApplication::processEvents();
+    return done();
 }
 
 inline QByteArray readAll(const QString& path) {

@@ -4,12 +4,16 @@
 #include "editor/FindReplaceBar.h"
 #include "localisation/Loc.h"
 #include "localisation/LocBinding.h"
+#include "support/Waits.h"
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
+#include <tuple>
 
 using namespace editortest;
 
@@ -17,16 +21,35 @@ namespace {
 
 struct Find {
     EditorView view;
-    explicit Find(const QString& text) {
+    // `sliced`: searched in slices of a few characters, as a long text is, however short the text.
+    explicit Find(const QString& text, bool sliced = false) {
         view.resize(600, 400);
         view.show();
+        if (sliced) view.finder().search().setLimits({.wholeTextBelow = 0, .sliceChars = 3});
         view.setContent(text);
         view.finder().showBar();
     }
     FindReplaceBar* bar() const { return view.finder().bar(); }
     QString label() const { return bar()->matchLabel()->text(); }
     void type(const QString& query) { QTest::keyClicks(bar()->findField(), query); }
+    void click(QPushButton* (FindReplaceBar::*button)() const) {
+        QTest::mouseClick((bar()->*button)(), Qt::LeftButton);
+    }
+    // The selection, with the text it holds.
+    std::tuple<int, int, QString> selection() const {
+        const QTextCursor cursor = view.textView()->textCursor();
+        return {cursor.selectionStart(), cursor.selectionEnd(), cursor.selectedText()};
+    }
+    bool searchDone() {
+        return runUntil([&] { return !view.finder().isSearching(); }) && !view.finder().search().isRunning();
+    }
 };
+
+// Whether `range` holds `query` in the text as it stands.
+bool holds(const EditorView& view, const textsearch::Range& range, const QString& query) {
+    return view.text().mid(range.location, range.length).compare(query, Qt::CaseInsensitive) == 0 &&
+           range.length == query.size();
+}
 
 } // namespace
 
@@ -158,4 +181,176 @@ TEST(FindReplace, OnlyTheMatchesOnScreenAreDrawn) {
     EXPECT_EQ(view.finder().matches().size(), 18000u);
     EXPECT_LT(view.textView()->drawnHighlightCount(), 1000);
     EXPECT_GT(view.textView()->drawnHighlightCount(), 9);
+}
+
+TEST(FindReplace, PressesWhileALongTextIsSearchedEndAsWithTheMatchesAtHand) {
+    // Each case is pressed into an editor that searches at once and into one that searches in
+    // slices (where every press but the first comes while a search is still under way): both
+    // must end with the same text, matches, current match, label, highlights and selection.
+    const QString text = QStringLiteral("ab xa AB\nab ax ab\naB ab\nxb ab a\nb ab ");
+    const struct {
+        const char* name;
+        std::function<void(Find&)> presses;
+    } cases[] = {
+        {"typing", [](Find& f) { f.type(QStringLiteral("ab")); }},
+        {"arrows",
+         [](Find& f) {
+             f.type(QStringLiteral("ab"));
+             f.click(&FindReplaceBar::nextButton);
+             f.click(&FindReplaceBar::nextButton);
+             f.click(&FindReplaceBar::prevButton);
+         }},
+        {"replace, then the arrow",
+         [](Find& f) {
+             f.type(QStringLiteral("ab"));
+             f.bar()->replaceField()->setText(QStringLiteral("X"));
+             f.click(&FindReplaceBar::replaceButton);
+             f.click(&FindReplaceBar::replaceButton);
+             f.click(&FindReplaceBar::nextButton);
+         }},
+        {"replace all, then typing on",
+         [](Find& f) {
+             f.type(QStringLiteral("a"));
+             f.bar()->replaceField()->setText(QStringLiteral("--"));
+             f.click(&FindReplaceBar::replaceAllButton);
+             f.type(QStringLiteral("-"));
+         }},
+        {"the field emptied",
+         [](Find& f) {
+             f.type(QStringLiteral("ab"));
+             QTest::keyClick(f.bar()->findField(), Qt::Key_Backspace);
+             QTest::keyClick(f.bar()->findField(), Qt::Key_Backspace);
+         }},
+        {"an edit, then the arrow",
+         [](Find& f) {
+             f.type(QStringLiteral("ab"));
+             QTextCursor(f.view.textView()->document()).insertText(QStringLiteral("ab "));
+             f.click(&FindReplaceBar::nextButton);
+         }},
+        {"an edit, then replace",
+         [](Find& f) {
+             f.type(QStringLiteral("ab"));
+             f.bar()->replaceField()->setText(QStringLiteral("Y"));
+             QTextCursor(f.view.textView()->document()).insertText(QStringLiteral("zz"));
+             f.click(&FindReplaceBar::replaceButton);
+         }},
+        {"a query across lines",
+         [](Find& f) {
+             f.view.finder().find(QStringLiteral("B\nA"), true);
+             f.view.finder().find(QStringLiteral("b\na"), false);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Find atOnce(text);
+        Find sliced(text, true);
+        c.presses(atOnce);
+        c.presses(sliced);
+        EXPECT_TRUE(sliced.view.finder().isSearching()) << c.name;
+        ASSERT_TRUE(sliced.searchDone()) << c.name;
+        EXPECT_EQ(sliced.view.text(), atOnce.view.text()) << c.name;
+        EXPECT_EQ(sliced.view.finder().matches(), atOnce.view.finder().matches()) << c.name;
+        EXPECT_EQ(sliced.view.finder().matchIndex(), atOnce.view.finder().matchIndex()) << c.name;
+        EXPECT_EQ(sliced.label(), atOnce.label()) << c.name;
+        EXPECT_EQ(sliced.view.textView()->findHighlights(), atOnce.view.textView()->findHighlights())
+            << c.name;
+        EXPECT_EQ(sliced.selection(), atOnce.selection()) << c.name;
+        sliced.view.textView()->undo();
+        atOnce.view.textView()->undo();
+        EXPECT_EQ(sliced.view.text(), atOnce.view.text()) << c.name << ", undone";
+    }
+}
+
+TEST(FindReplace, ANewerKeyOrAnEditTakesThePlaceOfTheSearchUnderWay) {
+    Find f(QStringLiteral("cat cow\ncatalog CAT\n").repeated(20), true);
+    const QString before = f.label();
+    // Whatever is shown at any moment is a match of what the field holds in the text as it is.
+    const auto shownHoldsTheQuery = [&] {
+        const QString query = f.bar()->findField()->text();
+        for (const textsearch::Range& r : f.view.textView()->findHighlights())
+            if (!holds(f.view, r, query)) return false;
+        return true;
+    };
+    const auto passes = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            QCoreApplication::processEvents();
+            ASSERT_TRUE(shownHoldsTheQuery());
+        }
+    };
+    f.type(QStringLiteral("c"));
+    passes(5);
+    f.type(QStringLiteral("a"));
+    passes(5);
+    f.type(QStringLiteral("t"));
+    passes(5);
+    ASSERT_TRUE(f.view.finder().isSearching());
+    EXPECT_EQ(f.label(), before) << "the label waits for the search";
+    // Before what the search has read (and after the caret): it starts again, from the top.
+    ASSERT_GT(f.view.finder().search().searched(), 1);
+    QTextCursor head(f.view.textView()->document());
+    head.setPosition(1);
+    head.insertText(QStringLiteral("CAT "));
+    passes(5);
+    QTextCursor tail(f.view.textView()->document());
+    tail.movePosition(QTextCursor::End);
+    tail.insertText(QStringLiteral(" cat"));
+    ASSERT_TRUE(runUntil([&] {
+        EXPECT_TRUE(shownHoldsTheQuery());
+        return !f.view.finder().isSearching();
+    }));
+    const auto expected = textsearch::findAll(f.view.text(), QStringLiteral("cat"));
+    EXPECT_EQ(f.view.finder().matches(), expected);
+    EXPECT_EQ(f.label(), QStringLiteral("4/%1").arg(expected.size())) << "three keys, three steps";
+    EXPECT_EQ(std::get<2>(f.selection()).toLower(), QStringLiteral("cat"));
+}
+
+TEST(FindReplace, MatchesThatComeInLaterLeaveTheCaretWhereTheUserPutIt) {
+    Find f(QStringLiteral("a cat and a cat\n").repeated(10), true);
+    f.type(QStringLiteral("cat"));
+    // The user clicks into the text meanwhile: the key typed next must not land on a match.
+    setCaret(f.view, 1);
+    ASSERT_TRUE(f.searchDone());
+    EXPECT_EQ(f.selection(), std::make_tuple(1, 1, QString()));
+    EXPECT_EQ(f.label(), "4/20");
+    EXPECT_EQ(f.view.textView()->findHighlights().size(), 20u);
+    // The next press takes it to the match.
+    f.click(&FindReplaceBar::nextButton);
+    EXPECT_EQ(f.selection(), std::make_tuple(34, 37, QStringLiteral("cat")));
+}
+
+TEST(FindReplace, ClosingTheBarOrTheTabMidSearchLeavesTheTextAlone) {
+    const QString text = QStringLiteral("one cat, two cats\n").repeated(30);
+    {
+        Find f(text, true);
+        setCaret(f.view, 5);
+        f.type(QStringLiteral("cat"));
+        f.bar()->replaceField()->setText(QStringLiteral("dog"));
+        f.click(&FindReplaceBar::replaceButton);
+        f.click(&FindReplaceBar::replaceAllButton);
+        ASSERT_TRUE(f.view.finder().isSearching());
+        QTest::keyClick(f.bar()->findField(), Qt::Key_Escape);
+        EXPECT_FALSE(f.view.finder().isSearching());
+        EXPECT_FALSE(f.view.finder().search().isRunning());
+        testsupport::drainEvents();
+        EXPECT_EQ(f.view.text(), text) << "nothing that waited is done once the bar is gone";
+        EXPECT_TRUE(f.view.textView()->findHighlights().empty());
+        EXPECT_EQ(f.selection(), std::make_tuple(5, 5, QString()));
+        // Open again, it searches afresh.
+        f.view.finder().showBar();
+        f.type(QStringLiteral("two"));
+        ASSERT_TRUE(f.searchDone());
+        EXPECT_EQ(f.label(), "4/30");
+    }
+    {
+        auto* view = new EditorView;
+        const QPointer<EditorView> alive(view);
+        view->finder().search().setLimits({.wholeTextBelow = 0, .sliceChars = 3});
+        view->setContent(text);
+        view->finder().showBar();
+        QTest::keyClicks(view->finder().bar()->findField(), QStringLiteral("cat"));
+        ASSERT_TRUE(view->finder().isSearching());
+        view->deleteLater();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return alive.isNull(); }));
+        testsupport::drainEvents();
+    }
 }
