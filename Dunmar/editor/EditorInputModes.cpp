@@ -55,25 +55,34 @@ ModeBar* modeBar(QWidget* bar) {
 
 } // namespace
 
-// What the modes see of the text view.
+// What the modes see of the text view: the text, as the file holds it. Their offsets count its
+// characters, not the joins between the pieces of a long line, so that a key never takes a join
+// for a character (an x that deletes nothing, an r that adds one).
 class EditorInputModes::TextDocument final : public ModeDocument {
 public:
     TextDocument(const EditorTextView& text, const std::function<bool()>& hasUnsavedText)
         : text_(text), hasUnsavedText_(hasUnsavedText) {}
-    int caret() const override { return text_.textCursor().position(); }
-    int length() const override { return text_.document()->characterCount() - 1; }
-    ModeLine lineAt(int position) const override {
+    int caret() const override {
+        return longlines::textOffset(text_.document(), text_.textCursor().position());
+    }
+    int length() const override {
+        return longlines::textOffset(text_.document(), text_.document()->characterCount() - 1);
+    }
+    ModeLine lineAt(int offset) const override {
+        const QTextDocument* document = text_.document();
         // A long line held in pieces is one line, from its first piece to its last.
-        QTextBlock first = text_.document()->findBlock(position);
-        while (longlines::isJoined(first) && first.previous().isValid()) first = first.previous();
-        QTextBlock last = text_.document()->findBlock(position);
-        while (last.next().isValid() && longlines::isJoined(last.next())) last = last.next();
+        const QTextBlock block = document->findBlock(longlines::position(document, offset));
+        const QTextBlock first = longlines::firstPiece(block);
+        const QTextBlock last = longlines::lastPiece(block);
         const bool hasBreak = last.next().isValid();
-        return {first.position(), last.position() + last.length() - first.position() - (hasBreak ? 0 : 1),
-                hasBreak};
+        const int from = longlines::textOffset(document, first.position());
+        const int to = longlines::textOffset(document, last.position() + last.length() - (hasBreak ? 0 : 1));
+        return {from, to - from, hasBreak};
     }
     QString textIn(int from, int length) const override {
-        return longlines::textIn(text_.document(), from, from + length);
+        const QTextDocument* document = text_.document();
+        const textsearch::Range range = longlines::toDocument(document, {{from, length}}).front();
+        return longlines::textIn(document, range.location, range.location + range.length);
     }
     bool isModified() const override {
         return hasUnsavedText_ ? hasUnsavedText_() : text_.document()->isModified();
@@ -177,19 +186,30 @@ bool EditorInputModes::handleModeKey(const QKeyEvent* event) {
 }
 
 bool EditorInputModes::apply(const ModeResult& result) {
-    for (const ModeEdit& edit : result.edits) text_.replaceRange(edit.from, edit.length, edit.text);
+    // The modes count in the text; the view, in the document with its joins.
+    const QTextDocument* document = text_.document();
+    for (const ModeEdit& edit : result.edits) {
+        const textsearch::Range range = longlines::toDocument(document, {{edit.from, edit.length}}).front();
+        text_.replaceRange(range.location, range.length, edit.text);
+    }
     if (result.caret) {
         QTextCursor cursor = text_.textCursor();
-        cursor.setPosition(*result.caret);
+        cursor.setPosition(longlines::position(document, *result.caret));
         text_.setTextCursor(cursor);
     }
     const QTextCursor beforeMotion = text_.textCursor();
+    // A step onto the other side of a join is no step in the text: it goes on to the next character.
+    const auto step = [this, document](QTextCursor::MoveOperation move) {
+        const int before = longlines::textOffset(document, text_.textCursor().position());
+        text_.moveCursor(move);
+        if (longlines::textOffset(document, text_.textCursor().position()) == before) text_.moveCursor(move);
+    };
     switch (result.motion) {
     case ModeResult::Motion::left:
-        text_.moveCursor(QTextCursor::Left);
+        step(QTextCursor::Left);
         break;
     case ModeResult::Motion::right:
-        text_.moveCursor(QTextCursor::Right);
+        step(QTextCursor::Right);
         break;
     case ModeResult::Motion::up:
         text_.moveCursor(QTextCursor::Up);

@@ -6,6 +6,7 @@
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <algorithm>
@@ -55,54 +56,112 @@ void EditorTextView::keyPressEvent(QKeyEvent* event) {
         ensureCursorVisible();
         return;
     }
-    if (deleteAcrossJoin(event)) return;
+    stepOverJoin(event);
     QPlainTextEdit::keyPressEvent(event);
 }
 
-// A join between the pieces of a long line stands for no character: Backspace at the start of a
-// piece and Delete at the end of the one before take the character beyond it, as within the line.
-bool EditorTextView::deleteAcrossJoin(QKeyEvent* event) {
-    const bool back = event->key() == Qt::Key_Backspace;
-    if ((!back && event->key() != Qt::Key_Delete) || event->modifiers() != Qt::NoModifier || isReadOnly())
-        return false;
+// The keys that step over or delete the character (or word) beside the caret. A join between the
+// pieces of a long line stands for no character: pressed beside one, they would step over or
+// delete only the join, and the key would seem to do nothing.
+const std::vector<EditorTextView::JoinKey>& EditorTextView::joinKeys() {
+    static const std::vector<JoinKey> keys{
+        {QKeySequence::MoveToNextChar, true, false}, {QKeySequence::MoveToPreviousChar, false, false},
+        {QKeySequence::SelectNextChar, true, false}, {QKeySequence::SelectPreviousChar, false, false},
+        {QKeySequence::MoveToNextWord, true, false}, {QKeySequence::MoveToPreviousWord, false, false},
+        {QKeySequence::SelectNextWord, true, false}, {QKeySequence::SelectPreviousWord, false, false},
+        {QKeySequence::Delete, true, true},          {QKeySequence::Backspace, false, true},
+        {QKeySequence::DeleteEndOfWord, true, true}, {QKeySequence::DeleteStartOfWord, false, true},
+    };
+    return keys;
+}
+
+// Beside a join, the caret first goes over it (and over any empty piece), so that the key acts on
+// the text beyond it as it does within the line.
+void EditorTextView::stepOverJoin(QKeyEvent* event) {
+    // Backspace with Shift deletes as Backspace does, but is no key sequence of its own.
+    const bool backspace = event->key() == Qt::Key_Backspace &&
+                           !(event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier));
+    const auto key = std::find_if(joinKeys().begin(), joinKeys().end(), [&](const JoinKey& k) {
+        return event->matches(k.key) || (backspace && k.key == QKeySequence::Backspace);
+    });
+    if (key == joinKeys().end() || !longlines::mayHaveJoins(document())) return;
     QTextCursor cursor = textCursor();
-    if (cursor.hasSelection()) return false;
-    const QTextBlock block = cursor.block();
-    const bool atJoin =
-        back ? cursor.atBlockStart() && longlines::isJoined(block)
-             : cursor.atBlockEnd() && block.next().isValid() && longlines::isJoined(block.next());
-    if (!atJoin || (back && cursor.position() < 2) ||
-        (!back && cursor.position() + 2 >= document()->characterCount()))
-        return false;
-    cursor.movePosition(back ? QTextCursor::PreviousCharacter : QTextCursor::NextCharacter,
-                        QTextCursor::KeepAnchor, 2);
-    cursor.removeSelectedText();
+    const bool selecting =
+        key->key == QKeySequence::SelectNextChar || key->key == QKeySequence::SelectPreviousChar ||
+        key->key == QKeySequence::SelectNextWord || key->key == QKeySequence::SelectPreviousWord;
+    // A selection is deleted whole, and a move without Shift only ends it.
+    if (cursor.hasSelection() && !selecting) return;
+    if (key->deletes && isReadOnly()) return;
+    const QTextCursor::MoveMode mode = selecting ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor;
+    bool moved = false;
+    if (key->forward) {
+        while (cursor.atBlockEnd() && cursor.block().next().isValid() &&
+               longlines::isJoined(cursor.block().next()))
+            moved = cursor.movePosition(QTextCursor::NextBlock, mode) || moved;
+    } else {
+        while (cursor.atBlockStart() && longlines::isJoined(cursor.block()))
+            moved = (cursor.movePosition(QTextCursor::PreviousBlock, mode) &&
+                     cursor.movePosition(QTextCursor::EndOfBlock, mode)) ||
+                    moved;
+    }
+    if (moved) setTextCursor(cursor);
+}
+
+// A third click selects the line under the pointer, which for a long line is all of its pieces.
+void EditorTextView::mousePressEvent(QMouseEvent* event) {
+    QPlainTextEdit::mousePressEvent(event);
+    QTextCursor cursor = textCursor();
+    if (event->button() != Qt::LeftButton || event->modifiers() != Qt::NoModifier || !cursor.hasSelection() ||
+        !longlines::mayHaveJoins(document()))
+        return;
+    const QTextBlock block = document()->findBlock(cursor.selectionStart());
+    const int blockEnd = block.position() + block.length();
+    const bool wholeBlock = cursor.selectionStart() == block.position() &&
+                            (cursor.selectionEnd() == blockEnd || cursor.selectionEnd() == blockEnd - 1);
+    const QTextBlock first = longlines::firstPiece(block);
+    const QTextBlock last = longlines::lastPiece(block);
+    if (!wholeBlock || (first == block && last == block)) return;
+    cursor.setPosition(first.position());
+    // With the line's break, as a third click takes it on a short line.
+    cursor.setPosition(std::min(last.position() + last.length(), document()->characterCount() - 1),
+                       QTextCursor::KeepAnchor);
     setTextCursor(cursor);
-    return true;
 }
 
 void EditorTextView::replaceRange(int from, int length, const QString& text) {
     QTextCursor cursor = textCursor();
     cursor.setPosition(from);
     cursor.setPosition(from + length, QTextCursor::KeepAnchor);
-    cursor.insertText(text);
+    if (longlines::hasLongLine(text)) {
+        // A long line put back (vim's p, nano's ^U) goes in as pieces, as one pasted does.
+        cursor.beginEditBlock();
+        cursor.removeSelectedText();
+        longlines::insert(cursor, text);
+        cursor.endEditBlock();
+    } else {
+        cursor.insertText(text);
+    }
     setTextCursor(cursor);
 }
 
 void EditorTextView::insertNewline() {
     QTextCursor cursor = textCursor();
-    const QTextBlock line = cursor.block();
-    const QString text = line.text();
+    // A long line held in pieces: its indent is at the start of the first, its end in the last.
+    const QString text = longlines::firstPiece(cursor.block()).text();
     qsizetype n = 0;
     while (n < text.size() && (text[n] == u' ' || text[n] == u'\t')) ++n;
     const QString indent = text.left(n);
-    const QString trimmed = text.trimmed();
+    const QString trimmed = longlines::lastPiece(cursor.block()).text().trimmed();
     const QChar atCaret = document()->characterAt(cursor.position());
     const bool closes = cursor.position() < document()->characterCount() - 1 && isClosing(atCaret);
     // The whole line counts, also what stands after the caret ("if (x) {" with the caret inside
     // the parentheses opens a block). A caret right between an opener and a closer ("{|}") opens
     // one too, although the line then ends with the closer.
-    const QString beforeCaret = text.left(cursor.positionInBlock()).trimmed();
+    QString beforeCaret = cursor.block().text().left(cursor.positionInBlock()).trimmed();
+    for (QTextBlock piece = cursor.block(); beforeCaret.isEmpty() && longlines::isJoined(piece);) {
+        piece = piece.previous();
+        beforeCaret = piece.text().trimmed();
+    }
     const bool opens = (!trimmed.isEmpty() && isOpening(trimmed.back())) ||
                        (closes && !beforeCaret.isEmpty() && isOpening(beforeCaret.back()));
     const QString unit = useTabs && useTabs() ? QStringLiteral("\t") : QStringLiteral("  ");

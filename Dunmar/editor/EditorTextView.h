@@ -2,6 +2,7 @@
 
 #include "editor/TextSearch.h"
 
+#include <QKeySequence>
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <functional>
@@ -51,8 +52,17 @@ public:
     // The extra selections drawn now (tests look at them).
     int drawnHighlightCount() const { return static_cast<int>(extraSelections().size()); }
 
+    // A key that acts on the character beside the caret, and on which side.
+    struct JoinKey {
+        QKeySequence::StandardKey key;
+        bool forward;
+        bool deletes;
+    };
+    static const std::vector<JoinKey>& joinKeys();
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void insertFromMimeData(const QMimeData* source) override;
     QMimeData* createMimeDataFromSelection() const override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -61,7 +71,7 @@ protected:
 
 private:
     void refreshSelections();
-    bool deleteAcrossJoin(QKeyEvent* event);
+    void stepOverJoin(QKeyEvent* event);
     static QString firstLocalFile(const QMimeData* mime);
     static bool acceptFileDrag(QDropEvent* event);
 

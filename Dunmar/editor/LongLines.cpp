@@ -136,6 +136,16 @@ bool isJoined(const QTextBlock& block) {
     return block.charFormat().objectType() == kJoinObjectType;
 }
 
+QTextBlock firstPiece(QTextBlock block) {
+    while (isJoined(block) && block.previous().isValid()) block = block.previous();
+    return block;
+}
+
+QTextBlock lastPiece(QTextBlock block) {
+    while (block.next().isValid() && isJoined(block.next())) block = block.next();
+    return block;
+}
+
 bool mayHaveJoins(const QTextDocument* document) {
     const JoinIndex* index = JoinIndex::of(document);
     return index && index->hasJoins();
@@ -193,6 +203,10 @@ int textOffset(const QTextDocument* document, int position) {
     const std::vector<int>& joins = index->positions();
     return position -
            static_cast<int>(std::lower_bound(joins.begin(), joins.end(), position) - joins.begin());
+}
+
+int position(const QTextDocument* document, int offset) {
+    return toDocument(document, {{offset, 0}}).front().location;
 }
 
 std::vector<textsearch::Range> toDocument(const QTextDocument* document,

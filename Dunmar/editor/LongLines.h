@@ -4,9 +4,9 @@
 
 #include <QString>
 #include <QStringView>
+#include <QTextBlock>
 #include <vector>
 
-class QTextBlock;
 class QTextCursor;
 class QTextDocument;
 
@@ -40,6 +40,9 @@ void track(QTextDocument* document);
 
 // The break before `block` is a join.
 bool isJoined(const QTextBlock& block);
+// The first and the last piece of the line `block` belongs to (`block` itself for a short line).
+QTextBlock firstPiece(QTextBlock block);
+QTextBlock lastPiece(QTextBlock block);
 // The document holds joins (only then do the functions below have anything to map).
 bool mayHaveJoins(const QTextDocument* document);
 
@@ -49,6 +52,8 @@ QString text(const QTextDocument* document);
 QString textIn(const QTextDocument* document, int from, int to);
 // The text offset at a document position.
 int textOffset(const QTextDocument* document, int position);
+// The document position of a text offset (at a join: the start of the piece after it).
+int position(const QTextDocument* document, int offset);
 // Ranges of the text as ranges of the document (a range over a join takes the join in).
 std::vector<textsearch::Range> toDocument(const QTextDocument* document,
                                           std::vector<textsearch::Range> ranges);

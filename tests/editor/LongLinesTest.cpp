@@ -245,3 +245,180 @@ TEST(LongLines, PastedAndRecoveredLongLinesAndLineCommandsSeeTheLine) {
     EXPECT_TRUE(same(view.text(), QStringLiteral("top\nend\n") + line + QStringLiteral("\n")));
     view.modes().setInputMode(EditorInputMode::normal);
 }
+
+// Every key that steps over or deletes the character or word beside the caret, pressed on either
+// side of a join, acts on the text beyond it: none steps over or deletes the join alone.
+TEST(LongLines, EveryCharacterKeyBesideAJoinActsOnTheText) {
+    const QString line = longLine(2 * longlines::kPieceLength, QStringLiteral("abc de, "));
+    EditorView view;
+    view.resize(600, 400);
+    view.show();
+    view.setContent(QStringLiteral("top\n") + line + QStringLiteral("\nend"));
+    QTextDocument* document = view.textView()->document();
+    const int join = document->findBlockByNumber(2).position();
+    ASSERT_TRUE(longlines::isJoined(document->findBlockByNumber(2)));
+    const int offset = longlines::textOffset(document, join);
+    const QString before = view.text();
+
+    struct Press {
+        QString name;
+        QKeyCombination key;
+        bool forward;
+        bool deletes;
+    };
+    std::vector<Press> presses;
+    for (const EditorTextView::JoinKey& k : EditorTextView::joinKeys()) {
+        const QList<QKeySequence> bindings = QKeySequence::keyBindings(k.key);
+        // (Backspace is a key of its own on most platforms, no binding: it is among those below.)
+        ASSERT_TRUE(!bindings.isEmpty() || k.key == QKeySequence::Backspace) << int(k.key);
+        for (const QKeySequence& binding : bindings)
+            presses.push_back({binding.toString(), binding[0], k.forward, k.deletes});
+    }
+    // Backspace, and the same keys as they come with Shift or from the keypad.
+    presses.push_back({QStringLiteral("Backspace"), QKeyCombination(Qt::Key_Backspace), false, true});
+    presses.push_back({QStringLiteral("Shift+Backspace"),
+                       QKeyCombination(Qt::ShiftModifier, Qt::Key_Backspace), false, true});
+    presses.push_back(
+        {QStringLiteral("keypad Delete"), QKeyCombination(Qt::KeypadModifier, Qt::Key_Delete), true, true});
+
+    for (const Press& press : presses) {
+        // The end of the piece before the join and the start of the one after: one place in the text.
+        for (const int at : {join - 1, join}) {
+            SCOPED_TRACE(press.name.toStdString() + (at == join ? " after the join" : " before the join"));
+            setCaret(view, at);
+            QTest::keyClick(view.textView(), press.key.key(), press.key.keyboardModifiers());
+            const QString after = view.text();
+            const int caretOffset = longlines::textOffset(document, caret(view));
+            if (press.deletes) {
+                const qsizetype gone = before.size() - after.size();
+                EXPECT_GT(gone, 0) << "deleted nothing";
+                const qsizetype from = press.forward ? offset : offset - gone;
+                EXPECT_TRUE(same(after, QString(before).remove(from, gone)));
+                while (document->isUndoAvailable()) view.textView()->undo();
+                ASSERT_TRUE(same(view.text(), before));
+            } else {
+                EXPECT_TRUE(same(after, before));
+                EXPECT_NE(caretOffset, offset) << "the caret did not move in the text";
+                EXPECT_EQ(caretOffset > offset, press.forward);
+            }
+        }
+    }
+}
+
+// vim's and nano's keys count characters of the text: a step, an insert and a put beside a join
+// land where they would within a line, and a line put back goes in as pieces.
+TEST(LongLines, TheModesCountTheTextNotTheJoins) {
+    const QString line = longLine(2 * longlines::kPieceLength, QStringLiteral("abc de, "));
+    const QString start = QStringLiteral("top\n") + line + QStringLiteral("\nend\n");
+    EditorView view;
+    view.resize(600, 400);
+    view.show();
+    QTextDocument* document = view.textView()->document();
+    const auto press = [&view](const QString& keys) {
+        for (const QChar c : keys) {
+            // (Escape, Control+letter, and > for the arrow to the right.)
+            const bool escape = c == u'\x1b', right = c == u'>';
+            const bool control = c.unicode() < 0x20 && !escape;
+            const int code = escape    ? Qt::Key_Escape
+                             : right   ? Qt::Key_Right
+                             : control ? Qt::Key_A + c.unicode() - 1
+                                       : c.toUpper().unicode();
+            QKeyEvent event(QEvent::KeyPress, code, control ? Qt::ControlModifier : Qt::NoModifier,
+                            control || escape || right ? QString() : QString(c));
+            if (!view.modes().handleModeKey(&event)) QCoreApplication::sendEvent(view.textView(), &event);
+        }
+    };
+    const struct {
+        const char* name;
+        EditorInputMode mode;
+        int from; // where the caret starts, from the join's position
+        QString keys;
+        int at; // where "Z" lands, or else the caret, from the join's offset
+    } cases[] = {
+        {"vim l then a, from the last character before the join", EditorInputMode::vim, -2,
+         QStringLiteral("laZ\x1b"), 1},
+        {"vim h then i, from the first character after it", EditorInputMode::vim, 0,
+         QStringLiteral("hiZ\x1b"), -1},
+        {"vim's arrow to the right from the end of the first piece", EditorInputMode::vim, -1,
+         QStringLiteral(">"), 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        view.setContent(start);
+        const int join = document->findBlockByNumber(2).position();
+        const int offset = longlines::textOffset(document, join);
+        view.modes().setInputMode(c.mode);
+        setCaret(view, join + c.from);
+        press(c.keys);
+        if (c.keys.contains(u'Z'))
+            EXPECT_TRUE(same(view.text(), QString(start).insert(offset + c.at, u'Z')));
+        else
+            EXPECT_EQ(longlines::textOffset(document, caret(view)), offset + c.at)
+                << "one step, one character";
+        view.modes().setInputMode(EditorInputMode::normal);
+    }
+
+    // nano: the long line cut and put back above the first line; yy and p in vim put a copy of it
+    // below; each goes in as pieces and the caret ends where the text says.
+    view.setContent(start);
+    view.modes().setInputMode(EditorInputMode::nano);
+    setCaret(view, document->findBlockByNumber(2).position() + 7);
+    press(QStringLiteral("\x0b"));
+    setCaret(view, 0);
+    press(QStringLiteral("\x15"));
+    EXPECT_TRUE(same(view.text(), line + QStringLiteral("\ntop\nend\n")));
+    EXPECT_EQ(longlines::textOffset(document, caret(view)), line.size() + 1);
+    EXPECT_GT(joinCount(document), 0);
+    expectWellCut(document);
+    view.modes().setInputMode(EditorInputMode::vim);
+    setCaret(view, 0);
+    press(QStringLiteral("yyp"));
+    EXPECT_TRUE(same(view.text(), line + u'\n' + line + QStringLiteral("\ntop\nend\n")));
+    EXPECT_EQ(longlines::textOffset(document, caret(view)), line.size() + 1);
+    expectWellCut(document);
+    view.modes().setInputMode(EditorInputMode::normal);
+}
+
+// Three clicks on any piece of a long line select the line, all of it, as they do a short one.
+TEST(LongLines, AThirdClickSelectsTheWholeLine) {
+    const QString line = longLine(3 * longlines::kPieceLength, QStringLiteral("abc de, "));
+    EditorView view;
+    view.resize(600, 400);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    view.setContent(QStringLiteral("top\n") + line + QStringLiteral("\nend"));
+    const QTextDocument* document = view.textView()->document();
+    for (const int piece : {1, 2}) {
+        SCOPED_TRACE(piece);
+        const QTextBlock block = document->findBlockByNumber(piece);
+        view.textView()->setTextCursor(QTextCursor(block));
+        view.textView()->centerCursor();
+        const QPoint at = view.textView()->cursorRect().center() + QPoint(4, 0);
+        QWidget* viewport = view.textView()->viewport();
+        QTest::mouseDClick(viewport, Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, at);
+        view.textView()->copy();
+        EXPECT_TRUE(same(QGuiApplication::clipboard()->text(), line + u'\n'));
+    }
+}
+
+// Return anywhere in a long line starts the new line with the line's indent, as in a short one:
+// the indent is at the start of the first piece, whichever piece the caret is in.
+TEST(LongLines, ReturnInAnyPieceTakesTheLinesIndent) {
+    const QString line =
+        QStringLiteral("    ") + longLine(2 * longlines::kPieceLength, QStringLiteral("abc de, "));
+    EditorView view;
+    view.setContent(line + QStringLiteral("\nend"));
+    QTextDocument* document = view.textView()->document();
+    const QString before = view.text();
+    for (const int at :
+         {5, document->findBlockByNumber(1).position(), document->findBlockByNumber(1).position() + 3}) {
+        SCOPED_TRACE(at);
+        setCaret(view, at);
+        const int offset = longlines::textOffset(document, at);
+        QTest::keyClick(view.textView(), Qt::Key_Return);
+        EXPECT_TRUE(same(view.text(), QString(before).insert(offset, QStringLiteral("\n    "))));
+        view.textView()->undo();
+        ASSERT_TRUE(same(view.text(), before));
+    }
+}
