@@ -61,6 +61,8 @@ QColor fromEngine(const ColorRGBA& c) {
 
 EditorView::EditorView(QWidget* parent) : QWidget(parent) {
     textView_ = new EditorTextView(this);
+    // First among those that follow the text's changes: the others may ask where the joins are.
+    longlines::track(textView_->document());
     storage_ = std::make_unique<SyntaxTextStorage>(textView_->document());
     // A colouring pass repaints only for the lines on screen.
     storage_->visibleBlocks = [view = QPointer<EditorTextView>(textView_)] {
@@ -145,7 +147,6 @@ void EditorView::setContent(const QString& text) {
 
 void EditorView::replaceText(const QString& text) {
     QTextDocument* document = textView_->document();
-    longlines::noteEmptied(document);
     if (!longlines::hasLongLine(text)) {
         textView_->setPlainText(text);
         return;

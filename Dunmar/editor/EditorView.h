@@ -212,6 +212,7 @@ private:
     void logEdit(int position, int removed, int added);
     std::vector<recovery::Edit> edits_;
     qsizetype editLogChars_ = 0;
-    int loggedLength_ = 0;
+    int loggedLength_ = 0;     // of the document, the joins of a long line's pieces included
+    int loggedTextLength_ = 0; // of the text
     bool editLogValid_ = true;
 };

@@ -52,9 +52,10 @@ int textLength(const QTextDocument* document) {
 
 void EditorView::logEdit(int position, int removed, int added) {
     QTextDocument* document = textView_->document();
-    const int documentLength = document->characterCount() - 1;
-    const int length = textLength(document);
+    const int length = document->characterCount() - 1;
     const int before = std::exchange(loggedLength_, length);
+    const int textLengthNow = textLength(document);
+    const int textBefore = std::exchange(loggedTextLength_, textLengthNow);
     // A load brings a whole text: it is a new start, not a change to log.
     if (!editLogValid_ || isLoading()) {
         editLogValid_ = false;
@@ -64,17 +65,8 @@ void EditorView::logEdit(int position, int removed, int added) {
     }
     // The document may count its closing paragraph end among the changed characters; the text
     // has none.
-    added = std::clamp(added, 0, std::max(0, documentLength - position));
-    QString inserted;
-    if (added > 0) inserted = longlines::textIn(document, position, position + added);
-    // The log counts in the text: the joins before the edit are the same before and after it, and
-    // what it removed is what the text lost beside what it gained.
-    if (longlines::mayHaveJoins(document)) {
-        position = longlines::textOffset(document, position);
-        added = static_cast<int>(inserted.size());
-        removed = before - length + added;
-    }
     removed = std::clamp(removed, 0, std::max(0, before - position));
+    added = std::clamp(added, 0, std::max(0, length - position));
     if (position < 0 || position > before || before - removed + added != length ||
         editLogChars_ + added > kEditLogLimit) {
         editLogValid_ = false;
@@ -82,8 +74,13 @@ void EditorView::logEdit(int position, int removed, int added) {
         editLogChars_ = 0;
         return;
     }
+    // The log counts in the text: the joins before the change are the same before and after it,
+    // and what it removed of the text is what the text lost beside what it gained.
+    QString inserted = added > 0 ? longlines::textIn(document, position, position + added) : QString();
+    const int textPosition = longlines::textOffset(document, position);
+    const int textRemoved = textBefore - textLengthNow + static_cast<int>(inserted.size());
     editLogChars_ += inserted.size() + 1;
-    edits_.push_back({position, removed, std::move(inserted)});
+    edits_.push_back({textPosition, textRemoved, std::move(inserted)});
 }
 
 std::optional<std::vector<recovery::Edit>> EditorView::takeEdits() {
@@ -92,6 +89,7 @@ std::optional<std::vector<recovery::Edit>> EditorView::takeEdits() {
     edits_.clear();
     editLogChars_ = 0;
     editLogValid_ = true;
-    loggedLength_ = textLength(textView_->document());
+    loggedLength_ = textView_->document()->characterCount() - 1;
+    loggedTextLength_ = textLength(textView_->document());
     return taken;
 }

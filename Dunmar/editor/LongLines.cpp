@@ -11,7 +11,6 @@ namespace {
 // format that text typed or pasted next to it never takes over, so no break the user makes can
 // turn into a join.
 constexpr int kJoinObjectType = QTextFormat::UserObject + 0x4c4c;
-constexpr const char* kMayHaveJoins = "longlinesMayHaveJoins";
 
 void insertJoin(QTextCursor& cursor) {
     QTextCharFormat join;
@@ -36,16 +35,78 @@ qsizetype pieceEnd(QStringView text, qsizetype from, qsizetype limit) {
 } // namespace
 
 namespace longlines {
+bool isJoined(const QTextBlock& block);
+}
+
+namespace {
+
+using longlines::isJoined;
+
+// Where the joins of a document are, kept up to date from its changes: a walk over every block
+// to find them would cost a third of a second in a file of 700,000 lines, at every keystroke.
+class JoinIndex : public QObject {
+public:
+    explicit JoinIndex(QTextDocument* document) : QObject(document), document_(document) {
+        setObjectName(QString::fromLatin1(kIndexName));
+        connect(document, &QTextDocument::contentsChange, this, &JoinIndex::follow);
+    }
+    static JoinIndex* of(const QTextDocument* document) {
+        return document->findChild<JoinIndex*>(QString::fromLatin1(kIndexName), Qt::FindDirectChildrenOnly);
+    }
+    // The positions of the joins in the document, in order.
+    const std::vector<int>& positions() const { return positions_; }
+    // A join was made: from now on, changes are looked through for them (undo brings them back).
+    void noteJoinMade() { seenJoins_ = true; }
+    bool hasJoins() const { return !positions_.empty(); }
+
+private:
+    static constexpr const char* kIndexName = "longlinesJoinIndex";
+
+    // A change replaced [position, position + removed) with `added` characters: the joins in the
+    // removed range went, those after it moved, and the added range may hold some (a piece put in,
+    // or an undo bringing a join back).
+    void follow(int position, int removed, int added) {
+        const auto first = std::lower_bound(positions_.begin(), positions_.end(), position);
+        const auto last = std::lower_bound(first, positions_.end(), position + removed);
+        for (auto it = last; it != positions_.end(); ++it) *it += added - removed;
+        auto at = positions_.erase(first, last);
+        if (!seenJoins_ || added <= 0) return;
+        std::vector<int> found;
+        for (QTextBlock block = document_->findBlock(position).next();
+             block.isValid() && block.position() - 1 < position + added; block = block.next())
+            if (block.position() - 1 >= position && isJoined(block)) found.push_back(block.position() - 1);
+        positions_.insert(at, found.begin(), found.end());
+    }
+
+    QTextDocument* document_;
+    std::vector<int> positions_;
+    bool seenJoins_ = false;
+};
+
+JoinIndex* indexFor(QTextDocument* document) {
+    if (JoinIndex* index = JoinIndex::of(document)) return index;
+    // A document tells its changes only once it has a layout.
+    document->documentLayout();
+    return new JoinIndex(document);
+}
+
+} // namespace
+
+namespace longlines {
+
+void track(QTextDocument* document) {
+    indexFor(document);
+}
 
 void insert(QTextCursor& cursor, QStringView text, bool continuesLine) {
-    QTextDocument* document = cursor.document();
+    JoinIndex* index = indexFor(cursor.document());
+    if (continuesLine || hasLongLine(text)) index->noteJoinMade();
     cursor.beginEditBlock();
     const QTextCharFormat plain;
     if (continuesLine) insertJoin(cursor);
     // [done, lineStart) is taken but not inserted yet: short lines go in together.
     qsizetype done = 0;
     qsizetype lineStart = 0;
-    bool joined = continuesLine;
     while (lineStart < text.size()) {
         qsizetype lineEnd = text.indexOf(u'\n', lineStart);
         if (lineEnd < 0) lineEnd = text.size();
@@ -53,14 +114,12 @@ void insert(QTextCursor& cursor, QStringView text, bool continuesLine) {
             const qsizetype cut = pieceEnd(text, from, from + kPieceLength);
             cursor.insertText(text.mid(done, cut - done).toString(), plain);
             insertJoin(cursor);
-            joined = true;
             done = from = cut;
         }
         lineStart = lineEnd + 1;
     }
     if (done < text.size()) cursor.insertText(text.mid(done).toString(), plain);
     cursor.endEditBlock();
-    if (joined) document->setProperty(kMayHaveJoins, true);
 }
 
 bool hasLongLine(QStringView text) {
@@ -71,10 +130,6 @@ bool hasLongLine(QStringView text) {
         lineStart = lineEnd + 1;
     }
     return false;
-}
-
-void noteEmptied(QTextDocument* document) {
-    document->setProperty(kMayHaveJoins, false);
 }
 
 bool isJoined(const QTextBlock& block) {
@@ -92,22 +147,29 @@ QTextBlock lastPiece(QTextBlock block) {
 }
 
 bool mayHaveJoins(const QTextDocument* document) {
-    return document->property(kMayHaveJoins).toBool();
+    const JoinIndex* index = JoinIndex::of(document);
+    return index && index->hasJoins();
 }
 
 QString text(const QTextDocument* document) {
-    if (!mayHaveJoins(document)) {
-        QString raw = document->toRawText();
-        raw.replace(QChar::ParagraphSeparator, u'\n');
-        return raw;
+    QString raw = document->toRawText();
+    const JoinIndex* index = JoinIndex::of(document);
+    if (index && index->hasJoins()) {
+        // The joins leave, in place: each character moves back by the joins before it.
+        qsizetype to = 0;
+        qsizetype from = 0;
+        for (const int join : index->positions()) {
+            if (join >= raw.size()) break;
+            const qsizetype length = join - from;
+            if (to != from) std::copy(raw.cbegin() + from, raw.cbegin() + join, raw.begin() + to);
+            to += length;
+            from = join + 1;
+        }
+        if (to != from) std::copy(raw.cbegin() + from, raw.cend(), raw.begin() + to);
+        raw.truncate(to + (raw.size() - from));
     }
-    QString out;
-    out.reserve(document->characterCount());
-    for (QTextBlock block = document->firstBlock(); block.isValid(); block = block.next()) {
-        if (block != document->firstBlock() && !isJoined(block)) out += u'\n';
-        out += block.text();
-    }
-    return out;
+    raw.replace(QChar::ParagraphSeparator, u'\n');
+    return raw;
 }
 
 QString textIn(const QTextDocument* document, int from, int to) {
@@ -120,28 +182,27 @@ QString textIn(const QTextDocument* document, int from, int to) {
         selected.replace(QChar::ParagraphSeparator, u'\n');
         return selected;
     }
-    // Each paragraph separator of the selection is the break after a block, in order.
+    // Each paragraph separator of the selection stands where the range's start and its place in
+    // the selection say; the joins among them stand for nothing.
+    const std::vector<int>& joins = JoinIndex::of(document)->positions();
     QString out;
     out.reserve(selected.size());
-    QTextBlock block = document->findBlock(from);
-    for (const QChar c : std::as_const(selected)) {
-        if (c != QChar::ParagraphSeparator) {
+    for (qsizetype i = 0; i < selected.size(); ++i) {
+        const QChar c = selected[i];
+        if (c != QChar::ParagraphSeparator)
             out += c;
-            continue;
-        }
-        block = block.next();
-        if (!isJoined(block)) out += u'\n';
+        else if (!std::binary_search(joins.begin(), joins.end(), from + static_cast<int>(i)))
+            out += u'\n';
     }
     return out;
 }
 
 int textOffset(const QTextDocument* document, int position) {
-    if (!mayHaveJoins(document)) return position;
-    int joins = 0;
-    for (QTextBlock block = document->firstBlock().next(); block.isValid() && block.position() <= position;
-         block = block.next())
-        joins += isJoined(block) ? 1 : 0;
-    return position - joins;
+    const JoinIndex* index = JoinIndex::of(document);
+    if (!index) return position;
+    const std::vector<int>& joins = index->positions();
+    return position -
+           static_cast<int>(std::lower_bound(joins.begin(), joins.end(), position) - joins.begin());
 }
 
 int position(const QTextDocument* document, int offset) {
@@ -152,10 +213,8 @@ std::vector<textsearch::Range> toDocument(const QTextDocument* document,
                                           std::vector<textsearch::Range> ranges) {
     if (!mayHaveJoins(document) || ranges.empty()) return ranges;
     // The text offset of each join, in order.
-    std::vector<int> joins;
-    for (QTextBlock block = document->firstBlock().next(); block.isValid(); block = block.next())
-        if (isJoined(block)) joins.push_back(block.position() - 1 - static_cast<int>(joins.size()));
-    if (joins.empty()) return ranges;
+    std::vector<int> joins = JoinIndex::of(document)->positions();
+    for (size_t j = 0; j < joins.size(); ++j) joins[j] -= static_cast<int>(j);
     // A range that starts at a join starts in the piece after it; one that ends there ends in the
     // piece before.
     const auto start = [&joins](int offset) {
@@ -177,11 +236,9 @@ std::vector<textsearch::Range> toDocument(const QTextDocument* document,
 int lineNumber(const QTextBlock& block) {
     const QTextDocument* document = block.document();
     if (!document || !mayHaveJoins(document)) return block.blockNumber() + 1;
-    int line = 1;
-    for (QTextBlock b = document->firstBlock().next(); b.isValid() && b.position() <= block.position();
-         b = b.next())
-        line += isJoined(b) ? 0 : 1;
-    return line;
+    const std::vector<int>& joins = JoinIndex::of(document)->positions();
+    return block.blockNumber() + 1 -
+           static_cast<int>(std::lower_bound(joins.begin(), joins.end(), block.position()) - joins.begin());
 }
 
 } // namespace longlines

@@ -34,15 +34,16 @@ void insert(QTextCursor& cursor, QStringView text, bool continuesLine = false);
 
 // Whether `text` has a line that insert would cut into pieces.
 bool hasLongLine(QStringView text);
-// The document was emptied (its joins went with its text).
-void noteEmptied(QTextDocument* document);
+// Keeps count of the document's joins from now on. Called before anything else follows the
+// document's changes, so that those that ask where the joins are get the answer after the change.
+void track(QTextDocument* document);
 
 // The break before `block` is a join.
 bool isJoined(const QTextBlock& block);
 // The first and the last piece of the line `block` belongs to (`block` itself for a short line).
 QTextBlock firstPiece(QTextBlock block);
 QTextBlock lastPiece(QTextBlock block);
-// The document may hold joins (only then do the functions below walk its blocks).
+// The document holds joins (only then do the functions below have anything to map).
 bool mayHaveJoins(const QTextDocument* document);
 
 // The text as the file holds it: a line break for each break but the joins.
