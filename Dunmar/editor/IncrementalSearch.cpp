@@ -2,10 +2,9 @@
 
 #include "editor/LongLines.h"
 
-#include <QTextBlock>
-#include <QTextCursor>
 #include <QTextDocument>
 #include <algorithm>
+#include <utility>
 
 IncrementalSearch::IncrementalSearch(QTextDocument* document, QObject* parent)
     : QObject(parent), document_(document) {
@@ -34,14 +33,12 @@ void IncrementalSearch::cancel() {
     timer_.stop();
     matches_ = {};
     carry_ = QString();
-    joins_ = {};
 }
 
 void IncrementalSearch::restart() {
     matches_.clear();
     readEnd_ = 0;
     textEnd_ = 0;
-    joins_.clear();
     carry_.clear();
     carryStart_ = 0;
     from_ = 0;
@@ -73,13 +70,19 @@ void IncrementalSearch::turn() {
 
     const qsizetype size = query_.size();
     qsizetype at = from_ - sliceStart;
+    std::vector<textsearch::Range> found;
     while (at < slice.size()) {
-        const qsizetype found = slice.indexOf(query_, at, Qt::CaseInsensitive);
-        if (found < 0) break;
-        matches_.push_back(toDocument(static_cast<int>(sliceStart + found), static_cast<int>(size)));
-        at = found + size;
+        const qsizetype match = slice.indexOf(query_, at, Qt::CaseInsensitive);
+        if (match < 0) break;
+        found.push_back({static_cast<int>(sliceStart + match), static_cast<int>(size)});
+        at = match + size;
     }
     from_ = static_cast<int>(sliceStart + at);
+    // Text offsets to document positions: the joins up to what was read stand as they stood when
+    // it was read (an edit before that point starts the search again), and those beyond lie past
+    // every match of this turn.
+    found = longlines::toDocument(document_, std::move(found));
+    matches_.insert(matches_.end(), found.begin(), found.end());
 
     if (readEnd_ >= length) {
         running_ = false;
@@ -97,45 +100,9 @@ void IncrementalSearch::turn() {
 }
 
 QString IncrementalSearch::read(int to) {
-    const int from = readEnd_;
-    readEnd_ = to;
+    const int from = std::exchange(readEnd_, to);
     if (to <= from) return {};
-    QTextCursor range(document_);
-    range.setPosition(from);
-    range.setPosition(to, QTextCursor::KeepAnchor);
-    QString text = range.selectedText();
-    if (!longlines::mayHaveJoins(document_)) {
-        textEnd_ += static_cast<int>(text.size());
-        return text.replace(QChar::ParagraphSeparator, u'\n');
-    }
-    // Each paragraph separator of the range is the break after a block, in order: a line break,
-    // or a join that stands for nothing.
-    QString out;
-    out.reserve(text.size());
-    QTextBlock block = document_->findBlock(from);
-    for (const QChar c : std::as_const(text)) {
-        if (c != QChar::ParagraphSeparator) {
-            out += c;
-            continue;
-        }
-        block = block.next();
-        if (longlines::isJoined(block))
-            joins_.push_back(textEnd_ + static_cast<int>(out.size()));
-        else
-            out += u'\n';
-    }
-    textEnd_ += static_cast<int>(out.size());
-    return out;
-}
-
-textsearch::Range IncrementalSearch::toDocument(int offset, int length) const {
-    if (joins_.empty()) return {offset, length};
-    // A range that starts at a join starts in the piece after it; one that ends there ends in the
-    // piece before. Joins not read yet lie at or after the end of what was read, so beyond the range.
-    const int from =
-        offset + static_cast<int>(std::upper_bound(joins_.begin(), joins_.end(), offset) - joins_.begin());
-    const int to =
-        offset + length +
-        static_cast<int>(std::lower_bound(joins_.begin(), joins_.end(), offset + length) - joins_.begin());
-    return {from, std::max(to - from, 0)};
+    QString text = longlines::textIn(document_, from, to);
+    textEnd_ += static_cast<int>(text.size());
+    return text;
 }

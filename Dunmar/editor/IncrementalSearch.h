@@ -50,10 +50,8 @@ public:
 private:
     void restart();
     void turn();
-    // The text of the document positions [readEnd_, to), noting the joins in it.
+    // The text of the document positions [readEnd_, to), as the file spells it.
     QString read(int to);
-    // A range of the text as a range of the document (one over a join takes the join in).
-    textsearch::Range toDocument(int offset, int length) const;
     void onContentsChange(int position, int removed, int added);
 
     QPointer<QTextDocument> document_;
@@ -64,8 +62,6 @@ private:
     // Where in the document the next unread character lies, and where in the text.
     int readEnd_ = 0;
     int textEnd_ = 0;
-    // The text offsets of the joins read so far between the pieces of long lines, in order.
-    std::vector<int> joins_;
     // The end of what was read that a match may still begin in (at most the query's length less
     // one), and the text offset of its first character.
     QString carry_;
