@@ -42,11 +42,13 @@ std::vector<Binding> buildTable() {
     for (int i = 0; i < 9; ++i) add(actions::renameTab(i), Scope::terminal, digit(i), kCtrlShift);
     for (int i = 0; i < 3; ++i) add(actions::switchShell(i), Scope::terminal, digit(i), kCtrlAlt, kSuper);
 
+    // The window's place and size, whichever kind of tab is in front.
+    add(Action::resetWindowSize, Scope::both, digit(0), kCtrlShiftAlt, superAlt);
+    add(Action::snapLeft, Scope::both, digit(1), kCtrlShiftAlt, superAlt);
+    add(Action::snapRight, Scope::both, digit(2), kCtrlShiftAlt, superAlt);
+    add(Action::toggleFullscreen, Scope::both, digit(3), kCtrlShiftAlt, superAlt);
+
     // Terminal panes.
-    add(Action::resetWindowSize, Scope::terminal, digit(0), kCtrlShiftAlt, superAlt);
-    add(Action::snapLeft, Scope::terminal, digit(1), kCtrlShiftAlt, superAlt);
-    add(Action::snapRight, Scope::terminal, digit(2), kCtrlShiftAlt, superAlt);
-    add(Action::toggleFullscreen, Scope::terminal, digit(3), kCtrlShiftAlt, superAlt);
     add(Action::splitSideBySide, Scope::terminal, Qt::Key_D, kCtrlShift, kSuper);
     add(Action::splitStacked, Scope::terminal, Qt::Key_D, kCtrlShiftAlt, superShift);
     // Control+Tab is the one shown: window managers take Alt+Tab (and Alt+Shift+Tab) for their own

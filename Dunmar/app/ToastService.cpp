@@ -1,10 +1,11 @@
 #include "app/ToastService.h"
 
 #include "app/ToastParts.h"
-#include "app/ToastStack.h"
 #include "chrome/ChromeAnimation.h"
 #include "chrome/ChromeStyle.h"
 #include "chrome/ClickableToastView.h"
+#include "chrome/MessageLayer.h"
+#include "chrome/ToastStack.h"
 #include "chrome/WrappedText.h"
 #include "localisation/LanguageNotifier.h"
 #include "platform/Geometry.h"
@@ -27,19 +28,32 @@ constexpr qreal kFairLine = 240; // a wrapped text's lines are at least this lon
 
 // Takes a toast off the host at once, without animation; the toasts under it move up.
 void removeNow(QWidget* toast) {
-    QWidget* host = toast->parentWidget();
+    MessageLayer* layer = MessageLayer::of(toast);
     toast->hide();
     toast->setParent(nullptr);
     toast->deleteLater();
-    toaststack::restack(host);
+    if (layer) layer->toasts().restack();
 }
 
 } // namespace
 
-ToastService::ToastService(QWidget* host) : host_(host) {}
+ToastService::ToastService(QWidget* host) {
+    setHost(host);
+}
 
 void ToastService::setHost(QWidget* host) {
     host_ = host;
+    // The window's messages lie over its content: its sheets as well as these toasts.
+    if (host_) MessageLayer::install(host_);
+}
+
+double ToastService::readingSeconds(const QString& text) {
+    // Time to find the notice, then an unhurried reader's pace (a notice may be in a language the
+    // user reads slowly), up to a bound for a text that only scrolling shows whole.
+    constexpr double kFindSeconds = 1.0;
+    constexpr double kCharactersPerSecond = 10.0;
+    constexpr double kLongestSeconds = 60.0;
+    return std::min(kLongestSeconds, kFindSeconds + double(text.size()) / kCharactersPerSecond);
 }
 
 QFont ToastService::font() {
@@ -73,9 +87,10 @@ ToastGeometry ToastService::layout(QSizeF hostSize, QSizeF badgeSize, QSizeF tex
     const qreal toastW =
         beside ? textX + textW + kPillInset : std::max(kPillInset + pillW, textW) + 2 * kPillInset;
     const qreal below = kToastHeight - textTop - lineH;
-    // As tall as the room between the window's bars; a text taller than that scrolls, beside its
-    // scroll bar, and the tabs and the footer stay within reach however long the text.
-    const qreal tallest = std::max<qreal>(kToastHeight, hostSize.height() - 2 * kTopGap);
+    // As tall as the room under the tabs: a notice lies over the footer for the seconds it shows
+    // rather than hide its own words, so that it is read whole even in the smallest window; a text
+    // taller than that scrolls, beside its scroll bar, and the tabs stay within reach.
+    const qreal tallest = std::max<qreal>(kToastHeight, hostSize.height() - kTopGap - kSideMargin);
     qreal shownH = textH;
     if (textY + textH + below > tallest) {
         shownH = std::max(lineH, tallest - textY - below);
@@ -154,7 +169,7 @@ QWidget* ToastService::showGenericToast(const LocText& badge, const LocText& tex
         badgeLabel->setGeometry(g.badge);
         textScroll->setGeometry(g.text);
         textLabel->setGeometry(0, 0, g.text.width() - (g.textScrolls() ? kScrollBarRoom : 0), g.textHeight);
-        toaststack::laidOut(toast);
+        if (MessageLayer* layer = MessageLayer::of(toast)) layer->toasts().laidOut(toast);
     };
     keepRelabelled(toast, fit);
     toastparts::followHost(toast, host_, fit);
@@ -162,20 +177,22 @@ QWidget* ToastService::showGenericToast(const LocText& badge, const LocText& tex
     chrome::setWidgetAlpha(toast, 0);
     toast->show();
     toast->raise(); // above every sibling
-    toaststack::join(host_, toast);
+    ToastStack& stack = MessageLayer::of(host_)->toasts();
+    stack.join(toast);
     chrome::fadeWidget(toast, 1.0, kFadeInMs, chrome::linearCurve());
 
     // One with no end stays until it is clicked away (a toast with an action goes on its click).
     if (!std::isfinite(dismissAfter)) return toast;
-    const int dismissMs = static_cast<int>(std::clamp(dismissAfter, 0.0, 24.0 * 3600) * 1000);
+    // A long notice stays as long as it takes to read it.
+    const double seconds = std::max(dismissAfter, readingSeconds(text()));
+    const int dismissMs = static_cast<int>(std::clamp(seconds, 0.0, 24.0 * 3600) * 1000);
     QPointer<QWidget> guard(toast);
-    // Its time counts from when it is seen: a notice raised before the window shows is still read.
-    toaststack::whenSeen(toast, [guard, dismissMs] {
-        QTimer::singleShot(dismissMs, guard.data(), [guard] {
-            if (!guard) return;
-            chrome::fadeWidget(guard, 0.0, kFadeOutMs, chrome::linearCurve(), [guard] {
-                if (guard) removeNow(guard);
-            });
+    // Its time runs while it is seen: a notice raised before the window shows, or while a sheet is
+    // up, is still read.
+    stack.afterSeenFor(toast, dismissMs, [guard] {
+        if (!guard) return;
+        chrome::fadeWidget(guard, 0.0, kFadeOutMs, chrome::linearCurve(), [guard] {
+            if (guard) removeNow(guard);
         });
     });
     return toast;

@@ -59,12 +59,16 @@ public:
     // The toast on show under an identifier, or nullptr.
     QWidget* toast(const QString& identifier) const;
 
+    // How long a text takes to read: a toast stays at least that long, whatever its caller asked.
+    static double readingSeconds(const QString& text);
+
     // The face of every toast text: monospaced, 15 pixels, medium weight.
     static QFont font();
     // Places a toast whose badge and text measure `badgeSize` and `textSize` (the text on one line)
     // in a host of `hostSize`. A text too long for the host's width wraps, to the height
     // `textHeightAt` gives for a width, and the toast grows downwards as far as the room between
-    // the window's bars (kTopGap from either edge), the text scrolling beyond that; in a narrow
+    // the window's bottom (kTopGap from the top, kSideMargin from the bottom), the text scrolling
+    // beyond that; in a narrow
     // host the badge stands above the text so that the text has the whole width.
     static ToastGeometry layout(QSizeF hostSize, QSizeF badgeSize, QSizeF textSize,
                                 const std::function<qreal(qreal)>& textHeightAt = {});

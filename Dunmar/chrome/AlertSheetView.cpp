@@ -4,6 +4,7 @@
 #include "chrome/ChromeAnimation.h"
 #include "chrome/ChromeStyle.h"
 #include "chrome/HoverClick.h"
+#include "chrome/MessageLayer.h"
 #include "chrome/ModalKeys.h"
 #include "chrome/SymbolImage.h"
 #include "chrome/WrappedText.h"
@@ -225,6 +226,12 @@ void paintShadow(QPainter& p, const QRectF& panel) {
     p.restore();
 }
 
+// Where a question over `host` goes: over its whole window, in the window's message layer.
+QWidget* sheetHost(QWidget* host) {
+    MessageLayer* layer = MessageLayer::of(host);
+    return layer ? layer->host() : host;
+}
+
 } // namespace
 
 QRect AlertSheetView::panelFrame(const QSize& hostSize) {
@@ -240,7 +247,7 @@ QRect AlertSheetView::panelFrame(const QSize& hostSize, const QSize& panelSize) 
 
 AlertSheetView::AlertSheetView(QWidget* host, Question question, const LocText& title, const LocText& message,
                                QList<Answer> answers, Icon icon)
-    : QWidget(host), host_(host), question_(question), title_(title), message_(message), icon_(icon),
+    : QWidget(sheetHost(host)), host_(parentWidget()), question_(question), title_(title), message_(message), icon_(icon),
       answers_(std::move(answers)) {
     setCursor(Qt::ArrowCursor);
     setAttribute(Qt::WA_NoMousePropagation);
@@ -269,7 +276,7 @@ AlertSheetView::AlertSheetView(QWidget* host, Question question, const LocText& 
         };
         buttons_ << button;
     }
-    host->installEventFilter(this);
+    host_->installEventFilter(this);
     relabel();
     connect(&LanguageNotifier::shared(), &LanguageNotifier::appLanguageChanged, this,
             &AlertSheetView::relabel);
@@ -299,6 +306,7 @@ void AlertSheetView::present() {
     chrome::setWidgetAlpha(this, 0.0);
     QWidget::show();
     raise();
+    if (MessageLayer* layer = MessageLayer::of(this)) layer->addSheet(this);
     keys_ = std::make_unique<ModalKeys>(this);
     const QPointer<AlertSheetView> self(this);
     const int defaultAnswer = answerIndex(&Answer::isDefault);
@@ -413,22 +421,28 @@ void AlertSheetView::choose(int index) {
     // Answered: the keys typed from now on wait until the answer's work is done, then go to the
     // view the question covered if it is still in front (never to a document being saved or
     // closed, nor to a tab that comes forward in its place).
-    auto holding = std::make_shared<answerkeys::Share>(
-        keys_ ? answerkeys::hold(keys_->window(), keys_->focusBefore()) : answerkeys::Share());
+    MessageLayer* layer = MessageLayer::of(this);
+    const QPointer<MessageLayer> keysOwner(layer);
+    auto holding = std::make_shared<AnswerKeys::Share>(
+        keys_ && layer ? layer->answerKeys().hold(keys_->window(), keys_->focusBefore()) : AnswerKeys::Share());
     if (keys_) keys_->release();
     std::function<void()> chosen = actionFor(index);
     QPointer<AlertSheetView> self(this);
-    chrome::fadeWidget(this, 0.0, kFadeOutMs, chrome::linearCurve(), [self, chosen, holding] {
+    chrome::fadeWidget(this, 0.0, kFadeOutMs, chrome::linearCurve(), [self, chosen, holding, keysOwner] {
         // The hold lasts while the answer runs and while any work it started keeps a share.
-        answerkeys::Share hold = std::exchange(*holding, {});
+        AnswerKeys::Share hold = std::exchange(*holding, {});
         if (!self || self->withdrawn_) return;
         // Gone from the host first, so that the answer may put up another alert there.
         self->leaveHost();
+        if (!keysOwner) {
+            if (chosen) chosen();
+            return;
+        }
         {
-            const answerkeys::Running running(hold);
+            const AnswerKeys::Running running(keysOwner->answerKeys(), hold);
             if (chosen) chosen();
         }
-        answerkeys::finish(hold);
+        AnswerKeys::finish(hold);
     });
 }
 

@@ -5,7 +5,6 @@
 #include <QWindow>
 #include <algorithm>
 
-namespace answerkeys {
 namespace {
 
 bool isKeyEvent(QEvent::Type type) {
@@ -13,25 +12,23 @@ bool isKeyEvent(QEvent::Type type) {
            type == QEvent::InputMethod;
 }
 
+} // namespace
+
 // One answer's hold: the filter that keeps its window's keys, and the keys kept.
-class Hold : public QObject {
+class AnswerHold : public QObject {
 public:
-    Hold(QWidget* window, QWidget* target) : window_(window), target_(target) {
+    AnswerHold(AnswerKeys& keys, QWidget* window, QWidget* target)
+        : keys_(keys), window_(window), target_(target) {
         qApp->installEventFilter(this);
-        all().push_back(this);
+        keys_.holds_.emplace_back(this);
         limit_.setSingleShot(true);
         limit_.callOnTimeout(this, [this] {
             held_.clear();
             end();
         });
-        limit_.start(kLongestHoldMs);
+        limit_.start(AnswerKeys::kLongestHoldMs);
     }
-    ~Hold() override { forget(); }
-
-    static std::vector<Hold*>& all() {
-        static std::vector<Hold*> holds;
-        return holds;
-    }
+    ~AnswerHold() override { forget(); }
 
     void drop() { held_.clear(); }
     bool holding() const { return !ended_; }
@@ -40,7 +37,7 @@ public:
     // that comes after them.
     void workDone() {
         if (ended_) return;
-        const QPointer<Hold> self(this);
+        const QPointer<AnswerHold> self(this);
         QTimer::singleShot(0, this, [self] {
             if (self) self->deliver();
         });
@@ -85,8 +82,8 @@ private:
         if (window_->focusWidget() != target_) return false;
         if (QApplication::activeModalWidget() || QApplication::activePopupWidget()) return false;
         // An earlier hold still waiting keeps its place ahead of this one's keys.
-        for (const Hold* other : all())
-            if (other != this && other->holding() && other->window_ == window_) return false;
+        for (const AnswerHold* other : keys_.holds_)
+            if (other && other != this && other->holding() && other->window_ == window_) return false;
         return true;
     }
 
@@ -99,10 +96,13 @@ private:
 
     void forget() {
         qApp->removeEventFilter(this);
-        std::vector<Hold*>& holds = all();
-        holds.erase(std::remove(holds.begin(), holds.end(), this), holds.end());
+        auto& holds = keys_.holds_;
+        holds.erase(std::remove_if(holds.begin(), holds.end(),
+                                   [this](const QPointer<AnswerHold>& h) { return !h || h == this; }),
+                    holds.end());
     }
 
+    AnswerKeys& keys_;
     QPointer<QWidget> window_;
     QPointer<QWidget> target_;
     std::vector<std::unique_ptr<QEvent>> held_;
@@ -111,54 +111,58 @@ private:
     bool ended_ = false;
 };
 
+namespace {
+
 // What a share keeps: the hold, told once the last share goes.
 struct Token {
-    QPointer<Hold> hold;
+    QPointer<AnswerHold> hold;
     ~Token() {
         if (hold) hold->workDone();
     }
 };
 
-std::weak_ptr<void>& running() {
-    static std::weak_ptr<void> current;
-    return current;
-}
-
 } // namespace
 
-Share hold(QWidget* window, QWidget* target) {
+AnswerKeys::AnswerKeys() = default;
+
+AnswerKeys::~AnswerKeys() {
+    // The holds go with the layer; a key still held has no view left to go to.
+    for (const QPointer<AnswerHold>& hold : std::vector<QPointer<AnswerHold>>(holds_)) delete hold.data();
+}
+
+AnswerKeys::Share AnswerKeys::hold(QWidget* window, QWidget* target) {
     if (!window) return {};
     auto token = std::make_shared<Token>();
-    token->hold = new Hold(window, target);
+    token->hold = new AnswerHold(*this, window, target);
     return token;
 }
 
-Running::Running(Share share) : previous_(running().lock()) {
-    running() = share;
+AnswerKeys::Running::Running(AnswerKeys& keys, Share share) : keys_(keys), previous_(keys.running_.lock()) {
+    keys_.running_ = share;
 }
 
-Running::~Running() {
-    running() = previous_;
+AnswerKeys::Running::~Running() {
+    keys_.running_ = previous_;
 }
 
-Share share() {
-    return running().lock();
+AnswerKeys::Share AnswerKeys::share() const {
+    return running_.lock();
 }
 
-void finish(Share& share) {
+void AnswerKeys::finish(Share& share) {
     if (!share) return;
     const bool last = share.use_count() == 1;
-    const QPointer<Hold> hold = static_cast<Token*>(share.get())->hold;
+    const QPointer<AnswerHold> hold = static_cast<Token*>(share.get())->hold;
     share.reset();
     if (last && hold) hold->deliver();
 }
 
-void dropHeld() {
-    for (Hold* hold : Hold::all()) hold->drop();
+void AnswerKeys::dropHeld() {
+    for (const QPointer<AnswerHold>& hold : holds_)
+        if (hold) hold->drop();
 }
 
-bool isHolding() {
-    return std::any_of(Hold::all().begin(), Hold::all().end(), [](const Hold* h) { return h->holding(); });
+bool AnswerKeys::isHolding() const {
+    return std::any_of(holds_.begin(), holds_.end(),
+                       [](const QPointer<AnswerHold>& h) { return h && h->holding(); });
 }
-
-} // namespace answerkeys

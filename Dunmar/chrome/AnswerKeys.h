@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+class AnswerHold;
 class QEvent;
 class QWidget;
 
@@ -20,46 +21,56 @@ class QWidget;
 // The keyboard's owner while a question is open is its ModalKeys; from the answer until its effect
 // it is this hold; then the window's own routing. Each hold has its own filter on the application;
 // holds nest (an answer that asks again), and a question that takes the keyboard drops whatever
-// the holds behind it kept.
-namespace answerkeys {
-
-// Keeps the hold alive; the hold ends when the last share goes.
-using Share = std::shared_ptr<void>;
-
-// Starts holding the keys of `window` for an answer given over `target`, the view that had the
-// keyboard before the question (none: the held keys are dropped).
-Share hold(QWidget* window, QWidget* target);
-
-// Marks the answer whose closure is running, so that the work it starts can take a share.
-class Running {
+// the holds behind it kept. The window's message layer owns its AnswerKeys.
+class AnswerKeys {
 public:
-    explicit Running(Share share);
-    ~Running();
-    Running(const Running&) = delete;
-    Running& operator=(const Running&) = delete;
+    // Keeps the hold alive; the hold ends when the last share goes.
+    using Share = std::shared_ptr<void>;
+
+    // How long a hold waits for its work at most: past that the held keys are dropped and the keys
+    // go where they normally go again, so that a lost callback can never take the keyboard for good.
+    static constexpr int kLongestHoldMs = 10000;
+
+    AnswerKeys();
+    ~AnswerKeys();
+    AnswerKeys(const AnswerKeys&) = delete;
+    AnswerKeys& operator=(const AnswerKeys&) = delete;
+
+    // Starts holding the keys of `window` for an answer given over `target`, the view that had the
+    // keyboard before the question (none: the held keys are dropped).
+    Share hold(QWidget* window, QWidget* target);
+
+    // Marks the answer whose closure is running, so that the work it starts can take a share.
+    class Running {
+    public:
+        Running(AnswerKeys& keys, Share share);
+        ~Running();
+        Running(const Running&) = delete;
+        Running& operator=(const Running&) = delete;
+
+    private:
+        AnswerKeys& keys_;
+        Share previous_;
+    };
+
+    // A share of the hold of the answer whose closure runs now; none outside an answer. Work that
+    // finishes later (a callback) keeps it until it is done.
+    Share share() const;
+
+    // The answer's closure has returned: lets `share` go, and when nothing else keeps the hold, the
+    // held keys go at once rather than on the next turn of the loop, so that a key that comes right
+    // after finds the keyboard where the answer left it.
+    static void finish(Share& share);
+
+    // A question took the keyboard: what every hold kept so far was typed before the user saw it,
+    // and goes nowhere.
+    void dropHeld();
+
+    // Whether any hold is keeping keys now.
+    bool isHolding() const;
 
 private:
-    Share previous_;
+    friend class AnswerHold;
+    std::vector<QPointer<AnswerHold>> holds_;
+    std::weak_ptr<void> running_;
 };
-
-// A share of the hold of the answer whose closure runs now; none outside an answer. Work that
-// finishes later (a callback) keeps it until it is done.
-Share share();
-
-// The answer's closure has returned: lets `share` go, and when nothing else keeps the hold, the
-// held keys go at once rather than on the next turn of the loop, so that a key that comes right
-// after finds the keyboard where the answer left it.
-void finish(Share& share);
-
-// A question took the keyboard: what every hold kept so far was typed before the user saw it, and
-// goes nowhere.
-void dropHeld();
-
-// Whether any hold is keeping keys now.
-bool isHolding();
-
-// How long a hold waits for its work at most: past that the held keys are dropped and the keys go
-// where they normally go again, so that a lost callback can never take the keyboard for good.
-constexpr int kLongestHoldMs = 10000;
-
-} // namespace answerkeys

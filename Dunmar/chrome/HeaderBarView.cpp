@@ -195,18 +195,32 @@ void HeaderBarView::layoutBar() {
         if (b == gitBtn_ || b == webPickerBtn_ || b == sshBtn_ || b == micBtn_) return QSize(30, 20);
         return QSize(26, 20);
     };
-    int stackWidth = 0;
-    int shown = 0;
-    for (QWidget* b : toolButtons()) {
-        if (b->isHidden()) continue;
-        stackWidth += sizeOf(b).width();
-        ++shown;
-    }
-    if (shown > 1) stackWidth += 4 * (shown - 1);
-    const int stackLeft = add.left() - 6 - stackWidth;
+    // The buttons this kind of tab has; in a window too narrow for them and a tab, those at the
+    // left of the row give way (each has its chord and its command in the palette), so that a tab
+    // always shows and nothing lies over another.
+    const bool editor = fileButtonsVisible_.value_or(false);
+    const auto isWanted = [this, editor](const QWidget* b) {
+        if (b == micBtn_) return true;
+        if (b == previewBtn_) return editor && previewButtonVisible_.value_or(false);
+        if (b == fileOpenBtn_ || b == fileSaveBtn_ || b == fileSaveAsBtn_) return editor;
+        return !editor;
+    };
+    QList<QWidget*> row;
+    for (QWidget* b : toolButtons())
+        if (isWanted(b)) row << b;
+    const auto widthOf = [&sizeOf](const QList<QWidget*>& buttons) {
+        int width = 0;
+        for (QWidget* b : buttons) width += sizeOf(b).width();
+        return buttons.size() > 1 ? width + 4 * int(buttons.size() - 1) : width;
+    };
+    // A strip too narrow for all its tabs shows one at the least, between the two signs.
+    constexpr int oneTab = kMinTabWidth + 2 * (kOverflowSignWidth + kTabGap);
+    while (!row.isEmpty() && add.left() - 6 - widthOf(row) - 4 - kStripLeft < oneTab) row.removeFirst();
+    for (QWidget* b : toolButtons())
+        if (b->isHidden() == row.contains(b)) b->setVisible(row.contains(b));
+    const int stackLeft = add.left() - 6 - widthOf(row);
     int x = stackLeft;
-    for (QWidget* b : toolButtons()) {
-        if (b->isHidden()) continue;
+    for (QWidget* b : row) {
         const QSize s = sizeOf(b);
         static_cast<BaseHoverButton*>(b)->setFrame(QRect(x, (h - s.height()) / 2, s.width(), s.height()));
         x += s.width() + 4;
@@ -276,23 +290,14 @@ void HeaderBarView::setFileButtonsVisible(bool visible) {
     // Unchanged, nothing is laid out again: an idle window must not repaint itself.
     if (fileButtonsVisible_ == visible) return;
     fileButtonsVisible_ = visible;
-    if (!visible) previewButtonVisible_ = false;
-    for (QWidget* b : {static_cast<QWidget*>(splitVBtn_), static_cast<QWidget*>(splitHBtn_),
-                       static_cast<QWidget*>(gitBtn_), static_cast<QWidget*>(webPickerBtn_),
-                       static_cast<QWidget*>(sshBtn_)})
-        b->setVisible(!visible);
-    for (QWidget* b : {static_cast<QWidget*>(fileOpenBtn_), static_cast<QWidget*>(fileSaveBtn_),
-                       static_cast<QWidget*>(fileSaveAsBtn_)})
-        b->setVisible(visible);
     // The preview button belongs to editor tabs only; setPreviewButtonVisible decides there.
-    if (!visible) previewBtn_->hide();
+    if (!visible) previewButtonVisible_ = false;
     layoutBar();
 }
 
 void HeaderBarView::setPreviewButtonVisible(bool visible) {
     if (previewButtonVisible_ == visible) return;
     previewButtonVisible_ = visible;
-    previewBtn_->setVisible(visible);
     layoutBar();
 }
 

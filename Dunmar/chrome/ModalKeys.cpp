@@ -1,6 +1,7 @@
 #include "chrome/ModalKeys.h"
 
 #include "chrome/AnswerKeys.h"
+#include "chrome/MessageLayer.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -23,7 +24,7 @@ bool isPlain(const QKeyEvent* key) {
 ModalKeys::ModalKeys(QWidget* modal, QWidget* focus) : modal_(modal) {
     if (!modal) return;
     // Keys held after an earlier answer were typed before this modal showed: they answer nothing.
-    answerkeys::dropHeld();
+    if (MessageLayer* layer = MessageLayer::of(modal)) layer->answerKeys().dropHeld();
     window_ = modal->window();
     focusBefore_ = window_->focusWidget();
     qApp->installEventFilter(this);

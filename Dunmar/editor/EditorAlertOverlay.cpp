@@ -3,6 +3,7 @@
 #include "chrome/ChromeAnimation.h"
 #include "chrome/ChromeStyle.h"
 #include "chrome/HoverButton.h"
+#include "chrome/MessageLayer.h"
 #include "chrome/ModalKeys.h"
 #include "chrome/WrappedText.h"
 #include "editor/EditorPanel.h"
@@ -67,6 +68,7 @@ EditorAlertOverlay::EditorAlertOverlay(QWidget* parent) : QWidget(parent) {
 }
 
 EditorAlertOverlay::~EditorAlertOverlay() {
+    if (followed_) followed_->removeEventFilter(this);
     if (keys_) keys_->release();
 }
 
@@ -74,7 +76,11 @@ EditorAlertOverlay::~EditorAlertOverlay() {
 // is known, and a load's panel in a tab not yet shown waits for the tab.
 void EditorAlertOverlay::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    followParent();
     if (keys_ || dismissing_) return;
+    // A sheet of the window's message layer while it covers: no notice lies over its text.
+    if (covering_)
+        if (MessageLayer* layer = MessageLayer::of(this)) layer->addSheet(this);
     keys_ = std::make_unique<ModalKeys>(this);
     keys_->onReturn = onReturn_;
     keys_->onEscape = onEscape_;
@@ -247,6 +253,7 @@ void EditorAlertOverlay::dismissAnimated(std::function<void()> completion) {
 void EditorAlertOverlay::uncover() {
     if (!covering_) return;
     covering_ = false;
+    if (MessageLayer* layer = MessageLayer::of(this)) layer->releaseSheet(this);
     layoutPanel();
     update();
 }
@@ -258,6 +265,25 @@ QRect EditorAlertOverlay::placeIn(const QRect& area) const {
     return QRect(QPoint(area.left() + (area.width() - size.width()) / 2,
                         area.top() + std::max(area.height() - size.height() - kBottomMargin, 0)),
                  size);
+}
+
+// The overlay keeps to the area it was put over as that area changes size (the window reaching its
+// size after a start, a resize): it dims all of it, never the part it had at first.
+void EditorAlertOverlay::followParent() {
+    QWidget* parent = parentWidget();
+    if (parent == followed_) return;
+    if (followed_) followed_->removeEventFilter(this);
+    followed_ = parent;
+    if (parent) {
+        parent->installEventFilter(this);
+        setGeometry(placeIn(parent->rect()));
+    }
+}
+
+bool EditorAlertOverlay::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == followed_ && followed_ && event->type() == QEvent::Resize)
+        setGeometry(placeIn(followed_->rect()));
+    return QWidget::eventFilter(watched, event);
 }
 
 void EditorAlertOverlay::paintEvent(QPaintEvent*) {

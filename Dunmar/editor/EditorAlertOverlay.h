@@ -2,6 +2,7 @@
 
 #include "localisation/LocText.h"
 
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -65,8 +66,10 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void followParent();
     explicit EditorAlertOverlay(QWidget* parent);
     void buildPanel(int height);
     QWidget* makeActionButton(const LocText& title, int width, int height, std::function<void()> action);
@@ -84,6 +87,7 @@ private:
     std::function<void()> onReturn_;
     std::function<void()> onEscape_;
     std::unique_ptr<ModalKeys> keys_;
+    QPointer<QWidget> followed_;
     bool dismissing_ = false;
     bool covering_ = true;
 };

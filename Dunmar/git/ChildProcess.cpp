@@ -6,6 +6,7 @@
 #include <QMutex>
 #include <QProcess>
 #include <QSet>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <mutex>
 
@@ -45,7 +46,13 @@ ChildRun runChild(const QString& program, const QStringList& args, const QString
     process.setProgram(program);
     process.setArguments(args);
     if (!cwd.isEmpty()) process.setWorkingDirectory(cwd);
-    process.setProcessEnvironment(env);
+    // A temporary folder of its own, removed after its end: git keeps a blob it hands to a diff
+    // program, or a signature it has gpg check, in a file there, and a child killed at its time
+    // limit can no longer remove it itself.
+    const QTemporaryDir scratch;
+    QProcessEnvironment childEnv = env;
+    if (scratch.isValid()) childEnv.insert(QStringLiteral("TMPDIR"), scratch.path());
+    process.setProcessEnvironment(childEnv);
     process.setStandardInputFile(QProcess::nullDevice());
     // Its own process group, so that a time-out also ends the helpers it started (a fetch waits
     // in git-remote-http or ssh, not in git itself).

@@ -65,6 +65,10 @@ TEST(KeyBindings, ChordsInTheirControlAndSuperFormsAskForTheirActions) {
         {"Control+Shift+Alt+3", Qt::Key_NumberSign, kCtrl | kShift | kAlt, Place::terminal,
          Action::snapRight},
         {"Super+Alt+4", Qt::Key_4, kSuper | kAlt, Place::terminal, Action::toggleFullscreen},
+        {"Control+Shift+Alt+2 in an editor", Qt::Key_At, kCtrl | kShift | kAlt, Place::editor,
+         Action::snapLeft},
+        {"Control+Shift+Alt+4 in an editor", Qt::Key_Dollar, kCtrl | kShift | kAlt, Place::editor,
+         Action::toggleFullscreen},
         // Splits and panes.
         {"Control+Shift+D", Qt::Key_D, kCtrl | kShift, Place::terminal, Action::splitSideBySide},
         {"Super+D", Qt::Key_D, kSuper, Place::terminal, Action::splitSideBySide},

@@ -166,7 +166,7 @@ TEST_F(Usage, StatusesOtherThan200KeepTheDataAndOnlyARefusalPublishes) {
         server.answers = {{c.status, c.body}};
         const int before = int(server.requests.size());
         manager->fetchUsage();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests.size() > before; }, 20000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests.size() > before; }, testsupport::kPatienceMs));
         ASSERT_TRUE(waitForStatus(c.status)) << c.status;
         testsupport::drainEvents();
         if (c.publishesNone) {
@@ -190,7 +190,7 @@ TEST_F(Usage, ARefusedTokenIsReadAgainForTheNextRequest) {
     ASSERT_TRUE(waitForPublished(1));
     writeToken("renewed");
     manager->fetchUsage();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests.size() == 2; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests.size() == 2; }, testsupport::kPatienceMs));
     EXPECT_EQ(server.requests[1].header("authorization"), "Bearer renewed");
 }
 
@@ -211,7 +211,7 @@ TEST_F(Usage, WithoutATokenPollingStopsAndAManualRefreshLooksAgain) {
     manager->fetchUsage(true);
     EXPECT_EQ(manager->requestsSent(), 1) << "the refresh button finds the token signed in since";
     EXPECT_EQ(manager->lastStatusCode(), 0) << "waiting for the first answer";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests.size() == 1; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests.size() == 1; }, testsupport::kPatienceMs));
     EXPECT_EQ(server.requests[0].header("authorization"), "Bearer late");
 }
 
@@ -220,14 +220,14 @@ TEST_F(Usage, ALateOlderAnswerDoesNotOverwriteANewerOne) {
     server.answers = {{200, R"({"five_hour":{"utilization":10}})", true},
                       {200, R"({"five_hour":{"utilization":90}})"}};
     manager->fetchUsage();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server.heldCount() == 1; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.heldCount() == 1; }, testsupport::kPatienceMs));
     manager->fetchUsage(true);
     ASSERT_TRUE(waitForPublished(1));
     EXPECT_DOUBLE_EQ(manager->latestData()->fiveHour->utilization, 90);
     server.releaseHeld();
     // The held answer arrives: the request's end is what we wait for, and it changes nothing.
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return log().count("HTTP 200") == 1 && server.heldCount() == 0; }, 20000));
+        QTest::qWaitFor([&] { return log().count("HTTP 200") == 1 && server.heldCount() == 0; }, testsupport::kPatienceMs));
     EXPECT_TRUE(testsupport::waitForTimerStartedBefore(200));
     EXPECT_EQ(published.size(), 1);
     EXPECT_DOUBLE_EQ(manager->latestData()->fiveHour->utilization, 90);
@@ -264,7 +264,7 @@ TEST_F(Usage, AnAnswerCutOffOrNoneAtAllPublishesNothingAndIsKeptAsTheFailure) {
         published.clear();
         manager->setBaseUrl(c.base);
         manager->fetchUsage();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return log().contains(c.logged); }, 20000)) << log().toStdString();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return log().contains(c.logged); }, testsupport::kPatienceMs)) << log().toStdString();
         testsupport::drainEvents();
         EXPECT_TRUE(published.isEmpty());
         EXPECT_EQ(manager->latestData(), kept);
@@ -332,7 +332,7 @@ TEST_F(Usage, AFailedRefreshFreesTheButtonAndThePopoverSaysWhatFailed) {
         QPushButton* refresh = controller.popover()->refreshButton();
         refresh->click();
         EXPECT_FALSE(refresh->isEnabled());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return refresh->isEnabled(); }, 20000)) << "the button stays off";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return refresh->isEnabled(); }, testsupport::kPatienceMs)) << "the button stays off";
         EXPECT_TRUE(texts().contains(c.said)) << texts().toStdString();
         EXPECT_TRUE(texts().contains("Last good answer: ")) << texts().toStdString();
         EXPECT_TRUE(texts().contains("Session (5h)")) << "the old numbers stay";
@@ -341,7 +341,7 @@ TEST_F(Usage, AFailedRefreshFreesTheButtonAndThePopoverSaysWhatFailed) {
     server.answers.clear();
     manager->setBaseUrl(server.baseUrl());
     controller.popover()->refreshButton()->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return controller.popover()->refreshButton()->isEnabled(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller.popover()->refreshButton()->isEnabled(); }, testsupport::kPatienceMs));
     EXPECT_FALSE(texts().contains("Refresh failed")) << texts().toStdString();
 }
 
@@ -435,7 +435,7 @@ TEST_F(Usage, ACredentialsFileOthersMayReadIsUsedAndNotedOnce) {
     QStringList told;
     manager->onNotice = [&](const QString& text) { told << text; };
     manager->fetchUsage();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests.size() == 1; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests.size() == 1; }, testsupport::kPatienceMs));
     EXPECT_EQ(server.requests[0].header("authorization"), "Bearer shared");
     const QString note = "Permissions 0644 of " + path + " let other users read the token";
     EXPECT_EQ(log().count(note), 1) << log().toStdString();
@@ -450,7 +450,7 @@ TEST_F(Usage, ACredentialsFileOthersMayReadIsUsedAndNotedOnce) {
     manager->fetchUsage();
     ASSERT_TRUE(waitForStatus(401));
     manager->fetchUsage();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests.size() == 3; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests.size() == 3; }, testsupport::kPatienceMs));
     EXPECT_EQ(log().count(note), 1);
     EXPECT_EQ(told.size(), 1);
 
@@ -458,7 +458,7 @@ TEST_F(Usage, ACredentialsFileOthersMayReadIsUsedAndNotedOnce) {
     ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
     makeManager();
     manager->fetchUsage();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests.size() == 4; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests.size() == 4; }, testsupport::kPatienceMs));
     EXPECT_EQ(log().count("let other users read the token"), 1);
 }
 
@@ -476,7 +476,7 @@ TEST_F(Usage, PollingFetchesAtOnceAndANewIntervalOnlyRestartsRunningPolling) {
     EXPECT_EQ(manager->requestsSent(), 2);
     manager->stopPolling();
     EXPECT_FALSE(manager->isPolling());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests.size() == 2; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests.size() == 2; }, testsupport::kPatienceMs));
 }
 
 TEST(UsageLog, StaysUnderItsLimitKeepingTheNewestLines) {

@@ -7,12 +7,14 @@
 #include "app/MainMenu.h"
 #include "chrome/AlertSheetView.h"
 #include "chrome/AnswerKeys.h"
+#include "chrome/MessageLayer.h"
 #include "chrome/Questions.h"
 #include "editor/EditorView.h"
 #include "editor/RecoveryStore.h"
 #include "localisation/Loc.h"
 #include "localisation/LocBinding.h"
 #include "terminalview/TerminalView.h"
+#include "support/Waits.h"
 
 #include <QDir>
 #include <QFile>
@@ -47,7 +49,7 @@ protected:
         app->editorFiles().recovery().keeper().setFolder(dir.filePath(QStringLiteral("recovery-%1").arg(starts)));
         internals(*app).termination().quitApplication = [](int) {};
         launch();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return app->window()->isVisible(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return app->window()->isVisible(); }, testsupport::kPatienceMs));
         QApplication::setActiveWindow(app->window());
         ASSERT_TRUE(QTest::qWaitForWindowActive(app->window()));
         // The first tab runs `cat`: every byte a stray key sends it is counted.
@@ -80,7 +82,7 @@ protected:
             app->editorFiles().newTab();
         settle();
         EditorView* e = app->workspace().tabs().active()->editorView;
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !e->isLoading(); }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !e->isLoading(); }, testsupport::kPatienceMs));
         e->textView()->moveCursor(QTextCursor::End);
         e->textView()->insertPlainText(typed);
         e->textView()->setFocus();
@@ -126,7 +128,7 @@ protected:
         post(Qt::Key_Backspace);
         post(Qt::Key_Z, QStringLiteral("Z"));
         // The answer, its fade and its work; then the held keys go (or not).
-        ASSERT_TRUE(QTest::qWaitFor([&] { return question() != sheet && !answerkeys::isHolding(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return question() != sheet && !MessageLayer::of(app->window())->answerKeys().isHolding(); }, testsupport::kPatienceMs));
         settle();
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
@@ -374,7 +376,7 @@ TEST_F(AppAnswerKeys, KeysAfterEveryAnswerWaitForItsWorkAndReachOnlyWhatIsInFron
             SCOPED_TRACE(answer.label.toStdString());
             start();
             s.open();
-            ASSERT_TRUE(QTest::qWaitFor([&] { return question() != nullptr; }, 5000)) << "it did not ask";
+            ASSERT_TRUE(QTest::qWaitFor([&] { return question() != nullptr; }, testsupport::kPatienceMs)) << "it did not ask";
             settle();
             AlertSheetView* sheet = question();
             ASSERT_EQ(sheet->question(), q);

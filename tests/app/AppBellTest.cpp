@@ -6,6 +6,7 @@
 #include "bell/BellPreviewPanel.h"
 #include "bell/BellPreviewQueue.h"
 #include "terminalview/TerminalView.h"
+#include "support/Waits.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -39,7 +40,7 @@ TEST_F(AppBell, ABackgroundTabIsMarkedAndAnsweredFromThePreview) {
 
     view(1)->writePTY(QStringLiteral("bash '%1'\r").arg(script));
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return bell->previews().panel() != nullptr; }, 20000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bell->previews().panel() != nullptr; }, testsupport::kPatienceMs))
         << "no preview; the background tab reads:\n"
         << screenOf(view(1)).toStdString();
     EXPECT_TRUE(tab(1).hasBell);
@@ -63,7 +64,7 @@ TEST_F(AppBell, ABackgroundTabIsMarkedAndAnsweredFromThePreview) {
     QTest::keyClick(panel.inputField(), Qt::Key_Return);
 
     EXPECT_TRUE(
-        QTest::qWaitFor([&] { return screenOf(view(1)).contains(QStringLiteral("answer: no")); }, 20000))
+        QTest::qWaitFor([&] { return screenOf(view(1)).contains(QStringLiteral("answer: no")); }, testsupport::kPatienceMs))
         << "the background tab reads:\n"
         << screenOf(view(1)).toStdString();
     EXPECT_EQ(view(0)->session().counters().writeBytes, onShowTyped) << "the tab on show got the answer";

@@ -13,6 +13,7 @@
 #include "editor/EditorCommands.h"
 #include "editor/TextFileCheck.h"
 #include "support/FullDisk.h"
+#include "support/Waits.h"
 
 #include <QDir>
 #include <QFile>
@@ -80,7 +81,7 @@ protected:
         QPointer<EditorAlertOverlay> overlay = view->loadingOverlay();
         ASSERT_TRUE(overlay);
         static_cast<BaseHoverButton*>(overlay->actionButton())->onClick();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !view->isLoading() && !overlay; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !view->isLoading() && !overlay; }, testsupport::kPatienceMs));
     }
 };
 
@@ -93,7 +94,7 @@ TEST_F(AppEditorFiles, LoadsThatDoNotFinishNeverBindTheTab) {
     ASSERT_EQ(app->workspace().tabs().count(), 2);
     EXPECT_TRUE(tab(1).editorURL.isEmpty()) << "bound before the text was in";
     cancelLoad(tab(1).editorView);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return app->workspace().tabs().count() == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app->workspace().tabs().count() == 1; }, testsupport::kPatienceMs));
 
     // A file that vanished before it was read: a warning that fades in, no tab. A second warning
     // in the middle of that fade takes the first one's place.
@@ -124,7 +125,7 @@ TEST_F(AppEditorFiles, LoadsThatDoNotFinishNeverBindTheTab) {
     fileAnswers << large("first.log") << large("second.log", "the second\n");
     app->editorFiles().openIntoActiveTab();
     app->editorFiles().openIntoActiveTab();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !editor->isLoading(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !editor->isLoading(); }, testsupport::kPatienceMs));
     testsupport::drainEvents();
     EXPECT_TRUE(editor->text().endsWith(QStringLiteral("the second\n")));
     EXPECT_EQ(tab(1).editorURL, QUrl::fromLocalFile(path("second.log")));
@@ -167,7 +168,7 @@ TEST_F(AppEditorFiles, QuittingNamesTheEditorsWithUnsavedText) {
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(sheet->message(), "Unsaved changes: notes.txt") << "the new, untouched editor is not named";
     QTest::keyClick(app->window(), Qt::Key_Escape);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return internals(*app).termination().confirmation() == nullptr; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return internals(*app).termination().confirmation() == nullptr; }, testsupport::kPatienceMs));
 }
 
 TEST_F(AppEditorFiles, SavedTabsComeBackWithTheirFilesSpelledAsBefore) {
@@ -181,7 +182,7 @@ TEST_F(AppEditorFiles, SavedTabsComeBackWithTheirFilesSpelledAsBefore) {
     ASSERT_EQ(app->workspace().tabs().count(), 3);
     EXPECT_EQ(tab(1).editorView->text(), QStringLiteral("grüß\nzwei\n"));
     EXPECT_EQ(tab(1).editorURL, QUrl::fromLocalFile(latin1));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !tab(2).editorView->isLoading(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !tab(2).editorView->isLoading(); }, testsupport::kPatienceMs));
     EXPECT_EQ(tab(2).editorURL, QUrl::fromLocalFile(path("big.log")));
     EXPECT_EQ(tab(2).customName, QString("big.log"));
     EXPECT_FALSE(tab(2).editorDirty);

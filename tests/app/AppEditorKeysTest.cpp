@@ -13,6 +13,7 @@
 #include "localisation/Loc.h"
 #include "localisation/LocBinding.h"
 #include "terminalview/TerminalView.h"
+#include "support/Waits.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -34,7 +35,7 @@ protected:
     void SetUp() override {
         AppTest::SetUp();
         launch();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return app->window()->isVisible(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return app->window()->isVisible(); }, testsupport::kPatienceMs));
         QApplication::setActiveWindow(app->window());
         ASSERT_TRUE(QTest::qWaitForWindowActive(app->window()));
         settle();
@@ -60,7 +61,7 @@ protected:
         EXPECT_TRUE(app->editorFiles().openInNewTab(path(name)));
         settle();
         EditorView* editor = app->workspace().tabs().active()->editorView;
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !editor->isLoading(); }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !editor->isLoading(); }, testsupport::kPatienceMs));
         internals(*app).footerView()->onEditorModeChange(mode);
         editor->textView()->setFocus();
         return editor;
@@ -171,7 +172,7 @@ TEST_F(AppEditorKeys, VimQuitWithoutWritingOnTheLastTabDiscardsItsText) {
     for (AlertSheetView* sheet : app->window()->findChildren<AlertSheetView*>())
         for (int i = 0; i < sheet->answerButtons().size(); ++i)
             if (sheet->answerButtons()[i]->accessibleName() == qs(Loc::programRunningEnd())) sheet->choose(i);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return app->workspace().tabs().count() == 1 && sheets() == 0; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app->workspace().tabs().count() == 1 && sheets() == 0; }, testsupport::kPatienceMs));
     ASSERT_EQ(app->workspace().tabs().active()->editorView, editor);
     editor->textView()->setFocus();
     typeQueued(QStringLiteral("dd"));
@@ -182,7 +183,7 @@ TEST_F(AppEditorKeys, VimQuitWithoutWritingOnTheLastTabDiscardsItsText) {
     const QPointer<EditorView> closing(editor);
     typeQueued(QStringLiteral(":q!\r"));
     EXPECT_EQ(sheets(), 0) << ":q! asks nothing";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !closing; }, 5000)) << "the editor stayed";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !closing; }, testsupport::kPatienceMs)) << "the editor stayed";
     ASSERT_EQ(app->workspace().tabs().count(), 1);
     EXPECT_EQ(app->workspace().tabs().active()->type, TabType::terminal) << "a terminal tab takes its place";
     EXPECT_TRUE(app->window()->isVisible());

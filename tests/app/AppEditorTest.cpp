@@ -12,6 +12,7 @@
 #include "localisation/Loc.h"
 #include "localisation/LocBinding.h"
 #include "support/FullDisk.h"
+#include "support/Waits.h"
 
 #include <QDir>
 #include <QFile>
@@ -34,7 +35,7 @@ protected:
             if (w->accessibleName() == QString::fromStdString(label)) button = w;
         ASSERT_NE(button, nullptr) << label;
         QTest::mouseClick(button, Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return alert() == nullptr; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return alert() == nullptr; }, testsupport::kPatienceMs));
         testsupport::drainEvents();
     }
     // A modified editor tab, behind a terminal tab that is on show.
@@ -222,7 +223,7 @@ TEST_F(AppEditor, SaveInTheQuestionAsksFirstWhenAnotherProgramChangedTheFile) {
     ASSERT_NE(question, nullptr) << "the save overwrote the other program's version unasked";
     EXPECT_EQ(question->title(), "File changed on disk");
     question->choose(0); // Cancel
-    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->question() == nullptr; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->question() == nullptr; }, testsupport::kPatienceMs));
     testsupport::drainEvents();
     EXPECT_EQ(read(notes), "theirs, written meanwhile\n");
     ASSERT_EQ(app->workspace().tabs().count(), 2);
@@ -235,7 +236,7 @@ TEST_F(AppEditor, VimsWqClosesItsOwnTabEvenWhenTheSaveWaitedWhileAnotherTabWasSh
     writeFile(notes, "mine\n");
     ASSERT_TRUE(app->editorFiles().openInNewTab(notes));
     const QPointer<EditorView> editor = tab(1).editorView;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !editor->isLoading(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !editor->isLoading(); }, testsupport::kPatienceMs));
     internals(*app).footerView()->onEditorModeChange(EditorInputMode::vim);
     editor->textView()->insertPlainText(QStringLiteral("edit "));
     ASSERT_TRUE(tab(1).editorDirty);
@@ -245,11 +246,11 @@ TEST_F(AppEditor, VimsWqClosesItsOwnTabEvenWhenTheSaveWaitedWhileAnotherTabWasSh
     testsupport::drainEvents();
     writeFile(notes, "theirs, written meanwhile\n");
     app->workspace().switchToTab(1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->question() != nullptr; }, 5000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->question() != nullptr; }, testsupport::kPatienceMs))
         << "the tab shown again did not notice the change";
     ASSERT_EQ(editor->question()->answerButtons().size(), 2);
     editor->question()->choose(0); // Keep
-    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->question() == nullptr; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->question() == nullptr; }, testsupport::kPatienceMs));
     testsupport::drainEvents();
     // So the save stops at the overwrite question.
     // vim's keys as the window hands them to the editor's modes.
@@ -258,7 +259,7 @@ TEST_F(AppEditor, VimsWqClosesItsOwnTabEvenWhenTheSaveWaitedWhileAnotherTabWasSh
         const QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier, text);
         editor->modes().handleModeKey(&event);
     }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !editor || editor->question() != nullptr; }, 5000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !editor || editor->question() != nullptr; }, testsupport::kPatienceMs))
         << read(notes).toStdString() << app->workspace().tabs().count();
     ASSERT_TRUE(editor) << "saved over the other program's version unasked: " << read(notes).toStdString();
     AlertSheetView* question = editor->question();
@@ -269,7 +270,7 @@ TEST_F(AppEditor, VimsWqClosesItsOwnTabEvenWhenTheSaveWaitedWhileAnotherTabWasSh
     ASSERT_EQ(question->title(), qs(Loc::editorChangedOnDiskTitle()));
     ASSERT_EQ(question->answerButtons().size(), 3);
     question->choose(2); // Overwrite
-    ASSERT_TRUE(QTest::qWaitFor([&] { return editor.isNull(); }, 5000)) << ":wq left its tab open";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor.isNull(); }, testsupport::kPatienceMs)) << ":wq left its tab open";
     testsupport::drainEvents();
     EXPECT_EQ(read(notes), "edit mine\n");
     ASSERT_EQ(app->workspace().tabs().count(), 1);

@@ -13,6 +13,7 @@
 #include "app/updater/UpdaterServiceAdapter.h"
 #include "chrome/AlertSheetView.h"
 #include "chrome/AnswerKeys.h"
+#include "chrome/MessageLayer.h"
 #include "chrome/FooterBarView.h"
 #include "chrome/HeaderBarView.h"
 #include "chrome/HoverClick.h"
@@ -20,6 +21,7 @@
 #include "settings/SettingsKeys.h"
 #include "terminalview/TerminalView.h"
 #include "updater/Updater.h"
+#include "support/Waits.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -114,7 +116,7 @@ protected:
         menu = std::make_unique<MainMenu>(&app->actions());
         menu->attachTo(app->window());
         menu->setAlertHost(app->contentView());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return app->window()->isVisible(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return app->window()->isVisible(); }, testsupport::kPatienceMs));
         QApplication::setActiveWindow(app->window());
         ASSERT_TRUE(QTest::qWaitForWindowActive(app->window()));
         // A paste reaches vim as typed keys: an empty one types nothing.
@@ -201,8 +203,8 @@ protected:
                 << "the question names vim: " << sheet->message().toStdString();
             // Cancel is Return's answer as well as Escape's while vim runs.
             QTest::keyClick(app->window()->windowHandle(), Qt::Key_Return);
-            ASSERT_TRUE(QTest::qWaitFor([&] { return doorQuestion() == nullptr; }, 5000))
-                << "Return answered nothing; holding " << answerkeys::isHolding() << " focus "
+            ASSERT_TRUE(QTest::qWaitFor([&] { return doorQuestion() == nullptr; }, testsupport::kPatienceMs))
+                << "Return answered nothing; holding " << MessageLayer::of(app->window())->answerKeys().isHolding() << " focus "
                 << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className()
                                                 : "none")
                 << " modal " << (QApplication::activeModalWidget() != nullptr) << " active "
@@ -239,10 +241,10 @@ protected:
             while (tab(i).gitPosition != GitPanelPosition::none) app->perform(Action::toggleGitPanel);
         }
         // A fade under way ends first: a show asked for during a hide is not taken.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !app->windowController().isAnimating(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !app->windowController().isAnimating(); }, testsupport::kPatienceMs));
         if (!app->window()->isVisible()) app->windowController().showWindowAnimated();
         ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return app->window()->isVisible() && !app->windowController().isAnimating(); }, 5000));
+            [&] { return app->window()->isVisible() && !app->windowController().isAnimating(); }, testsupport::kPatienceMs));
         QApplication::setActiveWindow(app->window());
         settle();
         // Tabs the way opened go again; an idle shell closes unasked.
@@ -390,7 +392,7 @@ protected:
                                           !app->workspace().tabs().allTerminalViews().contains(guard) ||
                                           doorQuestion() != nullptr;
                                },
-                               5000))
+                               testsupport::kPatienceMs))
                                << "window shown: " << app->window()->isVisible()
                                << ", sheets: " << app->contentView()->findChildren<AlertSheetView*>().size()
                                << "\n"
@@ -447,9 +449,9 @@ protected:
         EXPECT_FALSE(waitForProcessEnd(vimPid, 1000));
         ASSERT_TRUE(vimRuns());
         vim->writePTY(QStringLiteral("\x1b:w\r"));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(notes()); }, 5000)) << "vim wrote nothing";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(notes()); }, testsupport::kPatienceMs)) << "vim wrote nothing";
         QFile written(notes());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return written.size() > 0; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return written.size() > 0; }, testsupport::kPatienceMs));
         ASSERT_TRUE(written.open(QIODevice::ReadOnly));
         EXPECT_EQ(written.readAll(), "unsaved words\n");
     }
@@ -509,7 +511,7 @@ TEST(ForegroundProgram, AProgramIsNamedWholeBeyondTheKernelsFifteenBytes) {
                 return read("comm").trimmed() == kept &&
                        read("cmdline").startsWith(QFile::encodeName(dir.path()));
             },
-            5000));
+            testsupport::kPatienceMs));
         EXPECT_EQ(wholeProgramName(QString::fromUtf8(kept), pid), name);
         EXPECT_EQ(wholeProgramName(QStringLiteral("sleep"), pid), QStringLiteral("sleep"))
             << "a short name is whole";

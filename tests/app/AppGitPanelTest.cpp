@@ -13,6 +13,7 @@
 #include "git/InlineDiff.h"
 #include "support/Artifacts.h"
 #include "support/GitPanelViewTestAccess.h"
+#include "support/Waits.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -34,7 +35,7 @@ class AppGitPanel : public AppTest {
 protected:
     void launchShown() {
         launch();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return app->window()->isVisible(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return app->window()->isVisible(); }, testsupport::kPatienceMs));
         settle();
     }
     void toggle() { app->perform(Action::toggleGitPanel); }
@@ -99,7 +100,7 @@ TEST_F(AppGitPanel, TheButtonCyclesBottomRightClosedAndEachPlaceKeepsItsSize) {
     toggle();
     EXPECT_EQ(tab(0).gitPosition, GitPanelPosition::none);
     EXPECT_FALSE(internals(*app).gitPlacement().isShown());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return tab(0).gitPanel == nullptr; }, 3000)) << "gone after its fade";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tab(0).gitPanel == nullptr; }, testsupport::kPatienceMs)) << "gone after its fade";
     EXPECT_EQ(tab(0).page()->geometry(), area);
 
     // Back at the bottom with the size it had there; another tab has its own position.
@@ -144,7 +145,7 @@ TEST_F(AppGitPanel, ClosingThenSwitchingTabsRemovesOnlyTheClosedPanel) {
     toggle(); // closing tab 0's panel; the fade runs on while tab 1 comes up
     ASSERT_EQ(tab(0).gitPosition, GitPanelPosition::none);
     app->workspace().switchToTab(1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return first.isNull(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first.isNull(); }, testsupport::kPatienceMs));
     EXPECT_EQ(tab(0).gitPanel, nullptr);
     EXPECT_EQ(tab(1).gitPanel, second) << "the shown tab keeps its panel";
     ASSERT_FALSE(second.isNull());
@@ -195,7 +196,7 @@ TEST_F(AppGitPanel, ThePanelStacksWithTheOtherSidePanels) {
     // Closing the git panel leaves the column at the tab's right-hand width.
     const int width = panel->width();
     toggle();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return tab(0).gitPanel == nullptr; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tab(0).gitPanel == nullptr; }, testsupport::kPatienceMs));
     EXPECT_NEAR(ssh->width(), width, 1);
     EXPECT_EQ(ssh->height(), app->termFrame().height());
 }
@@ -237,7 +238,7 @@ TEST_F(AppGitPanel, TheShellsChangeIsSeenDiffedAndCommittedFromThePanel) {
     internals(*app).gitPlacement().followActiveShell();
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return internals(*panel).projectLabel()->text() == "proj" && !panel->model().awaitingStatus(); },
-        10000));
+        testsupport::kPatienceMs));
     EXPECT_EQ(internals(*panel).branchBadge()->text(), " main ");
 
     view(0)->writePTY(QStringLiteral("printf 'hello\\n' > notes.txt\n"));
@@ -246,7 +247,7 @@ TEST_F(AppGitPanel, TheShellsChangeIsSeenDiffedAndCommittedFromThePanel) {
             if (!panel->model().isRefreshing()) internals(*panel).refreshBtn()->click();
             return rowsOf(panel).size() == 1;
         },
-        10000));
+        testsupport::kPatienceMs));
     EXPECT_EQ(rowsOf(panel)[0]->filePath, "notes.txt");
     EXPECT_FALSE(internals(*panel).filesCard()->isHidden());
 
@@ -257,9 +258,9 @@ TEST_F(AppGitPanel, TheShellsChangeIsSeenDiffedAndCommittedFromThePanel) {
             if (!panel->model().isRefreshing()) internals(*panel).refreshBtn()->click();
             return rowsOf(panel).size() == 1 && rowsOf(panel)[0]->statusX == u'A';
         },
-        10000));
+        testsupport::kPatienceMs));
     rowsOf(panel)[0]->onClick();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return internals(*panel).currentDiffView() != nullptr; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return internals(*panel).currentDiffView() != nullptr; }, testsupport::kPatienceMs));
     bool added = false;
     for (const DiffLine& line : qobject_cast<InlineDiffView*>(internals(*panel).currentDiffView())->lines())
         added = added || line.text == "+hello";
@@ -268,7 +269,7 @@ TEST_F(AppGitPanel, TheShellsChangeIsSeenDiffedAndCommittedFromThePanel) {
     // Committed from the panel: the list empties.
     internals(*panel).commitField()->setText(QStringLiteral("Add notes"));
     internals(*panel).saveBtn()->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return internals(*panel).filesCard()->isHidden(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return internals(*panel).filesCard()->isHidden(); }, testsupport::kPatienceMs));
     EXPECT_TRUE(panel->model().fileEntries().empty());
     EXPECT_EQ(internals(*panel).statusLabel()->text(), "✅  All saved — nothing to do");
     EXPECT_TRUE(internals(*panel).undoCommitLabel()->text().endsWith("Add notes"));
@@ -287,25 +288,25 @@ TEST_F(AppGitPanel, TheShellsNewFolderAndEndedCommandsAreToldAtTheirPrompt) {
 
     const QString elsewhere = folder("elsewhere");
     view(0)->writePTY(QStringLiteral("cd '%1'\n").arg(elsewhere));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return folders == QStringList{elsewhere}; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return folders == QStringList{elsewhere}; }, testsupport::kPatienceMs));
     EXPECT_EQ(ended, 0) << "the new folder's refresh covers the command";
 
     view(0)->writePTY(QStringLiteral("touch made-here\n"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ended == 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ended == 1; }, testsupport::kPatienceMs));
     EXPECT_TRUE(QFile::exists(elsewhere + "/made-here"));
 
     // Typed but not entered: nothing; entered, it is one command's end.
     view(0)->writePTY(QStringLiteral("echo typed-only"));
     ASSERT_TRUE(waitForScreenText(view(0), "echo typed-only"));
     view(0)->writePTY(QStringLiteral("\r"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ended == 2; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ended == 2; }, testsupport::kPatienceMs));
 
     // A program holding the terminal: its end is told, not the line that started it.
     view(0)->writePTY(QStringLiteral("cat\n"));
     ASSERT_TRUE(waitForForegroundProgram(view(0), "cat"));
     view(0)->writePTY(QByteArrayView("\x04", 1));
     ASSERT_TRUE(waitForShellInForeground(view(0)));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ended == 3; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ended == 3; }, testsupport::kPatienceMs));
     EXPECT_EQ(folders, QStringList{elsewhere});
 }
 
@@ -336,9 +337,9 @@ TEST_F(AppGitPanel, ScreenshotsArtifact) {
                 if (!panel->model().isRefreshing()) internals(*panel).refreshBtn()->click();
                 return rowsOf(panel).size() == 2 && rowsOf(panel)[0]->statusX == u'A';
             },
-            10000));
+            testsupport::kPatienceMs));
         if (!internals(*panel).currentDiffView()) rowsOf(panel)[0]->onClick();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return internals(*panel).currentDiffView() != nullptr; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return internals(*panel).currentDiffView() != nullptr; }, testsupport::kPatienceMs));
         const QString where = position == GitPanelPosition::right ? "right" : "bottom";
         for (const auto& [theme, name] : {std::pair{1, "light"}, std::pair{0, "dark"}}) {
             internals(*app).settingsApplier().previewTheme(theme);

@@ -26,6 +26,7 @@
 #include "support/GitPanelViewTestAccess.h"
 #include "support/ShownTexts.h"
 #include "terminalview/TerminalView.h"
+#include "support/Waits.h"
 
 #include <QDir>
 #include <QFile>
@@ -58,7 +59,7 @@ protected:
         launch();
         app->window()->resize(1100, 620);
         app->windowController().showWindowAnimated();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return app->window()->isVisible(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return app->window()->isVisible(); }, testsupport::kPatienceMs));
         // Another test on this display may hold the hot key: the toast that says so fades after
         // some seconds, which the comparisons below would take for a text lost.
         app->toasts().removeToasts(QStringLiteral("hotKeyToast"));
@@ -93,7 +94,7 @@ protected:
         }
         ASSERT_EQ(Loc::lang(), code);
         // Both announcements of the change, and the fades they start.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return announced.count() >= (changes ? 2 : 0); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return announced.count() >= (changes ? 2 : 0); }, testsupport::kPatienceMs));
         settle();
         EXPECT_EQ(panel(), open.data()) << "the panel stays open";
         ASSERT_NE(open, nullptr);
@@ -213,7 +214,7 @@ TEST_F(AppLanguage, ATerminalTabWithEveryPanelOpenSpeaksEachLanguageAndRelabelsI
     internals(*app).gitPlacement().followActiveShell();
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return !gitPanel->model().awaitingStatus() && gitPanel->model().fileEntries().size() == 5; },
-        10000));
+        testsupport::kPatienceMs));
     app->perform(Action::toggleWebPicker);
     app->perform(Action::toggleSSHManager);
     app->services().usage->togglePopover();

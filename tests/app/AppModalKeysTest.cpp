@@ -17,6 +17,7 @@
 #include "editor/RecoveryStore.h"
 #include "editor/TextFileCheck.h"
 #include "terminalview/TerminalView.h"
+#include "support/Waits.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -73,7 +74,7 @@ protected:
         menu = std::make_unique<MainMenu>(&app->actions());
         menu->attachTo(app->window());
         menu->setAlertHost(app->contentView());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return app->window()->isVisible(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return app->window()->isVisible(); }, testsupport::kPatienceMs));
         QApplication::setActiveWindow(app->window());
         ASSERT_TRUE(QTest::qWaitForWindowActive(app->window()));
         settle();
@@ -98,7 +99,7 @@ protected:
             app->editorFiles().newTab();
         settle();
         EditorView* editor = app->workspace().tabs().active()->editorView;
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !editor->isLoading(); }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !editor->isLoading(); }, testsupport::kPatienceMs));
         if (!path) editor->textView()->insertPlainText(QStringLiteral("line one\nline two\n"));
         internals(*app).footerView()->onEditorModeChange(EditorInputMode::vim);
         editor->textView()->setFocus();
@@ -272,7 +273,7 @@ TEST_F(AppModalKeys, EverySheetAndPanelHasTheKeyboardWhileItIsShown) {
          },
          [&] {
              ASSERT_TRUE(
-                 QTest::qWaitFor([&] { return app->workspace().tabs().count() == tabsBefore + 1; }, 5000))
+                 QTest::qWaitFor([&] { return app->workspace().tabs().count() == tabsBefore + 1; }, testsupport::kPatienceMs))
                  << "Return is Open";
              EXPECT_EQ(app->workspace().tabs().active()->editorView->text(), "kept text");
          },
@@ -309,7 +310,7 @@ TEST_F(AppModalKeys, EverySheetAndPanelHasTheKeyboardWhileItIsShown) {
          },
          anySheet, [&] { EXPECT_EQ(editor->text(), "before\n") << "Escape keeps the text"; },
          [&] {
-             ASSERT_TRUE(QTest::qWaitFor([&] { return editor->text() == "changed elsewhere 2\n"; }, 5000))
+             ASSERT_TRUE(QTest::qWaitFor([&] { return editor->text() == "changed elsewhere 2\n"; }, testsupport::kPatienceMs))
                  << "Return reloads an unchanged text";
          },
          rewriteWhileAway},
@@ -342,7 +343,7 @@ TEST_F(AppModalKeys, EverySheetAndPanelHasTheKeyboardWhileItIsShown) {
              return overlay && overlay->isVisible() && !overlay->isDismissing() ? overlay : nullptr;
          },
          [&] {
-             ASSERT_TRUE(QTest::qWaitFor([&] { return !editor->isLoading(); }, 5000)) << "Escape cancels";
+             ASSERT_TRUE(QTest::qWaitFor([&] { return !editor->isLoading(); }, testsupport::kPatienceMs)) << "Escape cancels";
              EXPECT_EQ(editor->text(), "line one\nline two\n");
              EXPECT_TRUE(app->workspace().tabs().active()->editorURL.isEmpty());
          },
@@ -374,7 +375,7 @@ TEST_F(AppModalKeys, EverySheetAndPanelHasTheKeyboardWhileItIsShown) {
         SCOPED_TRACE(m.name);
         start();
         m.open();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return m.shown() != nullptr; }, 5000)) << "it did not show";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return m.shown() != nullptr; }, testsupport::kPatienceMs)) << "it did not show";
         QPointer<QWidget> modal = m.shown();
         settle();
         const Behind before = behind();
@@ -395,25 +396,25 @@ TEST_F(AppModalKeys, EverySheetAndPanelHasTheKeyboardWhileItIsShown) {
         }
 
         press({Qt::Key_Escape});
-        ASSERT_TRUE(QTest::qWaitFor([&] { return m.shown() == nullptr; }, 5000)) << "Escape did not cancel";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return m.shown() == nullptr; }, testsupport::kPatienceMs)) << "Escape did not cancel";
         settle();
         m.escaped();
         expectUntouched(before, m.textMoves);
 
         if (m.returned) {
             m.openAgain();
-            ASSERT_TRUE(QTest::qWaitFor([&] { return m.shown() != nullptr; }, 5000))
+            ASSERT_TRUE(QTest::qWaitFor([&] { return m.shown() != nullptr; }, testsupport::kPatienceMs))
                 << "it did not show again";
             settle();
             press({Qt::Key_Return});
-            ASSERT_TRUE(QTest::qWaitFor([&] { return m.shown() == nullptr; }, 5000))
+            ASSERT_TRUE(QTest::qWaitFor([&] { return m.shown() == nullptr; }, testsupport::kPatienceMs))
                 << "Return chose nothing";
             settle();
             m.returned();
         } else {
             // Without a default, Return chooses nothing.
             m.open();
-            ASSERT_TRUE(QTest::qWaitFor([&] { return m.shown() != nullptr; }, 5000))
+            ASSERT_TRUE(QTest::qWaitFor([&] { return m.shown() != nullptr; }, testsupport::kPatienceMs))
                 << "it did not show again";
             const QPointer<QWidget> again = m.shown();
             press({Qt::Key_Return});

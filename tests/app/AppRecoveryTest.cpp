@@ -10,6 +10,7 @@
 #include "editor/RecoveryLostNote.h"
 #include "editor/RecoveryStore.h"
 #include "support/FullDisk.h"
+#include "support/Waits.h"
 
 #include <QDir>
 #include <QFile>
@@ -37,7 +38,7 @@ protected:
     EditorView* openAndType(const std::optional<QString>& path, const QString& typed) {
         EXPECT_TRUE(app->editorFiles().openInNewTab(path));
         EditorView* editor = tab(app->workspace().tabs().activeTab()).editorView;
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !editor->isLoading(); }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !editor->isLoading(); }, testsupport::kPatienceMs));
         editor->textView()->moveCursor(QTextCursor::Start);
         QTest::keyClicks(editor->textView(), typed);
         return editor;
@@ -50,7 +51,7 @@ protected:
         TermSignalHandler handler;
         handler.onTerminate = [this] { app->terminateWithoutConfirmation(); };
         ASSERT_EQ(::kill(::getpid(), SIGTERM), 0);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return quit; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return quit; }, testsupport::kPatienceMs));
     }
 
     void startAgain() {
@@ -68,7 +69,7 @@ protected:
         AlertSheetView* sheet = offer();
         ASSERT_NE(sheet, nullptr);
         sheet->choose(2);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !offer(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !offer(); }, testsupport::kPatienceMs));
         settle();
     }
 
@@ -107,7 +108,7 @@ TEST_F(AppRecovery, SigtermKeepsUnsavedTextAndTheNextStartPutsItBack) {
     EXPECT_TRUE(sheet->message().contains("notes.txt"));
     QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : app->window(),
                     Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !offer(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !offer(); }, testsupport::kPatienceMs));
     settle();
 
     EditorView* restoredFile = nullptr;
@@ -117,7 +118,7 @@ TEST_F(AppRecovery, SigtermKeepsUnsavedTextAndTheNextStartPutsItBack) {
         const TabState& t = tab(i);
         if (t.type != TabType::editor) continue;
         ++editorTabs;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !t.editorView->isLoading(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !t.editorView->isLoading(); }, testsupport::kPatienceMs));
         if (t.editorView->text() == "typed on disk\n") restoredFile = t.editorView;
         if (t.editorView->text() == "a draft") restoredDraft = t.editorView;
     }
@@ -153,7 +154,7 @@ TEST_F(AppRecovery, AnAnsweredQuitLeavesNoRecordAndLaterKeepsTheOffer) {
     AlertSheetView* question = internals(*app).termination().confirmation();
     ASSERT_NE(question, nullptr);
     question->choose(1); // Quit
-    ASSERT_TRUE(QTest::qWaitFor([&] { return internals(*app).termination().hasTerminated(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return internals(*app).termination().hasTerminated(); }, testsupport::kPatienceMs));
     EXPECT_TRUE(recovery::readAll(recoveryFolder()).empty());
 
     // An earlier run's record, answered Later (Escape): nothing opens, the record stays for the
@@ -165,7 +166,7 @@ TEST_F(AppRecovery, AnAnsweredQuitLeavesNoRecordAndLaterKeepsTheOffer) {
     const int tabsBefore = app->workspace().tabs().count();
     QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : app->window(),
                     Qt::Key_Escape);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !offer(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !offer(); }, testsupport::kPatienceMs));
     EXPECT_EQ(app->workspace().tabs().count(), tabsBefore);
     EXPECT_EQ(recovery::readAll(recoveryFolder()).size(), 1u);
 }
@@ -195,10 +196,10 @@ TEST_F(AppRecovery, ARecoveredTextOverAFileChangedMeanwhileAsksBeforeItIsSaved) 
     // Shown, the tab says the file changed; kept, the save still asks before it overwrites.
     if (AlertSheetView* onShow = changedQuestion()) {
         onShow->choose(0); // Keep
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !changedQuestion(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !changedQuestion(); }, testsupport::kPatienceMs));
     }
     app->editorFiles().saveActive();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return changedQuestion() != nullptr; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return changedQuestion() != nullptr; }, testsupport::kPatienceMs));
     QFile file(notes);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), "pulled in by git\n");
@@ -254,12 +255,12 @@ TEST_F(AppRecovery, TextThatFitsNowhereIsNamedAtTheNextStart) {
                 if (!s->isDismissing() && s->title() == "Unsaved text lost") lost = s;
             return lost != nullptr;
         },
-        5000));
+        testsupport::kPatienceMs));
     EXPECT_TRUE(lost->message().startsWith("Could not be kept at the last end: Editor ("))
         << lost->message().toStdString();
     EXPECT_FALSE(recovery::readLostNote(beside.path())) << "said once";
     lost->choose(0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return lost->isDismissing() || !lost->isVisible(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lost->isDismissing() || !lost->isVisible(); }, testsupport::kPatienceMs));
     settle();
     EXPECT_EQ(offer(), nullptr) << "nothing else was kept";
 }

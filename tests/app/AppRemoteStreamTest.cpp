@@ -23,7 +23,7 @@ TEST(RemoteStreamService, StartsWithTheLaunchWhenSwitchedOnAndSaysWhereItStands)
     std::unique_ptr<RemoteStreamService> service = makeRemoteStreamService(defaults, clientTls());
     QStringList shown;
     service->onStatusChanged = [&] { shown << service->statusText(); };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return service->isConnected(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return service->isConnected(); }, testsupport::kPatienceMs));
     ASSERT_EQ(relay.connections.size(), 1u);
     EXPECT_EQ(relay.connections[0]->messages.first().value("code"), "004217");
     EXPECT_EQ(service->statusText(), "Connected");
@@ -33,7 +33,7 @@ TEST(RemoteStreamService, StartsWithTheLaunchWhenSwitchedOnAndSaysWhereItStands)
     relay.stopListening();
     relay.connections[0]->socket->close();
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return service->statusText().startsWith("Relay unreachable"); }, 20000));
+        QTest::qWaitFor([&] { return service->statusText().startsWith("Relay unreachable"); }, testsupport::kPatienceMs));
     EXPECT_EQ(service->statusText(), QString::fromUtf8("Relay unreachable — retrying in 5 s"));
 
     defaults.setValue(settings::kRemoteEnabled, false);
@@ -53,6 +53,6 @@ TEST(RemoteStreamService, StartsWithTheLaunchWhenSwitchedOnAndSaysWhereItStands)
     // one has registered, one from the switched-off launch would have been accepted before it.
     defaults.setValue(settings::kRemoteEnabled, true);
     std::unique_ptr<RemoteStreamService> on = makeRemoteStreamService(defaults, clientTls());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return on->isConnected(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return on->isConnected(); }, testsupport::kPatienceMs));
     EXPECT_EQ(other.connections.size(), 1u) << "the switched-off launch connected too";
 }

@@ -10,6 +10,7 @@
 #include "support/HeaderBarViewTestAccess.h"
 #include "support/HostileText.h"
 #include "support/QtWarnings.h"
+#include "support/Waits.h"
 
 #include <QDir>
 #include <QFile>
@@ -171,7 +172,7 @@ TEST_F(AppSession, TheNoticesOfTheStartAreEachSeenOnceTheWindowShows) {
     ASSERT_FALSE(notices.contains(nullptr));
     EXPECT_FALSE(app->window()->isVisible()) << "raised before the window shows";
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return app->window()->isVisible(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app->window()->isVisible(); }, testsupport::kPatienceMs));
     settle();
     QWidget* content = app->toasts().host();
     for (QWidget* notice : notices) {

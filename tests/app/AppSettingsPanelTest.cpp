@@ -33,7 +33,7 @@ protected:
     SettingsOverlay* panel() const { return app->settingsPanel().panel(); }
     QWidget* content() const { return app->contentView(); }
 
-    bool waitForPanelGone(int timeoutMs = 5000) {
+    bool waitForPanelGone(int timeoutMs = testsupport::kPatienceMs) {
         return QTest::qWaitFor([this] { return panel() == nullptr; }, timeoutMs);
     }
 
@@ -65,7 +65,7 @@ TEST_F(AppSettingsPanel, TheGearOpensThePanelAboveTheFooterAndClosesIt) {
     // It starts hidden behind the footer and rests on it once open: 284 high in a 480-high window.
     EXPECT_EQ(opened->geometry(), SettingsOverlay::hiddenFrame(content()->size(), 284));
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return opened->geometry() == SettingsOverlay::openFrame(content()->size()); }, 5000));
+        [&] { return opened->geometry() == SettingsOverlay::openFrame(content()->size()); }, testsupport::kPatienceMs));
     EXPECT_EQ(opened->height(), 284);
     EXPECT_EQ(opened->geometry().bottom() + 1, content()->height() - FooterBarView::barHeight);
 
@@ -74,7 +74,7 @@ TEST_F(AppSettingsPanel, TheGearOpensThePanelAboveTheFooterAndClosesIt) {
 
     // A wider window widens the panel; its height stays.
     app->window()->resize(1000, 480);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return opened->width() == 1000; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return opened->width() == 1000; }, testsupport::kPatienceMs));
     EXPECT_EQ(opened->height(), 284);
     EXPECT_EQ(opened->geometry().bottom() + 1, content()->height() - FooterBarView::barHeight);
 
@@ -129,7 +129,7 @@ TEST_F(AppSettingsPanel, ResetReturnsTheSettingsToTheFirstStartAndEndsNothing) {
     ASSERT_TRUE(waitForShell(view(0)));
     // The reset meets the window shown, as the user's is: its slide back to the first-start frame
     // must not be remembered as a place the user chose.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return app->window()->isVisible() && !app->windowController().isAnimating(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app->window()->isVisible() && !app->windowController().isAnimating(); }, testsupport::kPatienceMs));
     TerminalView* second = tab(0).splitContainer->secondaryView();
     ASSERT_TRUE(waitForShell(second));
     second->writePTY(QStringLiteral("sleep 900\r"));
@@ -196,7 +196,7 @@ TEST_F(AppSettingsPanel, ResetReturnsTheSettingsToTheFirstStartAndEndsNothing) {
     // The first-start size, kept within the screen (offscreen it is narrower than the window).
     const QRect screen = app->window()->screen()->availableGeometry();
     const QSize firstStart(std::min(860, screen.width()), std::min(480, screen.height()));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return app->window()->size() == firstStart; }, 5000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return app->window()->size() == firstStart; }, testsupport::kPatienceMs))
         << app->window()->width() << "x" << app->window()->height();
     EXPECT_TRUE(screen.contains(app->window()->geometry())) << "nothing of it off the screen";
     for (TerminalView* pane : app->workspace().tabs().allTerminalViews()) {
@@ -265,7 +265,7 @@ TEST_F(AppSettingsPanel, APictureOfTheOpenPanelInTheWindow) {
     ASSERT_TRUE(panel());
     chrometest::finishAnimations(panel());
     ASSERT_TRUE(testsupport::waitForAnimationsToEnd({app.get()}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !view(0)->isDirty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view(0)->isDirty(); }, testsupport::kPatienceMs));
 
     const QImage image = app->window()->grab().toImage();
     ASSERT_FALSE(image.isNull());

@@ -233,11 +233,11 @@ TEST_F(AppSettings, WindowSettingsReachTheWindowAndItsMaterial) {
     // Turning dimming off brings a window that is not in front back to its opacity.
     app->window()->setWindowOpacity(0.3);
     change("autoDim", false);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(app->window()->windowOpacity() - 0.5) < 0.01; }, 2000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(app->window()->windowOpacity() - 0.5) < 0.01; }, testsupport::kPatienceMs))
         << app->window()->windowOpacity();
 
     app->window()->resize(1000, 600);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return material->size() == QSize(1000, 600); }, 5000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return material->size() == QSize(1000, 600); }, testsupport::kPatienceMs))
         << "and follows its size";
 }
 
@@ -429,7 +429,7 @@ TEST_F(AppSettings, APromptThemeIsStoredByNameAndTypedOnlyIntoShellsAtTheirPromp
     // The second pane runs an editor in the foreground of its terminal.
     editorPane->writePTY(QStringLiteral("vi\r"));
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return !shellOwnsTerminal(editorPane->masterFd(), editorPane->childPid()); }, 20000));
+        [&] { return !shellOwnsTerminal(editorPane->masterFd(), editorPane->childPid()); }, testsupport::kPatienceMs));
     ASSERT_TRUE(shellOwnsTerminal(shellPane->masterFd(), shellPane->childPid()));
     // Whatever vi asks of the terminal at start is answered, and its screen drawn, before the
     // counting begins: vi is on screen and the pane has neither written nor read for a while.
@@ -450,7 +450,7 @@ TEST_F(AppSettings, APromptThemeIsStoredByNameAndTypedOnlyIntoShellsAtTheirPromp
             }
             return quiet.elapsed() >= 400;
         },
-        20000));
+        testsupport::kPatienceMs));
     const quint64 editorBytesBefore = editorPane->session().counters().writeBytes;
     const QString editorScreen = screenOf(editorPane);
 
@@ -488,7 +488,7 @@ TEST_F(AppSettings, APromptThemeIsStoredByNameAndTypedOnlyIntoShellsAtTheirPromp
         ASSERT_TRUE(waitForScreen(shellPane, QStringLiteral("ran%1").arg(typed * 1000)))
             << screenOf(shellPane).toStdString();
         ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return shellOwnsTerminal(shellPane->masterFd(), shellPane->childPid()); }, 20000));
+            [&] { return shellOwnsTerminal(shellPane->masterFd(), shellPane->childPid()); }, testsupport::kPatienceMs));
     }
 
     shellPane->writePTY(QStringLiteral("echo \"[$PK_PROMPT_THEME]\"\r"));

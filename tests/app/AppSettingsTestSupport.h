@@ -8,6 +8,7 @@
 #include "app/settings/SettingsApplier.h"
 #include "app/settings/SettingsPanelController.h"
 #include "theme/ThemeColors.h"
+#include "support/Waits.h"
 
 #include <QApplication>
 #include <QPalette>
@@ -68,7 +69,7 @@ inline QString screenOf(const TerminalView* view) {
     return view ? view->accessibilityValue() : QString();
 }
 
-inline bool waitForScreen(const TerminalView* view, const QString& text, int timeoutMs = 20000) {
+inline bool waitForScreen(const TerminalView* view, const QString& text, int timeoutMs = testsupport::kPatienceMs) {
     return QTest::qWaitFor([view, text] { return screenOf(view).contains(text); }, timeoutMs);
 }
 

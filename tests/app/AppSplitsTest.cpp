@@ -7,6 +7,7 @@
 #include "localisation/Loc.h"
 #include "localisation/LocBinding.h"
 #include "support/HeaderBarViewTestAccess.h"
+#include "support/Waits.h"
 
 #include <QTest>
 #include <csignal>
@@ -95,7 +96,7 @@ TEST_F(AppSplits, ClosingASplitWhoseSecondPaneRunsAProgramAsksFirst) {
     EXPECT_TRUE(sheet->message().contains(QStringLiteral("sleep"))) << sheet->message().toStdString();
     EXPECT_TRUE(c->isSplit());
     QTest::keyClick(sheet, Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !app->contentView()->findChild<AlertSheetView*>(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !app->contentView()->findChild<AlertSheetView*>(); }, testsupport::kPatienceMs));
     EXPECT_TRUE(c->isSplit()) << "Return is Cancel";
 
     app->workspace().toggleSplit(true);
@@ -103,7 +104,7 @@ TEST_F(AppSplits, ClosingASplitWhoseSecondPaneRunsAProgramAsksFirst) {
     ASSERT_NE(sheet, nullptr);
     const pid_t secondShell = second->childPid();
     sheet->choose(1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !c->isSplit(); }, 5000)) << "End closes it";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !c->isSplit(); }, testsupport::kPatienceMs)) << "End closes it";
     EXPECT_TRUE(waitForProcessEnd(secondShell));
 }
 
@@ -132,7 +133,7 @@ TEST_F(AppSplits, TheCloseKeyInASplitClosesTheFocusedPaneAndTheTabNamesBoth) {
     EXPECT_EQ(sheet()->message(), QString::fromStdString(Loc::programsRunningMessage("sleep, cat")));
     EXPECT_EQ(sheet()->title(), qs(Loc::programsRunningTitle()));
     QTest::keyClick(sheet(), Qt::Key_Escape);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet() == nullptr; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet() == nullptr; }, testsupport::kPatienceMs));
     EXPECT_EQ(app->workspace().tabs().count(), 2) << "Escape keeps the tab";
 
     // The close key in the second pane: only its program is named, and only it ends.
@@ -141,12 +142,12 @@ TEST_F(AppSplits, TheCloseKeyInASplitClosesTheFocusedPaneAndTheTabNamesBoth) {
     ASSERT_NE(sheet(), nullptr) << "the pane closed without asking";
     EXPECT_EQ(sheet()->message(), QString::fromStdString(Loc::programRunningMessage("cat")));
     QTest::keyClick(sheet(), Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet() == nullptr; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet() == nullptr; }, testsupport::kPatienceMs));
     EXPECT_TRUE(c->isSplit()) << "Return is Cancel";
     QTest::keyClick(second, Qt::Key_W, Qt::ControlModifier | Qt::ShiftModifier);
     ASSERT_NE(sheet(), nullptr);
     sheet()->choose(1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !c->isSplit(); }, 5000)) << "End closes the pane";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !c->isSplit(); }, testsupport::kPatienceMs)) << "End closes the pane";
     EXPECT_TRUE(waitForProcessEnd(secondShell));
     EXPECT_EQ(app->workspace().tabs().count(), 2) << "the tab stays";
     EXPECT_EQ(c->primaryView(), first);
@@ -164,7 +165,7 @@ TEST_F(AppSplits, TheCloseKeyInASplitClosesTheFocusedPaneAndTheTabNamesBoth) {
     ASSERT_NE(sheet(), nullptr);
     EXPECT_EQ(sheet()->message(), QString::fromStdString(Loc::programRunningMessage("sleep")));
     sheet()->choose(1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !c->isSplit(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !c->isSplit(); }, testsupport::kPatienceMs));
     EXPECT_TRUE(waitForProcessEnd(firstShell));
     EXPECT_EQ(c->primaryView(), third) << "the second pane is the tab's pane now";
     EXPECT_EQ(tab(1).termView, third);
@@ -173,7 +174,7 @@ TEST_F(AppSplits, TheCloseKeyInASplitClosesTheFocusedPaneAndTheTabNamesBoth) {
     EXPECT_EQ(app->window()->focusWidget(), third);
     // Its shell ending now closes the tab, as a tab's first pane does.
     third->writePTY(QStringLiteral("exit\r"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return app->workspace().tabs().count() == 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app->workspace().tabs().count() == 1; }, testsupport::kPatienceMs));
 }
 
 TEST_F(AppSplits, TheSecondShellEndingClosesOnlyTheSplit) {
@@ -183,7 +184,7 @@ TEST_F(AppSplits, TheSecondShellEndingClosesOnlyTheSplit) {
     TerminalView* second = c->secondaryView();
     ASSERT_TRUE(waitForShell(second));
     second->writePTY(QStringLiteral("exit\n"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !c->isSplit(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !c->isSplit(); }, testsupport::kPatienceMs));
     EXPECT_EQ(app->workspace().tabs().count(), 1) << "the tab stays";
     EXPECT_GT(view(0)->childPid(), 0);
     EXPECT_EQ(app->window()->focusWidget(), view(0));

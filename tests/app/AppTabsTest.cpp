@@ -12,6 +12,7 @@
 #include "support/FooterBarViewTestAccess.h"
 #include "support/HeaderBarViewTestAccess.h"
 #include "terminalview/ShellList.h"
+#include "support/Waits.h"
 
 #include <QCursor>
 #include <QDir>
@@ -54,7 +55,7 @@ TEST_F(AppTabs, TheFirstStartOpensOneTerminalTabAndShowsTheWindow) {
     EXPECT_EQ(tab(0).type, TabType::terminal);
     ASSERT_TRUE(waitForShell(view(0)));
     EXPECT_EQ(view(0)->currentShell(), "/bin/bash");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return app->window()->isVisible(); }, 5000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return app->window()->isVisible(); }, testsupport::kPatienceMs))
         << "the window comes out shortly after the launch";
     EXPECT_EQ(defaults->array("sessionTabs").size(), 1) << "the new tab was saved";
     EXPECT_TRUE(internals(*app).shellFollow().isFollowing());
@@ -101,12 +102,12 @@ TEST_F(AppTabs, ClosingKeepsTheShownTabAndEveryColumnInStep) {
 TEST_F(AppTabs, TheLastTabIsNeverClosed) {
     launch();
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return app->window()->isVisible() && !app->windowController().isAnimating(); }, 5000));
+        [&] { return app->window()->isVisible() && !app->windowController().isAnimating(); }, testsupport::kPatienceMs));
     app->workspace().closeTab(0);
     EXPECT_EQ(app->workspace().tabs().count(), 1);
     app->workspace().closeCurrentTab();
     EXPECT_EQ(app->workspace().tabs().count(), 1);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !app->window()->isVisible(); }, 5000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !app->window()->isVisible(); }, testsupport::kPatienceMs))
         << "the close command puts the window away instead";
     app->windowController().showWindowAnimated();
     EXPECT_TRUE(app->window()->isVisible());
@@ -222,7 +223,7 @@ TEST_F(AppTabs, AShellEndingClosesItsTabAndTheLastOneAsksToQuit) {
     openTabs(2);
     ASSERT_TRUE(waitForShell(view(1)));
     view(1)->writePTY(QStringLiteral("exit\n"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return app->workspace().tabs().count() == 1; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app->workspace().tabs().count() == 1; }, testsupport::kPatienceMs));
     settle();
     expectTabsInStep();
 
@@ -231,14 +232,14 @@ TEST_F(AppTabs, AShellEndingClosesItsTabAndTheLastOneAsksToQuit) {
     ASSERT_TRUE(waitForShell(view(0)));
     view(0)->writePTY(QStringLiteral("exit\n"));
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return internals(*app).termination().confirmation() != nullptr; }, 20000))
+        QTest::qWaitFor([&] { return internals(*app).termination().confirmation() != nullptr; }, testsupport::kPatienceMs))
         << "the end of the last shell asks to quit";
     EXPECT_EQ(app->workspace().tabs().count(), 1) << "the last tab stays";
     EXPECT_EQ(internals(*app).termination().confirmation()->parentWidget(), app->contentView())
         << "a sheet on the window's content";
     QTest::keyClick(app->window(), Qt::Key_Escape);
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return internals(*app).termination().confirmation() == nullptr; }, 5000));
+        QTest::qWaitFor([&] { return internals(*app).termination().confirmation() == nullptr; }, testsupport::kPatienceMs));
     EXPECT_FALSE(quit);
     EXPECT_EQ(app->workspace().tabs().count(), 1);
     // Staying gives the tab a new shell, and says so on its screen.
@@ -261,13 +262,13 @@ TEST_F(AppTabs, ClosingATabAsksWhileAProgramRunsInIt) {
     ASSERT_NE(sheet(), nullptr) << "closing asks";
     EXPECT_TRUE(sheet()->message().contains(QStringLiteral("sleep"))) << sheet()->message().toStdString();
     QTest::keyClick(sheet(), Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet() == nullptr; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet() == nullptr; }, testsupport::kPatienceMs));
     EXPECT_EQ(app->workspace().tabs().count(), 2) << "Return is Cancel";
 
     app->workspace().closeTab(1);
     ASSERT_NE(sheet(), nullptr);
     sheet()->choose(1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return app->workspace().tabs().count() == 1; }, 5000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app->workspace().tabs().count() == 1; }, testsupport::kPatienceMs))
         << "End closes it";
     EXPECT_TRUE(waitForProcessEnd(shell));
 
@@ -316,7 +317,7 @@ TEST_F(AppTabs, EveryWayOfSwitchingTheShellAsksWhileAProgramRuns) {
         ASSERT_NE(sheet(), nullptr) << "switched without asking";
         EXPECT_TRUE(sheet()->message().contains(QStringLiteral("sleep"))) << sheet()->message().toStdString();
         QTest::keyClick(sheet(), Qt::Key_Escape);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return sheet() == nullptr; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return sheet() == nullptr; }, testsupport::kPatienceMs));
         EXPECT_EQ(pane->childPid(), shell) << "Cancel keeps the shell and its program";
         EXPECT_EQ(pane->currentShell(), shellPath);
         EXPECT_TRUE(waitForForegroundProgram(pane, QStringLiteral("sleep"), 1000));
@@ -329,7 +330,7 @@ TEST_F(AppTabs, EveryWayOfSwitchingTheShellAsksWhileAProgramRuns) {
     ASSERT_NE(sheet(), nullptr);
     sheet()->choose(1);
     EXPECT_TRUE(waitForProcessEnd(shell));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return pane->childPid() > 0 && pane->childPid() != shell; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pane->childPid() > 0 && pane->childPid() != shell; }, testsupport::kPatienceMs));
     EXPECT_EQ(pane->currentShell(), shells[2].path);
 
     // With the shell in front, the key switches at once.
@@ -343,7 +344,7 @@ TEST_F(AppTabs, EveryWayOfSwitchingTheShellAsksWhileAProgramRuns) {
 TEST_F(AppTabs, TheTitlesFollowTheShellsOutputWhileShownAndCatchUpWhenShownAgain) {
     launch();
     ASSERT_TRUE(waitForShell(view(0)));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return app->window()->isVisible(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app->window()->isVisible(); }, testsupport::kPatienceMs));
     ShellFollow& follow = internals(*app).shellFollow();
     EXPECT_TRUE(follow.isFollowing());
     EXPECT_EQ(stripTitles(), QStringList{"~"});
@@ -351,7 +352,7 @@ TEST_F(AppTabs, TheTitlesFollowTheShellsOutputWhileShownAndCatchUpWhenShownAgain
     // Shown: the prompt after a `cd` brings the title along, with no clock running.
     const QString shown = folder("projects/shown");
     view(0)->writePTY(QStringLiteral("cd '%1'\n").arg(shown));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return stripTitles() == QStringList{"shown"}; }, 5000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return stripTitles() == QStringList{"shown"}; }, testsupport::kPatienceMs))
         << stripTitles().join(QLatin1Char(',')).toStdString();
 
     app->window()->hide();
@@ -528,16 +529,16 @@ TEST_F(AppTabs, TheWindowTakesItsStoredSizeWithinTheScreen) {
 
 TEST_F(AppTabs, LosingTheKeyboardHidesTheWindowOnlyWhenTheSettingAsks) {
     launch();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return app->window()->isVisible(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app->window()->isVisible(); }, testsupport::kPatienceMs));
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     QCursor::setPos(screen.center());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !app->windowController().isAnimating(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !app->windowController().isAnimating(); }, testsupport::kPatienceMs));
     app->applicationDidResignActive();
     settle();
     EXPECT_TRUE(app->window()->isVisible()) << "the setting is off by default";
     defaults->setValue("hideOnDeactivate", true);
     app->applicationDidResignActive();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !app->window()->isVisible(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !app->window()->isVisible(); }, testsupport::kPatienceMs));
 }
 
 TEST_F(AppTabs, ATabsOwnPaneGetsHistorySuggestionsToo) {
@@ -571,7 +572,7 @@ TEST_F(AppTabs, AMissingShellIsReplacedAndTheUserToldOnce) {
 
     toast->deleteLater();
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return app->toasts().toast(QStringLiteral("shellMissingToast")) == nullptr; }, 5000));
+        [&] { return app->toasts().toast(QStringLiteral("shellMissingToast")) == nullptr; }, testsupport::kPatienceMs));
     app->workspace().createTab(missing);
     EXPECT_EQ(app->toasts().toast(QStringLiteral("shellMissingToast")), nullptr) << "once is enough";
 }

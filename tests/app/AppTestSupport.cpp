@@ -10,6 +10,7 @@
 #include <QDBusConnection>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 #include <csignal>
 #include <unistd.h>
@@ -112,10 +113,16 @@ bool waitForShell(const TerminalView* view, int timeoutMs) {
 }
 
 bool waitForCwd(const TerminalView* view, const QString& folder, int timeoutMs) {
-    return view &&
-           QTest::qWaitFor(
-               [view, folder] { return view->childPid() > 0 && cwdForPid(view->childPid()) == folder; },
-               timeoutMs);
+    // The kernel names a folder by its real path: a temporary folder reached through a link (a
+    // TMPDIR that is one) is compared by where it really is.
+    const QString real = QFileInfo(folder).canonicalFilePath();
+    return view && QTest::qWaitFor(
+                       [view, folder, real] {
+                           if (view->childPid() <= 0) return false;
+                           const QString cwd = cwdForPid(view->childPid());
+                           return cwd == folder || (!real.isEmpty() && cwd == real);
+                       },
+                       timeoutMs);
 }
 
 bool waitForProcessEnd(pid_t pid, int timeoutMs) {

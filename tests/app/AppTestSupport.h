@@ -57,16 +57,16 @@ protected:
 };
 
 // Waits until the pane's shell runs and has printed something.
-bool waitForShell(const TerminalView* view, int timeoutMs = 20000);
+bool waitForShell(const TerminalView* view, int timeoutMs = testsupport::kPatienceMs);
 // Waits until the pane's shell is in `folder`.
-bool waitForCwd(const TerminalView* view, const QString& folder, int timeoutMs = 20000);
+bool waitForCwd(const TerminalView* view, const QString& folder, int timeoutMs = testsupport::kPatienceMs);
 // Waits until the pane's screen shows `text`.
-bool waitForScreenText(const TerminalView* view, const QString& text, int timeoutMs = 20000);
+bool waitForScreenText(const TerminalView* view, const QString& text, int timeoutMs = testsupport::kPatienceMs);
 // Waits until `program` (by its process name) runs in the foreground of the pane's terminal.
-bool waitForForegroundProgram(const TerminalView* view, const QString& program, int timeoutMs = 20000);
+bool waitForForegroundProgram(const TerminalView* view, const QString& program, int timeoutMs = testsupport::kPatienceMs);
 // Waits until the shell itself has the pane's terminal again.
-bool waitForShellInForeground(const TerminalView* view, int timeoutMs = 20000);
+bool waitForShellInForeground(const TerminalView* view, int timeoutMs = testsupport::kPatienceMs);
 // Waits until the process has ended (or become a zombie nobody waits for).
-bool waitForProcessEnd(pid_t pid, int timeoutMs = 20000);
+bool waitForProcessEnd(pid_t pid, int timeoutMs = testsupport::kPatienceMs);
 
 } // namespace apptest

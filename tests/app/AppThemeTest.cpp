@@ -40,7 +40,7 @@ TEST_F(AppTheme, RightAfterAResetFromTheLightThemeTheGearIsTheDarkThemesGrey) {
 TEST_F(AppTheme, ThemeContrastOfTheWindowWithToasts) {
     launch();
     app->windowController().showWindowAnimated();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return app->window()->isVisible(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app->window()->isVisible(); }, testsupport::kPatienceMs));
     // Badges in the colours their callers give, light and dark ones.
     app->toasts().showGenericToast(QStringLiteral("SAVE"), QStringLiteral("notes.md saved"),
                                    QColor::fromRgbF(0.18f, 0.55f, 0.34f), 60, QStringLiteral("one"));

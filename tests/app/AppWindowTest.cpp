@@ -15,6 +15,7 @@
 #include "support/FooterBarViewTestAccess.h"
 #include "support/StoreCases.h"
 #include "support/WebPickerTestAccess.h"
+#include "support/Waits.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -37,7 +38,7 @@ protected:
     // Launches and waits until the window has faded in.
     void launchShown() {
         launch();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return win()->isVisible() && !wc().isAnimating(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return win()->isVisible() && !wc().isAnimating(); }, testsupport::kPatienceMs));
     }
     bool waitForFadesToEnd() {
         return QTest::qWaitFor([&] { return !wc().isAnimating(); }, 5000);
@@ -193,7 +194,7 @@ TEST_F(AppWindow, DetachingDropsTheArrowAndReattachingHangsItUnderTheIconAgain) 
     defaults->setValue("windowX", 40.0);
     defaults->setValue("windowY", 50.0);
     app->perform(Action::toggleDetach);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return win()->isVisible() && !wc().isAnimating(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return win()->isVisible() && !wc().isAnimating(); }, testsupport::kPatienceMs));
     EXPECT_FALSE(wc().isDetached());
     EXPECT_FALSE(defaults->hasStoredValue("windowX"));
     EXPECT_FALSE(defaults->hasStoredValue("windowY"));
@@ -216,11 +217,11 @@ TEST_F(AppWindow, ReattachingDuringAFadeLeavesTheWindowShownAndToggling) {
         wc().toggleWindow();
         ASSERT_TRUE(wc().isAnimating());
         app->perform(Action::toggleDetach);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return win()->isVisible() && !wc().isAnimating(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return win()->isVisible() && !wc().isAnimating(); }, testsupport::kPatienceMs));
         EXPECT_FALSE(wc().isDetached());
     }
     wc().toggleWindow();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !win()->isVisible() && !wc().isAnimating(); }, 5000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !win()->isVisible() && !wc().isAnimating(); }, testsupport::kPatienceMs))
         << "the toggle after it hides the window";
 }
 
@@ -229,7 +230,7 @@ TEST_F(AppWindow, ADetachedWindowComesBackAtLaunchPulledOntoTheScreen) {
     defaults->setValue("windowX", 9000.0);
     defaults->setValue("windowY", 9000.0);
     launch();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return win()->isVisible(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return win()->isVisible(); }, testsupport::kPatienceMs));
     // The docked show, had it been scheduled at the launch, would have run by now.
     ASSERT_TRUE(testsupport::waitForTimerStartedBefore(AppDelegate::kShowWindowDelayMs));
     EXPECT_TRUE(wc().isDetached());
@@ -278,7 +279,7 @@ TEST_F(AppWindow, SnapsAndTheirToggles) {
     EXPECT_FALSE(wc().frameMemory().hasPendingMoveSave());
     EXPECT_FALSE(defaults->hasStoredValue("dockedWindowX"));
     win()->move(win()->pos() + QPoint(-7, 0));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return defaults->hasStoredValue("dockedWindowX"); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return defaults->hasStoredValue("dockedWindowX"); }, testsupport::kPatienceMs));
     EXPECT_DOUBLE_EQ(defaults->doubleValue("dockedWindowX"), win()->x());
 }
 
@@ -324,7 +325,7 @@ TEST_F(AppWindow, AMoveIsWrittenHalfASecondAfterTheLastOneAndNotDuringAFade) {
     win()->move(win()->pos() + QPoint(-7, 0));
     EXPECT_FALSE(defaults->hasStoredValue("dockedWindowX"));
     EXPECT_TRUE(wc().frameMemory().hasPendingMoveSave());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return defaults->hasStoredValue("dockedWindowX"); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return defaults->hasStoredValue("dockedWindowX"); }, testsupport::kPatienceMs));
     EXPECT_DOUBLE_EQ(defaults->doubleValue("dockedWindowX"), win()->x());
 
     defaults->removeObject("dockedWindowX");
@@ -426,7 +427,7 @@ TEST_F(AppWindow, AnSSHCommandGoesToTheTabMadeForIt) {
     TerminalView* sshTab = view(1);
     // Another tab comes on show before the command is typed.
     app->workspace().switchToTab(0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile(marker).size() > 0; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile(marker).size() > 0; }, testsupport::kPatienceMs));
     QFile file(marker);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll().trimmed().toLongLong(), sshTab->childPid());
@@ -461,7 +462,7 @@ TEST_F(AppWindow, ASavedSSHProfileConnectsInANewTabThroughTheRealClient) {
         }
         return text;
     };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return screen().contains("Connection refused"); }, 20000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen().contains("Connection refused"); }, testsupport::kPatienceMs))
         << screen().toStdString();
     EXPECT_TRUE(screen().contains("ssh -p 1 -- ops@127.0.0.1"));
     EXPECT_NE(app->sidePanels().sshManagerView(), nullptr) << "the panel stays open";
@@ -527,7 +528,7 @@ TEST_F(AppWindow, TheSidePanelColumnKeepsOrderHeightsAndMoveButtons) {
     EXPECT_DOUBLE_EQ(tab(0).gitRatioV, 0.55);
 
     app->sidePanels().toggleSSHManager();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return app->sidePanels().sshManagerView() == nullptr; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return app->sidePanels().sshManagerView() == nullptr; }, testsupport::kPatienceMs));
     EXPECT_FALSE(picker->isMoveUpEnabled());
     app->workspace().saveSession();
     EXPECT_TRUE(defaults->boolean("webPickerOpen"));
@@ -540,7 +541,7 @@ TEST_F(AppWindow, ASizeAProgramAsksForIsNeverStoredAsTheUsers) {
     const double storedHeight = defaults->doubleValue("windowHeight");
     const QSize before = win()->size();
     view(0)->terminal().process("\x1b[8;12;50t");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return win()->size() != before; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return win()->size() != before; }, testsupport::kPatienceMs));
     settle();
     EXPECT_DOUBLE_EQ(defaults->doubleValue("windowWidth"), storedWidth);
     EXPECT_DOUBLE_EQ(defaults->doubleValue("windowHeight"), storedHeight);

@@ -14,6 +14,7 @@
 #include "chrome/HeaderBarView.h"
 #include "chrome/WrappedText.h"
 #include "editor/EditorAlertOverlay.h"
+#include "localisation/LanguageFonts.h"
 #include "localisation/LocFormat.h"
 #include "localisation/LocTable.h"
 #include "support/TestLanguage.h"
@@ -143,6 +144,8 @@ TEST(MessageFit, EveryTextFitsEveryKindOfMessageInEveryLanguageInTheSmallestWind
     int checked = 0;
     for (const dunmar::loc::LocTable* table : dunmar::loc::allTables()) {
         const std::string code(table->code);
+        // Measured on the glyphs users see, never on the boxes of a missing font.
+        EXPECT_TRUE(fontsShowLanguage(code)) << "no installed font shows [" << code << "]";
         language.choose(code);
         // The longest badge word of this language stands in the toast.
         badge.clear();

@@ -3,6 +3,7 @@
 #include "ProgramHarness.h"
 #include "app/stores/ProgramStores.h"
 #include "platform/Defaults.h"
+#include "support/Waits.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -125,7 +126,7 @@ TEST(Program, WithoutARuntimeFolderTheLockIsInAPrivateFolderOfTheUser) {
     EXPECT_EQ(QFileInfo(folder).permissions() & (QFile::WriteGroup | QFile::WriteOther), 0);
     // The second copy finds the first through the socket beside the lock, and leaves.
     EXPECT_TRUE(
-        QTest::qWaitFor([&] { return QFileInfo::exists(QDir(folder).filePath("Dunmar.sock")); }, 30000));
+        QTest::qWaitFor([&] { return QFileInfo::exists(QDir(folder).filePath("Dunmar.sock")); }, testsupport::kPatienceMs));
     auto second = start(user, env);
     const std::optional<int> status = second->waitForExit(kStartTimeout);
     ASSERT_TRUE(status.has_value()) << "the second copy kept running";

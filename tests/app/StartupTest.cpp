@@ -7,6 +7,7 @@
 #include "app/process/TermSignalHandler.h"
 #include "platform/GitPath.h"
 #include "platform/PrivateFolder.h"
+#include "support/Waits.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -134,7 +135,7 @@ TEST(SingleInstanceLock, ASecondStartAsksTheRunningCopyToShowItsWindow) {
         int shown = 0;
         server.onShowRequested = [&shown] { ++shown; };
         EXPECT_TRUE(instancelock::askToShow(socket));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return shown == 1; }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return shown == 1; }, testsupport::kPatienceMs));
         struct stat st {};
         ASSERT_EQ(::lstat(socket.c_str(), &st), 0) << "the socket lies in the runtime folder itself";
         EXPECT_TRUE(S_ISSOCK(st.st_mode));
@@ -188,7 +189,7 @@ TEST(SingleInstanceLock, ASocketFileLeftByACrashedCopyIsReplacedByOneOnlyTheUser
     int shown = 0;
     server.onShowRequested = [&shown] { ++shown; };
     EXPECT_TRUE(instancelock::askToShow(socket));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return shown == 1; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown == 1; }, testsupport::kPatienceMs));
 }
 
 TEST(SingleInstanceLock, OnlyTheOneShortLineShowsTheWindowAndEveryOtherClientIsClosed) {
@@ -222,7 +223,7 @@ TEST(SingleInstanceLock, OnlyTheOneShortLineShowsTheWindowAndEveryOtherClientIsC
             ASSERT_EQ(::send(client, piece.constData(), piece.size(), MSG_NOSIGNAL), piece.size());
             QCoreApplication::processEvents();
         }
-        EXPECT_TRUE(QTest::qWaitFor([&] { return closedByServer(client); }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return closedByServer(client); }, testsupport::kPatienceMs));
         EXPECT_EQ(shown, c.shown);
         ::close(client);
     }
@@ -239,7 +240,7 @@ TEST(SingleInstanceLock, ClientsBeyondTheLimitAreClosedAtOnceAndTheirPlacesFreed
     for (int i = 0; i < InstanceServer::kMaxClients; ++i) silent.push_back(connectTo(socket));
     const int oneTooMany = connectTo(socket);
     ASSERT_GE(oneTooMany, 0);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return closedByServer(oneTooMany); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return closedByServer(oneTooMany); }, testsupport::kPatienceMs));
     ::close(oneTooMany);
     for (int fd : silent) {
         EXPECT_FALSE(closedByServer(fd));
@@ -252,7 +253,7 @@ TEST(SingleInstanceLock, ClientsBeyondTheLimitAreClosedAtOnceAndTheirPlacesFreed
             if (shown == 0) instancelock::askToShow(socket);
             return shown > 0;
         },
-        5000))
+        testsupport::kPatienceMs))
         << "the ended clients kept their places";
 }
 

@@ -1,10 +1,12 @@
 // Toasts at the top of the window: where they sit, how they replace each other, clicks, and going.
 #include "app/ToastService.h"
 
-#include "app/ToastStack.h"
+#include "chrome/AlertSheetView.h"
 #include "chrome/ChromeAnimation.h"
 #include "chrome/ChromeTestSupport.h"
 #include "chrome/ClickableToastView.h"
+#include "chrome/ToastStack.h"
+#include "chrome/WrappedText.h"
 #include "localisation/Loc.h"
 #include "support/HostileText.h"
 #include "support/TestLanguage.h"
@@ -13,6 +15,8 @@
 #include <QElapsedTimer>
 #include <QFontMetricsF>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -35,7 +39,7 @@ struct ToastFixture : testing::Test {
     }
 };
 
-bool waitUntil(const std::function<bool()>& condition, int ms = 5000) {
+bool waitUntil(const std::function<bool()>& condition, int ms = testsupport::kPatienceMs) {
     QElapsedTimer timer;
     timer.start();
     while (!condition() && timer.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
@@ -61,7 +65,7 @@ TEST(ToastLayout, MeasuredFromTheTopCentredAndRoundedToPixels) {
 
 // A text longer than the window is wide wraps within the window, and the toast grows downwards
 // for it (it was cut at both ends); in a narrow window the badge stands above the text. A text
-// taller than the room between the window's bars scrolls there: the tabs and the footer stay free.
+// taller than the room under the tabs scrolls there: the tabs stay free.
 TEST(ToastLayout, ALongTextWrapsWithinTheHostAndTheToastGrows) {
     const auto lines = [](qreal width) { return std::ceil(2000 / width) * 19; };
     const ToastGeometry wide =
@@ -78,7 +82,7 @@ TEST(ToastLayout, ALongTextWrapsWithinTheHostAndTheToastGrows) {
     EXPECT_GT(narrow.text.top(), narrow.pill.bottom()) << "under the badge";
     EXPECT_EQ(narrow.text.width(), 320 - 2 * ToastService::kSideMargin - 28);
     EXPECT_EQ(narrow.toast.top(), ToastService::kTopGap);
-    EXPECT_LE(narrow.toast.bottom() + 1, 220 - ToastService::kTopGap) << "clear of the bars";
+    EXPECT_EQ(narrow.toast.bottom() + 1, 220 - ToastService::kSideMargin) << "as far as the window's bottom";
     EXPECT_TRUE(narrow.textScrolls());
     EXPECT_EQ(narrow.textHeight, int(lines(narrow.text.width() - ToastService::kScrollBarRoom)))
         << "the whole text, beside its scroll bar";
@@ -119,7 +123,7 @@ TEST_F(ToastFixture, ASameIdentifierReplacesADifferentOneStandsUnderIt) {
     EXPECT_EQ(shown().size(), 2);
     EXPECT_FALSE(second.isNull());
     EXPECT_EQ(second->y(), ToastService::kTopGap);
-    EXPECT_EQ(other->y(), second->geometry().bottom() + 1 + toaststack::kGap) << "under the first";
+    EXPECT_EQ(other->y(), second->geometry().bottom() + 1 + ToastStack::kGap) << "under the first";
 
     // One for which the window has no room left waits, hidden, until one above it goes; those
     // under a toast that goes move up.
@@ -131,7 +135,7 @@ TEST_F(ToastFixture, ASameIdentifierReplacesADifferentOneStandsUnderIt) {
     flushDeletes();
     EXPECT_EQ(other->y(), ToastService::kTopGap);
     EXPECT_TRUE(third->isVisible());
-    EXPECT_EQ(third->y(), other->geometry().bottom() + 1 + toaststack::kGap);
+    EXPECT_EQ(third->y(), other->geometry().bottom() + 1 + ToastStack::kGap);
     for (QWidget* toast : {other.data(), third.data()}) EXPECT_TRUE(host.rect().contains(toast->geometry()));
 }
 
@@ -163,8 +167,9 @@ TEST_F(ToastFixture, AToastFadesOutAndGoesAfterItsTime) {
     // A replaced toast's own timer finds nothing left to remove, and leaves its successor alone.
     toasts.showGenericToast("A", "old", Qt::red, 0.05);
     QPointer<QWidget> successor = toasts.showGenericToast("B", "new", Qt::red, 60);
-    // The old toast's timer has fired by then, and a fade it began would have run out.
-    ASSERT_TRUE(testsupport::waitForTimerStartedBefore(50));
+    // The old toast's timer has fired by then (its time is the time to read it), and a fade it began
+    // would have run out.
+    ASSERT_TRUE(testsupport::waitForTimerStartedBefore(int(ToastService::readingSeconds("old") * 1000)));
     ASSERT_TRUE(testsupport::waitForAnimationsToEnd());
     flushDeletes();
     EXPECT_FALSE(successor.isNull());
@@ -249,4 +254,54 @@ TEST_F(ToastFixture, AToastOnShowRelabelsAndRefitsWhenTheLanguageChanges) {
     EXPECT_GT(toast->width(), englishWidth);
     language.choose("en");
     EXPECT_EQ(texts().first(), "SETTINGS");
+}
+
+// The notice of a file read as ISO Latin-1 is read whole in the smallest window (320 x 220) in the
+// languages whose words run longest, without scrolling, and stays as long as reading it takes.
+TEST_F(ToastFixture, TheLatin1NoticeIsReadWholeInTheSmallestWindowAndStaysToBeRead) {
+    testsupport::TestLanguage language("en");
+    host.resize(320, 220);
+    for (const char* code : {"en", "de", "fr"}) {
+        SCOPED_TRACE(code);
+        language.choose(code);
+        const LocText notice = [] { return Loc::editorOpenedAsLatin1("legacy-notes.txt"); };
+        QPointer<QWidget> toast = toasts.showGenericToast(Loc::toastEncoding, notice, Qt::darkYellow,
+                                                          ToastService::kDefaultDismissAfter, "fileToast");
+        ASSERT_FALSE(toast.isNull());
+        auto* text = toast->findChild<chrome::WrappedText*>();
+        auto* scroller = toast->findChild<QScrollArea*>();
+        ASSERT_TRUE(text && scroller);
+        EXPECT_TRUE(text->isWhole());
+        EXPECT_EQ(scroller->verticalScrollBar()->maximum(), 0) << "the whole text shows without scrolling";
+        EXPECT_GE(scroller->height(), text->height());
+        EXPECT_TRUE(host.rect().contains(toast->geometry()));
+        EXPECT_GT(ToastService::readingSeconds(notice()), ToastService::kDefaultDismissAfter)
+            << "a text this long stays longer than a short one";
+    }
+}
+
+// A sheet and the notices share one layer: while a sheet shows, no notice lies over it (they wait,
+// hidden, their time standing still), and they come back when it goes.
+TEST_F(ToastFixture, NoticesWaitBehindASheetAndComeBackWhenItGoes) {
+    QPointer<QWidget> early = toasts.showGenericToast("SETTINGS", "a value could not be read", Qt::red, 0.05, "a");
+    AlertSheetView* sheet = AlertSheetView::show(&host, Question::unsavedChanges, Loc::unsavedTitle,
+                                                 Loc::unsavedMessage, {{.label = Loc::ok, .isDefault = true}});
+    ASSERT_NE(sheet, nullptr);
+    QPointer<QWidget> late = toasts.showGenericToast("KEY", "the hot key is taken", Qt::red, 0.05, "b");
+    EXPECT_EQ(sheet->geometry(), host.rect()) << "the sheet dims the whole window";
+    for (QWidget* toast : {early.data(), late.data()}) {
+        ASSERT_NE(toast, nullptr);
+        EXPECT_FALSE(toast->isVisible()) << "a notice over the sheet";
+    }
+    // Their time stands still behind the sheet.
+    ASSERT_TRUE(testsupport::waitForTimerStartedBefore(int(ToastService::readingSeconds("the hot key is taken") * 1000)));
+    flushDeletes();
+    ASSERT_FALSE(early.isNull());
+    ASSERT_FALSE(late.isNull());
+
+    sheet->withdraw();
+    flushDeletes();
+    EXPECT_TRUE(early->isVisible());
+    EXPECT_TRUE(late->isVisible());
+    EXPECT_GT(late->y(), early->y()) << "one under another again";
 }

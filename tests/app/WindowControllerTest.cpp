@@ -9,6 +9,7 @@
 #include "platform/Defaults.h"
 #include "settings/SettingsOverlay.h"
 #include "support/FakeWindowHost.h"
+#include "support/Waits.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -45,7 +46,7 @@ protected:
     }
     void showAndSettle() {
         wc().showWindowAnimated();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return window->isVisible() && !wc().isAnimating(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->isVisible() && !wc().isAnimating(); }, testsupport::kPatienceMs));
     }
 
     QTemporaryDir dir;
@@ -78,7 +79,7 @@ TEST_F(WindowAlone, TogglesDuringAFadeRunOnceWhenItEnds) {
     ASSERT_TRUE(wc().isAnimating());
     EXPECT_TRUE(window->isVisible());
     wc().toggleWindow();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isVisible() && !wc().isAnimating(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isVisible() && !wc().isAnimating(); }, testsupport::kPatienceMs));
     EXPECT_FALSE(wc().pendingToggle());
 
     // Showing and hiding during a fade do nothing of their own.

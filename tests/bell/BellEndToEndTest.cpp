@@ -4,6 +4,7 @@
 #include "chrome/ChromeTestSupport.h"
 #include "terminalview/ChildReaper.h"
 #include "terminalview/PtySession.h"
+#include "support/Waits.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -65,7 +66,7 @@ TEST_F(BellTest, AShellInABackgroundTabIsAnsweredFromThePreview) {
         ASSERT_TRUE(shell.session.start("/bin/bash"));
         shell.session.write(QStringLiteral("bash '%1'\r").arg(script));
 
-        ASSERT_TRUE(QTest::qWaitFor([&] { return bell->previews().panel() != nullptr; }, 20000))
+        ASSERT_TRUE(QTest::qWaitFor([&] { return bell->previews().panel() != nullptr; }, testsupport::kPatienceMs))
             << "no preview; the screen reads:\n"
             << shell.lastScreenLines(24).join('\n').toStdString();
         chrometest::finishAnimations(&window);
@@ -83,14 +84,14 @@ TEST_F(BellTest, AShellInABackgroundTabIsAnsweredFromThePreview) {
         EXPECT_EQ(shell.session.counters().writeBytes, writtenBefore + 4)
             << "ESC [ B and the carriage return";
 
-        EXPECT_TRUE(QTest::qWaitFor([&] { return shell.screenContains("answer: no"); }, 20000))
+        EXPECT_TRUE(QTest::qWaitFor([&] { return shell.screenContains("answer: no"); }, testsupport::kPatienceMs))
             << "the screen reads:\n"
             << shell.lastScreenLines(24).join('\n').toStdString();
         EXPECT_TRUE(onShow.written.isEmpty());
         chrometest::finishAnimations(&window);
         EXPECT_EQ(bell->previews().panel(), nullptr);
     }
-    EXPECT_TRUE(QTest::qWaitFor([] { return ChildReaper::shared().watchedCount() == 0; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([] { return ChildReaper::shared().watchedCount() == 0; }, testsupport::kPatienceMs));
     qputenv("HOME", savedHome);
 }
 
@@ -137,7 +138,7 @@ TEST_F(BellTest, APastedReplyReachesTheProgramAsOneLineOfText) {
         for (std::size_t i = 0; i < cases.size(); ++i) {
             SCOPED_TRACE(QString::number(i + 1).toStdString());
             advance(std::chrono::minutes(1));
-            ASSERT_TRUE(QTest::qWaitFor([&] { return bell->previews().panel() != nullptr; }, 20000))
+            ASSERT_TRUE(QTest::qWaitFor([&] { return bell->previews().panel() != nullptr; }, testsupport::kPatienceMs))
                 << shell.lastScreenLines(24).join('\n').toStdString();
             chrometest::finishAnimations(&window);
             QLineEdit* field = bell->previews().panel()->inputField();
@@ -145,7 +146,7 @@ TEST_F(BellTest, APastedReplyReachesTheProgramAsOneLineOfText) {
             field->paste();
             QTest::keyClick(field, Qt::Key_Return);
             const QString reply = dir.filePath(QStringLiteral("reply%1.txt").arg(i + 1));
-            ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(reply); }, 20000));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(reply); }, testsupport::kPatienceMs));
             // The script moves each reply into place whole, so a reply that exists is complete.
             QFile read(reply);
             ASSERT_TRUE(read.open(QIODevice::ReadOnly));
@@ -154,9 +155,9 @@ TEST_F(BellTest, APastedReplyReachesTheProgramAsOneLineOfText) {
         }
         // Anything a reply smuggled past the program would have run before this.
         shell.session.write(QByteArrayView("touch DONE\r"));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(dir.filePath("DONE")); }, 20000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(dir.filePath("DONE")); }, testsupport::kPatienceMs));
         EXPECT_EQ(QDir(dir.path()).entryList({"M*"}, QDir::Files), QStringList());
     }
-    EXPECT_TRUE(QTest::qWaitFor([] { return ChildReaper::shared().watchedCount() == 0; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([] { return ChildReaper::shared().watchedCount() == 0; }, testsupport::kPatienceMs));
     qputenv("HOME", savedHome);
 }

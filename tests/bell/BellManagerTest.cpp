@@ -1,6 +1,7 @@
 // Which bells count, and what a counted bell does besides notifying: sound, flash and tab mark.
 #include "BellTestSupport.h"
 #include "settings/SettingsKeys.h"
+#include "support/Waits.h"
 
 #include <QFileInfo>
 #include <QTest>
@@ -166,14 +167,14 @@ TEST_F(BellTest, TheTrayIconFlashesTwiceWhileTheWindowIsNotInFront) {
     advance(1s);
     bell->ringForTest();
     ASSERT_TRUE(bell->flash().isRunning());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !bell->flash().isRunning(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !bell->flash().isRunning(); }, testsupport::kPatienceMs));
     EXPECT_EQ(host.dimmedStates, (QList<bool>{false, true, false, true, false, false}));
 
     // A new bell restarts a running flash from zero.
     host.dimmedStates.clear();
     bell->ringForTest();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return host.dimmedStates.size() >= 2; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host.dimmedStates.size() >= 2; }, testsupport::kPatienceMs));
     bell->ringForTest();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !bell->flash().isRunning(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !bell->flash().isRunning(); }, testsupport::kPatienceMs));
     EXPECT_EQ(host.dimmedStates.mid(2), (QList<bool>{false, true, false, true, false, false}));
 }

@@ -2,6 +2,7 @@
 // notification daemon (python-dbusmock).
 #include "BellTestSupport.h"
 #include "localisation/Loc.h"
+#include "support/Waits.h"
 
 #include <QFile>
 #include <QTest>
@@ -137,7 +138,7 @@ TEST_F(BellTest, APanesPreviewNotificationReplacesItsEarlierOneAndEachPaneHasIts
 
     bell->ring(&tabs.b);
     ASSERT_TRUE(waitForNotifies(1));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !notifications->isBusy(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !notifications->isBusy(); }, testsupport::kPatienceMs));
     const quint32 first = notifications->idFor("bell-pane-b");
     ASSERT_NE(first, 0u);
 
@@ -210,12 +211,12 @@ TEST_F(BellTest, AnsweringANotificationAsksTheControllerForTheWindow) {
     const quint32 preview = notifications->idFor("bell-pane-b");
 
     NotificationDaemon::shared().emitActionInvoked(preview);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return host.windowRequestCount == 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host.windowRequestCount == 1; }, testsupport::kPatienceMs));
     EXPECT_EQ(host.windowRequests.last(), &tabs.b);
 
     const quint32 plain = ids[0] == preview ? ids[1] : ids[0];
     NotificationDaemon::shared().emitActionInvoked(plain);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return host.windowRequestCount == 2; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host.windowRequestCount == 2; }, testsupport::kPatienceMs));
     EXPECT_EQ(host.windowRequests.last(), &tabs.b);
 
     // Another program's notification is none of ours; a freed pane's is answered without it.
@@ -227,7 +228,7 @@ TEST_F(BellTest, AnsweringANotificationAsksTheControllerForTheWindow) {
     for (quint32 id : notifications->knownIds())
         if (!ids.contains(id)) freed = id;
     NotificationDaemon::shared().emitActionInvoked(freed);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return host.windowRequestCount >= 3; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host.windowRequestCount >= 3; }, testsupport::kPatienceMs));
     EXPECT_EQ(host.windowRequestCount, 3);
     EXPECT_EQ(host.windowRequests.last(), nullptr);
 }

@@ -2,6 +2,7 @@
 
 #include "localisation/Loc.h"
 #include "settings/SettingsOverlay.h"
+#include "support/Waits.h"
 
 #include <QDBusArgument>
 #include <QDBusConnectionInterface>
@@ -219,7 +220,7 @@ bool BellTest::waitForNotifies(int count) {
 }
 
 QList<NotificationDaemon::Notify> BellTest::settledNotifies() {
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !notifications->isBusy(); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !notifications->isBusy(); }, testsupport::kPatienceMs));
     return NotificationDaemon::shared().notifyCalls();
 }
 

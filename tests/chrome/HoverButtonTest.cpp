@@ -5,6 +5,7 @@
 #include "chrome/SymbolHoverButton.h"
 #include "chrome/SymbolImage.h"
 #include "chrome/TabCloseButton.h"
+#include "support/Waits.h"
 
 #include <QAccessible>
 #include <QFontInfo>
@@ -247,7 +248,7 @@ TEST(HoverButton, TakenAwayUnderThePointerItStaysQuiet) {
     button->setGeometry(20, 20, 60, 30);
     holder->show();
     QTest::mouseMove(window.windowHandle(), QPoint(40, 30));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return button->isHovered(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return button->isHovered(); }, testsupport::kPatienceMs));
     delete holder;
     QWidget* under = QApplication::widgetAt(window.mapToGlobal(QPoint(40, 30)));
     EXPECT_TRUE(under == nullptr || under == &window);

@@ -367,3 +367,41 @@ TEST(TabStrip, ACloseButtonAtRestIsStillSeen) {
         EXPECT_GE(contrast::ratio(glyph, fill), contrast::kGraphic);
     }
 }
+
+// In the smallest window (320 wide, the version's room at the right) a tab shows whichever kind of
+// tab is in front: the buttons at the left of the row give way, and nothing lies over another.
+TEST(TabStripNarrow, TheSmallestWindowShowsATabAndNoSignLiesOnAButton) {
+    for (const bool editor : {false, true}) {
+        for (const int tabs : {1, 3}) {
+            SCOPED_TRACE(std::string(editor ? "editor" : "terminal") + ", tabs " + std::to_string(tabs));
+            Strip s;
+            s.header->setGeometry(0, 0, 320, HeaderBarView::barHeight);
+            s.header->setTrailingRoom(48);
+            s.header->setFileButtonsVisible(editor);
+            s.push(tabs, tabs - 1);
+            HorizontalScrollArea* view = internals(*s.header).tabScrollView();
+            int shown = 0;
+            const QRect seen(QPoint(view->scrollX(), 0), view->viewport()->size());
+            for (TabItemView* tab : s.tabs())
+                if (tab->geometry().intersects(seen)) ++shown;
+            EXPECT_GE(shown, 1) << "no tab shows";
+            QList<QWidget*> parts{view, internals(*s.header).overflowLeft(), internals(*s.header).overflowRight()};
+            for (QWidget* b : internals(*s.header).toolButtons())
+                if (b->isVisible()) parts << b;
+            for (int i = 0; i < parts.size(); ++i)
+                for (int j = i + 1; j < parts.size(); ++j)
+                    if (parts[i]->isVisible() && parts[j]->isVisible())
+                        EXPECT_FALSE(parts[i]->geometry().intersects(parts[j]->geometry()))
+                            << parts[i]->metaObject()->className() << " lies on " << parts[j]->metaObject()->className()
+                            << " (" << i << ", " << j << ")";
+        }
+    }
+    // Given room again, every button comes back.
+    Strip wide;
+    wide.header->setGeometry(0, 0, 320, HeaderBarView::barHeight);
+    wide.push(2, 0);
+    wide.header->setGeometry(0, 0, 1200, HeaderBarView::barHeight);
+    int buttons = 0;
+    for (QWidget* b : internals(*wide.header).toolButtons()) buttons += b->isVisible() ? 1 : 0;
+    EXPECT_EQ(buttons, 6) << "the splits, git, the picker, SSH and the microphone";
+}

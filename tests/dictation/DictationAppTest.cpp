@@ -12,6 +12,7 @@
 #include "dictation/WavFileAudioSource.h"
 #include "support/Artifacts.h"
 #include "support/HeaderBarViewTestAccess.h"
+#include "support/Waits.h"
 
 #include <QApplication>
 #include <QFile>
@@ -36,7 +37,7 @@ protected:
     void launchWithSpokenFile(const QString& source = {}) {
         launch();
         // The window comes up a moment after the launch, at its own size.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return app->window()->isVisible(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return app->window()->isVisible(); }, testsupport::kPatienceMs));
         settle();
         DictationParts parts;
         parts.backend = std::make_unique<PocketSphinxBackend>(PocketSphinxBackend::Config{
@@ -72,16 +73,16 @@ protected:
                 return manager->state().kind == Kind::listening ||
                        manager->state().kind == Kind::transcribing;
             },
-            10000));
+            testsupport::kPatienceMs));
         if (duringSession) duringSession();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return heard.contains(QStringLiteral("list all files")); }, 20000))
+        ASSERT_TRUE(QTest::qWaitFor([&] { return heard.contains(QStringLiteral("list all files")); }, testsupport::kPatienceMs))
             << heard.join(QStringLiteral(" | ")).toStdString();
         if (end == End::click)
             clickMic();
         else
             app->window()->hide();
         ASSERT_NE(manager->state().kind, Kind::transcribing);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return manager->state().kind == Kind::idle; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return manager->state().kind == Kind::idle; }, testsupport::kPatienceMs));
     }
 
     QString wav;
@@ -105,7 +106,7 @@ TEST_F(DictationAppTest, TextReachesTheFirstPaneAsABracketedPasteAfterATabSwitch
         app->workspace().addTab();
         ASSERT_EQ(app->workspace().tabs().activeTab(), 1);
     });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile(out).size() == 26; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile(out).size() == 26; }, testsupport::kPatienceMs));
     QFile file(out);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("\x1b[200~list all files\x1b[201~"));
@@ -148,21 +149,21 @@ TEST_F(DictationAppTest, AMicrophoneThatGoesAwayEndsTheSessionWithoutTextAndTheO
     ASSERT_TRUE(apptest::waitForForegroundProgram(first, QStringLiteral("cat")));
 
     clickMic();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return heard.contains(QStringLiteral("list all files")); }, 20000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return heard.contains(QStringLiteral("list all files")); }, testsupport::kPatienceMs))
         << heard.join(QStringLiteral(" | ")).toStdString();
     microphone->unplug();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return manager->state().kind == Kind::error; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return manager->state().kind == Kind::error; }, testsupport::kPatienceMs));
     EXPECT_EQ(manager->state().message, DictationManager::microphoneLost());
     EXPECT_EQ(overlayText(), DictationManager::microphoneLost());
     EXPECT_FALSE(manager->isRecording());
 
     // Whatever the pane got comes before a marker typed now: only the marker arrives.
     first->writePTY(QStringLiteral("#"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile(out).size() > 0; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile(out).size() > 0; }, testsupport::kPatienceMs));
     QFile file(out);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("#"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return manager->state().kind == Kind::idle; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return manager->state().kind == Kind::idle; }, testsupport::kPatienceMs));
     EXPECT_TRUE(overlayText().isEmpty());
     first->writePTY(QStringLiteral("\x03"));
 }
@@ -184,7 +185,7 @@ TEST_F(DictationAppTest, WithoutAMicrophoneASheetSaysSoAndOffersTheSoundSettings
     launchWithSpokenFile(QStringLiteral("/nonexistent/microphone.wav"));
     clickMic();
     AlertSheetView* sheet = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (sheet = sheetIn(app->contentView())) != nullptr; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (sheet = sheetIn(app->contentView())) != nullptr; }, testsupport::kPatienceMs));
     EXPECT_EQ(sheet->title().toLower(), QStringLiteral("no microphone found"));
     EXPECT_TRUE(sheet->message().contains(QStringLiteral("no microphone"))) << sheet->message().toStdString();
     EXPECT_FALSE(sheet->title().contains(QStringLiteral("Permission")));
@@ -194,7 +195,7 @@ TEST_F(DictationAppTest, WithoutAMicrophoneASheetSaysSoAndOffersTheSoundSettings
     EXPECT_TRUE(answers.contains(QStringLiteral("Cancel"))) << answers.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(manager->state().kind, Kind::error);
     QTest::keyClick(app->window(), Qt::Key_Escape);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return sheetIn(app->contentView()) == nullptr; }, 5000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sheetIn(app->contentView()) == nullptr; }, testsupport::kPatienceMs))
         << "Escape cancels it";
 }
 
@@ -203,13 +204,13 @@ TEST_F(DictationAppTest, TheFirstRecordingsTipIsASheetThatHoldsTheKeyboardUntilA
     defaults->setValue(QStringLiteral("dictationFnConflictShown"), false);
     clickMic();
     AlertSheetView* sheet = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (sheet = sheetIn(app->contentView())) != nullptr; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (sheet = sheetIn(app->contentView())) != nullptr; }, testsupport::kPatienceMs));
     EXPECT_EQ(sheet->title(), QStringLiteral("Tip: Push to Talk"));
     EXPECT_TRUE(sheet->message().contains(QStringLiteral("Right Ctrl"))) << sheet->message().toStdString();
     EXPECT_FALSE(anyMessageBox());
     // The window's keys are the tip's, as under every sheet (AppModalKeys shows nothing gets behind).
     QTest::keyClick(app->window(), Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sheetIn(app->contentView()) == nullptr; }, 5000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheetIn(app->contentView()) == nullptr; }, testsupport::kPatienceMs))
         << "Return answers the tip";
     clickMic();
 }

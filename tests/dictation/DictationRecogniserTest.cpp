@@ -8,6 +8,7 @@
 #include "dictation/WavFileAudioSource.h"
 #include "platform/Defaults.h"
 #include "settings/SettingsDefaults.h"
+#include "support/Waits.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -97,8 +98,8 @@ public:
             const Kind kind = manager->state().kind;
             return kind == Kind::listening || kind == Kind::transcribing;
         };
-        ASSERT_TRUE(QTest::qWaitFor(recording, 10000));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return *handedOver == total; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor(recording, testsupport::kPatienceMs));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return *handedOver == total; }, testsupport::kPatienceMs));
         ASSERT_TRUE(recording()) << "the recording ended before the key came up";
         manager->stopAndCommit();
     }
@@ -173,7 +174,7 @@ TEST(PocketSphinxBackend, TheModelIsLetGoAndLoadedAgainOnDemand) {
     backend.prepare();
     ASSERT_TRUE(QTest::qWaitFor([&] { return backend.isReady(); }, 60000));
     backend.release();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !backend.isReady(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !backend.isReady(); }, testsupport::kPatienceMs));
     const QString wav = speechfixtures::spokenWav(QStringLiteral("open the door please"));
     ASSERT_FALSE(wav.isEmpty());
     std::vector<std::int16_t> samples;

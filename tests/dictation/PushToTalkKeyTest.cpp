@@ -130,7 +130,7 @@ protected:
                     if (seen[i].first == keysym && seen[i].second == down) return true;
                 return false;
             },
-            10000))
+            testsupport::kPatienceMs))
             << xdotoolName(keysym).toStdString() << " " << action << " never arrived";
         testsupport::drainEvents();
     }
@@ -140,7 +140,7 @@ protected:
     void click() {
         const int before = clicks;
         ASSERT_TRUE(x11desktop::xdotool({QStringLiteral("click"), QStringLiteral("1")}));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return clicks > before; }, 10000)) << "the click never arrived";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return clicks > before; }, testsupport::kPatienceMs)) << "the click never arrived";
         testsupport::drainEvents();
     }
 
@@ -342,7 +342,7 @@ TEST_F(PushToTalkKey, EveryWayARecordingEndsStopsTheMicrophone) {
             const auto restore = qScopeGuard([&] { input.watchKeys(); });
             ASSERT_TRUE(x11desktop::xdotool({QStringLiteral("keyup"), xdotoolName(kControlR)}));
             keyStillDown = false;
-            ASSERT_TRUE(QTest::qWaitFor([&] { return !audio->running; }, 10000));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !audio->running; }, testsupport::kPatienceMs));
             break;
         }
         case RecordingEnd::buttonClicked:
@@ -356,7 +356,7 @@ TEST_F(PushToTalkKey, EveryWayARecordingEndsStopsTheMicrophone) {
             manager->endRecording(RecordingEnd::quit);
             break;
         }
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !audio->running; }, 10000)) << "still recording";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !audio->running; }, testsupport::kPatienceMs)) << "still recording";
         testsupport::drainEvents();
         EXPECT_EQ(manager->isRecording(), false);
         if (rule.keepsText) {
@@ -394,11 +394,11 @@ TEST_F(PushToTalkKey, TheDictationChordsHoldEndsWhenTheProgramLosesTheKeyboard) 
     shortcut.start();
     arrange(Window::focused);
     ASSERT_TRUE(x11desktop::xdotool({QStringLiteral("keydown"), QStringLiteral("ctrl+shift+space")}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shortcut.keyIsDown(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shortcut.keyIsDown(); }, testsupport::kPatienceMs));
     grant();
     // Another program takes the keyboard: the release goes there, and the recording ends now.
     arrange(Window::behind);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !audio->running; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !audio->running; }, testsupport::kPatienceMs));
     EXPECT_EQ(manager->state().kind, Kind::stopping);
     EXPECT_FALSE(shortcut.keyIsDown());
     ASSERT_TRUE(x11desktop::xdotool({QStringLiteral("keyup"), QStringLiteral("ctrl+shift+space")}));

@@ -6,6 +6,7 @@
 #include "editor/SyntaxTextStorage.h"
 #include "platform/MemoryTrim.h"
 #include "support/Artifacts.h"
+#include "support/Waits.h"
 
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -118,7 +119,7 @@ TEST(EditorView, AClosedLargeDocumentHandsItsMemoryBack) {
         c.fill(*view);
         view.reset();
         if (c.trims) {
-            EXPECT_TRUE(QTest::qWaitFor([&] { return memorytrim::count() == before + 1; }, 10000));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return memorytrim::count() == before + 1; }, testsupport::kPatienceMs));
         } else {
             QCoreApplication::processEvents();
             EXPECT_EQ(memorytrim::count(), before);
@@ -145,7 +146,7 @@ TEST(EditorView, ArtifactScreenshots) {
             view.finder().showBar();
             QTest::keyClicks(view.finder().bar()->findField(), QStringLiteral("self"));
         }
-        ASSERT_TRUE(QTest::qWaitFor([&] { return view.syntaxStorage()->passCount() >= 1; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view.syntaxStorage()->passCount() >= 1; }, testsupport::kPatienceMs));
         testsupport::snapshot(&view).save(testsupport::artifactsDir() +
                                           (dark ? "/editor-dark.png" : "/editor-light-vim-find.png"));
     }

@@ -165,7 +165,7 @@ TEST(FileFormat, ALargeFileReadInTheBackgroundKeepsItsFormatToo) {
     bool loaded = false;
     ASSERT_TRUE(view.loadFile(path, nullptr, [&](bool ok, const LocText&) { loaded = ok; }));
     ASSERT_TRUE(view.isLoading());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return loaded; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loaded; }, testsupport::kPatienceMs));
     EXPECT_FALSE(view.text().contains(u'\r'));
     ASSERT_TRUE(view.saveFile(path + ".saved"));
     EXPECT_EQ(readAll(path + ".saved"), bytes);
@@ -199,7 +199,7 @@ TEST(FileFormat, RefusedAndUnreadableFilesLeaveTheTextAlone) {
         view.loadFile(dir.filePath("first.txt"), nullptr, [&](bool, const LocText&) { ++firstDone; }));
     ASSERT_TRUE(view.loadFile(dir.filePath("second.txt"), nullptr,
                               [&](bool ok, const LocText&) { secondLoaded = ok; }));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return secondLoaded; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return secondLoaded; }, testsupport::kPatienceMs));
     EXPECT_TRUE(view.text().endsWith(QStringLiteral("second\n")));
     EXPECT_EQ(view.loadingOverlay(), nullptr);
     testsupport::drainEvents();

@@ -85,7 +85,7 @@ TEST_F(FileLoading, TheLoaderReportsProgressAndDeliversOnce) {
                 ++load->completions;
                 load->result = std::move(text);
             });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return load->completions == 1; }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return load->completions == 1; }, testsupport::kPatienceMs));
         return load;
     };
     const QString path = file("three-chunks", 3 * FileLoadTask::kChunkSize);
@@ -118,7 +118,7 @@ TEST_F(FileLoading, AFileThatGrowsWhileItLoadsStopsAtTheLimit) {
                  {QStringLiteral("-c"), QStringLiteral("head -c 16777216 /dev/zero | tr '\\0' x >> \"$1\""),
                   QStringLiteral("sh"), path});
     ASSERT_TRUE(writer.waitForStarted());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(path).size() > kLimit; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(path).size() > kLimit; }, testsupport::kPatienceMs));
 
     QObject context;
     Load load;
@@ -130,7 +130,7 @@ TEST_F(FileLoading, AFileThatGrowsWhileItLoadsStopsAtTheLimit) {
             ++load.completions;
             load.result = std::move(text);
         });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return load.completions == 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return load.completions == 1; }, testsupport::kPatienceMs));
     EXPECT_FALSE(load.result) << "no text: half of it would be saved over the file";
     EXPECT_TRUE(task->overLimit);
     // Each progress report is one piece read: the reading stopped one byte past the limit.
@@ -158,7 +158,7 @@ TEST_F(FileLoading, ALargeFileLoadsUnderAPanelAndCancelKeepsTheTextBefore) {
     ASSERT_TRUE(view.isLoading());
     ASSERT_NE(view.loadingOverlay(), nullptr);
     EXPECT_EQ(view.loadingOverlay()->geometry(), view.rect());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.isLoading(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.isLoading(); }, testsupport::kPatienceMs));
     EXPECT_EQ(view.text().size(), textfile::kReadAtOnceLimit + 1);
     EXPECT_FALSE(view.isDirty());
 
@@ -172,7 +172,7 @@ TEST_F(FileLoading, ALargeFileLoadsUnderAPanelAndCancelKeepsTheTextBefore) {
     QPointer<EditorAlertOverlay> overlay = view.loadingOverlay();
     ASSERT_TRUE(overlay);
     static_cast<BaseHoverButton*>(overlay->actionButton())->onClick();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return outcomes.size() == 1 && !overlay; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return outcomes.size() == 1 && !overlay; }, testsupport::kPatienceMs));
     EXPECT_EQ(outcomes[0], std::make_pair(false, QString())) << "a cancel, not a failure";
     EXPECT_EQ(view.text(), before);
     EXPECT_FALSE(view.isLoading());
@@ -229,7 +229,7 @@ TEST_F(FileLoading, ALargeFileShowsItsFirstLinesAtOnceAndTakesNoEditTillItIsWhol
     view.onDirtyChanged = [&](bool dirty) { dirtyMarks.push_back(dirty); };
     ASSERT_TRUE(
         view.loadFile(path, nullptr, [&](bool loaded, const LocText&) { outcomes += loaded ? 1 : 100; }));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return showsTheStartWhileLoading(view); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return showsTheStartWhileLoading(view); }, testsupport::kPatienceMs));
     const QString shown = view.text();
     EXPECT_FALSE(shown.isEmpty());
     EXPECT_EQ(firstDifference(whole.left(shown.size()), shown), -1)
@@ -266,10 +266,10 @@ TEST_F(FileLoading, ALargeFileShowsItsFirstLinesAtOnceAndTakesNoEditTillItIsWhol
     view.textView()->document()->setModified(false);
     ASSERT_TRUE(
         view.loadFile(path, nullptr, [&](bool loaded, const LocText&) { outcomes += loaded ? 1 : 100; }));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return showsTheStartWhileLoading(view); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return showsTheStartWhileLoading(view); }, testsupport::kPatienceMs));
     QPointer<EditorAlertOverlay> overlay = view.loadingOverlay();
     static_cast<BaseHoverButton*>(overlay->actionButton())->onClick();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.isLoading() && !overlay; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.isLoading() && !overlay; }, testsupport::kPatienceMs));
     EXPECT_EQ(outcomes, 101);
     EXPECT_EQ(firstDifference(view.text(), whole), -1);
     EXPECT_FALSE(view.isDirty());
@@ -279,7 +279,7 @@ TEST_F(FileLoading, ALargeFileShowsItsFirstLinesAtOnceAndTakesNoEditTillItIsWhol
     going->resize(600, 400);
     going->show();
     ASSERT_TRUE(going->loadFile(path));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return showsTheStartWhileLoading(*going); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return showsTheStartWhileLoading(*going); }, testsupport::kPatienceMs));
     delete going;
     testsupport::drainEvents();
 }
@@ -296,7 +296,7 @@ TEST_F(FileLoading, ALongLineShowsItsStartAtOnceAndComesInWhole) {
     view.show();
     view.setContent(QStringLiteral("before"));
     ASSERT_TRUE(view.loadFile(path));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return showsTheStartWhileLoading(view); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return showsTheStartWhileLoading(view); }, testsupport::kPatienceMs));
     const QString shown = view.text();
     EXPECT_FALSE(shown.isEmpty());
     EXPECT_EQ(firstDifference(whole.left(shown.size()), shown), -1);
@@ -309,10 +309,10 @@ TEST_F(FileLoading, ALongLineShowsItsStartAtOnceAndComesInWhole) {
 
     view.setContent(QStringLiteral("before"));
     ASSERT_TRUE(view.loadFile(path));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return showsTheStartWhileLoading(view); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return showsTheStartWhileLoading(view); }, testsupport::kPatienceMs));
     QPointer<EditorAlertOverlay> overlay = view.loadingOverlay();
     static_cast<BaseHoverButton*>(overlay->actionButton())->onClick();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.isLoading() && !overlay; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.isLoading() && !overlay; }, testsupport::kPatienceMs));
     EXPECT_EQ(view.text(), QStringLiteral("before"));
     testsupport::drainEvents();
 }
@@ -347,7 +347,7 @@ TEST_F(FileLoading, TheTextIsTheFilesWhateverItsFirstLinesSuggested) {
         view.resize(600, 400);
         view.show();
         ASSERT_TRUE(view.loadFile(path));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !view.isLoading(); }, 30000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !view.isLoading(); }, testsupport::kPatienceMs));
         EXPECT_EQ(firstDifference(view.text(), textfile::decode(c.bytes).text), -1);
         EXPECT_EQ(view.loadedAsLatin1(), c.latin1);
         // Saved untouched, it writes back the very bytes it read.

@@ -215,6 +215,6 @@ TEST_F(Formatting, ATimeOutEndsWhatTheFormatterStarted) {
         const QByteArray line = stat.readAll();
         return line.mid(line.lastIndexOf(')') + 2, 1) != "Z";
     };
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !running(); }, 10000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !running(); }, testsupport::kPatienceMs))
         << "sleep " << helper.toStdString() << " lives on";
 }

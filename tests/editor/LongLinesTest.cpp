@@ -436,7 +436,7 @@ TEST(LongLines, AMisreadLongLineSavedAsUtf8KeepsItsBytesAndTheCaret) {
     writeAll(path, "\xff\n" + line);
     EditorView view;
     ASSERT_TRUE(view.loadFile(path));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.isLoading(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.isLoading(); }, testsupport::kPatienceMs));
     testsupport::drainEvents();
     QTextDocument* document = view.textView()->document();
     view.textView()->moveCursor(QTextCursor::End);
@@ -446,7 +446,7 @@ TEST(LongLines, AMisreadLongLineSavedAsUtf8KeepsItsBytesAndTheCaret) {
     ASSERT_NE(view.question(), nullptr);
     QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : view.textView(),
                     Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, testsupport::kPatienceMs));
     EXPECT_EQ(*result, EditorView::SaveResult::saved);
     EXPECT_EQ(readAll(path), "\xc3\xbf\n" + line + "\xe2\x9c\x93");
     EXPECT_GT(joinCount(document), 0);

@@ -110,14 +110,14 @@ TEST_F(Printing, ThePanelsGeometryAndItsWayOut) {
     QPointer<PrintModal> gone = one;
     QTest::mouseClick(one->cancelButton(), Qt::LeftButton);
     EXPECT_EQ(cancelled, 1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !gone; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !gone; }, testsupport::kPatienceMs));
 
     // Releasing outside a pressed button selects nothing; a click selects and the panel goes first.
     commands.printCurrentTab();
     PrintModal* two = modal();
     ASSERT_NE(two, nullptr);
     EXPECT_EQ(two->panel()->size(), QSize(320, 230));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return chrome::widgetAlpha(two) >= 1.0; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return chrome::widgetAlpha(two) >= 1.0; }, testsupport::kPatienceMs));
     testsupport::snapshot(&host.content).save(testsupport::artifactsDir() + "/print-modal.png");
     BaseHoverButton* rendered = two->optionButtons()[0];
     QTest::mousePress(rendered, Qt::LeftButton, {}, QPoint(10, 10));
@@ -130,8 +130,8 @@ TEST_F(Printing, ThePanelsGeometryAndItsWayOut) {
         return nullptr;
     };
     QTest::mouseClick(rendered, Qt::LeftButton, {}, QPoint(10, 10));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return prints == 1; }, 5000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !gone; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return prints == 1; }, testsupport::kPatienceMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !gone; }, testsupport::kPatienceMs));
 }
 
 TEST_F(Printing, SourceRenderedPageAndTerminalToPdf) {

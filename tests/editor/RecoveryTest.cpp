@@ -163,7 +163,7 @@ TEST(RecoveryKeeper, TheTimerKeepsWhatIsTyped) {
     keeper.tabs = [&] { return QList<RecoveryKeeper::Tab>{{&view, std::nullopt, QStringLiteral("t")}}; };
     type(view, "abc");
     keeper.noteChange();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !recovery::readAll(keeper.folder()).empty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !recovery::readAll(keeper.folder()).empty(); }, testsupport::kPatienceMs));
     EXPECT_EQ(recovery::readAll(keeper.folder()).front().text, "abc");
 }
 
@@ -198,7 +198,7 @@ TEST(Recovery, RecoveredTextIsOneEditOverTheFileEvenWhenItArrivesDuringTheLoad) 
         const QString recovered = QStringLiteral("recovered ✓\n") + QString::fromUtf8(bytes);
         view.putRecoveredText(recovered);
         EXPECT_TRUE(view.hasUnsavedText());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !view.isLoading(); }, 20000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !view.isLoading(); }, testsupport::kPatienceMs));
         EXPECT_EQ(view.text(), recovered);
         EXPECT_TRUE(view.isDirty());
         view.textView()->undo();
@@ -271,10 +271,10 @@ TEST(RecoveryKeeper, TypingOnDoesNotPutTheWriteOff) {
             const std::vector<recovery::Record> kept = recovery::readAll(keeper.folder());
             return !kept.empty() && typed.startsWith(kept.front().text) && !kept.front().text.isEmpty();
         },
-        20000));
+        testsupport::kPatienceMs));
     // Once the typing stops, the last of it is kept and nothing runs any more.
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return recovery::readAll(keeper.folder()).front().text == typed; }, 10000));
+        QTest::qWaitFor([&] { return recovery::readAll(keeper.folder()).front().text == typed; }, testsupport::kPatienceMs));
     EXPECT_FALSE(keeper.isTimerRunning());
 }
 
@@ -438,7 +438,7 @@ TEST(Recovery, TheChangeLogFollowsEveryEdit) {
         ASSERT_TRUE(writeAll(large, QByteArray("a line to load\n").repeated(textfile::kReadAtOnceLimit / 8)));
         ASSERT_TRUE(view.loadFile(large));
         EXPECT_FALSE(view.takeEdits()) << "while it loads";
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !view.isLoading(); }, 20000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !view.isLoading(); }, testsupport::kPatienceMs));
         EXPECT_FALSE(view.takeEdits()) << "the loaded text is kept whole";
         EXPECT_TRUE(view.takeEdits()) << "and its changes after that";
     }

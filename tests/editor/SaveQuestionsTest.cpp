@@ -243,9 +243,9 @@ TEST(SaveQuestions, ATabShownAgainNoticesTheChange) {
     view.hide();
     writeAll(path, "two\n");
     view.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view.question() != nullptr; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.question() != nullptr; }, testsupport::kPatienceMs));
     press(view, Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view.text() == "two\n"; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.text() == "two\n"; }, testsupport::kPatienceMs));
     EXPECT_FALSE(view.isDirty());
 
     // With unsaved text, Return keeps it; that version of the file is not asked about again, and
@@ -254,9 +254,9 @@ TEST(SaveQuestions, ATabShownAgainNoticesTheChange) {
     view.hide();
     writeAll(path, "three\n");
     view.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view.question() != nullptr; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.question() != nullptr; }, testsupport::kPatienceMs));
     press(view, Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view.question() == nullptr; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.question() == nullptr; }, testsupport::kPatienceMs));
     EXPECT_EQ(view.text(), "two\nmine\n");
     view.hide();
     view.show();

@@ -59,7 +59,7 @@ TEST(SyntaxTextStorage, TypingReportsEveryEditAndColoursOnceAfterTheLast) {
     Storage s;
     s.storage.setLanguage(SyntaxLanguage::python);
     s.type(QStringLiteral("x = 1\n"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return s.storage.passCount() == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return s.storage.passCount() == 1; }, testsupport::kPatienceMs));
     s.edits = 0;
 
     // Three characters typed before the event loop runs again, so well within 0.15 s.
@@ -69,7 +69,7 @@ TEST(SyntaxTextStorage, TypingReportsEveryEditAndColoursOnceAfterTheLast) {
     EXPECT_EQ(s.edits, 3);
     EXPECT_EQ(s.storage.passCount(), 1) << "no pass before the delay";
     EXPECT_TRUE(s.storage.isPassScheduled());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return s.storage.passCount() == 2; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return s.storage.passCount() == 2; }, testsupport::kPatienceMs));
     EXPECT_EQ(s.storage.colourAt(6), kKeyword);
     // The pass's own colour changes are no edits: nothing is reported and no further pass waits.
     EXPECT_EQ(s.edits, 3);
@@ -113,7 +113,7 @@ TEST(SyntaxTextStorage, ALargeTextIsColouredOffTheGuiThreadAndAStaleResultIsDrop
     // An edit before the result arrives makes it stale; the pass after the edit colours instead.
     s.type(QStringLiteral("fi"));
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return s.storage.passCount() == 1 && !s.storage.isPassRunning(); }, 10000));
+        QTest::qWaitFor([&] { return s.storage.passCount() == 1 && !s.storage.isPassRunning(); }, testsupport::kPatienceMs));
     EXPECT_EQ(s.storage.colourAt(static_cast<int>(text.size()) + 1), kKeyword)
         << "the typed word is coloured";
     EXPECT_EQ(s.storage.colourAt(prefix + 17 * 150), kKeyword);
@@ -137,11 +137,11 @@ TEST(SyntaxTextStorage, AViewScrolledDownIsRepaintedWhenTheLinesItShowsTakeTheir
     ASSERT_GE(view.textView()->visibleBlockNumbers().first, 1000);
     QSignalSpy repaints(view.textView()->document()->documentLayout(), &QAbstractTextDocumentLayout::update);
     view.setLanguage(SyntaxLanguage::shell);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return storage->passCount() == 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return storage->passCount() == 1; }, testsupport::kPatienceMs));
     EXPECT_GE(repaints.count(), 1);
     // The same colours again change no line: nothing to repaint.
     repaints.clear();
     storage->highlight();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return storage->passCount() == 2; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return storage->passCount() == 2; }, testsupport::kPatienceMs));
     EXPECT_EQ(repaints.count(), 0);
 }

@@ -394,18 +394,6 @@ TEST(GitButtons, ADraftBelongsToTheRepositoryItWasTypedFor) {
     EXPECT_EQ(git(simple, {"rev-parse", "HEAD"}), simpleHead);
 }
 
-// Runs git as the user's own shell would, until `fired` or its end; a lazy fetch whose upload-pack
-// is not git's waits for more and is cut off then.
-void runUntil(const QString& repo, const QStringList& args, const std::function<bool()>& fired) {
-    QProcess git;
-    git.setWorkingDirectory(repo);
-    git.setChildProcessModifier([] { ::setsid(); }); // its helpers end with it
-    git.start("git", args);
-    waitFor([&] { return fired() || git.state() == QProcess::NotRunning; }, 20000);
-    if (git.state() != QProcess::NotRunning) ::kill(-static_cast<pid_t>(git.processId()), SIGKILL);
-    git.waitForFinished();
-}
-
 // What a press reads before the user's git work (the door's look at git's files, the undo
 // question) runs no program the repository's files name, whichever it names: a press refused
 // during a merge runs none, nor does the question, nor the question in a partial clone missing a
@@ -454,7 +442,7 @@ TEST(GitButtons, WhatAPressReadsFirstRunsNoProgramTheRepositoryNames) {
                                                                 {"remote.origin.receivepack", program}})
         git(repo, {"config", key, value});
     writeFile(repo + "/.git/info/attributes", "* filter=evil diff=evil merge=evil\n");
-    runUntil(repo, {"status"}, ran);
+    runGitUntil(box, repo, {"status"}, ran);
     ASSERT_TRUE(ran()) << "the repository is not hostile";
     forget();
 
@@ -492,7 +480,7 @@ TEST(GitButtons, WhatAPressReadsFirstRunsNoProgramTheRepositoryNames) {
     git(repo, {"-c", "core.hooksPath=/dev/null", "update-ref", "refs/remotes/origin/later", gone});
     ASSERT_TRUE(QFile::remove(repo + "/.git/objects/" + gone.left(2) + "/" + gone.mid(2)));
     forget();
-    runUntil(repo, {"branch", "-r", "--contains", "HEAD"}, ran);
+    runGitUntil(box, repo, {"branch", "-r", "--contains", "HEAD"}, ran);
     ASSERT_TRUE(ran()) << "git does not fetch the missing commit";
     forget();
     panel->refresh();

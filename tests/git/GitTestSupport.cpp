@@ -2,8 +2,10 @@
 
 #include <QFile>
 #include <QProcess>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <memory>
+#include <unistd.h>
 
 namespace gittest {
 
@@ -14,6 +16,22 @@ Sandbox::Sandbox() {
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(home() + QStringLiteral("/.config")));
     writeFile(home() + QStringLiteral("/.gitconfig"),
               "[user]\n\tname = Test Person\n\temail = test@example.org\n[init]\n\tdefaultBranch = main\n");
+}
+
+void runGitUntil(const Sandbox& box, const QString& dir, const QStringList& args,
+                 const std::function<bool()>& fired) {
+    const QString scratch = box.path(QStringLiteral("git-tmp"));
+    QDir().mkpath(scratch);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TMPDIR"), scratch);
+    QProcess git;
+    git.setWorkingDirectory(dir);
+    git.setProcessEnvironment(env);
+    git.setChildProcessModifier([] { ::setsid(); }); // its helpers end with it
+    git.start(QStringLiteral("git"), args);
+    waitFor([&] { return fired() || git.state() == QProcess::NotRunning; }, 20000);
+    if (git.state() != QProcess::NotRunning) ::kill(-static_cast<pid_t>(git.processId()), SIGKILL);
+    git.waitForFinished();
 }
 
 namespace {

@@ -1,4 +1,5 @@
 #pragma once
+#include "support/Waits.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -23,6 +24,13 @@ private:
     QTemporaryDir root_;
 };
 
+// Runs git in `dir` as the user's own shell would, until `fired` or its end; then ends it and every
+// helper it started (a remote that waits for more, a filter's protocol). Its temporary files (a
+// blob for a diff program, a signature for gpg) go to the box's own folder, since a git cut off
+// leaves them behind.
+void runGitUntil(const Sandbox& box, const QString& dir, const QStringList& args,
+                 const std::function<bool()>& fired);
+
 // Runs git in `dir` for the test's own setup; fails the test when git does.
 QString git(const QString& dir, const QStringList& args);
 // Same, without failing: the exit code.
@@ -46,7 +54,7 @@ QByteArray readFile(const QString& path);
 void commitFile(const QString& repo, const QString& name, const QByteArray& content, const QString& message);
 
 // Waits for `condition`, processing events, for at most `timeoutMs`.
-inline bool waitFor(const std::function<bool()>& condition, int timeoutMs = 10000) {
+inline bool waitFor(const std::function<bool()>& condition, int timeoutMs = testsupport::kPatienceMs) {
     return QTest::qWaitFor(condition, timeoutMs);
 }
 

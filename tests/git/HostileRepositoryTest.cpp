@@ -87,13 +87,7 @@ public:
     // waits for more (ssh, a filter's protocol) is cut off then.
     void trigger(const QStringList& args) {
         pushFile(other, QStringLiteral("later%1.txt").arg(programs), "l\n", "later"); // news to fetch
-        QProcess git;
-        git.setWorkingDirectory(lookAt);
-        git.setChildProcessModifier([] { ::setsid(); }); // its helpers end with it
-        git.start("git", args);
-        waitFor([&] { return !markersLeft().isEmpty() || git.state() == QProcess::NotRunning; }, 20000);
-        if (git.state() != QProcess::NotRunning) ::kill(-static_cast<pid_t>(git.processId()), SIGKILL);
-        git.waitForFinished();
+        runGitUntil(box, lookAt, args, [this] { return !markersLeft().isEmpty(); });
     }
     void config(const QString& key, const QString& value) { git(repo, {"config", key, value}); }
     void appendConfig(const QByteArray& bytes) {

@@ -1,5 +1,6 @@
 #include "palette/HelpViewer.h"
 #include "support/HelpViewerTestAccess.h"
+#include "support/Waits.h"
 
 #include <QDir>
 #include <QFile>
@@ -64,7 +65,7 @@ TEST(HelpViewer, AShortDocumentClosesAtTheFirstTick) {
     EXPECT_LE(offCentre.manhattanLength(), 2) << "centred on the main window";
     EXPECT_TRUE(internals(viewer).window()->testAttribute(Qt::WA_ShowWithoutActivating));
     EXPECT_EQ(internals(viewer).documentView()->y(), 0) << "the top of the text at the top of the window";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return internals(viewer).window() == nullptr; }, 5000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return internals(viewer).window() == nullptr; }, testsupport::kPatienceMs))
         << "the timer started and its first tick closed the viewer";
 }
 

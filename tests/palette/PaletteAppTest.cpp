@@ -8,6 +8,7 @@
 #include "support/Artifacts.h"
 #include "support/CommandPaletteViewTestAccess.h"
 #include "support/HelpViewerTestAccess.h"
+#include "support/Waits.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -24,7 +25,7 @@ protected:
         ASSERT_NE(palette, nullptr);
         launch();
         ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return app->window()->isVisible() && !app->windowController().isAnimating(); }, 5000));
+            [&] { return app->window()->isVisible() && !app->windowController().isAnimating(); }, testsupport::kPatienceMs));
         ASSERT_TRUE(apptest::waitForShell(view(0)));
     }
 
@@ -101,7 +102,7 @@ TEST_F(PaletteApp, TheFieldTakesTheKeysOverAnEditorTabInVimMode) {
     editor.editorMode = EditorInputMode::vim;
     editor.editorView->modes().setInputMode(EditorInputMode::vim);
     CommandPaletteView* shown = open();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return internals(*shown).searchField()->hasFocus(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return internals(*shown).searchField()->hasFocus(); }, testsupport::kPatienceMs));
     // Typed as the window receives keys, through its native window.
     for (const char c : {'n', 'e', 'w'}) QTest::keyClick(app->window()->windowHandle(), c);
     EXPECT_EQ(internals(*shown).searchField()->text(), QStringLiteral("new"));

@@ -4,6 +4,7 @@
 #include "engine/Terminal.h"
 #include "palette/SearchSession.h"
 #include "terminalview/ViewTestSupport.h"
+#include "support/Waits.h"
 
 namespace {
 
@@ -118,7 +119,7 @@ TEST_F(SearchSessionTest, TheCleanUpAndATabSwitchForgetTheMatches) {
     session->setCleanupInterval(50);
     session->performScrollbackSearch(QStringLiteral("foo"));
     ASSERT_EQ(session->searchHighlights().size(), 3u);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return session->searchHighlights().empty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return session->searchHighlights().empty(); }, testsupport::kPatienceMs));
     EXPECT_EQ(session->searchQuery(), QString());
 }
 

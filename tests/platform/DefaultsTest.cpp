@@ -129,7 +129,7 @@ TEST_F(DefaultsTest, TheDebouncedWriteLeavesTheGuiThreadFree) {
     const qint64 before = bytesWrittenByThisThread();
     ASSERT_GE(before, 0);
     d.setValue("big", big);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(path()).size() > big.size(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(path()).size() > big.size(); }, testsupport::kPatienceMs));
     EXPECT_LT(bytesWrittenByThisThread() - before, big.size()) << "the GUI thread wrote the store";
     EXPECT_EQ(Defaults(path()).string("big"), big);
 }
@@ -179,7 +179,7 @@ TEST_F(DefaultsTest, ADebouncedWriteThatFailsIsReportedAndRetriedWithTheNextChan
     QSignalSpy failures(&d, &Defaults::writeFailed);
     disk.fill();
     d.setValue("big", QString(6000, QLatin1Char('b')));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return failures.count() == 1; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return failures.count() == 1; }, testsupport::kPatienceMs));
     EXPECT_FALSE(failures.first().first().toString().isEmpty());
     d.setValue("more", 1);
     ASSERT_TRUE(testsupport::waitForTimerStartedBefore(Defaults::kWriteDelayMs));
@@ -189,7 +189,7 @@ TEST_F(DefaultsTest, ADebouncedWriteThatFailsIsReportedAndRetriedWithTheNextChan
 
     disk.release();
     d.setValue("after", 1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return fileText(file).contains("after"); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fileText(file).contains("after"); }, testsupport::kPatienceMs));
     Defaults reread(file);
     EXPECT_EQ(reread.string("big").size(), 6000);
     EXPECT_EQ(reread.integer("more"), 1);

@@ -6,6 +6,7 @@
 #include "platform/WindowColormap.h"
 
 #include "support/X11Desktop.h"
+#include "support/Waits.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -232,7 +233,7 @@ TEST(WindowColormapKeys, FileDialogTakesTypedName) {
     ASSERT_TRUE(name);
     ASSERT_TRUE(x11desktop::xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"),
                                      QStringLiteral("typed-name")}));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return name->text() == QStringLiteral("typed-name"); }, 5000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return name->text() == QStringLiteral("typed-name"); }, testsupport::kPatienceMs))
         << "the name field holds '" << name->text().toStdString() << "'";
     EXPECT_TRUE(showsOnScreen(dialog));
     dialog->close();

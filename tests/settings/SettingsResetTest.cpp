@@ -6,6 +6,7 @@
 #include "settings/ResetRowView.h"
 #include "settings/SettingsStyle.h"
 #include "support/SettingsOverlayTestAccess.h"
+#include "support/Waits.h"
 
 #include <QDir>
 #include <QFile>
@@ -70,7 +71,7 @@ TEST(ResetRow, QuestionWithdrawsByItselfAfterFourSecondsReportingNothing) {
     EXPECT_EQ(timer->interval(), 4000);
 
     // A second click neither adds a question nor restarts the wait (which has begun to run down).
-    ASSERT_TRUE(QTest::qWaitFor([&] { return timer->remainingTime() < timer->interval(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return timer->remainingTime() < timer->interval(); }, testsupport::kPatienceMs));
     const int remaining = timer->remainingTime();
     click(p.row());
     EXPECT_EQ(internals(*p.panel).confirmView(), confirm);

@@ -67,7 +67,7 @@ TEST_F(Streaming, RegistersWithTheCodeAndSendsOutputOnlyOnceConfirmed) {
             if (!messages(i, "register").isEmpty()) return true;
         return false;
     };
-    ASSERT_TRUE(QTest::qWaitFor(registered, 20000));
+    ASSERT_TRUE(QTest::qWaitFor(registered, testsupport::kPatienceMs));
     EXPECT_EQ(relay.path, "/relay/");
     const QJsonObject reg = messages(0, "register").first();
     EXPECT_EQ(reg, (QJsonObject{{"type", "register"}, {"role", "mac"}, {"code", "004217"}}))
@@ -80,14 +80,14 @@ TEST_F(Streaming, RegistersWithTheCodeAndSendsOutputOnlyOnceConfirmed) {
     relaySide->sendBinaryMessage(R"({"type":"registered"})");
     streamer.send("early");
     relaySide->sendTextMessage(R"({"type":"registered","viewer":"phone"})");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return streamer.isConnected(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return streamer.isConnected(); }, testsupport::kPatienceMs));
 
     // A character split across two reads reaches the relay whole.
     Utf8StreamDecoder decoder;
     for (const QByteArray& piece : {QByteArray("caf\xc3"), QByteArray("\xa9 ok")})
         if (const std::optional<QString> text = decoder.decode(piece); text && !text->isEmpty())
             streamer.send(*text);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return messages(0, "output").size() >= 2; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return messages(0, "output").size() >= 2; }, testsupport::kPatienceMs));
     QString received;
     for (const QJsonObject& m : messages(0, "output")) received += m.value("data").toString();
     EXPECT_EQ(received, QString::fromUtf8("café ok"));
@@ -96,20 +96,20 @@ TEST_F(Streaming, RegistersWithTheCodeAndSendsOutputOnlyOnceConfirmed) {
 
 TEST_F(Streaming, ReconnectsWithTheStoredCodeWhileEnabledAndNeverAfterStop) {
     streamer.start("123456");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return streamer.isConnected(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return streamer.isConnected(); }, testsupport::kPatienceMs));
 
     // The relay drops the connection: a new one registers with the stored code after the delay.
     relay.connections[0]->socket->close();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !streamer.isConnected(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !streamer.isConnected(); }, testsupport::kPatienceMs));
     ASSERT_TRUE(waitForConnections(2));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return streamer.isConnected(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return streamer.isConnected(); }, testsupport::kPatienceMs));
     EXPECT_EQ(messages(1, "register").first().value("code"), "000777");
     EXPECT_EQ(relay.maxOpen, 1) << "one live connection throughout";
 
     // Switched off: the relay sees a normal closure and nothing comes back.
     enabled = false;
     streamer.stop();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return relay.openCount() == 0; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return relay.openCount() == 0; }, testsupport::kPatienceMs));
     EXPECT_EQ(relay.connections[1]->closeCode, 1000);
     // Nothing can come back: no socket and no retry is left that could connect.
     EXPECT_EQ(streamer.state(), RemoteStreamer::State::off);
@@ -122,18 +122,18 @@ TEST_F(Streaming, ReconnectsWithTheStoredCodeWhileEnabledAndNeverAfterStop) {
 
 TEST_F(Streaming, ARestartClosesTheOldConnectionAndALostOneWhileDisabledStaysLost) {
     streamer.start("111111");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return streamer.isConnected(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return streamer.isConnected(); }, testsupport::kPatienceMs));
     streamer.start("222222");
     EXPECT_FALSE(streamer.isConnected()) << "the new connection has to register first";
     ASSERT_TRUE(waitForConnections(2));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return streamer.isConnected() && relay.openCount() == 1; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return streamer.isConnected() && relay.openCount() == 1; }, testsupport::kPatienceMs));
     EXPECT_FALSE(relay.connections[0]->open);
     EXPECT_EQ(relay.connections[0]->closeCode, 1000);
     EXPECT_EQ(messages(1, "register").first().value("code"), "222222");
 
     enabled = false;
     relay.connections[1]->socket->close();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !streamer.isConnected(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !streamer.isConnected(); }, testsupport::kPatienceMs));
     EXPECT_EQ(streamer.state(), RemoteStreamer::State::off) << "switched off: no reconnect";
     EXPECT_FALSE(streamer.isReconnectPending());
     EXPECT_EQ(relay.connections.size(), 2u);
@@ -152,7 +152,7 @@ TEST_F(Streaming, WithoutARelayNothingConnects) {
 
 TEST_F(Streaming, OutputBeyondTheQueueLimitIsDroppedAndCounted) {
     streamer.start("123456");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return streamer.isConnected(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return streamer.isConnected(); }, testsupport::kPatienceMs));
     streamer.setMaxQueuedBytes(64 * 1024);
     const QString piece(4096, QChar('x'));
     constexpr int kPieces = 200;
@@ -161,7 +161,7 @@ TEST_F(Streaming, OutputBeyondTheQueueLimitIsDroppedAndCounted) {
     EXPECT_GT(streamer.droppedMessages(), 0);
     EXPECT_EQ(streamer.droppedBytes(), streamer.droppedMessages() * 4096);
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return messages(0, "output").size() + streamer.droppedMessages() == kPieces; }, 20000));
+        [&] { return messages(0, "output").size() + streamer.droppedMessages() == kPieces; }, testsupport::kPatienceMs));
 }
 
 TEST_F(Streaming, AnUnreachableRelayIsRetriedWithGrowingWaitsForAsLongAsStreamingIsOn) {
@@ -172,24 +172,24 @@ TEST_F(Streaming, AnUnreachableRelayIsRetriedWithGrowingWaitsForAsLongAsStreamin
         if (streamer.state() == RemoteStreamer::State::waitingToRetry) waits << streamer.retryDelayMs();
     });
     streamer.start("123456");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return waits.size() >= 5; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return waits.size() >= 5; }, testsupport::kPatienceMs));
     EXPECT_EQ(waits.mid(0, 5), (QList<int>{100, 200, 400, 400, 400})) << "doubled up to the cap";
 
     // The relay is back: the next attempt connects, and a loss after that is retried soon again.
     ASSERT_TRUE(relay.listenAgain());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return streamer.isConnected(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return streamer.isConnected(); }, testsupport::kPatienceMs));
     EXPECT_EQ(streamer.state(), RemoteStreamer::State::connected);
     waits.clear();
     relay.connections.back()->socket->close();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !waits.isEmpty(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !waits.isEmpty(); }, testsupport::kPatienceMs));
     EXPECT_EQ(waits.first(), 100);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return streamer.isConnected(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return streamer.isConnected(); }, testsupport::kPatienceMs));
 
     // Switched off: the relay going away is not retried.
     enabled = false;
     relay.stopListening();
     relay.connections.back()->socket->close();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !streamer.isConnected(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !streamer.isConnected(); }, testsupport::kPatienceMs));
     EXPECT_EQ(streamer.state(), RemoteStreamer::State::off);
     EXPECT_FALSE(streamer.isReconnectPending());
 }
@@ -216,13 +216,13 @@ TEST_F(Streaming, ARelayThatNeverConfirmsOrNeverAnswersIsGivenUpOnAndRetried) {
     });
     streamer.relayHost = [&] { return QStringLiteral("127.0.0.1:%1").arg(silent.serverPort()); };
     streamer.start("123456");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return waits.size() >= 2; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return waits.size() >= 2; }, testsupport::kPatienceMs));
     EXPECT_EQ(waits.mid(0, 2), (QList<int>{100, 200}));
     EXPECT_GE(held.size(), 2);
 
     relay.confirm = false;
     streamer.relayHost = [this] { return relay.host(); };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return waits.size() >= 5; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return waits.size() >= 5; }, testsupport::kPatienceMs));
     EXPECT_EQ(waits.mid(2, 3), (QList<int>{400, 400, 400})) << "the same schedule, doubled up to the cap";
     EXPECT_FALSE(streamer.isConnected());
     // Each attempt that got as far as registering (on a busy machine the limit may come first)
@@ -232,16 +232,16 @@ TEST_F(Streaming, ARelayThatNeverConfirmsOrNeverAnswersIsGivenUpOnAndRetried) {
             if (!messages(i, "register").isEmpty()) return true;
         return false;
     };
-    ASSERT_TRUE(QTest::qWaitFor(registered, 20000));
+    ASSERT_TRUE(QTest::qWaitFor(registered, testsupport::kPatienceMs));
     for (size_t i = 0; i < relay.connections.size(); ++i)
         for (const QJsonObject& message : messages(i, "register"))
             EXPECT_EQ(message.value("code"), "000777") << "each attempt registers again";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return relay.openCount() <= 1; }, 20000)) << "given up means closed";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return relay.openCount() <= 1; }, testsupport::kPatienceMs)) << "given up means closed";
 
     // A limit the busy machine can meet, so that the confirmation comes within it.
     streamer.setRegisterTimeout(5000);
     relay.confirm = true;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return streamer.isConnected(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return streamer.isConnected(); }, testsupport::kPatienceMs));
     EXPECT_EQ(streamer.state(), RemoteStreamer::State::connected);
     // Confirmed: the limit no longer applies.
     const size_t attempts = relay.connections.size();
@@ -262,7 +262,7 @@ TEST_F(Streaming, AStalledRelayGetsABoundedQueueThatDropsAndNeverWaits) {
         &inRelayThread, [&stalled] { stalled = std::make_unique<Relay>(); }, Qt::BlockingQueuedConnection);
     streamer.relayHost = [host = stalled->host()] { return host; };
     streamer.start("123456");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return streamer.isConnected(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return streamer.isConnected(); }, testsupport::kPatienceMs));
     QSemaphore resume;
     QMetaObject::invokeMethod(stalled.get(), [&resume] { resume.acquire(); });
 

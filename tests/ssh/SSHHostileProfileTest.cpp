@@ -5,6 +5,7 @@
 #include "ssh/SSHProfile.h"
 #include "terminalview/ChildReaper.h"
 #include "terminalview/PtySession.h"
+#include "support/Waits.h"
 
 #include <QDir>
 #include <QFile>
@@ -73,7 +74,7 @@ protected:
     }
     void TearDown() override {
         shell.reset();
-        EXPECT_TRUE(QTest::qWaitFor([] { return ChildReaper::shared().watchedCount() == 0; }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([] { return ChildReaper::shared().watchedCount() == 0; }, testsupport::kPatienceMs));
         qputenv("HOME", savedHome);
     }
     // A line typed into the shell, as the connect does: the text and a line feed.
@@ -83,7 +84,7 @@ protected:
     void sync() {
         const QByteArray marker = "sync" + QByteArray::number(++syncs) + "-42";
         type("echo sync" + QString::number(syncs) + "-4''2");
-        ASSERT_TRUE(QTest::qWaitFor([&] { return output.contains(marker); }, 20000))
+        ASSERT_TRUE(QTest::qWaitFor([&] { return output.contains(marker); }, testsupport::kPatienceMs))
             << output.right(400).data();
     }
 
@@ -154,7 +155,7 @@ TEST_P(HostileProfiles, FieldsReachSshAsTheirOwnArgumentsOrNotAtAll) {
         for (const char* file : {"argv", "resolved", "status"}) QFile::remove(out + "/" + file);
         type(*command);
         // The shell makes the file before echo writes to it: wait for the whole line.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return readFile(out + "/status").endsWith('\n'); }, 20000)) << what;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return readFile(out + "/status").endsWith('\n'); }, testsupport::kPatienceMs)) << what;
         QStringList argv = QString::fromUtf8(readFile(out + "/argv")).split(QChar(0));
         argv.removeLast();
         EXPECT_EQ(argv, c.argv) << what << " typed as " << command->toStdString();

@@ -51,7 +51,7 @@ TEST(ChildReaper, ReapsEachWatchedChildOnceWithItsStatus) {
     reaper.reap(slow);
     reaper.reap(slow); // handed over twice
     ::close(gate[1]);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return reaper.watchedCount() == 0; }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return reaper.watchedCount() == 0; }, testsupport::kPatienceMs));
     testsupport::drainEvents();
     ASSERT_EQ(reaped.size(), 2);
     for (const QList<QVariant>& call : reaped) {
@@ -75,5 +75,5 @@ TEST(ChildReaper, LeavesOtherChildrenToTheirOwners) {
     ASSERT_TRUE(process.waitForFinished(20000));
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(process.exitCode(), 5);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !ChildReaper::shared().isWatching(watched); }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !ChildReaper::shared().isWatching(watched); }, testsupport::kPatienceMs));
 }

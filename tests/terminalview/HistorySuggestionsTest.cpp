@@ -4,6 +4,7 @@
 #include "terminalview/HistoryIndex.h"
 #include "terminalview/SharedHistory.h"
 #include "terminalview/ShellHistory.h"
+#include "support/Waits.h"
 
 #include <QApplication>
 #include <QFile>
@@ -99,14 +100,14 @@ TEST_F(ViewTest, SuggestionsFromTheHistoryFilesAreShownAcceptedAndCycled) {
     auto view = makeDumpView();
     showFocused(*view);
     InputDump dump(dumpPath);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->historyEntries().isEmpty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->historyEntries().isEmpty(); }, testsupport::kPatienceMs));
     EXPECT_EQ(view->historyEntries(), QStringList({"git stage all", "ls -la", "git stash", "git status"}));
 
     type(*view, "git st");
     EXPECT_EQ(view->typedBuffer(), "git st");
     EXPECT_EQ(view->bestHistorySuggestion(), "git stage all");
     // The frame shows the rest as ghost text, and Right takes it.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->currentSuggestion() == QString("git stage all"); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->currentSuggestion() == QString("git stage all"); }, testsupport::kPatienceMs));
     key(*view, Qt::Key_Right);
     EXPECT_EQ(visible(dump.take(13)), "git stage all");
     EXPECT_EQ(view->typedBuffer(), "git stage all");
@@ -121,7 +122,7 @@ TEST_F(ViewTest, SuggestionsFromTheHistoryFilesAreShownAcceptedAndCycled) {
     // A key typed right after a frame showed a suggestion makes it stale: Tab must not complete
     // "lsx" with the rest of "ls -la".
     type(*view, "ls");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->currentSuggestion() == QString("ls -la"); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->currentSuggestion() == QString("ls -la"); }, testsupport::kPatienceMs));
     type(*view, "x");
     key(*view, Qt::Key_Tab, "\t");
     EXPECT_EQ(visible(dump.take(4)), "lsx\\x09");
@@ -158,7 +159,7 @@ TEST_F(ViewTest, SuggestionsFromTheHistoryFilesAreShownAcceptedAndCycled) {
 TEST_F(ViewTest, FullScreenProgramsAndMouseReportingGetNoSuggestions) {
     writeFile(home.filePath(".bash_history"), "vim notes.txt\n");
     auto view = makeDumpView();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->historyEntries().isEmpty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->historyEntries().isEmpty(); }, testsupport::kPatienceMs));
     InputDump dump(dumpPath);
     feed(*view, "\x1b[?1049h");
     type(*view, "vi");
@@ -178,7 +179,7 @@ TEST_F(ViewTest, TheGhostTextIsDrawnAfterTheCursorInTheGhostColour) {
     writeFile(home.filePath(".bash_history"), "echo WWWWWWWW\n");
     auto view = makeDumpView();
     showFocused(*view);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->historyEntries().isEmpty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->historyEntries().isEmpty(); }, testsupport::kPatienceMs));
     feed(*view, "\x1b[2J\x1b[H$ ");
     type(*view, "echo ");
     ASSERT_EQ(view->bestHistorySuggestion(), "echo WWWWWWWW");
@@ -213,14 +214,14 @@ TEST_F(ViewTest, PanesShareOneHistoryIndexUntilAFileChanges) {
     auto first = makeDumpView();
     auto second = makeDumpView();
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return !first->historyEntries().isEmpty() && !second->historyEntries().isEmpty(); }, 10000));
+        [&] { return !first->historyEntries().isEmpty() && !second->historyEntries().isEmpty(); }, testsupport::kPatienceMs));
     EXPECT_EQ(&first->historyEntries(), &second->historyEntries()) << "each pane holds its own copy";
     EXPECT_EQ(shared.loadCount() - loadsBefore, 1);
 
     // A changed file (here: longer) is read again for the next pane; the others keep what they have.
     writeFile(home.filePath(".bash_history"), "make test\nmake all\nmake clean\n");
     auto third = makeDumpView();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return third->historyEntries().size() == 3; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return third->historyEntries().size() == 3; }, testsupport::kPatienceMs));
     EXPECT_EQ(shared.loadCount() - loadsBefore, 2);
     EXPECT_EQ(first->historyEntries().size(), 2);
 }
@@ -235,10 +236,10 @@ TEST_F(ViewTest, ASuggestionTypesNoControlCharactersFromTheHistoryFile) {
     auto view = makeDumpView();
     showFocused(*view);
     InputDump dump(dumpPath);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->historyEntries().size() == 2; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->historyEntries().size() == 2; }, testsupport::kPatienceMs));
 
     type(*view, "echo a");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->currentSuggestion().has_value(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->currentSuggestion().has_value(); }, testsupport::kPatienceMs));
     key(*view, Qt::Key_Right);
     EXPECT_EQ(visible(dump.take(6 + 19)), "echo atouch M1[201~]0;t2J");
     EXPECT_EQ(view->typedBuffer(), "echo atouch M1[201~]0;t2J");

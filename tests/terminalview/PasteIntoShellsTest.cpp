@@ -2,6 +2,7 @@
 // them gets a line editor or the terminal to act on a control character, so no marker file appears
 // and the window keeps its title.
 #include "ViewTestSupport.h"
+#include "support/Waits.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -55,11 +56,11 @@ TEST_F(ViewTest, HostilePastesIntoRealShellsRunNothingOfTheirOwn) {
     for (const ShellCase& shell : shells) {
         SCOPED_TRACE(shell.name);
         auto view = makeView(shell.shell);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return view->shellReady(); }, 20000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view->shellReady(); }, testsupport::kPatienceMs));
         if (!shell.setup.isEmpty()) view->writePTY(shell.setup + QLatin1Char('\r'));
         ASSERT_TRUE(sync(*view));
         ASSERT_TRUE(QTest::qWaitFor([&] { return view->terminal().mode(Mode::bracketedPaste) == shell.bracketed; },
-                                    5000))
+                                    testsupport::kPatienceMs))
             << "the shell has bracketed paste " << (shell.bracketed ? "on" : "off");
         // `shown` is a piece of the text that the line editor shows once it has the paste.
         const auto pasteAndSettle = [&](const QString& text, const QString& shown) {

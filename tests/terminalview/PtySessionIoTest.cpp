@@ -1,5 +1,6 @@
 // Reading, writing, the window size and the remote text of a running shell.
 #include "ShellHarness.h"
+#include "support/Waits.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -42,7 +43,7 @@ TEST_F(PtyTest, AFloodOfOutputLeavesTheEventLoopRunningAndControlCStopsIt) {
     const quint64 readBefore = harness.session.counters().readBytes;
     harness.session.write(QString("yes\r"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return harness.session.counters().readBytes > readBefore + (1 << 20); },
-                                20000));
+                                testsupport::kPatienceMs));
     readAtTick = harness.session.counters().readBytes;
     ticker.start();
     EXPECT_TRUE(QTest::qWaitFor([&] { return ticksBetweenReads >= 50; }, 60000))
@@ -76,7 +77,7 @@ TEST_F(PtyTest, FloodingPanesShareOneReadBudgetWithThePaneInSightFirst) {
         };
     }
     for (auto& pane : panes) pane->session.write(QString("yes\r"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return order.size() >= 60; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return order.size() >= 60; }, testsupport::kPatienceMs));
     const std::vector<int> first(order.begin() + 10, order.begin() + 60); // past the start
     const auto count = [&](int pane) { return std::count(first.begin(), first.end(), pane); };
     EXPECT_GE(count(2), 23) << "the pane in sight was not served first in every turn";
@@ -174,7 +175,7 @@ TEST_F(PtyTest, TheRemoteTextGetsACharacterSplitAcrossTwoReadsWhole) {
     // The euro sign is E2 82 AC; the pause makes the first two bytes a piece of their own.
     harness.session.write(QString("printf 'x\\342\\202'; sleep 0.3; printf '\\254y\\n'\r"));
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return harness.remoteText.contains(QString("x") + QChar(0x20AC) + "y"); }, 20000))
+        [&] { return harness.remoteText.contains(QString("x") + QChar(0x20AC) + "y"); }, testsupport::kPatienceMs))
         << harness.remoteText.toStdString();
     EXPECT_FALSE(harness.remoteText.contains(QChar(0xFFFD)));
     bool sawSplit = false;

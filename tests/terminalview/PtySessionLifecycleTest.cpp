@@ -1,6 +1,7 @@
 // The end of a shell, replacing it, the fallback shell, and the job and mode controls.
 #include "ShellHarness.h"
 #include "terminalview/ChildReaper.h"
+#include "support/Waits.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -41,13 +42,13 @@ TEST_F(PtyTest, AnEndedShellIsReportedOnceAndReapedOnce) {
         ASSERT_TRUE(harness.start(c.shell));
         const pid_t pid = harness.session.childPid();
         if (!c.input.isEmpty()) harness.session.write(c.input);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return harness.endedCount > 0; }, 20000)) << c.shell;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return harness.endedCount > 0; }, testsupport::kPatienceMs)) << c.shell;
         EXPECT_FALSE(harness.session.isRunning());
         EXPECT_EQ(harness.session.childPid(), 0);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return processIsGone(pid); }, 20000))
+        EXPECT_TRUE(QTest::qWaitFor([&] { return processIsGone(pid); }, testsupport::kPatienceMs))
             << c.shell << " left a zombie";
         // Reaped and reported: whatever was still queued about this shell runs now.
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !ChildReaper::shared().isWatching(pid); }, 20000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !ChildReaper::shared().isWatching(pid); }, testsupport::kPatienceMs));
         testsupport::drainEvents();
         EXPECT_EQ(harness.endedCount, 1) << c.shell;
         EXPECT_EQ(reapedTimes(reaped, pid), 1) << c.shell;
@@ -72,7 +73,7 @@ TEST_F(PtyTest, ClosingTheSessionHangsUpItsShellEvenWhileOtherShellsRun) {
     ASSERT_EQ(second.run("echo up"), "up\n");
 
     first.reset();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return processIsGone(pid); }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return processIsGone(pid); }, testsupport::kPatienceMs));
     EXPECT_EQ(reapedTimes(reaped, pid), 1);
     EXPECT_EQ(second.run("echo still"), "still\n");
 }
@@ -116,7 +117,7 @@ TEST_F(PtyTest, SwitchingTheShellKeepsTheHistoryFileAndReportsNoExit) {
     EXPECT_TRUE(harness.session.shellReady());
     EXPECT_EQ(harness.firstOutputCount, 2);
 
-    EXPECT_TRUE(QTest::qWaitFor([&] { return processIsGone(first); }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return processIsGone(first); }, testsupport::kPatienceMs));
     EXPECT_EQ(reapedTimes(reaped, first), 1);
     testsupport::drainEvents();
     EXPECT_EQ(harness.endedCount, 0);
@@ -145,7 +146,7 @@ TEST_F(PtyTest, KillingTheForegroundJobSparesTheShell) {
     ASSERT_TRUE(waitForForegroundJob(harness.session));
     const pid_t job = ::tcgetpgrp(harness.session.masterFd());
     harness.session.killForegroundProcess();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return processIsGone(job); }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return processIsGone(job); }, testsupport::kPatienceMs));
     EXPECT_EQ(harness.run("echo alive"), "alive\n");
     EXPECT_EQ(harness.session.childPid(), shell);
 }
@@ -173,7 +174,7 @@ TEST_F(PtyTest, ResettingTheModesRestoresTheAttributesAndSendsOneControlL) {
     EXPECT_EQ(restored.c_iflag, saved.c_iflag);
     EXPECT_EQ(harness.session.counters().writeBytes - before.writeBytes, 1u);
     EXPECT_EQ(harness.session.counters().writeCount - before.writeCount, 1u);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return processIsGone(job); }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return processIsGone(job); }, testsupport::kPatienceMs));
     // The terminal echoes the Control-L only because echo was already back on when it arrived.
     EXPECT_TRUE(harness.waitFor("\x0c", from, 20000)) << harness.outputSince(from).toHex(' ').toStdString();
     EXPECT_EQ(harness.outputSince(from).count('\x0c'), 1);
@@ -197,7 +198,7 @@ TEST_F(PtyTest, CallbacksMaySwitchTheShellOrDeleteTheSession) {
         }
     };
     harness.session.write(QString("echo switch$((6*7))\r"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return switched; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return switched; }, testsupport::kPatienceMs));
     EXPECT_EQ(harness.run("ps -o args= -p $$").trimmed(), "/bin/sh -l");
 
     auto* session = new PtySession(QString(), settings());
@@ -208,6 +209,6 @@ TEST_F(PtyTest, CallbacksMaySwitchTheShellOrDeleteTheSession) {
     };
     ASSERT_TRUE(session->start("/bin/sh"));
     session->write(QString("exit\r"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return deleted; }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return deleted; }, testsupport::kPatienceMs));
     testsupport::drainEvents(); // nothing queued reaches the deleted session
 }

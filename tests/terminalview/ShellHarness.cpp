@@ -1,6 +1,7 @@
 #include "ShellHarness.h"
 
 #include "terminalview/ChildReaper.h"
+#include "support/Waits.h"
 
 #include <QElapsedTimer>
 #include <QTest>
@@ -20,7 +21,7 @@ void PtyTest::SetUp() {
 
 void PtyTest::TearDown() {
     // Shells of finished tests are still hanging up; collect them before the process exits.
-    EXPECT_TRUE(QTest::qWaitFor([] { return ChildReaper::shared().watchedCount() == 0; }, 10000))
+    EXPECT_TRUE(QTest::qWaitFor([] { return ChildReaper::shared().watchedCount() == 0; }, testsupport::kPatienceMs))
         << "a shell did not end after its terminal hung up";
     qputenv("HOME", savedHome_);
     if (savedShell_.isNull())

@@ -41,11 +41,11 @@ public:
     // Output from an absolute offset (as far as it is still kept).
     QByteArray outputSince(qint64 offset) const;
     // Waits until needle appears after offset; false after timeoutMs.
-    bool waitFor(const QByteArray& needle, qint64 offset = 0, int timeoutMs = 20000) const;
+    bool waitFor(const QByteArray& needle, qint64 offset = 0, int timeoutMs = testsupport::kPatienceMs) const;
     // Runs a command line and returns what it printed, without carriage returns; empty on timeout.
-    QByteArray run(const QString& command, int timeoutMs = 20000);
+    QByteArray run(const QString& command, int timeoutMs = testsupport::kPatienceMs);
     // Waits until the shell has printed something (its prompt).
-    bool waitReady(int timeoutMs = 20000) const;
+    bool waitReady(int timeoutMs = testsupport::kPatienceMs) const;
 
     PtySession session;
     int endedCount = 0;

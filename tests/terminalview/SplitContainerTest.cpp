@@ -5,6 +5,7 @@
 #include "ViewTestSupport.h"
 #include "terminalview/PassthroughBlurView.h"
 #include "terminalview/SplitGeometry.h"
+#include "support/Waits.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -118,7 +119,7 @@ TEST_F(SplitTest, SplittingDimsThePrimaryPaneAndUnsplittingReturnsTheSecondary) 
     EXPECT_TRUE(container->activePaneIsPrimary());
     EXPECT_EQ(primary->geometry(), container->rect());
     // It fades out, then leaves the container; the caller owns it.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return removed->parentWidget() == nullptr; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return removed->parentWidget() == nullptr; }, testsupport::kPatienceMs));
     EXPECT_FALSE(removed->isVisible());
     delete removed;
 }
@@ -166,12 +167,12 @@ TEST_F(SplitTest, AClickInTheDimmedPaneReachesItAndMakesItActive) {
     EXPECT_TRUE(container->activePaneIsPrimary());
     EXPECT_FALSE(container->primaryDimOverlay()->isShown());
     EXPECT_TRUE(container->secondaryDimOverlay()->isShown());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return container->secondaryDimOverlay()->level() == 1.0; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return container->secondaryDimOverlay()->level() == 1.0; }, testsupport::kPatienceMs));
 
     QTest::mouseClick(secondary, Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
     EXPECT_EQ(focused, secondary);
     EXPECT_FALSE(container->activePaneIsPrimary());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return container->secondaryDimOverlay()->level() == 0.0; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return container->secondaryDimOverlay()->level() == 0.0; }, testsupport::kPatienceMs));
     EXPECT_FALSE(container->secondaryDimOverlay()->isVisible());
 }
 

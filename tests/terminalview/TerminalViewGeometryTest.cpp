@@ -143,7 +143,7 @@ TEST_F(ViewTest, WindowSizeRequestsResizeTheWindowByThePanesDifferenceWithinTheS
     const QRect screen = window.screen()->availableGeometry();
     const QSize first = window.size();
     view->requestGridSize(1000, 1000); // within a second of the first: carried out a second later
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window.size() != first; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.size() != first; }, testsupport::kPatienceMs));
     EXPECT_LE(window.geometry().right(), screen.right());
     EXPECT_LE(window.geometry().bottom(), screen.bottom());
     // Nonsense sizes are ignored.
@@ -194,7 +194,7 @@ TEST_F(ViewTest, AnIdlePaneRunsNoTimers) {
     EXPECT_TRUE(view->isCursorBlinkTimerActive());
     // ... until the pane has been left alone for a while: then the cursor rests, lit.
     view->setCursorBlinkRestAfter(600);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->isCursorBlinkTimerActive(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->isCursorBlinkTimerActive(); }, testsupport::kPatienceMs));
     EXPECT_TRUE(view->cursorBlinkOn());
     view->repaint();
     EXPECT_FALSE(view->isCursorBlinkTimerActive()) << "a frame does not wake it";
@@ -228,7 +228,7 @@ TEST_F(ViewTest, AnIdlePaneRunsNoTimers) {
             readSoFar = shell->perf.readBytes;
             return quiet;
         },
-        5000));
+        testsupport::kPatienceMs));
     testsupport::drainEvents(); // the frame asked for last is painted on a later turn
     const std::int64_t frames = shell->perf.drawCount;
     // Nothing is scheduled that would draw again: no frame timer runs and no paint is queued.
@@ -242,12 +242,12 @@ TEST_F(ViewTest, TheBellRingsThroughTheControllerOnTheNextTurn) {
     auto view = makeQuietView();
     feed(*view, "\a");
     EXPECT_TRUE(host.bells.empty()) << "rung from inside the engine's processing";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return host.bells.size() == 1; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host.bells.size() == 1; }, testsupport::kPatienceMs));
     EXPECT_EQ(host.bells[0], view.get());
     // A pane closed before its bell is handled rings without a pane.
     feed(*view, "\a");
     view.reset();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return host.bells.size() == 2; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host.bells.size() == 2; }, testsupport::kPatienceMs));
     EXPECT_EQ(host.bells[1], nullptr);
 }
 
@@ -278,7 +278,7 @@ TEST_F(ViewTest, ProgramsResizeTheWindowAtMostOnceASecondAndNeverDuringADrag) {
     for (int i = 0; i < 30; ++i) view->requestGridSize(10 + i % 3, 40 + i);
     EXPECT_EQ(window.size(), sizeFor(10, 40));
     const QSize newest = sizeFor(10 + 29 % 3, 40 + 29);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window.size() == newest; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.size() == newest; }, testsupport::kPatienceMs));
     // A third size would come from the gate's next turn; it has had it once this timer fires.
     ASSERT_TRUE(testsupport::waitForTimerStartedBefore(ProgramResizeGate::kMinIntervalMs));
     EXPECT_EQ(log.sizes, (QList<QSize>{sizeFor(10, 40), newest}));

@@ -1,5 +1,6 @@
 // Wheel input and focus as the program in the terminal sees them, and scrolling through history.
 #include "ViewTestSupport.h"
+#include "support/Waits.h"
 
 #include <QApplication>
 #include <QTest>
@@ -24,7 +25,7 @@ void showInput(TerminalView& view, const QString& setup) {
     ASSERT_TRUE(runAndWait(view, setup + "; stty -echo -icanon; echo go$((6*7)); cat -v", "go42"));
     // cat runs in the foreground (what is typed before it reads waits in the terminal for it).
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return ::tcgetpgrp(view.masterFd()) != ::getpgid(view.childPid()); }, 20000));
+        [&] { return ::tcgetpgrp(view.masterFd()) != ::getpgid(view.childPid()); }, testsupport::kPatienceMs));
 }
 
 } // namespace
@@ -69,14 +70,14 @@ TEST_F(ViewTest, OnTheMainScreenTheWheelScrollsHistoryWithMomentumAndHorizontalS
             const qsizetype lineEnd = screen.indexOf(u'\n', screen.lastIndexOf(QStringLiteral("done42")));
             return lineEnd >= 0 && !screen.mid(lineEnd + 1).trimmed().isEmpty();
         },
-        10000));
+        testsupport::kPatienceMs));
     const auto limit = [&] { return view->cellH() * double(view->terminal().scrollback().size()); };
 
     // A plain wheel: one notch moves 4 points at once, then glides to a stop.
     notch(*view);
     EXPECT_DOUBLE_EQ(view->smoothScrollY(), 4);
     EXPECT_TRUE(view->isMomentumActive());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->isMomentumActive(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->isMomentumActive(); }, testsupport::kPatienceMs));
     double expected = 4, velocity = 4;
     while (std::abs(velocity) > 0.3) {
         expected += velocity;
@@ -87,12 +88,12 @@ TEST_F(ViewTest, OnTheMainScreenTheWheelScrollsHistoryWithMomentumAndHorizontalS
     // The glide stops at the oldest line and at the live screen.
     notch(*view, 1000);
     EXPECT_DOUBLE_EQ(view->scrollVelocity(), 20 * view->cellH());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->smoothScrollY() == limit(); }, 5000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->isMomentumActive(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->smoothScrollY() == limit(); }, testsupport::kPatienceMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->isMomentumActive(); }, testsupport::kPatienceMs));
     EXPECT_EQ(view->smoothScrollY(), limit());
     notch(*view, -1000);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->smoothScrollY() == 0; }, 5000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->isMomentumActive(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->smoothScrollY() == 0; }, testsupport::kPatienceMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->isMomentumActive(); }, testsupport::kPatienceMs));
     EXPECT_EQ(view->smoothScrollY(), 0);
     view->stopMomentum();
 

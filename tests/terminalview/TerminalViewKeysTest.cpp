@@ -2,6 +2,7 @@
 // pseudo-terminal, byte for byte.
 #include "ViewTestSupport.h"
 #include "actions/KeyBindings.h"
+#include "support/Waits.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -367,7 +368,7 @@ TEST_F(ViewTest, KeysBeforeTheShellSpeaksAndKeysWhileScrolledBack) {
     send(*view, {"late", Qt::Key_Z, kNone, "z", {}});
     ASSERT_FALSE(view->shellReady()) << "the shell spoke too early for this test";
     ASSERT_TRUE(QFile(go).open(QIODevice::WriteOnly));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->shellReady() && QFile::exists(dumpPath); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->shellReady() && QFile::exists(dumpPath); }, testsupport::kPatienceMs));
     InputDump dump(dumpPath);
     EXPECT_EQ(visible(dump.take(8)), "apastedz") << "keys typed before the shell spoke were lost";
     for (int i = 0; i < 60; ++i) feed(*view, "line\r\n");
@@ -389,7 +390,7 @@ TEST_F(ViewTest, ShiftPageKeysScrollTheHistoryUnlessTheProgramTakesThem) {
             return t.cursorY() > 0 && gridLine(t, t.cursorY() - 1) == "end42" &&
                    !gridLine(t, t.cursorY()).isEmpty();
         },
-        20000));
+        testsupport::kPatienceMs));
     const std::int64_t rows = view->terminal().rows();
     const auto lines = std::int64_t(view->terminal().scrollback().size());
     ASSERT_GT(lines, 3 * rows);

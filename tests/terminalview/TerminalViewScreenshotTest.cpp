@@ -4,6 +4,7 @@
 #include "support/Artifacts.h"
 #include "ViewTestSupport.h"
 #include "terminalview/SplitContainer.h"
+#include "support/Waits.h"
 
 #include <QDir>
 #include <QFile>
@@ -78,7 +79,7 @@ TEST_F(ViewTest, ArtifactScreenshotOfAColourfulSession) {
     ASSERT_TRUE(waitForScreen(*view, "ada@dunmar"));
     ASSERT_TRUE(runAndWait(
         *view, "ls --color=always -la /usr/bin | head -22; cat samples.txt; echo done$((6*7))", "done42"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->isDirty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->isDirty(); }, testsupport::kPatienceMs));
     QImage image(window.size() * 2, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(2.0);
     image.fill(Qt::transparent);

@@ -3,6 +3,7 @@
 #include "ViewTestSupport.h"
 #include "terminalview/ChildReaper.h"
 #include "terminalview/ShellList.h"
+#include "support/Waits.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -16,7 +17,7 @@ class ViewShellTest : public ViewTest, public testing::WithParamInterface<const 
 
 TEST_P(ViewShellTest, TypedCommandsShowTheirOutputOnTheGrid) {
     auto view = makeView(GetParam());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->shellReady(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->shellReady(); }, testsupport::kPatienceMs));
     ASSERT_TRUE(runAndWait(*view, "echo hi; echo $((6*7))", "42"));
     // The echo of the typed line and the printed word are on separate rows.
     bool found = false;
@@ -36,7 +37,7 @@ INSTANTIATE_TEST_SUITE_P(Shells, ViewShellTest, testing::Values("/bin/bash", "/u
 TEST_F(ViewTest, ABurstOfResizesReachesTheShellOnceWithTheLastSize) {
     auto view = makeView("/bin/bash", QSize(660, 420));
     view->show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->shellReady(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->shellReady(); }, testsupport::kPatienceMs));
     // The first size after the start is set at once.
     view->resize(700, 430);
     ASSERT_TRUE(runAndWait(*view, "stty size; echo sized$((6*7))", "sized42"));
@@ -97,7 +98,7 @@ TEST_F(ViewTest, AFloodLeavesTheViewResponsiveAndPaintingAndControlCStopsIt) {
 
     const std::int64_t readBefore = view->perf.readBytes;
     view->writePTY(QStringLiteral("yes\r"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->perf.readBytes > readBefore + (1 << 20); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->perf.readBytes > readBefore + (1 << 20); }, testsupport::kPatienceMs));
     readAtTick = view->perf.readBytes;
     drawsAtTick = view->perf.drawCount;
     readsAtFrame = view->perf.readCount;
@@ -111,7 +112,7 @@ TEST_F(ViewTest, AFloodLeavesTheViewResponsiveAndPaintingAndControlCStopsIt) {
     view->writePTY(QByteArrayView("\x03", 1));
     ASSERT_TRUE(runAndWait(*view, "clear; echo stopped$((6*7))", "stopped42"));
     // The last output is drawn: nothing is left dirty and no frame waits.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->isDirty() && !view->isRefreshPending(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->isDirty() && !view->isRefreshPending(); }, testsupport::kPatienceMs));
 }
 
 TEST_F(ViewTest, ShellExitTurnsReportsAndPasteOffAndCallsTheOwner) {
@@ -125,7 +126,7 @@ TEST_F(ViewTest, ShellExitTurnsReportsAndPasteOffAndCallsTheOwner) {
     EXPECT_TRUE(view->terminal().mode(Mode::synchronizedOutput));
 
     view->writePTY(QStringLiteral("exit\r"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return exits == 1; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return exits == 1; }, testsupport::kPatienceMs));
     EXPECT_EQ(view->terminal().mouseTracking(), MouseTracking::off);
     EXPECT_EQ(view->terminal().mouseEncoding(), MouseEncoding::x10);
     EXPECT_FALSE(view->terminal().mode(Mode::bracketedPaste));
@@ -139,16 +140,16 @@ TEST_F(ViewTest, ShellExitTurnsReportsAndPasteOffAndCallsTheOwner) {
 
 TEST_F(ViewTest, AShellEndingWithNoOwnerListeningAsksTheControllerToQuit) {
     auto view = makeView("/usr/bin/dash");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->shellReady(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->shellReady(); }, testsupport::kPatienceMs));
     view->writePTY(QStringLiteral("exit\r"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return host.quitRequests == 1; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host.quitRequests == 1; }, testsupport::kPatienceMs));
 
     // Without a controller the pane simply stays.
     viewHost = nullptr;
     auto orphan = makeView("/usr/bin/dash");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return orphan->shellReady(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return orphan->shellReady(); }, testsupport::kPatienceMs));
     orphan->writePTY(QStringLiteral("exit\r"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return orphan->masterFd() == -1; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return orphan->masterFd() == -1; }, testsupport::kPatienceMs));
     testsupport::drainEvents();
     EXPECT_EQ(host.quitRequests, 1);
 }
@@ -160,9 +161,9 @@ TEST_F(ViewTest, TheOwnerMayCloseThePaneWhenItsShellExits) {
         view.reset();
         closed = true;
     };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->shellReady(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->shellReady(); }, testsupport::kPatienceMs));
     view->writePTY(QStringLiteral("exit\r"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return closed; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return closed; }, testsupport::kPatienceMs));
 }
 
 TEST_F(ViewTest, SwitchingTheShellResetsTheTerminalAndKeepsTheHistoryFile) {
@@ -187,10 +188,14 @@ TEST_F(ViewTest, SwitchingTheShellResetsTheTerminalAndKeepsTheHistoryFile) {
     EXPECT_FALSE(view->selectionRange());
     EXPECT_FALSE(screenText(view->terminal()).contains("filled42"));
 
-    ASSERT_TRUE(runAndWait(*view, "echo H=$HISTFILE; echo $((6*7))x", "42x"));
-    EXPECT_TRUE(
-        screenText(view->terminal()).contains("H=" + home.path() + "/.local/state/dunmar/history/TAB-7"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !ChildReaper::shared().isWatching(replaced); }, 20000));
+    // Compared by the shell itself: a long temporary folder wraps the echoed path on the screen.
+    QString expected = home.path() + "/.local/state/dunmar/history/TAB-7";
+    expected.replace("'", R"('\'')");
+    ASSERT_TRUE(runAndWait(*view, "echo $((6*7))x", "42x"));
+    ASSERT_TRUE(runAndWait(
+        *view, "echo hist-$([ \"$HISTFILE\" = '" + expected + "' ] && echo same || echo other)-$((6*7))", "-42"));
+    EXPECT_TRUE(screenText(view->terminal()).contains("hist-same-42")) << "the history file is the tab's own";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !ChildReaper::shared().isWatching(replaced); }, testsupport::kPatienceMs));
     testsupport::drainEvents();
     EXPECT_EQ(exits, 0) << "the replaced shell's end is not an exit of the pane";
 
@@ -211,7 +216,7 @@ TEST_F(ViewTest, SynchronizedOutputHoldsTheFrameButNotForEver) {
     auto view = makeView("/bin/bash");
     view->show();
     ASSERT_TRUE(runAndWait(*view, "echo ready$((6*7))", "ready42"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->isDirty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->isDirty(); }, testsupport::kPatienceMs));
 
     // A frame that ends its hold is drawn at once: at the next frame, not when a hold would time
     // out. Timers fire in the order they fall due, however loaded the machine is, so a timer of
@@ -221,7 +226,7 @@ TEST_F(ViewTest, SynchronizedOutputHoldsTheFrameButNotForEver) {
     timeOut.setSingleShot(true);
     timeOut.setTimerType(Qt::PreciseTimer);
     timeOut.start(TerminalView::kSynchronizedOutputTimeoutMs);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->isDirty(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->isDirty(); }, testsupport::kPatienceMs));
     EXPECT_TRUE(timeOut.isActive()) << "the finished frame waited for the time-out";
     timeOut.stop();
 
@@ -233,12 +238,12 @@ TEST_F(ViewTest, SynchronizedOutputHoldsTheFrameButNotForEver) {
     // The frame timer armed by that output has come and gone.
     ASSERT_TRUE(testsupport::waitForTimerStartedBefore(TerminalView::kRefreshIntervalMs));
     EXPECT_TRUE(view->isDirty()) << "drawn while the shell held synchronized output";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->isDirty(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->isDirty(); }, testsupport::kPatienceMs));
     // A lower bound only: a loaded machine makes the wait longer, never shorter.
     EXPECT_GE(clock.elapsed(), TerminalView::kSynchronizedOutputTimeoutMs - 350);
     // After the time-out output is drawn as it comes.
     ASSERT_TRUE(runAndWait(*view, "echo more$((6*7))", "more42"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->isDirty(); }, 1000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->isDirty(); }, testsupport::kPatienceMs));
 }
 
 TEST_F(ViewTest, ScrolledBackLinesStayInPlaceWhileOutputArrivesEvenWithAFullScrollback) {
@@ -306,5 +311,5 @@ TEST_F(ViewTest, KeysTypedForAProgramThatNeverPrintsArriveAfterABoundedWait) {
         QFile file(got);
         return file.open(QIODevice::ReadOnly) && file.readAll() == "hello\n";
     };
-    EXPECT_TRUE(QTest::qWaitFor(arrived, 20000)) << "the keys were held for good";
+    EXPECT_TRUE(QTest::qWaitFor(arrived, testsupport::kPatienceMs)) << "the keys were held for good";
 }

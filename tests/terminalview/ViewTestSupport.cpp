@@ -1,4 +1,5 @@
 #include "ViewTestSupport.h"
+#include "support/Waits.h"
 
 #include <QApplication>
 #include <QFile>
@@ -40,7 +41,7 @@ std::unique_ptr<TerminalView> ViewTest::makeQuietView(QSize size) {
 std::unique_ptr<TerminalView> ViewTest::makeDumpView(QSize size) {
     auto view = makeView(dumpShell, size);
     // "ready" comes after the terminal went raw: from then on every byte reaches the file as sent.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return view->shellReady() && QFile::exists(dumpPath); }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view->shellReady() && QFile::exists(dumpPath); }, testsupport::kPatienceMs));
     return view;
 }
 
@@ -106,7 +107,7 @@ void ViewTest::showFocused(TerminalView& view) {
     view.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
     view.setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view.hasFocus(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.hasFocus(); }, testsupport::kPatienceMs));
 }
 
 namespace {

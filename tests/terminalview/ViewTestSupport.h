@@ -7,6 +7,7 @@
 #include "terminalview/TerminalView.h"
 #include "support/FakeTerminalViewHost.h"
 #include "terminalview/TerminalViewHost.h"
+#include "support/Waits.h"
 
 #include <QImage>
 #include <QString>
@@ -69,9 +70,9 @@ QString screenText(const Terminal& terminal);
 // The text of a scrollback line, trailing blanks removed.
 QString scrollbackLine(const Terminal& terminal, std::size_t i);
 // Waits until the screen holds `needle`; false after the timeout.
-bool waitForScreen(const TerminalView& view, const QString& needle, int timeoutMs = 20000);
+bool waitForScreen(const TerminalView& view, const QString& needle, int timeoutMs = testsupport::kPatienceMs);
 // Types a command line into the shell and waits until `marker` appears on the screen.
-bool runAndWait(TerminalView& view, const QString& command, const QString& marker, int timeoutMs = 20000);
+bool runAndWait(TerminalView& view, const QString& command, const QString& marker, int timeoutMs = testsupport::kPatienceMs);
 
 // The view's pixels at one device pixel per point.
 QImage grabImage(TerminalView& view);

@@ -80,7 +80,7 @@ TEST_F(ClientFixture, FindsOpensAndClosesTabsOverHttp) {
     EXPECT_TRUE(await<bool>([&](auto done) { client.activateTarget(pageId, [done] { done(true); }); }));
     EXPECT_TRUE(await<bool>([&](auto done) { client.closeTab(blankId, [done] { done(true); }); }));
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return !await<OptText>([&](auto done) { client.getTabHostname(blankId, done); }); }, 10000))
+        [&] { return !await<OptText>([&](auto done) { client.getTabHostname(blankId, done); }); }, testsupport::kPatienceMs))
         << "the closed tab leaves the list";
 }
 
@@ -106,7 +106,7 @@ TEST_F(ClientFixture, CommandsAnswersNavigationAndScreenshotsOnTheChannel) {
     const QString bareB = pages.url("/b").mid(QString("http://").size());
     client.navigate(bareB);
     EXPECT_EQ(client.messageId(), 3);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return value("location.href").toString() == pages.url("/b"); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return value("location.href").toString() == pages.url("/b"); }, testsupport::kPatienceMs));
 
     // A reconnect numbers from 1 again.
     ASSERT_EQ(await<bool>([&](auto done) { client.connect(page, done); }), true);
@@ -122,7 +122,7 @@ TEST_F(ClientFixture, CommandsAnswersNavigationAndScreenshotsOnTheChannel) {
             return value("document.readyState").toString() == "complete" &&
                    value("location.pathname").toString() == "/shot";
         },
-        10000));
+        testsupport::kPatienceMs));
     EXPECT_EQ(value("window.scrollTo(0, 1400); window.scrollY"), QJsonValue(1400));
     const auto png =
         await<std::optional<QByteArray>>([&](auto done) { client.captureElementScreenshot(3, done); });
@@ -146,7 +146,7 @@ TEST_F(ClientFixture, CommandsAnswersNavigationAndScreenshotsOnTheChannel) {
     std::optional<bool> first, second;
     client.connect("ws://127.0.0.1:1/devtools/page/none", [&](bool ok) { first = ok; });
     client.connect(page, [&](bool ok) { second = ok; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return first && second; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first && second; }, testsupport::kPatienceMs));
     EXPECT_FALSE(*first);
     EXPECT_TRUE(*second);
     ASSERT_TRUE(testsupport::waitForTimerStartedBefore(300));
@@ -217,7 +217,7 @@ TEST_F(ClientFixture, AnAnswerPastTheChannelsLimitIsRefusedUnheldAndTheChannelSt
             return value("document.readyState").toString() == "complete" &&
                    value("location.pathname").toString() == "/hugeshot";
         },
-        10000));
+        testsupport::kPatienceMs));
     const auto png =
         await<std::optional<QByteArray>>([&](auto done) { client.captureElementScreenshot(4, done); });
     ASSERT_TRUE(png);

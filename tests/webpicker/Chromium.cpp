@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTcpSocket>
 #include <QTest>
 #include <csignal>
@@ -114,6 +115,11 @@ std::vector<pid_t> processesNaming(const QString& folder) {
 } // namespace
 
 void killBrowsersWithProfile(const QString& profileFolder) {
+    // A browser that ends as a crash leaves its socket's folder in the temporary folder (the
+    // profile's SingletonSocket points into it): read where it is first, and remove it once the
+    // browser is gone.
+    const QFileInfo socket(profileFolder + QStringLiteral("/SingletonSocket"));
+    const QString socketFolder = socket.isSymLink() ? QFileInfo(socket.symLinkTarget()).absolutePath() : QString();
     for (pid_t pid : browser::processesWithProfile(profileFolder)) ::kill(pid, SIGKILL);
     // Its helpers end with it; until they have, they may still write into the profile.
     (void)QTest::qWaitFor(
@@ -122,6 +128,10 @@ void killBrowsersWithProfile(const QString& profileFolder) {
             return processesNaming(profileFolder).empty();
         },
         10000);
+    // Only a folder of the browser's own naming, never the profile or the temporary folder itself.
+    if (QFileInfo(socketFolder).fileName().startsWith(QLatin1String("org.chromium.Chromium.")) &&
+        processesNaming(profileFolder).empty())
+        QDir(socketFolder).removeRecursively();
 }
 
 void Chromium::kill() {

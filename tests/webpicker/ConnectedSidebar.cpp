@@ -2,6 +2,7 @@
 
 #include "WebPickerTestSupport.h"
 #include "webpicker/ChromeCDPClient.h"
+#include "support/Waits.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -48,7 +49,7 @@ void ConnectedSidebarTest::recreateSidebar() {
     sidebar->connect();
     // Connected, and the tab's host is shown (which restores the stored picks).
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return sidebar->connection().isConnected() && !ui(*sidebar).pickButton()->isHidden(); }, 15000))
+        [&] { return sidebar->connection().isConnected() && !ui(*sidebar).pickButton()->isHidden(); }, testsupport::kPatienceMs))
         << sidebar->statusText().toStdString();
 }
 
@@ -62,7 +63,7 @@ void ConnectedSidebarTest::open(const QString& path) {
     sidebar->connection().cdp().cdpCommand("Page.navigate", {{"url", url}}, [](OptJson) {});
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return eval("location.href + ' ' + document.readyState").toString() == url + " complete"; },
-        15000));
+        testsupport::kPatienceMs));
 }
 
 QJsonValue ConnectedSidebarTest::eval(const QString& script) {
@@ -105,9 +106,9 @@ void ConnectedSidebarTest::pick(const QString& selector) {
     // The click must find the picker's handler in the page: a click dispatched while the script is
     // still on its way (a busy machine) would go to the page itself.
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return eval(QStringLiteral("window.__pkPickerActive === true")) == QJsonValue(true); }, 20000));
+        [&] { return eval(QStringLiteral("window.__pkPickerActive === true")) == QJsonValue(true); }, testsupport::kPatienceMs));
     click(selector);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sidebar->pickList().nextPickId() == nextId + 1; }, 20000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sidebar->pickList().nextPickId() == nextId + 1; }, testsupport::kPatienceMs))
         << selector.toStdString();
     EXPECT_EQ(sidebar->pickList().picks().size(), std::min<size_t>(before + 1, PickListModel::kMaxPicks));
     EXPECT_TRUE(ui(*sidebar).pickButton()->isEnabled());

@@ -2,6 +2,7 @@
 // headless Chromium when its file is saved in place or by rename, or its folder changes.
 #include "ConnectedSidebar.h"
 #include "webpicker/HotReloadWatcher.h"
+#include "support/Waits.h"
 
 #include <QDir>
 #include <QFile>
@@ -49,9 +50,9 @@ TEST(HotReloadWatcher, ScansToDepthThreeAndDropsStaleScans) {
     watcher.onChange = [&] { ++changes; };
     watcher.setPollIntervalMs(1);
     watcher.watchFolder(dir.path());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return watcher.isScanRunning(); }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return watcher.isScanRunning(); }, testsupport::kPatienceMs));
     watcher.stop();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !watcher.isScanRunning(); }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !watcher.isScanRunning(); }, testsupport::kPatienceMs));
     EXPECT_EQ(changes, 0);
     EXPECT_TRUE(watcher.snapshot().isEmpty());
 }
@@ -67,12 +68,12 @@ TEST(HotReloadWatcher, FollowsAFileReplacedByRenameAndReportsALostOne) {
     watcher.setReplaceWaitMs(200);
     ASSERT_TRUE(watcher.watchFile(path));
     saveByRename(path, "2");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return changes >= 1; }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return changes >= 1; }, testsupport::kPatienceMs));
     // Still watching the new file.
     write(path, "3");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return changes >= 2; }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return changes >= 2; }, testsupport::kPatienceMs));
     QFile::remove(path);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return lost == 1; }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lost == 1; }, testsupport::kPatienceMs));
     EXPECT_FALSE(watcher.isWatchingFile());
     EXPECT_FALSE(watcher.watchFile(dir.filePath("missing.html")));
 }
@@ -91,28 +92,28 @@ TEST_F(HotReload, ReloadsTheTabForItsFileAndForItsFolder) {
     const QString url = QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);
     sidebar->connection().cdp().cdpCommand("Page.navigate", {{"url", url}},
                                            [](std::optional<QJsonObject>) {});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return eval("document.title").toString() == "file"; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return eval("document.title").toString() == "file"; }, testsupport::kPatienceMs));
     ui(*sidebar).hotReloadButton()->click();
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return ui(*sidebar).watchStatusLabel()->text() == "● my page.html"; }, 20000));
+        QTest::qWaitFor([&] { return ui(*sidebar).watchStatusLabel()->text() == "● my page.html"; }, testsupport::kPatienceMs));
     EXPECT_TRUE(ui(*sidebar).watchFolderButton()->isHidden());
 
     double before = timeOrigin();
     write(path, "<!doctype html><title>saved</title>");
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return timeOrigin() != before && eval("document.title") == QJsonValue("saved"); }, 20000));
+        [&] { return timeOrigin() != before && eval("document.title") == QJsonValue("saved"); }, testsupport::kPatienceMs));
     EXPECT_EQ(ui(*sidebar).watchStatusLabel()->text(), "↺ reloaded");
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return ui(*sidebar).watchStatusLabel()->text() == "● my page.html"; }, 15000));
+        QTest::qWaitFor([&] { return ui(*sidebar).watchStatusLabel()->text() == "● my page.html"; }, testsupport::kPatienceMs));
 
     before = timeOrigin();
     saveByRename(path, "<!doctype html><title>renamed</title>");
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return timeOrigin() != before && eval("document.title") == QJsonValue("renamed"); }, 20000));
+        [&] { return timeOrigin() != before && eval("document.title") == QJsonValue("renamed"); }, testsupport::kPatienceMs));
     before = timeOrigin();
     write(path, "<!doctype html><title>again</title>");
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return timeOrigin() != before && eval("document.title") == QJsonValue("again"); }, 20000));
+        [&] { return timeOrigin() != before && eval("document.title") == QJsonValue("again"); }, testsupport::kPatienceMs));
 
     // Off stops the watch at once.
     ui(*sidebar).hotReloadButton()->click();
@@ -127,7 +128,7 @@ TEST_F(HotReload, ReloadsTheTabForItsFileAndForItsFolder) {
     ui(*sidebar).hotReloadButton()->click();
     const QString folderName = QDir(project.path()).dirName();
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return ui(*sidebar).watchStatusLabel()->text() == "● 5 files in " + folderName; }, 20000))
+        [&] { return ui(*sidebar).watchStatusLabel()->text() == "● 5 files in " + folderName; }, testsupport::kPatienceMs))
         << ui(*sidebar).watchStatusLabel()->text().toStdString();
     EXPECT_FALSE(ui(*sidebar).watchFolderButton()->isHidden());
 
@@ -135,11 +136,11 @@ TEST_F(HotReload, ReloadsTheTabForItsFileAndForItsFolder) {
     write(project.filePath("a/b/c/deep"), "changed at depth 4");
     const quint64 scans = sidebar->hotReload().watcher().scansCompleted();
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return sidebar->hotReload().watcher().scansCompleted() >= scans + 2; }, 15000));
+        QTest::qWaitFor([&] { return sidebar->hotReload().watcher().scansCompleted() >= scans + 2; }, testsupport::kPatienceMs));
     EXPECT_EQ(timeOrigin(), before) << "a change at depth 4 does not reload";
 
     write(project.filePath("a/b/near"), "changed at depth 3");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return timeOrigin() != before; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return timeOrigin() != before; }, testsupport::kPatienceMs));
 
     // Without a usable folder the row waits for one.
     ui(*sidebar).hotReloadButton()->click();
@@ -150,5 +151,5 @@ TEST_F(HotReload, ReloadsTheTabForItsFileAndForItsFolder) {
             return !ui(*sidebar).watchRow()->isHidden() && !ui(*sidebar).watchFolderButton()->isHidden() &&
                    !sidebar->hotReload().watcher().isWatchingFolder();
         },
-        10000));
+        testsupport::kPatienceMs));
 }

@@ -7,6 +7,7 @@
 #include "platform/GlobalInput.h"
 #include "support/X11Desktop.h"
 #include "webpicker/WebPickerSubsystem.h"
+#include "support/Waits.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -39,15 +40,15 @@ TEST(HoverFocusRest, ARestingPointerIsNotPolledUntilItMovesAndStopTakesTheWatchB
 
     ASSERT_TRUE(x11desktop::xdotool({"mousemove", "100", "100"}));
     probed.start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return probed.isResting(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return probed.isResting(); }, testsupport::kPatienceMs));
     EXPECT_EQ(looks, HoverFocusManager::kPollsBeforeRest + 1);
     EXPECT_TRUE(probed.isRunning());
     EXPECT_TRUE(input.isWatchingPointerMotion());
 
     // A motion through the server wakes it; it looks again, and rests again once nothing changes.
     ASSERT_TRUE(x11desktop::xdotool({"mousemove_relative", "--", "40", "30"}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return looks > HoverFocusManager::kPollsBeforeRest + 1; }, 10000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return probed.isResting(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return looks > HoverFocusManager::kPollsBeforeRest + 1; }, testsupport::kPatienceMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return probed.isResting(); }, testsupport::kPatienceMs));
 
     probed.stop();
     EXPECT_FALSE(probed.isRunning());
@@ -56,7 +57,7 @@ TEST(HoverFocusRest, ARestingPointerIsNotPolledUntilItMovesAndStopTakesTheWatchB
     // The subsystem's own manager wires the same watch: it rests with the motion watched, and a
     // motion brings it back to its quick polls.
     manager.start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return manager.isResting(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return manager.isResting(); }, testsupport::kPatienceMs));
     EXPECT_TRUE(input.isWatchingPointerMotion());
     // Its state is read right after it has taken the motion (this connection comes after the
     // subsystem's): on a busy machine its quick polls may be over, and it resting again, before a
@@ -66,7 +67,7 @@ TEST(HoverFocusRest, ARestingPointerIsNotPolledUntilItMovesAndStopTakesTheWatchB
         if (!intervalAfterMotion && !manager.isResting()) intervalAfterMotion = manager.pollInterval();
     });
     ASSERT_TRUE(x11desktop::xdotool({"mousemove_relative", "--", "-40", "-30"}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return intervalAfterMotion.has_value(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return intervalAfterMotion.has_value(); }, testsupport::kPatienceMs));
     EXPECT_EQ(*intervalAfterMotion, HoverFocusManager::kPollMs);
     manager.stop();
     EXPECT_FALSE(input.isWatchingPointerMotion());
@@ -83,9 +84,9 @@ TEST(HoverFocusRest, WithoutAWatchARestingPointerIsPolledSlowly) {
     manager.setMotionWatch([](bool) { return false; }); // a desktop that cannot tell
     manager.start();
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return manager.pollInterval() == HoverFocusManager::kRestingPollMs; }, 10000));
+        QTest::qWaitFor([&] { return manager.pollInterval() == HoverFocusManager::kRestingPollMs; }, testsupport::kPatienceMs));
     EXPECT_FALSE(manager.isResting());
     const int seen = looks;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return looks > seen; }, 10000)) << "still looked at";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return looks > seen; }, testsupport::kPatienceMs)) << "still looked at";
     manager.stop();
 }

@@ -4,6 +4,7 @@
 #include "webpicker/BrowserLauncher.h"
 #include "webpicker/HoverFocusManager.h"
 #include "webpicker/PointerWindow.h"
+#include "support/Waits.h"
 
 #include <QProcess>
 #include <QTest>
@@ -118,7 +119,7 @@ TEST(HoverFocus, RestingOverTheBrowserActivatesItOnce) {
             const auto under = pointerwindow::windowUnderPointer(desktop.desktop());
             return under && browser::isBrowserProcess(under->pid);
         },
-        30000));
+        testsupport::kPatienceMs));
 
     // The poll's probe gives the same answer, and while the pointer rests it asks the X server one
     // thing per poll (counted by the requests' sequence numbers) instead of walking the tree again.
@@ -140,9 +141,9 @@ TEST(HoverFocus, RestingOverTheBrowserActivatesItOnce) {
     EXPECT_EQ(requestsDuring([&] { EXPECT_EQ(resting()->window, fresh->window); }), 1u);
     EXPECT_GT(requestsDuring([&] { pointerwindow::windowUnderPointer(desktop.desktop()); }), 3u);
     desktop.movePointer(1000, 700);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !resting(); }, 10000)) << "over the bare desktop";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !resting(); }, testsupport::kPatienceMs)) << "over the bare desktop";
     desktop.movePointer(320, 300);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return resting().has_value(); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return resting().has_value(); }, testsupport::kPatienceMs));
 
     int probes = 0;
     // The interval each poll came after: read from the polls themselves, because on a busy machine
@@ -163,11 +164,11 @@ TEST(HoverFocus, RestingOverTheBrowserActivatesItOnce) {
         browser::isBrowserProcess);
     polled = &manager;
     manager.start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return activated.size() == 1; }, 10000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return desktop.activeWindow() == activated.front(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return activated.size() == 1; }, testsupport::kPatienceMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return desktop.activeWindow() == activated.front(); }, testsupport::kPatienceMs));
     EXPECT_GT(manager.lastActivatedPID(), 0);
     const int seen = probes;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return probes >= seen + 14; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return probes >= seen + 14; }, testsupport::kPatienceMs));
     EXPECT_EQ(activated.size(), 1u) << "resting over it";
     EXPECT_EQ(manager.pollInterval(), HoverFocusManager::kRestingPollMs)
         << "a resting pointer is looked at less often";
@@ -175,15 +176,15 @@ TEST(HoverFocus, RestingOverTheBrowserActivatesItOnce) {
     // Over the bare desktop nothing changes; after stop and start the browser counts anew.
     desktop.movePointer(1000, 700);
     const int later = probes;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return probes >= later + 2; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return probes >= later + 2; }, testsupport::kPatienceMs));
     EXPECT_EQ(intervals.at(static_cast<std::size_t>(later) + 1), HoverFocusManager::kPollMs)
         << "another window under it: the poll after the one that saw it comes quickly";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return probes >= later + 5; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return probes >= later + 5; }, testsupport::kPatienceMs));
     EXPECT_GT(manager.lastActivatedPID(), 0) << "the memory stays over the desktop";
     manager.stop();
     EXPECT_EQ(manager.lastActivatedPID(), 0);
     desktop.movePointer(320, 300);
     manager.start();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return activated.size() == 2; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return activated.size() == 2; }, testsupport::kPatienceMs));
     manager.stop();
 }

@@ -2,6 +2,7 @@
 // markup and opens the computed style, the menu copies each part or a screenshot.
 #include "ConnectedSidebar.h"
 #include "webpicker/PickRowView.h"
+#include "support/Waits.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -57,12 +58,12 @@ TEST_F(PickRows, HoverClickStyleAndMenu) {
             return eval("document.getElementById('box').style.boxShadow") ==
                    QJsonValue("rgba(255, 107, 107, 0.22) 0px 0px 0px 9999px inset");
         },
-        5000))
+        testsupport::kPatienceMs))
         << eval("document.getElementById('box').style.boxShadow").toString().toStdString();
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(box, &leave);
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return eval("document.getElementById('box').style.boxShadow").toString().isEmpty(); }, 15000));
+        [&] { return eval("document.getElementById('box').style.boxShadow").toString().isEmpty(); }, testsupport::kPatienceMs));
 
     // A click copies the whole markup, line feeds included, and opens the computed style.
     QApplication::clipboard()->clear();
@@ -70,19 +71,19 @@ TEST_F(PickRows, HoverClickStyleAndMenu) {
     EXPECT_EQ(QApplication::clipboard()->text(), sidebar->pickList().picks()[0].html);
     EXPECT_TRUE(sidebar->pickList().picks()[0].html.contains('\n'));
     EXPECT_EQ(ui(*sidebar).feedbackLabel()->text(), "✓ Copied!");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return box->isStylesExpanded(); }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return box->isStylesExpanded(); }, testsupport::kPatienceMs));
     EXPECT_EQ(box->stylesText(), "16px Helvetica | rgb(255, 255, 255) bg:rgb(0, 0, 255)");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return box->height() == box->openHeight(); }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return box->height() == box->openHeight(); }, testsupport::kPatienceMs));
     // A click on the open row closes it without copying.
     QApplication::clipboard()->clear();
     QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(40, 9));
     EXPECT_FALSE(box->isStylesExpanded());
     EXPECT_TRUE(QApplication::clipboard()->text().isEmpty());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return box->height() == box->closedHeight(); }, 15000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return box->height() == box->closedHeight(); }, testsupport::kPatienceMs));
 
     PickRowView* round = ui(*sidebar).pickRows()[1];
     QTest::mouseClick(round, Qt::LeftButton, {}, QPoint(40, 9));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return round->isStylesExpanded(); }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return round->isStylesExpanded(); }, testsupport::kPatienceMs));
     EXPECT_TRUE(round->stylesText().endsWith(" r:4px")) << round->stylesText().toStdString();
 
     // The menu: four things to copy and a screenshot.
@@ -104,7 +105,7 @@ TEST_F(PickRows, HoverClickStyleAndMenu) {
     menuItem("Copy Screenshot")->trigger();
     EXPECT_EQ(ui(*sidebar).feedbackLabel()->text(), "📷 capturing…");
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return ui(*sidebar).feedbackLabel()->text() == "✓ Screenshot copied!"; }, 20000));
+        [&] { return ui(*sidebar).feedbackLabel()->text() == "✓ Screenshot copied!"; }, testsupport::kPatienceMs));
     const QImage shot = QApplication::clipboard()->image();
     EXPECT_EQ(shot.size(), QSize(120, 40));
     EXPECT_EQ(shot.pixelColor(60, 20), QColor(0, 0, 255));
@@ -118,5 +119,5 @@ TEST_F(PickRows, HoverClickStyleAndMenu) {
     QTest::mouseClick(round, Qt::RightButton, {}, QPoint(40, 9));
     menuItem("Copy Screenshot")->trigger();
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return ui(*sidebar).feedbackLabel()->text() == "⚠ Element not visible"; }, 20000));
+        [&] { return ui(*sidebar).feedbackLabel()->text() == "⚠ Element not visible"; }, testsupport::kPatienceMs));
 }

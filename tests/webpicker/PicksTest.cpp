@@ -6,6 +6,7 @@
 #include "webpicker/PageScripts.h"
 #include "webpicker/PickEntry.h"
 #include "webpicker/PickRowView.h"
+#include "support/Waits.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -203,7 +204,7 @@ TEST_F(Picks, TwentyPicksAtMostAndTheListOutlivesTheSidebar) {
             return eval("document.querySelectorAll('#e0[data-pk-pick-0],[title][data-pk-pick-19]').length")
                        .toInt() == 2;
         },
-        5000));
+        testsupport::kPatienceMs));
 
     ASSERT_NO_FATAL_FAILURE(pick("#e20"));
     ASSERT_EQ(sidebar->pickList().picks().size(), 20u);
@@ -234,13 +235,13 @@ TEST_F(Picks, TwentyPicksAtMostAndTheListOutlivesTheSidebar) {
     EXPECT_EQ(sidebar->pickList().picks().size(), 19u);
     EXPECT_EQ(storedPicks(*defaults)->size(), 19u);
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return eval("document.querySelector('[data-pk-pick-20]') === null").toBool(); }, 15000));
+        [&] { return eval("document.querySelector('[data-pk-pick-20]') === null").toBool(); }, testsupport::kPatienceMs));
 }
 
 TEST_F(Picks, ResetMarksWhileWaitingGivesThePageItsClickBack) {
     connectTo("/picks");
     ui(*sidebar).pickButton()->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return eval("window.__pkPickerActive === true").toBool(); }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return eval("window.__pkPickerActive === true").toBool(); }, testsupport::kPatienceMs));
     ui(*sidebar).clearPicksButton()->click();
     EXPECT_TRUE(ui(*sidebar).pickButton()->isEnabled());
     EXPECT_EQ(ui(*sidebar).pickButton()->text(), "✦  Pick Element");
@@ -260,9 +261,9 @@ TEST_F(Picks, ResetMarksWhileWaitingGivesThePageItsClickBack) {
 
     // A disconnect also takes the picker's handlers away.
     ui(*sidebar).pickButton()->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return eval("window.__pkPickerActive === true").toBool(); }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return eval("window.__pkPickerActive === true").toBool(); }, testsupport::kPatienceMs));
     sidebar->softDisconnect();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !sidebar->connection().cdp().isOpen(); }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sidebar->connection().cdp().isOpen(); }, testsupport::kPatienceMs));
     // The clean-up went out before the channel closed; a new connection looks at the page.
     recreateSidebar();
     click("#counter");
@@ -304,7 +305,7 @@ p.style.fontFamily = '"' + 'f'.repeat(1e6) + '"';
     // The style summary is cut as well.
     std::optional<QString> style;
     sidebar->pickList().fetchComputedStyle(entry.id, [&](const QString& text) { style = text; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return style.has_value(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return style.has_value(); }, testsupport::kPatienceMs));
     EXPECT_LE(style->size(), 1024);
     EXPECT_TRUE(style->endsWith(QStringLiteral("…")));
     EXPECT_TRUE(ended.isEmpty());

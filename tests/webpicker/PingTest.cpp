@@ -91,11 +91,11 @@ TEST(CommandChannel, AMissingPongDropsTheConnectionOnceAndALatePongChangesNothin
     client.onDisconnected = [&] { ++lost; };
     std::vector<bool> results;
     client.connect(server.url(), [&](bool ok) { results.push_back(ok); });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !results.empty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !results.empty(); }, testsupport::kPatienceMs));
     EXPECT_EQ(results, std::vector<bool>{false});
     EXPECT_EQ(server.pings, 1);
     EXPECT_FALSE(client.isOpen());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return server.closed == 1; }, 5000)) << "the connection is dropped";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server.closed == 1; }, testsupport::kPatienceMs)) << "the connection is dropped";
 
     server.sendPong();
     testsupport::drainEvents();
@@ -120,7 +120,7 @@ TEST(BrowserLaunch, WithNoBrowserAnsweringTheWaitShowsFourteenTexts) {
     QStringList texts;
     int done = 0;
     client.launchChrome([&](const LocText& text) { texts << text(); }, [&] { ++done; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return done > 0; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done > 0; }, testsupport::kPatienceMs));
     EXPECT_EQ(texts.size(), 14);
     EXPECT_EQ(texts.value(0), "Waiting for Chrome..");
     EXPECT_EQ(texts.value(13), "Waiting for Chrome...") << "one ask left: 4 - (1 & 3) dots";
@@ -182,7 +182,7 @@ TEST(BrowserLaunch, APortOrProfileHeldElsewhereIsNamedAndAFreePortTaken) {
     holder.setStandardOutputFile(QProcess::nullDevice());
     holder.setStandardErrorFile(QProcess::nullDevice());
     holder.start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !browser::processesWithProfile(held).empty(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !browser::processesWithProfile(held).empty(); }, testsupport::kPatienceMs));
     {
         const qtwarnings::Expected logged(QStringLiteral("holds the picker's profile"));
         ChromeCDPClient client(defaults);

@@ -2,6 +2,7 @@
 
 #include "chrome/AlertSheetView.h"
 #include "chrome/AnswerKeys.h"
+#include "chrome/MessageLayer.h"
 #include "chrome/UnsavedAlertView.h"
 #include "localisation/Loc.h"
 #include "terminalview/TerminalView.h"
@@ -112,11 +113,12 @@ AlertSheetView* EndingDoor::ask(ending::Kind kind, std::function<EndingScope()> 
         return UnsavedAlertView::show(
             host_, Loc::unsavedTitle, Loc::unsavedMessage, Loc::unsavedSave, Loc::unsavedDiscard,
             Loc::unsavedCancel,
-            [save, agreed, cancel] {
+            [save, agreed, cancel, host = QPointer<QWidget>(host_)] {
+                MessageLayer* layer = MessageLayer::of(host);
                 // Only a file that was really written lets the tab go; a cancelled name or a failed
                 // write keeps it open with its changes.
                 // The keys typed after Save wait until the file is written and the tab has gone.
-                save([agreed, cancel, hold = answerkeys::share()](bool saved) {
+                save([agreed, cancel, hold = layer ? layer->answerKeys().share() : AnswerKeys::Share()](bool saved) {
                     if (saved)
                         agreed();
                     else

@@ -2,7 +2,8 @@
 
 #include "app/ToastParts.h"
 #include "app/ToastService.h"
-#include "app/ToastStack.h"
+#include "chrome/MessageLayer.h"
+#include "chrome/ToastStack.h"
 #include "chrome/ChromeAnimation.h"
 #include "chrome/ChromeStyle.h"
 #include "chrome/WrappedText.h"
@@ -93,7 +94,7 @@ void show(ToastService& toasts, double fraction) {
         text->setGeometry(g.text.translated(0, kBelowGeneric));
         track->setGeometry(barRect(1, view->size()));
         bar->setGeometry(barRect(shown, view->size()));
-        toaststack::laidOut(view);
+        if (MessageLayer* layer = MessageLayer::of(view)) layer->toasts().laidOut(view);
     };
     keepRelabelled(view, fit);
     toastparts::followHost(view, host, fit);
@@ -101,7 +102,7 @@ void show(ToastService& toasts, double fraction) {
     chrome::setWidgetAlpha(view, 0);
     view->show();
     view->raise();
-    toaststack::join(host, view);
+    MessageLayer::of(host)->toasts().join(view);
     chrome::fadeWidget(view, 1.0, kFadeInMs, chrome::linearCurve());
 }
 

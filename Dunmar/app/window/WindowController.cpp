@@ -125,6 +125,8 @@ void WindowController::attach(BorderlessWindow* window) {
 
 void WindowController::installSystemObservers() {
     observers_.install();
+    managerWatch_.onArrived = [this] { handleWindowManagerArrival(); };
+    managerWatch_.start();
 }
 
 void WindowController::createStatusItem() {
@@ -544,6 +546,16 @@ void WindowController::handleScreenChange() {
 
 void WindowController::handleWakeFromSleep() {
     handleScreenChange();
+}
+
+// A window manager that comes up after the window was shown (a session starting both at once) may
+// leave the window unmapped, and the hints sent before it came were read by nobody: a window meant
+// to be on show is withdrawn and mapped afresh, so that the new manager takes it in with its hints.
+void WindowController::handleWindowManagerArrival() {
+    if (!window_ || !window_->isVisible()) return;
+    window_->hide();
+    mapAndActivate();
+    if (tabs_) tabs_->focusActivePage();
 }
 
 void WindowController::applicationDidResignActive() {

@@ -11,6 +11,7 @@
 #include "app/window/WindowShape.h"
 #include "app/window/WindowSnapping.h"
 #include "app/window/WindowState.h"
+#include "platform/WindowManagerWatch.h"
 
 #include <QObject>
 #include <QPoint>
@@ -147,6 +148,7 @@ public:
     void updateWindowMask();
     void handleScreenChange();
     void handleWakeFromSleep();
+    void handleWindowManagerArrival();
 
     // ---- The parts ---------------------------------------------------------------------------------
     TrayPlacement& tray() { return tray_; }
@@ -181,6 +183,7 @@ private:
     ClickOutsideMonitor clickOutside_;
     GlobalKeys keys_;
     SystemObservers observers_;
+    WindowManagerWatch managerWatch_;
     DoubleControlDetector doubleControl_;
     QTimer screenChangeTimer_;
 
