@@ -25,6 +25,9 @@ constexpr qreal kPillInset = 14; // from the toast's left edge, and the text's f
 constexpr qreal kPillBottom = 9; // from the toast's bottom edge
 constexpr qreal kTextGap = 11;   // between the pill and the text
 constexpr qreal kFairLine = 240; // a wrapped text's lines are at least this long beside the pill
+// The sizes a toast's text takes, the toasts' own first; the smaller ones only where the window is
+// too small for the whole text at the larger.
+constexpr qreal kTextSizes[] = {15, 13, 12, 11, 10};
 
 // Takes a toast off the host at once, without animation; the toasts under it move up.
 void removeNow(QWidget* toast) {
@@ -87,10 +90,9 @@ ToastGeometry ToastService::layout(QSizeF hostSize, QSizeF badgeSize, QSizeF tex
     const qreal toastW =
         beside ? textX + textW + kPillInset : std::max(kPillInset + pillW, textW) + 2 * kPillInset;
     const qreal below = kToastHeight - textTop - lineH;
-    // As tall as the room under the tabs: a notice lies over the footer for the seconds it shows
-    // rather than hide its own words, so that it is read whole even in the smallest window; a text
-    // taller than that scrolls, beside its scroll bar, and the tabs stay within reach.
-    const qreal tallest = std::max<qreal>(kToastHeight, hostSize.height() - kTopGap - kSideMargin);
+    // As tall as the room between the window's bars; a text taller than that scrolls, beside its
+    // scroll bar, and the tabs and the footer stay within reach however long the text.
+    const qreal tallest = std::max<qreal>(kToastHeight, hostSize.height() - 2 * kTopGap);
     qreal shownH = textH;
     if (textY + textH + below > tallest) {
         shownH = std::max(lineH, tallest - textY - below);
@@ -157,11 +159,18 @@ QWidget* ToastService::showGenericToast(const LocText& badge, const LocText& tex
         const QString badgeNow = plaintext::visibleEscapes(badge());
         textLabel->setText(text());
         const QFontMetricsF metrics(font());
-        const ToastGeometry g =
-            layout(host->size(), QSizeF(metrics.horizontalAdvance(badgeNow), metrics.height()),
-                   QSizeF(textLabel->naturalWidth(), metrics.height()), [textLabel](qreal width) {
-                       return qreal(textLabel->heightForWidth(static_cast<int>(width)));
-                   });
+        // In a window too small for the text at the toasts' size, the text steps down a size or
+        // two rather than scroll: a notice that fades away is read whole, never scrolled.
+        ToastGeometry g;
+        for (const qreal size : kTextSizes) {
+            textLabel->setFont(chrome::monoFont(size, QFont::Medium));
+            g = layout(host->size(), QSizeF(metrics.horizontalAdvance(badgeNow), metrics.height()),
+                       QSizeF(textLabel->naturalWidth(), QFontMetricsF(textLabel->font()).height()),
+                       [textLabel](qreal width) {
+                           return qreal(textLabel->heightForWidth(static_cast<int>(width)));
+                       });
+            if (!g.textScrolls()) break;
+        }
         toast->setGeometry(g.toast);
         body->setGeometry(toast->rect());
         pill->setGeometry(g.pill);

@@ -67,8 +67,7 @@ public:
     // Places a toast whose badge and text measure `badgeSize` and `textSize` (the text on one line)
     // in a host of `hostSize`. A text too long for the host's width wraps, to the height
     // `textHeightAt` gives for a width, and the toast grows downwards as far as the room between
-    // the window's bottom (kTopGap from the top, kSideMargin from the bottom), the text scrolling
-    // beyond that; in a narrow
+    // the window's bars (kTopGap from either edge), the text scrolling beyond that; in a narrow
     // host the badge stands above the text so that the text has the whole width.
     static ToastGeometry layout(QSizeF hostSize, QSizeF badgeSize, QSizeF textSize,
                                 const std::function<qreal(qreal)>& textHeightAt = {});

@@ -247,8 +247,8 @@ QRect AlertSheetView::panelFrame(const QSize& hostSize, const QSize& panelSize) 
 
 AlertSheetView::AlertSheetView(QWidget* host, Question question, const LocText& title, const LocText& message,
                                QList<Answer> answers, Icon icon)
-    : QWidget(sheetHost(host)), host_(parentWidget()), question_(question), title_(title), message_(message), icon_(icon),
-      answers_(std::move(answers)) {
+    : QWidget(sheetHost(host)), host_(parentWidget()), question_(question), title_(title), message_(message),
+      icon_(icon), answers_(std::move(answers)) {
     setCursor(Qt::ArrowCursor);
     setAttribute(Qt::WA_NoMousePropagation);
     theme::declareSurface(this, UiRole::scrim);
@@ -424,7 +424,8 @@ void AlertSheetView::choose(int index) {
     MessageLayer* layer = MessageLayer::of(this);
     const QPointer<MessageLayer> keysOwner(layer);
     auto holding = std::make_shared<AnswerKeys::Share>(
-        keys_ && layer ? layer->answerKeys().hold(keys_->window(), keys_->focusBefore()) : AnswerKeys::Share());
+        keys_ && layer ? layer->answerKeys().hold(keys_->window(), keys_->focusBefore())
+                       : AnswerKeys::Share());
     if (keys_) keys_->release();
     std::function<void()> chosen = actionFor(index);
     QPointer<AlertSheetView> self(this);

@@ -35,9 +35,8 @@ void MessageLayer::addSheet(QWidget* sheet) {
     if (!sheet || std::find(sheets_.begin(), sheets_.end(), sheet) != sheets_.end()) return;
     sheets_.emplace_back(sheet);
     sheet->installEventFilter(this);
-    connect(sheet, &QObject::destroyed, this, [this] {
-        QTimer::singleShot(0, this, [this] { sheetsChanged(); });
-    });
+    connect(sheet, &QObject::destroyed, this,
+            [this] { QTimer::singleShot(0, this, [this] { sheetsChanged(); }); });
     sheetsChanged();
 }
 
@@ -67,8 +66,9 @@ bool MessageLayer::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void MessageLayer::sheetsChanged() {
-    sheets_.erase(std::remove_if(sheets_.begin(), sheets_.end(),
-                                 [this](const QPointer<QWidget>& s) { return !s || !host_ || !host_->isAncestorOf(s); }),
+    sheets_.erase(std::remove_if(
+                      sheets_.begin(), sheets_.end(),
+                      [this](const QPointer<QWidget>& s) { return !s || !host_ || !host_->isAncestorOf(s); }),
                   sheets_.end());
     toasts_->setCovered(hasSheet());
 }

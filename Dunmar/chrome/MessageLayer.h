@@ -18,6 +18,7 @@ class ToastStack;
 // Each window has one, owned by the widget its messages lie over (the window's content); it is
 // found from any widget of that window.
 class MessageLayer : public QObject {
+    Q_OBJECT
 public:
     // Makes `host` the place of its window's messages. Done once, by the window's owner; a window
     // whose owner did not (a test's plain widget) gets its layer over its top-level widget.

@@ -11,8 +11,8 @@ ToastStack::ToastStack(QWidget* host) : QObject(host), host_(host) {}
 ToastStack::~ToastStack() = default;
 
 ToastStack::Entry* ToastStack::entryOf(const QWidget* toast) {
-    const auto it = std::find_if(entries_.begin(), entries_.end(),
-                                 [toast](const Entry& e) { return e.toast == toast; });
+    const auto it =
+        std::find_if(entries_.begin(), entries_.end(), [toast](const Entry& e) { return e.toast == toast; });
     return it == entries_.end() ? nullptr : &*it;
 }
 
@@ -25,9 +25,10 @@ QList<QWidget*> ToastStack::toasts() const {
 
 void ToastStack::restack() {
     // Those gone (deleted, or taken off the host) leave the stack.
-    entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
-                                  [this](const Entry& e) { return !e.toast || e.toast->parentWidget() != host_; }),
-                   entries_.end());
+    entries_.erase(
+        std::remove_if(entries_.begin(), entries_.end(),
+                       [this](const Entry& e) { return !e.toast || e.toast->parentWidget() != host_; }),
+        entries_.end());
     if (!host_) return;
     const int bottom = host_->height() - kBottomMargin;
     int next = -1; // the first free row under the toasts placed so far
@@ -60,7 +61,8 @@ void ToastStack::join(QWidget* toast) {
     // Placed again when a toast of it goes, however it goes (taken off, or deleted).
     const QPointer<ToastStack> self(this);
     connect(toast, &QObject::destroyed, this, [self] {
-        if (self) QTimer::singleShot(0, self, [self] {
+        if (self)
+            QTimer::singleShot(0, self, [self] {
                 if (self) self->restack();
             });
     });

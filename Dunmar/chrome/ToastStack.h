@@ -46,8 +46,8 @@ public:
 private:
     struct Entry {
         QPointer<QWidget> toast;
-        int ownTop = 0;     // where it would stand alone
-        bool held = false;  // waiting for room under the others
+        int ownTop = 0;    // where it would stand alone
+        bool held = false; // waiting for room under the others
     };
     Entry* entryOf(const QWidget* toast);
 

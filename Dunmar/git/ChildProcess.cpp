@@ -97,6 +97,7 @@ ChildRun runChild(const QString& program, const QStringList& args, const QString
     if (!run.outputCut) takeOutput();
     run.out.truncate(kChildOutputLimit);
     run.err.truncate(kChildOutputLimit);
-    if (!run.timedOut && !run.outputCut && process.exitStatus() == QProcess::NormalExit) run.exitCode = process.exitCode();
+    if (!run.timedOut && !run.outputCut && process.exitStatus() == QProcess::NormalExit)
+        run.exitCode = process.exitCode();
     return run;
 }

@@ -11,8 +11,8 @@ namespace {
 
 // The window a property of `window` names, 0 when there is none.
 std::uint32_t windowNamedBy(xcb_connection_t* c, std::uint32_t window, std::uint32_t property) {
-    xcb_get_property_reply_t* reply = xcb_get_property_reply(
-        c, xcb_get_property(c, 0, window, property, XCB_ATOM_WINDOW, 0, 1), nullptr);
+    xcb_get_property_reply_t* reply =
+        xcb_get_property_reply(c, xcb_get_property(c, 0, window, property, XCB_ATOM_WINDOW, 0, 1), nullptr);
     if (!reply) return 0;
     std::uint32_t named = 0;
     if (reply->type == XCB_ATOM_WINDOW && reply->format == 32 && xcb_get_property_value_length(reply) >= 4)
@@ -34,8 +34,7 @@ std::uint32_t liveManager(xcb_connection_t* c, std::uint32_t supporting) {
 WindowManagerWatch::WindowManagerWatch(QObject* parent) : QObject(parent) {}
 
 WindowManagerWatch::~WindowManagerWatch() {
-    if (started_ && QCoreApplication::instance())
-        QCoreApplication::instance()->removeNativeEventFilter(this);
+    if (started_ && QCoreApplication::instance()) QCoreApplication::instance()->removeNativeEventFilter(this);
 }
 
 bool WindowManagerWatch::isWindowManagerUp() {

@@ -166,7 +166,8 @@ TEST_F(Usage, StatusesOtherThan200KeepTheDataAndOnlyARefusalPublishes) {
         server.answers = {{c.status, c.body}};
         const int before = int(server.requests.size());
         manager->fetchUsage();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests.size() > before; }, testsupport::kPatienceMs));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return server.requests.size() > before; }, testsupport::kPatienceMs));
         ASSERT_TRUE(waitForStatus(c.status)) << c.status;
         testsupport::drainEvents();
         if (c.publishesNone) {
@@ -226,8 +227,8 @@ TEST_F(Usage, ALateOlderAnswerDoesNotOverwriteANewerOne) {
     EXPECT_DOUBLE_EQ(manager->latestData()->fiveHour->utilization, 90);
     server.releaseHeld();
     // The held answer arrives: the request's end is what we wait for, and it changes nothing.
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return log().count("HTTP 200") == 1 && server.heldCount() == 0; }, testsupport::kPatienceMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return log().count("HTTP 200") == 1 && server.heldCount() == 0; },
+                                testsupport::kPatienceMs));
     EXPECT_TRUE(testsupport::waitForTimerStartedBefore(200));
     EXPECT_EQ(published.size(), 1);
     EXPECT_DOUBLE_EQ(manager->latestData()->fiveHour->utilization, 90);
@@ -264,7 +265,8 @@ TEST_F(Usage, AnAnswerCutOffOrNoneAtAllPublishesNothingAndIsKeptAsTheFailure) {
         published.clear();
         manager->setBaseUrl(c.base);
         manager->fetchUsage();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return log().contains(c.logged); }, testsupport::kPatienceMs)) << log().toStdString();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return log().contains(c.logged); }, testsupport::kPatienceMs))
+            << log().toStdString();
         testsupport::drainEvents();
         EXPECT_TRUE(published.isEmpty());
         EXPECT_EQ(manager->latestData(), kept);
@@ -332,7 +334,8 @@ TEST_F(Usage, AFailedRefreshFreesTheButtonAndThePopoverSaysWhatFailed) {
         QPushButton* refresh = controller.popover()->refreshButton();
         refresh->click();
         EXPECT_FALSE(refresh->isEnabled());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return refresh->isEnabled(); }, testsupport::kPatienceMs)) << "the button stays off";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return refresh->isEnabled(); }, testsupport::kPatienceMs))
+            << "the button stays off";
         EXPECT_TRUE(texts().contains(c.said)) << texts().toStdString();
         EXPECT_TRUE(texts().contains("Last good answer: ")) << texts().toStdString();
         EXPECT_TRUE(texts().contains("Session (5h)")) << "the old numbers stay";
@@ -341,7 +344,8 @@ TEST_F(Usage, AFailedRefreshFreesTheButtonAndThePopoverSaysWhatFailed) {
     server.answers.clear();
     manager->setBaseUrl(server.baseUrl());
     controller.popover()->refreshButton()->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return controller.popover()->refreshButton()->isEnabled(); }, testsupport::kPatienceMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller.popover()->refreshButton()->isEnabled(); },
+                                testsupport::kPatienceMs));
     EXPECT_FALSE(texts().contains("Refresh failed")) << texts().toStdString();
 }
 

@@ -13,8 +13,8 @@
 #include "editor/RecoveryStore.h"
 #include "localisation/Loc.h"
 #include "localisation/LocBinding.h"
-#include "terminalview/TerminalView.h"
 #include "support/Waits.h"
+#include "terminalview/TerminalView.h"
 
 #include <QDir>
 #include <QFile>
@@ -128,7 +128,9 @@ protected:
         post(Qt::Key_Backspace);
         post(Qt::Key_Z, QStringLiteral("Z"));
         // The answer, its fade and its work; then the held keys go (or not).
-        ASSERT_TRUE(QTest::qWaitFor([&] { return question() != sheet && !MessageLayer::of(app->window())->answerKeys().isHolding(); }, testsupport::kPatienceMs));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return question() != sheet && !MessageLayer::of(app->window())->answerKeys().isHolding(); },
+            testsupport::kPatienceMs));
         settle();
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
@@ -376,7 +378,8 @@ TEST_F(AppAnswerKeys, KeysAfterEveryAnswerWaitForItsWorkAndReachOnlyWhatIsInFron
             SCOPED_TRACE(answer.label.toStdString());
             start();
             s.open();
-            ASSERT_TRUE(QTest::qWaitFor([&] { return question() != nullptr; }, testsupport::kPatienceMs)) << "it did not ask";
+            ASSERT_TRUE(QTest::qWaitFor([&] { return question() != nullptr; }, testsupport::kPatienceMs))
+                << "it did not ask";
             settle();
             AlertSheetView* sheet = question();
             ASSERT_EQ(sheet->question(), q);

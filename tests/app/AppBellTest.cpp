@@ -5,8 +5,8 @@
 #include "bell/BellPreviewItem.h"
 #include "bell/BellPreviewPanel.h"
 #include "bell/BellPreviewQueue.h"
-#include "terminalview/TerminalView.h"
 #include "support/Waits.h"
+#include "terminalview/TerminalView.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -40,7 +40,8 @@ TEST_F(AppBell, ABackgroundTabIsMarkedAndAnsweredFromThePreview) {
 
     view(1)->writePTY(QStringLiteral("bash '%1'\r").arg(script));
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return bell->previews().panel() != nullptr; }, testsupport::kPatienceMs))
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return bell->previews().panel() != nullptr; }, testsupport::kPatienceMs))
         << "no preview; the background tab reads:\n"
         << screenOf(view(1)).toStdString();
     EXPECT_TRUE(tab(1).hasBell);
@@ -63,8 +64,8 @@ TEST_F(AppBell, ABackgroundTabIsMarkedAndAnsweredFromThePreview) {
     QTest::keyClick(panel.inputField(), Qt::Key_Down);
     QTest::keyClick(panel.inputField(), Qt::Key_Return);
 
-    EXPECT_TRUE(
-        QTest::qWaitFor([&] { return screenOf(view(1)).contains(QStringLiteral("answer: no")); }, testsupport::kPatienceMs))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return screenOf(view(1)).contains(QStringLiteral("answer: no")); },
+                                testsupport::kPatienceMs))
         << "the background tab reads:\n"
         << screenOf(view(1)).toStdString();
     EXPECT_EQ(view(0)->session().counters().writeBytes, onShowTyped) << "the tab on show got the answer";

@@ -81,7 +81,8 @@ protected:
         QPointer<EditorAlertOverlay> overlay = view->loadingOverlay();
         ASSERT_TRUE(overlay);
         static_cast<BaseHoverButton*>(overlay->actionButton())->onClick();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !view->isLoading() && !overlay; }, testsupport::kPatienceMs));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return !view->isLoading() && !overlay; }, testsupport::kPatienceMs));
     }
 };
 
@@ -94,7 +95,8 @@ TEST_F(AppEditorFiles, LoadsThatDoNotFinishNeverBindTheTab) {
     ASSERT_EQ(app->workspace().tabs().count(), 2);
     EXPECT_TRUE(tab(1).editorURL.isEmpty()) << "bound before the text was in";
     cancelLoad(tab(1).editorView);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return app->workspace().tabs().count() == 1; }, testsupport::kPatienceMs));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return app->workspace().tabs().count() == 1; }, testsupport::kPatienceMs));
 
     // A file that vanished before it was read: a warning that fades in, no tab. A second warning
     // in the middle of that fade takes the first one's place.
@@ -168,7 +170,8 @@ TEST_F(AppEditorFiles, QuittingNamesTheEditorsWithUnsavedText) {
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(sheet->message(), "Unsaved changes: notes.txt") << "the new, untouched editor is not named";
     QTest::keyClick(app->window(), Qt::Key_Escape);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return internals(*app).termination().confirmation() == nullptr; }, testsupport::kPatienceMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return internals(*app).termination().confirmation() == nullptr; },
+                                testsupport::kPatienceMs));
 }
 
 TEST_F(AppEditorFiles, SavedTabsComeBackWithTheirFilesSpelledAsBefore) {

@@ -12,8 +12,8 @@
 #include "editor/RecoveryStore.h"
 #include "localisation/Loc.h"
 #include "localisation/LocBinding.h"
-#include "terminalview/TerminalView.h"
 #include "support/Waits.h"
+#include "terminalview/TerminalView.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -172,7 +172,8 @@ TEST_F(AppEditorKeys, VimQuitWithoutWritingOnTheLastTabDiscardsItsText) {
     for (AlertSheetView* sheet : app->window()->findChildren<AlertSheetView*>())
         for (int i = 0; i < sheet->answerButtons().size(); ++i)
             if (sheet->answerButtons()[i]->accessibleName() == qs(Loc::programRunningEnd())) sheet->choose(i);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return app->workspace().tabs().count() == 1 && sheets() == 0; }, testsupport::kPatienceMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app->workspace().tabs().count() == 1 && sheets() == 0; },
+                                testsupport::kPatienceMs));
     ASSERT_EQ(app->workspace().tabs().active()->editorView, editor);
     editor->textView()->setFocus();
     typeQueued(QStringLiteral("dd"));

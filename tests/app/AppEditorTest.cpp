@@ -259,7 +259,8 @@ TEST_F(AppEditor, VimsWqClosesItsOwnTabEvenWhenTheSaveWaitedWhileAnotherTabWasSh
         const QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier, text);
         editor->modes().handleModeKey(&event);
     }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !editor || editor->question() != nullptr; }, testsupport::kPatienceMs))
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !editor || editor->question() != nullptr; }, testsupport::kPatienceMs))
         << read(notes).toStdString() << app->workspace().tabs().count();
     ASSERT_TRUE(editor) << "saved over the other program's version unasked: " << read(notes).toStdString();
     AlertSheetView* question = editor->question();
@@ -270,7 +271,8 @@ TEST_F(AppEditor, VimsWqClosesItsOwnTabEvenWhenTheSaveWaitedWhileAnotherTabWasSh
     ASSERT_EQ(question->title(), qs(Loc::editorChangedOnDiskTitle()));
     ASSERT_EQ(question->answerButtons().size(), 3);
     question->choose(2); // Overwrite
-    ASSERT_TRUE(QTest::qWaitFor([&] { return editor.isNull(); }, testsupport::kPatienceMs)) << ":wq left its tab open";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor.isNull(); }, testsupport::kPatienceMs))
+        << ":wq left its tab open";
     testsupport::drainEvents();
     EXPECT_EQ(read(notes), "edit mine\n");
     ASSERT_EQ(app->workspace().tabs().count(), 1);

@@ -13,15 +13,15 @@
 #include "app/updater/UpdaterServiceAdapter.h"
 #include "chrome/AlertSheetView.h"
 #include "chrome/AnswerKeys.h"
-#include "chrome/MessageLayer.h"
 #include "chrome/FooterBarView.h"
 #include "chrome/HeaderBarView.h"
 #include "chrome/HoverClick.h"
+#include "chrome/MessageLayer.h"
 #include "palette/PaletteSubsystem.h"
 #include "settings/SettingsKeys.h"
+#include "support/Waits.h"
 #include "terminalview/TerminalView.h"
 #include "updater/Updater.h"
-#include "support/Waits.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -204,7 +204,8 @@ protected:
             // Cancel is Return's answer as well as Escape's while vim runs.
             QTest::keyClick(app->window()->windowHandle(), Qt::Key_Return);
             ASSERT_TRUE(QTest::qWaitFor([&] { return doorQuestion() == nullptr; }, testsupport::kPatienceMs))
-                << "Return answered nothing; holding " << MessageLayer::of(app->window())->answerKeys().isHolding() << " focus "
+                << "Return answered nothing; holding "
+                << MessageLayer::of(app->window())->answerKeys().isHolding() << " focus "
                 << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className()
                                                 : "none")
                 << " modal " << (QApplication::activeModalWidget() != nullptr) << " active "
@@ -241,10 +242,12 @@ protected:
             while (tab(i).gitPosition != GitPanelPosition::none) app->perform(Action::toggleGitPanel);
         }
         // A fade under way ends first: a show asked for during a hide is not taken.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !app->windowController().isAnimating(); }, testsupport::kPatienceMs));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !app->windowController().isAnimating(); },
+                                    testsupport::kPatienceMs));
         if (!app->window()->isVisible()) app->windowController().showWindowAnimated();
         ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return app->window()->isVisible() && !app->windowController().isAnimating(); }, testsupport::kPatienceMs));
+            [&] { return app->window()->isVisible() && !app->windowController().isAnimating(); },
+            testsupport::kPatienceMs));
         QApplication::setActiveWindow(app->window());
         settle();
         // Tabs the way opened go again; an idle shell closes unasked.
@@ -449,7 +452,8 @@ protected:
         EXPECT_FALSE(waitForProcessEnd(vimPid, 1000));
         ASSERT_TRUE(vimRuns());
         vim->writePTY(QStringLiteral("\x1b:w\r"));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(notes()); }, testsupport::kPatienceMs)) << "vim wrote nothing";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(notes()); }, testsupport::kPatienceMs))
+            << "vim wrote nothing";
         QFile written(notes());
         ASSERT_TRUE(QTest::qWaitFor([&] { return written.size() > 0; }, testsupport::kPatienceMs));
         ASSERT_TRUE(written.open(QIODevice::ReadOnly));

@@ -100,7 +100,8 @@ TEST_F(AppGitPanel, TheButtonCyclesBottomRightClosedAndEachPlaceKeepsItsSize) {
     toggle();
     EXPECT_EQ(tab(0).gitPosition, GitPanelPosition::none);
     EXPECT_FALSE(internals(*app).gitPlacement().isShown());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return tab(0).gitPanel == nullptr; }, testsupport::kPatienceMs)) << "gone after its fade";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tab(0).gitPanel == nullptr; }, testsupport::kPatienceMs))
+        << "gone after its fade";
     EXPECT_EQ(tab(0).page()->geometry(), area);
 
     // Back at the bottom with the size it had there; another tab has its own position.
@@ -237,7 +238,9 @@ TEST_F(AppGitPanel, TheShellsChangeIsSeenDiffedAndCommittedFromThePanel) {
     ASSERT_TRUE(waitForCwd(view(0), repo));
     internals(*app).gitPlacement().followActiveShell();
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return internals(*panel).projectLabel()->text() == "proj" && !panel->model().awaitingStatus(); },
+        [&] {
+            return internals(*panel).projectLabel()->text() == "proj" && !panel->model().awaitingStatus();
+        },
         testsupport::kPatienceMs));
     EXPECT_EQ(internals(*panel).branchBadge()->text(), " main ");
 
@@ -260,7 +263,8 @@ TEST_F(AppGitPanel, TheShellsChangeIsSeenDiffedAndCommittedFromThePanel) {
         },
         testsupport::kPatienceMs));
     rowsOf(panel)[0]->onClick();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return internals(*panel).currentDiffView() != nullptr; }, testsupport::kPatienceMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return internals(*panel).currentDiffView() != nullptr; },
+                                testsupport::kPatienceMs));
     bool added = false;
     for (const DiffLine& line : qobject_cast<InlineDiffView*>(internals(*panel).currentDiffView())->lines())
         added = added || line.text == "+hello";
@@ -269,7 +273,8 @@ TEST_F(AppGitPanel, TheShellsChangeIsSeenDiffedAndCommittedFromThePanel) {
     // Committed from the panel: the list empties.
     internals(*panel).commitField()->setText(QStringLiteral("Add notes"));
     internals(*panel).saveBtn()->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return internals(*panel).filesCard()->isHidden(); }, testsupport::kPatienceMs));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return internals(*panel).filesCard()->isHidden(); }, testsupport::kPatienceMs));
     EXPECT_TRUE(panel->model().fileEntries().empty());
     EXPECT_EQ(internals(*panel).statusLabel()->text(), "✅  All saved — nothing to do");
     EXPECT_TRUE(internals(*panel).undoCommitLabel()->text().endsWith("Add notes"));
@@ -339,7 +344,8 @@ TEST_F(AppGitPanel, ScreenshotsArtifact) {
             },
             testsupport::kPatienceMs));
         if (!internals(*panel).currentDiffView()) rowsOf(panel)[0]->onClick();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return internals(*panel).currentDiffView() != nullptr; }, testsupport::kPatienceMs));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return internals(*panel).currentDiffView() != nullptr; },
+                                    testsupport::kPatienceMs));
         const QString where = position == GitPanelPosition::right ? "right" : "bottom";
         for (const auto& [theme, name] : {std::pair{1, "light"}, std::pair{0, "dark"}}) {
             internals(*app).settingsApplier().previewTheme(theme);

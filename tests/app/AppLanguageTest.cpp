@@ -25,8 +25,8 @@
 #include "support/CommandPaletteViewTestAccess.h"
 #include "support/GitPanelViewTestAccess.h"
 #include "support/ShownTexts.h"
-#include "terminalview/TerminalView.h"
 #include "support/Waits.h"
+#include "terminalview/TerminalView.h"
 
 #include <QDir>
 #include <QFile>
@@ -94,7 +94,8 @@ protected:
         }
         ASSERT_EQ(Loc::lang(), code);
         // Both announcements of the change, and the fades they start.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return announced.count() >= (changes ? 2 : 0); }, testsupport::kPatienceMs));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return announced.count() >= (changes ? 2 : 0); },
+                                    testsupport::kPatienceMs));
         settle();
         EXPECT_EQ(panel(), open.data()) << "the panel stays open";
         ASSERT_NE(open, nullptr);

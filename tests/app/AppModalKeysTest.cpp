@@ -7,8 +7,8 @@
 #include "app/MainMenu.h"
 #include "app/editor/EditorFiles.h"
 #include "app/settings/SettingsPanelController.h"
-#include "chrome/FooterBarView.h"
 #include "chrome/AlertSheetView.h"
+#include "chrome/FooterBarView.h"
 #include "chrome/UnsavedAlertView.h"
 #include "editor/EditorAlertOverlay.h"
 #include "editor/EditorInputModes.h"
@@ -16,8 +16,8 @@
 #include "editor/PrintModal.h"
 #include "editor/RecoveryStore.h"
 #include "editor/TextFileCheck.h"
-#include "terminalview/TerminalView.h"
 #include "support/Waits.h"
+#include "terminalview/TerminalView.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -272,8 +272,8 @@ TEST_F(AppModalKeys, EverySheetAndPanelHasTheKeyboardWhileItIsShown) {
                  << "Later keeps it";
          },
          [&] {
-             ASSERT_TRUE(
-                 QTest::qWaitFor([&] { return app->workspace().tabs().count() == tabsBefore + 1; }, testsupport::kPatienceMs))
+             ASSERT_TRUE(QTest::qWaitFor([&] { return app->workspace().tabs().count() == tabsBefore + 1; },
+                                         testsupport::kPatienceMs))
                  << "Return is Open";
              EXPECT_EQ(app->workspace().tabs().active()->editorView->text(), "kept text");
          },
@@ -310,7 +310,8 @@ TEST_F(AppModalKeys, EverySheetAndPanelHasTheKeyboardWhileItIsShown) {
          },
          anySheet, [&] { EXPECT_EQ(editor->text(), "before\n") << "Escape keeps the text"; },
          [&] {
-             ASSERT_TRUE(QTest::qWaitFor([&] { return editor->text() == "changed elsewhere 2\n"; }, testsupport::kPatienceMs))
+             ASSERT_TRUE(QTest::qWaitFor([&] { return editor->text() == "changed elsewhere 2\n"; },
+                                         testsupport::kPatienceMs))
                  << "Return reloads an unchanged text";
          },
          rewriteWhileAway},
@@ -343,7 +344,8 @@ TEST_F(AppModalKeys, EverySheetAndPanelHasTheKeyboardWhileItIsShown) {
              return overlay && overlay->isVisible() && !overlay->isDismissing() ? overlay : nullptr;
          },
          [&] {
-             ASSERT_TRUE(QTest::qWaitFor([&] { return !editor->isLoading(); }, testsupport::kPatienceMs)) << "Escape cancels";
+             ASSERT_TRUE(QTest::qWaitFor([&] { return !editor->isLoading(); }, testsupport::kPatienceMs))
+                 << "Escape cancels";
              EXPECT_EQ(editor->text(), "line one\nline two\n");
              EXPECT_TRUE(app->workspace().tabs().active()->editorURL.isEmpty());
          },
@@ -375,7 +377,8 @@ TEST_F(AppModalKeys, EverySheetAndPanelHasTheKeyboardWhileItIsShown) {
         SCOPED_TRACE(m.name);
         start();
         m.open();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return m.shown() != nullptr; }, testsupport::kPatienceMs)) << "it did not show";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return m.shown() != nullptr; }, testsupport::kPatienceMs))
+            << "it did not show";
         QPointer<QWidget> modal = m.shown();
         settle();
         const Behind before = behind();
@@ -396,7 +399,8 @@ TEST_F(AppModalKeys, EverySheetAndPanelHasTheKeyboardWhileItIsShown) {
         }
 
         press({Qt::Key_Escape});
-        ASSERT_TRUE(QTest::qWaitFor([&] { return m.shown() == nullptr; }, testsupport::kPatienceMs)) << "Escape did not cancel";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return m.shown() == nullptr; }, testsupport::kPatienceMs))
+            << "Escape did not cancel";
         settle();
         m.escaped();
         expectUntouched(before, m.textMoves);

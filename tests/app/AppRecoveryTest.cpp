@@ -154,7 +154,8 @@ TEST_F(AppRecovery, AnAnsweredQuitLeavesNoRecordAndLaterKeepsTheOffer) {
     AlertSheetView* question = internals(*app).termination().confirmation();
     ASSERT_NE(question, nullptr);
     question->choose(1); // Quit
-    ASSERT_TRUE(QTest::qWaitFor([&] { return internals(*app).termination().hasTerminated(); }, testsupport::kPatienceMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return internals(*app).termination().hasTerminated(); },
+                                testsupport::kPatienceMs));
     EXPECT_TRUE(recovery::readAll(recoveryFolder()).empty());
 
     // An earlier run's record, answered Later (Escape): nothing opens, the record stays for the
@@ -260,7 +261,8 @@ TEST_F(AppRecovery, TextThatFitsNowhereIsNamedAtTheNextStart) {
         << lost->message().toStdString();
     EXPECT_FALSE(recovery::readLostNote(beside.path())) << "said once";
     lost->choose(0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return lost->isDismissing() || !lost->isVisible(); }, testsupport::kPatienceMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lost->isDismissing() || !lost->isVisible(); },
+                                testsupport::kPatienceMs));
     settle();
     EXPECT_EQ(offer(), nullptr) << "nothing else was kept";
 }

@@ -32,8 +32,8 @@ TEST(RemoteStreamService, StartsWithTheLaunchWhenSwitchedOnAndSaysWhereItStands)
     // The relay goes away: the row says so and when it tries again.
     relay.stopListening();
     relay.connections[0]->socket->close();
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return service->statusText().startsWith("Relay unreachable"); }, testsupport::kPatienceMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return service->statusText().startsWith("Relay unreachable"); },
+                                testsupport::kPatienceMs));
     EXPECT_EQ(service->statusText(), QString::fromUtf8("Relay unreachable — retrying in 5 s"));
 
     defaults.setValue(settings::kRemoteEnabled, false);

@@ -5,6 +5,7 @@
 #include "app/session/StorageNotices.h"
 #include "chrome/HeaderBarView.h"
 #include "chrome/TabItemView.h"
+#include "editor/EditorAlertOverlay.h"
 #include "platform/JsonText.h"
 #include "support/GitPanelViewTestAccess.h"
 #include "support/HeaderBarViewTestAccess.h"
@@ -279,6 +280,9 @@ TEST_F(AppSession, SavedEditorTabsOnFifosAndDevicesComeBackUnreadWithAToastAndAr
     QString shown;
     for (const QLabel* label : toast->findChildren<QLabel*>()) shown += label->text();
     EXPECT_TRUE(shown.contains(fifo) && shown.contains("/dev/zero")) << shown.toStdString();
+    settle();
+    EXPECT_EQ(app->window()->findChild<EditorAlertOverlay*>(), nullptr)
+        << "each file is reported once, by the notice, not again by a sheet while its tab shows";
 
     // Every save keeps them as they were stored, until the user closes one.
     app->workspace().saveSession();

@@ -64,8 +64,9 @@ TEST_F(AppSettingsPanel, TheGearOpensThePanelAboveTheFooterAndClosesIt) {
     EXPECT_GT(stackIndex(internals(*app).footerView()), stackIndex(opened)) << "the footer stays in front";
     // It starts hidden behind the footer and rests on it once open: 284 high in a 480-high window.
     EXPECT_EQ(opened->geometry(), SettingsOverlay::hiddenFrame(content()->size(), 284));
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return opened->geometry() == SettingsOverlay::openFrame(content()->size()); }, testsupport::kPatienceMs));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return opened->geometry() == SettingsOverlay::openFrame(content()->size()); },
+                        testsupport::kPatienceMs));
     EXPECT_EQ(opened->height(), 284);
     EXPECT_EQ(opened->geometry().bottom() + 1, content()->height() - FooterBarView::barHeight);
 
@@ -129,7 +130,9 @@ TEST_F(AppSettingsPanel, ResetReturnsTheSettingsToTheFirstStartAndEndsNothing) {
     ASSERT_TRUE(waitForShell(view(0)));
     // The reset meets the window shown, as the user's is: its slide back to the first-start frame
     // must not be remembered as a place the user chose.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return app->window()->isVisible() && !app->windowController().isAnimating(); }, testsupport::kPatienceMs));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return app->window()->isVisible() && !app->windowController().isAnimating(); },
+                        testsupport::kPatienceMs));
     TerminalView* second = tab(0).splitContainer->secondaryView();
     ASSERT_TRUE(waitForShell(second));
     second->writePTY(QStringLiteral("sleep 900\r"));
@@ -196,7 +199,8 @@ TEST_F(AppSettingsPanel, ResetReturnsTheSettingsToTheFirstStartAndEndsNothing) {
     // The first-start size, kept within the screen (offscreen it is narrower than the window).
     const QRect screen = app->window()->screen()->availableGeometry();
     const QSize firstStart(std::min(860, screen.width()), std::min(480, screen.height()));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return app->window()->size() == firstStart; }, testsupport::kPatienceMs))
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return app->window()->size() == firstStart; }, testsupport::kPatienceMs))
         << app->window()->width() << "x" << app->window()->height();
     EXPECT_TRUE(screen.contains(app->window()->geometry())) << "nothing of it off the screen";
     for (TerminalView* pane : app->workspace().tabs().allTerminalViews()) {

@@ -233,11 +233,13 @@ TEST_F(AppSettings, WindowSettingsReachTheWindowAndItsMaterial) {
     // Turning dimming off brings a window that is not in front back to its opacity.
     app->window()->setWindowOpacity(0.3);
     change("autoDim", false);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(app->window()->windowOpacity() - 0.5) < 0.01; }, testsupport::kPatienceMs))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(app->window()->windowOpacity() - 0.5) < 0.01; },
+                                testsupport::kPatienceMs))
         << app->window()->windowOpacity();
 
     app->window()->resize(1000, 600);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return material->size() == QSize(1000, 600); }, testsupport::kPatienceMs))
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return material->size() == QSize(1000, 600); }, testsupport::kPatienceMs))
         << "and follows its size";
 }
 
@@ -428,8 +430,9 @@ TEST_F(AppSettings, APromptThemeIsStoredByNameAndTypedOnlyIntoShellsAtTheirPromp
 
     // The second pane runs an editor in the foreground of its terminal.
     editorPane->writePTY(QStringLiteral("vi\r"));
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return !shellOwnsTerminal(editorPane->masterFd(), editorPane->childPid()); }, testsupport::kPatienceMs));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !shellOwnsTerminal(editorPane->masterFd(), editorPane->childPid()); },
+                        testsupport::kPatienceMs));
     ASSERT_TRUE(shellOwnsTerminal(shellPane->masterFd(), shellPane->childPid()));
     // Whatever vi asks of the terminal at start is answered, and its screen drawn, before the
     // counting begins: vi is on screen and the pane has neither written nor read for a while.
@@ -487,8 +490,9 @@ TEST_F(AppSettings, APromptThemeIsStoredByNameAndTypedOnlyIntoShellsAtTheirPromp
         shellPane->writePTY(QStringLiteral(" echo ran$((%1*1000))\r").arg(typed));
         ASSERT_TRUE(waitForScreen(shellPane, QStringLiteral("ran%1").arg(typed * 1000)))
             << screenOf(shellPane).toStdString();
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return shellOwnsTerminal(shellPane->masterFd(), shellPane->childPid()); }, testsupport::kPatienceMs));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return shellOwnsTerminal(shellPane->masterFd(), shellPane->childPid()); },
+                            testsupport::kPatienceMs));
     }
 
     shellPane->writePTY(QStringLiteral("echo \"[$PK_PROMPT_THEME]\"\r"));

@@ -7,8 +7,8 @@
 #include "AppTestSupport.h"
 #include "app/settings/SettingsApplier.h"
 #include "app/settings/SettingsPanelController.h"
-#include "theme/ThemeColors.h"
 #include "support/Waits.h"
+#include "theme/ThemeColors.h"
 
 #include <QApplication>
 #include <QPalette>
@@ -69,7 +69,8 @@ inline QString screenOf(const TerminalView* view) {
     return view ? view->accessibilityValue() : QString();
 }
 
-inline bool waitForScreen(const TerminalView* view, const QString& text, int timeoutMs = testsupport::kPatienceMs) {
+inline bool waitForScreen(const TerminalView* view, const QString& text,
+                          int timeoutMs = testsupport::kPatienceMs) {
     return QTest::qWaitFor([view, text] { return screenOf(view).contains(text); }, timeoutMs);
 }
 

@@ -96,7 +96,8 @@ TEST_F(AppSplits, ClosingASplitWhoseSecondPaneRunsAProgramAsksFirst) {
     EXPECT_TRUE(sheet->message().contains(QStringLiteral("sleep"))) << sheet->message().toStdString();
     EXPECT_TRUE(c->isSplit());
     QTest::keyClick(sheet, Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !app->contentView()->findChild<AlertSheetView*>(); }, testsupport::kPatienceMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !app->contentView()->findChild<AlertSheetView*>(); },
+                                testsupport::kPatienceMs));
     EXPECT_TRUE(c->isSplit()) << "Return is Cancel";
 
     app->workspace().toggleSplit(true);
@@ -147,7 +148,8 @@ TEST_F(AppSplits, TheCloseKeyInASplitClosesTheFocusedPaneAndTheTabNamesBoth) {
     QTest::keyClick(second, Qt::Key_W, Qt::ControlModifier | Qt::ShiftModifier);
     ASSERT_NE(sheet(), nullptr);
     sheet()->choose(1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !c->isSplit(); }, testsupport::kPatienceMs)) << "End closes the pane";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !c->isSplit(); }, testsupport::kPatienceMs))
+        << "End closes the pane";
     EXPECT_TRUE(waitForProcessEnd(secondShell));
     EXPECT_EQ(app->workspace().tabs().count(), 2) << "the tab stays";
     EXPECT_EQ(c->primaryView(), first);
@@ -174,7 +176,8 @@ TEST_F(AppSplits, TheCloseKeyInASplitClosesTheFocusedPaneAndTheTabNamesBoth) {
     EXPECT_EQ(app->window()->focusWidget(), third);
     // Its shell ending now closes the tab, as a tab's first pane does.
     third->writePTY(QStringLiteral("exit\r"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return app->workspace().tabs().count() == 1; }, testsupport::kPatienceMs));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return app->workspace().tabs().count() == 1; }, testsupport::kPatienceMs));
 }
 
 TEST_F(AppSplits, TheSecondShellEndingClosesOnlyTheSplit) {

@@ -11,8 +11,8 @@
 #include "chrome/HoverButton.h"
 #include "support/FooterBarViewTestAccess.h"
 #include "support/HeaderBarViewTestAccess.h"
-#include "terminalview/ShellList.h"
 #include "support/Waits.h"
+#include "terminalview/ShellList.h"
 
 #include <QCursor>
 #include <QDir>
@@ -101,8 +101,9 @@ TEST_F(AppTabs, ClosingKeepsTheShownTabAndEveryColumnInStep) {
 
 TEST_F(AppTabs, TheLastTabIsNeverClosed) {
     launch();
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return app->window()->isVisible() && !app->windowController().isAnimating(); }, testsupport::kPatienceMs));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return app->window()->isVisible() && !app->windowController().isAnimating(); },
+                        testsupport::kPatienceMs));
     app->workspace().closeTab(0);
     EXPECT_EQ(app->workspace().tabs().count(), 1);
     app->workspace().closeCurrentTab();
@@ -223,7 +224,8 @@ TEST_F(AppTabs, AShellEndingClosesItsTabAndTheLastOneAsksToQuit) {
     openTabs(2);
     ASSERT_TRUE(waitForShell(view(1)));
     view(1)->writePTY(QStringLiteral("exit\n"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return app->workspace().tabs().count() == 1; }, testsupport::kPatienceMs));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return app->workspace().tabs().count() == 1; }, testsupport::kPatienceMs));
     settle();
     expectTabsInStep();
 
@@ -231,15 +233,15 @@ TEST_F(AppTabs, AShellEndingClosesItsTabAndTheLastOneAsksToQuit) {
     internals(*app).termination().quitApplication = [&quit](int) { quit = true; };
     ASSERT_TRUE(waitForShell(view(0)));
     view(0)->writePTY(QStringLiteral("exit\n"));
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return internals(*app).termination().confirmation() != nullptr; }, testsupport::kPatienceMs))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return internals(*app).termination().confirmation() != nullptr; },
+                                testsupport::kPatienceMs))
         << "the end of the last shell asks to quit";
     EXPECT_EQ(app->workspace().tabs().count(), 1) << "the last tab stays";
     EXPECT_EQ(internals(*app).termination().confirmation()->parentWidget(), app->contentView())
         << "a sheet on the window's content";
     QTest::keyClick(app->window(), Qt::Key_Escape);
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return internals(*app).termination().confirmation() == nullptr; }, testsupport::kPatienceMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return internals(*app).termination().confirmation() == nullptr; },
+                                testsupport::kPatienceMs));
     EXPECT_FALSE(quit);
     EXPECT_EQ(app->workspace().tabs().count(), 1);
     // Staying gives the tab a new shell, and says so on its screen.
@@ -268,7 +270,8 @@ TEST_F(AppTabs, ClosingATabAsksWhileAProgramRunsInIt) {
     app->workspace().closeTab(1);
     ASSERT_NE(sheet(), nullptr);
     sheet()->choose(1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return app->workspace().tabs().count() == 1; }, testsupport::kPatienceMs))
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return app->workspace().tabs().count() == 1; }, testsupport::kPatienceMs))
         << "End closes it";
     EXPECT_TRUE(waitForProcessEnd(shell));
 
@@ -330,7 +333,8 @@ TEST_F(AppTabs, EveryWayOfSwitchingTheShellAsksWhileAProgramRuns) {
     ASSERT_NE(sheet(), nullptr);
     sheet()->choose(1);
     EXPECT_TRUE(waitForProcessEnd(shell));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return pane->childPid() > 0 && pane->childPid() != shell; }, testsupport::kPatienceMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pane->childPid() > 0 && pane->childPid() != shell; },
+                                testsupport::kPatienceMs));
     EXPECT_EQ(pane->currentShell(), shells[2].path);
 
     // With the shell in front, the key switches at once.
@@ -352,7 +356,8 @@ TEST_F(AppTabs, TheTitlesFollowTheShellsOutputWhileShownAndCatchUpWhenShownAgain
     // Shown: the prompt after a `cd` brings the title along, with no clock running.
     const QString shown = folder("projects/shown");
     view(0)->writePTY(QStringLiteral("cd '%1'\n").arg(shown));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return stripTitles() == QStringList{"shown"}; }, testsupport::kPatienceMs))
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return stripTitles() == QStringList{"shown"}; }, testsupport::kPatienceMs))
         << stripTitles().join(QLatin1Char(',')).toStdString();
 
     app->window()->hide();
@@ -532,7 +537,8 @@ TEST_F(AppTabs, LosingTheKeyboardHidesTheWindowOnlyWhenTheSettingAsks) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return app->window()->isVisible(); }, testsupport::kPatienceMs));
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     QCursor::setPos(screen.center());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !app->windowController().isAnimating(); }, testsupport::kPatienceMs));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !app->windowController().isAnimating(); }, testsupport::kPatienceMs));
     app->applicationDidResignActive();
     settle();
     EXPECT_TRUE(app->window()->isVisible()) << "the setting is off by default";
@@ -571,8 +577,9 @@ TEST_F(AppTabs, AMissingShellIsReplacedAndTheUserToldOnce) {
     EXPECT_TRUE(shown.contains(QStringLiteral("no-such-shell"))) << shown.toStdString();
 
     toast->deleteLater();
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return app->toasts().toast(QStringLiteral("shellMissingToast")) == nullptr; }, testsupport::kPatienceMs));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return app->toasts().toast(QStringLiteral("shellMissingToast")) == nullptr; },
+                        testsupport::kPatienceMs));
     app->workspace().createTab(missing);
     EXPECT_EQ(app->toasts().toast(QStringLiteral("shellMissingToast")), nullptr) << "once is enough";
 }

@@ -61,9 +61,11 @@ bool waitForShell(const TerminalView* view, int timeoutMs = testsupport::kPatien
 // Waits until the pane's shell is in `folder`.
 bool waitForCwd(const TerminalView* view, const QString& folder, int timeoutMs = testsupport::kPatienceMs);
 // Waits until the pane's screen shows `text`.
-bool waitForScreenText(const TerminalView* view, const QString& text, int timeoutMs = testsupport::kPatienceMs);
+bool waitForScreenText(const TerminalView* view, const QString& text,
+                       int timeoutMs = testsupport::kPatienceMs);
 // Waits until `program` (by its process name) runs in the foreground of the pane's terminal.
-bool waitForForegroundProgram(const TerminalView* view, const QString& program, int timeoutMs = testsupport::kPatienceMs);
+bool waitForForegroundProgram(const TerminalView* view, const QString& program,
+                              int timeoutMs = testsupport::kPatienceMs);
 // Waits until the shell itself has the pane's terminal again.
 bool waitForShellInForeground(const TerminalView* view, int timeoutMs = testsupport::kPatienceMs);
 // Waits until the process has ended (or become a zombie nobody waits for).

@@ -6,10 +6,10 @@
 #include "platform/Defaults.h"
 #include "support/FakeTerminalViewHost.h"
 #include "support/FakeWebPickerHost.h"
+#include "support/Waits.h"
 #include "terminalview/TerminalView.h"
 #include "webpicker/WebPickerSidebarView.h"
 #include "webpicker/WebPickerSubsystem.h"
-#include "support/Waits.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -36,12 +36,14 @@ TEST(WebPickerServiceAdapter, PicksArePastedOnlyIntoTheFocusedTerminal) {
     WebPickerServiceAdapter adapter;
     // The field has the keyboard: the pick goes nowhere, and the field's text stays its own.
     field->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == field; }, testsupport::kPatienceMs));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return QApplication::focusWidget() == field; }, testsupport::kPatienceMs));
     adapter.pasteIntoFocusedTerminal("first-pick");
     EXPECT_TRUE(field->text().isEmpty());
 
     pane->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == pane; }, testsupport::kPatienceMs));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return QApplication::focusWidget() == pane; }, testsupport::kPatienceMs));
     adapter.pasteIntoFocusedTerminal("<p id=\"x\">picked</p>");
     EXPECT_TRUE(waitForScreenText(pane, "<p id=\"x\">picked</p>"));
     EXPECT_FALSE(waitForScreenText(pane, "first-pick", 0)) << "the first pick reached the pane";

@@ -14,8 +14,8 @@
 #include "ssh/SSHProfileStore.h"
 #include "support/FooterBarViewTestAccess.h"
 #include "support/StoreCases.h"
-#include "support/WebPickerTestAccess.h"
 #include "support/Waits.h"
+#include "support/WebPickerTestAccess.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -38,7 +38,8 @@ protected:
     // Launches and waits until the window has faded in.
     void launchShown() {
         launch();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return win()->isVisible() && !wc().isAnimating(); }, testsupport::kPatienceMs));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return win()->isVisible() && !wc().isAnimating(); },
+                                    testsupport::kPatienceMs));
     }
     bool waitForFadesToEnd() {
         return QTest::qWaitFor([&] { return !wc().isAnimating(); }, 5000);
@@ -194,7 +195,8 @@ TEST_F(AppWindow, DetachingDropsTheArrowAndReattachingHangsItUnderTheIconAgain) 
     defaults->setValue("windowX", 40.0);
     defaults->setValue("windowY", 50.0);
     app->perform(Action::toggleDetach);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return win()->isVisible() && !wc().isAnimating(); }, testsupport::kPatienceMs));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return win()->isVisible() && !wc().isAnimating(); }, testsupport::kPatienceMs));
     EXPECT_FALSE(wc().isDetached());
     EXPECT_FALSE(defaults->hasStoredValue("windowX"));
     EXPECT_FALSE(defaults->hasStoredValue("windowY"));
@@ -217,11 +219,13 @@ TEST_F(AppWindow, ReattachingDuringAFadeLeavesTheWindowShownAndToggling) {
         wc().toggleWindow();
         ASSERT_TRUE(wc().isAnimating());
         app->perform(Action::toggleDetach);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return win()->isVisible() && !wc().isAnimating(); }, testsupport::kPatienceMs));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return win()->isVisible() && !wc().isAnimating(); },
+                                    testsupport::kPatienceMs));
         EXPECT_FALSE(wc().isDetached());
     }
     wc().toggleWindow();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !win()->isVisible() && !wc().isAnimating(); }, testsupport::kPatienceMs))
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return !win()->isVisible() && !wc().isAnimating(); }, testsupport::kPatienceMs))
         << "the toggle after it hides the window";
 }
 
@@ -279,7 +283,8 @@ TEST_F(AppWindow, SnapsAndTheirToggles) {
     EXPECT_FALSE(wc().frameMemory().hasPendingMoveSave());
     EXPECT_FALSE(defaults->hasStoredValue("dockedWindowX"));
     win()->move(win()->pos() + QPoint(-7, 0));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return defaults->hasStoredValue("dockedWindowX"); }, testsupport::kPatienceMs));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return defaults->hasStoredValue("dockedWindowX"); }, testsupport::kPatienceMs));
     EXPECT_DOUBLE_EQ(defaults->doubleValue("dockedWindowX"), win()->x());
 }
 
@@ -325,7 +330,8 @@ TEST_F(AppWindow, AMoveIsWrittenHalfASecondAfterTheLastOneAndNotDuringAFade) {
     win()->move(win()->pos() + QPoint(-7, 0));
     EXPECT_FALSE(defaults->hasStoredValue("dockedWindowX"));
     EXPECT_TRUE(wc().frameMemory().hasPendingMoveSave());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return defaults->hasStoredValue("dockedWindowX"); }, testsupport::kPatienceMs));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return defaults->hasStoredValue("dockedWindowX"); }, testsupport::kPatienceMs));
     EXPECT_DOUBLE_EQ(defaults->doubleValue("dockedWindowX"), win()->x());
 
     defaults->removeObject("dockedWindowX");
@@ -462,7 +468,8 @@ TEST_F(AppWindow, ASavedSSHProfileConnectsInANewTabThroughTheRealClient) {
         }
         return text;
     };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return screen().contains("Connection refused"); }, testsupport::kPatienceMs))
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return screen().contains("Connection refused"); }, testsupport::kPatienceMs))
         << screen().toStdString();
     EXPECT_TRUE(screen().contains("ssh -p 1 -- ops@127.0.0.1"));
     EXPECT_NE(app->sidePanels().sshManagerView(), nullptr) << "the panel stays open";
@@ -528,7 +535,8 @@ TEST_F(AppWindow, TheSidePanelColumnKeepsOrderHeightsAndMoveButtons) {
     EXPECT_DOUBLE_EQ(tab(0).gitRatioV, 0.55);
 
     app->sidePanels().toggleSSHManager();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return app->sidePanels().sshManagerView() == nullptr; }, testsupport::kPatienceMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return app->sidePanels().sshManagerView() == nullptr; },
+                                testsupport::kPatienceMs));
     EXPECT_FALSE(picker->isMoveUpEnabled());
     app->workspace().saveSession();
     EXPECT_TRUE(defaults->boolean("webPickerOpen"));

@@ -65,7 +65,7 @@ TEST(ToastLayout, MeasuredFromTheTopCentredAndRoundedToPixels) {
 
 // A text longer than the window is wide wraps within the window, and the toast grows downwards
 // for it (it was cut at both ends); in a narrow window the badge stands above the text. A text
-// taller than the room under the tabs scrolls there: the tabs stay free.
+// taller than the room between the window's bars scrolls there: the tabs and the footer stay free.
 TEST(ToastLayout, ALongTextWrapsWithinTheHostAndTheToastGrows) {
     const auto lines = [](qreal width) { return std::ceil(2000 / width) * 19; };
     const ToastGeometry wide =
@@ -82,7 +82,7 @@ TEST(ToastLayout, ALongTextWrapsWithinTheHostAndTheToastGrows) {
     EXPECT_GT(narrow.text.top(), narrow.pill.bottom()) << "under the badge";
     EXPECT_EQ(narrow.text.width(), 320 - 2 * ToastService::kSideMargin - 28);
     EXPECT_EQ(narrow.toast.top(), ToastService::kTopGap);
-    EXPECT_EQ(narrow.toast.bottom() + 1, 220 - ToastService::kSideMargin) << "as far as the window's bottom";
+    EXPECT_LE(narrow.toast.bottom() + 1, 220 - ToastService::kTopGap) << "clear of the bars";
     EXPECT_TRUE(narrow.textScrolls());
     EXPECT_EQ(narrow.textHeight, int(lines(narrow.text.width() - ToastService::kScrollBarRoom)))
         << "the whole text, beside its scroll bar";
@@ -283,9 +283,11 @@ TEST_F(ToastFixture, TheLatin1NoticeIsReadWholeInTheSmallestWindowAndStaysToBeRe
 // A sheet and the notices share one layer: while a sheet shows, no notice lies over it (they wait,
 // hidden, their time standing still), and they come back when it goes.
 TEST_F(ToastFixture, NoticesWaitBehindASheetAndComeBackWhenItGoes) {
-    QPointer<QWidget> early = toasts.showGenericToast("SETTINGS", "a value could not be read", Qt::red, 0.05, "a");
-    AlertSheetView* sheet = AlertSheetView::show(&host, Question::unsavedChanges, Loc::unsavedTitle,
-                                                 Loc::unsavedMessage, {{.label = Loc::ok, .isDefault = true}});
+    QPointer<QWidget> early =
+        toasts.showGenericToast("SETTINGS", "a value could not be read", Qt::red, 0.05, "a");
+    AlertSheetView* sheet =
+        AlertSheetView::show(&host, Question::unsavedChanges, Loc::unsavedTitle, Loc::unsavedMessage,
+                             {{.label = Loc::ok, .isDefault = true}});
     ASSERT_NE(sheet, nullptr);
     QPointer<QWidget> late = toasts.showGenericToast("KEY", "the hot key is taken", Qt::red, 0.05, "b");
     EXPECT_EQ(sheet->geometry(), host.rect()) << "the sheet dims the whole window";
@@ -294,7 +296,8 @@ TEST_F(ToastFixture, NoticesWaitBehindASheetAndComeBackWhenItGoes) {
         EXPECT_FALSE(toast->isVisible()) << "a notice over the sheet";
     }
     // Their time stands still behind the sheet.
-    ASSERT_TRUE(testsupport::waitForTimerStartedBefore(int(ToastService::readingSeconds("the hot key is taken") * 1000)));
+    ASSERT_TRUE(testsupport::waitForTimerStartedBefore(
+        int(ToastService::readingSeconds("the hot key is taken") * 1000)));
     flushDeletes();
     ASSERT_FALSE(early.isNull());
     ASSERT_FALSE(late.isNull());

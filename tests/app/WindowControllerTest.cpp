@@ -46,7 +46,8 @@ protected:
     }
     void showAndSettle() {
         wc().showWindowAnimated();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return window->isVisible() && !wc().isAnimating(); }, testsupport::kPatienceMs));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->isVisible() && !wc().isAnimating(); },
+                                    testsupport::kPatienceMs));
     }
 
     QTemporaryDir dir;
@@ -79,7 +80,8 @@ TEST_F(WindowAlone, TogglesDuringAFadeRunOnceWhenItEnds) {
     ASSERT_TRUE(wc().isAnimating());
     EXPECT_TRUE(window->isVisible());
     wc().toggleWindow();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isVisible() && !wc().isAnimating(); }, testsupport::kPatienceMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isVisible() && !wc().isAnimating(); },
+                                testsupport::kPatienceMs));
     EXPECT_FALSE(wc().pendingToggle());
 
     // Showing and hiding during a fade do nothing of their own.

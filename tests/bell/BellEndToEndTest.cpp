@@ -2,9 +2,9 @@
 #include "BellTestSupport.h"
 #include "bell/BellPreviewPanel.h"
 #include "chrome/ChromeTestSupport.h"
+#include "support/Waits.h"
 #include "terminalview/ChildReaper.h"
 #include "terminalview/PtySession.h"
-#include "support/Waits.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -66,7 +66,8 @@ TEST_F(BellTest, AShellInABackgroundTabIsAnsweredFromThePreview) {
         ASSERT_TRUE(shell.session.start("/bin/bash"));
         shell.session.write(QStringLiteral("bash '%1'\r").arg(script));
 
-        ASSERT_TRUE(QTest::qWaitFor([&] { return bell->previews().panel() != nullptr; }, testsupport::kPatienceMs))
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return bell->previews().panel() != nullptr; }, testsupport::kPatienceMs))
             << "no preview; the screen reads:\n"
             << shell.lastScreenLines(24).join('\n').toStdString();
         chrometest::finishAnimations(&window);
@@ -84,14 +85,16 @@ TEST_F(BellTest, AShellInABackgroundTabIsAnsweredFromThePreview) {
         EXPECT_EQ(shell.session.counters().writeBytes, writtenBefore + 4)
             << "ESC [ B and the carriage return";
 
-        EXPECT_TRUE(QTest::qWaitFor([&] { return shell.screenContains("answer: no"); }, testsupport::kPatienceMs))
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return shell.screenContains("answer: no"); }, testsupport::kPatienceMs))
             << "the screen reads:\n"
             << shell.lastScreenLines(24).join('\n').toStdString();
         EXPECT_TRUE(onShow.written.isEmpty());
         chrometest::finishAnimations(&window);
         EXPECT_EQ(bell->previews().panel(), nullptr);
     }
-    EXPECT_TRUE(QTest::qWaitFor([] { return ChildReaper::shared().watchedCount() == 0; }, testsupport::kPatienceMs));
+    EXPECT_TRUE(
+        QTest::qWaitFor([] { return ChildReaper::shared().watchedCount() == 0; }, testsupport::kPatienceMs));
     qputenv("HOME", savedHome);
 }
 
@@ -138,7 +141,8 @@ TEST_F(BellTest, APastedReplyReachesTheProgramAsOneLineOfText) {
         for (std::size_t i = 0; i < cases.size(); ++i) {
             SCOPED_TRACE(QString::number(i + 1).toStdString());
             advance(std::chrono::minutes(1));
-            ASSERT_TRUE(QTest::qWaitFor([&] { return bell->previews().panel() != nullptr; }, testsupport::kPatienceMs))
+            ASSERT_TRUE(QTest::qWaitFor([&] { return bell->previews().panel() != nullptr; },
+                                        testsupport::kPatienceMs))
                 << shell.lastScreenLines(24).join('\n').toStdString();
             chrometest::finishAnimations(&window);
             QLineEdit* field = bell->previews().panel()->inputField();
@@ -155,9 +159,11 @@ TEST_F(BellTest, APastedReplyReachesTheProgramAsOneLineOfText) {
         }
         // Anything a reply smuggled past the program would have run before this.
         shell.session.write(QByteArrayView("touch DONE\r"));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(dir.filePath("DONE")); }, testsupport::kPatienceMs));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return QFile::exists(dir.filePath("DONE")); }, testsupport::kPatienceMs));
         EXPECT_EQ(QDir(dir.path()).entryList({"M*"}, QDir::Files), QStringList());
     }
-    EXPECT_TRUE(QTest::qWaitFor([] { return ChildReaper::shared().watchedCount() == 0; }, testsupport::kPatienceMs));
+    EXPECT_TRUE(
+        QTest::qWaitFor([] { return ChildReaper::shared().watchedCount() == 0; }, testsupport::kPatienceMs));
     qputenv("HOME", savedHome);
 }

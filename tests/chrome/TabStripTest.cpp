@@ -385,15 +385,16 @@ TEST(TabStripNarrow, TheSmallestWindowShowsATabAndNoSignLiesOnAButton) {
             for (TabItemView* tab : s.tabs())
                 if (tab->geometry().intersects(seen)) ++shown;
             EXPECT_GE(shown, 1) << "no tab shows";
-            QList<QWidget*> parts{view, internals(*s.header).overflowLeft(), internals(*s.header).overflowRight()};
+            QList<QWidget*> parts{view, internals(*s.header).overflowLeft(),
+                                  internals(*s.header).overflowRight()};
             for (QWidget* b : internals(*s.header).toolButtons())
                 if (b->isVisible()) parts << b;
             for (int i = 0; i < parts.size(); ++i)
                 for (int j = i + 1; j < parts.size(); ++j)
                     if (parts[i]->isVisible() && parts[j]->isVisible())
                         EXPECT_FALSE(parts[i]->geometry().intersects(parts[j]->geometry()))
-                            << parts[i]->metaObject()->className() << " lies on " << parts[j]->metaObject()->className()
-                            << " (" << i << ", " << j << ")";
+                            << parts[i]->metaObject()->className() << " lies on "
+                            << parts[j]->metaObject()->className() << " (" << i << ", " << j << ")";
         }
     }
     // Given room again, every button comes back.

@@ -75,14 +75,16 @@ protected:
             },
             testsupport::kPatienceMs));
         if (duringSession) duringSession();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return heard.contains(QStringLiteral("list all files")); }, testsupport::kPatienceMs))
+        ASSERT_TRUE(QTest::qWaitFor([&] { return heard.contains(QStringLiteral("list all files")); },
+                                    testsupport::kPatienceMs))
             << heard.join(QStringLiteral(" | ")).toStdString();
         if (end == End::click)
             clickMic();
         else
             app->window()->hide();
         ASSERT_NE(manager->state().kind, Kind::transcribing);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return manager->state().kind == Kind::idle; }, testsupport::kPatienceMs));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return manager->state().kind == Kind::idle; }, testsupport::kPatienceMs));
     }
 
     QString wav;
@@ -149,10 +151,12 @@ TEST_F(DictationAppTest, AMicrophoneThatGoesAwayEndsTheSessionWithoutTextAndTheO
     ASSERT_TRUE(apptest::waitForForegroundProgram(first, QStringLiteral("cat")));
 
     clickMic();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return heard.contains(QStringLiteral("list all files")); }, testsupport::kPatienceMs))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return heard.contains(QStringLiteral("list all files")); },
+                                testsupport::kPatienceMs))
         << heard.join(QStringLiteral(" | ")).toStdString();
     microphone->unplug();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return manager->state().kind == Kind::error; }, testsupport::kPatienceMs));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return manager->state().kind == Kind::error; }, testsupport::kPatienceMs));
     EXPECT_EQ(manager->state().message, DictationManager::microphoneLost());
     EXPECT_EQ(overlayText(), DictationManager::microphoneLost());
     EXPECT_FALSE(manager->isRecording());
@@ -163,7 +167,8 @@ TEST_F(DictationAppTest, AMicrophoneThatGoesAwayEndsTheSessionWithoutTextAndTheO
     QFile file(out);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("#"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return manager->state().kind == Kind::idle; }, testsupport::kPatienceMs));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return manager->state().kind == Kind::idle; }, testsupport::kPatienceMs));
     EXPECT_TRUE(overlayText().isEmpty());
     first->writePTY(QStringLiteral("\x03"));
 }
@@ -185,7 +190,8 @@ TEST_F(DictationAppTest, WithoutAMicrophoneASheetSaysSoAndOffersTheSoundSettings
     launchWithSpokenFile(QStringLiteral("/nonexistent/microphone.wav"));
     clickMic();
     AlertSheetView* sheet = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (sheet = sheetIn(app->contentView())) != nullptr; }, testsupport::kPatienceMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (sheet = sheetIn(app->contentView())) != nullptr; },
+                                testsupport::kPatienceMs));
     EXPECT_EQ(sheet->title().toLower(), QStringLiteral("no microphone found"));
     EXPECT_TRUE(sheet->message().contains(QStringLiteral("no microphone"))) << sheet->message().toStdString();
     EXPECT_FALSE(sheet->title().contains(QStringLiteral("Permission")));
@@ -195,7 +201,8 @@ TEST_F(DictationAppTest, WithoutAMicrophoneASheetSaysSoAndOffersTheSoundSettings
     EXPECT_TRUE(answers.contains(QStringLiteral("Cancel"))) << answers.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(manager->state().kind, Kind::error);
     QTest::keyClick(app->window(), Qt::Key_Escape);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return sheetIn(app->contentView()) == nullptr; }, testsupport::kPatienceMs))
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return sheetIn(app->contentView()) == nullptr; }, testsupport::kPatienceMs))
         << "Escape cancels it";
 }
 
@@ -204,13 +211,15 @@ TEST_F(DictationAppTest, TheFirstRecordingsTipIsASheetThatHoldsTheKeyboardUntilA
     defaults->setValue(QStringLiteral("dictationFnConflictShown"), false);
     clickMic();
     AlertSheetView* sheet = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (sheet = sheetIn(app->contentView())) != nullptr; }, testsupport::kPatienceMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (sheet = sheetIn(app->contentView())) != nullptr; },
+                                testsupport::kPatienceMs));
     EXPECT_EQ(sheet->title(), QStringLiteral("Tip: Push to Talk"));
     EXPECT_TRUE(sheet->message().contains(QStringLiteral("Right Ctrl"))) << sheet->message().toStdString();
     EXPECT_FALSE(anyMessageBox());
     // The window's keys are the tip's, as under every sheet (AppModalKeys shows nothing gets behind).
     QTest::keyClick(app->window(), Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sheetIn(app->contentView()) == nullptr; }, testsupport::kPatienceMs))
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return sheetIn(app->contentView()) == nullptr; }, testsupport::kPatienceMs))
         << "Return answers the tip";
     clickMic();
 }

@@ -140,7 +140,8 @@ protected:
     void click() {
         const int before = clicks;
         ASSERT_TRUE(x11desktop::xdotool({QStringLiteral("click"), QStringLiteral("1")}));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return clicks > before; }, testsupport::kPatienceMs)) << "the click never arrived";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return clicks > before; }, testsupport::kPatienceMs))
+            << "the click never arrived";
         testsupport::drainEvents();
     }
 
@@ -356,7 +357,8 @@ TEST_F(PushToTalkKey, EveryWayARecordingEndsStopsTheMicrophone) {
             manager->endRecording(RecordingEnd::quit);
             break;
         }
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !audio->running; }, testsupport::kPatienceMs)) << "still recording";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !audio->running; }, testsupport::kPatienceMs))
+            << "still recording";
         testsupport::drainEvents();
         EXPECT_EQ(manager->isRecording(), false);
         if (rule.keepsText) {

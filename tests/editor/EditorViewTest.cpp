@@ -119,7 +119,8 @@ TEST(EditorView, AClosedLargeDocumentHandsItsMemoryBack) {
         c.fill(*view);
         view.reset();
         if (c.trims) {
-            EXPECT_TRUE(QTest::qWaitFor([&] { return memorytrim::count() == before + 1; }, testsupport::kPatienceMs));
+            EXPECT_TRUE(
+                QTest::qWaitFor([&] { return memorytrim::count() == before + 1; }, testsupport::kPatienceMs));
         } else {
             QCoreApplication::processEvents();
             EXPECT_EQ(memorytrim::count(), before);
@@ -146,7 +147,8 @@ TEST(EditorView, ArtifactScreenshots) {
             view.finder().showBar();
             QTest::keyClicks(view.finder().bar()->findField(), QStringLiteral("self"));
         }
-        ASSERT_TRUE(QTest::qWaitFor([&] { return view.syntaxStorage()->passCount() >= 1; }, testsupport::kPatienceMs));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view.syntaxStorage()->passCount() >= 1; },
+                                    testsupport::kPatienceMs));
         testsupport::snapshot(&view).save(testsupport::artifactsDir() +
                                           (dark ? "/editor-dark.png" : "/editor-light-vim-find.png"));
     }

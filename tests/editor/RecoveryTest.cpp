@@ -163,7 +163,8 @@ TEST(RecoveryKeeper, TheTimerKeepsWhatIsTyped) {
     keeper.tabs = [&] { return QList<RecoveryKeeper::Tab>{{&view, std::nullopt, QStringLiteral("t")}}; };
     type(view, "abc");
     keeper.noteChange();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !recovery::readAll(keeper.folder()).empty(); }, testsupport::kPatienceMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !recovery::readAll(keeper.folder()).empty(); },
+                                testsupport::kPatienceMs));
     EXPECT_EQ(recovery::readAll(keeper.folder()).front().text, "abc");
 }
 
@@ -273,8 +274,8 @@ TEST(RecoveryKeeper, TypingOnDoesNotPutTheWriteOff) {
         },
         testsupport::kPatienceMs));
     // Once the typing stops, the last of it is kept and nothing runs any more.
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return recovery::readAll(keeper.folder()).front().text == typed; }, testsupport::kPatienceMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recovery::readAll(keeper.folder()).front().text == typed; },
+                                testsupport::kPatienceMs));
     EXPECT_FALSE(keeper.isTimerRunning());
 }
 

@@ -112,8 +112,8 @@ TEST(SyntaxTextStorage, ALargeTextIsColouredOffTheGuiThreadAndAStaleResultIsDrop
     EXPECT_EQ(s.storage.passCount(), 0) << "the pass runs on a worker";
     // An edit before the result arrives makes it stale; the pass after the edit colours instead.
     s.type(QStringLiteral("fi"));
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return s.storage.passCount() == 1 && !s.storage.isPassRunning(); }, testsupport::kPatienceMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return s.storage.passCount() == 1 && !s.storage.isPassRunning(); },
+                                testsupport::kPatienceMs));
     EXPECT_EQ(s.storage.colourAt(static_cast<int>(text.size()) + 1), kKeyword)
         << "the typed word is coloured";
     EXPECT_EQ(s.storage.colourAt(prefix + 17 * 150), kKeyword);

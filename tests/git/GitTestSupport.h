@@ -4,10 +4,10 @@
 #include <QByteArray>
 #include <QDir>
 #include <QString>
-#include <QUrl>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 #include <functional>
 
 namespace gittest {

@@ -1,4 +1,5 @@
 #include "palette/HelpViewer.h"
+
 #include "support/HelpViewerTestAccess.h"
 #include "support/Waits.h"
 
@@ -65,7 +66,8 @@ TEST(HelpViewer, AShortDocumentClosesAtTheFirstTick) {
     EXPECT_LE(offCentre.manhattanLength(), 2) << "centred on the main window";
     EXPECT_TRUE(internals(viewer).window()->testAttribute(Qt::WA_ShowWithoutActivating));
     EXPECT_EQ(internals(viewer).documentView()->y(), 0) << "the top of the text at the top of the window";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return internals(viewer).window() == nullptr; }, testsupport::kPatienceMs))
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return internals(viewer).window() == nullptr; }, testsupport::kPatienceMs))
         << "the timer started and its first tick closed the viewer";
 }
 

@@ -25,7 +25,8 @@ protected:
         ASSERT_NE(palette, nullptr);
         launch();
         ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return app->window()->isVisible() && !app->windowController().isAnimating(); }, testsupport::kPatienceMs));
+            [&] { return app->window()->isVisible() && !app->windowController().isAnimating(); },
+            testsupport::kPatienceMs));
         ASSERT_TRUE(apptest::waitForShell(view(0)));
     }
 
@@ -102,7 +103,8 @@ TEST_F(PaletteApp, TheFieldTakesTheKeysOverAnEditorTabInVimMode) {
     editor.editorMode = EditorInputMode::vim;
     editor.editorView->modes().setInputMode(EditorInputMode::vim);
     CommandPaletteView* shown = open();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return internals(*shown).searchField()->hasFocus(); }, testsupport::kPatienceMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return internals(*shown).searchField()->hasFocus(); },
+                                testsupport::kPatienceMs));
     // Typed as the window receives keys, through its native window.
     for (const char c : {'n', 'e', 'w'}) QTest::keyClick(app->window()->windowHandle(), c);
     EXPECT_EQ(internals(*shown).searchField()->text(), QStringLiteral("new"));

@@ -3,8 +3,8 @@
 #include "PaletteTestSupport.h"
 #include "engine/Terminal.h"
 #include "palette/SearchSession.h"
-#include "terminalview/ViewTestSupport.h"
 #include "support/Waits.h"
+#include "terminalview/ViewTestSupport.h"
 
 namespace {
 
@@ -119,7 +119,8 @@ TEST_F(SearchSessionTest, TheCleanUpAndATabSwitchForgetTheMatches) {
     session->setCleanupInterval(50);
     session->performScrollbackSearch(QStringLiteral("foo"));
     ASSERT_EQ(session->searchHighlights().size(), 3u);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return session->searchHighlights().empty(); }, testsupport::kPatienceMs));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return session->searchHighlights().empty(); }, testsupport::kPatienceMs));
     EXPECT_EQ(session->searchQuery(), QString());
 }
 

@@ -129,7 +129,8 @@ TEST_F(DefaultsTest, TheDebouncedWriteLeavesTheGuiThreadFree) {
     const qint64 before = bytesWrittenByThisThread();
     ASSERT_GE(before, 0);
     d.setValue("big", big);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(path()).size() > big.size(); }, testsupport::kPatienceMs));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return QFileInfo(path()).size() > big.size(); }, testsupport::kPatienceMs));
     EXPECT_LT(bytesWrittenByThisThread() - before, big.size()) << "the GUI thread wrote the store";
     EXPECT_EQ(Defaults(path()).string("big"), big);
 }

@@ -5,8 +5,8 @@
 // there, not a black box. The file dialog also takes a name typed through the server.
 #include "platform/WindowColormap.h"
 
-#include "support/X11Desktop.h"
 #include "support/Waits.h"
+#include "support/X11Desktop.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -233,7 +233,8 @@ TEST(WindowColormapKeys, FileDialogTakesTypedName) {
     ASSERT_TRUE(name);
     ASSERT_TRUE(x11desktop::xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"),
                                      QStringLiteral("typed-name")}));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return name->text() == QStringLiteral("typed-name"); }, testsupport::kPatienceMs))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return name->text() == QStringLiteral("typed-name"); },
+                                testsupport::kPatienceMs))
         << "the name field holds '" << name->text().toStdString() << "'";
     EXPECT_TRUE(showsOnScreen(dialog));
     dialog->close();

@@ -219,7 +219,8 @@ TEST(SettingsPanel, SliderDragWritesEveryStepAndReportsAtMostOncePerFrameEndingE
     for (double v : {15.0, 14.0, 13.0}) {
         const qsizetype before = p.reports.size();
         mouse(slider, QEvent::MouseMove, {slider->positionOf(v), 8});
-        ASSERT_TRUE(QTest::qWaitFor([&] { return p.reports.size() > before; }, testsupport::kPatienceMs)) << v;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return p.reports.size() > before; }, testsupport::kPatienceMs))
+            << v;
         EXPECT_EQ(p.reports.size(), before + 1) << v;
         EXPECT_NEAR(p.reports.last().value.toDouble(), v, 1e-9);
     }

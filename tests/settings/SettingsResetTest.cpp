@@ -71,7 +71,8 @@ TEST(ResetRow, QuestionWithdrawsByItselfAfterFourSecondsReportingNothing) {
     EXPECT_EQ(timer->interval(), 4000);
 
     // A second click neither adds a question nor restarts the wait (which has begun to run down).
-    ASSERT_TRUE(QTest::qWaitFor([&] { return timer->remainingTime() < timer->interval(); }, testsupport::kPatienceMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return timer->remainingTime() < timer->interval(); },
+                                testsupport::kPatienceMs));
     const int remaining = timer->remainingTime();
     click(p.row());
     EXPECT_EQ(internals(*p.panel).confirmView(), confirm);

@@ -126,7 +126,8 @@ TEST_F(Streaming, ARestartClosesTheOldConnectionAndALostOneWhileDisabledStaysLos
     streamer.start("222222");
     EXPECT_FALSE(streamer.isConnected()) << "the new connection has to register first";
     ASSERT_TRUE(waitForConnections(2));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return streamer.isConnected() && relay.openCount() == 1; }, testsupport::kPatienceMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return streamer.isConnected() && relay.openCount() == 1; },
+                                testsupport::kPatienceMs));
     EXPECT_FALSE(relay.connections[0]->open);
     EXPECT_EQ(relay.connections[0]->closeCode, 1000);
     EXPECT_EQ(messages(1, "register").first().value("code"), "222222");
@@ -160,8 +161,9 @@ TEST_F(Streaming, OutputBeyondTheQueueLimitIsDroppedAndCounted) {
     for (int i = 0; i < kPieces; ++i) streamer.send(piece);
     EXPECT_GT(streamer.droppedMessages(), 0);
     EXPECT_EQ(streamer.droppedBytes(), streamer.droppedMessages() * 4096);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return messages(0, "output").size() + streamer.droppedMessages() == kPieces; }, testsupport::kPatienceMs));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return messages(0, "output").size() + streamer.droppedMessages() == kPieces; },
+                        testsupport::kPatienceMs));
 }
 
 TEST_F(Streaming, AnUnreachableRelayIsRetriedWithGrowingWaitsForAsLongAsStreamingIsOn) {
@@ -236,7 +238,8 @@ TEST_F(Streaming, ARelayThatNeverConfirmsOrNeverAnswersIsGivenUpOnAndRetried) {
     for (size_t i = 0; i < relay.connections.size(); ++i)
         for (const QJsonObject& message : messages(i, "register"))
             EXPECT_EQ(message.value("code"), "000777") << "each attempt registers again";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return relay.openCount() <= 1; }, testsupport::kPatienceMs)) << "given up means closed";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return relay.openCount() <= 1; }, testsupport::kPatienceMs))
+        << "given up means closed";
 
     // A limit the busy machine can meet, so that the confirmation comes within it.
     streamer.setRegisterTimeout(5000);

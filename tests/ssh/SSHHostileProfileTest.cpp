@@ -3,9 +3,9 @@
 // the real client's `ssh -G`), and none of them runs anything of its own, in whichever shell family
 // reads the line (bash, dash, zsh, ksh and fish, each started as the pane starts its shell).
 #include "ssh/SSHProfile.h"
+#include "support/Waits.h"
 #include "terminalview/ChildReaper.h"
 #include "terminalview/PtySession.h"
-#include "support/Waits.h"
 
 #include <QDir>
 #include <QFile>
@@ -74,7 +74,8 @@ protected:
     }
     void TearDown() override {
         shell.reset();
-        EXPECT_TRUE(QTest::qWaitFor([] { return ChildReaper::shared().watchedCount() == 0; }, testsupport::kPatienceMs));
+        EXPECT_TRUE(QTest::qWaitFor([] { return ChildReaper::shared().watchedCount() == 0; },
+                                    testsupport::kPatienceMs));
         qputenv("HOME", savedHome);
     }
     // A line typed into the shell, as the connect does: the text and a line feed.
@@ -155,7 +156,9 @@ TEST_P(HostileProfiles, FieldsReachSshAsTheirOwnArgumentsOrNotAtAll) {
         for (const char* file : {"argv", "resolved", "status"}) QFile::remove(out + "/" + file);
         type(*command);
         // The shell makes the file before echo writes to it: wait for the whole line.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return readFile(out + "/status").endsWith('\n'); }, testsupport::kPatienceMs)) << what;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return readFile(out + "/status").endsWith('\n'); },
+                                    testsupport::kPatienceMs))
+            << what;
         QStringList argv = QString::fromUtf8(readFile(out + "/argv")).split(QChar(0));
         argv.removeLast();
         EXPECT_EQ(argv, c.argv) << what << " typed as " << command->toStdString();

@@ -75,5 +75,6 @@ TEST(ChildReaper, LeavesOtherChildrenToTheirOwners) {
     ASSERT_TRUE(process.waitForFinished(20000));
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(process.exitCode(), 5);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !ChildReaper::shared().isWatching(watched); }, testsupport::kPatienceMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !ChildReaper::shared().isWatching(watched); },
+                                testsupport::kPatienceMs));
 }

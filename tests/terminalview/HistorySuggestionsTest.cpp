@@ -1,10 +1,10 @@
 // History suggestions: reading the zsh and bash history files, the prefix index, and the keys that
 // show, accept and cycle suggestions in a real pane.
 #include "ViewTestSupport.h"
+#include "support/Waits.h"
 #include "terminalview/HistoryIndex.h"
 #include "terminalview/SharedHistory.h"
 #include "terminalview/ShellHistory.h"
-#include "support/Waits.h"
 
 #include <QApplication>
 #include <QFile>
@@ -107,7 +107,8 @@ TEST_F(ViewTest, SuggestionsFromTheHistoryFilesAreShownAcceptedAndCycled) {
     EXPECT_EQ(view->typedBuffer(), "git st");
     EXPECT_EQ(view->bestHistorySuggestion(), "git stage all");
     // The frame shows the rest as ghost text, and Right takes it.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->currentSuggestion() == QString("git stage all"); }, testsupport::kPatienceMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->currentSuggestion() == QString("git stage all"); },
+                                testsupport::kPatienceMs));
     key(*view, Qt::Key_Right);
     EXPECT_EQ(visible(dump.take(13)), "git stage all");
     EXPECT_EQ(view->typedBuffer(), "git stage all");
@@ -122,7 +123,8 @@ TEST_F(ViewTest, SuggestionsFromTheHistoryFilesAreShownAcceptedAndCycled) {
     // A key typed right after a frame showed a suggestion makes it stale: Tab must not complete
     // "lsx" with the rest of "ls -la".
     type(*view, "ls");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->currentSuggestion() == QString("ls -la"); }, testsupport::kPatienceMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->currentSuggestion() == QString("ls -la"); },
+                                testsupport::kPatienceMs));
     type(*view, "x");
     key(*view, Qt::Key_Tab, "\t");
     EXPECT_EQ(visible(dump.take(4)), "lsx\\x09");
@@ -214,14 +216,16 @@ TEST_F(ViewTest, PanesShareOneHistoryIndexUntilAFileChanges) {
     auto first = makeDumpView();
     auto second = makeDumpView();
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return !first->historyEntries().isEmpty() && !second->historyEntries().isEmpty(); }, testsupport::kPatienceMs));
+        [&] { return !first->historyEntries().isEmpty() && !second->historyEntries().isEmpty(); },
+        testsupport::kPatienceMs));
     EXPECT_EQ(&first->historyEntries(), &second->historyEntries()) << "each pane holds its own copy";
     EXPECT_EQ(shared.loadCount() - loadsBefore, 1);
 
     // A changed file (here: longer) is read again for the next pane; the others keep what they have.
     writeFile(home.filePath(".bash_history"), "make test\nmake all\nmake clean\n");
     auto third = makeDumpView();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return third->historyEntries().size() == 3; }, testsupport::kPatienceMs));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return third->historyEntries().size() == 3; }, testsupport::kPatienceMs));
     EXPECT_EQ(shared.loadCount() - loadsBefore, 2);
     EXPECT_EQ(first->historyEntries().size(), 2);
 }
@@ -236,10 +240,12 @@ TEST_F(ViewTest, ASuggestionTypesNoControlCharactersFromTheHistoryFile) {
     auto view = makeDumpView();
     showFocused(*view);
     InputDump dump(dumpPath);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->historyEntries().size() == 2; }, testsupport::kPatienceMs));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return view->historyEntries().size() == 2; }, testsupport::kPatienceMs));
 
     type(*view, "echo a");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->currentSuggestion().has_value(); }, testsupport::kPatienceMs));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return view->currentSuggestion().has_value(); }, testsupport::kPatienceMs));
     key(*view, Qt::Key_Right);
     EXPECT_EQ(visible(dump.take(6 + 19)), "echo atouch M1[201~]0;t2J");
     EXPECT_EQ(view->typedBuffer(), "echo atouch M1[201~]0;t2J");

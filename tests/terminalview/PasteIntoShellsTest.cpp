@@ -59,8 +59,9 @@ TEST_F(ViewTest, HostilePastesIntoRealShellsRunNothingOfTheirOwn) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return view->shellReady(); }, testsupport::kPatienceMs));
         if (!shell.setup.isEmpty()) view->writePTY(shell.setup + QLatin1Char('\r'));
         ASSERT_TRUE(sync(*view));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return view->terminal().mode(Mode::bracketedPaste) == shell.bracketed; },
-                                    testsupport::kPatienceMs))
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return view->terminal().mode(Mode::bracketedPaste) == shell.bracketed; },
+                            testsupport::kPatienceMs))
             << "the shell has bracketed paste " << (shell.bracketed ? "on" : "off");
         // `shown` is a piece of the text that the line editor shows once it has the paste.
         const auto pasteAndSettle = [&](const QString& text, const QString& shown) {

@@ -174,8 +174,9 @@ TEST_F(PtyTest, TheRemoteTextGetsACharacterSplitAcrossTwoReadsWhole) {
     const int piecesBefore = int(harness.pieces.size());
     // The euro sign is E2 82 AC; the pause makes the first two bytes a piece of their own.
     harness.session.write(QString("printf 'x\\342\\202'; sleep 0.3; printf '\\254y\\n'\r"));
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return harness.remoteText.contains(QString("x") + QChar(0x20AC) + "y"); }, testsupport::kPatienceMs))
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return harness.remoteText.contains(QString("x") + QChar(0x20AC) + "y"); },
+                        testsupport::kPatienceMs))
         << harness.remoteText.toStdString();
     EXPECT_FALSE(harness.remoteText.contains(QChar(0xFFFD)));
     bool sawSplit = false;

@@ -1,7 +1,7 @@
 // The end of a shell, replacing it, the fallback shell, and the job and mode controls.
 #include "ShellHarness.h"
-#include "terminalview/ChildReaper.h"
 #include "support/Waits.h"
+#include "terminalview/ChildReaper.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -42,13 +42,15 @@ TEST_F(PtyTest, AnEndedShellIsReportedOnceAndReapedOnce) {
         ASSERT_TRUE(harness.start(c.shell));
         const pid_t pid = harness.session.childPid();
         if (!c.input.isEmpty()) harness.session.write(c.input);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return harness.endedCount > 0; }, testsupport::kPatienceMs)) << c.shell;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return harness.endedCount > 0; }, testsupport::kPatienceMs))
+            << c.shell;
         EXPECT_FALSE(harness.session.isRunning());
         EXPECT_EQ(harness.session.childPid(), 0);
         EXPECT_TRUE(QTest::qWaitFor([&] { return processIsGone(pid); }, testsupport::kPatienceMs))
             << c.shell << " left a zombie";
         // Reaped and reported: whatever was still queued about this shell runs now.
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !ChildReaper::shared().isWatching(pid); }, testsupport::kPatienceMs));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !ChildReaper::shared().isWatching(pid); },
+                                    testsupport::kPatienceMs));
         testsupport::drainEvents();
         EXPECT_EQ(harness.endedCount, 1) << c.shell;
         EXPECT_EQ(reapedTimes(reaped, pid), 1) << c.shell;

@@ -3,9 +3,9 @@
 #include "terminalview/SplitContainer.h"
 
 #include "ViewTestSupport.h"
+#include "support/Waits.h"
 #include "terminalview/PassthroughBlurView.h"
 #include "terminalview/SplitGeometry.h"
-#include "support/Waits.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -119,7 +119,8 @@ TEST_F(SplitTest, SplittingDimsThePrimaryPaneAndUnsplittingReturnsTheSecondary) 
     EXPECT_TRUE(container->activePaneIsPrimary());
     EXPECT_EQ(primary->geometry(), container->rect());
     // It fades out, then leaves the container; the caller owns it.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return removed->parentWidget() == nullptr; }, testsupport::kPatienceMs));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return removed->parentWidget() == nullptr; }, testsupport::kPatienceMs));
     EXPECT_FALSE(removed->isVisible());
     delete removed;
 }
@@ -167,12 +168,14 @@ TEST_F(SplitTest, AClickInTheDimmedPaneReachesItAndMakesItActive) {
     EXPECT_TRUE(container->activePaneIsPrimary());
     EXPECT_FALSE(container->primaryDimOverlay()->isShown());
     EXPECT_TRUE(container->secondaryDimOverlay()->isShown());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return container->secondaryDimOverlay()->level() == 1.0; }, testsupport::kPatienceMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return container->secondaryDimOverlay()->level() == 1.0; },
+                                testsupport::kPatienceMs));
 
     QTest::mouseClick(secondary, Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
     EXPECT_EQ(focused, secondary);
     EXPECT_FALSE(container->activePaneIsPrimary());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return container->secondaryDimOverlay()->level() == 0.0; }, testsupport::kPatienceMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return container->secondaryDimOverlay()->level() == 0.0; },
+                                testsupport::kPatienceMs));
     EXPECT_FALSE(container->secondaryDimOverlay()->isVisible());
 }
 

@@ -368,7 +368,8 @@ TEST_F(ViewTest, KeysBeforeTheShellSpeaksAndKeysWhileScrolledBack) {
     send(*view, {"late", Qt::Key_Z, kNone, "z", {}});
     ASSERT_FALSE(view->shellReady()) << "the shell spoke too early for this test";
     ASSERT_TRUE(QFile(go).open(QIODevice::WriteOnly));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->shellReady() && QFile::exists(dumpPath); }, testsupport::kPatienceMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->shellReady() && QFile::exists(dumpPath); },
+                                testsupport::kPatienceMs));
     InputDump dump(dumpPath);
     EXPECT_EQ(visible(dump.take(8)), "apastedz") << "keys typed before the shell spoke were lost";
     for (int i = 0; i < 60; ++i) feed(*view, "line\r\n");

@@ -1,10 +1,10 @@
 // Renders a pane showing a colourful session and saves it in the build folder's "artifacts", for a
 // person to look at. These only check that the pictures were written: "Artifact" in their names
 // gives them the CTest label `artifacts` (ctest -L artifacts makes the pictures alone).
-#include "support/Artifacts.h"
 #include "ViewTestSupport.h"
-#include "terminalview/SplitContainer.h"
+#include "support/Artifacts.h"
 #include "support/Waits.h"
+#include "terminalview/SplitContainer.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,9 @@
 // The view's side of the shell session: output reaches the grid, sizes reach the shell, floods do
 // not stall the program, and the end or replacement of the shell is handled.
 #include "ViewTestSupport.h"
+#include "support/Waits.h"
 #include "terminalview/ChildReaper.h"
 #include "terminalview/ShellList.h"
-#include "support/Waits.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -98,7 +98,8 @@ TEST_F(ViewTest, AFloodLeavesTheViewResponsiveAndPaintingAndControlCStopsIt) {
 
     const std::int64_t readBefore = view->perf.readBytes;
     view->writePTY(QStringLiteral("yes\r"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->perf.readBytes > readBefore + (1 << 20); }, testsupport::kPatienceMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->perf.readBytes > readBefore + (1 << 20); },
+                                testsupport::kPatienceMs));
     readAtTick = view->perf.readBytes;
     drawsAtTick = view->perf.drawCount;
     readsAtFrame = view->perf.readCount;
@@ -112,7 +113,8 @@ TEST_F(ViewTest, AFloodLeavesTheViewResponsiveAndPaintingAndControlCStopsIt) {
     view->writePTY(QByteArrayView("\x03", 1));
     ASSERT_TRUE(runAndWait(*view, "clear; echo stopped$((6*7))", "stopped42"));
     // The last output is drawn: nothing is left dirty and no frame waits.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->isDirty() && !view->isRefreshPending(); }, testsupport::kPatienceMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->isDirty() && !view->isRefreshPending(); },
+                                testsupport::kPatienceMs));
 }
 
 TEST_F(ViewTest, ShellExitTurnsReportsAndPasteOffAndCallsTheOwner) {
@@ -193,9 +195,11 @@ TEST_F(ViewTest, SwitchingTheShellResetsTheTerminalAndKeepsTheHistoryFile) {
     expected.replace("'", R"('\'')");
     ASSERT_TRUE(runAndWait(*view, "echo $((6*7))x", "42x"));
     ASSERT_TRUE(runAndWait(
-        *view, "echo hist-$([ \"$HISTFILE\" = '" + expected + "' ] && echo same || echo other)-$((6*7))", "-42"));
+        *view, "echo hist-$([ \"$HISTFILE\" = '" + expected + "' ] && echo same || echo other)-$((6*7))",
+        "-42"));
     EXPECT_TRUE(screenText(view->terminal()).contains("hist-same-42")) << "the history file is the tab's own";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !ChildReaper::shared().isWatching(replaced); }, testsupport::kPatienceMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !ChildReaper::shared().isWatching(replaced); },
+                                testsupport::kPatienceMs));
     testsupport::drainEvents();
     EXPECT_EQ(exits, 0) << "the replaced shell's end is not an exit of the pane";
 

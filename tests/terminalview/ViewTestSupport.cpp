@@ -1,4 +1,5 @@
 #include "ViewTestSupport.h"
+
 #include "support/Waits.h"
 
 #include <QApplication>
@@ -41,7 +42,8 @@ std::unique_ptr<TerminalView> ViewTest::makeQuietView(QSize size) {
 std::unique_ptr<TerminalView> ViewTest::makeDumpView(QSize size) {
     auto view = makeView(dumpShell, size);
     // "ready" comes after the terminal went raw: from then on every byte reaches the file as sent.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return view->shellReady() && QFile::exists(dumpPath); }, testsupport::kPatienceMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view->shellReady() && QFile::exists(dumpPath); },
+                                testsupport::kPatienceMs));
     return view;
 }
 

@@ -4,10 +4,10 @@
 // store, a stand-in for the application controller, and readers of what a view shows.
 
 #include "ShellHarness.h"
-#include "terminalview/TerminalView.h"
 #include "support/FakeTerminalViewHost.h"
-#include "terminalview/TerminalViewHost.h"
 #include "support/Waits.h"
+#include "terminalview/TerminalView.h"
+#include "terminalview/TerminalViewHost.h"
 
 #include <QImage>
 #include <QString>
@@ -72,7 +72,8 @@ QString scrollbackLine(const Terminal& terminal, std::size_t i);
 // Waits until the screen holds `needle`; false after the timeout.
 bool waitForScreen(const TerminalView& view, const QString& needle, int timeoutMs = testsupport::kPatienceMs);
 // Types a command line into the shell and waits until `marker` appears on the screen.
-bool runAndWait(TerminalView& view, const QString& command, const QString& marker, int timeoutMs = testsupport::kPatienceMs);
+bool runAndWait(TerminalView& view, const QString& command, const QString& marker,
+                int timeoutMs = testsupport::kPatienceMs);
 
 // The view's pixels at one device pixel per point.
 QImage grabImage(TerminalView& view);

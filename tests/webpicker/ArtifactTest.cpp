@@ -27,15 +27,16 @@ TEST_F(PickerPictures, ArtifactPicksConsoleAndSuggestions) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(sidebar.get()));
     // Shown alone, the sidebar's window gives its first field the focus, which lists suggestions.
     ui(*sidebar).urlField()->clearFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ui(*sidebar).suggestBox()->isHidden(); }, testsupport::kPatienceMs));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return ui(*sidebar).suggestBox()->isHidden(); }, testsupport::kPatienceMs));
     ASSERT_TRUE(testsupport::waitForAnimationsToEnd({sidebar.get()}));
     testsupport::snapshot(sidebar.get()).save(testsupport::artifactsDir() + "/webpicker-picks.png");
 
     ui(*sidebar).replButton()->click();
     ui(*sidebar).replField()->setText("document.title");
     QTest::keyClick(ui(*sidebar).replField(), Qt::Key_Return);
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return ui(*sidebar).replResultLabel()->text() == "= \"Pictures\""; }, testsupport::kPatienceMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ui(*sidebar).replResultLabel()->text() == "= \"Pictures\""; },
+                                testsupport::kPatienceMs));
     ASSERT_TRUE(testsupport::waitForAnimationsToEnd({sidebar.get()}));
     testsupport::snapshot(sidebar.get()).save(testsupport::artifactsDir() + "/webpicker-console.png");
 

@@ -80,7 +80,8 @@ TEST_F(ClientFixture, FindsOpensAndClosesTabsOverHttp) {
     EXPECT_TRUE(await<bool>([&](auto done) { client.activateTarget(pageId, [done] { done(true); }); }));
     EXPECT_TRUE(await<bool>([&](auto done) { client.closeTab(blankId, [done] { done(true); }); }));
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return !await<OptText>([&](auto done) { client.getTabHostname(blankId, done); }); }, testsupport::kPatienceMs))
+        [&] { return !await<OptText>([&](auto done) { client.getTabHostname(blankId, done); }); },
+        testsupport::kPatienceMs))
         << "the closed tab leaves the list";
 }
 
@@ -106,7 +107,8 @@ TEST_F(ClientFixture, CommandsAnswersNavigationAndScreenshotsOnTheChannel) {
     const QString bareB = pages.url("/b").mid(QString("http://").size());
     client.navigate(bareB);
     EXPECT_EQ(client.messageId(), 3);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return value("location.href").toString() == pages.url("/b"); }, testsupport::kPatienceMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return value("location.href").toString() == pages.url("/b"); },
+                                testsupport::kPatienceMs));
 
     // A reconnect numbers from 1 again.
     ASSERT_EQ(await<bool>([&](auto done) { client.connect(page, done); }), true);

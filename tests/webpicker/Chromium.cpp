@@ -119,7 +119,8 @@ void killBrowsersWithProfile(const QString& profileFolder) {
     // profile's SingletonSocket points into it): read where it is first, and remove it once the
     // browser is gone.
     const QFileInfo socket(profileFolder + QStringLiteral("/SingletonSocket"));
-    const QString socketFolder = socket.isSymLink() ? QFileInfo(socket.symLinkTarget()).absolutePath() : QString();
+    const QString socketFolder =
+        socket.isSymLink() ? QFileInfo(socket.symLinkTarget()).absolutePath() : QString();
     for (pid_t pid : browser::processesWithProfile(profileFolder)) ::kill(pid, SIGKILL);
     // Its helpers end with it; until they have, they may still write into the profile.
     (void)QTest::qWaitFor(

@@ -1,8 +1,8 @@
 #include "ConnectedSidebar.h"
 
 #include "WebPickerTestSupport.h"
-#include "webpicker/ChromeCDPClient.h"
 #include "support/Waits.h"
+#include "webpicker/ChromeCDPClient.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -49,7 +49,8 @@ void ConnectedSidebarTest::recreateSidebar() {
     sidebar->connect();
     // Connected, and the tab's host is shown (which restores the stored picks).
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return sidebar->connection().isConnected() && !ui(*sidebar).pickButton()->isHidden(); }, testsupport::kPatienceMs))
+        [&] { return sidebar->connection().isConnected() && !ui(*sidebar).pickButton()->isHidden(); },
+        testsupport::kPatienceMs))
         << sidebar->statusText().toStdString();
 }
 
@@ -106,9 +107,11 @@ void ConnectedSidebarTest::pick(const QString& selector) {
     // The click must find the picker's handler in the page: a click dispatched while the script is
     // still on its way (a busy machine) would go to the page itself.
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return eval(QStringLiteral("window.__pkPickerActive === true")) == QJsonValue(true); }, testsupport::kPatienceMs));
+        [&] { return eval(QStringLiteral("window.__pkPickerActive === true")) == QJsonValue(true); },
+        testsupport::kPatienceMs));
     click(selector);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sidebar->pickList().nextPickId() == nextId + 1; }, testsupport::kPatienceMs))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sidebar->pickList().nextPickId() == nextId + 1; },
+                                testsupport::kPatienceMs))
         << selector.toStdString();
     EXPECT_EQ(sidebar->pickList().picks().size(), std::min<size_t>(before + 1, PickListModel::kMaxPicks));
     EXPECT_TRUE(ui(*sidebar).pickButton()->isEnabled());

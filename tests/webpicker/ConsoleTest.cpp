@@ -19,7 +19,8 @@ protected:
         ui(*sidebar).replField()->setText(expression);
         QTest::keyClick(ui(*sidebar).replField(), Qt::Key_Return);
         EXPECT_EQ(ui(*sidebar).replResultLabel()->text(), "…");
-        EXPECT_TRUE(QTest::qWaitFor([&] { return ui(*sidebar).replResultLabel()->text() != "…"; }, testsupport::kPatienceMs));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return ui(*sidebar).replResultLabel()->text() != "…"; },
+                                    testsupport::kPatienceMs));
         return ui(*sidebar).replResultLabel()->text();
     }
 };
@@ -113,7 +114,8 @@ TEST_F(Console, AHugeAnswerIsCutInThePageAndTheConnectionStays) {
         // Still connected to the living tab: the next two looks at the tab find it, and the page
         // answers the next line.
         QSignalSpy looked(&sidebar->connection(), &WebPickerConnection::pageShown);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return looked.size() >= 2 || !ended.isEmpty(); }, testsupport::kPatienceMs));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return looked.size() >= 2 || !ended.isEmpty(); },
+                                    testsupport::kPatienceMs));
         EXPECT_TRUE(ended.isEmpty()) << ended.first().first().toString().toStdString();
         EXPECT_TRUE(sidebar->connection().isConnected());
         EXPECT_EQ(evaluate("6*7"), "= 42");

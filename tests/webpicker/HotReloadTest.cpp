@@ -1,8 +1,8 @@
 // Hot reload: the watcher of a file or a folder on its own, and the connected tab reloading in a real
 // headless Chromium when its file is saved in place or by rename, or its folder changes.
 #include "ConnectedSidebar.h"
-#include "webpicker/HotReloadWatcher.h"
 #include "support/Waits.h"
+#include "webpicker/HotReloadWatcher.h"
 
 #include <QDir>
 #include <QFile>
@@ -92,28 +92,32 @@ TEST_F(HotReload, ReloadsTheTabForItsFileAndForItsFolder) {
     const QString url = QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);
     sidebar->connection().cdp().cdpCommand("Page.navigate", {{"url", url}},
                                            [](std::optional<QJsonObject>) {});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return eval("document.title").toString() == "file"; }, testsupport::kPatienceMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return eval("document.title").toString() == "file"; },
+                                testsupport::kPatienceMs));
     ui(*sidebar).hotReloadButton()->click();
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return ui(*sidebar).watchStatusLabel()->text() == "● my page.html"; }, testsupport::kPatienceMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ui(*sidebar).watchStatusLabel()->text() == "● my page.html"; },
+                                testsupport::kPatienceMs));
     EXPECT_TRUE(ui(*sidebar).watchFolderButton()->isHidden());
 
     double before = timeOrigin();
     write(path, "<!doctype html><title>saved</title>");
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return timeOrigin() != before && eval("document.title") == QJsonValue("saved"); }, testsupport::kPatienceMs));
+        [&] { return timeOrigin() != before && eval("document.title") == QJsonValue("saved"); },
+        testsupport::kPatienceMs));
     EXPECT_EQ(ui(*sidebar).watchStatusLabel()->text(), "↺ reloaded");
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return ui(*sidebar).watchStatusLabel()->text() == "● my page.html"; }, testsupport::kPatienceMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ui(*sidebar).watchStatusLabel()->text() == "● my page.html"; },
+                                testsupport::kPatienceMs));
 
     before = timeOrigin();
     saveByRename(path, "<!doctype html><title>renamed</title>");
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return timeOrigin() != before && eval("document.title") == QJsonValue("renamed"); }, testsupport::kPatienceMs));
+        [&] { return timeOrigin() != before && eval("document.title") == QJsonValue("renamed"); },
+        testsupport::kPatienceMs));
     before = timeOrigin();
     write(path, "<!doctype html><title>again</title>");
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return timeOrigin() != before && eval("document.title") == QJsonValue("again"); }, testsupport::kPatienceMs));
+        [&] { return timeOrigin() != before && eval("document.title") == QJsonValue("again"); },
+        testsupport::kPatienceMs));
 
     // Off stops the watch at once.
     ui(*sidebar).hotReloadButton()->click();
@@ -128,15 +132,16 @@ TEST_F(HotReload, ReloadsTheTabForItsFileAndForItsFolder) {
     ui(*sidebar).hotReloadButton()->click();
     const QString folderName = QDir(project.path()).dirName();
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return ui(*sidebar).watchStatusLabel()->text() == "● 5 files in " + folderName; }, testsupport::kPatienceMs))
+        [&] { return ui(*sidebar).watchStatusLabel()->text() == "● 5 files in " + folderName; },
+        testsupport::kPatienceMs))
         << ui(*sidebar).watchStatusLabel()->text().toStdString();
     EXPECT_FALSE(ui(*sidebar).watchFolderButton()->isHidden());
 
     before = timeOrigin();
     write(project.filePath("a/b/c/deep"), "changed at depth 4");
     const quint64 scans = sidebar->hotReload().watcher().scansCompleted();
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return sidebar->hotReload().watcher().scansCompleted() >= scans + 2; }, testsupport::kPatienceMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sidebar->hotReload().watcher().scansCompleted() >= scans + 2; },
+                                testsupport::kPatienceMs));
     EXPECT_EQ(timeOrigin(), before) << "a change at depth 4 does not reload";
 
     write(project.filePath("a/b/near"), "changed at depth 3");

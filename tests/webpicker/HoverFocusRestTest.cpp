@@ -5,9 +5,9 @@
 // a stand-in: only when the manager looks is counted here.
 #include "platform/Defaults.h"
 #include "platform/GlobalInput.h"
+#include "support/Waits.h"
 #include "support/X11Desktop.h"
 #include "webpicker/WebPickerSubsystem.h"
-#include "support/Waits.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -47,7 +47,8 @@ TEST(HoverFocusRest, ARestingPointerIsNotPolledUntilItMovesAndStopTakesTheWatchB
 
     // A motion through the server wakes it; it looks again, and rests again once nothing changes.
     ASSERT_TRUE(x11desktop::xdotool({"mousemove_relative", "--", "40", "30"}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return looks > HoverFocusManager::kPollsBeforeRest + 1; }, testsupport::kPatienceMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return looks > HoverFocusManager::kPollsBeforeRest + 1; },
+                                testsupport::kPatienceMs));
     ASSERT_TRUE(QTest::qWaitFor([&] { return probed.isResting(); }, testsupport::kPatienceMs));
 
     probed.stop();
@@ -83,8 +84,8 @@ TEST(HoverFocusRest, WithoutAWatchARestingPointerIsPolledSlowly) {
         [](std::uint32_t) {}, [](pid_t) { return false; });
     manager.setMotionWatch([](bool) { return false; }); // a desktop that cannot tell
     manager.start();
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return manager.pollInterval() == HoverFocusManager::kRestingPollMs; }, testsupport::kPatienceMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return manager.pollInterval() == HoverFocusManager::kRestingPollMs; },
+                                testsupport::kPatienceMs));
     EXPECT_FALSE(manager.isResting());
     const int seen = looks;
     EXPECT_TRUE(QTest::qWaitFor([&] { return looks > seen; }, testsupport::kPatienceMs)) << "still looked at";

@@ -1,10 +1,10 @@
 // Focus under the pointer on a real X server: Xvfb with openbox and a windowed Chromium. Resting
 // over the browser activates it once; after a stop and a start it is activated again.
 #include "Chromium.h"
+#include "support/Waits.h"
 #include "webpicker/BrowserLauncher.h"
 #include "webpicker/HoverFocusManager.h"
 #include "webpicker/PointerWindow.h"
-#include "support/Waits.h"
 
 #include <QProcess>
 #include <QTest>
@@ -141,7 +141,8 @@ TEST(HoverFocus, RestingOverTheBrowserActivatesItOnce) {
     EXPECT_EQ(requestsDuring([&] { EXPECT_EQ(resting()->window, fresh->window); }), 1u);
     EXPECT_GT(requestsDuring([&] { pointerwindow::windowUnderPointer(desktop.desktop()); }), 3u);
     desktop.movePointer(1000, 700);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !resting(); }, testsupport::kPatienceMs)) << "over the bare desktop";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !resting(); }, testsupport::kPatienceMs))
+        << "over the bare desktop";
     desktop.movePointer(320, 300);
     EXPECT_TRUE(QTest::qWaitFor([&] { return resting().has_value(); }, testsupport::kPatienceMs));
 
@@ -165,7 +166,8 @@ TEST(HoverFocus, RestingOverTheBrowserActivatesItOnce) {
     polled = &manager;
     manager.start();
     ASSERT_TRUE(QTest::qWaitFor([&] { return activated.size() == 1; }, testsupport::kPatienceMs));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return desktop.activeWindow() == activated.front(); }, testsupport::kPatienceMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return desktop.activeWindow() == activated.front(); },
+                                testsupport::kPatienceMs));
     EXPECT_GT(manager.lastActivatedPID(), 0);
     const int seen = probes;
     ASSERT_TRUE(QTest::qWaitFor([&] { return probes >= seen + 14; }, testsupport::kPatienceMs));

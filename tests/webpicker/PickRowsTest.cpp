@@ -1,8 +1,8 @@
 // Pick rows against a real headless Chromium: hovering tints the element, a click copies the
 // markup and opens the computed style, the menu copies each part or a screenshot.
 #include "ConnectedSidebar.h"
-#include "webpicker/PickRowView.h"
 #include "support/Waits.h"
+#include "webpicker/PickRowView.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -63,7 +63,8 @@ TEST_F(PickRows, HoverClickStyleAndMenu) {
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(box, &leave);
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return eval("document.getElementById('box').style.boxShadow").toString().isEmpty(); }, testsupport::kPatienceMs));
+        [&] { return eval("document.getElementById('box').style.boxShadow").toString().isEmpty(); },
+        testsupport::kPatienceMs));
 
     // A click copies the whole markup, line feeds included, and opens the computed style.
     QApplication::clipboard()->clear();
@@ -73,13 +74,15 @@ TEST_F(PickRows, HoverClickStyleAndMenu) {
     EXPECT_EQ(ui(*sidebar).feedbackLabel()->text(), "✓ Copied!");
     ASSERT_TRUE(QTest::qWaitFor([&] { return box->isStylesExpanded(); }, testsupport::kPatienceMs));
     EXPECT_EQ(box->stylesText(), "16px Helvetica | rgb(255, 255, 255) bg:rgb(0, 0, 255)");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return box->height() == box->openHeight(); }, testsupport::kPatienceMs));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return box->height() == box->openHeight(); }, testsupport::kPatienceMs));
     // A click on the open row closes it without copying.
     QApplication::clipboard()->clear();
     QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(40, 9));
     EXPECT_FALSE(box->isStylesExpanded());
     EXPECT_TRUE(QApplication::clipboard()->text().isEmpty());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return box->height() == box->closedHeight(); }, testsupport::kPatienceMs));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return box->height() == box->closedHeight(); }, testsupport::kPatienceMs));
 
     PickRowView* round = ui(*sidebar).pickRows()[1];
     QTest::mouseClick(round, Qt::LeftButton, {}, QPoint(40, 9));
@@ -104,8 +107,9 @@ TEST_F(PickRows, HoverClickStyleAndMenu) {
 
     menuItem("Copy Screenshot")->trigger();
     EXPECT_EQ(ui(*sidebar).feedbackLabel()->text(), "📷 capturing…");
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return ui(*sidebar).feedbackLabel()->text() == "✓ Screenshot copied!"; }, testsupport::kPatienceMs));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return ui(*sidebar).feedbackLabel()->text() == "✓ Screenshot copied!"; },
+                        testsupport::kPatienceMs));
     const QImage shot = QApplication::clipboard()->image();
     EXPECT_EQ(shot.size(), QSize(120, 40));
     EXPECT_EQ(shot.pixelColor(60, 20), QColor(0, 0, 255));
@@ -118,6 +122,7 @@ TEST_F(PickRows, HoverClickStyleAndMenu) {
     eval("document.getElementById('round').remove()");
     QTest::mouseClick(round, Qt::RightButton, {}, QPoint(40, 9));
     menuItem("Copy Screenshot")->trigger();
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return ui(*sidebar).feedbackLabel()->text() == "⚠ Element not visible"; }, testsupport::kPatienceMs));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return ui(*sidebar).feedbackLabel()->text() == "⚠ Element not visible"; },
+                        testsupport::kPatienceMs));
 }

@@ -3,10 +3,10 @@
 // reset lets the page have its clicks back.
 #include "ConnectedSidebar.h"
 #include "support/PeakMemory.h"
+#include "support/Waits.h"
 #include "webpicker/PageScripts.h"
 #include "webpicker/PickEntry.h"
 #include "webpicker/PickRowView.h"
-#include "support/Waits.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -234,14 +234,16 @@ TEST_F(Picks, TwentyPicksAtMostAndTheListOutlivesTheSidebar) {
     ui(*sidebar).pickRows().back()->removeButton()->click();
     EXPECT_EQ(sidebar->pickList().picks().size(), 19u);
     EXPECT_EQ(storedPicks(*defaults)->size(), 19u);
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return eval("document.querySelector('[data-pk-pick-20]') === null").toBool(); }, testsupport::kPatienceMs));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return eval("document.querySelector('[data-pk-pick-20]') === null").toBool(); },
+                        testsupport::kPatienceMs));
 }
 
 TEST_F(Picks, ResetMarksWhileWaitingGivesThePageItsClickBack) {
     connectTo("/picks");
     ui(*sidebar).pickButton()->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return eval("window.__pkPickerActive === true").toBool(); }, testsupport::kPatienceMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return eval("window.__pkPickerActive === true").toBool(); },
+                                testsupport::kPatienceMs));
     ui(*sidebar).clearPicksButton()->click();
     EXPECT_TRUE(ui(*sidebar).pickButton()->isEnabled());
     EXPECT_EQ(ui(*sidebar).pickButton()->text(), "✦  Pick Element");
@@ -261,9 +263,11 @@ TEST_F(Picks, ResetMarksWhileWaitingGivesThePageItsClickBack) {
 
     // A disconnect also takes the picker's handlers away.
     ui(*sidebar).pickButton()->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return eval("window.__pkPickerActive === true").toBool(); }, testsupport::kPatienceMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return eval("window.__pkPickerActive === true").toBool(); },
+                                testsupport::kPatienceMs));
     sidebar->softDisconnect();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !sidebar->connection().cdp().isOpen(); }, testsupport::kPatienceMs));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !sidebar->connection().cdp().isOpen(); }, testsupport::kPatienceMs));
     // The clean-up went out before the channel closed; a new connection looks at the page.
     recreateSidebar();
     click("#counter");

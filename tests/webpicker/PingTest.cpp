@@ -95,7 +95,8 @@ TEST(CommandChannel, AMissingPongDropsTheConnectionOnceAndALatePongChangesNothin
     EXPECT_EQ(results, std::vector<bool>{false});
     EXPECT_EQ(server.pings, 1);
     EXPECT_FALSE(client.isOpen());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return server.closed == 1; }, testsupport::kPatienceMs)) << "the connection is dropped";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server.closed == 1; }, testsupport::kPatienceMs))
+        << "the connection is dropped";
 
     server.sendPong();
     testsupport::drainEvents();
@@ -182,7 +183,8 @@ TEST(BrowserLaunch, APortOrProfileHeldElsewhereIsNamedAndAFreePortTaken) {
     holder.setStandardOutputFile(QProcess::nullDevice());
     holder.setStandardErrorFile(QProcess::nullDevice());
     holder.start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !browser::processesWithProfile(held).empty(); }, testsupport::kPatienceMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !browser::processesWithProfile(held).empty(); },
+                                testsupport::kPatienceMs));
     {
         const qtwarnings::Expected logged(QStringLiteral("holds the picker's profile"));
         ChromeCDPClient client(defaults);

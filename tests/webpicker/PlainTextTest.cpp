@@ -61,7 +61,8 @@ TEST_F(PlainTextPage, TheStatusLineShowsADataAddressAsText) {
     const QString address = "data:text/html,<b>bold</b><img src=\"file:///etc/x.png\">&lt;i&gt;";
     sidebar->connection().cdp().cdpCommand("Page.navigate", {{"url", address}},
                                            [](std::optional<QJsonObject>) {});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sidebar->statusText().startsWith("data:"); }, testsupport::kPatienceMs))
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return sidebar->statusText().startsWith("data:"); }, testsupport::kPatienceMs))
         << sidebar->statusText().toStdString();
     // The address as the browser lists it.
     const auto list = testsupport::devtoolsRequest(chromium().port(), "GET", "/json/list");
@@ -82,7 +83,8 @@ TEST_F(PlainTextPage, TheSwitcherShowsEachTitleAsThePageHasIt) {
         const QString title = eval("document.title = " + jsString(raw) + ", document.title").toString();
         ASSERT_FALSE(title.isEmpty());
         ui(*sidebar).tabSwitcherButton()->click();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !ui(*sidebar).tabBox()->isHidden(); }, testsupport::kPatienceMs));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return !ui(*sidebar).tabBox()->isHidden(); }, testsupport::kPatienceMs));
         QPushButton* current = nullptr;
         for (QPushButton* row : rowsOf(ui(*sidebar).tabBox()))
             if (row->property("fullTitle").toString().startsWith("▶ ")) current = row;
@@ -96,7 +98,8 @@ TEST_F(PlainTextPage, TheSwitcherShowsEachTitleAsThePageHasIt) {
     for (const QString& title : {QStringLiteral("Fish & Chips"), QStringLiteral("a &lt; b &amp;amp;")}) {
         eval("document.title = " + jsString(title));
         ui(*sidebar).tabSwitcherButton()->click();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !ui(*sidebar).tabBox()->isHidden(); }, testsupport::kPatienceMs));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return !ui(*sidebar).tabBox()->isHidden(); }, testsupport::kPatienceMs));
         const QList<QPushButton*> rows = rowsOf(ui(*sidebar).tabBox());
         const auto current = std::find_if(rows.begin(), rows.end(), [](QPushButton* row) {
             return row->property("fullTitle").toString().startsWith("▶ ");

@@ -4,6 +4,7 @@
 #include "Chromium.h"
 #include "WebPickerTestSupport.h"
 #include "platform/Defaults.h"
+#include "support/Waits.h"
 #include "support/WebPickerTestAccess.h"
 #include "webpicker/BrowserLauncher.h"
 #include "webpicker/BrowserProfile.h"
@@ -12,7 +13,6 @@
 #include "webpicker/DevToolsTargets.h"
 #include "webpicker/WebPickerConnection.h"
 #include "webpicker/WebPickerSidebarView.h"
-#include "support/Waits.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -72,7 +72,8 @@ TEST(WebPickerLifecycle, ConnectsLosesAndReconnectsAndClosesOnlyItsOwnTabs) {
     defaults.setValue("webPickerLastTargetId", other);
     sidebar.connect();
     EXPECT_EQ(sidebar.statusText(), "Connecting...");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sidebar.statusText() == "127.0.0.1"; }, testsupport::kPatienceMs))
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return sidebar.statusText() == "127.0.0.1"; }, testsupport::kPatienceMs))
         << sidebar.statusText().toStdString();
     EXPECT_EQ(sidebar.connection().currentTargetId(), other);
     EXPECT_EQ(sidebar.statusColor(), WebPickerSidebarView::teal());
@@ -83,28 +84,32 @@ TEST(WebPickerLifecycle, ConnectsLosesAndReconnectsAndClosesOnlyItsOwnTabs) {
     // channel, which would report a lost connection first: that report is held back here.
     sidebar.connection().cdp().onDisconnected = nullptr;
     testsupport::devtoolsRequest(port, "GET", "/json/close/" + other);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sidebar.statusText() == "Tab was closed"; }, testsupport::kPatienceMs));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return sidebar.statusText() == "Tab was closed"; }, testsupport::kPatienceMs));
     EXPECT_FALSE(sidebar.connection().isConnected());
     EXPECT_EQ(lastTarget(), QVariant(other)) << "kept after a closed tab";
 
     // A remembered tab that is gone: the first usable page instead.
     sidebar.connect();
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return sidebar.connection().isConnected() && sidebar.statusText() == "127.0.0.1"; }, testsupport::kPatienceMs));
+        [&] { return sidebar.connection().isConnected() && sidebar.statusText() == "127.0.0.1"; },
+        testsupport::kPatienceMs));
     EXPECT_EQ(sidebar.connection().currentTargetId(), site);
 
     // A full disconnect leaves the user's tab open and forgets it.
     sidebar.disconnect();
     EXPECT_EQ(sidebar.statusText(), "Not connected");
     EXPECT_FALSE(lastTarget().isValid());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !sidebar.connection().cdp().isOpen(); }, testsupport::kPatienceMs));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !sidebar.connection().cdp().isOpen(); }, testsupport::kPatienceMs));
     EXPECT_TRUE(targetIds(port).contains(site));
 
     // With no usable page the picker opens a blank tab of its own, and closes it on disconnect.
     testsupport::devtoolsRequest(port, "GET", "/json/close/" + site);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !targetIds(port).contains(site); }, testsupport::kPatienceMs));
     sidebar.connect();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sidebar.statusText() == "Navigate to a website"; }, testsupport::kPatienceMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sidebar.statusText() == "Navigate to a website"; },
+                                testsupport::kPatienceMs));
     const QString own = sidebar.connection().currentTargetId().value_or(QString());
     ASSERT_FALSE(own.isEmpty());
     EXPECT_FALSE(ui(sidebar).pickButton()->isEnabled());
@@ -117,10 +122,12 @@ TEST(WebPickerLifecycle, ConnectsLosesAndReconnectsAndClosesOnlyItsOwnTabs) {
     // The browser goes away under a live connection; the channel notices before the title poll would.
     sidebar.connection().setTitlePollIntervalMs(WebPickerConnection::kTitlePollMs * 100);
     sidebar.connect();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sidebar.statusText() == "Navigate to a website"; }, testsupport::kPatienceMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sidebar.statusText() == "Navigate to a website"; },
+                                testsupport::kPatienceMs));
     const QString beforeLoss = sidebar.connection().currentTargetId().value_or(QString());
     chromium.kill();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sidebar.statusText() == "Connection lost"; }, testsupport::kPatienceMs))
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return sidebar.statusText() == "Connection lost"; }, testsupport::kPatienceMs))
         << sidebar.statusText().toStdString();
     EXPECT_FALSE(sidebar.connection().isConnected());
     EXPECT_EQ(lastTarget(), QVariant(beforeLoss)) << "kept after a lost connection";

@@ -2,8 +2,8 @@
 #include "ConnectedSidebar.h"
 #include "WebPickerTestSupport.h"
 #include "support/StoreCases.h"
-#include "webpicker/UrlHistory.h"
 #include "support/Waits.h"
+#include "webpicker/UrlHistory.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -162,7 +162,8 @@ TEST_F(TabSwitcher, OffersEightPagesMarksTheCurrentAndSwitches) {
     EXPECT_EQ(QVariant(connectedTo), defaults->object("webPickerLastTargetId"));
 
     ui(*sidebar).tabSwitcherButton()->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !ui(*sidebar).tabBox()->isHidden(); }, testsupport::kPatienceMs));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !ui(*sidebar).tabBox()->isHidden(); }, testsupport::kPatienceMs));
     const QList<QPushButton*> rows = rowsOf(ui(*sidebar).tabBox());
     ASSERT_EQ(rows.size(), WebPickerSidebarView::kMaxTabRows);
     int marked = 0;
@@ -207,7 +208,8 @@ TEST_F(TabSwitcher, OffersEightPagesMarksTheCurrentAndSwitches) {
 
     // Choosing a row connects to that page.
     ui(*sidebar).tabSwitcherButton()->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !ui(*sidebar).tabBox()->isHidden(); }, testsupport::kPatienceMs));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !ui(*sidebar).tabBox()->isHidden(); }, testsupport::kPatienceMs));
     QPushButton* other = nullptr;
     for (QPushButton* row : rowsOf(ui(*sidebar).tabBox()))
         if (!row->property("fullTitle").toString().startsWith("▶ ")) other = row;
@@ -215,7 +217,8 @@ TEST_F(TabSwitcher, OffersEightPagesMarksTheCurrentAndSwitches) {
     const QString wanted = other->objectName();
     other->click();
     EXPECT_TRUE(ui(*sidebar).tabBox()->isHidden());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sidebar->connection().isConnected(); }, testsupport::kPatienceMs));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return sidebar->connection().isConnected(); }, testsupport::kPatienceMs));
     EXPECT_TRUE(wanted.endsWith(sidebar->connection().currentTargetId().value_or("none")));
 
     sidebar.reset();

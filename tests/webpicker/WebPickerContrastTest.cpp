@@ -33,8 +33,8 @@ TEST_F(PickerThemes, ThemeContrastConnectedWithPicksConsoleAndSuggestions) {
     ui(*sidebar).replButton()->click();
     ui(*sidebar).replField()->setText("document.title");
     QTest::keyClick(ui(*sidebar).replField(), Qt::Key_Return);
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return ui(*sidebar).replResultLabel()->text() == "= \"Themes\""; }, testsupport::kPatienceMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ui(*sidebar).replResultLabel()->text() == "= \"Themes\""; },
+                                testsupport::kPatienceMs));
     QFocusEvent focusIn(QEvent::FocusIn);
     QApplication::sendEvent(ui(*sidebar).urlField(), &focusIn);
     ASSERT_FALSE(ui(*sidebar).suggestBox()->isHidden());

@@ -328,11 +328,13 @@ void EditorFiles::restoreTab(const session::RestoreTab& entry) {
         const QPointer<EditorFiles> self(this);
         const std::optional<QString> userName = entry.customName;
         // A file that is there but cannot come in whole (grown past the limit, binary, unreadable)
-        // says so; one that is not there now (an unmounted disk) is only kept.
-        auto done = [self, editor, path, userName](bool loaded, const LocText& error) {
+        // says so; one that is not there now (an unmounted disk) is only kept, and one the start's
+        // notice already names (a FIFO, a device) is not reported a second time.
+        auto done = [self, editor, path, userName, told = entry.refusalTold](bool loaded,
+                                                                             const LocText& error) {
             if (!self || !editor) return;
             if (!loaded) {
-                if (!error.isEmpty() && QFileInfo::exists(path)) self->showWarning(path, error);
+                if (!error.isEmpty() && QFileInfo::exists(path) && !told) self->showWarning(path, error);
                 return;
             }
             TabList& tabs = self->workspace_.tabs();

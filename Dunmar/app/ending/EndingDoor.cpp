@@ -118,7 +118,8 @@ AlertSheetView* EndingDoor::ask(ending::Kind kind, std::function<EndingScope()> 
                 // Only a file that was really written lets the tab go; a cancelled name or a failed
                 // write keeps it open with its changes.
                 // The keys typed after Save wait until the file is written and the tab has gone.
-                save([agreed, cancel, hold = layer ? layer->answerKeys().share() : AnswerKeys::Share()](bool saved) {
+                save([agreed, cancel,
+                      hold = layer ? layer->answerKeys().share() : AnswerKeys::Share()](bool saved) {
                     if (saved)
                         agreed();
                     else

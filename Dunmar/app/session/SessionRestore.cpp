@@ -125,8 +125,10 @@ std::optional<RestorePlan> planRestore(const QVariant& sessionTabs, const QVaria
             // A FIFO or a device would hang every start at the open: its tab comes back without its
             // text, keeping the path as any file that cannot be read now does, until the user
             // closes it. The user is told which.
-            if (tab.editorPath && regularfile::isSpecialFile(*tab.editorPath))
+            if (tab.editorPath && regularfile::isSpecialFile(*tab.editorPath)) {
                 plan.skippedFiles << *tab.editorPath;
+                tab.refusalTold = true;
+            }
             tab.storedIndex = int(index);
             plan.tabs.push_back(std::move(tab));
         } else {

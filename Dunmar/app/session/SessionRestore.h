@@ -47,6 +47,8 @@ struct RestoreTab {
     // Editor tabs.
     std::optional<QString> editorPath;
     std::optional<EditorInputMode> editorMode; // none: the tab keeps `normal`
+    // The plan's notice of files not reopened names this one already: its tab says no more.
+    bool refusalTold = false;
     // Both: the user's name, which wins over an editor's file name.
     std::optional<QString> customName;
     // The stored entry's place in the list, and its members this program does not understand (names

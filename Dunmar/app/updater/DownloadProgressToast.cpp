@@ -2,10 +2,10 @@
 
 #include "app/ToastParts.h"
 #include "app/ToastService.h"
-#include "chrome/MessageLayer.h"
-#include "chrome/ToastStack.h"
 #include "chrome/ChromeAnimation.h"
 #include "chrome/ChromeStyle.h"
+#include "chrome/MessageLayer.h"
+#include "chrome/ToastStack.h"
 #include "chrome/WrappedText.h"
 #include "localisation/LanguageNotifier.h"
 #include "localisation/Loc.h"
