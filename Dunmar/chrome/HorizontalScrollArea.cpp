@@ -2,6 +2,7 @@
 
 #include <QScrollBar>
 #include <QWheelEvent>
+#include <algorithm>
 #include <cstdlib>
 
 HorizontalScrollArea::HorizontalScrollArea(QWidget* parent) : QScrollArea(parent) {
@@ -38,6 +39,10 @@ int HorizontalScrollArea::scrollX() const {
 }
 
 void HorizontalScrollArea::setScrollX(int x) {
+    // Laid out while the window is hidden, the range would follow the new sizes only at the next
+    // showing, and the value would be cut to the old range: it is taken from the sizes now.
+    if (const QWidget* content = widget())
+        horizontalScrollBar()->setRange(0, std::max(0, content->width() - maximumViewportSize().width()));
     horizontalScrollBar()->setValue(x);
 }
 

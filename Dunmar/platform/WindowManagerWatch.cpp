@@ -21,12 +21,16 @@ std::uint32_t windowNamedBy(xcb_connection_t* c, std::uint32_t window, std::uint
     return named;
 }
 
-// The manager's own check window names itself: a stale property left by a manager that died
-// names a window that is gone or names something else.
+// The manager's check window, while it exists: a property left by a manager that died names a window
+// that is gone. (The check window's own copy of the property may come a moment after the root's.)
 std::uint32_t liveManager(xcb_connection_t* c, std::uint32_t supporting) {
     const std::uint32_t named = windowNamedBy(c, x11::rootWindow(), supporting);
     if (!named) return 0;
-    return windowNamedBy(c, named, supporting) == named ? named : 0;
+    xcb_get_window_attributes_reply_t* attributes =
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, named), nullptr);
+    const bool exists = attributes != nullptr;
+    std::free(attributes);
+    return exists ? named : 0;
 }
 
 } // namespace
@@ -35,11 +39,6 @@ WindowManagerWatch::WindowManagerWatch(QObject* parent) : QObject(parent) {}
 
 WindowManagerWatch::~WindowManagerWatch() {
     if (started_ && QCoreApplication::instance()) QCoreApplication::instance()->removeNativeEventFilter(this);
-}
-
-bool WindowManagerWatch::isWindowManagerUp() {
-    xcb_connection_t* c = x11::connection();
-    return c && liveManager(c, x11::atom("_NET_SUPPORTING_WM_CHECK")) != 0;
 }
 
 void WindowManagerWatch::start() {

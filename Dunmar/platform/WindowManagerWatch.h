@@ -20,8 +20,6 @@ public:
 
     // Starts following the root window (a no-op outside X11).
     void start();
-    // Whether a window manager announces itself on the root window now.
-    static bool isWindowManagerUp();
 
     // A window manager came up (after none, or in place of another).
     std::function<void()> onArrived;

@@ -374,27 +374,31 @@ TEST(TabStripNarrow, TheSmallestWindowShowsATabAndNoSignLiesOnAButton) {
     for (const bool editor : {false, true}) {
         for (const int tabs : {1, 3}) {
             SCOPED_TRACE(std::string(editor ? "editor" : "terminal") + ", tabs " + std::to_string(tabs));
+            // Laid out while the window is hidden, as at a start, and shown after.
             Strip s;
-            s.header->setGeometry(0, 0, 320, HeaderBarView::barHeight);
+            s.window->hide();
             s.header->setTrailingRoom(48);
             s.header->setFileButtonsVisible(editor);
             s.push(tabs, tabs - 1);
+            s.header->setGeometry(0, 0, 320, HeaderBarView::barHeight);
+            s.window->show();
             HorizontalScrollArea* view = internals(*s.header).tabScrollView();
-            int shown = 0;
+            QList<int> shown;
             const QRect seen(QPoint(view->scrollX(), 0), view->viewport()->size());
             for (TabItemView* tab : s.tabs())
-                if (tab->geometry().intersects(seen)) ++shown;
-            EXPECT_GE(shown, 1) << "no tab shows";
+                if (tab->geometry().intersects(seen)) shown << tab->tabIndex();
+            EXPECT_EQ(shown, QList<int>{tabs - 1}) << "the active tab is the one on show";
             QList<QWidget*> parts{view, internals(*s.header).overflowLeft(),
                                   internals(*s.header).overflowRight()};
             for (QWidget* b : internals(*s.header).toolButtons())
                 if (b->isVisible()) parts << b;
             for (int i = 0; i < parts.size(); ++i)
                 for (int j = i + 1; j < parts.size(); ++j)
-                    if (parts[i]->isVisible() && parts[j]->isVisible())
+                    if (parts[i]->isVisible() && parts[j]->isVisible()) {
                         EXPECT_FALSE(parts[i]->geometry().intersects(parts[j]->geometry()))
                             << parts[i]->metaObject()->className() << " lies on "
                             << parts[j]->metaObject()->className() << " (" << i << ", " << j << ")";
+                    }
         }
     }
     // Given room again, every button comes back.
