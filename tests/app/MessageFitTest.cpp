@@ -114,6 +114,10 @@ TEST(MessageFit, EveryTextFitsEveryKindOfMessageInEveryLanguageInTheSmallestWind
     testsupport::TestLanguage language("en");
     QWidget content;
     content.resize(smallestContent());
+    // The notices in a window of their own: in one window they wait, hidden, while the sheet shows.
+    QWidget noticeContent;
+    noticeContent.resize(smallestContent());
+    noticeContent.show();
     QWidget editor;
     editor.resize(smallestEditor());
     content.show();
@@ -131,7 +135,7 @@ TEST(MessageFit, EveryTextFitsEveryKindOfMessageInEveryLanguageInTheSmallestWind
                               {.label = Loc::unsavedDiscard},
                               {.label = Loc::unsavedSave, .accent = true, .isDefault = true}});
     ASSERT_NE(sheet, nullptr);
-    ToastService toasts(&content);
+    ToastService toasts(&noticeContent);
     QWidget* toast = toasts.showGenericToast([&badge] { return badge; }, shown, QColor(10, 132, 255),
                                              std::numeric_limits<double>::infinity(), QStringLiteral("fit"));
     ASSERT_NE(toast, nullptr);
@@ -139,6 +143,7 @@ TEST(MessageFit, EveryTextFitsEveryKindOfMessageInEveryLanguageInTheSmallestWind
     warning->setGeometry(editor.rect());
     warning->show();
     chrometest::finishAnimations(&content);
+    chrometest::finishAnimations(&noticeContent);
 
     QStringList faults;
     int checked = 0;
@@ -160,7 +165,7 @@ TEST(MessageFit, EveryTextFitsEveryKindOfMessageInEveryLanguageInTheSmallestWind
             EditorAlertOverlay::loading(kPath.section(u'/', -1) + kProgram, 1 << 30, {}, &editor));
         loading->setGeometry(editor.rect());
         loading->show();
-        for (const QString& fault : faultsOf(&content, downloadprogress::toast(toasts), {}) +
+        for (const QString& fault : faultsOf(&noticeContent, downloadprogress::toast(toasts), {}) +
                                         faultsOf(&editor, loading->panel(), {loading->actionButton()}))
             faults << QStringLiteral("[%1] download or loading: %2").arg(QString::fromStdString(code), fault);
         downloadprogress::dismiss(toasts);
@@ -187,7 +192,7 @@ TEST(MessageFit, EveryTextFitsEveryKindOfMessageInEveryLanguageInTheSmallestWind
             QWidget* pill = nullptr;
             for (QWidget* part : toast->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
                 if (!qobject_cast<QScrollArea*>(part) && part->findChild<QLabel*>()) pill = part;
-            for (const QString& fault : faultsOf(&content, toast, {pill})) found << "toast: " + fault;
+            for (const QString& fault : faultsOf(&noticeContent, toast, {pill})) found << "toast: " + fault;
             for (const QString& fault : faultsOf(&editor, warning->panel(), {warning->actionButton()}))
                 found << "editor warning: " + fault;
             for (const QString& fault : found) faults << where + " " + fault;
