@@ -335,6 +335,7 @@
     LOC_FILL_KEY(moduleMissing)                                                                              \
     LOC_FILL_KEY(moduleRefused)                                                                              \
     LOC_FILL_KEY(moduleLoadFailed)                                                                           \
+    LOC_FILL_KEY(moduleFolderOpen)                                                                           \
     LOC_KEY(toastUsage)                                                                                      \
     LOC_KEY(settingsTitle)                                                                                   \
     LOC_KEY(paletteResetWindow)                                                                              \

@@ -344,6 +344,7 @@ constexpr LocEntries kEntries{{
     {"moduleMissing", "الملف %@ مفقود من مجلد البرنامج"},
     {"moduleRefused", "الملف %@ ليس الذي بُني مع هذا البرنامج"},
     {"moduleLoadFailed", "تعذّر تحميل %@: %@"},
+    {"moduleFolderOpen", "لم يُفتح %@: يمكن لمستخدمين آخرين الكتابة في مجلد البرنامج %@"},
     {"toastUsage", "ذكاء اصطناعي"},
     {"settingsTitle", "الإعدادات"},
     {"paletteResetWindow", "إعادة ضبط النافذة"},

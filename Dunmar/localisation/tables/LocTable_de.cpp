@@ -349,6 +349,7 @@ constexpr LocEntries kEntries{{
     {"moduleMissing", "%@ fehlt im Ordner des Programms"},
     {"moduleRefused", "%@ ist nicht die mit diesem Programm gebaute Datei"},
     {"moduleLoadFailed", "%@ ließ sich nicht laden: %@"},
+    {"moduleFolderOpen", "%@ wird nicht geöffnet: den Programmordner %@ können andere Benutzer beschreiben"},
     {"toastUsage", "KI"},
     {"settingsTitle", "Einstellungen"},
     {"paletteResetWindow", "Fenster zurücksetzen"},

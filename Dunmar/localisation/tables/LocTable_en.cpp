@@ -345,6 +345,7 @@ constexpr LocEntries kEntries{{
     {"moduleMissing", "%@ is missing from the program's folder"},
     {"moduleRefused", "%@ is not the one built with this program"},
     {"moduleLoadFailed", "%@ could not be loaded: %@"},
+    {"moduleFolderOpen", "%@ is not opened: the program's folder %@ can be written by other users"},
     {"toastUsage", "AI"},
     {"settingsTitle", "Settings"},
     {"paletteResetWindow", "Reset Window"},

@@ -347,6 +347,7 @@ constexpr LocEntries kEntries{{
     {"moduleMissing", "falta %@ en la carpeta del programa"},
     {"moduleRefused", "%@ no es el que se compiló con este programa"},
     {"moduleLoadFailed", "no se pudo cargar %@: %@"},
+    {"moduleFolderOpen", "%@ no se abre: otros usuarios pueden escribir en la carpeta del programa %@"},
     {"toastUsage", "IA"},
     {"settingsTitle", "Ajustes"},
     {"paletteResetWindow", "Restablecer ventana"},

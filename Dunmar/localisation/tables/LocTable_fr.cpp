@@ -350,6 +350,7 @@ constexpr LocEntries kEntries{{
     {"moduleMissing", "%@ manque dans le dossier du programme"},
     {"moduleRefused", "%@ n'est pas celui construit avec ce programme"},
     {"moduleLoadFailed", "%@ n'a pas pu être chargé : %@"},
+    {"moduleFolderOpen", "%@ n'est pas ouvert : d'autres utilisateurs peuvent écrire dans le dossier du programme %@"},
     {"toastUsage", "IA"},
     {"settingsTitle", "Réglages"},
     {"paletteResetWindow", "Réinitialiser la fenêtre"},

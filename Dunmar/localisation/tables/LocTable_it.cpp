@@ -347,6 +347,7 @@ constexpr LocEntries kEntries{{
     {"moduleMissing", "%@ manca nella cartella del programma"},
     {"moduleRefused", "%@ non è quello compilato con questo programma"},
     {"moduleLoadFailed", "impossibile caricare %@: %@"},
+    {"moduleFolderOpen", "%@ non viene aperto: altri utenti possono scrivere nella cartella del programma %@"},
     {"toastUsage", "IA"},
     {"settingsTitle", "Impostazioni"},
     {"paletteResetWindow", "Ripristina finestra"},

@@ -350,6 +350,7 @@ constexpr LocEntries kEntries{{
     {"moduleMissing", "%@ がプログラムのフォルダーにありません"},
     {"moduleRefused", "%@ はこのプログラムと一緒にビルドされたものではありません"},
     {"moduleLoadFailed", "%@ を読み込めませんでした: %@"},
+    {"moduleFolderOpen", "%@ は開きません: プログラムのフォルダ %@ に他のユーザーが書き込めます"},
     {"toastUsage", "AI"},
     {"settingsTitle", "設定"},
     {"paletteResetWindow", "ウィンドウをリセット"},

@@ -348,6 +348,7 @@ constexpr LocEntries kEntries{{
     {"moduleMissing", "в папке программы нет %@"},
     {"moduleRefused", "%@ — не тот файл, что собран вместе с этой программой"},
     {"moduleLoadFailed", "не удалось загрузить %@: %@"},
+    {"moduleFolderOpen", "%@ не открыт: в папку программы %@ могут писать другие пользователи"},
     {"toastUsage", "ИИ"},
     {"settingsTitle", "Настройки"},
     {"paletteResetWindow", "Сбросить окно"},

@@ -346,6 +346,7 @@ constexpr LocEntries kEntries{{
     {"moduleMissing", "%@ program klasöründe yok"},
     {"moduleRefused", "%@ bu programla birlikte derlenen dosya değil"},
     {"moduleLoadFailed", "%@ yüklenemedi: %@"},
+    {"moduleFolderOpen", "%@ açılmadı: programın klasörüne (%@) başka kullanıcılar yazabiliyor"},
     {"toastUsage", "YZ"},
     {"settingsTitle", "Ayarlar"},
     {"paletteResetWindow", "Pencereyi Sıfırla"},

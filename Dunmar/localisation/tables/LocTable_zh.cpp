@@ -338,6 +338,7 @@ constexpr LocEntries kEntries{{
     {"moduleMissing", "程序文件夹中缺少 %@"},
     {"moduleRefused", "%@ 不是与本程序一同构建的文件"},
     {"moduleLoadFailed", "无法加载 %@:%@"},
+    {"moduleFolderOpen", "未打开 %@:其他用户可以写入程序文件夹 %@"},
     {"toastUsage", "AI"},
     {"settingsTitle", "设置"},
     {"paletteResetWindow", "重置窗口"},
