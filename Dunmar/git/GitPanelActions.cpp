@@ -253,14 +253,30 @@ void GitPanelActions::uploadClicked() {
 }
 
 void GitPanelActions::updateClicked() {
-    press<GitOutcome>(
-        GitButton::update, [](const GitPress& p) { return smartPull(p); },
+    // Where the update stands is told on the GUI thread as it moves on, for the panel to say (the
+    // files put aside are not "all saved").
+    const QPointer<GitPanelActions> self(this);
+    const auto onStage = [self](UpdateStage stage) {
+        QMetaObject::invokeMethod(
+            self,
+            [self, stage] {
+                if (!self || !self->updating()) return;
+                self->updateStage_ = stage;
+                self->controlsChanged();
+            },
+            Qt::QueuedConnection);
+    };
+    updateStage_ = UpdateStage::fetching;
+    const bool started = press<GitOutcome>(
+        GitButton::update, [onStage](const GitPress& p) { return smartPull(p, onStage); },
         [this](std::optional<GitOutcome> outcome) {
+            updateStage_.reset();
             if (!outcome) return;
             showFeedback(outcome->text, outcome->success);
             model_.github().markCacheStale();
             model_.refresh();
         });
+    if (!started) updateStage_.reset();
 }
 
 void GitPanelActions::addToGitignore(const QString& path) {

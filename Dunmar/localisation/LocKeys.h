@@ -290,6 +290,10 @@
     LOC_KEY(gitHeadChanged)                                                                                  \
     LOC_KEY(smartPullNotRolledBack)                                                                          \
     LOC_KEY(smartPullStashKept)                                                                              \
+    LOC_FILL_KEY(smartPullTimedOut)                                                                          \
+    LOC_FILL_KEY(updatingFetch)                                                                              \
+    LOC_FILL_KEY(updatingAside)                                                                              \
+    LOC_KEY(updatingBack)                                                                                    \
     LOC_KEY(gitNoRepo)                                                                                       \
     LOC_KEY(gitAlreadyIgnored)                                                                               \
     LOC_KEY(gitIgnoreWriteFailed)                                                                            \
