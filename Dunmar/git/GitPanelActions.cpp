@@ -253,8 +253,9 @@ void GitPanelActions::uploadClicked() {
 }
 
 void GitPanelActions::updateClicked() {
-    // Where the update stands is told on the GUI thread as it moves on, for the panel to say (the
-    // files put aside are not "all saved").
+    // Where the update stands is told on the GUI thread as it moves on, for the panel to say. The
+    // panel's reads wait meanwhile: with the changes put aside the work tree does not show what the
+    // user has, and the list shown before stays until the update ends.
     const QPointer<GitPanelActions> self(this);
     const auto onStage = [self](UpdateStage stage) {
         QMetaObject::invokeMethod(
@@ -271,12 +272,16 @@ void GitPanelActions::updateClicked() {
         GitButton::update, [onStage](const GitPress& p) { return smartPull(p, onStage); },
         [this](std::optional<GitOutcome> outcome) {
             updateStage_.reset();
-            if (!outcome) return;
-            showFeedback(outcome->text, outcome->success);
-            model_.github().markCacheStale();
-            model_.refresh();
+            if (outcome) {
+                showFeedback(outcome->text, outcome->success);
+                model_.github().markCacheStale();
+            }
+            model_.holdReads(false);
         });
-    if (!started) updateStage_.reset();
+    if (started)
+        model_.holdReads(true);
+    else
+        updateStage_.reset();
 }
 
 void GitPanelActions::addToGitignore(const QString& path) {
