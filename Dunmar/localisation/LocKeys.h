@@ -308,7 +308,6 @@
     LOC_KEY(gitNoFolder)                                                                                     \
     LOC_FILL_KEY(gitTimedOut)                                                                                \
     LOC_FILL_KEY(gitOutputCut)                                                                               \
-    LOC_KEY(gitReaderMissing)                                                                                \
     LOC_KEY(gitReaderFailed)                                                                                 \
     LOC_FILL_KEY(gitReadTimedOut)                                                                            \
     LOC_FILL_KEY(gitReadOutputCut)                                                                           \

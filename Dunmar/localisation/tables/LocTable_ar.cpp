@@ -317,7 +317,6 @@ constexpr LocEntries kEntries{{
     {"gitNoFolder", "لا يوجد مجلد لتشغيل git فيه"},
     {"gitTimedOut", "لم ينتهِ git خلال %@ ث فأُوقف"},
     {"gitOutputCut", "كتب git أكثر من %@ ميبيبايت فأُوقف"},
-    {"gitReaderMissing", "قارئ المستودع (dunmar-gitread) غير موجود بجانب البرنامج"},
     {"gitReaderFailed", "توقف قارئ المستودع دون إجابة"},
     {"gitReadTimedOut", "لم يُقرأ المستودع خلال %@ ث"},
     {"gitReadOutputCut", "كتب قارئ المستودع أكثر من %@ ميبيبايت"},

@@ -322,7 +322,6 @@ constexpr LocEntries kEntries{{
     {"gitNoFolder", "Kein Ordner, in dem git laufen kann"},
     {"gitTimedOut", "git wurde nicht binnen %@ s fertig und wurde beendet"},
     {"gitOutputCut", "git schrieb mehr als %@ MiB und wurde beendet"},
-    {"gitReaderMissing", "Der Repository-Leser (dunmar-gitread) fehlt neben dem Programm"},
     {"gitReaderFailed", "Der Repository-Leser endete ohne Antwort"},
     {"gitReadTimedOut", "das Repository wurde nicht binnen %@ s gelesen"},
     {"gitReadOutputCut", "der Repository-Leser schrieb mehr als %@ MiB"},

@@ -318,7 +318,6 @@ constexpr LocEntries kEntries{{
     {"gitNoFolder", "No folder to run git in"},
     {"gitTimedOut", "git did not finish within %@ s and was stopped"},
     {"gitOutputCut", "git wrote more than %@ MiB and was stopped"},
-    {"gitReaderMissing", "The repository reader (dunmar-gitread) is missing beside the program"},
     {"gitReaderFailed", "The repository reader stopped without an answer"},
     {"gitReadTimedOut", "the repository was not read within %@ s"},
     {"gitReadOutputCut", "the repository reader wrote more than %@ MiB"},

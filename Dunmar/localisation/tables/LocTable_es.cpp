@@ -320,7 +320,6 @@ constexpr LocEntries kEntries{{
     {"gitNoFolder", "No hay carpeta donde ejecutar git"},
     {"gitTimedOut", "git no terminó en %@ s y se detuvo"},
     {"gitOutputCut", "git escribió más de %@ MiB y se detuvo"},
-    {"gitReaderMissing", "Falta el lector de repositorios (dunmar-gitread) junto al programa"},
     {"gitReaderFailed", "El lector de repositorios terminó sin respuesta"},
     {"gitReadTimedOut", "el repositorio no se leyó en %@ s"},
     {"gitReadOutputCut", "el lector de repositorios escribió más de %@ MiB"},

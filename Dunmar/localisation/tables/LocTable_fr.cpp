@@ -323,7 +323,6 @@ constexpr LocEntries kEntries{{
     {"gitNoFolder", "Aucun dossier où lancer git"},
     {"gitTimedOut", "git ne s’est pas terminé en %@ s et a été arrêté"},
     {"gitOutputCut", "git a écrit plus de %@ Mio et a été arrêté"},
-    {"gitReaderMissing", "Le lecteur de dépôt (dunmar-gitread) manque à côté du programme"},
     {"gitReaderFailed", "Le lecteur de dépôt s’est arrêté sans réponse"},
     {"gitReadTimedOut", "le dépôt n’a pas été lu en %@ s"},
     {"gitReadOutputCut", "le lecteur de dépôt a écrit plus de %@ Mio"},

@@ -320,7 +320,6 @@ constexpr LocEntries kEntries{{
     {"gitNoFolder", "Nessuna cartella in cui eseguire git"},
     {"gitTimedOut", "git non è terminato entro %@ s ed è stato fermato"},
     {"gitOutputCut", "git ha scritto più di %@ MiB ed è stato fermato"},
-    {"gitReaderMissing", "Il lettore del repository (dunmar-gitread) manca accanto al programma"},
     {"gitReaderFailed", "Il lettore del repository si è fermato senza risposta"},
     {"gitReadTimedOut", "il repository non è stato letto entro %@ s"},
     {"gitReadOutputCut", "il lettore del repository ha scritto più di %@ MiB"},

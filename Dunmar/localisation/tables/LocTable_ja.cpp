@@ -322,7 +322,6 @@ constexpr LocEntries kEntries{{
     {"gitNoFolder", "git を実行するフォルダがありません"},
     {"gitTimedOut", "git が %@ 秒以内に終わらなかったため停止しました"},
     {"gitOutputCut", "git が %@ MiB を超えて出力したため停止しました"},
-    {"gitReaderMissing", "リポジトリ読み取りツール (dunmar-gitread) がプログラムの隣にありません"},
     {"gitReaderFailed", "リポジトリ読み取りツールが応答なしで終了しました"},
     {"gitReadTimedOut", "リポジトリを %@ 秒以内に読み取れませんでした"},
     {"gitReadOutputCut", "リポジトリ読み取りツールが %@ MiB を超えて出力しました"},

@@ -321,7 +321,6 @@ constexpr LocEntries kEntries{{
     {"gitNoFolder", "Нет папки для запуска git"},
     {"gitTimedOut", "git не завершился за %@ с и был остановлен"},
     {"gitOutputCut", "git вывел больше %@ МиБ и был остановлен"},
-    {"gitReaderMissing", "Рядом с программой нет читателя репозитория (dunmar-gitread)"},
     {"gitReaderFailed", "Читатель репозитория завершился без ответа"},
     {"gitReadTimedOut", "репозиторий не прочитан за %@ с"},
     {"gitReadOutputCut", "читатель репозитория вывел больше %@ МиБ"},

@@ -319,7 +319,6 @@ constexpr LocEntries kEntries{{
     {"gitNoFolder", "git çalıştırılacak klasör yok"},
     {"gitTimedOut", "git %@ sn içinde bitmedi ve durduruldu"},
     {"gitOutputCut", "git %@ MiB’tan fazla çıktı yazdı ve durduruldu"},
-    {"gitReaderMissing", "Depo okuyucu (dunmar-gitread) programın yanında yok"},
     {"gitReaderFailed", "Depo okuyucu yanıt vermeden durdu"},
     {"gitReadTimedOut", "depo %@ sn içinde okunamadı"},
     {"gitReadOutputCut", "depo okuyucu %@ MiB’tan fazla çıktı yazdı"},

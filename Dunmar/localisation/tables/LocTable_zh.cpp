@@ -311,7 +311,6 @@ constexpr LocEntries kEntries{{
     {"gitNoFolder", "没有可运行 git 的文件夹"},
     {"gitTimedOut", "git 未在 %@ 秒内完成，已被停止"},
     {"gitOutputCut", "git 输出超过 %@ MiB，已被停止"},
-    {"gitReaderMissing", "程序旁缺少仓库读取器 (dunmar-gitread)"},
     {"gitReaderFailed", "仓库读取器未给出应答便已结束"},
     {"gitReadTimedOut", "未能在 %@ 秒内读取仓库"},
     {"gitReadOutputCut", "仓库读取器输出超过 %@ MiB"},
