@@ -212,8 +212,8 @@ void measure(const char* name, const QString& repo, const QString& away, int idl
     const double cdMs = median(cd);
     const double cdTarget = small ? 1.5 * hand.wallMs + 50 : 1.2 * hand.wallMs;
     std::printf(
-        "  cd to status shown:              %8.1f ms (target %.1f ms: %.2f of it) %s; %zu readers kept\n",
-        cdMs, cdTarget, cdMs / cdTarget, verdict(cdMs, cdTarget), keptreaders::keptProcesses().size());
+        "  cd to status shown:              %8.1f ms (target %.1f ms: %.2f of it) %s; %d readers kept\n",
+        cdMs, cdTarget, cdMs / cdTarget, verdict(cdMs, cdTarget), int(keptreaders::keptProcesses().size()));
     std::printf("  the background fetch meanwhile:  %s\n",
                 model.isFetching() ? "still waiting on the silent remote" : "ended");
 
