@@ -18,9 +18,9 @@ bool isKeyEvent(QEvent::Type type) {
 class AnswerHold : public QObject {
 public:
     AnswerHold(AnswerKeys& keys, QWidget* window, QWidget* target)
-        : keys_(keys), window_(window), target_(target) {
+        : keys_(&keys), window_(window), target_(target) {
         qApp->installEventFilter(this);
-        keys_.holds_.emplace_back(this);
+        keys_->holds_.emplace_back(this);
         limit_.setSingleShot(true);
         limit_.callOnTimeout(this, [this] {
             held_.clear();
@@ -82,8 +82,9 @@ private:
         if (window_->focusWidget() != target_) return false;
         if (QApplication::activeModalWidget() || QApplication::activePopupWidget()) return false;
         // An earlier hold still waiting keeps its place ahead of this one's keys.
-        for (const AnswerHold* other : keys_.holds_)
-            if (other && other != this && other->holding() && other->window_ == window_) return false;
+        if (keys_)
+            for (const AnswerHold* other : keys_->holds_)
+                if (other && other != this && other->holding() && other->window_ == window_) return false;
         return true;
     }
 
@@ -94,15 +95,21 @@ private:
         deleteLater();
     }
 
+public:
+    // Leaves its owner's list, once: at its end, or when the owner goes first (a window closed with
+    // a hold still waiting).
     void forget() {
         qApp->removeEventFilter(this);
-        auto& holds = keys_.holds_;
+        if (!keys_) return;
+        auto& holds = keys_->holds_;
         holds.erase(std::remove_if(holds.begin(), holds.end(),
                                    [this](const QPointer<AnswerHold>& h) { return !h || h == this; }),
                     holds.end());
+        keys_ = nullptr;
     }
 
-    AnswerKeys& keys_;
+private:
+    AnswerKeys* keys_;
     QPointer<QWidget> window_;
     QPointer<QWidget> target_;
     std::vector<std::unique_ptr<QEvent>> held_;
@@ -127,7 +134,11 @@ AnswerKeys::AnswerKeys() = default;
 
 AnswerKeys::~AnswerKeys() {
     // The holds go with the layer; a key still held has no view left to go to.
-    for (const QPointer<AnswerHold>& hold : std::vector<QPointer<AnswerHold>>(holds_)) delete hold.data();
+    for (const QPointer<AnswerHold>& hold : std::vector<QPointer<AnswerHold>>(holds_))
+        if (hold) {
+            hold->forget();
+            delete hold.data();
+        }
 }
 
 AnswerKeys::Share AnswerKeys::hold(QWidget* window, QWidget* target) {
