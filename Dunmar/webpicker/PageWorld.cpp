@@ -4,6 +4,7 @@
 #include "webpicker/PageScripts.h"
 
 #include <QPointer>
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -19,12 +20,18 @@ PageWorld::PageWorld(ChromeCDPClient& cdp) : QObject(&cdp), cdp_(cdp) {}
 PageWorld::~PageWorld() = default;
 
 void PageWorld::run(const pagescripts::PageScript& script, Completion completion) {
-    evaluate({script.source(), std::move(completion), false});
+    evaluate({script.source(), std::move(completion), false, ++sequence_});
 }
 
 void PageWorld::evaluate(Waiting waiting) {
     if (!contextId_) {
-        waiting_.push_back(std::move(waiting));
+        // A script that comes back to be run again (its document went while it was on its way)
+        // keeps its place before the scripts called after it, which may be waiting already: the
+        // reset still runs before the picker.
+        const auto place =
+            std::upper_bound(waiting_.begin(), waiting_.end(), waiting.sequence,
+                             [](quint64 sequence, const Waiting& w) { return sequence < w.sequence; });
+        waiting_.insert(place, std::move(waiting));
         if (!searching_) findWorld(kSearches);
         return;
     }

@@ -49,6 +49,8 @@ private:
         QString source;
         Completion completion;
         bool retried;
+        // The order of the calls: a script run again waits before every later one.
+        quint64 sequence;
     };
     void evaluate(Waiting waiting);
     void findWorld(int attemptsLeft);
@@ -66,5 +68,6 @@ private:
     quint64 search_ = 0;
     bool searching_ = false;
     std::vector<Waiting> waiting_;
+    quint64 sequence_ = 0;
     int worldsMade_ = 0;
 };

@@ -134,6 +134,9 @@ void ConnectedSidebarTest::click(const QString& selector) {
 void ConnectedSidebarTest::pick(const QString& selector) {
     const size_t before = sidebar->pickList().picks().size();
     const qint64 nextId = sidebar->pickList().nextPickId();
+    // A page that has just gone elsewhere keeps the button off until the tab's next look finds its
+    // host.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ui(*sidebar).pickButton()->isEnabled(); }, 20000));
     ui(*sidebar).pickButton()->click();
     ASSERT_FALSE(ui(*sidebar).pickButton()->isEnabled());
     // The click must find the picker's handler in the page: a click dispatched while the script is
