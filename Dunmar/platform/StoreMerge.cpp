@@ -93,6 +93,15 @@ QByteArray layOut(const std::vector<Record>& items, const Records& layout, const
     return text;
 }
 
+// Whether two texts hold the same value: a store that writes an unchanged record again in its own
+// layout has not changed it.
+bool same(const QByteArray& a, const QByteArray& b) {
+    if (a == b) return true;
+    const std::optional<QJsonValue> x = jsontext::parse(a);
+    const std::optional<QJsonValue> y = jsontext::parse(b);
+    return x && y && *x == *y;
+}
+
 const Record* find(const Records& records, const QString& id) {
     for (const Record& record : records.items)
         if (record.id == id) return &record;
@@ -117,19 +126,20 @@ QByteArray mergeRecords(const QString& key, const Records& base, const Records& 
         const Record* o = find(ours, t.id);
         const Record* b = find(base, t.id);
         if (o) {
-            if (b && o->value == b->value) {
+            if (b && same(o->value, b->value)) {
                 result.push_back(t); // the program left it: the file's stands
-            } else {
+            } else if (b && same(t.value, b->value)) {
                 result.push_back(*o);
+            } else {
                 // Changed on both sides, or added on both: the program's wins, the other is kept.
-                const bool theyChanged = !b || t.value != b->value;
-                if (theyChanged && t.value != o->value) lost.push_back(t);
+                result.push_back(*o);
+                if (!same(t.value, o->value)) lost.push_back(t);
             }
             continue;
         }
         if (!b) {
             result.push_back(t); // added outside
-        } else if (t.value != b->value) {
+        } else if (!same(t.value, b->value)) {
             lost.push_back(t); // changed outside, removed by the program: the removal wins
         }
     }
@@ -139,7 +149,7 @@ QByteArray mergeRecords(const QString& key, const Records& base, const Records& 
         const Record& o = ours.items[i];
         if (find(theirs, o.id)) continue;
         const Record* b = find(base, o.id);
-        if (b && b->value == o.value) continue; // removed outside, left by the program
+        if (b && same(b->value, o.value)) continue; // removed outside, left by the program
         auto at = result.begin();
         for (size_t k = i; k-- > 0;) {
             const auto before = std::find_if(result.begin(), result.end(),
@@ -251,6 +261,7 @@ std::optional<QByteArray> mergeValue(const QString& key, const std::optional<QBy
                                      const std::optional<RecordRule>& rule, QList<Conflict>* conflicts) {
     if (theirs == base || theirs == ours) return ours;
     if (ours == base) return theirs;
+    if (theirs && ours && same(*theirs, *ours)) return ours;
     // Removed outside and changed here: the program's value stands, with nothing to keep beside.
     if (!theirs) return ours;
     if (rule && ours) {

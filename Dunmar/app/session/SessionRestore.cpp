@@ -4,6 +4,7 @@
 #include "editor/TextFileCheck.h"
 #include "platform/Defaults.h"
 #include "platform/DefaultsFormat.h"
+#include "platform/PlainText.h"
 #include "platform/RegularFile.h"
 #include "platform/StoredRecords.h"
 
@@ -88,7 +89,9 @@ std::optional<QString> unknownKind(const QVariantMap& entry) {
     if (type.typeId() != QMetaType::QString) return QStringLiteral("?");
     const QString kind = type.toString();
     if (kind == QLatin1String("editor") || kind == QLatin1String("terminal")) return std::nullopt;
-    return kind;
+    // Named to the user as it reads: a few characters, every control shown.
+    constexpr qsizetype kShown = 40;
+    return plaintext::visibleEscapes(kind.left(kShown)) + (kind.size() > kShown ? QStringLiteral("…") : QString());
 }
 
 RestoreTab editorTab(const QVariantMap& entry) {

@@ -45,7 +45,7 @@ const QList<Store>& all() {
         {QStringLiteral("Qt's settings"), Folder::config, QStringLiteral("dunmar/QtProject.conf"),
          Form::othersFiles},
         {QStringLiteral("launch at login"), Folder::config,
-         QStringLiteral("autostart/") + QLatin1String(autostart::kEntryName), Form::writtenWhole},
+         QStringLiteral("autostart/") + QLatin1String(autostart::kEntryName), Form::ownLines},
         {QStringLiteral("unsaved text"), Folder::state, QStringLiteral("recovery"), Form::recordFolder},
         {QStringLiteral("crash log"), Folder::state, QStringLiteral("crash.log"), Form::writtenWhole},
         {QStringLiteral("usage log"), Folder::state, QStringLiteral("aiusage.log"), Form::log},

@@ -41,6 +41,8 @@ enum class Form {
     log,
     // Replaced whole by the program and never read back: nothing in it is lost to a misreading.
     writtenWhole,
+    // A file of lines the program writes its own lines into; every other line stays as it was.
+    ownLines,
     // Written and read by programs it starts (the shells) or by Qt: never read by the program.
     othersFiles,
 };
