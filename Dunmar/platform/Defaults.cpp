@@ -14,12 +14,12 @@
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QSet>
-#include <QThread>
 #include <QStandardPaths>
+#include <QThread>
 #include <algorithm>
-#include <map>
 #include <cerrno>
 #include <cmath>
+#include <map>
 #include <sys/stat.h>
 
 bool Defaults::isNumber(const QVariant& value) {
@@ -104,7 +104,8 @@ QVariant tolerantValue(const QString& key, const QByteArray& text, QStringList* 
         }
         if (container->open == '[') {
             list << (value.isValid() ? value : QVariant::fromValue(jsontext::RawJson{"null"}));
-        } else if (const std::optional<QJsonValue> name = jsontext::parse(item.name); name && name->isString()) {
+        } else if (const std::optional<QJsonValue> name = jsontext::parse(item.name);
+                   name && name->isString()) {
             map.insert(name->toString(), value);
         }
     }
@@ -149,7 +150,8 @@ void Defaults::load() {
             for (jsontext::Part& member : *members) mended.insert_or_assign(member.key, std::move(member));
         const QString stamp = QDateTime::currentDateTimeUtc().toString("yyyyMMdd-HHmmss");
         QString aside = path_ + ".broken-" + stamp;
-        for (int n = 1; QFile::exists(aside); ++n) aside = path_ + ".broken-" + stamp + "-" + QString::number(n);
+        for (int n = 1; QFile::exists(aside); ++n)
+            aside = path_ + ".broken-" + stamp + "-" + QString::number(n);
         QString error;
         if (!atomicfile::write(aside, *bytes, &error, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
             return refuse(QStringLiteral("not all UTF-8, and no copy kept: %1").arg(error));
@@ -187,8 +189,8 @@ void Defaults::load() {
     // UTF-8, at the next save; until then it is as it was.
     if (!setAside_.isEmpty() || anyNotUtf8) ++changes_;
     for (const auto& [key, aside] : setAside_)
-        qWarning("Settings: %s in %s could not be read; kept as %s", qUtf8Printable(key), qUtf8Printable(path_),
-                 qUtf8Printable(aside));
+        qWarning("Settings: %s in %s could not be read; kept as %s", qUtf8Printable(key),
+                 qUtf8Printable(path_), qUtf8Printable(aside));
 }
 
 void Defaults::watchFile() {

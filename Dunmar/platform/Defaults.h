@@ -7,8 +7,8 @@
 #include <QMap>
 #include <QMutex>
 #include <QObject>
-#include <QPointer>
 #include <QPair>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 #include <QVariant>
@@ -120,7 +120,8 @@ signals:
 private:
     void load();
     // Takes in what another writer changed in the file, where this program has not changed it.
-    void takeIn(const QMap<QString, std::pair<std::optional<QByteArray>, std::optional<QByteArray>>>& outside);
+    void
+    takeIn(const QMap<QString, std::pair<std::optional<QByteArray>, std::optional<QByteArray>>>& outside);
     void watchFile();
     void fileChanged();
     // Sets the value of `key` from its text as the file holds it; none removes it.

@@ -27,10 +27,10 @@ enum class Problem {
 constexpr int kMaxDepth = 256;
 
 struct Item {
-    QByteArray name;          // the member's name as written, quotes included; empty for an element
-    qsizetype start = 0;      // its first byte: its name, else its value
-    qsizetype valueStart = 0; // its value's first byte
-    qsizetype end = 0;        // just past its value
+    QByteArray name;                 // the member's name as written, quotes included; empty for an element
+    qsizetype start = 0;             // its first byte: its name, else its value
+    qsizetype valueStart = 0;        // its value's first byte
+    qsizetype end = 0;               // just past its value
     Problem problem = Problem::none; // the first problem anywhere in it
     bool repeated = false;           // a later member of the same object has its name
 };

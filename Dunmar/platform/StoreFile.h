@@ -52,7 +52,7 @@ public:
         QStringList conflicts; // members whose outside value lost and is kept in conflictPath
         QString conflictPath;
         QList<QPair<QString, QString>> setAside; // values that cannot be read, renamed (name, new name)
-        QString besideReason; // set when this save went beside the file, not into it
+        QString besideReason;                    // set when this save went beside the file, not into it
     };
 
     // Saves `ours`, the program's members as it holds them now (name and value text). Runs on any

@@ -174,10 +174,9 @@ QByteArray mergeRecords(const QString& key, const Records& base, const Records& 
         for (size_t i = 0; i < places.size() && i < inOrder.size(); ++i) result[places[i]] = inOrder[i];
     }
     if (!lost.empty()) conflicts->append({key, layOut(lost, theirs, rule)});
-    const bool asTheFileHasIt =
-        result.size() == theirs.items.size() &&
-        std::equal(result.begin(), result.end(), theirs.items.begin(),
-                   [](const Record& a, const Record& b) { return a.full == b.full; });
+    const bool asTheFileHasIt = result.size() == theirs.items.size() &&
+                                std::equal(result.begin(), result.end(), theirs.items.begin(),
+                                           [](const Record& a, const Record& b) { return a.full == b.full; });
     if (asTheFileHasIt) return theirs.text;
     return layOut(result, theirs.items.empty() && !ours.items.empty() ? ours : theirs, rule);
 }
@@ -300,7 +299,8 @@ std::optional<Merged> apply(QByteArrayView bytes, const QList<Change>& changes) 
             added.append({change.key, *value});
     }
 
-    const bool anyLeft = std::any_of(values.begin(), values.end(), [](const auto& v) { return v.has_value(); });
+    const bool anyLeft =
+        std::any_of(values.begin(), values.end(), [](const auto& v) { return v.has_value(); });
     if (file->blank || !anyLeft) {
         // Nothing of the file's own stays: the object is written anew where it stood.
         QList<QByteArray> members;
@@ -308,7 +308,8 @@ std::optional<Merged> apply(QByteArrayView bytes, const QList<Change>& changes) 
             if (values[i]) members << memberText(file->members[i].key, *values[i]);
         for (const auto& [key, value] : added) members << memberText(key, value);
         if (file->blank) {
-            merged.bytes = bytes.first(jsonscan::bomLength(bytes)).toByteArray() + wholeObject(members) + '\n';
+            merged.bytes =
+                bytes.first(jsonscan::bomLength(bytes)).toByteArray() + wholeObject(members) + '\n';
         } else {
             merged.bytes = bytes.first(file->openAt).toByteArray() + wholeObject(members) +
                            bytes.sliced(file->closeAt + 1).toByteArray();

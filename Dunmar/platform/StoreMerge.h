@@ -39,7 +39,7 @@ struct Member {
     QByteArray keyText; // that name as written, quotes included
     QByteArray text;    // its value as written
     jsonscan::Problem problem = jsonscan::Problem::none; // anywhere inside it
-    bool repeated = false; // a later member has the same name
+    bool repeated = false;                               // a later member has the same name
     qsizetype start = 0, valueStart = 0, end = 0;
 };
 
@@ -86,9 +86,9 @@ struct Conflict {
 };
 
 struct Merged {
-    QByteArray bytes;                   // the file to write
-    QMap<QString, QByteArray> members;  // its members after, by the names a reader takes
-    QList<Conflict> conflicts;          // outside values that lost
+    QByteArray bytes;                        // the file to write
+    QMap<QString, QByteArray> members;       // its members after, by the names a reader takes
+    QList<Conflict> conflicts;               // outside values that lost
     QList<QPair<QString, QString>> setAside; // members renamed now: (name, new name)
 };
 

@@ -670,7 +670,8 @@ QByteArray editedByHand(QByteArray file, Outside outside, const OutsideRecord& r
         break;
     case Outside::changed:
         file.replace("\"handValue\" : 1", "\"handValue\" :  2");
-        if (!record.other.isEmpty()) file.replace(asInFile(store, record.other), asInFile(store, record.changed));
+        if (!record.other.isEmpty())
+            file.replace(asInFile(store, record.other), asInFile(store, record.changed));
         break;
     case Outside::removed:
         file.replace(",\n  \"handGone\" : true", "");
@@ -769,9 +770,11 @@ const std::map<QString, FileOnDisk>& filesOnDisk() {
               const QDir dir(folder);
               const auto text = [&](const char* name) { return storecases::readFile(dir.filePath(name)); };
               if (outside == Outside::added) EXPECT_EQ(text("o-1.recovery"), recoveryRecord("one \xe9"));
-              EXPECT_EQ(text("o-2.recovery"), recoveryRecord(outside == Outside::changed ? "two changed" : "two"));
+              EXPECT_EQ(text("o-2.recovery"),
+                        recoveryRecord(outside == Outside::changed ? "two changed" : "two"));
               EXPECT_EQ(QFile::exists(dir.filePath("o-3.recovery")), outside != Outside::removed);
-              if (outside == Outside::secondInstance) EXPECT_TRUE(text("second.recovery").contains("own text"));
+              if (outside == Outside::secondInstance)
+                  EXPECT_TRUE(text("second.recovery").contains("own text"));
               EXPECT_TRUE(text("ordinary.recovery").contains("own text")) << "the program's change";
           }}},
         {"usage log",
@@ -805,7 +808,8 @@ const std::map<QString, FileOnDisk>& filesOnDisk() {
           },
           [](const QString& path, Outside outside) {
               QByteArray entry = storecases::readFile(path);
-              if (outside == Outside::added) entry.replace("Terminal=false\r\n", "Terminal=false\r\nX-Delay=5\r\n");
+              if (outside == Outside::added)
+                  entry.replace("Terminal=false\r\n", "Terminal=false\r\nX-Delay=5\r\n");
               if (outside == Outside::changed) entry.replace("Comment=Drop-down terminal", "Comment=Mine");
               if (outside == Outside::removed) entry.replace("Version=1.4\r\n", "");
               // A second instance turns the switch on from another install.
@@ -829,7 +833,8 @@ const std::map<QString, FileOnDisk>& filesOnDisk() {
 std::vector<OutsideCase> outsideCases() {
     std::vector<OutsideCase> cases;
     for (const Store& store : programstores::all())
-        for (const Outside outside : {Outside::added, Outside::changed, Outside::removed, Outside::secondInstance})
+        for (const Outside outside :
+             {Outside::added, Outside::changed, Outside::removed, Outside::secondInstance})
             cases.push_back({store, outside});
     return cases;
 }
@@ -879,7 +884,8 @@ TEST_P(ProgramStoresOnDisk, AnotherWritersChangeIsKeptAtTheProgramsSave) {
     const OutsideRecord& other = record->second;
     const bool hasRecords = !other.other.isEmpty();
     QList<QByteArray> records{store.good};
-    if (hasRecords && c.outside != Outside::added && c.outside != Outside::secondInstance) records << other.other;
+    if (hasRecords && c.outside != Outside::added && c.outside != Outside::secondInstance)
+        records << other.other;
     ASSERT_TRUE(storecases::writeFile(path, settingsFile(c.store, records, true)));
 
     QStringList keptBeside;
@@ -893,8 +899,8 @@ TEST_P(ProgramStoresOnDisk, AnotherWritersChangeIsKeptAtTheProgramsSave) {
             programstores::applyRecordRules(second);
             second.setValue("handEdit", QString("KEEP-ME"));
             if (hasRecords)
-                second.setValue(c.store.key,
-                                QVariant::fromValue(jsontext::RawJson{store.list({store.good, other.other})}));
+                second.setValue(c.store.key, QVariant::fromValue(
+                                                 jsontext::RawJson{store.list({store.good, other.other})}));
             ASSERT_TRUE(second.synchronize());
         } else {
             ASSERT_TRUE(storecases::writeFile(
@@ -905,7 +911,8 @@ TEST_P(ProgramStoresOnDisk, AnotherWritersChangeIsKeptAtTheProgramsSave) {
     }
     const QByteArray now = storecases::readFile(path);
     const std::string file = now.toStdString();
-    EXPECT_TRUE(keptBeside.isEmpty()) << "no member was changed on both sides: " << keptBeside.join(", ").toStdString();
+    EXPECT_TRUE(keptBeside.isEmpty())
+        << "no member was changed on both sides: " << keptBeside.join(", ").toStdString();
     switch (c.outside) {
     case Outside::added:
         EXPECT_TRUE(now.contains("\"handEdit\" : \"KEEP-ME\",")) << file;
@@ -927,4 +934,5 @@ TEST_P(ProgramStoresOnDisk, AnotherWritersChangeIsKeptAtTheProgramsSave) {
     EXPECT_TRUE(now.contains("\"fontSize\" : 14,")) << "the members the program did not change, as written";
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryStore, ProgramStoresOnDisk, ::testing::ValuesIn(outsideCases()), outsideCaseName);
+INSTANTIATE_TEST_SUITE_P(EveryStore, ProgramStoresOnDisk, ::testing::ValuesIn(outsideCases()),
+                         outsideCaseName);

@@ -113,7 +113,8 @@ TEST(SessionStore, WhatTheSavedTabsDoNotUnderstandIsSavedAgainAsWritten) {
         if (!entry) {
             EXPECT_TRUE(file.contains(c.record)) << file.toStdString();
         } else if (!alwaysWritten.contains(c.member)) {
-            for (const QByteArray& kept : c.notUnderstood) EXPECT_TRUE(file.contains(kept)) << file.toStdString();
+            for (const QByteArray& kept : c.notUnderstood)
+                EXPECT_TRUE(file.contains(kept)) << file.toStdString();
         }
         Defaults reread(path);
         EXPECT_EQ(reread.array(kSessionTabs).size(), 3);
@@ -138,8 +139,9 @@ TEST(SessionStore, ATabOfAKindNotKnownIsKeptAsWrittenAndNamed) {
     const QByteArray alien = R"({"type": "alien", "zz": 1})";
     const QByteArray odd = R"({"type": 7, "shell": "/bin/sh"})";
     ASSERT_TRUE(storecases::writeFile(
-        path, storecases::defaultsFile(kSessionTabs, "[" + alien + ", {\"shell\": \"/bin/sh\", \"tabId\": \"T-1\"}, " +
-                                                         odd + "]")));
+        path,
+        storecases::defaultsFile(
+            kSessionTabs, "[" + alien + ", {\"shell\": \"/bin/sh\", \"tabId\": \"T-1\"}, " + odd + "]")));
     {
         Defaults defaults(path);
         SessionStore store(defaults);

@@ -2,7 +2,6 @@
 // it is on disk at that moment, so that a hand edit and a second instance keep what they wrote; a
 // value that cannot be read is set aside alone.
 #include "platform/Defaults.h"
-
 #include "support/QtWarnings.h"
 
 #include <QDir>
@@ -43,7 +42,8 @@ TEST_F(DefaultsOnDisk, AnOutsideChangeBetweenLoadAndSaveIsKeptByteForByte) {
         std::function<QByteArray(QByteArray)> edit; // the other writer's edit of the file
     };
     const std::vector<Case> cases{
-        {"a member added", [](QByteArray f) { return f.replace("\"zz\"", "\"handEdit\": \"KEEP-ME\",\"zz\""); }},
+        {"a member added",
+         [](QByteArray f) { return f.replace("\"zz\"", "\"handEdit\": \"KEEP-ME\",\"zz\""); }},
         {"a member changed", [](QByteArray f) { return f.replace("\"caf\\u00e9\"", "\"th\\u00e9\""); }},
         {"a member removed", [](QByteArray f) { return f.replace("\t\"theirs\":\"caf\\u00e9\" , ", ""); }},
     };
@@ -132,9 +132,9 @@ TEST_F(DefaultsOnDisk, AValueThatCannotBeReadIsSetAsideAlone) {
     struct Case {
         const char* name;
         QByteArray file;
-        QString key;        // the value that cannot be read
-        QByteArray kept;    // its text, still in the file after a save
-        bool inPlace;       // kept where it stands (an element of a list), else under a name of its own
+        QString key;     // the value that cannot be read
+        QByteArray kept; // its text, still in the file after a save
+        bool inPlace;    // kept where it stands (an element of a list), else under a name of its own
     };
     const std::vector<Case> cases{
         {"a byte-order mark", "\xEF\xBB\xBF{\"fontSize\": 14, \"a\": 1}", {}, "\xEF\xBB\xBF", true},
@@ -154,11 +154,13 @@ TEST_F(DefaultsOnDisk, AValueThatCannotBeReadIsSetAsideAlone) {
             EXPECT_EQ(d.integer("fontSize"), 14);
             EXPECT_TRUE(d.refusedReason().isEmpty());
             if (!c.key.isEmpty() && !c.inPlace) {
-                EXPECT_EQ(d.setAsideValues(), (QList<QPair<QString, QString>>{{c.key, c.key + ".unreadable"}}));
+                EXPECT_EQ(d.setAsideValues(),
+                          (QList<QPair<QString, QString>>{{c.key, c.key + ".unreadable"}}));
             }
             if (!c.key.isEmpty() && c.inPlace) {
                 ASSERT_EQ(d.unreadInPlace().size(), 1);
-                EXPECT_TRUE(d.unreadInPlace()[0].startsWith(c.key + "[")) << d.unreadInPlace()[0].toStdString();
+                EXPECT_TRUE(d.unreadInPlace()[0].startsWith(c.key + "["))
+                    << d.unreadInPlace()[0].toStdString();
             }
             d.setValue("fontSize", 15);
             ASSERT_TRUE(d.synchronize());

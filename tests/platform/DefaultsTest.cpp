@@ -200,8 +200,8 @@ TEST_F(DefaultsTest, ADebouncedWriteThatFailsIsReportedAndRetriedWithTheNextChan
 // defaults, and its own changes go to a file beside it, which it names.
 TEST_F(DefaultsTest, AFileThatCannotBeReadIsNeverWrittenOverAndTheRunsChangesGoBesideIt) {
     QDir().mkpath(dir.filePath("conf"));
-    for (const QByteArray& broken :
-         {QByteArray("{\"k\": 1,"), QByteArray("[1, 2]"), QByteArray("\xff\xfe"), QByteArray("{\"k\": 1} x")}) {
+    for (const QByteArray& broken : {QByteArray("{\"k\": 1,"), QByteArray("[1, 2]"), QByteArray("\xff\xfe"),
+                                     QByteArray("{\"k\": 1} x")}) {
         SCOPED_TRACE(broken.toStdString());
         QFile f(path());
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));

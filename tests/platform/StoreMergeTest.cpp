@@ -21,9 +21,9 @@ std::optional<QByteArray> value(const QByteArray& file, const QString& key) {
 
 struct Case {
     const char* name;
-    QByteArray theirs;      // the file on disk now
-    QList<Change> changes;  // the program's
-    QByteArray expected;    // the file written
+    QByteArray theirs;     // the file on disk now
+    QList<Change> changes; // the program's
+    QByteArray expected;   // the file written
     QStringList conflicts = {};
 };
 
@@ -39,7 +39,8 @@ TEST(StoreMerge, AppliesOnlyTheProgramsChangesToTheFileAsItIsNow) {
         {"a member added here goes last, on a line of the file's indent",
          hand,
          {{"bell", {}, "true", {}}},
-         "{\n  \"fontSize\" : 14 ,\n\t\"handEdit\": \"KEEP-ME\", \"zz\" : [1,2.50e0],\n  \"bell\": true\n}\n"},
+         "{\n  \"fontSize\" : 14 ,\n\t\"handEdit\": \"KEEP-ME\", \"zz\" : [1,2.50e0],\n  \"bell\": "
+         "true\n}\n"},
         {"a member removed here, with the separator after it",
          hand,
          {{"fontSize", "14", {}, {}}},
@@ -83,7 +84,8 @@ TEST(StoreMerge, AppliesOnlyTheProgramsChangesToTheFileAsItIsNow) {
         for (const storemerge::Conflict& conflict : merged->conflicts) conflicts << conflict.key;
         EXPECT_EQ(conflicts, c.conflicts);
     }
-    EXPECT_FALSE(storemerge::apply("{\"a\": 1,", {{"a", "1", "2", {}}})) << "a file cut short is written over";
+    EXPECT_FALSE(storemerge::apply("{\"a\": 1,", {{"a", "1", "2", {}}}))
+        << "a file cut short is written over";
     EXPECT_FALSE(storemerge::apply("[1]", {})) << "a list is written over";
 }
 
@@ -122,8 +124,9 @@ TEST(StoreMerge, AValueThatCannotBeReadIsSetAsideAlone) {
     ASSERT_TRUE(list);
     std::vector<jsonscan::Problem> problems;
     for (const jsonscan::Item& item : list->items) problems.push_back(item.problem);
-    EXPECT_EQ(problems, (std::vector<jsonscan::Problem>{jsonscan::Problem::none, jsonscan::Problem::numberOutOfRange,
-                                                        jsonscan::Problem::duplicateName, jsonscan::Problem::none}));
+    EXPECT_EQ(problems,
+              (std::vector<jsonscan::Problem>{jsonscan::Problem::none, jsonscan::Problem::numberOutOfRange,
+                                              jsonscan::Problem::duplicateName, jsonscan::Problem::none}));
 }
 
 // A value of records is merged record by record: what the other writer added, changed or removed
@@ -139,14 +142,15 @@ TEST(StoreMerge, RecordsAreMergedOneByOne) {
     const std::vector<RecordCase> cases{
         {"each added one", byId, R"([{"id":1}])", R"([{"id":1},{"id":2}])", R"([{"id":1}, {"id":3}])",
          R"([{"id":1}, {"id":2}, {"id":3}])"},
-        {"changed there, added here", byId, R"([{"id":1,"v":0},{"id":2}])", R"([{"id":1,"v":0},{"id":2},{"id":4}])",
-         R"([{"id":1,"v":9},{"id":2}])", R"([{"id":1,"v":9},{"id":2},{"id":4}])"},
+        {"changed there, added here", byId, R"([{"id":1,"v":0},{"id":2}])",
+         R"([{"id":1,"v":0},{"id":2},{"id":4}])", R"([{"id":1,"v":9},{"id":2}])",
+         R"([{"id":1,"v":9},{"id":2},{"id":4}])"},
         {"removed there, removed here", byId, R"([{"id":1},{"id":2},{"id":3}])", R"([{"id":1},{"id":2}])",
          R"([{"id":2},{"id":3}])", R"([{"id":2}])"},
         {"changed on both: the program's wins", byId, R"([{"id":1,"v":0}])", R"([{"id":1,"v":1}])",
          R"([{"id":1,"v":2}])", R"([{"id":1,"v":1}])", true},
-        {"changed there, removed here: the removal wins", byId, R"([{"id":1,"v":0},{"id":2}])", R"([{"id":2}])",
-         R"([{"id":1,"v":2},{"id":2}])", R"([{"id":2}])", true},
+        {"changed there, removed here: the removal wins", byId, R"([{"id":1,"v":0},{"id":2}])",
+         R"([{"id":2}])", R"([{"id":1,"v":2},{"id":2}])", R"([{"id":2}])", true},
         {"moved here: the program's order", byId, R"([{"id":1},{"id":2}])", R"([{"id":2},{"id":1}])",
          R"([{"id":1},{"id":2},{"id":3}])", R"([{"id":2},{"id":1},{"id":3}])"},
         {"a list of names", RecordRule{Shape::array}, R"(["a","b"])", R"(["c","a","b"])", R"(["a","b","d"])",

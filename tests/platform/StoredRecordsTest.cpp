@@ -7,9 +7,9 @@
 #include "platform/JsonText.h"
 #include "support/StoreCases.h"
 
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QSignalSpy>
-#include <QJsonArray>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 

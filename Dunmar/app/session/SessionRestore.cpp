@@ -91,7 +91,8 @@ std::optional<QString> unknownKind(const QVariantMap& entry) {
     if (kind == QLatin1String("editor") || kind == QLatin1String("terminal")) return std::nullopt;
     // Named to the user as it reads: a few characters, every control shown.
     constexpr qsizetype kShown = 40;
-    return plaintext::visibleEscapes(kind.left(kShown)) + (kind.size() > kShown ? QStringLiteral("…") : QString());
+    return plaintext::visibleEscapes(kind.left(kShown)) +
+           (kind.size() > kShown ? QStringLiteral("…") : QString());
 }
 
 RestoreTab editorTab(const QVariantMap& entry) {

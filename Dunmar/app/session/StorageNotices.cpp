@@ -41,9 +41,10 @@ std::optional<Notice> settingsNotRead(const QString& path, const QString& reason
 }
 
 Notice settingsKeptBeside(const QStringList& keys, const QString& copy) {
-    return Notice{Loc::toastSettings,
-                  [keys = named(keys), copy = shortPath(copy)] { return Loc::settingsKeptBeside(keys, copy); },
-                  QStringLiteral("settingsKeptBesideToast"), kWarningColor, 20.0};
+    return Notice{
+        Loc::toastSettings,
+        [keys = named(keys), copy = shortPath(copy)] { return Loc::settingsKeptBeside(keys, copy); },
+        QStringLiteral("settingsKeptBesideToast"), kWarningColor, 20.0};
 }
 
 std::optional<Notice> valuesUnreadInPlace(const QStringList& values) {

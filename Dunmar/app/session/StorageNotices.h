@@ -12,10 +12,10 @@ class QObject;
 class ToastService;
 
 // What the user is told about files the program could not keep or use: a settings file that could
-// not be read and was left alone, values changed in the file and by the program at once, a stored list that could not be read and was kept
-// under a key of its own, settings that could not be written (a full disk), saved editor tabs left
-// out because their file is a FIFO or a device, and unsaved-text records that could not be read.
-// Each is one toast.
+// not be read and was left alone, values changed in the file and by the program at once, a stored list that
+// could not be read and was kept under a key of its own, settings that could not be written (a full disk),
+// saved editor tabs left out because their file is a FIFO or a device, and unsaved-text records that could
+// not be read. Each is one toast.
 namespace storagenotices {
 
 struct Notice {

@@ -3,8 +3,8 @@
 #include "aiusage/AIUsageManager.h"
 #include "app/session/SessionFormat.h"
 #include "editor/RecoveryStore.h"
-#include "platform/Defaults.h"
 #include "palette/CommandUsage.h"
+#include "platform/Defaults.h"
 #include "settings/Autostart.h"
 #include "ssh/SSHProfileStore.h"
 #include "webpicker/PickListModel.h"
@@ -56,7 +56,8 @@ const QList<Store>& all() {
 
 void applyRecordRules(Defaults& defaults) {
     for (const Store& store : all())
-        if (store.form == Form::settingsValue && store.records) defaults.setRecordRule(store.key, *store.records);
+        if (store.form == Form::settingsValue && store.records)
+            defaults.setRecordRule(store.key, *store.records);
 }
 
 QString pathOf(const Store& store, const QString& configHome, const QString& stateFolder) {

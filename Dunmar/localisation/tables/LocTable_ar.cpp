@@ -95,7 +95,8 @@ constexpr LocEntries kEntries{{
     {"aheadOnly", "↑ %d تغيير%@ للإرسال"},
     {"behindOnly", "↓ %d تغيير%@ جديد للسحب"},
     {"upToDate", "✓  كل شيء محدّث"},
-    {"smartPullConflict", "⚠  لم يُحدَّث: التغييرات الجديدة تتعارض مع تغييراتك في %@.\nكل شيء كما كان؛ ادمجها في الطرفية (git pull)."},
+    {"smartPullConflict", "⚠  لم يُحدَّث: التغييرات الجديدة تتعارض مع تغييراتك في %@.\nكل شيء كما كان؛ ادمجها "
+                          "في الطرفية (git pull)."},
     {"smartPullStashFailed", "⚠  نجح السحب، لكن تعذّرت استعادة الـ stash التلقائي. تحقق من `git stash list`."},
     {"smartPullStashError",
      "⚠  تعذّر حفظ التغييرات المحلية في stash. قم بالحل يدويًا أو نفّذ commit لتغييراتك أولًا."},
@@ -285,18 +286,25 @@ constexpr LocEntries kEntries{{
     {"gitCommitUndone", "أُلغي الإيداع"},
     {"gitUndoFailed", "فشل التراجع"},
     {"gitBusyMerge", "⚠  يجري دمج الآن: أنهِه (git commit) أو ألغِه (git merge --abort) في الطرفية أولًا."},
-    {"gitBusyRebase", "⚠  تجري إعادة تأسيس (rebase) الآن: أنهِها (git rebase --continue) أو ألغِها (git rebase --abort) في الطرفية أولًا."},
-    {"gitBusyApplyingPatches", "⚠  يطبّق git am رقعًا الآن: أنهِه (git am --continue) أو ألغِه (git am --abort) في الطرفية أولًا."},
-    {"gitBusyCherryPick", "⚠  يجري cherry-pick الآن: أنهِه (git cherry-pick --continue) أو ألغِه (git cherry-pick --abort) في الطرفية أولًا."},
-    {"gitBusyRevert", "⚠  يجري revert الآن: أنهِه (git revert --continue) أو ألغِه (git revert --abort) في الطرفية أولًا."},
+    {"gitBusyRebase", "⚠  تجري إعادة تأسيس (rebase) الآن: أنهِها (git rebase --continue) أو ألغِها (git rebase "
+                      "--abort) في الطرفية أولًا."},
+    {"gitBusyApplyingPatches",
+     "⚠  يطبّق git am رقعًا الآن: أنهِه (git am --continue) أو ألغِه (git am --abort) في الطرفية أولًا."},
+    {"gitBusyCherryPick", "⚠  يجري cherry-pick الآن: أنهِه (git cherry-pick --continue) أو ألغِه (git "
+                          "cherry-pick --abort) في الطرفية أولًا."},
+    {"gitBusyRevert",
+     "⚠  يجري revert الآن: أنهِه (git revert --continue) أو ألغِه (git revert --abort) في الطرفية أولًا."},
     {"gitBusyBisect", "⚠  يجري bisect الآن: أنهِه (git bisect reset) في الطرفية أولًا."},
     {"gitStateUnreadable", "⚠  تعذّرت قراءة حالة المستودع، لذا لم يُنفَّذ شيء: %@"},
-    {"gitIndexLocked", "⚠  فهرس git مقفل (%@): يعمل أمر git آخر، أو انتهى دون تنظيف. إن لم يكن هناك أمر يعمل فاحذف ذلك الملف. لم يُنفَّذ شيء."},
+    {"gitIndexLocked", "⚠  فهرس git مقفل (%@): يعمل أمر git آخر، أو انتهى دون تنظيف. إن لم يكن هناك أمر يعمل "
+                       "فاحذف ذلك الملف. لم يُنفَّذ شيء."},
     {"gitButtonRunning", "⚠  لا تزال اللوحة تشغّل git في هذا المستودع: انتظر حتى ينتهي."},
     {"gitSavedIndexStale", "✓  حُفظ: %@ — لكن تعذّر تحديث منطقة التجهيز في git: %@"},
-    {"gitUndoUploaded", "⚠  هذا الإيداع مرفوع بالفعل (%@): التراجع عنه هنا لا يسحبه من هناك. انقر مرة أخرى للتراجع عنه على أي حال."},
+    {"gitUndoUploaded", "⚠  هذا الإيداع مرفوع بالفعل (%@): التراجع عنه هنا لا يسحبه من هناك. انقر مرة أخرى "
+                        "للتراجع عنه على أي حال."},
     {"gitHeadChanged", "⚠  تغيّر آخر إيداع في الأثناء: لم يُتراجع عن شيء."},
-    {"smartPullNotRolledBack", "⚠  توقف التحديث في منتصفه وتعذّر التراجع عنه: راجع git status في الطرفية. التغييرات التي نُحّيت جانبًا محفوظة في git stash list."},
+    {"smartPullNotRolledBack", "⚠  توقف التحديث في منتصفه وتعذّر التراجع عنه: راجع git status في الطرفية. "
+                               "التغييرات التي نُحّيت جانبًا محفوظة في git stash list."},
     {"smartPullStashKept", "⚠  لم يُحدَّث، وتعذّرت إعادة تغييراتك: إنها محفوظة في git stash list."},
     {"gitNoRepo", "ليس مستودع git"},
     {"gitAlreadyIgnored", "مُتجاهَل بالفعل"},
@@ -525,7 +533,8 @@ constexpr LocEntries kEntries{{
     {"sshRefusedOption", "لا يمكن أن يبدأ المستخدم أو المضيف بـ «-»."},
     {"sshRefusedPaste", "لم يُلصق النص: يحتوي على محارف تحكم (فواصل أسطر، جدولة)."},
     {"moreCharacters", "… و%d حرفًا أخرى"},
-    {"settingsNotRead", "لم تُقرأ الإعدادات من %@ (%@): يستخدم Dunmar القيم الافتراضية ويترك الملف كما هو؛ تُحفظ تغييرات هذه الجلسة في %@"},
+    {"settingsNotRead", "لم تُقرأ الإعدادات من %@ (%@): يستخدم Dunmar القيم الافتراضية ويترك الملف كما هو؛ "
+                        "تُحفظ تغييرات هذه الجلسة في %@"},
     {"settingsKeptBeside", "تغيّر هنا وفي ملف الإعدادات: %@. حُفظت قيم Dunmar؛ وقيم الملف محفوظة في %@"},
     {"settingsUnreadInPlace", "تعذّرت قراءة %@ في الإعدادات: بقي في الملف كما كُتب"},
     {"tabsOfUnknownKind", "ألسنة محفوظة من نوع لا تعرفه هذه النسخة (%@): حُفظت كما هي ولم تُفتح"},

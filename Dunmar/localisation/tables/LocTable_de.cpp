@@ -95,7 +95,8 @@ constexpr LocEntries kEntries{{
     {"aheadOnly", "↑ %d Änderung%@ zu pushen"},
     {"behindOnly", "↓ %d neue Änderung%@ verfügbar"},
     {"upToDate", "✓  Alles aktuell"},
-    {"smartPullConflict", "⚠  Nicht aktualisiert: die neuen Änderungen kollidieren mit den eigenen in %@.\nAlles ist wie vorher; im Terminal zusammenführen (git pull)."},
+    {"smartPullConflict", "⚠  Nicht aktualisiert: die neuen Änderungen kollidieren mit den eigenen in "
+                          "%@.\nAlles ist wie vorher; im Terminal zusammenführen (git pull)."},
     {"smartPullStashFailed",
      "⚠  Pull ok, aber der Auto-Stash konnte nicht wiederhergestellt werden. Siehe `git stash list`."},
     {"smartPullStashError", "⚠  Lokale Änderungen konnten nicht gestasht werden. Manuell lösen oder die "
@@ -289,20 +290,32 @@ constexpr LocEntries kEntries{{
     {"gitErrorPrefixed", "Fehler: %@"},
     {"gitCommitUndone", "Commit zurückgesetzt"},
     {"gitUndoFailed", "Zurücksetzen fehlgeschlagen"},
-    {"gitBusyMerge", "⚠  Ein Merge läuft: zuerst im Terminal abschließen (git commit) oder abbrechen (git merge --abort)."},
-    {"gitBusyRebase", "⚠  Ein Rebase läuft: zuerst im Terminal abschließen (git rebase --continue) oder abbrechen (git rebase --abort)."},
-    {"gitBusyApplyingPatches", "⚠  git am wendet Patches an: zuerst im Terminal abschließen (git am --continue) oder abbrechen (git am --abort)."},
-    {"gitBusyCherryPick", "⚠  Ein Cherry-Pick läuft: zuerst im Terminal abschließen (git cherry-pick --continue) oder abbrechen (git cherry-pick --abort)."},
-    {"gitBusyRevert", "⚠  Ein Revert läuft: zuerst im Terminal abschließen (git revert --continue) oder abbrechen (git revert --abort)."},
+    {"gitBusyMerge",
+     "⚠  Ein Merge läuft: zuerst im Terminal abschließen (git commit) oder abbrechen (git merge --abort)."},
+    {"gitBusyRebase", "⚠  Ein Rebase läuft: zuerst im Terminal abschließen (git rebase --continue) oder "
+                      "abbrechen (git rebase --abort)."},
+    {"gitBusyApplyingPatches", "⚠  git am wendet Patches an: zuerst im Terminal abschließen (git am "
+                               "--continue) oder abbrechen (git am --abort)."},
+    {"gitBusyCherryPick", "⚠  Ein Cherry-Pick läuft: zuerst im Terminal abschließen (git cherry-pick "
+                          "--continue) oder abbrechen (git cherry-pick --abort)."},
+    {"gitBusyRevert", "⚠  Ein Revert läuft: zuerst im Terminal abschließen (git revert --continue) oder "
+                      "abbrechen (git revert --abort)."},
     {"gitBusyBisect", "⚠  Ein Bisect läuft: zuerst im Terminal beenden (git bisect reset)."},
-    {"gitStateUnreadable", "⚠  Der Zustand des Repos konnte nicht gelesen werden, daher wurde nichts getan: %@"},
-    {"gitIndexLocked", "⚠  Der Index von git ist gesperrt (%@): ein anderer git-Befehl läuft oder hat nicht aufgeräumt. Läuft keiner, diese Datei löschen. Es wurde nichts getan."},
+    {"gitStateUnreadable",
+     "⚠  Der Zustand des Repos konnte nicht gelesen werden, daher wurde nichts getan: %@"},
+    {"gitIndexLocked", "⚠  Der Index von git ist gesperrt (%@): ein anderer git-Befehl läuft oder hat nicht "
+                       "aufgeräumt. Läuft keiner, diese Datei löschen. Es wurde nichts getan."},
     {"gitButtonRunning", "⚠  Das Panel führt in diesem Repo noch git aus: bitte warten, bis es fertig ist."},
-    {"gitSavedIndexStale", "✓  Gespeichert: %@ — aber der Staging-Bereich von git konnte nicht nachgeführt werden: %@"},
-    {"gitUndoUploaded", "⚠  Dieser Commit ist bereits hochgeladen (%@): hier zurücksetzen nimmt ihn dort nicht zurück. Zum Zurücksetzen trotzdem noch einmal klicken."},
+    {"gitSavedIndexStale",
+     "✓  Gespeichert: %@ — aber der Staging-Bereich von git konnte nicht nachgeführt werden: %@"},
+    {"gitUndoUploaded", "⚠  Dieser Commit ist bereits hochgeladen (%@): hier zurücksetzen nimmt ihn dort "
+                        "nicht zurück. Zum Zurücksetzen trotzdem noch einmal klicken."},
     {"gitHeadChanged", "⚠  Der letzte Commit hat sich inzwischen geändert: nichts wurde zurückgesetzt."},
-    {"smartPullNotRolledBack", "⚠  Das Update blieb auf halbem Weg stehen und konnte nicht rückgängig gemacht werden: siehe git status im Terminal. Beiseitegelegte Änderungen liegen in git stash list."},
-    {"smartPullStashKept", "⚠  Nicht aktualisiert, und die Änderungen konnten nicht zurückgeholt werden: sie liegen in git stash list."},
+    {"smartPullNotRolledBack",
+     "⚠  Das Update blieb auf halbem Weg stehen und konnte nicht rückgängig gemacht werden: siehe git status "
+     "im Terminal. Beiseitegelegte Änderungen liegen in git stash list."},
+    {"smartPullStashKept", "⚠  Nicht aktualisiert, und die Änderungen konnten nicht zurückgeholt werden: sie "
+                           "liegen in git stash list."},
     {"gitNoRepo", "Kein Git-Repo"},
     {"gitAlreadyIgnored", "Bereits ignoriert"},
     {"gitIgnoreWriteFailed", ".gitignore konnte nicht geschrieben werden"},
@@ -538,10 +551,13 @@ constexpr LocEntries kEntries{{
     {"sshRefusedOption", "Benutzer und Host dürfen nicht mit „-“ beginnen."},
     {"sshRefusedPaste", "Nicht eingefügt: Der Text enthält Steuerzeichen (Zeilenumbrüche, Tabulatoren)."},
     {"moreCharacters", "… %d weitere Zeichen"},
-    {"settingsNotRead", "Einstellungen aus %@ nicht gelesen (%@): Dunmar nutzt die Standardwerte und lässt die Datei unverändert; Änderungen dieses Laufs werden in %@ gespeichert"},
-    {"settingsKeptBeside", "Hier und in der Einstellungsdatei geändert: %@. Die Werte von Dunmar wurden gespeichert; die der Datei bleiben in %@"},
+    {"settingsNotRead", "Einstellungen aus %@ nicht gelesen (%@): Dunmar nutzt die Standardwerte und lässt "
+                        "die Datei unverändert; Änderungen dieses Laufs werden in %@ gespeichert"},
+    {"settingsKeptBeside", "Hier und in der Einstellungsdatei geändert: %@. Die Werte von Dunmar wurden "
+                           "gespeichert; die der Datei bleiben in %@"},
     {"settingsUnreadInPlace", "%@ in den Einstellungen nicht lesbar: bleibt unverändert in der Datei"},
-    {"tabsOfUnknownKind", "Gespeicherte Tabs einer Art, die diese Version nicht kennt (%@): so behalten, nicht geöffnet"},
+    {"tabsOfUnknownKind",
+     "Gespeicherte Tabs einer Art, die diese Version nicht kennt (%@): so behalten, nicht geöffnet"},
     {"credentialsReadableByOthers",
      "Andere Benutzer können %@ lesen (Modus %@): chmod 600 hält das Anmelde-Token privat"},
     {"browserNoneFound", "Keiner gefunden"},

@@ -95,7 +95,8 @@ constexpr LocEntries kEntries{{
     {"aheadOnly", "↑ %d изменение%@ отправить"},
     {"behindOnly", "↓ %d новое изменение%@ получить"},
     {"upToDate", "✓  Всё актуально"},
-    {"smartPullConflict", "⚠  Не обновлено: новые изменения конфликтуют с вашими в %@.\nВсё осталось как было; выполните слияние в терминале (git pull)."},
+    {"smartPullConflict", "⚠  Не обновлено: новые изменения конфликтуют с вашими в %@.\nВсё осталось как "
+                          "было; выполните слияние в терминале (git pull)."},
     {"smartPullStashFailed",
      "⚠  Pull выполнен, но автоматический stash не удалось восстановить. Проверьте `git stash list`."},
     {"smartPullStashError",
@@ -288,20 +289,30 @@ constexpr LocEntries kEntries{{
     {"gitErrorPrefixed", "Ошибка: %@"},
     {"gitCommitUndone", "Коммит отменён"},
     {"gitUndoFailed", "Не удалось отменить"},
-    {"gitBusyMerge", "⚠  Идёт слияние: сначала завершите его (git commit) или отмените (git merge --abort) в терминале."},
-    {"gitBusyRebase", "⚠  Идёт rebase: сначала завершите его (git rebase --continue) или отмените (git rebase --abort) в терминале."},
-    {"gitBusyApplyingPatches", "⚠  git am применяет патчи: сначала завершите (git am --continue) или отмените (git am --abort) в терминале."},
-    {"gitBusyCherryPick", "⚠  Идёт cherry-pick: сначала завершите его (git cherry-pick --continue) или отмените (git cherry-pick --abort) в терминале."},
-    {"gitBusyRevert", "⚠  Идёт revert: сначала завершите его (git revert --continue) или отмените (git revert --abort) в терминале."},
+    {"gitBusyMerge",
+     "⚠  Идёт слияние: сначала завершите его (git commit) или отмените (git merge --abort) в терминале."},
+    {"gitBusyRebase", "⚠  Идёт rebase: сначала завершите его (git rebase --continue) или отмените (git "
+                      "rebase --abort) в терминале."},
+    {"gitBusyApplyingPatches", "⚠  git am применяет патчи: сначала завершите (git am --continue) или "
+                               "отмените (git am --abort) в терминале."},
+    {"gitBusyCherryPick", "⚠  Идёт cherry-pick: сначала завершите его (git cherry-pick --continue) или "
+                          "отмените (git cherry-pick --abort) в терминале."},
+    {"gitBusyRevert", "⚠  Идёт revert: сначала завершите его (git revert --continue) или отмените (git "
+                      "revert --abort) в терминале."},
     {"gitBusyBisect", "⚠  Идёт bisect: сначала завершите его (git bisect reset) в терминале."},
     {"gitStateUnreadable", "⚠  Не удалось прочитать состояние репозитория, поэтому ничего не сделано: %@"},
-    {"gitIndexLocked", "⚠  Индекс git заблокирован (%@): выполняется другая команда git, или она завершилась, не убрав за собой. Если ничего не выполняется, удалите этот файл. Ничего не сделано."},
+    {"gitIndexLocked",
+     "⚠  Индекс git заблокирован (%@): выполняется другая команда git, или она завершилась, не убрав за "
+     "собой. Если ничего не выполняется, удалите этот файл. Ничего не сделано."},
     {"gitButtonRunning", "⚠  Панель ещё выполняет git в этом репозитории: дождитесь завершения."},
     {"gitSavedIndexStale", "✓  Сохранено: %@ — но не удалось обновить область подготовки git: %@"},
-    {"gitUndoUploaded", "⚠  Этот коммит уже выгружен (%@): отмена здесь не уберёт его оттуда. Нажмите ещё раз, чтобы всё равно отменить."},
+    {"gitUndoUploaded", "⚠  Этот коммит уже выгружен (%@): отмена здесь не уберёт его оттуда. Нажмите ещё "
+                        "раз, чтобы всё равно отменить."},
     {"gitHeadChanged", "⚠  Последний коммит тем временем изменился: ничего не отменено."},
-    {"smartPullNotRolledBack", "⚠  Обновление остановилось на полпути и не может быть отменено: смотрите git status в терминале. Отложенные изменения хранятся в git stash list."},
-    {"smartPullStashKept", "⚠  Не обновлено, и ваши изменения не удалось вернуть: они хранятся в git stash list."},
+    {"smartPullNotRolledBack", "⚠  Обновление остановилось на полпути и не может быть отменено: смотрите git "
+                               "status в терминале. Отложенные изменения хранятся в git stash list."},
+    {"smartPullStashKept",
+     "⚠  Не обновлено, и ваши изменения не удалось вернуть: они хранятся в git stash list."},
     {"gitNoRepo", "Не репозиторий git"},
     {"gitAlreadyIgnored", "Уже игнорируется"},
     {"gitIgnoreWriteFailed", "Не удалось записать .gitignore"},
@@ -532,8 +543,10 @@ constexpr LocEntries kEntries{{
     {"sshRefusedOption", "Пользователь и хост не могут начинаться с «-»."},
     {"sshRefusedPaste", "Не вставлено: текст содержит управляющие символы (переводы строк, табуляции)."},
     {"moreCharacters", "… ещё %d символов"},
-    {"settingsNotRead", "Настройки из %@ не прочитаны (%@): Dunmar использует значения по умолчанию и не трогает файл; изменения этого запуска сохраняются в %@"},
-    {"settingsKeptBeside", "Изменено и здесь, и в файле настроек: %@. Сохранены значения Dunmar; значения из файла сохранены в %@"},
+    {"settingsNotRead", "Настройки из %@ не прочитаны (%@): Dunmar использует значения по умолчанию и не "
+                        "трогает файл; изменения этого запуска сохраняются в %@"},
+    {"settingsKeptBeside",
+     "Изменено и здесь, и в файле настроек: %@. Сохранены значения Dunmar; значения из файла сохранены в %@"},
     {"settingsUnreadInPlace", "Не удалось прочитать %@ в настройках: оставлено в файле как есть"},
     {"tabsOfUnknownKind", "Сохранённые вкладки неизвестного этой версии вида (%@): сохранены, не открыты"},
     {"credentialsReadableByOthers",

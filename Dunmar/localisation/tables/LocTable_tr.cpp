@@ -95,7 +95,8 @@ constexpr LocEntries kEntries{{
     {"aheadOnly", "↑ %d değişiklik%@ gönderilecek"},
     {"behindOnly", "↓ %d yeni değişiklik%@ alınacak"},
     {"upToDate", "✓  Her şey güncel"},
-    {"smartPullConflict", "⚠  Güncellenmedi: yeni değişiklikler %@ içinde sizinkilerle çakışıyor.\nHer şey eskisi gibi; terminalde birleştirin (git pull)."},
+    {"smartPullConflict", "⚠  Güncellenmedi: yeni değişiklikler %@ içinde sizinkilerle çakışıyor.\nHer şey "
+                          "eskisi gibi; terminalde birleştirin (git pull)."},
     {"smartPullStashFailed",
      "⚠  Pull başarılı, ancak otomatik stash geri yüklenemedi. `git stash list` çıktısını kontrol edin."},
     {"smartPullStashError",
@@ -286,20 +287,29 @@ constexpr LocEntries kEntries{{
     {"gitErrorPrefixed", "Hata: %@"},
     {"gitCommitUndone", "Commit geri alındı"},
     {"gitUndoFailed", "Geri alma başarısız"},
-    {"gitBusyMerge", "⚠  Bir merge sürüyor: önce terminalde tamamlayın (git commit) veya iptal edin (git merge --abort)."},
-    {"gitBusyRebase", "⚠  Bir rebase sürüyor: önce terminalde tamamlayın (git rebase --continue) veya iptal edin (git rebase --abort)."},
-    {"gitBusyApplyingPatches", "⚠  git am yamaları uyguluyor: önce terminalde tamamlayın (git am --continue) veya iptal edin (git am --abort)."},
-    {"gitBusyCherryPick", "⚠  Bir cherry-pick sürüyor: önce terminalde tamamlayın (git cherry-pick --continue) veya iptal edin (git cherry-pick --abort)."},
-    {"gitBusyRevert", "⚠  Bir revert sürüyor: önce terminalde tamamlayın (git revert --continue) veya iptal edin (git revert --abort)."},
+    {"gitBusyMerge",
+     "⚠  Bir merge sürüyor: önce terminalde tamamlayın (git commit) veya iptal edin (git merge --abort)."},
+    {"gitBusyRebase", "⚠  Bir rebase sürüyor: önce terminalde tamamlayın (git rebase --continue) veya iptal "
+                      "edin (git rebase --abort)."},
+    {"gitBusyApplyingPatches", "⚠  git am yamaları uyguluyor: önce terminalde tamamlayın (git am --continue) "
+                               "veya iptal edin (git am --abort)."},
+    {"gitBusyCherryPick", "⚠  Bir cherry-pick sürüyor: önce terminalde tamamlayın (git cherry-pick "
+                          "--continue) veya iptal edin (git cherry-pick --abort)."},
+    {"gitBusyRevert", "⚠  Bir revert sürüyor: önce terminalde tamamlayın (git revert --continue) veya iptal "
+                      "edin (git revert --abort)."},
     {"gitBusyBisect", "⚠  Bir bisect sürüyor: önce terminalde bitirin (git bisect reset)."},
     {"gitStateUnreadable", "⚠  Deponun durumu okunamadı, bu yüzden hiçbir şey yapılmadı: %@"},
-    {"gitIndexLocked", "⚠  git'in dizini kilitli (%@): başka bir git komutu çalışıyor ya da temizlemeden bitti. Hiçbiri çalışmıyorsa o dosyayı silin. Hiçbir şey yapılmadı."},
+    {"gitIndexLocked", "⚠  git'in dizini kilitli (%@): başka bir git komutu çalışıyor ya da temizlemeden "
+                       "bitti. Hiçbiri çalışmıyorsa o dosyayı silin. Hiçbir şey yapılmadı."},
     {"gitButtonRunning", "⚠  Panel bu depoda hâlâ git çalıştırıyor: bitmesini bekleyin."},
     {"gitSavedIndexStale", "✓  Kaydedildi: %@ — ancak git'in hazırlık alanı güncellenemedi: %@"},
-    {"gitUndoUploaded", "⚠  Bu commit zaten yüklendi (%@): burada geri almak onu oradan kaldırmaz. Yine de geri almak için tekrar tıklayın."},
+    {"gitUndoUploaded", "⚠  Bu commit zaten yüklendi (%@): burada geri almak onu oradan kaldırmaz. Yine de "
+                        "geri almak için tekrar tıklayın."},
     {"gitHeadChanged", "⚠  Son commit bu arada değişti: hiçbir şey geri alınmadı."},
-    {"smartPullNotRolledBack", "⚠  Güncelleme yarıda kaldı ve geri alınamadı: terminalde git status'a bakın. Kenara alınan değişiklikleriniz git stash list içinde."},
-    {"smartPullStashKept", "⚠  Güncellenmedi ve değişiklikleriniz geri konulamadı: git stash list içinde saklanıyorlar."},
+    {"smartPullNotRolledBack", "⚠  Güncelleme yarıda kaldı ve geri alınamadı: terminalde git status'a bakın. "
+                               "Kenara alınan değişiklikleriniz git stash list içinde."},
+    {"smartPullStashKept",
+     "⚠  Güncellenmedi ve değişiklikleriniz geri konulamadı: git stash list içinde saklanıyorlar."},
     {"gitNoRepo", "Bir git deposu değil"},
     {"gitAlreadyIgnored", "Zaten yok sayılıyor"},
     {"gitIgnoreWriteFailed", ".gitignore yazılamadı"},
@@ -532,8 +542,10 @@ constexpr LocEntries kEntries{{
     {"sshRefusedOption", "Kullanıcı ve sunucu “-” ile başlayamaz."},
     {"sshRefusedPaste", "Yapıştırılmadı: metin denetim karakterleri (satır sonları, sekmeler) içeriyor."},
     {"moreCharacters", "… %d karakter daha"},
-    {"settingsNotRead", "%@ dosyasındaki ayarlar okunamadı (%@): Dunmar varsayılanları kullanıyor ve dosyaya dokunmuyor; bu oturumun değişiklikleri %@ dosyasına kaydediliyor"},
-    {"settingsKeptBeside", "Hem burada hem ayar dosyasında değişti: %@. Dunmar’ın değerleri kaydedildi; dosyadakiler %@ içinde tutuluyor"},
+    {"settingsNotRead", "%@ dosyasındaki ayarlar okunamadı (%@): Dunmar varsayılanları kullanıyor ve dosyaya "
+                        "dokunmuyor; bu oturumun değişiklikleri %@ dosyasına kaydediliyor"},
+    {"settingsKeptBeside", "Hem burada hem ayar dosyasında değişti: %@. Dunmar’ın değerleri kaydedildi; "
+                           "dosyadakiler %@ içinde tutuluyor"},
     {"settingsUnreadInPlace", "Ayarlarda %@ okunamadı: dosyada olduğu gibi tutuluyor"},
     {"tabsOfUnknownKind", "Bu sürümün tanımadığı türde kayıtlı sekmeler (%@): olduğu gibi tutuldu, açılmadı"},
     {"credentialsReadableByOthers",
