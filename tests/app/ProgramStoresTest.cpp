@@ -421,12 +421,16 @@ void PrintTo(const Case& c, std::ostream* out) {
     *out << c.store.name.toStdString() << ": " << c.damage;
 }
 
-std::string caseName(const ::testing::TestParamInfo<Case>& info) {
-    std::string name =
-        (info.param.store.name + " " + QString::fromStdString(info.param.damage)).toStdString();
+// A test's name from a case's words: letters and digits kept, every other character '_'.
+std::string testName(const QString& words, size_t index) {
+    std::string name = words.toStdString();
     for (char& c : name)
         if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-    return name + "_" + std::to_string(info.index);
+    return name + "_" + std::to_string(index);
+}
+
+std::string caseName(const ::testing::TestParamInfo<Case>& info) {
+    return testName(info.param.store.name + " " + QString::fromStdString(info.param.damage), info.index);
 }
 
 // The value cases of a store of one value: each is a value text and the texts it must keep.
@@ -840,10 +844,7 @@ std::vector<OutsideCase> outsideCases() {
 }
 
 std::string outsideCaseName(const ::testing::TestParamInfo<OutsideCase>& info) {
-    std::string name = (info.param.store.name + " " + outsideName(info.param.outside)).toStdString();
-    for (char& c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-    return name + "_" + std::to_string(info.index);
+    return testName(info.param.store.name + " " + outsideName(info.param.outside), info.index);
 }
 
 class ProgramStoresOnDisk : public ::testing::TestWithParam<OutsideCase> {};
