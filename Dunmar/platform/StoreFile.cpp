@@ -19,6 +19,7 @@
 namespace {
 
 constexpr auto kPrivate = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+constexpr int kRereads = 3;
 
 // Held while one writer reads the file and writes it back. Another instance's writer takes turns
 // on the same folder; a lock that cannot be had within a few seconds (a folder on a file system
@@ -170,12 +171,17 @@ bool StoreFile::save(const QMap<QString, QByteArray>& ours, News* news, QString*
 
     const FolderLock lock(folder);
     QByteArray bytes;
-    struct stat st {};
-    if (::lstat(QFile::encodeName(path_).constData(), &st) == 0 || errno != ENOENT) {
+    // An editor that writes the file in place may be caught halfway: what does not read is read
+    // again a moment later before it counts as a file that cannot be read.
+    for (int attempt = 0;; ++attempt) {
+        struct stat st {};
+        if (::lstat(QFile::encodeName(path_).constData(), &st) != 0 && errno == ENOENT) break;
         QString why;
         const std::optional<QByteArray> read = regularfile::read(path_, &why, maxBytes_);
         if (!read) return saveBeside(ours, why, news, error);
         bytes = *read;
+        if (storemerge::read(bytes) || attempt == kRereads) break;
+        QThread::msleep(100);
     }
 
     QMap<QString, QByteArray> base;
