@@ -3,6 +3,7 @@
 #include "platform/JsonText.h"
 
 #include <QHash>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
@@ -97,8 +98,14 @@ QByteArray layOut(const std::vector<Record>& items, const Records& layout, const
 // layout has not changed it.
 bool same(const QByteArray& a, const QByteArray& b) {
     if (a == b) return true;
-    const std::optional<QJsonValue> x = jsontext::parse(a);
-    const std::optional<QJsonValue> y = jsontext::parse(b);
+    // The settings file writes a double of integral value as {"$double": n}, where a hand wrote n.
+    const auto number = [](std::optional<QJsonValue> v) {
+        if (v && v->isObject() && v->toObject().size() == 1 && v->toObject().value("$double").isDouble())
+            return std::optional<QJsonValue>(v->toObject().value("$double"));
+        return v;
+    };
+    const std::optional<QJsonValue> x = number(jsontext::parse(a));
+    const std::optional<QJsonValue> y = number(jsontext::parse(b));
     return x && y && *x == *y;
 }
 

@@ -253,10 +253,13 @@ const std::map<QString, ValueStore>& valueStores() {
               session::SessionSnapshot snapshot;
               snapshot.sidebarOrder = live;
               SessionStore(d).save([&] { return snapshot; });
-              QStringList stored;
+              // Names it does not know stay in the store where they stand; the move is among the others.
+              QStringList stored, moved;
               for (const QVariant& id : d.array(session::kSidebarOrder))
                   if (known.contains(id.toString())) stored << id.toString();
-              return stored == live;
+              for (const QString& id : live)
+                  if (known.contains(id)) moved << id;
+              return stored == moved;
           }}},
         {session::kSidebarPanelHeights,
          {[](const QList<QByteArray>& records) { return "{ " + records.join(",\n  ") + " }"; },
@@ -329,13 +332,15 @@ const std::map<QString, FileStore>& fileStores() {
           [](const QString& path, const Folders&) {
               const QFileInfo info(path);
               std::optional<qtwarnings::Expected> refused;
-              if (info.exists() && !info.isFile()) refused.emplace("not a regular file");
+              if (info.exists() && !info.isFile())
+                  refused.emplace("not a regular file");
+              else if (!storemerge::read(storecases::readFile(path)))
+                  refused.emplace("not a JSON object");
               Defaults d(path);
               QSignalSpy setAside(&d, &Defaults::valueSetAside);
               d.setValue(settings::kBellEnabled.name, false);
               d.synchronize();
-              return !d.quarantinedPath().isEmpty() || !d.refusedReason().isEmpty() || !setAside.isEmpty() ||
-                     !d.unreadableValues().isEmpty();
+              return !d.refusedReason().isEmpty() || !setAside.isEmpty() || !d.unreadableValues().isEmpty();
           }}},
         {"Qt's settings",
          {{kFifo, kFolder, {"no UTF-8", "[General]\nx=\xff\xfe\n"}},
@@ -748,10 +753,18 @@ const std::map<QString, FileOnDisk>& filesOnDisk() {
           {},
           [](const QString& path, Outside outside) {
               const QByteArray now = storecases::readFile(path);
-              if (outside == Outside::added) EXPECT_TRUE(now.contains("\"handEdit\" : \"KEEP-ME\","));
-              if (outside == Outside::secondInstance) EXPECT_TRUE(now.contains("\"handEdit\": \"KEEP-ME\""));
-              if (outside == Outside::changed) EXPECT_TRUE(now.contains("\"handValue\" :  2"));
-              if (outside == Outside::removed) EXPECT_FALSE(now.contains("handGone"));
+              if (outside == Outside::added) {
+                  EXPECT_TRUE(now.contains("\"handEdit\" : \"KEEP-ME\","));
+              }
+              if (outside == Outside::secondInstance) {
+                  EXPECT_TRUE(now.contains("\"handEdit\": \"KEEP-ME\""));
+              }
+              if (outside == Outside::changed) {
+                  EXPECT_TRUE(now.contains("\"handValue\" :  2"));
+              }
+              if (outside == Outside::removed) {
+                  EXPECT_FALSE(now.contains("handGone"));
+              }
               EXPECT_FALSE(Defaults(path).boolean(settings::kBellEnabled.name)) << "the program's change";
           }}},
         {"unsaved text",
@@ -773,12 +786,15 @@ const std::map<QString, FileOnDisk>& filesOnDisk() {
           [](const QString& folder, Outside outside) {
               const QDir dir(folder);
               const auto text = [&](const char* name) { return storecases::readFile(dir.filePath(name)); };
-              if (outside == Outside::added) EXPECT_EQ(text("o-1.recovery"), recoveryRecord("one \xe9"));
+              if (outside == Outside::added) {
+                  EXPECT_EQ(text("o-1.recovery"), recoveryRecord("one \xe9"));
+              }
               EXPECT_EQ(text("o-2.recovery"),
                         recoveryRecord(outside == Outside::changed ? "two changed" : "two"));
               EXPECT_EQ(QFile::exists(dir.filePath("o-3.recovery")), outside != Outside::removed);
-              if (outside == Outside::secondInstance)
+              if (outside == Outside::secondInstance) {
                   EXPECT_TRUE(text("second.recovery").contains("own text"));
+              }
               EXPECT_TRUE(text("ordinary.recovery").contains("own text")) << "the program's change";
           }}},
         {"usage log",
@@ -802,7 +818,9 @@ const std::map<QString, FileOnDisk>& filesOnDisk() {
               if (outside == Outside::changed) before.replace("first", "FIRST");
               if (outside == Outside::removed) before.replace("[2026] first line\n", "");
               EXPECT_TRUE(now.startsWith(before)) << now.toStdString();
-              if (outside == Outside::secondInstance) EXPECT_TRUE(now.contains("from the second instance"));
+              if (outside == Outside::secondInstance) {
+                  EXPECT_TRUE(now.contains("from the second instance"));
+              }
               EXPECT_TRUE(now.endsWith("ordinary change\n")) << "the program's change";
           }}},
         {"launch at login",
@@ -917,19 +935,27 @@ TEST_P(ProgramStoresOnDisk, AnotherWritersChangeIsKeptAtTheProgramsSave) {
     switch (c.outside) {
     case Outside::added:
         EXPECT_TRUE(now.contains("\"handEdit\" : \"KEEP-ME\",")) << file;
-        if (hasRecords) EXPECT_TRUE(now.contains(asInFile(c.store, other.other))) << file;
+        if (hasRecords) {
+            EXPECT_TRUE(now.contains(asInFile(c.store, other.other))) << file;
+        }
         break;
     case Outside::changed:
         EXPECT_TRUE(now.contains("\"handValue\" :  2")) << file;
-        if (hasRecords) EXPECT_TRUE(now.contains(asInFile(c.store, other.changed))) << file;
+        if (hasRecords) {
+            EXPECT_TRUE(now.contains(asInFile(c.store, other.changed))) << file;
+        }
         break;
     case Outside::removed:
         EXPECT_FALSE(now.contains("handGone")) << file;
-        if (hasRecords) EXPECT_FALSE(now.contains(asInFile(c.store, other.other))) << file;
+        if (hasRecords) {
+            EXPECT_FALSE(now.contains(asInFile(c.store, other.other))) << file;
+        }
         break;
     case Outside::secondInstance:
         EXPECT_TRUE(now.contains("\"handEdit\": \"KEEP-ME\"")) << file;
-        if (hasRecords) EXPECT_TRUE(now.contains(asInFile(c.store, other.other))) << file;
+        if (hasRecords) {
+            EXPECT_TRUE(now.contains(asInFile(c.store, other.other))) << file;
+        }
         break;
     }
     EXPECT_TRUE(now.contains("\"fontSize\" : 14,")) << "the members the program did not change, as written";

@@ -90,7 +90,8 @@ TEST(SessionStore, WhatTheSavedTabsDoNotUnderstandIsSavedAgainAsWritten) {
         SCOPED_TRACE(c.name);
         const QByteArray list = "[" + storecases::objectText(good) + ", " + c.record + ",\n  " + last + "]";
         ASSERT_TRUE(storecases::writeFile(path, storecases::defaultsFile(kSessionTabs, list)));
-        const bool entry = c.record.startsWith('{');
+        // A "type" of another type names no kind this version knows: that record is kept as written.
+        const bool entry = c.record.startsWith('{') && !(c.member == "type" && c.name != "without type");
         {
             Defaults defaults(path);
             SessionStore store(defaults);
