@@ -552,8 +552,9 @@ constexpr LocEntries kEntries{{
     {"sshRefusedOption", "ユーザーとホストは「-」で始めることはできません。"},
     {"sshRefusedPaste", "貼り付けませんでした：テキストの中に制御文字（改行、タブ）が含まれています。"},
     {"moreCharacters", "… ほか %d 文字"},
-    {"settingsNotRead", "%@ の設定を読み込めません "
-                        "(%@)：既定値を使い、ファイルはそのまま残します。今回の変更は %@ に保存します"},
+    {"settingsNotRead",
+     "%@ の設定を読み込めません "
+     "(%@)：Dunmar は既定値を使い、ファイルはそのまま残します。今回の変更は %@ に保存します"},
     {"settingsKeptBeside",
      "ここと設定ファイルの両方で変更されました：%@。Dunmar の値を保存し、ファイル側の値は %@ に保持しました"},
     {"settingsUnreadInPlace", "設定の %@ を読み込めません：ファイルにそのまま保持します"},
