@@ -263,7 +263,7 @@ void GitPanelActions::updateClicked() {
         });
 }
 
-void GitPanelActions::addToGitignore(const QString& path) {
+void GitPanelActions::addToGitignore(const QByteArray& path) {
     if (model_.awaitingStatus()) {
         showFeedback(Loc::gitRefreshing, false);
         return;

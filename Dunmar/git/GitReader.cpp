@@ -43,7 +43,7 @@ void setProgramForTests(const QString& file) {
     programOverride() = file;
 }
 
-ReaderRun look(Look what, const QString& cwd, const GitTimeLimits& limits, const QString& path) {
+ReaderRun look(Look what, const QString& cwd, const GitTimeLimits& limits, const QByteArray& path) {
     ReaderRun run;
     if (cwd.isEmpty()) {
         run.error = qs(Loc::gitNoFolder());
@@ -63,7 +63,8 @@ ReaderRun look(Look what, const QString& cwd, const GitTimeLimits& limits, const
         args << QStringLiteral("remotes");
         break;
     case Look::diff:
-        args << QStringLiteral("diff") << path;
+        // In hexadecimal: a name may hold any byte, which an argument of text could not carry.
+        args << QStringLiteral("diff") << QString::fromLatin1(path.toHex());
         break;
     case Look::uploaded:
         args << QStringLiteral("uploaded");

@@ -28,7 +28,7 @@ struct ReaderRun {
 };
 
 // Runs the reader in `cwd` to its end; blocks, so it is called off the GUI thread.
-ReaderRun look(Look what, const QString& cwd, const GitTimeLimits& limits, const QString& path = {});
+ReaderRun look(Look what, const QString& cwd, const GitTimeLimits& limits, const QByteArray& path = {});
 
 // The reader's file: "dunmar-gitread" in the executable's own folder. Tests point it at the one
 // their build made.

@@ -6,6 +6,8 @@
 #include "git/GitPanelActions.h"
 #include "git/GitPanelModel.h"
 #include "git/GitReader.h"
+#include "git/GitRowText.h"
+#include "git/RepositorySnapshot.h"
 #include "support/GitPanelViewTestAccess.h"
 
 #include <QDir>
@@ -14,8 +16,16 @@
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <map>
 #include <pwd.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 using namespace gittest;
@@ -31,6 +41,99 @@ QString divergedRepo(const Sandbox& box, const QString& name) {
     git(repo, {"checkout", "-q", "main"});
     commitFile(repo, "a.txt", "ours\n", "ours");
     return repo;
+}
+
+// git's list as "status --porcelain=v2 -z" gives it, by path: each entry a line, a rename's with its
+// old path after " <- " and without its similarity score (git and the reader each measure it their
+// own way; the letter stays).
+std::map<QByteArray, QByteArray> porcelainLines(const QByteArray& z) {
+    std::map<QByteArray, QByteArray> lines;
+    const QList<QByteArray> fields = z.split('\0');
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        const QByteArray& f = fields[i];
+        if (f.isEmpty() || f.startsWith("# ")) continue;
+        const int pathField = f[0] == '1' ? 8 : f[0] == '2' ? 9 : f[0] == 'u' ? 10 : 1;
+        qsizetype at = 0;
+        for (int k = 0; k < pathField && at >= 0; ++k) at = f.indexOf(' ', at) + 1;
+        const QByteArray path = f.mid(at);
+        QByteArray line = f;
+        if (f[0] == '2' && i + 1 < fields.size()) {
+            QList<QByteArray> parts = f.left(at - 1).split(' ');
+            parts.last().truncate(1);
+            line = parts.join(' ') + ' ' + path + " <- " + fields[++i];
+        }
+        lines[path] = line;
+    }
+    return lines;
+}
+
+QByteArray gitPorcelain(const QString& folder) {
+    QProcess gitItself;
+    gitItself.setWorkingDirectory(folder);
+    gitItself.start("git", {"status", "--porcelain=v2", "-z"});
+    EXPECT_TRUE(gitItself.waitForFinished(120000));
+    return gitItself.readAllStandardOutput();
+}
+
+void addSubmodule(const QString& repo, const QString& module, const QString& path) {
+    git(repo, {"-c", "protocol.file.allow=always", "submodule", "add", "-q", module, path});
+}
+
+// A socket bound at `path`, as a server leaves one; closed at once, the file stays.
+void makeSocket(const QString& path) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray name = QFile::encodeName(path);
+    ASSERT_LT(name.size(), qsizetype(sizeof address.sun_path));
+    std::memcpy(address.sun_path, name.constData(), static_cast<size_t>(name.size()));
+    EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << path.toStdString();
+    ::close(fd);
+}
+
+// `depth` folders "a" one inside the other under `root`/deep, with a file at the bottom: deeper than
+// the longest path the system takes, so made and removed one folder at a time.
+class DeepFolders {
+public:
+    DeepFolders(const QString& root, int depth) : root_(QFile::encodeName(root + "/deep")), depth_(depth) {
+        ::mkdir(root_.constData(), 0755);
+        int fd = ::open(root_.constData(), O_RDONLY | O_DIRECTORY);
+        for (int i = 0; i < depth_ && fd >= 0; ++i) {
+            ::mkdirat(fd, "a", 0755);
+            const int next = ::openat(fd, "a", O_RDONLY | O_DIRECTORY);
+            ::close(fd);
+            fd = next;
+        }
+        if (fd >= 0) ::close(::openat(fd, "f", O_WRONLY | O_CREAT, 0644));
+        ::close(fd);
+    }
+    ~DeepFolders() {
+        int fd = ::open(root_.constData(), O_RDONLY | O_DIRECTORY);
+        for (int i = 0; i < depth_ && fd >= 0; ++i) {
+            const int next = ::openat(fd, "a", O_RDONLY | O_DIRECTORY);
+            ::close(fd);
+            fd = next;
+        }
+        if (fd < 0) return;
+        ::unlinkat(fd, "f", 0);
+        for (int i = 0; i < depth_; ++i) {
+            const int up = ::openat(fd, "..", O_RDONLY | O_DIRECTORY);
+            ::close(fd);
+            fd = up;
+            ::unlinkat(fd, "a", AT_REMOVEDIR);
+        }
+        ::close(fd);
+    }
+
+private:
+    QByteArray root_;
+    int depth_;
+};
+
+// Sets a file's time a minute back: git (and the reader) must then look at what it holds.
+void touchBack(const QString& path) {
+    const timespec times[2] = {{std::time(nullptr) - 60, 0}, {std::time(nullptr) - 60, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
 }
 
 } // namespace
@@ -145,9 +248,12 @@ TEST(RepositoryStates, NoTrackingIsOfferedInABareRepositoryItsGitFolderOrAnother
     }
 }
 
-// The reader's list is git's own, byte for byte, on the repositories people have: renames, copies,
-// conflicts, submodules, sparse checkouts, linked work trees, odd names; and where the reader
-// cannot read a repository it says so instead of listing.
+// The reader's list is git's own ("status --porcelain=v2"), field for field, on the repositories
+// people have: renames, copies, conflicts, submodules and what changed inside them, sparse
+// checkouts, linked work trees, split indexes, odd names, what stands where a file was, folders
+// nested thousands deep. Where the reader cannot know what git knows without running a program or
+// reading past its bound, the path is left out of the list and its row says so in words; where it
+// cannot read a repository at all it says so instead of listing.
 TEST(RepositoryStates, TheListIsGitsOwnPorcelain) {
     Sandbox box;
     const auto fresh = [&](const QString& name) {
@@ -163,7 +269,15 @@ TEST(RepositoryStates, TheListIsGitsOwnPorcelain) {
     struct Case {
         const char* name;
         std::function<QString(const QString& repo)> setUp; // the folder to look at
+        // The rows the reader cannot tell, with the words each says.
+        std::map<QByteArray, QString> unknown = {};
     };
+    const QString module = makeRepo(box, "submodule-source");
+    const QString nestedModule = makeRepo(box, "nested-module");
+    addSubmodule(nestedModule, module, "inner");
+    git(nestedModule, {"commit", "-q", "-m", "inner"});
+    std::optional<DeepFolders> deep;
+    ByteNamedFiles byteNamed;
     const Case cases[] = {
         {"changes of every kind",
          [](const QString& r) {
@@ -222,10 +336,12 @@ TEST(RepositoryStates, TheListIsGitsOwnPorcelain) {
              return r;
          }},
         {"odd names",
-         [](const QString& r) {
+         [&](const QString& r) {
              writeFile(r + "/sp ace\ttab\nnl", "x");
              writeFile(r + "/caf\u00e9", "y");
              writeFile(QFile::decodeName("bad\xff").prepend(r + "/"), "z");
+             // A name that is not UTF-8 at all, made from its bytes.
+             byteNamed.write(QFile::encodeName(r) + "/latin\xe9.log", "l");
              writeFile(r + "/-dash", "q");
              return r;
          }},
@@ -279,6 +395,175 @@ TEST(RepositoryStates, TheListIsGitsOwnPorcelain) {
              git(r, {"add", "README.md"});
              return r;
          }},
+        {"clean filter, touched",
+         [](const QString& r) {
+             git(r, {"config", "filter.redact.clean", "sed s/SECRET/REDACTED/"});
+             writeFile(r + "/.gitattributes", "*.cfg filter=redact\n");
+             writeFile(r + "/app.cfg", "pw=SECRET\n");
+             git(r, {"add", "-A"});
+             git(r, {"commit", "-q", "-m", "filtered"});
+             touchBack(r + "/app.cfg");
+             return r;
+         },
+         {{"app.cfg", "may have changed: its filter was not run"}}},
+        {"clean filter, another size",
+         [](const QString& r) {
+             git(r, {"config", "filter.redact.clean", "sed s/SECRET/REDACTED/"});
+             writeFile(r + "/.gitattributes", "*.cfg filter=redact\n");
+             writeFile(r + "/app.cfg", "pw=SECRET\n");
+             git(r, {"add", "-A"});
+             git(r, {"commit", "-q", "-m", "filtered"});
+             writeFile(r + "/app.cfg", "pw=SECRET2\n");
+             return r;
+         }},
+        {"working-tree encoding",
+         [](const QString& r) {
+             writeFile(r + "/.gitattributes", "*.u16 working-tree-encoding=UTF-16\n");
+             writeFile(r + "/a.u16", QByteArray("\xff\xfeh\0i\0\n\0", 8));
+             git(r, {"add", "-A"});
+             git(r, {"commit", "-q", "-m", "utf-16"});
+             touchBack(r + "/a.u16");
+             return r;
+         },
+         {{"a.u16", "may have changed: its encoding was not converted"}}},
+        {"changes inside submodules",
+         [&](const QString& r) {
+             for (const char* name : {"sb", "sc", "sd", "all", "dirty", "untracked", "nest", "gone"})
+                 addSubmodule(r, module, name);
+             addSubmodule(r, nestedModule, "nest2");
+             git(r, {"config", "-f", ".gitmodules", "submodule.all.ignore", "all"});
+             git(r, {"config", "-f", ".gitmodules", "submodule.dirty.ignore", "dirty"});
+             git(r, {"config", "submodule.untracked.ignore", "untracked"});
+             git(r, {"add", ".gitmodules"});
+             git(r, {"commit", "-q", "-m", "submodules"});
+             git(r + "/nest2", {"-c", "protocol.file.allow=always", "submodule", "update", "-q", "--init"});
+             writeFile(r + "/sb/README.md", "edited\n");
+             writeFile(r + "/sc/new.txt", "new\n");
+             commitFile(r + "/sd", "later.txt", "l\n", "later");
+             git(r, {"add", "sd"});
+             writeFile(r + "/sd/README.md", "edited after\n");
+             for (const char* name : {"all", "dirty", "untracked"})
+                 writeFile(r + "/" + name + "/README.md", "x\n");
+             writeFile(r + "/untracked/u.txt", "u\n");
+             writeFile(r + "/nest2/inner/u.txt", "u\n");
+             QDir(r + "/gone").removeRecursively();
+             // A repository added as it is, with no ".gitmodules" entry.
+             const QString embedded = r + "/embedded";
+             QDir().mkpath(embedded);
+             git(embedded, {"init", "-q"});
+             commitFile(embedded, "e.txt", "e\n", "e");
+             git(r, {"add", "embedded"});
+             git(r, {"commit", "-q", "-m", "embedded"});
+             writeFile(embedded + "/e.txt", "changed\n");
+             return r;
+         }},
+        {"submodules not checked out",
+         [&](const QString& r) {
+             addSubmodule(r, module, "sm");
+             git(r, {"commit", "-q", "-m", "sm"});
+             const QString clone = r + "-clone";
+             git(r, {"clone", "-q", r, clone});
+             return clone;
+         }},
+        {"added then deleted",
+         [](const QString& r) {
+             writeFile(r + "/ad.txt", "a\n");
+             git(r, {"add", "ad.txt"});
+             QFile::remove(r + "/ad.txt");
+             return r;
+         }},
+        {"what stands where a file was",
+         [](const QString& r) {
+             QFile::remove(r + "/d/x.txt");
+             EXPECT_EQ(::mkfifo(QFile::encodeName(r + "/d/x.txt").constData(), 0644), 0);
+             QFile::remove(r + "/d/y.txt");
+             makeSocket(r + "/d/y.txt");
+             // A device takes the privilege to make one; CI runs as root.
+             if (::geteuid() == 0) {
+                 QFile::remove(r + "/big.txt");
+                 EXPECT_EQ(
+                     ::mknod(QFile::encodeName(r + "/big.txt").constData(), S_IFCHR | 0644, makedev(1, 3)),
+                     0);
+             }
+             QFile::remove(r + "/README.md");
+             QDir().mkpath(r + "/README.md");
+             writeFile(r + "/README.md/inside", "i\n");
+             EXPECT_EQ(::mkfifo(QFile::encodeName(r + "/untracked-fifo").constData(), 0644), 0);
+             return r;
+         }},
+        {"split index",
+         [](const QString& r) {
+             git(r, {"update-index", "--split-index"});
+             writeFile(r + "/README.md", "m\n");
+             writeFile(r + "/n.txt", "n\n");
+             git(r, {"add", "n.txt"});
+             git(r, {"rm", "-q", "--cached", "d/y.txt"});
+             writeFile(r + "/d/x.txt", "staged\n");
+             git(r, {"add", "d/x.txt"});
+             writeFile(r + "/d/x.txt", "and changed again\n");
+             return r;
+         }},
+        {"split index of the fourth format, split twice",
+         [](const QString& r) {
+             git(r, {"update-index", "--index-version", "4", "--split-index"});
+             writeFile(r + "/d/x.txt", "1\n");
+             git(r, {"add", "d/x.txt"});
+             git(r, {"update-index", "--split-index"});
+             writeFile(r + "/d/x.txt", "2\n");
+             git(r, {"add", "d/x.txt"});
+             git(r, {"rm", "-q", "--cached", "big.txt"});
+             writeFile(r + "/q.txt", "q\n");
+             git(r, {"add", "q.txt"});
+             return r;
+         }},
+        {"3,000 nested folders",
+         [&](const QString& r) {
+             deep.emplace(r, 3000);
+             writeFile(r + "/README.md", "m\n");
+             QDir().mkpath(r + "/shallow/a");
+             writeFile(r + "/shallow/a/f", "f\n");
+             return r;
+         }},
+        {"150 nested folders, all untracked files listed",
+         [&](const QString& r) {
+             deep.reset();
+             deep.emplace(r, 150);
+             git(r, {"config", "status.showUntrackedFiles", "all"});
+             writeFile(r + "/d/x.txt", "m\n");
+             QDir().mkpath(r + "/u/v");
+             writeFile(r + "/u/v/f", "f\n");
+             git(r + "/u", {"init", "-q", "nested"});
+             return r;
+         }},
+        {"untracked folders: empty, ignored, repositories",
+         [](const QString& r) {
+             QDir().mkpath(r + "/empty/x");
+             QDir().mkpath(r + "/only-ignored");
+             writeFile(r + "/only-ignored/i.log", "i\n");
+             writeFile(r + "/.gitignore", "*.log\n");
+             QDir().mkpath(r + "/holds/a/b");
+             git(r + "/holds/a/b", {"init", "-q"});
+             return r;
+         }},
+        {"a large file touched",
+         [](const QString& r) {
+             QFile big(r + "/large.bin");
+             EXPECT_TRUE(big.open(QIODevice::WriteOnly) && big.resize(qint64(300) << 20));
+             big.close();
+             git(r, {"add", "large.bin"});
+             git(r, {"commit", "-q", "-m", "large"});
+             touchBack(r + "/large.bin");
+             return r;
+         },
+         {{"large.bin", "too large to compare"}}},
+        {"assume unchanged and skip worktree",
+         [](const QString& r) {
+             git(r, {"update-index", "--assume-unchanged", "README.md"});
+             writeFile(r + "/README.md", "c\n");
+             git(r, {"update-index", "--skip-worktree", "d/x.txt"});
+             QFile::remove(r + "/d/x.txt");
+             return r;
+         }},
         {"autocrlf",
          [](const QString& r) {
              git(r, {"config", "core.autocrlf", "true"});
@@ -293,16 +578,32 @@ TEST(RepositoryStates, TheListIsGitsOwnPorcelain) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString folder = c.setUp(fresh(QStringLiteral("porcelain%1").arg(++n)));
-        QProcess gitItself;
-        gitItself.setWorkingDirectory(folder);
-        gitItself.start("git", {"status", "--porcelain=v1", "-z", "--ignore-submodules=dirty"});
-        ASSERT_TRUE(gitItself.waitForFinished(60000));
-        const QByteArray expected = gitItself.readAllStandardOutput();
+        // The reader first: git's status writes what it learns of the files into the index.
         const gitreader::ReaderRun run = gitreader::look(gitreader::Look::snapshot, folder, GitTimeLimits{});
+        const RepositorySnapshot snapshot = takeRepositorySnapshot(folder, GitTimeLimits{});
+        std::map<QByteArray, QByteArray> expected = porcelainLines(gitPorcelain(folder));
         ASSERT_TRUE(run.answer) << run.error.toStdString();
         ASSERT_TRUE(run.answer->status) << run.answer->statusError.toStdString();
-        EXPECT_EQ(run.answer->status->toStdString(), expected.toStdString());
+        // What the reader cannot tell, git could: it is said instead, and the index's letter is git's.
+        std::map<QByteArray, QString> unknown;
+        for (const GitFileEntry& e : snapshot.entries)
+            if (e.unknown) unknown[e.path] = unknownText(*e.unknown);
+        EXPECT_EQ(unknown, c.unknown);
+        for (const ReaderAnswer::Unknown& u : run.answer->unknown) {
+            const auto it = expected.find(u.path);
+            const char x = it == expected.end() ? '.' : it->second[2];
+            EXPECT_EQ(u.x, x) << u.path.toStdString();
+            if (it != expected.end()) expected.erase(it);
+        }
+        const std::map<QByteArray, QByteArray> listed = porcelainLines(*run.answer->status);
+        EXPECT_EQ(listed, expected);
+        // Each row names its file, a rename as the name it had and the one it has.
+        for (const GitFileEntry& e : snapshot.entries) {
+            if (e.origPath.isEmpty()) continue;
+            EXPECT_EQ(entryName(e), displayPath(e.origPath) + " → " + displayPath(e.path));
+        }
     }
+    deep.reset();
 
     // A format the reader does not know: no list, and why.
     const QString sparseIndex = fresh("sparse-index");
