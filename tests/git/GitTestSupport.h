@@ -60,6 +60,16 @@ QByteArray readFile(const QString& path);
 // Writes, stages and commits a file.
 void commitFile(const QString& repo, const QString& name, const QByteArray& content, const QString& message);
 
+// For its life the panel's repository reader is a program that never answers (sleep), started the
+// way the reader is; the readers kept before are ended.
+class HangingReader {
+public:
+    HangingReader();
+    ~HangingReader();
+    HangingReader(const HangingReader&) = delete;
+    HangingReader& operator=(const HangingReader&) = delete;
+};
+
 // Waits for `condition`, processing events, for at most `timeoutMs`.
 inline bool waitFor(const std::function<bool()>& condition, int timeoutMs = 10000) {
     return QTest::qWaitFor(condition, timeoutMs);

@@ -26,23 +26,6 @@ int appendLine(const git_diff_delta*, const git_diff_hunk*, const git_diff_line*
     return 0;
 }
 
-std::optional<std::string> fromHex(const std::string& hex) {
-    if (hex.size() % 2) return std::nullopt;
-    const auto digit = [](char c) -> int {
-        if (c >= '0' && c <= '9') return c - '0';
-        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-        return -1;
-    };
-    std::string bytes;
-    for (size_t i = 0; i < hex.size(); i += 2) {
-        const int high = digit(hex[i]), low = digit(hex[i + 1]);
-        if (high < 0 || low < 0) return std::nullopt;
-        bytes += static_cast<char>(high * 16 + low);
-    }
-    return bytes;
-}
-
 // The size of a stored version, without reading it; 0 for none (an added or deleted side).
 int64_t storedSize(git_repository* repo, const git_oid& id) {
     if (git_oid_is_zero(&id)) return 0;
@@ -167,10 +150,9 @@ bool unstagedHalf(readerrecords::Writer& out, git_repository* repo, git_index* i
 
 } // namespace
 
-void writeFileDiff(readerrecords::Writer& out, git_repository* repo, const std::string& hexPath) {
-    const std::optional<std::string> path = fromHex(hexPath);
-    if (!path || path->empty()) {
-        out.record("diffError", "the path is not one");
+void writeFileDiff(readerrecords::Writer& out, git_repository* repo, const std::string& path) {
+    if (path.empty()) {
+        out.record("diffError", "no path");
         return;
     }
     std::string error;
@@ -189,9 +171,9 @@ void writeFileDiff(readerrecords::Writer& out, git_repository* repo, const std::
         head.reset(reinterpret_cast<git_tree*>(tree));
     }
     const git_index_entry *base = nullptr, *ours = nullptr, *theirs = nullptr;
-    if (git_index_conflict_get(&base, &ours, &theirs, index.get(), path->c_str()) == 0) {
+    if (git_index_conflict_get(&base, &ours, &theirs, index.get(), path.c_str()) == 0) {
         std::string text;
-        if (!conflictPatch(repo, ours, *path, text)) {
+        if (!conflictPatch(repo, ours, path, text)) {
             out.record("diffError", git2::lastError());
             return;
         }
@@ -200,7 +182,6 @@ void writeFileDiff(readerrecords::Writer& out, git_repository* repo, const std::
         return;
     }
     git_error_clear();
-    if (!stagedHalf(out, repo, head.get(), index.get(), *path) ||
-        !unstagedHalf(out, repo, index.get(), *path))
+    if (!stagedHalf(out, repo, head.get(), index.get(), path) || !unstagedHalf(out, repo, index.get(), path))
         out.record("diffError", git2::lastError());
 }

@@ -11,6 +11,6 @@
 // program runs; a submodule is shown by its commits, never by its own files. Each half is cut at
 // `kMaxDiffBytes`. In place of a half that cannot be compared as git would: "stagedUnknown" or
 // "unstagedUnknown" <why> (Unconverted.h's words, or "special" for what is not a file at all).
-// `hexPath` is the path relative to the top level in hexadecimal: a name may hold any byte.
+// `path` is relative to the top level, as git gave it.
 inline constexpr size_t kMaxDiffBytes = 4u << 20;
-void writeFileDiff(readerrecords::Writer& out, git_repository* repo, const std::string& hexPath);
+void writeFileDiff(readerrecords::Writer& out, git_repository* repo, const std::string& path);

@@ -49,6 +49,10 @@ void noteRefusedFile(const char* path, const std::string& why) {
     refused().push_back({absolute, why});
 }
 
+void forgetRefusedFiles() {
+    refused().clear();
+}
+
 std::string refusalWords(int error) {
     if (error == EACCES || error == EPERM) return "denied";
     return std::strerror(error);

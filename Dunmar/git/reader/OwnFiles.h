@@ -19,6 +19,8 @@ struct RefusedFile {
 // Called by the reader's open() for each file it refuses or the system refuses it (not for one
 // that does not exist).
 void noteRefusedFile(const char* path, const std::string& why);
+// A reader kept for many looks starts each with none noted.
+void forgetRefusedFiles();
 // The system's refusal `error` (an errno value), in the reader's words.
 std::string refusalWords(int error);
 // The type of what `mode` describes when it is not a regular file.

@@ -4,6 +4,7 @@
 #include "OwnFiles.h"
 #include "Settings.h"
 #include "Status.h"
+#include "Unconverted.h"
 
 #include <climits>
 #include <cstdlib>
@@ -112,6 +113,9 @@ struct Opened {
 
 // Writes "state" unless the folder is in a work tree (then the caller does, once it has read it).
 std::optional<Opened> open(readerrecords::Writer& out, const std::string& cwd) {
+    // Each look starts afresh (a reader may be kept for many).
+    forgetRefusedFiles();
+    forgetUnconverted();
     // A ".git" whose HEAD cannot be read would be passed over by the library, as no repository.
     if (const std::optional<RefusedFile> refused = unreadableRepositoryAbove(cwd)) {
         writeRefused(out, *refused, {});

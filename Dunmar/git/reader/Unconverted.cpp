@@ -80,3 +80,7 @@ std::map<std::string, Unknown> takeUnconverted(git_repository* repo) {
     }
     return taken;
 }
+
+void forgetUnconverted() {
+    notes().clear();
+}

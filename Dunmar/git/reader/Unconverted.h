@@ -26,3 +26,6 @@ bool noteUnconverted();
 // The files of `repo`'s work tree noted since the last call, by path relative to its top level;
 // the notes are cleared.
 std::map<std::string, Unknown> takeUnconverted(git_repository* repo);
+// A reader kept for many looks starts each with none noted (a repository of an earlier look may
+// have had the same address).
+void forgetUnconverted();

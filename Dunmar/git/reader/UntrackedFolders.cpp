@@ -55,7 +55,8 @@ std::vector<Entry> entriesOf(const Folder& folder, int* opened) {
     const int fd = ::openat(folder.anchor->fd, below.empty() ? "." : below.c_str(),
                             O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return entries;
-    if (opened) *opened = ::dup(fd);
+    // Opened again from itself: the reader may not duplicate a descriptor once locked down.
+    if (opened) *opened = ::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     DIR* dir = ::fdopendir(fd);
     if (!dir) {
         ::close(fd);

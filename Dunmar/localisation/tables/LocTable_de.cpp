@@ -95,8 +95,7 @@ constexpr LocEntries kEntries{{
     {"aheadOnly", "↑ %d Änderung%@ zu pushen"},
     {"behindOnly", "↓ %d neue Änderung%@ verfügbar"},
     {"upToDate", "✓  Alles aktuell"},
-    {"smartPullConflict", "⚠  Nicht aktualisiert: die neuen Änderungen kollidieren mit den eigenen in "
-                          "%@.\nAlles ist wie vorher; im Terminal zusammenführen (git pull)."},
+    {"smartPullConflict", "⚠  Nicht aktualisiert: die neuen Änderungen kollidieren mit den eigenen in %@.\nAlles ist wie vorher; im Terminal zusammenführen (git pull)."},
     {"smartPullStashFailed",
      "⚠  Pull ok, aber der Auto-Stash konnte nicht wiederhergestellt werden. Siehe `git stash list`."},
     {"smartPullStashError", "⚠  Lokale Änderungen konnten nicht gestasht werden. Manuell lösen oder die "
@@ -291,32 +290,24 @@ constexpr LocEntries kEntries{{
     {"gitErrorPrefixed", "Fehler: %@"},
     {"gitCommitUndone", "Commit zurückgesetzt"},
     {"gitUndoFailed", "Zurücksetzen fehlgeschlagen"},
-    {"gitBusyMerge",
-     "⚠  Ein Merge läuft: zuerst im Terminal abschließen (git commit) oder abbrechen (git merge --abort)."},
-    {"gitBusyRebase", "⚠  Ein Rebase läuft: zuerst im Terminal abschließen (git rebase --continue) oder "
-                      "abbrechen (git rebase --abort)."},
-    {"gitBusyApplyingPatches", "⚠  git am wendet Patches an: zuerst im Terminal abschließen (git am "
-                               "--continue) oder abbrechen (git am --abort)."},
-    {"gitBusyCherryPick", "⚠  Ein Cherry-Pick läuft: zuerst im Terminal abschließen (git cherry-pick "
-                          "--continue) oder abbrechen (git cherry-pick --abort)."},
-    {"gitBusyRevert", "⚠  Ein Revert läuft: zuerst im Terminal abschließen (git revert --continue) oder "
-                      "abbrechen (git revert --abort)."},
+    {"gitBusyMerge", "⚠  Ein Merge läuft: zuerst im Terminal abschließen (git commit) oder abbrechen (git merge --abort)."},
+    {"gitBusyRebase", "⚠  Ein Rebase läuft: zuerst im Terminal abschließen (git rebase --continue) oder abbrechen (git rebase --abort)."},
+    {"gitBusyApplyingPatches", "⚠  git am wendet Patches an: zuerst im Terminal abschließen (git am --continue) oder abbrechen (git am --abort)."},
+    {"gitBusyCherryPick", "⚠  Ein Cherry-Pick läuft: zuerst im Terminal abschließen (git cherry-pick --continue) oder abbrechen (git cherry-pick --abort)."},
+    {"gitBusyRevert", "⚠  Ein Revert läuft: zuerst im Terminal abschließen (git revert --continue) oder abbrechen (git revert --abort)."},
     {"gitBusyBisect", "⚠  Ein Bisect läuft: zuerst im Terminal beenden (git bisect reset)."},
-    {"gitStateUnreadable",
-     "⚠  Der Zustand des Repos konnte nicht gelesen werden, daher wurde nichts getan: %@"},
-    {"gitIndexLocked", "⚠  Der Index von git ist gesperrt (%@): ein anderer git-Befehl läuft oder hat nicht "
-                       "aufgeräumt. Läuft keiner, diese Datei löschen. Es wurde nichts getan."},
+    {"gitStateUnreadable", "⚠  Der Zustand des Repos konnte nicht gelesen werden, daher wurde nichts getan: %@"},
+    {"gitIndexLocked", "⚠  Der Index von git ist gesperrt (%@): ein anderer git-Befehl läuft oder hat nicht aufgeräumt. Läuft keiner, diese Datei löschen. Es wurde nichts getan."},
     {"gitButtonRunning", "⚠  Das Panel führt in diesem Repo noch git aus: bitte warten, bis es fertig ist."},
-    {"gitSavedIndexStale",
-     "✓  Gespeichert: %@ — aber der Staging-Bereich von git konnte nicht nachgeführt werden: %@"},
-    {"gitUndoUploaded", "⚠  Dieser Commit ist bereits hochgeladen (%@): hier zurücksetzen nimmt ihn dort "
-                        "nicht zurück. Zum Zurücksetzen trotzdem noch einmal klicken."},
+    {"gitSavedIndexStale", "✓  Gespeichert: %@ — aber der Staging-Bereich von git konnte nicht nachgeführt werden: %@"},
+    {"gitUndoUploaded", "⚠  Dieser Commit ist bereits hochgeladen (%@): hier zurücksetzen nimmt ihn dort nicht zurück. Zum Zurücksetzen trotzdem noch einmal klicken."},
     {"gitHeadChanged", "⚠  Der letzte Commit hat sich inzwischen geändert: nichts wurde zurückgesetzt."},
-    {"smartPullNotRolledBack",
-     "⚠  Das Update blieb auf halbem Weg stehen und konnte nicht rückgängig gemacht werden: siehe git status "
-     "im Terminal. Beiseitegelegte Änderungen liegen in git stash list."},
-    {"smartPullStashKept", "⚠  Nicht aktualisiert, und die Änderungen konnten nicht zurückgeholt werden: sie "
-                           "liegen in git stash list."},
+    {"smartPullNotRolledBack", "⚠  Das Update blieb auf halbem Weg stehen und konnte nicht rückgängig gemacht werden: siehe git status im Terminal. Beiseitegelegte Änderungen liegen in git stash list."},
+    {"smartPullStashKept", "⚠  Nicht aktualisiert, und die Änderungen konnten nicht zurückgeholt werden: sie liegen in git stash list."},
+    {"smartPullTimedOut", "⚠  Nicht aktualisiert: die Gegenstelle hat binnen %@ s nicht geantwortet. Deine Änderungen sind wie zuvor."},
+    {"updatingFetch", "⏳  Aktualisiere: frage die Gegenstelle nach neuen Commits (höchstens %@ s)…"},
+    {"updatingAside", "⏳  Aktualisiere (höchstens %@ s): deine nicht gesicherten Änderungen liegen bis zum Ende beiseite…"},
+    {"updatingBack", "⏳  Aktualisiere: lege deine Änderungen zurück…"},
     {"gitNoRepo", "Kein Git-Repo"},
     {"gitAlreadyIgnored", "Bereits ignoriert"},
     {"gitIgnoreWriteFailed", ".gitignore konnte nicht geschrieben werden"},
@@ -331,7 +322,6 @@ constexpr LocEntries kEntries{{
     {"gitNoFolder", "Kein Ordner, in dem git laufen kann"},
     {"gitTimedOut", "git wurde nicht binnen %@ s fertig und wurde beendet"},
     {"gitOutputCut", "git schrieb mehr als %@ MiB und wurde beendet"},
-    {"gitReaderMissing", "Der Repository-Leser (dunmar-gitread) fehlt neben dem Programm"},
     {"gitReaderFailed", "Der Repository-Leser endete ohne Antwort"},
     {"gitReadTimedOut", "das Repository wurde nicht binnen %@ s gelesen"},
     {"gitReadOutputCut", "der Repository-Leser schrieb mehr als %@ MiB"},
@@ -376,6 +366,7 @@ constexpr LocEntries kEntries{{
     {"moduleMissing", "%@ fehlt im Ordner des Programms"},
     {"moduleRefused", "%@ ist nicht die mit diesem Programm gebaute Datei"},
     {"moduleLoadFailed", "%@ ließ sich nicht laden: %@"},
+    {"moduleFolderOpen", "%@ wird nicht geöffnet: den Programmordner %@ können andere Benutzer beschreiben"},
     {"toastUsage", "KI"},
     {"settingsTitle", "Einstellungen"},
     {"paletteResetWindow", "Fenster zurücksetzen"},

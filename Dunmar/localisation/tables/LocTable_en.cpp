@@ -95,8 +95,7 @@ constexpr LocEntries kEntries{{
     {"aheadOnly", "↑ %d change%@ to push"},
     {"behindOnly", "↓ %d new change%@ available"},
     {"upToDate", "✓  All up to date"},
-    {"smartPullConflict", "⚠  Not updated: the new changes conflict with yours in %@.\nEverything is as it "
-                          "was; merge them in the terminal (git pull)."},
+    {"smartPullConflict", "⚠  Not updated: the new changes conflict with yours in %@.\nEverything is as it was; merge them in the terminal (git pull)."},
     {"smartPullStashFailed", "⚠  Pull ok, but auto-stash could not be restored. Check `git stash list`."},
     {"smartPullStashError",
      "⚠  Could not stash local changes. Resolve manually or commit your changes first."},
@@ -287,29 +286,24 @@ constexpr LocEntries kEntries{{
     {"gitErrorPrefixed", "Error: %@"},
     {"gitCommitUndone", "Commit undone"},
     {"gitUndoFailed", "Undo failed"},
-    {"gitBusyMerge", "⚠  A merge is in progress: finish it (git commit) or abort it (git merge --abort) in "
-                     "the terminal first."},
-    {"gitBusyRebase", "⚠  A rebase is in progress: finish it (git rebase --continue) or abort it (git rebase "
-                      "--abort) in the terminal first."},
-    {"gitBusyApplyingPatches", "⚠  git am is applying patches: finish it (git am --continue) or abort it "
-                               "(git am --abort) in the terminal first."},
-    {"gitBusyCherryPick", "⚠  A cherry-pick is in progress: finish it (git cherry-pick --continue) or abort "
-                          "it (git cherry-pick --abort) in the terminal first."},
-    {"gitBusyRevert", "⚠  A revert is in progress: finish it (git revert --continue) or abort it (git revert "
-                      "--abort) in the terminal first."},
+    {"gitBusyMerge", "⚠  A merge is in progress: finish it (git commit) or abort it (git merge --abort) in the terminal first."},
+    {"gitBusyRebase", "⚠  A rebase is in progress: finish it (git rebase --continue) or abort it (git rebase --abort) in the terminal first."},
+    {"gitBusyApplyingPatches", "⚠  git am is applying patches: finish it (git am --continue) or abort it (git am --abort) in the terminal first."},
+    {"gitBusyCherryPick", "⚠  A cherry-pick is in progress: finish it (git cherry-pick --continue) or abort it (git cherry-pick --abort) in the terminal first."},
+    {"gitBusyRevert", "⚠  A revert is in progress: finish it (git revert --continue) or abort it (git revert --abort) in the terminal first."},
     {"gitBusyBisect", "⚠  A bisect is in progress: end it (git bisect reset) in the terminal first."},
     {"gitStateUnreadable", "⚠  Could not read the repository's state, so nothing was done: %@"},
-    {"gitIndexLocked", "⚠  git's index is locked (%@): another git command is running, or one ended without "
-                       "cleaning up. If none runs, remove that file. Nothing was done."},
+    {"gitIndexLocked", "⚠  git's index is locked (%@): another git command is running, or one ended without cleaning up. If none runs, remove that file. Nothing was done."},
     {"gitButtonRunning", "⚠  The panel is still running git in this repository: wait for it to finish."},
     {"gitSavedIndexStale", "✓  Saved: %@ — but git's staging area could not be brought up to date: %@"},
-    {"gitUndoUploaded", "⚠  This commit is already uploaded (%@): undoing it here does not take it back "
-                        "there. Click again to undo it anyway."},
+    {"gitUndoUploaded", "⚠  This commit is already uploaded (%@): undoing it here does not take it back there. Click again to undo it anyway."},
     {"gitHeadChanged", "⚠  The last commit changed meanwhile: nothing was undone."},
-    {"smartPullNotRolledBack", "⚠  The update stopped half-way and could not be undone: see git status in "
-                               "the terminal. Changes of yours it put aside are kept in git stash list."},
-    {"smartPullStashKept",
-     "⚠  Not updated, and your changes could not be put back: they are kept in git stash list."},
+    {"smartPullNotRolledBack", "⚠  The update stopped half-way and could not be undone: see git status in the terminal. Changes of yours it put aside are kept in git stash list."},
+    {"smartPullStashKept", "⚠  Not updated, and your changes could not be put back: they are kept in git stash list."},
+    {"smartPullTimedOut", "⚠  Not updated: the remote did not answer within %@ s. Your changes are as they were."},
+    {"updatingFetch", "⏳  Updating: asking the remote for new commits (at most %@ s)…"},
+    {"updatingAside", "⏳  Updating (at most %@ s): your uncommitted changes are put aside until it ends…"},
+    {"updatingBack", "⏳  Updating: putting your changes back…"},
     {"gitNoRepo", "Not a git repository"},
     {"gitAlreadyIgnored", "Already ignored"},
     {"gitIgnoreWriteFailed", "Could not write .gitignore"},
@@ -324,7 +318,6 @@ constexpr LocEntries kEntries{{
     {"gitNoFolder", "No folder to run git in"},
     {"gitTimedOut", "git did not finish within %@ s and was stopped"},
     {"gitOutputCut", "git wrote more than %@ MiB and was stopped"},
-    {"gitReaderMissing", "The repository reader (dunmar-gitread) is missing beside the program"},
     {"gitReaderFailed", "The repository reader stopped without an answer"},
     {"gitReadTimedOut", "the repository was not read within %@ s"},
     {"gitReadOutputCut", "the repository reader wrote more than %@ MiB"},
@@ -369,6 +362,7 @@ constexpr LocEntries kEntries{{
     {"moduleMissing", "%@ is missing from the program's folder"},
     {"moduleRefused", "%@ is not the one built with this program"},
     {"moduleLoadFailed", "%@ could not be loaded: %@"},
+    {"moduleFolderOpen", "%@ is not opened: the program's folder %@ can be written by other users"},
     {"toastUsage", "AI"},
     {"settingsTitle", "Settings"},
     {"paletteResetWindow", "Reset Window"},

@@ -95,8 +95,7 @@ constexpr LocEntries kEntries{{
     {"aheadOnly", "↑ %d cambio%@ por enviar"},
     {"behindOnly", "↓ %d cambio%@ por recibir"},
     {"upToDate", "✓  Todo al día"},
-    {"smartPullConflict", "⚠  No actualizado: los cambios nuevos chocan con los tuyos en %@.\nTodo está como "
-                          "antes; fusiónalos en el terminal (git pull)."},
+    {"smartPullConflict", "⚠  No actualizado: los cambios nuevos chocan con los tuyos en %@.\nTodo está como antes; fusiónalos en el terminal (git pull)."},
     {"smartPullStashFailed",
      "⚠  Pull correcto, pero no se pudo restaurar el stash automático. Revisa `git stash list`."},
     {"smartPullStashError", "⚠  No se pudieron guardar en stash los cambios locales. Resuélvelo manualmente "
@@ -289,30 +288,24 @@ constexpr LocEntries kEntries{{
     {"gitErrorPrefixed", "Error: %@"},
     {"gitCommitUndone", "Commit deshecho"},
     {"gitUndoFailed", "No se pudo deshacer"},
-    {"gitBusyMerge", "⚠  Hay una fusión en curso: termínala (git commit) o anúlala (git merge --abort) "
-                     "primero en el terminal."},
-    {"gitBusyRebase", "⚠  Hay un rebase en curso: termínalo (git rebase --continue) o anúlalo (git rebase "
-                      "--abort) primero en el terminal."},
-    {"gitBusyApplyingPatches", "⚠  git am está aplicando parches: termínalo (git am --continue) o anúlalo "
-                               "(git am --abort) primero en el terminal."},
-    {"gitBusyCherryPick", "⚠  Hay un cherry-pick en curso: termínalo (git cherry-pick --continue) o anúlalo "
-                          "(git cherry-pick --abort) primero en el terminal."},
-    {"gitBusyRevert", "⚠  Hay un revert en curso: termínalo (git revert --continue) o anúlalo (git revert "
-                      "--abort) primero en el terminal."},
+    {"gitBusyMerge", "⚠  Hay una fusión en curso: termínala (git commit) o anúlala (git merge --abort) primero en el terminal."},
+    {"gitBusyRebase", "⚠  Hay un rebase en curso: termínalo (git rebase --continue) o anúlalo (git rebase --abort) primero en el terminal."},
+    {"gitBusyApplyingPatches", "⚠  git am está aplicando parches: termínalo (git am --continue) o anúlalo (git am --abort) primero en el terminal."},
+    {"gitBusyCherryPick", "⚠  Hay un cherry-pick en curso: termínalo (git cherry-pick --continue) o anúlalo (git cherry-pick --abort) primero en el terminal."},
+    {"gitBusyRevert", "⚠  Hay un revert en curso: termínalo (git revert --continue) o anúlalo (git revert --abort) primero en el terminal."},
     {"gitBusyBisect", "⚠  Hay una bisección en curso: termínala (git bisect reset) primero en el terminal."},
     {"gitStateUnreadable", "⚠  No se pudo leer el estado del repositorio, así que no se hizo nada: %@"},
-    {"gitIndexLocked", "⚠  El índice de git está bloqueado (%@): otro comando git está en marcha o terminó "
-                       "sin limpiar. Si no hay ninguno, borra ese archivo. No se hizo nada."},
+    {"gitIndexLocked", "⚠  El índice de git está bloqueado (%@): otro comando git está en marcha o terminó sin limpiar. Si no hay ninguno, borra ese archivo. No se hizo nada."},
     {"gitButtonRunning", "⚠  El panel aún está ejecutando git en este repositorio: espera a que termine."},
     {"gitSavedIndexStale", "✓  Guardado: %@ — pero no se pudo actualizar el área de preparación de git: %@"},
-    {"gitUndoUploaded", "⚠  Este commit ya está subido (%@): deshacerlo aquí no lo retira de allí. Haz clic "
-                        "otra vez para deshacerlo de todos modos."},
+    {"gitUndoUploaded", "⚠  Este commit ya está subido (%@): deshacerlo aquí no lo retira de allí. Haz clic otra vez para deshacerlo de todos modos."},
     {"gitHeadChanged", "⚠  El último commit cambió mientras tanto: no se deshizo nada."},
-    {"smartPullNotRolledBack",
-     "⚠  La actualización se detuvo a medias y no se pudo deshacer: mira git status en el terminal. Los "
-     "cambios tuyos que apartó están en git stash list."},
-    {"smartPullStashKept",
-     "⚠  No se actualizó, y tus cambios no se pudieron restaurar: se guardan en git stash list."},
+    {"smartPullNotRolledBack", "⚠  La actualización se detuvo a medias y no se pudo deshacer: mira git status en el terminal. Los cambios tuyos que apartó están en git stash list."},
+    {"smartPullStashKept", "⚠  No se actualizó, y tus cambios no se pudieron restaurar: se guardan en git stash list."},
+    {"smartPullTimedOut", "⚠  No actualizado: el remoto no respondió en %@ s. Tus cambios siguen como estaban."},
+    {"updatingFetch", "⏳  Actualizando: preguntando al remoto por commits nuevos (como mucho %@ s)…"},
+    {"updatingAside", "⏳  Actualizando (como mucho %@ s): tus cambios sin guardar están apartados hasta que termine…"},
+    {"updatingBack", "⏳  Actualizando: devolviendo tus cambios…"},
     {"gitNoRepo", "No es un repositorio git"},
     {"gitAlreadyIgnored", "Ya se ignora"},
     {"gitIgnoreWriteFailed", "No se pudo escribir .gitignore"},
@@ -327,7 +320,6 @@ constexpr LocEntries kEntries{{
     {"gitNoFolder", "No hay carpeta donde ejecutar git"},
     {"gitTimedOut", "git no terminó en %@ s y se detuvo"},
     {"gitOutputCut", "git escribió más de %@ MiB y se detuvo"},
-    {"gitReaderMissing", "Falta el lector de repositorios (dunmar-gitread) junto al programa"},
     {"gitReaderFailed", "El lector de repositorios terminó sin respuesta"},
     {"gitReadTimedOut", "el repositorio no se leyó en %@ s"},
     {"gitReadOutputCut", "el lector de repositorios escribió más de %@ MiB"},
@@ -372,6 +364,7 @@ constexpr LocEntries kEntries{{
     {"moduleMissing", "falta %@ en la carpeta del programa"},
     {"moduleRefused", "%@ no es el que se compiló con este programa"},
     {"moduleLoadFailed", "no se pudo cargar %@: %@"},
+    {"moduleFolderOpen", "%@ no se abre: otros usuarios pueden escribir en la carpeta del programa %@"},
     {"toastUsage", "IA"},
     {"settingsTitle", "Ajustes"},
     {"paletteResetWindow", "Restablecer ventana"},

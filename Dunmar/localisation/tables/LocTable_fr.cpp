@@ -95,9 +95,7 @@ constexpr LocEntries kEntries{{
     {"aheadOnly", "↑ %d changement%@ à envoyer"},
     {"behindOnly", "↓ %d changement%@ à récupérer"},
     {"upToDate", "✓  Tout est à jour"},
-    {"smartPullConflict",
-     "⚠  Pas de mise à jour : les nouvelles modifications entrent en conflit avec les vôtres dans %@.\nTout "
-     "est comme avant ; fusionnez-les dans le terminal (git pull)."},
+    {"smartPullConflict", "⚠  Pas de mise à jour : les nouvelles modifications entrent en conflit avec les vôtres dans %@.\nTout est comme avant ; fusionnez-les dans le terminal (git pull)."},
     {"smartPullStashFailed",
      "⚠  Pull réussi, mais le stash automatique n’a pas pu être restauré. Vérifiez `git stash list`."},
     {"smartPullStashError", "⚠  Impossible de remiser les modifications locales. Résolvez le problème "
@@ -293,32 +291,24 @@ constexpr LocEntries kEntries{{
     {"gitErrorPrefixed", "Erreur : %@"},
     {"gitCommitUndone", "Commit annulé"},
     {"gitUndoFailed", "Échec de l’annulation"},
-    {"gitBusyMerge", "⚠  Une fusion est en cours : terminez-la (git commit) ou annulez-la (git merge "
-                     "--abort) d’abord dans le terminal."},
-    {"gitBusyRebase", "⚠  Un rebase est en cours : terminez-le (git rebase --continue) ou annulez-le (git "
-                      "rebase --abort) d’abord dans le terminal."},
-    {"gitBusyApplyingPatches", "⚠  git am applique des patchs : terminez-le (git am --continue) ou "
-                               "annulez-le (git am --abort) d’abord dans le terminal."},
-    {"gitBusyCherryPick", "⚠  Un cherry-pick est en cours : terminez-le (git cherry-pick --continue) ou "
-                          "annulez-le (git cherry-pick --abort) d’abord dans le terminal."},
-    {"gitBusyRevert", "⚠  Un revert est en cours : terminez-le (git revert --continue) ou annulez-le (git "
-                      "revert --abort) d’abord dans le terminal."},
-    {"gitBusyBisect",
-     "⚠  Une bissection est en cours : terminez-la (git bisect reset) d’abord dans le terminal."},
+    {"gitBusyMerge", "⚠  Une fusion est en cours : terminez-la (git commit) ou annulez-la (git merge --abort) d’abord dans le terminal."},
+    {"gitBusyRebase", "⚠  Un rebase est en cours : terminez-le (git rebase --continue) ou annulez-le (git rebase --abort) d’abord dans le terminal."},
+    {"gitBusyApplyingPatches", "⚠  git am applique des patchs : terminez-le (git am --continue) ou annulez-le (git am --abort) d’abord dans le terminal."},
+    {"gitBusyCherryPick", "⚠  Un cherry-pick est en cours : terminez-le (git cherry-pick --continue) ou annulez-le (git cherry-pick --abort) d’abord dans le terminal."},
+    {"gitBusyRevert", "⚠  Un revert est en cours : terminez-le (git revert --continue) ou annulez-le (git revert --abort) d’abord dans le terminal."},
+    {"gitBusyBisect", "⚠  Une bissection est en cours : terminez-la (git bisect reset) d’abord dans le terminal."},
     {"gitStateUnreadable", "⚠  Impossible de lire l’état du dépôt, rien n’a été fait : %@"},
-    {"gitIndexLocked",
-     "⚠  L’index de git est verrouillé (%@) : une autre commande git tourne, ou s’est arrêtée sans nettoyer. "
-     "Si aucune ne tourne, supprimez ce fichier. Rien n’a été fait."},
+    {"gitIndexLocked", "⚠  L’index de git est verrouillé (%@) : une autre commande git tourne, ou s’est arrêtée sans nettoyer. Si aucune ne tourne, supprimez ce fichier. Rien n’a été fait."},
     {"gitButtonRunning", "⚠  Le panneau exécute encore git dans ce dépôt : attendez qu’il ait fini."},
     {"gitSavedIndexStale", "✓  Enregistré : %@ — mais l’index de git n’a pas pu être mis à jour : %@"},
-    {"gitUndoUploaded", "⚠  Ce commit est déjà envoyé (%@) : l’annuler ici ne le retire pas là-bas. Cliquez "
-                        "encore pour l’annuler quand même."},
+    {"gitUndoUploaded", "⚠  Ce commit est déjà envoyé (%@) : l’annuler ici ne le retire pas là-bas. Cliquez encore pour l’annuler quand même."},
     {"gitHeadChanged", "⚠  Le dernier commit a changé entre-temps : rien n’a été annulé."},
-    {"smartPullNotRolledBack",
-     "⚠  La mise à jour s’est arrêtée en cours de route et n’a pas pu être annulée : voyez git status dans "
-     "le terminal. Les modifications mises de côté sont dans git stash list."},
-    {"smartPullStashKept", "⚠  Pas de mise à jour, et vos modifications n’ont pas pu être remises en place : "
-                           "elles sont gardées dans git stash list."},
+    {"smartPullNotRolledBack", "⚠  La mise à jour s’est arrêtée en cours de route et n’a pas pu être annulée : voyez git status dans le terminal. Les modifications mises de côté sont dans git stash list."},
+    {"smartPullStashKept", "⚠  Pas de mise à jour, et vos modifications n’ont pas pu être remises en place : elles sont gardées dans git stash list."},
+    {"smartPullTimedOut", "⚠  Pas mis à jour : le dépôt distant n'a pas répondu en %@ s. Vos modifications sont telles qu'elles étaient."},
+    {"updatingFetch", "⏳  Mise à jour : interrogation du dépôt distant (au plus %@ s)…"},
+    {"updatingAside", "⏳  Mise à jour (au plus %@ s) : vos modifications non enregistrées sont mises de côté jusqu'à la fin…"},
+    {"updatingBack", "⏳  Mise à jour : remise en place de vos modifications…"},
     {"gitNoRepo", "Pas un dépôt git"},
     {"gitAlreadyIgnored", "Déjà ignoré"},
     {"gitIgnoreWriteFailed", "Impossible d’écrire .gitignore"},
@@ -333,7 +323,6 @@ constexpr LocEntries kEntries{{
     {"gitNoFolder", "Aucun dossier où lancer git"},
     {"gitTimedOut", "git ne s’est pas terminé en %@ s et a été arrêté"},
     {"gitOutputCut", "git a écrit plus de %@ Mio et a été arrêté"},
-    {"gitReaderMissing", "Le lecteur de dépôt (dunmar-gitread) manque à côté du programme"},
     {"gitReaderFailed", "Le lecteur de dépôt s’est arrêté sans réponse"},
     {"gitReadTimedOut", "le dépôt n’a pas été lu en %@ s"},
     {"gitReadOutputCut", "le lecteur de dépôt a écrit plus de %@ Mio"},
@@ -378,6 +367,7 @@ constexpr LocEntries kEntries{{
     {"moduleMissing", "%@ manque dans le dossier du programme"},
     {"moduleRefused", "%@ n'est pas celui construit avec ce programme"},
     {"moduleLoadFailed", "%@ n'a pas pu être chargé : %@"},
+    {"moduleFolderOpen", "%@ n'est pas ouvert : d'autres utilisateurs peuvent écrire dans le dossier du programme %@"},
     {"toastUsage", "IA"},
     {"settingsTitle", "Réglages"},
     {"paletteResetWindow", "Réinitialiser la fenêtre"},

@@ -95,8 +95,7 @@ constexpr LocEntries kEntries{{
     {"aheadOnly", "↑ %d modifica%@ da inviare"},
     {"behindOnly", "↓ %d modifica%@ da ricevere"},
     {"upToDate", "✓  Tutto aggiornato"},
-    {"smartPullConflict", "⚠  Non aggiornato: le nuove modifiche sono in conflitto con le tue in %@.\nTutto "
-                          "è come prima; uniscile nel terminale (git pull)."},
+    {"smartPullConflict", "⚠  Non aggiornato: le nuove modifiche sono in conflitto con le tue in %@.\nTutto è come prima; uniscile nel terminale (git pull)."},
     {"smartPullStashFailed", "⚠  Pull riuscito, ma non è stato possibile ripristinare lo stash automatico. "
                              "Controlla `git stash list`."},
     {"smartPullStashError", "⚠  Impossibile eseguire lo stash delle modifiche locali. Risolvi manualmente o "
@@ -289,34 +288,24 @@ constexpr LocEntries kEntries{{
     {"gitErrorPrefixed", "Errore: %@"},
     {"gitCommitUndone", "Commit annullato"},
     {"gitUndoFailed", "Annullamento non riuscito"},
-    {"gitBusyMerge",
-     "⚠  È in corso un merge: completalo (git commit) o annullalo (git merge --abort) prima nel terminale."},
-    {"gitBusyRebase", "⚠  È in corso un rebase: completalo (git rebase --continue) o annullalo (git rebase "
-                      "--abort) prima nel terminale."},
-    {"gitBusyApplyingPatches", "⚠  git am sta applicando patch: completalo (git am --continue) o annullalo "
-                               "(git am --abort) prima nel terminale."},
-    {"gitBusyCherryPick", "⚠  È in corso un cherry-pick: completalo (git cherry-pick --continue) o annullalo "
-                          "(git cherry-pick --abort) prima nel terminale."},
-    {"gitBusyRevert", "⚠  È in corso un revert: completalo (git revert --continue) o annullalo (git revert "
-                      "--abort) prima nel terminale."},
+    {"gitBusyMerge", "⚠  È in corso un merge: completalo (git commit) o annullalo (git merge --abort) prima nel terminale."},
+    {"gitBusyRebase", "⚠  È in corso un rebase: completalo (git rebase --continue) o annullalo (git rebase --abort) prima nel terminale."},
+    {"gitBusyApplyingPatches", "⚠  git am sta applicando patch: completalo (git am --continue) o annullalo (git am --abort) prima nel terminale."},
+    {"gitBusyCherryPick", "⚠  È in corso un cherry-pick: completalo (git cherry-pick --continue) o annullalo (git cherry-pick --abort) prima nel terminale."},
+    {"gitBusyRevert", "⚠  È in corso un revert: completalo (git revert --continue) o annullalo (git revert --abort) prima nel terminale."},
     {"gitBusyBisect", "⚠  È in corso un bisect: terminalo (git bisect reset) prima nel terminale."},
-    {"gitStateUnreadable",
-     "⚠  Impossibile leggere lo stato del repository, quindi non è stato fatto nulla: %@"},
-    {"gitIndexLocked",
-     "⚠  L’indice di git è bloccato (%@): un altro comando git è in esecuzione o è terminato senza ripulire. "
-     "Se non ce n’è nessuno, elimina quel file. Non è stato fatto nulla."},
-    {"gitButtonRunning",
-     "⚠  Il pannello sta ancora eseguendo git in questo repository: attendi che finisca."},
-    {"gitSavedIndexStale",
-     "✓  Salvato: %@ — ma non è stato possibile aggiornare l’area di staging di git: %@"},
-    {"gitUndoUploaded", "⚠  Questo commit è già caricato (%@): annullarlo qui non lo ritira da lì. Fai clic "
-                        "di nuovo per annullarlo comunque."},
+    {"gitStateUnreadable", "⚠  Impossibile leggere lo stato del repository, quindi non è stato fatto nulla: %@"},
+    {"gitIndexLocked", "⚠  L’indice di git è bloccato (%@): un altro comando git è in esecuzione o è terminato senza ripulire. Se non ce n’è nessuno, elimina quel file. Non è stato fatto nulla."},
+    {"gitButtonRunning", "⚠  Il pannello sta ancora eseguendo git in questo repository: attendi che finisca."},
+    {"gitSavedIndexStale", "✓  Salvato: %@ — ma non è stato possibile aggiornare l’area di staging di git: %@"},
+    {"gitUndoUploaded", "⚠  Questo commit è già caricato (%@): annullarlo qui non lo ritira da lì. Fai clic di nuovo per annullarlo comunque."},
     {"gitHeadChanged", "⚠  L’ultimo commit è cambiato nel frattempo: non è stato annullato nulla."},
-    {"smartPullNotRolledBack",
-     "⚠  L’aggiornamento si è fermato a metà e non è stato possibile annullarlo: vedi git status nel "
-     "terminale. Le modifiche messe da parte sono in git stash list."},
-    {"smartPullStashKept", "⚠  Non aggiornato, e non è stato possibile ripristinare le tue modifiche: sono "
-                           "conservate in git stash list."},
+    {"smartPullNotRolledBack", "⚠  L’aggiornamento si è fermato a metà e non è stato possibile annullarlo: vedi git status nel terminale. Le modifiche messe da parte sono in git stash list."},
+    {"smartPullStashKept", "⚠  Non aggiornato, e non è stato possibile ripristinare le tue modifiche: sono conservate in git stash list."},
+    {"smartPullTimedOut", "⚠  Non aggiornato: il remoto non ha risposto entro %@ s. Le tue modifiche sono come prima."},
+    {"updatingFetch", "⏳  Aggiornamento: chiedo al remoto i nuovi commit (al massimo %@ s)…"},
+    {"updatingAside", "⏳  Aggiornamento (al massimo %@ s): le modifiche non salvate sono messe da parte fino alla fine…"},
+    {"updatingBack", "⏳  Aggiornamento: rimetto a posto le tue modifiche…"},
     {"gitNoRepo", "Non è un repository git"},
     {"gitAlreadyIgnored", "Già ignorato"},
     {"gitIgnoreWriteFailed", "Impossibile scrivere .gitignore"},
@@ -331,7 +320,6 @@ constexpr LocEntries kEntries{{
     {"gitNoFolder", "Nessuna cartella in cui eseguire git"},
     {"gitTimedOut", "git non è terminato entro %@ s ed è stato fermato"},
     {"gitOutputCut", "git ha scritto più di %@ MiB ed è stato fermato"},
-    {"gitReaderMissing", "Il lettore del repository (dunmar-gitread) manca accanto al programma"},
     {"gitReaderFailed", "Il lettore del repository si è fermato senza risposta"},
     {"gitReadTimedOut", "il repository non è stato letto entro %@ s"},
     {"gitReadOutputCut", "il lettore del repository ha scritto più di %@ MiB"},
@@ -376,6 +364,7 @@ constexpr LocEntries kEntries{{
     {"moduleMissing", "%@ manca nella cartella del programma"},
     {"moduleRefused", "%@ non è quello compilato con questo programma"},
     {"moduleLoadFailed", "impossibile caricare %@: %@"},
+    {"moduleFolderOpen", "%@ non viene aperto: altri utenti possono scrivere nella cartella del programma %@"},
     {"toastUsage", "IA"},
     {"settingsTitle", "Impostazioni"},
     {"paletteResetWindow", "Ripristina finestra"},

@@ -95,9 +95,7 @@ constexpr LocEntries kEntries{{
     {"aheadOnly", "↑ %d件%@の変更を送信"},
     {"behindOnly", "↓ %d件%@の新しい変更を取得"},
     {"upToDate", "✓  すべて最新です"},
-    {"smartPullConflict",
-     "⚠  更新されませんでした: 新しい変更が %@ "
-     "であなたの変更と競合します。\n何も変わっていません。ターミナルでマージしてください (git pull)。"},
+    {"smartPullConflict", "⚠  更新されませんでした: 新しい変更が %@ であなたの変更と競合します。\n何も変わっていません。ターミナルでマージしてください (git pull)。"},
     {"smartPullStashFailed",
      "⚠  Pull は成功しましたが、自動 stash を復元できませんでした。`git stash list` を確認してください。"},
     {"smartPullStashError",
@@ -292,30 +290,24 @@ constexpr LocEntries kEntries{{
     {"gitErrorPrefixed", "エラー: %@"},
     {"gitCommitUndone", "コミットを取り消しました"},
     {"gitUndoFailed", "取り消せませんでした"},
-    {"gitBusyMerge", "⚠  マージが進行中です: 先にターミナルで完了 (git commit) または中止 (git merge "
-                     "--abort) してください。"},
-    {"gitBusyRebase", "⚠  リベースが進行中です: 先にターミナルで完了 (git rebase --continue) または中止 (git "
-                      "rebase --abort) してください。"},
-    {"gitBusyApplyingPatches", "⚠  git am がパッチを適用中です: 先にターミナルで完了 (git am --continue) "
-                               "または中止 (git am --abort) してください。"},
-    {"gitBusyCherryPick", "⚠  cherry-pick が進行中です: 先にターミナルで完了 (git cherry-pick --continue) "
-                          "または中止 (git cherry-pick --abort) してください。"},
-    {"gitBusyRevert", "⚠  revert が進行中です: 先にターミナルで完了 (git revert --continue) または中止 (git "
-                      "revert --abort) してください。"},
+    {"gitBusyMerge", "⚠  マージが進行中です: 先にターミナルで完了 (git commit) または中止 (git merge --abort) してください。"},
+    {"gitBusyRebase", "⚠  リベースが進行中です: 先にターミナルで完了 (git rebase --continue) または中止 (git rebase --abort) してください。"},
+    {"gitBusyApplyingPatches", "⚠  git am がパッチを適用中です: 先にターミナルで完了 (git am --continue) または中止 (git am --abort) してください。"},
+    {"gitBusyCherryPick", "⚠  cherry-pick が進行中です: 先にターミナルで完了 (git cherry-pick --continue) または中止 (git cherry-pick --abort) してください。"},
+    {"gitBusyRevert", "⚠  revert が進行中です: 先にターミナルで完了 (git revert --continue) または中止 (git revert --abort) してください。"},
     {"gitBusyBisect", "⚠  bisect が進行中です: 先にターミナルで終了 (git bisect reset) してください。"},
     {"gitStateUnreadable", "⚠  リポジトリの状態を読み取れなかったため、何も行いませんでした: %@"},
-    {"gitIndexLocked", "⚠  git のインデックスがロックされています (%@): 別の git "
-                       "コマンドが実行中か、後片付けせずに終了しました。何も実行中でなければ、そのファイルを"
-                       "削除してください。何も行いませんでした。"},
+    {"gitIndexLocked", "⚠  git のインデックスがロックされています (%@): 別の git コマンドが実行中か、後片付けせずに終了しました。何も実行中でなければ、そのファイルを削除してください。何も行いませんでした。"},
     {"gitButtonRunning", "⚠  パネルはまだこのリポジトリで git を実行中です: 終わるまでお待ちください。"},
     {"gitSavedIndexStale", "✓  保存しました: %@ — ただし git のステージング領域を更新できませんでした: %@"},
-    {"gitUndoUploaded",
-     "⚠  このコミットはすでにアップロード済みです (%@): "
-     "ここで取り消してもリモートからは消えません。それでも取り消すにはもう一度クリックしてください。"},
+    {"gitUndoUploaded", "⚠  このコミットはすでにアップロード済みです (%@): ここで取り消してもリモートからは消えません。それでも取り消すにはもう一度クリックしてください。"},
     {"gitHeadChanged", "⚠  その間に最後のコミットが変わりました: 何も取り消していません。"},
-    {"smartPullNotRolledBack", "⚠  更新が途中で止まり、元に戻せませんでした: ターミナルで git status "
-                               "を確認してください。退避した変更は git stash list にあります。"},
+    {"smartPullNotRolledBack", "⚠  更新が途中で止まり、元に戻せませんでした: ターミナルで git status を確認してください。退避した変更は git stash list にあります。"},
     {"smartPullStashKept", "⚠  更新されず、変更も元に戻せませんでした: git stash list に保管されています。"},
+    {"smartPullTimedOut", "⚠  更新されませんでした: リモートが %@ 秒以内に応答しませんでした。変更は元のままです。"},
+    {"updatingFetch", "⏳  更新中: リモートに新しいコミットを問い合わせています (最大 %@ 秒)…"},
+    {"updatingAside", "⏳  更新中 (最大 %@ 秒): 保存していない変更は終わるまで退避しています…"},
+    {"updatingBack", "⏳  更新中: 変更を元に戻しています…"},
     {"gitNoRepo", "git リポジトリではありません"},
     {"gitAlreadyIgnored", "すでに無視されています"},
     {"gitIgnoreWriteFailed", ".gitignore に書き込めませんでした"},
@@ -330,7 +322,6 @@ constexpr LocEntries kEntries{{
     {"gitNoFolder", "git を実行するフォルダがありません"},
     {"gitTimedOut", "git が %@ 秒以内に終わらなかったため停止しました"},
     {"gitOutputCut", "git が %@ MiB を超えて出力したため停止しました"},
-    {"gitReaderMissing", "リポジトリ読み取りツール (dunmar-gitread) がプログラムの隣にありません"},
     {"gitReaderFailed", "リポジトリ読み取りツールが応答なしで終了しました"},
     {"gitReadTimedOut", "リポジトリを %@ 秒以内に読み取れませんでした"},
     {"gitReadOutputCut", "リポジトリ読み取りツールが %@ MiB を超えて出力しました"},
@@ -376,6 +367,7 @@ constexpr LocEntries kEntries{{
     {"moduleMissing", "%@ がプログラムのフォルダーにありません"},
     {"moduleRefused", "%@ はこのプログラムと一緒にビルドされたものではありません"},
     {"moduleLoadFailed", "%@ を読み込めませんでした: %@"},
+    {"moduleFolderOpen", "%@ は開きません: プログラムのフォルダ %@ に他のユーザーが書き込めます"},
     {"toastUsage", "AI"},
     {"settingsTitle", "設定"},
     {"paletteResetWindow", "ウィンドウをリセット"},
