@@ -136,6 +136,16 @@ void touchBack(const QString& path) {
     ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
 }
 
+// A clean filter of the shape of git-lfs or git-crypt ("*.cfg filter=redact"), and `files` holding
+// what it changes, committed through it with everything else in the work tree.
+void commitFiltered(const QString& repo, const QStringList& files) {
+    git(repo, {"config", "filter.redact.clean", "sed s/SECRET/REDACTED/"});
+    writeFile(repo + "/.gitattributes", "*.cfg filter=redact\n");
+    for (const QString& file : files) writeFile(repo + "/" + file, "pw=SECRET\n");
+    git(repo, {"add", "-A"});
+    git(repo, {"commit", "-q", "-m", "filtered"});
+}
+
 } // namespace
 
 TEST(RepositoryStates, AnOperationUnderWayIsSaidBeforeTheCount) {
@@ -248,6 +258,109 @@ TEST(RepositoryStates, NoTrackingIsOfferedInABareRepositoryItsGitFolderOrAnother
     }
 }
 
+// A file's diff is git's, or says why the reader cannot make it as git would: never the content git
+// would not compare (a filter's input), a deletion for a file too large to read, or a FIFO.
+TEST(RepositoryStates, ADiffTheReaderCannotMakeAsGitWouldSaysWhy) {
+    Sandbox box;
+    const QString repo = makeRepo(box, "r");
+    writeFile(repo + "/huge.bin", "small\n");
+    writeFile(repo + "/fifo.txt", "was a file\n");
+    writeFile(repo + "/old.txt", "one\ntwo\nthree\nfour\n");
+    commitFiltered(repo, {"touched.cfg", "grown.cfg"});
+    touchBack(repo + "/touched.cfg");
+    writeFile(repo + "/grown.cfg", "pw=SECRET2\n");
+    QFile huge(repo + "/huge.bin");
+    ASSERT_TRUE(huge.open(QIODevice::ReadWrite) && huge.resize(qint64(2) << 30));
+    huge.close();
+    QFile::remove(repo + "/fifo.txt");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(repo + "/fifo.txt").constData(), 0644), 0);
+    git(repo, {"mv", "old.txt", "new.txt"});
+
+    GitPanelModel model;
+    model.startRefreshing(repo);
+    ASSERT_TRUE(waitFor([&] { return !model.awaitingStatus() && !model.isRefreshing(); }, 30000));
+    const auto diffOf = [&](const QByteArray& path) {
+        for (const GitFileEntry& e : model.fileEntries()) {
+            if (e.path != path) continue;
+            QString diff;
+            model.loadDiff(e, [&](const QString& d) { diff = d; });
+            EXPECT_TRUE(waitFor([&] { return !diff.isEmpty(); }, 30000));
+            return diff;
+        }
+        ADD_FAILURE() << "no row for " << path.toStdString();
+        return QString();
+    };
+    struct Case {
+        QByteArray path;
+        QString said;    // what the diff is
+        QString notSaid; // what it must not show
+    };
+    const Case cases[] = {
+        {"touched.cfg", "may have changed: its filter was not run", "SECRET"},
+        {"grown.cfg", "may have changed: its filter was not run", "SECRET"},
+        {"huge.bin", "too large to compare", "-small"},
+        {"fifo.txt", "not a regular file: there is no content to compare", "-was a file"},
+        {"new.txt", "rename from old.txt", "+one"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        const QString diff = diffOf(c.path);
+        EXPECT_TRUE(diff.contains(c.said)) << diff.toStdString();
+        EXPECT_FALSE(diff.contains(c.notSaid)) << diff.toStdString();
+    }
+    QFile::remove(repo + "/huge.bin");
+}
+
+// A file of git's own that is not a file or cannot be read is named with why, never read as absent:
+// the branch is not taken as unborn, the repository not as none, and no button is offered whose
+// meaning depends on it (no Start Tracking inside it, no Save on a list read without it).
+TEST(RepositoryStates, AFileOfGitsOwnThatCannotBeReadIsNamedAndNothingIsOffered) {
+    Sandbox box;
+    struct Case {
+        const char* file; // in ".git"
+        bool folder;      // a folder where the file was, else a FIFO
+        QString said;
+    };
+    const Case cases[] = {
+        {"packed-refs", false, ".git/packed-refs is a FIFO, not a file"},
+        {"HEAD", false, ".git/HEAD is a FIFO, not a file"},
+        {"HEAD", true, ".git/HEAD is a folder, not a file"},
+        {"config", false, ".git/config is a FIFO, not a file"},
+        {"index", false, ".git/index is a FIFO, not a file"},
+    };
+    auto panel = makePanel();
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.said.toStdString());
+        const QString repo = makeRepo(box, QStringLiteral("own%1").arg(++n));
+        writeFile(repo + "/a.txt", "a\n");
+        git(repo, {"add", "a.txt"});
+        git(repo, {"pack-refs", "--all"});
+        const QString file = repo + "/.git/" + c.file;
+        QFile::remove(file);
+        if (c.folder)
+            QDir().mkpath(file);
+        else
+            ASSERT_EQ(::mkfifo(QFile::encodeName(file).constData(), 0644), 0);
+        // From a folder inside the work tree too: the repository above is named, not passed over.
+        QDir().mkpath(repo + "/sub");
+        for (const QString& folder : {repo, repo + "/sub"}) {
+            ASSERT_TRUE(showFolder(*panel, folder));
+            EXPECT_FALSE(panel->model().isGitRepo());
+            EXPECT_EQ(internals(*panel).noRepoTitleLabel()->text(), "This repository is not shown:");
+            EXPECT_EQ(internals(*panel).noRepoSubLabel()->text(), c.said);
+            EXPECT_TRUE(internals(*panel).noRepoInitBtn()->isHidden());
+            EXPECT_TRUE(internals(*panel).commitCard()->isHidden());
+            EXPECT_TRUE(internals(*panel).filesCard()->isHidden());
+            EXPECT_FALSE(internals(*panel).statusLabel()->text().contains("Permission denied"));
+        }
+        // A press that reached the action would not make a repository inside this one.
+        panel->actions().initRepoClicked();
+        QTest::qWait(100);
+        EXPECT_FALSE(QFileInfo::exists(repo + "/sub/.git"));
+    }
+}
+
 // The reader's list is git's own ("status --porcelain=v2"), field for field, on the repositories
 // people have: renames, copies, conflicts, submodules and what changed inside them, sparse
 // checkouts, linked work trees, split indexes, odd names, what stands where a file was, folders
@@ -328,6 +441,14 @@ TEST(RepositoryStates, TheListIsGitsOwnPorcelain) {
              git(r, {"add", "-N", "ita.txt"});
              return r;
          }},
+        {"intent to add, renamed in the work tree",
+         [](const QString& r) {
+             QFile::rename(r + "/big.txt", r + "/moved.txt");
+             writeFile(r + "/moved.txt", "line1\nline2\nline3\nline4\nline5\nline6\nmore\n");
+             QFile::rename(r + "/d/x.txt", r + "/x-exact.txt");
+             git(r, {"add", "-N", "moved.txt", "x-exact.txt"});
+             return r;
+         }},
         {"all untracked files",
          [](const QString& r) {
              QDir().mkpath(r + "/u/deep");
@@ -397,22 +518,14 @@ TEST(RepositoryStates, TheListIsGitsOwnPorcelain) {
          }},
         {"clean filter, touched",
          [](const QString& r) {
-             git(r, {"config", "filter.redact.clean", "sed s/SECRET/REDACTED/"});
-             writeFile(r + "/.gitattributes", "*.cfg filter=redact\n");
-             writeFile(r + "/app.cfg", "pw=SECRET\n");
-             git(r, {"add", "-A"});
-             git(r, {"commit", "-q", "-m", "filtered"});
+             commitFiltered(r, {"app.cfg"});
              touchBack(r + "/app.cfg");
              return r;
          },
          {{"app.cfg", "may have changed: its filter was not run"}}},
         {"clean filter, another size",
          [](const QString& r) {
-             git(r, {"config", "filter.redact.clean", "sed s/SECRET/REDACTED/"});
-             writeFile(r + "/.gitattributes", "*.cfg filter=redact\n");
-             writeFile(r + "/app.cfg", "pw=SECRET\n");
-             git(r, {"add", "-A"});
-             git(r, {"commit", "-q", "-m", "filtered"});
+             commitFiltered(r, {"app.cfg"});
              writeFile(r + "/app.cfg", "pw=SECRET2\n");
              return r;
          }},

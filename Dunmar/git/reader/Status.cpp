@@ -6,10 +6,13 @@
 #include "Submodules.h"
 #include "UntrackedFolders.h"
 
+#include <algorithm>
 #include <cstring>
+#include <git2/sys/hashsig.h>
 #include <map>
 #include <set>
 #include <sys/stat.h>
+#include <tuple>
 
 namespace {
 
@@ -326,6 +329,73 @@ bool workTreeChanges(git_repository* repo, git_index* index, const StatusSetting
     return true;
 }
 
+// The likeness of a work-tree file to a stored version, in percent as git's renames count it: 100
+// for the same content, else as the library's signatures compare them; -1 when it cannot be told.
+int likeness(git_repository* repo, const std::string& file, const git_oid& stored) {
+    git_oid id;
+    if (git_odb_hashfile(&id, file.c_str(), GIT_OBJECT_BLOB) != 0) return -1;
+    if (git_oid_equal(&id, &stored)) return 100;
+    git_blob* raw = nullptr;
+    if (git_blob_lookup(&raw, repo, &stored) != 0) return -1;
+    const git2::Owned<git_blob, git_blob_free> blob(raw);
+    if (git_blob_rawsize(blob.get()) > kMaxComparedBytes) return -1;
+    const auto options =
+        static_cast<git_hashsig_option_t>(GIT_HASHSIG_NORMAL | GIT_HASHSIG_ALLOW_SMALL_FILES);
+    git_hashsig *a = nullptr, *b = nullptr;
+    int score = -1;
+    if (git_hashsig_create_fromfile(&a, file.c_str(), options) == 0 &&
+        git_hashsig_create(&b, static_cast<const char*>(git_blob_rawcontent(blob.get())),
+                           static_cast<size_t>(git_blob_rawsize(blob.get())), options) == 0)
+        score = git_hashsig_compare(a, b);
+    git_hashsig_free(a);
+    git_hashsig_free(b);
+    return score;
+}
+
+// git's status pairs a file deleted from the work tree with one only promised to the index ("add
+// -N") that holds much the same content: a rename in the work tree, old → new.
+void workTreeRenames(git_repository* repo, const StatusSettings& settings, Changes& changes) {
+    if (settings.renames == Renames::off) return;
+    std::vector<std::string> gone, added;
+    for (const auto& [path, e] : changes.changed) {
+        if (e.kind != '1' || e.x != '.') continue;
+        if (e.y == 'D') gone.push_back(path);
+        if (e.y == 'A' && e.modes[2] != 0) added.push_back(path);
+    }
+    if (gone.empty() || added.empty() ||
+        gone.size() * added.size() > size_t(settings.renameLimit) * settings.renameLimit)
+        return;
+    const std::string workdir = git_repository_workdir(repo);
+    std::vector<std::tuple<int, std::string, std::string>> pairs; // likeness, old, new
+    for (const std::string& old : gone)
+        for (const std::string& now : added) {
+            struct stat st;
+            if (::lstat((workdir + now).c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+                st.st_size > kMaxComparedBytes)
+                continue;
+            const int score = likeness(repo, workdir + now, changes.changed[old].ids[1]);
+            if (score >= 50) pairs.emplace_back(score, old, now);
+        }
+    git_error_clear();
+    std::sort(pairs.begin(), pairs.end(),
+              [](const auto& a, const auto& b) { return std::get<0>(a) > std::get<0>(b); });
+    for (const auto& [score, old, now] : pairs) {
+        const auto from = changes.changed.find(old);
+        const auto to = changes.changed.find(now);
+        if (from == changes.changed.end() || to == changes.changed.end()) continue;
+        StatusEntry renamed = from->second;
+        renamed.kind = '2';
+        renamed.y = 'R';
+        renamed.scoreLetter = 'R';
+        renamed.score = static_cast<unsigned>(score);
+        renamed.path = now;
+        renamed.origPath = old;
+        renamed.modes[2] = to->second.modes[2];
+        changes.changed.erase(from);
+        changes.changed[now] = renamed;
+    }
+}
+
 } // namespace
 
 std::optional<StatusList> readStatus(git_repository* repo, std::string& error, const StatusOptions& options) {
@@ -353,6 +423,7 @@ std::optional<StatusList> readStatus(git_repository* repo, std::string& error, c
     if (!stagedChanges(repo, index.get(), head.get(), settings, unmerged, changes, error) ||
         !workTreeChanges(repo, index.get(), settings, options, unmerged, changes, error))
         return std::nullopt;
+    workTreeRenames(repo, settings, changes);
 
     const std::string workdir = git_repository_workdir(repo);
     const bool fileModes = configFlag(repo, "core.fileMode", true);
