@@ -260,7 +260,6 @@
     LOC_FILL_KEY(recoveryLost)                                                                               \
     LOC_FILL_KEY(launchAtLoginOnFailed)                                                                      \
     LOC_FILL_KEY(launchAtLoginOffFailed)                                                                     \
-    LOC_FILL_KEY(settingsMovedAside)                                                                         \
     LOC_FILL_KEY(settingsNotSaved)                                                                           \
     LOC_FILL_KEY(notReopenedOne)                                                                             \
     LOC_FILL_KEY(notReopenedMany)                                                                            \
@@ -532,7 +531,10 @@
     LOC_KEY(sshRefusedOption)                                                                                \
     LOC_KEY(sshRefusedPaste)                                                                                 \
     LOC_FORMAT_KEY(moreCharacters)                                                                           \
-    LOC_FORMAT_KEY(settingsNotRead)                                                                          \
+    LOC_FILL_KEY(settingsNotRead)                                                                            \
+    LOC_FILL_KEY(settingsKeptBeside)                                                                         \
+    LOC_FILL_KEY(settingsUnreadInPlace)                                                                      \
+    LOC_FILL_KEY(tabsOfUnknownKind)                                                                          \
     LOC_FORMAT_KEY(credentialsReadableByOthers)                                                              \
     LOC_KEY(browserNoneFound)                                                                                \
     LOC_FORMAT_KEY(pickerPortTaken)                                                                          \
