@@ -316,6 +316,20 @@
     LOC_KEY(gitWorkTreeElsewhere)                                                                            \
     LOC_KEY(gitOtherOwner)                                                                                   \
     LOC_KEY(gitRepoNotShown)                                                                                 \
+    LOC_KEY(gitTagUnchecked)                                                                                 \
+    LOC_KEY(gitUnknownFilter)                                                                                \
+    LOC_KEY(gitUnknownEncoding)                                                                              \
+    LOC_KEY(gitUnknownSize)                                                                                  \
+    LOC_KEY(gitUnknownUnreadable)                                                                            \
+    LOC_KEY(gitUnknownNotAFile)                                                                              \
+    LOC_FILL_KEY(gitFilesUnchecked)                                                                          \
+    LOC_FILL_KEY(gitOwnFileFifo)                                                                             \
+    LOC_FILL_KEY(gitOwnFileSocket)                                                                           \
+    LOC_FILL_KEY(gitOwnFileDevice)                                                                           \
+    LOC_FILL_KEY(gitOwnFileFolder)                                                                           \
+    LOC_FILL_KEY(gitOwnFileNotAFile)                                                                         \
+    LOC_FILL_KEY(gitOwnFileDenied)                                                                           \
+    LOC_FILL_KEY(gitOwnFileUnreadable)                                                                       \
     LOC_FILL_KEY(gitDetachedAt)                                                                              \
     LOC_FILL_KEY(gitUploadDetached)                                                                          \
     LOC_KEY(gitOperationMerge)                                                                               \
