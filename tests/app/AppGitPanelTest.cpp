@@ -251,7 +251,7 @@ TEST_F(AppGitPanel, TheShellsChangeIsSeenDiffedAndCommittedFromThePanel) {
             return rowsOf(panel).size() == 1;
         },
         testsupport::kPatienceMs));
-    EXPECT_EQ(rowsOf(panel)[0]->filePath, "notes.txt");
+    EXPECT_EQ(rowsOf(panel)[0]->entry.path, QByteArray("notes.txt"));
     EXPECT_FALSE(internals(*panel).filesCard()->isHidden());
 
     // Staged, its diff shows what was added.
@@ -259,7 +259,7 @@ TEST_F(AppGitPanel, TheShellsChangeIsSeenDiffedAndCommittedFromThePanel) {
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             if (!panel->model().isRefreshing()) internals(*panel).refreshBtn()->click();
-            return rowsOf(panel).size() == 1 && rowsOf(panel)[0]->statusX == u'A';
+            return rowsOf(panel).size() == 1 && rowsOf(panel)[0]->entry.x == u'A';
         },
         testsupport::kPatienceMs));
     rowsOf(panel)[0]->onClick();
@@ -340,7 +340,7 @@ TEST_F(AppGitPanel, ScreenshotsArtifact) {
         ASSERT_TRUE(QTest::qWaitFor(
             [&] {
                 if (!panel->model().isRefreshing()) internals(*panel).refreshBtn()->click();
-                return rowsOf(panel).size() == 2 && rowsOf(panel)[0]->statusX == u'A';
+                return rowsOf(panel).size() == 2 && rowsOf(panel)[0]->entry.x == u'A';
             },
             testsupport::kPatienceMs));
         if (!internals(*panel).currentDiffView()) rowsOf(panel)[0]->onClick();
