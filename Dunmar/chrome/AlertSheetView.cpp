@@ -226,10 +226,12 @@ void paintShadow(QPainter& p, const QRectF& panel) {
     p.restore();
 }
 
-// Where a question over `host` goes: over its whole window, in the window's message layer.
+// Where a question over `host` goes: over its whole window, in the window's message layer. A window
+// without one (its owner made none) gets it over the widget its caller named.
 QWidget* sheetHost(QWidget* host) {
-    MessageLayer* layer = MessageLayer::of(host);
-    return layer ? layer->host() : host;
+    if (!host) return host;
+    if (MessageLayer* layer = MessageLayer::find(host)) return layer->host();
+    return MessageLayer::install(host).host();
 }
 
 } // namespace

@@ -19,16 +19,19 @@ MessageLayer& MessageLayer::install(QWidget* host) {
     return *new MessageLayer(host);
 }
 
-MessageLayer* MessageLayer::of(QWidget* widget) {
-    if (!widget) return nullptr;
+MessageLayer* MessageLayer::find(QWidget* widget) {
     for (QWidget* up = widget; up; up = up->parentWidget()) {
         if (auto* layer = up->findChild<MessageLayer*>(QString(), Qt::FindDirectChildrenOnly)) return layer;
-        if (!up->isWindow()) continue;
         // Asked from the window itself: the layer its owner put over the content.
-        if (auto* layer = up->findChild<MessageLayer*>()) return layer;
-        return &install(up);
+        if (up->isWindow()) return up->findChild<MessageLayer*>();
     }
     return nullptr;
+}
+
+MessageLayer* MessageLayer::of(QWidget* widget) {
+    if (!widget) return nullptr;
+    if (MessageLayer* layer = find(widget)) return layer;
+    return &install(widget->window());
 }
 
 void MessageLayer::addSheet(QWidget* sheet) {

@@ -25,6 +25,8 @@ public:
     static MessageLayer& install(QWidget* host);
     // The layer of the window `widget` is in; nullptr for no widget.
     static MessageLayer* of(QWidget* widget);
+    // The same, without making one: nullptr where the window has none yet.
+    static MessageLayer* find(QWidget* widget);
     ~MessageLayer() override;
 
     // The widget the messages are children of: sheets cover all of it.

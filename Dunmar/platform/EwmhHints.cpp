@@ -28,7 +28,8 @@ std::vector<std::uint32_t> readAtoms(xcb_connection_t* c, WId window, std::uint3
     return atoms;
 }
 
-// One 32-bit value of `type` (a CARDINAL, a WINDOW, ...); none when the property is missing or of another type.
+// One 32-bit value of `type` (a CARDINAL, a WINDOW, ...); none when the property is missing or of another
+// type.
 std::optional<std::uint32_t> readValue(xcb_connection_t* c, std::uint32_t window, std::uint32_t property,
                                        std::uint32_t type) {
     xcb_get_property_reply_t* reply =
@@ -174,6 +175,25 @@ bool isWithdrawn(WId window) {
     constexpr std::uint32_t kIconicState = 3;
     const std::uint32_t wmState = x11::atom("WM_STATE");
     return readValue(c, static_cast<std::uint32_t>(window), wmState, wmState) != kIconicState;
+}
+
+bool isUnclaimed(WId window) {
+    xcb_connection_t* c = x11::connection();
+    if (!c || !window) return false;
+    if (mapState(c, window) != XCB_MAP_STATE_UNMAPPED) return false;
+    constexpr std::uint32_t kWithdrawnState = 0;
+    const std::uint32_t wmState = x11::atom("WM_STATE");
+    return readValue(c, static_cast<std::uint32_t>(window), wmState, wmState).value_or(kWithdrawnState) ==
+           kWithdrawnState;
+}
+
+bool isKeptShown(WId window) {
+    xcb_connection_t* c = x11::connection();
+    if (!c || !window) return true;
+    if (mapState(c, window) != XCB_MAP_STATE_VIEWABLE) return false;
+    constexpr std::uint32_t kNormalState = 1;
+    const std::uint32_t wmState = x11::atom("WM_STATE");
+    return readValue(c, static_cast<std::uint32_t>(window), wmState, wmState) == kNormalState;
 }
 
 std::optional<bool> isActiveWindow(WId window) {

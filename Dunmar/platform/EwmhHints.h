@@ -48,6 +48,12 @@ bool isShownOnScreen(WId window);
 // behind Qt's back. No window manager brings such a window back; only mapping it again does.
 // Outside X11: false.
 bool isWithdrawn(WId window);
+// Whether the window is unmapped and no window manager keeps it: no WM_STATE, or WithdrawnState (a
+// manager keeps a window it hid, on another desktop or iconified, with its own state). Outside X11:
+// false.
+bool isUnclaimed(WId window);
+// Whether a window manager keeps the window on show: mapped, in NormalState. Outside X11: true.
+bool isKeptShown(WId window);
 // Whether the window manager has given the window the keyboard (_NET_ACTIVE_WINDOW); none when it
 // does not say or outside X11. Qt learns that its window lost the keyboard only some time after the
 // window manager gave it to another one, so a decision that must be right at once asks here.

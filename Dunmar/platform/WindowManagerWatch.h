@@ -5,12 +5,11 @@
 #include <cstdint>
 #include <functional>
 
-// Whether a window manager runs on the X display, and word of its arrival. A session that starts
-// the program and its window manager together may map the window before the manager is up; the
-// manager that comes later can then leave the window unmapped, and the hints sent to no manager
-// (keep above, all workspaces) are lost. The watch follows the root window's
-// _NET_SUPPORTING_WM_CHECK, which an EWMH window manager sets once it manages the screen, so that
-// the window's owner can map it afresh and send its hints again. Nothing happens outside X11.
+// Word of a window manager's arrival on the X display. A session that starts the program and its
+// window manager together may map the window while the manager is starting, and such a manager can
+// drop the map. The watch follows the root window's _NET_SUPPORTING_WM_CHECK, which an EWMH window
+// manager sets once it has taken the screen, so that the window's owner can look whether the window
+// was taken in. Nothing happens outside X11.
 class WindowManagerWatch : public QObject, public QAbstractNativeEventFilter {
 public:
     explicit WindowManagerWatch(QObject* parent = nullptr);
@@ -23,6 +22,8 @@ public:
 
     // A window manager came up (after none, or in place of another).
     std::function<void()> onArrived;
+    // Whether a window manager runs, as last seen (false before start()).
+    bool isPresent() const { return manager_ != 0; }
 
 protected:
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;

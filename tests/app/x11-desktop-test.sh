@@ -5,7 +5,7 @@
 #   usage: x11-desktop-test.sh <Dunmar executable> <scenario> [screenshot.png]
 # Scenarios: modules, workspaces, under-tray, hot-key, comes-back, click-outside, always-on-top, shape, detach-restart, chords,
 # dialog-focus, file-dialog, unsaved-sigterm, unsaved-exits, unsaved-x-loss, drags, shell-switch-key, modal-keys,
-# double-control, split-close, answer-keys, editor-keys.
+# double-control, split-close, answer-keys, editor-keys, late-manager.
 set -euo pipefail
 
 exe=${1:?usage: x11-desktop-test.sh <Dunmar executable> <scenario> [screenshot.png]}
@@ -58,20 +58,30 @@ pids+=($!)
 wait_until 30 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 export DISPLAY=":$(tr -d '[:space:]' <"$work/display")"
 
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
-pids+=($!)
+# The window manager and the tray; a scenario of a manager that comes after the program starts them
+# itself.
+manager=""
+start_manager() {
+    openbox --sm-disable >>"$work/openbox.log" 2>&1 &
+    manager=$!
+    pids+=("$manager")
+}
 wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-wait_until 30 wm_ready ||
-    fail "openbox did not start: $(cat "$work/openbox.log"); the X server said: $(cat "$work/xvfb.log")"
+start_desktop() {
+    start_manager
+    wait_until 30 wm_ready ||
+        fail "openbox did not start: $(cat "$work/openbox.log"); the X server said: $(cat "$work/xvfb.log")"
 
-# The tray: a 24-high strip at the top right that the window manager keeps free of windows.
-trayer --edge top --align right --widthtype request --height 24 --SetDockType true --SetPartialStrut true \
-    --transparent false >"$work/trayer.log" 2>&1 &
-pids+=($!)
-# The whole tree is read first: "grep -q" would stop at the match, and xwininfo, still writing a
-# tree longer than its buffer, would die of the closed pipe and fail the check under pipefail.
-tray_ready() { [[ "$(xwininfo -root -tree 2>/dev/null)" == *'("panel" "trayer")'* ]]; }
-wait_until 10 tray_ready || fail "trayer did not start: $(cat "$work/trayer.log")"
+    # The tray: a 24-high strip at the top right that the window manager keeps free of windows.
+    trayer --edge top --align right --widthtype request --height 24 --SetDockType true --SetPartialStrut true \
+        --transparent false >"$work/trayer.log" 2>&1 &
+    pids+=($!)
+    # The whole tree is read first: "grep -q" would stop at the match, and xwininfo, still writing a
+    # tree longer than its buffer, would die of the closed pipe and fail the check under pipefail.
+    tray_ready() { [[ "$(xwininfo -root -tree 2>/dev/null)" == *'("panel" "trayer")'* ]]; }
+    wait_until 10 tray_ready || fail "trayer did not start: $(cat "$work/trayer.log")"
+}
+[ "$scenario" = late-manager ] || start_desktop
 
 # ---- the program ---------------------------------------------------------------------------
 
@@ -202,6 +212,42 @@ scenario_hot_key() {
     xdotool windowminimize "$main_window"
     wait_until 5 is_unmapped "$main_window" || fail "the window was not iconified"
     hot_key_leaves is_mapped "the hot key did not bring back an iconified window"
+}
+
+# A session that starts the program before its window manager, or both at once: a manager that is
+# still starting drops the map requests that come meanwhile. The window ends mapped and kept by the
+# manager either way, and the hot key hides and shows it as usual.
+find_main_window() {
+    main_window=""
+    local id
+    for id in $(xdotool search --class Dunmar 2>/dev/null); do
+        is_mapped "$id" || continue
+        read -r _ _ w h <<<"$(geometry_of "$id")"
+        if [ "$w" -ge 320 ] && [ "$h" -ge 220 ]; then main_window=$id; fi
+    done
+    [ -n "$main_window" ]
+}
+is_kept() { is_mapped "$main_window" && xprop -id "$main_window" WM_STATE 2>/dev/null | grep -q 'state: Normal'; }
+scenario_late_manager() {
+    start_program
+    wait_until 30 find_main_window || fail "the window did not appear without a window manager"
+    wait_until 5 settled || fail "the window kept moving"
+    start_manager
+    wait_until 30 wm_ready || fail "openbox did not start: $(cat "$work/openbox.log")"
+    wait_until 30 is_kept || fail "the window manager that came after the window left it unmapped or untaken"
+    wait_until 5 settled || fail "the window kept moving"
+    hot_key_leaves is_unmapped "Control+\` did not hide the window after the window manager came"
+    hot_key_leaves is_mapped "Control+\` did not show the window again"
+
+    # Both at once: the first map may come while the manager is starting.
+    stop_program
+    kill "$manager"
+    wait "$manager" 2>/dev/null || true
+    start_manager
+    start_program
+    wait_until 30 wm_ready || fail "openbox did not start again: $(cat "$work/openbox.log")"
+    wait_until 30 find_main_window || fail "the window started with the window manager did not appear"
+    wait_until 30 is_kept || fail "the window started with the window manager is not kept by it"
 }
 
 # The window comes back after the desktop took it away ("show desktop", Super+D in openbox), and
@@ -889,6 +935,7 @@ double-control) scenario_double_control ;;
 split-close) scenario_split_close ;;
 answer-keys) scenario_answer_keys ;;
 editor-keys) scenario_editor_keys ;;
+late-manager) scenario_late_manager ;;
 *) fail "unknown scenario" ;;
 esac
 stop_program

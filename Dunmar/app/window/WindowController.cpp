@@ -61,6 +61,17 @@ WindowController::WindowController(Defaults& defaults, ToastService& toasts, Act
         frameMemory_.ignoreProgramSlide(slide, target);
     };
     frameMemory_.isDetached = isDetached;
+    mapFollowUp_.meantShown = [this] { return window_ && window_->isVisible(); };
+    mapFollowUp_.unclaimed = [this] { return window_ && ewmh::isUnclaimed(window_->winId()); };
+    mapFollowUp_.kept = [this] {
+        if (!window_) return false;
+        const bool mapped = window_->isVisible() && !ewmh::isUnclaimed(window_->winId());
+        return managerWatch_.isPresent() ? ewmh::isKeptShown(window_->winId()) : mapped;
+    };
+    mapFollowUp_.mapAfresh = [this] {
+        mapAndActivate();
+        if (tabs_) tabs_->focusActivePage();
+    };
     clickOutside_.onClick = [this](const QPoint& pointer) { handleClickOutside(pointer); };
     keys_.onHotKey = [this] { toggleWindowFromHotKey(); };
     keys_.onControlChanged = [this](bool down) { handleControlKeyChanged(down); };
@@ -180,6 +191,7 @@ void WindowController::mapAndActivate() {
     // What Qt remembers of the window may be stale: the window manager may have iconified it or be
     // showing the desktop. Asking it to activate the window brings it back in every case.
     ewmh::requestActivate(window_->winId());
+    mapFollowUp_.follow();
 }
 
 void WindowController::toggleWindow() {
@@ -548,14 +560,21 @@ void WindowController::handleWakeFromSleep() {
     handleScreenChange();
 }
 
-// A window manager that comes up after the window was shown (a session starting both at once) may
-// leave the window unmapped, and the hints sent before it came were read by nobody: a window meant
-// to be on show is withdrawn and mapped afresh, so that the new manager takes it in with its hints.
+// A window manager that comes up after the window was shown (a session starting both at once) takes
+// a mapped window in by itself, with the hints written on it. Withdrawing and mapping it here would
+// send the map while the manager is still starting, and such a manager drops it: the window is left
+// alone and only looked at again, in case a map of ours came while the manager was starting. A
+// window that had the keyboard gets it back once the manager keeps it (a starting manager moves the
+// keyboard to none).
 void WindowController::handleWindowManagerArrival() {
     if (!window_ || !window_->isVisible()) return;
-    window_->hide();
-    mapAndActivate();
-    if (tabs_) tabs_->focusActivePage();
+    if (!window_->isActiveWindow()) return mapFollowUp_.follow();
+    mapFollowUp_.follow([this] {
+        if (!window_) return;
+        window_->activateWindow();
+        ewmh::requestActivate(window_->winId());
+        if (tabs_) tabs_->focusActivePage();
+    });
 }
 
 void WindowController::applicationDidResignActive() {

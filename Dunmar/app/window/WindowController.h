@@ -4,6 +4,7 @@
 #include "app/window/ClickOutsideMonitor.h"
 #include "app/window/DoubleControl.h"
 #include "app/window/GlobalKeys.h"
+#include "app/window/MapFollowUp.h"
 #include "app/window/SystemObservers.h"
 #include "app/window/TrayPlacement.h"
 #include "app/window/WindowAnimator.h"
@@ -184,6 +185,7 @@ private:
     GlobalKeys keys_;
     SystemObservers observers_;
     WindowManagerWatch managerWatch_;
+    MapFollowUp mapFollowUp_;
     DoubleControlDetector doubleControl_;
     QTimer screenChangeTimer_;
 
