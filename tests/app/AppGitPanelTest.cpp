@@ -236,7 +236,9 @@ TEST_F(AppGitPanel, TheShellsChangeIsSeenDiffedAndCommittedFromThePanel) {
     ASSERT_TRUE(waitForCwd(view(0), repo));
     internals(*app).gitPlacement().followActiveShell();
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return internals(*panel).projectLabel()->text() == "proj" && !panel->model().awaitingStatus(); },
+        [&] {
+            return internals(*panel).projectLabel()->text() == "proj" && !panel->model().awaitingStatus();
+        },
         10000));
     EXPECT_EQ(internals(*panel).branchBadge()->text(), " main ");
 
@@ -247,7 +249,7 @@ TEST_F(AppGitPanel, TheShellsChangeIsSeenDiffedAndCommittedFromThePanel) {
             return rowsOf(panel).size() == 1;
         },
         10000));
-    EXPECT_EQ(rowsOf(panel)[0]->filePath, "notes.txt");
+    EXPECT_EQ(rowsOf(panel)[0]->entry.path, "notes.txt");
     EXPECT_FALSE(internals(*panel).filesCard()->isHidden());
 
     // Staged, its diff shows what was added.
@@ -255,7 +257,7 @@ TEST_F(AppGitPanel, TheShellsChangeIsSeenDiffedAndCommittedFromThePanel) {
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             if (!panel->model().isRefreshing()) internals(*panel).refreshBtn()->click();
-            return rowsOf(panel).size() == 1 && rowsOf(panel)[0]->statusX == u'A';
+            return rowsOf(panel).size() == 1 && rowsOf(panel)[0]->entry.x == u'A';
         },
         10000));
     rowsOf(panel)[0]->onClick();
@@ -334,7 +336,7 @@ TEST_F(AppGitPanel, ScreenshotsArtifact) {
         ASSERT_TRUE(QTest::qWaitFor(
             [&] {
                 if (!panel->model().isRefreshing()) internals(*panel).refreshBtn()->click();
-                return rowsOf(panel).size() == 2 && rowsOf(panel)[0]->statusX == u'A';
+                return rowsOf(panel).size() == 2 && rowsOf(panel)[0]->entry.x == u'A';
             },
             10000));
         if (!internals(*panel).currentDiffView()) rowsOf(panel)[0]->onClick();

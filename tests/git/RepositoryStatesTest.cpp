@@ -541,7 +541,8 @@ TEST(RepositoryStates, TheListIsGitsOwnPorcelain) {
          {{"a.u16", "may have changed: its encoding was not converted"}}},
         {"changes inside submodules",
          [&](const QString& r) {
-             for (const char* name : {"sb", "sc", "sd", "all", "dirty", "untracked", "nest", "gone"})
+             for (const char* name :
+                  {"sb", "sc", "sd", "all", "dirty", "untracked", "nest", "gone", "linked"})
                  addSubmodule(r, module, name);
              addSubmodule(r, nestedModule, "nest2");
              git(r, {"config", "-f", ".gitmodules", "submodule.all.ignore", "all"});
@@ -560,6 +561,9 @@ TEST(RepositoryStates, TheListIsGitsOwnPorcelain) {
              writeFile(r + "/untracked/u.txt", "u\n");
              writeFile(r + "/nest2/inner/u.txt", "u\n");
              QDir(r + "/gone").removeRecursively();
+             // A link to another repository where a submodule was is not looked into.
+             QDir(r + "/linked").removeRecursively();
+             QFile::link(module, r + "/linked");
              // A repository added as it is, with no ".gitmodules" entry.
              const QString embedded = r + "/embedded";
              QDir().mkpath(embedded);
