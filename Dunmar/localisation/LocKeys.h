@@ -345,6 +345,7 @@
     LOC_FILL_KEY(netStalled)                                                                                 \
     LOC_FILL_KEY(netRedirectRefused)                                                                         \
     LOC_FILL_KEY(netUnavailable)                                                                             \
+    LOC_KEY(netHeaderRefused)                                                                                \
     LOC_FILL_KEY(printUnavailable)                                                                           \
     LOC_FILL_KEY(keyringUnavailable)                                                                         \
     LOC_FILL_KEY(moduleNoFolder)                                                                             \
@@ -494,6 +495,14 @@
     LOC_KEY(usageFailedCut)                                                                                  \
     LOC_KEY(usageFailedUnreadable)                                                                           \
     LOC_FILL_KEY(usageLastGood)                                                                              \
+    LOC_FILL_KEY(usageNextTry)                                                                               \
+    LOC_FILL_KEY(credentialsNotRead)                                                                         \
+    LOC_KEY(fileIsFifo)                                                                                      \
+    LOC_KEY(fileIsFolder)                                                                                    \
+    LOC_KEY(fileIsSpecial)                                                                                   \
+    LOC_FILL_KEY(fileTooLarge)                                                                               \
+    LOC_FILL_KEY(credentialsNoToken)                                                                         \
+    LOC_FILL_KEY(tokenRefused)                                                                               \
     LOC_KEY(dictListening)                                                                                   \
     LOC_KEY(dictTranscribing)                                                                                \
     LOC_KEY(dictSpeechNotPermitted)                                                                          \
@@ -530,6 +539,7 @@
     LOC_KEY(sshRefusedControls)                                                                              \
     LOC_KEY(sshRefusedOption)                                                                                \
     LOC_KEY(sshRefusedPaste)                                                                                 \
+    LOC_FILL_KEY(sshReadAsAddress)                                                                           \
     LOC_FORMAT_KEY(moreCharacters)                                                                           \
     LOC_FILL_KEY(settingsNotRead)                                                                            \
     LOC_FILL_KEY(settingsKeptBeside)                                                                         \

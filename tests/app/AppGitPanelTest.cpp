@@ -236,9 +236,7 @@ TEST_F(AppGitPanel, TheShellsChangeIsSeenDiffedAndCommittedFromThePanel) {
     ASSERT_TRUE(waitForCwd(view(0), repo));
     internals(*app).gitPlacement().followActiveShell();
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            return internals(*panel).projectLabel()->text() == "proj" && !panel->model().awaitingStatus();
-        },
+        [&] { return internals(*panel).projectLabel()->text() == "proj" && !panel->model().awaitingStatus(); },
         10000));
     EXPECT_EQ(internals(*panel).branchBadge()->text(), " main ");
 
@@ -249,7 +247,7 @@ TEST_F(AppGitPanel, TheShellsChangeIsSeenDiffedAndCommittedFromThePanel) {
             return rowsOf(panel).size() == 1;
         },
         10000));
-    EXPECT_EQ(rowsOf(panel)[0]->entry.path, "notes.txt");
+    EXPECT_EQ(rowsOf(panel)[0]->entry.path, QByteArray("notes.txt"));
     EXPECT_FALSE(internals(*panel).filesCard()->isHidden());
 
     // Staged, its diff shows what was added.
