@@ -315,7 +315,7 @@
     LOC_KEY(gitInsideGitDir)                                                                                 \
     LOC_KEY(gitWorkTreeElsewhere)                                                                            \
     LOC_KEY(gitOtherOwner)                                                                                   \
-    LOC_KEY(gitRepoNotShown)                                                                                 \
+    LOC_FILL_KEY(gitRepoNotShown)                                                                            \
     LOC_KEY(gitTagUnchecked)                                                                                 \
     LOC_KEY(gitUnknownFilter)                                                                                \
     LOC_KEY(gitUnknownEncoding)                                                                              \

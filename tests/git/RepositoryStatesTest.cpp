@@ -347,8 +347,9 @@ TEST(RepositoryStates, AFileOfGitsOwnThatCannotBeReadIsNamedAndNothingIsOffered)
         for (const QString& folder : {repo, repo + "/sub"}) {
             ASSERT_TRUE(showFolder(*panel, folder));
             EXPECT_FALSE(panel->model().isGitRepo());
-            EXPECT_EQ(internals(*panel).noRepoTitleLabel()->text(), "This repository is not shown:");
-            EXPECT_EQ(internals(*panel).noRepoSubLabel()->text(), c.said);
+            // One line says what is not shown and why; nothing left hanging after a colon.
+            EXPECT_EQ(internals(*panel).statusLabel()->text(), "⚠  This repository is not shown: " + c.said);
+            EXPECT_TRUE(internals(*panel).noRepoCard()->isHidden());
             EXPECT_TRUE(internals(*panel).noRepoInitBtn()->isHidden());
             EXPECT_TRUE(internals(*panel).commitCard()->isHidden());
             EXPECT_TRUE(internals(*panel).filesCard()->isHidden());
@@ -541,8 +542,7 @@ TEST(RepositoryStates, TheListIsGitsOwnPorcelain) {
          {{"a.u16", "may have changed: its encoding was not converted"}}},
         {"changes inside submodules",
          [&](const QString& r) {
-             for (const char* name :
-                  {"sb", "sc", "sd", "all", "dirty", "untracked", "nest", "gone", "linked"})
+             for (const char* name : {"sb", "sc", "sd", "all", "dirty", "untracked", "nest", "gone"})
                  addSubmodule(r, module, name);
              addSubmodule(r, nestedModule, "nest2");
              git(r, {"config", "-f", ".gitmodules", "submodule.all.ignore", "all"});
@@ -561,9 +561,6 @@ TEST(RepositoryStates, TheListIsGitsOwnPorcelain) {
              writeFile(r + "/untracked/u.txt", "u\n");
              writeFile(r + "/nest2/inner/u.txt", "u\n");
              QDir(r + "/gone").removeRecursively();
-             // A link to another repository where a submodule was is not looked into.
-             QDir(r + "/linked").removeRecursively();
-             QFile::link(module, r + "/linked");
              // A repository added as it is, with no ".gitmodules" entry.
              const QString embedded = r + "/embedded";
              QDir().mkpath(embedded);
@@ -673,6 +670,14 @@ TEST(RepositoryStates, TheListIsGitsOwnPorcelain) {
              return r;
          },
          {{"large.bin", "too large to compare"}}},
+        {"2 GB sparse files, one tracked and grown, one new",
+         [](const QString& r) {
+             for (const QString& name : {QStringLiteral("big.txt"), QStringLiteral("new.bin")}) {
+                 QFile f(r + "/" + name);
+                 EXPECT_TRUE(f.open(QIODevice::ReadWrite) && f.resize(qint64(2) << 30));
+             }
+             return r;
+         }},
         {"assume unchanged and skip worktree",
          [](const QString& r) {
              git(r, {"update-index", "--assume-unchanged", "README.md"});
@@ -722,6 +727,22 @@ TEST(RepositoryStates, TheListIsGitsOwnPorcelain) {
     }
     deep.reset();
 
+    // A link where a submodule was, to a repository with changes of its own: git refuses to list
+    // (it does not follow it); the reader says what stands there and does not look into it.
+    const QString linked = fresh("linked");
+    addSubmodule(linked, module, "sm");
+    git(linked, {"commit", "-q", "-m", "sm"});
+    const QString elsewhere = makeRepo(box, "elsewhere");
+    writeFile(elsewhere + "/README.md", "changed there\n");
+    QDir(linked + "/sm").removeRecursively();
+    ASSERT_TRUE(QFile::link(elsewhere, linked + "/sm"));
+    const gitreader::ReaderRun linkRun = gitreader::look(gitreader::Look::snapshot, linked, GitTimeLimits{});
+    ASSERT_TRUE(linkRun.answer && linkRun.answer->status) << linkRun.error.toStdString();
+    const std::map<QByteArray, QByteArray> linkListed = porcelainLines(*linkRun.answer->status);
+    ASSERT_EQ(linkListed.size(), 1u);
+    EXPECT_TRUE(linkListed.begin()->second.startsWith("1 .T S... 160000 160000 120000 "))
+        << linkListed.begin()->second.toStdString();
+
     // A format the reader does not know: no list, and why.
     const QString sparseIndex = fresh("sparse-index");
     git(sparseIndex, {"sparse-checkout", "init", "--cone", "--sparse-index"});
@@ -733,7 +754,7 @@ TEST(RepositoryStates, TheListIsGitsOwnPorcelain) {
     EXPECT_TRUE(internals(*panel).statusLabel()->text().startsWith("⚠  Files not shown: "));
     EXPECT_TRUE(internals(*panel).statusLabel()->text().contains("sdir"));
     ASSERT_TRUE(showFolder(*panel, sha256));
-    EXPECT_EQ(internals(*panel).noRepoTitleLabel()->text(), "This repository is not shown:");
-    EXPECT_TRUE(internals(*panel).noRepoSubLabel()->text().contains("objectformat"));
+    EXPECT_TRUE(internals(*panel).statusLabel()->text().startsWith("⚠  This repository is not shown: "));
+    EXPECT_TRUE(internals(*panel).statusLabel()->text().contains("objectformat"));
     EXPECT_TRUE(internals(*panel).noRepoInitBtn()->isHidden());
 }

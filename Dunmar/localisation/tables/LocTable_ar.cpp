@@ -324,7 +324,7 @@ constexpr LocEntries kEntries{{
     {"gitInsideGitDir", "داخل مجلد ‎.git الخاص بالمستودع"},
     {"gitWorkTreeElsewhere", "شجرة عمل هذا المستودع في مكان آخر"},
     {"gitOtherOwner", "مستودع يملكه مستخدم آخر — لا يقرؤه git نيابة عنك"},
-    {"gitRepoNotShown", "هذا المستودع غير معروض:"},
+    {"gitRepoNotShown", "⚠  هذا المستودع غير معروض: %@"},
     {"gitTagUnchecked", "لم يُفحص"},
     {"gitUnknownFilter", "ربما تغيّر: لم يُشغَّل مرشّحه"},
     {"gitUnknownEncoding", "ربما تغيّر: لم يُحوَّل ترميزه"},

@@ -329,7 +329,7 @@ constexpr LocEntries kEntries{{
     {"gitInsideGitDir", "Im eigenen .git-Ordner des Repositorys"},
     {"gitWorkTreeElsewhere", "Das Arbeitsverzeichnis dieses Repositorys liegt anderswo"},
     {"gitOtherOwner", "Repository gehört einem anderen Benutzer — git liest es nicht für dich"},
-    {"gitRepoNotShown", "Dieses Repository wird nicht angezeigt:"},
+    {"gitRepoNotShown", "⚠  Dieses Repository wird nicht angezeigt: %@"},
     {"gitTagUnchecked", "UNGEPRÜFT"},
     {"gitUnknownFilter", "kann sich geändert haben: sein Filter wurde nicht ausgeführt"},
     {"gitUnknownEncoding", "kann sich geändert haben: seine Kodierung wurde nicht umgewandelt"},

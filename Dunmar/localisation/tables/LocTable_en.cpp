@@ -325,7 +325,7 @@ constexpr LocEntries kEntries{{
     {"gitInsideGitDir", "Inside the repository's own .git folder"},
     {"gitWorkTreeElsewhere", "This repository's work tree is elsewhere"},
     {"gitOtherOwner", "Repository owned by another user — git does not read it for you"},
-    {"gitRepoNotShown", "This repository is not shown:"},
+    {"gitRepoNotShown", "⚠  This repository is not shown: %@"},
     {"gitTagUnchecked", "UNCHECKED"},
     {"gitUnknownFilter", "may have changed: its filter was not run"},
     {"gitUnknownEncoding", "may have changed: its encoding was not converted"},

@@ -327,7 +327,7 @@ constexpr LocEntries kEntries{{
     {"gitInsideGitDir", "Dentro de la carpeta .git del propio repositorio"},
     {"gitWorkTreeElsewhere", "El árbol de trabajo de este repositorio está en otro lugar"},
     {"gitOtherOwner", "Repositorio de otro usuario — git no lo lee por ti"},
-    {"gitRepoNotShown", "Este repositorio no se muestra:"},
+    {"gitRepoNotShown", "⚠  Este repositorio no se muestra: %@"},
     {"gitTagUnchecked", "SIN VERIFICAR"},
     {"gitUnknownFilter", "puede haber cambiado: su filtro no se ejecutó"},
     {"gitUnknownEncoding", "puede haber cambiado: su codificación no se convirtió"},

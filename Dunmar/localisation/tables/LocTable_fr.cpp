@@ -330,7 +330,7 @@ constexpr LocEntries kEntries{{
     {"gitInsideGitDir", "Dans le dossier .git du dépôt lui-même"},
     {"gitWorkTreeElsewhere", "L’arbre de travail de ce dépôt est ailleurs"},
     {"gitOtherOwner", "Dépôt appartenant à un autre utilisateur — git ne le lit pas pour vous"},
-    {"gitRepoNotShown", "Ce dépôt n’est pas affiché :"},
+    {"gitRepoNotShown", "⚠  Ce dépôt n’est pas affiché : %@"},
     {"gitTagUnchecked", "NON VÉRIFIÉ"},
     {"gitUnknownFilter", "a peut-être changé : son filtre n’a pas été exécuté"},
     {"gitUnknownEncoding", "a peut-être changé : son encodage n’a pas été converti"},

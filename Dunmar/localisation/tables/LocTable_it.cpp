@@ -327,7 +327,7 @@ constexpr LocEntries kEntries{{
     {"gitInsideGitDir", "Dentro la cartella .git del repository stesso"},
     {"gitWorkTreeElsewhere", "L’albero di lavoro di questo repository è altrove"},
     {"gitOtherOwner", "Repository di un altro utente — git non lo legge per te"},
-    {"gitRepoNotShown", "Questo repository non è mostrato:"},
+    {"gitRepoNotShown", "⚠  Questo repository non è mostrato: %@"},
     {"gitTagUnchecked", "NON VERIFICATO"},
     {"gitUnknownFilter", "potrebbe essere cambiato: il suo filtro non è stato eseguito"},
     {"gitUnknownEncoding", "potrebbe essere cambiato: la sua codifica non è stata convertita"},

@@ -329,7 +329,7 @@ constexpr LocEntries kEntries{{
     {"gitInsideGitDir", "リポジトリ自身の .git フォルダの中です"},
     {"gitWorkTreeElsewhere", "このリポジトリの作業ツリーは別の場所にあります"},
     {"gitOtherOwner", "他のユーザーが所有するリポジトリ — git は代わりに読みません"},
-    {"gitRepoNotShown", "このリポジトリは表示されません:"},
+    {"gitRepoNotShown", "⚠  このリポジトリは表示されません: %@"},
     {"gitTagUnchecked", "未確認"},
     {"gitUnknownFilter", "変更されている可能性があります: フィルターを実行していません"},
     {"gitUnknownEncoding", "変更されている可能性があります: エンコーディングを変換していません"},

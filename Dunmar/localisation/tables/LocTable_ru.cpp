@@ -328,7 +328,7 @@ constexpr LocEntries kEntries{{
     {"gitInsideGitDir", "Внутри собственной папки .git репозитория"},
     {"gitWorkTreeElsewhere", "Рабочая копия этого репозитория в другом месте"},
     {"gitOtherOwner", "Репозиторий другого пользователя — git не читает его за вас"},
-    {"gitRepoNotShown", "Этот репозиторий не показан:"},
+    {"gitRepoNotShown", "⚠  Этот репозиторий не показан: %@"},
     {"gitTagUnchecked", "НЕ ПРОВЕРЕН"},
     {"gitUnknownFilter", "мог измениться: его фильтр не запускался"},
     {"gitUnknownEncoding", "мог измениться: его кодировка не преобразована"},

@@ -326,7 +326,7 @@ constexpr LocEntries kEntries{{
     {"gitInsideGitDir", "Deponun kendi .git klasörünün içinde"},
     {"gitWorkTreeElsewhere", "Bu deponun çalışma ağacı başka bir yerde"},
     {"gitOtherOwner", "Depo başka bir kullanıcıya ait — git onu sizin için okumaz"},
-    {"gitRepoNotShown", "Bu depo gösterilmiyor:"},
+    {"gitRepoNotShown", "⚠  Bu depo gösterilmiyor: %@"},
     {"gitTagUnchecked", "DENETLENMEDİ"},
     {"gitUnknownFilter", "değişmiş olabilir: filtresi çalıştırılmadı"},
     {"gitUnknownEncoding", "değişmiş olabilir: kodlaması dönüştürülmedi"},

@@ -318,7 +318,7 @@ constexpr LocEntries kEntries{{
     {"gitInsideGitDir", "位于仓库自身的 .git 文件夹中"},
     {"gitWorkTreeElsewhere", "此仓库的工作区在别处"},
     {"gitOtherOwner", "仓库属于其他用户 — git 不会替你读取"},
-    {"gitRepoNotShown", "未显示此仓库："},
+    {"gitRepoNotShown", "⚠  未显示此仓库：%@"},
     {"gitTagUnchecked", "未检查"},
     {"gitUnknownFilter", "可能已更改：未运行其过滤器"},
     {"gitUnknownEncoding", "可能已更改：未转换其编码"},
