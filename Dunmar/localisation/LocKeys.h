@@ -272,6 +272,7 @@
     LOC_KEY(gitTagStaged)                                                                                    \
     LOC_KEY(gitTagModified)                                                                                  \
     LOC_KEY(gitTagStagedDeleted)                                                                             \
+    LOC_KEY(gitTagStagedAndDeleted)                                                                          \
     LOC_FILL_KEY(gitErrorPrefixed)                                                                           \
     LOC_KEY(gitCommitUndone)                                                                                 \
     LOC_KEY(gitUndoFailed)                                                                                   \

@@ -317,16 +317,22 @@ TEST(RepositoryStates, ADiffTheReaderCannotMakeAsGitWouldSaysWhy) {
 TEST(RepositoryStates, AFileOfGitsOwnThatCannotBeReadIsNamedAndNothingIsOffered) {
     Sandbox box;
     struct Case {
-        const char* file; // in ".git"
+        const char* file; // from the work tree's top level
         bool folder;      // a folder where the file was, else a FIFO
         QString said;
+        bool excludes = false; // the file is named as "core.excludesFile"
     };
     const Case cases[] = {
-        {"packed-refs", false, ".git/packed-refs is a FIFO, not a file"},
-        {"HEAD", false, ".git/HEAD is a FIFO, not a file"},
-        {"HEAD", true, ".git/HEAD is a folder, not a file"},
-        {"config", false, ".git/config is a FIFO, not a file"},
-        {"index", false, ".git/index is a FIFO, not a file"},
+        {".git/packed-refs", false, ".git/packed-refs is a FIFO, not a file"},
+        {".git/HEAD", false, ".git/HEAD is a FIFO, not a file"},
+        {".git/HEAD", true, ".git/HEAD is a folder, not a file"},
+        {".git/config", false, ".git/config is a FIFO, not a file"},
+        {".git/index", false, ".git/index is a FIFO, not a file"},
+        {".git/refs/heads/main", false, ".git/refs/heads/main is a FIFO, not a file"},
+        {".git/info/exclude", false, ".git/info/exclude is a FIFO, not a file"},
+        // What says which files are ignored: read as empty, an ignored file would be listed as new.
+        {".gitignore", false, ".gitignore is a FIFO, not a file"},
+        {"my-excludes", false, "my-excludes is a FIFO, not a file", true},
     };
     auto panel = makePanel();
     int n = 0;
@@ -334,10 +340,13 @@ TEST(RepositoryStates, AFileOfGitsOwnThatCannotBeReadIsNamedAndNothingIsOffered)
         SCOPED_TRACE(c.said.toStdString());
         const QString repo = makeRepo(box, QStringLiteral("own%1").arg(++n));
         writeFile(repo + "/a.txt", "a\n");
+        writeFile(repo + "/ignored.log", "i\n");
         git(repo, {"add", "a.txt"});
         git(repo, {"pack-refs", "--all"});
-        const QString file = repo + "/.git/" + c.file;
+        if (c.excludes) git(repo, {"config", "core.excludesFile", repo + "/" + c.file});
+        const QString file = repo + "/" + c.file;
         QFile::remove(file);
+        QDir().mkpath(QFileInfo(file).path());
         if (c.folder)
             QDir().mkpath(file);
         else

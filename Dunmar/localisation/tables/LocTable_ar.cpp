@@ -281,6 +281,7 @@ constexpr LocEntries kEntries{{
     {"gitTagStaged", "جاهز"},
     {"gitTagModified", "معدّل"},
     {"gitTagStagedDeleted", "جاهز محذوف"},
+    {"gitTagStagedAndDeleted", "جاهز+محذوف"},
     {"gitErrorPrefixed", "خطأ: %@"},
     {"gitCommitUndone", "أُلغي الإيداع"},
     {"gitUndoFailed", "فشل التراجع"},

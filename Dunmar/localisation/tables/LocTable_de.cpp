@@ -286,6 +286,7 @@ constexpr LocEntries kEntries{{
     {"gitTagStaged", "BEREIT"},
     {"gitTagModified", "GEÄNDERT"},
     {"gitTagStagedDeleted", "BEREIT GELÖSCHT"},
+    {"gitTagStagedAndDeleted", "BEREIT+GELÖSCHT"},
     {"gitErrorPrefixed", "Fehler: %@"},
     {"gitCommitUndone", "Commit zurückgesetzt"},
     {"gitUndoFailed", "Zurücksetzen fehlgeschlagen"},

@@ -282,6 +282,7 @@ constexpr LocEntries kEntries{{
     {"gitTagStaged", "STAGED"},
     {"gitTagModified", "MODIFIED"},
     {"gitTagStagedDeleted", "STAGED DEL"},
+    {"gitTagStagedAndDeleted", "STAGED+DEL"},
     {"gitErrorPrefixed", "Error: %@"},
     {"gitCommitUndone", "Commit undone"},
     {"gitUndoFailed", "Undo failed"},

@@ -284,6 +284,7 @@ constexpr LocEntries kEntries{{
     {"gitTagStaged", "PREPARADO"},
     {"gitTagModified", "MODIFICADO"},
     {"gitTagStagedDeleted", "PREPARADO BORR."},
+    {"gitTagStagedAndDeleted", "PREPARADO+BORR."},
     {"gitErrorPrefixed", "Error: %@"},
     {"gitCommitUndone", "Commit deshecho"},
     {"gitUndoFailed", "No se pudo deshacer"},

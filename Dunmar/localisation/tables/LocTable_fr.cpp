@@ -287,6 +287,7 @@ constexpr LocEntries kEntries{{
     {"gitTagStaged", "INDEXÉ"},
     {"gitTagModified", "MODIFIÉ"},
     {"gitTagStagedDeleted", "SUPPR. INDEXÉ"},
+    {"gitTagStagedAndDeleted", "INDEXÉ+SUPPR."},
     {"gitErrorPrefixed", "Erreur : %@"},
     {"gitCommitUndone", "Commit annulé"},
     {"gitUndoFailed", "Échec de l’annulation"},

@@ -284,6 +284,7 @@ constexpr LocEntries kEntries{{
     {"gitTagStaged", "PRONTO"},
     {"gitTagModified", "MODIFICATO"},
     {"gitTagStagedDeleted", "PRONTO ELIM."},
+    {"gitTagStagedAndDeleted", "PRONTO+ELIM."},
     {"gitErrorPrefixed", "Errore: %@"},
     {"gitCommitUndone", "Commit annullato"},
     {"gitUndoFailed", "Annullamento non riuscito"},

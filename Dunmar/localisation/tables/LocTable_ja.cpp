@@ -286,6 +286,7 @@ constexpr LocEntries kEntries{{
     {"gitTagStaged", "ステージ済"},
     {"gitTagModified", "変更"},
     {"gitTagStagedDeleted", "ステージ済削除"},
+    {"gitTagStagedAndDeleted", "ステージ済+削除"},
     {"gitErrorPrefixed", "エラー: %@"},
     {"gitCommitUndone", "コミットを取り消しました"},
     {"gitUndoFailed", "取り消せませんでした"},

@@ -285,6 +285,7 @@ constexpr LocEntries kEntries{{
     {"gitTagStaged", "ГОТОВ"},
     {"gitTagModified", "ИЗМЕНЁН"},
     {"gitTagStagedDeleted", "ГОТОВ УДАЛ."},
+    {"gitTagStagedAndDeleted", "ГОТОВ+УДАЛ."},
     {"gitErrorPrefixed", "Ошибка: %@"},
     {"gitCommitUndone", "Коммит отменён"},
     {"gitUndoFailed", "Не удалось отменить"},

@@ -283,6 +283,7 @@ constexpr LocEntries kEntries{{
     {"gitTagStaged", "HAZIR"},
     {"gitTagModified", "DEĞİŞTİ"},
     {"gitTagStagedDeleted", "HAZIR SİLİNDİ"},
+    {"gitTagStagedAndDeleted", "HAZIR+SİLİNDİ"},
     {"gitErrorPrefixed", "Hata: %@"},
     {"gitCommitUndone", "Commit geri alındı"},
     {"gitUndoFailed", "Geri alma başarısız"},

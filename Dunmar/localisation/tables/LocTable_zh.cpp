@@ -275,6 +275,7 @@ constexpr LocEntries kEntries{{
     {"gitTagStaged", "已暂存"},
     {"gitTagModified", "已修改"},
     {"gitTagStagedDeleted", "已暂存删除"},
+    {"gitTagStagedAndDeleted", "已暂存+删除"},
     {"gitErrorPrefixed", "错误：%@"},
     {"gitCommitUndone", "已撤销提交"},
     {"gitUndoFailed", "撤销失败"},
