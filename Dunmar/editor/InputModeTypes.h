@@ -98,4 +98,16 @@ struct ModeResult {
         result.consumed = true;
         return result;
     }
+    // Taken, and the caret goes to `position`.
+    static ModeResult caretTo(int position) {
+        ModeResult result = taken();
+        result.caret = position;
+        return result;
+    }
+    // Taken, and the view makes the motion.
+    static ModeResult moving(Motion motion) {
+        ModeResult result = taken();
+        result.motion = motion;
+        return result;
+    }
 };

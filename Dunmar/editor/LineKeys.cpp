@@ -6,18 +6,6 @@
 namespace linekeys {
 namespace {
 
-ModeResult moveTo(int position) {
-    ModeResult result = ModeResult::taken();
-    result.caret = position;
-    return result;
-}
-
-ModeResult motion(ModeResult::Motion motion) {
-    ModeResult result = ModeResult::taken();
-    result.motion = motion;
-    return result;
-}
-
 ModeResult deleteRange(int from, int to) {
     ModeResult result = ModeResult::taken();
     if (to > from) result.edits.push_back({from, to - from, QString()});
@@ -61,17 +49,17 @@ ModeResult apply(Action action, const ModeDocument& document) {
     const ModeLine line = document.lineAt(caret);
     switch (action) {
     case Action::lineStart:
-        return moveTo(line.location);
+        return ModeResult::caretTo(line.location);
     case Action::lineEnd:
-        return moveTo(line.contentEnd());
+        return ModeResult::caretTo(line.contentEnd());
     case Action::forward:
-        return motion(ModeResult::Motion::right);
+        return ModeResult::moving(ModeResult::Motion::right);
     case Action::backward:
-        return motion(ModeResult::Motion::left);
+        return ModeResult::moving(ModeResult::Motion::left);
     case Action::down:
-        return motion(ModeResult::Motion::down);
+        return ModeResult::moving(ModeResult::Motion::down);
     case Action::up:
-        return motion(ModeResult::Motion::up);
+        return ModeResult::moving(ModeResult::Motion::up);
     case Action::deleteForward:
     case Action::deleteToLineEnd:
         break;

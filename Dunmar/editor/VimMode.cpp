@@ -11,14 +11,12 @@
 namespace {
 
 ModeResult moveTo(int position) {
-    ModeResult result = ModeResult::taken();
-    result.caret = position;
-    return result;
+    return ModeResult::caretTo(position);
 }
 
+// vim's motions never end past the final line break.
 ModeResult motion(ModeResult::Motion motion) {
-    ModeResult result = ModeResult::taken();
-    result.motion = motion;
+    ModeResult result = ModeResult::moving(motion);
     result.withinLines = true;
     return result;
 }
