@@ -25,6 +25,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 using namespace gitstyle;
 
@@ -159,7 +160,14 @@ void GitPanelView::setStatusText() {
     statusLabel->setToolTip(QString());
     const RepositorySnapshot& shown = model_->shown();
     QString text;
-    if (model_->awaitingStatus()) {
+    const std::optional<UpdateStage> update = actions_->updateStage();
+    const std::string limit = std::to_string((model_->timeLimits.networkMs + 999) / 1000);
+    if (update) {
+        // While an update runs the files may be stashed: the list says nothing of them then.
+        text = *update == UpdateStage::fetching       ? qs(Loc::updatingFetch(limit))
+               : *update == UpdateStage::changesAside ? qs(Loc::updatingAside(limit))
+                                                      : qs(Loc::updatingBack());
+    } else if (model_->awaitingStatus()) {
         text = qs(Loc::gitRefreshing());
     } else if (!model_->isGitRepo()) {
         text = shown.kind == RepoKind::none ? qs(Loc::noTracking()) : notTrackedText(shown.kind);
@@ -172,11 +180,19 @@ void GitPanelView::setStatusText() {
         text = qs(Loc::gitStatusFailed());
         statusLabel->setToolTip(plaintext::toolTip(shown.statusError));
     } else if (!model_->fileEntries().empty()) {
-        text = qs(Loc::filesChanged(static_cast<std::int64_t>(model_->fileEntries().size())));
+        // Files whose state is unknown are not counted as changed: they are said apart.
+        const auto& entries = model_->fileEntries();
+        const auto unknown = std::count_if(entries.begin(), entries.end(),
+                                           [](const GitFileEntry& e) { return e.unknown.has_value(); });
+        const auto changed = static_cast<std::int64_t>(entries.size()) - unknown;
+        QStringList parts;
+        if (changed > 0) parts << qs(Loc::filesChanged(changed));
+        if (unknown > 0) parts << qs(Loc::gitFilesUnchecked(static_cast<std::int64_t>(unknown)));
+        text = parts.join(QStringLiteral(" · "));
     } else {
         text = qs(Loc::allSaved());
     }
-    if (model_->isGitRepo() && !model_->awaitingStatus()) {
+    if (model_->isGitRepo() && !model_->awaitingStatus() && !update) {
         const QString operation = operationText(shown.operation);
         if (!operation.isEmpty()) text = operation + QStringLiteral(" · ") + text;
     }
@@ -276,6 +292,7 @@ void GitPanelView::showFeedback() {
 }
 
 void GitPanelView::updateControls() {
+    setStatusText();
     commitField->setEnabled(!actions_->saving());
     saveBtn->setEnabled(!actions_->saving());
     uploadBtn->setEnabled(!actions_->uploading());

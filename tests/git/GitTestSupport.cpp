@@ -1,9 +1,15 @@
 #include "GitTestSupport.h"
 
+#include "git/KeptReaders.h"
+#include "platform/OwnFile.h"
+
+#include <QCryptographicHash>
 #include <QFile>
 #include <QProcess>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <memory>
+#include <unistd.h>
 
 namespace gittest {
 
@@ -42,6 +48,18 @@ void writeFile(const QString& path, const QByteArray& content) {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
     f.write(content);
+}
+
+ByteNamedFiles::~ByteNamedFiles() {
+    for (const QByteArray& path : paths_) ::unlink(path.constData());
+}
+
+void ByteNamedFiles::write(const QByteArray& path, const QByteArray& content) {
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0) << path.toStdString();
+    paths_.push_back(path);
+    EXPECT_EQ(::write(fd, content.constData(), static_cast<size_t>(content.size())), content.size());
+    ::close(fd);
 }
 
 QByteArray readFile(const QString& path) {
@@ -85,6 +103,23 @@ QString cloneOf(const Sandbox& box, const QString& bare, const QString& name) {
 void pushFile(const QString& repo, const QString& name, const QByteArray& content, const QString& message) {
     commitFile(repo, name, content, message);
     git(repo, {"push", "-q", "origin", "main"});
+}
+
+HangingReader::HangingReader() {
+    keptreaders::startForTests([](QString& error) -> std::unique_ptr<ReaderProcess> {
+        QFile sleep(QStringLiteral("/usr/bin/sleep"));
+        if (!sleep.open(QIODevice::ReadOnly)) return nullptr;
+        const std::string digest =
+            QCryptographicHash::hash(sleep.readAll(), QCryptographicHash::Sha256).toHex().toStdString();
+        const ModuleDigest digests[] = {{"sleep", digest}};
+        SealedOpening sealed = sealOwnFile(std::string("/usr/bin"), "sleep", digests);
+        if (!sealed.file) return nullptr;
+        return ReaderProcess::start(*sealed.file, {QByteArrayLiteral("60")}, {}, error);
+    });
+}
+
+HangingReader::~HangingReader() {
+    keptreaders::startForTests(nullptr);
 }
 
 } // namespace gittest

@@ -3,11 +3,12 @@
 #include <QByteArray>
 #include <QDir>
 #include <QString>
-#include <QUrl>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 #include <functional>
+#include <vector>
 
 namespace gittest {
 
@@ -41,9 +42,33 @@ QString cloneOf(const Sandbox& box, const QString& bare, const QString& name);
 void pushFile(const QString& repo, const QString& name, const QByteArray& content, const QString& message);
 
 void writeFile(const QString& path, const QByteArray& content);
+
+// Files whose names hold bytes that are not UTF-8, which Qt can neither name nor so remove: made
+// from their bytes, and removed by them when this goes.
+class ByteNamedFiles {
+public:
+    ByteNamedFiles() = default;
+    ByteNamedFiles(const ByteNamedFiles&) = delete;
+    ByteNamedFiles& operator=(const ByteNamedFiles&) = delete;
+    ~ByteNamedFiles();
+    void write(const QByteArray& path, const QByteArray& content);
+
+private:
+    std::vector<QByteArray> paths_;
+};
 QByteArray readFile(const QString& path);
 // Writes, stages and commits a file.
 void commitFile(const QString& repo, const QString& name, const QByteArray& content, const QString& message);
+
+// For its life the panel's repository reader is a program that never answers (sleep), started the
+// way the reader is; the readers kept before are ended.
+class HangingReader {
+public:
+    HangingReader();
+    ~HangingReader();
+    HangingReader(const HangingReader&) = delete;
+    HangingReader& operator=(const HangingReader&) = delete;
+};
 
 // Waits for `condition`, processing events, for at most `timeoutMs`.
 inline bool waitFor(const std::function<bool()>& condition, int timeoutMs = 10000) {
