@@ -75,6 +75,8 @@ private:
     void setLatestData(const AIUsageData& data);
     void handleReply(const FetchResult& result, quint64 sequence);
     void fail(AIUsageFailure::Kind kind, int httpStatus, quint64 sequence);
+    // Tells tokens apart without keeping a second copy of one.
+    static QString tokenFingerprint(const QString& token);
 
     Defaults& defaults_;
     QUrl baseUrl_{kDefaultBaseUrl};
