@@ -121,7 +121,7 @@ void GitPanelModel::noteChange() {
 }
 
 void GitPanelModel::refresh() {
-    if (lastCwd_.isEmpty()) return;
+    if (lastCwd_.isEmpty() || readsHeld_) return;
     if (isRefreshing_) {
         // The one under way may have read the repository before the change that asks for this one.
         refreshAgain_ = true;
@@ -130,14 +130,26 @@ void GitPanelModel::refresh() {
     isRefreshing_ = true;
     refreshAgain_ = false;
     ++refreshCount_;
-    const late::Target followed(this, lastCwd_, [this] { return lastCwd_; });
+    // What is read: the folder followed, in this generation of reads.
+    const auto reading = [this]() -> std::optional<QString> {
+        if (readsHeld_) return std::nullopt;
+        return lastCwd_ + QLatin1Char('\n') + QString::number(readGeneration_);
+    };
+    const late::Target followed(this, *reading(), reading);
     offthread::run(
         this, [cwd = lastCwd_, limits = timeLimits] { return takeRepositorySnapshot(cwd, limits); },
         [this, followed](RepositorySnapshot snap) {
             isRefreshing_ = false;
-            // Taken for a folder the panel has left: the folder followed now gets its own.
+            // Taken for a folder the panel has left, or read while an update had the user's changes
+            // put aside: the folder followed now gets its own, read afresh.
             if (!late::land(late::Path::gitStatus, followed, [&] { apply(std::move(snap)); })) refresh();
         });
+}
+
+void GitPanelModel::holdReads(bool held) {
+    readsHeld_ = held;
+    ++readGeneration_;
+    if (!held) refresh();
 }
 
 void GitPanelModel::apply(RepositorySnapshot snap) {
