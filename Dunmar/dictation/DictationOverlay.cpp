@@ -79,20 +79,25 @@ void DictationOverlay::build() {
 
 void DictationOverlay::showText() {
     copyButton_->setVisible(!held_.isEmpty());
+    panel_->resize(kWidth, held_.isEmpty() ? kHeight : kHeldHeight);
     if (!held_.isEmpty()) {
-        // Why nothing was typed, and the words themselves, beside the button that copies them.
+        // Why nothing was typed across the panel, and below it the words themselves, beside the
+        // button that copies them; each line cut at its end.
         QFont font = label_->font();
         font.setPointSizeF(11);
         label_->setFont(font);
-        label_->setGeometry(12, 4, 216, 40);
-        label_->setWordWrap(true);
+        label_->setGeometry(12, 6, 296, 60);
+        label_->setWordWrap(false);
+        label_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         const QFontMetrics metrics = label_->fontMetrics();
-        label_->setText(qs(Loc::dictTargetGone()) + QLatin1Char('\n') +
-                        metrics.elidedText(plaintext::visibleEscapes(held_), Qt::ElideRight, label_->width()));
+        label_->setText(
+            metrics.elidedText(qs(Loc::dictTargetGone()), Qt::ElideRight, label_->width()) + QLatin1Char('\n') +
+            metrics.elidedText(plaintext::visibleEscapes(held_), Qt::ElideRight, label_->width() - 84));
         label_->setToolTip(plaintext::toolTip(held_));
-        copyButton_->setGeometry(236, 10, 72, 28);
+        copyButton_->setGeometry(236, 36, 72, 28);
         return;
     }
+    label_->setAlignment(Qt::AlignCenter);
     const QString placeholder = qs(listening_ ? Loc::dictListening() : Loc::dictTranscribing());
     const QString shown = plaintext::visibleEscapes(text_.isEmpty() ? placeholder : text_);
     QFont font = label_->font();

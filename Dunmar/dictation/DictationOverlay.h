@@ -18,6 +18,8 @@ class DictationOverlay {
 public:
     static constexpr int kWidth = 320;
     static constexpr int kHeight = 48;
+    // With words whose place went: a line that says so above them and the button that copies them.
+    static constexpr int kHeldHeight = 72;
     static constexpr int kGapBelowWindow = 8;
     static constexpr int kAboveScreenBottomWithoutWindow = 60;
     static constexpr int kMinAboveScreenBottom = 4;

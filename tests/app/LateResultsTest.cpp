@@ -47,7 +47,8 @@ using namespace apptest;
 namespace {
 
 class LateResults : public AppTest {
-protected:
+public:
+    // Each case below makes its target go before its result comes.
     // The window up, with its first tab's shell ready.
     void start() {
         launch();

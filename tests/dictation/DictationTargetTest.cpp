@@ -15,6 +15,8 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -44,6 +46,7 @@ protected:
         app->editorFiles().newTab();
         editorA = tab(1).editorView;
         editorA->setContent(QStringLiteral("FILE-A "));
+        editorA->textView()->moveCursor(QTextCursor::End);
         app->editorFiles().newTab();
         editorB = tab(2).editorView;
         editorB->setContent(QStringLiteral("FILE-B "));
@@ -106,6 +109,15 @@ protected:
         view->writePTY(QStringLiteral(" #%1\n").arg(marker));
         EXPECT_TRUE(apptest::waitForScreenText(view, marker)) << marker.toStdString();
         return apptest::waitForScreenText(view, text, 0);
+    }
+
+    // A program of its own for the next case: no saved tabs, no kept text.
+    void restart() {
+        TearDown();
+        QFile::remove(dir.filePath(QStringLiteral("defaults.json")));
+        QDir(dir.filePath(QStringLiteral("recovery"))).removeRecursively();
+        QDir(dir.filePath(QStringLiteral("recovery-fallback"))).removeRecursively();
+        SetUp();
     }
 
     // The target's own tab, wherever it stands now.
@@ -179,10 +191,13 @@ void DictationTargetTest::run(Target target, When when, const Change& change) {
     EXPECT_EQ(microphone->intervals, (std::vector<std::pair<long long, long long>>{{0, stop}}));
 
     // The words reached their own place, and no other.
-    if (editorA)
+    if (editorA) {
         EXPECT_EQ(editorA->text(),
                   QStringLiteral("FILE-A ") + (target == Target::editor && !goes ? kWords : QString()));
-    if (editorB) EXPECT_EQ(editorB->text(), QStringLiteral("FILE-B "));
+    }
+    if (editorB) {
+        EXPECT_EQ(editorB->text(), QStringLiteral("FILE-B "));
+    }
     for (TerminalView* view : app->workspace().tabs().allTerminalViews()) {
         const bool own = target == Target::pane && !goes && view == pane;
         EXPECT_EQ(screenShows(view, kWords), own) << "pane " << view->tabId().toStdString();
@@ -264,8 +279,7 @@ TEST_F(DictationTargetTest, TheWordsReachTheirOwnPlaceOrNowhere) {
         for (const Target target : {Target::pane, Target::editor})
             for (const When when : {When::hold, When::transcription}) {
                 run(target, when, change);
-                TearDown();
-                SetUp();
+                restart();
             }
 }
 
