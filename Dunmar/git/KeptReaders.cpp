@@ -21,7 +21,7 @@ namespace {
 // caches do not grow with the program's uptime).
 constexpr int kMaxKept = 8;
 constexpr qint64 kIdleMs = 5 * 60 * 1000;
-constexpr qint64 kLifeMs = 30 * 60 * 1000;
+constexpr qint64 kLifeMs = 30 * 60 * 1000; // within the reader's own processor-time limit (Lockdown.cpp)
 constexpr qsizetype kMaxFolders = 64;
 
 struct Kept {

@@ -191,7 +191,9 @@ void measure(const char* name, const QString& repo, const QString& away, int idl
                 hand.wallMs, hand.cpuMs, kRounds);
 
     GitPanelModel model;
-    until("the token lookup", [&] { return model.github().initialTokenResolved(); });
+    // Without a keyring service the token is never resolved; the panel works without it.
+    until(
+        "the token lookup", [&] { return model.github().initialTokenResolved(); }, 10000);
     const auto shows = [&](const QString& folder) {
         return !model.awaitingStatus() && !model.isRefreshing() && model.shown().cwd == folder;
     };

@@ -290,7 +290,7 @@ public:
         const late::Tally before = late::tally(late::Path::gitDiff);
         ClickableFileRow* row = nullptr;
         for (ClickableFileRow* r : panel->findChildren<ClickableFileRow*>())
-            if (r->filePath == QStringLiteral("changed.txt")) row = r;
+            if (r->entry.path == "changed.txt") row = r;
         ASSERT_NE(row, nullptr);
         // Opened and, in the same moment, closed again.
         row->onClick();
@@ -306,7 +306,7 @@ public:
         LocalHttpServer silent(true);
         const QString a = gittest::makeRepo(box, QStringLiteral("a"));
         const QString b = gittest::makeRepo(box, QStringLiteral("b"));
-        gittest::pointOriginAt(a, silent.url());
+        gittest::git(a, {"remote", "add", "origin", silent.url().toString() + QStringLiteral("/r.git")});
         workedrepos::remember(a + QStringLiteral("/.git"));
         GitPanelModel model;
         model.timeLimits.networkMs = 1500;
@@ -367,7 +367,7 @@ public:
         settle();
         const late::Tally before = late::tally(late::Path::paletteCommand);
         QLineEdit* field = internals(*palette).searchField();
-        field->setText(QStringLiteral("Clear"));
+        QTest::keyClicks(field, QStringLiteral("Clear"));
         ASSERT_FALSE(internals(*palette).filtered().empty());
         ASSERT_EQ(internals(*palette).filtered().front().title, QStringLiteral("Clear"));
         QTest::keyClick(field, Qt::Key_Return);

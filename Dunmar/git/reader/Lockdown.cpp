@@ -30,6 +30,11 @@ namespace {
 // would push the desktop into swapping for a repository made to exhaust it.
 constexpr rlim_t kDataLimitBytes = rlim_t(2) << 30;
 
+// The most processor time a reader may use in its life. The program retires a kept reader after 30
+// minutes, so one that is still running past this has lost its program (which was killed while the
+// reader was stuck in a loop): it ends instead of keeping a core busy for ever.
+constexpr rlim_t kCpuSeconds = 31 * 60;
+
 // O_TMPFILE carries O_DIRECTORY, which a plain read of a folder uses too; it needs O_WRONLY or O_RDWR.
 constexpr unsigned kWriteFlags = O_WRONLY | O_RDWR | O_CREAT | O_TRUNC | O_APPEND;
 
@@ -170,7 +175,10 @@ std::vector<sock_filter> readOnlyFilter() {
 bool lockDown() {
     const rlimit noCore{0, 0};
     const rlimit data{kDataLimitBytes, kDataLimitBytes};
-    if (::setrlimit(RLIMIT_CORE, &noCore) != 0 || ::setrlimit(RLIMIT_DATA, &data) != 0) return false;
+    const rlimit cpu{kCpuSeconds, kCpuSeconds};
+    if (::setrlimit(RLIMIT_CORE, &noCore) != 0 || ::setrlimit(RLIMIT_DATA, &data) != 0 ||
+        ::setrlimit(RLIMIT_CPU, &cpu) != 0)
+        return false;
     if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) return false;
     std::vector<sock_filter> program = readOnlyFilter();
     const sock_fprog fprog{static_cast<unsigned short>(program.size()), program.data()};
