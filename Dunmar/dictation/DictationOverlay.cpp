@@ -13,11 +13,11 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QPushButton>
-#include <QTimer>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 
 namespace {
@@ -91,7 +91,8 @@ void DictationOverlay::showText() {
         label_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         const QFontMetrics metrics = label_->fontMetrics();
         label_->setText(
-            metrics.elidedText(qs(Loc::dictTargetGone()), Qt::ElideRight, label_->width()) + QLatin1Char('\n') +
+            metrics.elidedText(qs(Loc::dictTargetGone()), Qt::ElideRight, label_->width()) +
+            QLatin1Char('\n') +
             metrics.elidedText(plaintext::visibleEscapes(held_), Qt::ElideRight, label_->width() - 84));
         label_->setToolTip(plaintext::toolTip(held_));
         copyButton_->setGeometry(236, 36, 72, 28);

@@ -16,7 +16,9 @@ struct DictationTarget {
     qint64 shell = 0;
 
     static DictationTarget none() { return {}; }
-    static DictationTarget terminal(const QString& tabId, qint64 shell) { return {Kind::terminal, tabId, shell}; }
+    static DictationTarget terminal(const QString& tabId, qint64 shell) {
+        return {Kind::terminal, tabId, shell};
+    }
     static DictationTarget editor(const QString& document) { return {Kind::editor, document, 0}; }
     bool operator==(const DictationTarget&) const = default;
 };

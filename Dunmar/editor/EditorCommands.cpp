@@ -4,7 +4,6 @@
 #include "editor/EditorTextView.h"
 #include "editor/EditorView.h"
 #include "editor/Formatters.h"
-#include "platform/LateResult.h"
 #include "editor/JsonReindent.h"
 #include "editor/LongLines.h"
 #include "editor/MarkdownToHtml.h"
@@ -13,6 +12,7 @@
 #include "editor/SyntaxTextStorage.h"
 #include "localisation/Loc.h"
 #include "platform/DialogFocus.h"
+#include "platform/LateResult.h"
 #include "platform/PrintingBackend.h"
 #include "theme/ThemeColors.h"
 

@@ -40,7 +40,8 @@ void GitPanelActions::showFeedback(const QString& repository, const LocText& tex
     setFeedback(repository, text, success);
 }
 
-void GitPanelActions::setFeedback(const std::optional<QString>& repository, const LocText& text, bool success) {
+void GitPanelActions::setFeedback(const std::optional<QString>& repository, const LocText& text,
+                                  bool success) {
     feedbackRepository_ = repository;
     feedback_ = {text, success};
     feedbackVisible_ = true;
@@ -201,9 +202,9 @@ void GitPanelActions::askUndo() {
         [this](const QString& ranIn, std::optional<UndoQuestion> question) {
             if (!question) return;
             if (!question->commit) {
-                showFeedback(ranIn,
-                             question->error.isEmpty() ? LocText(Loc::gitUndoFailed) : LocText(question->error),
-                             false);
+                showFeedback(
+                    ranIn, question->error.isEmpty() ? LocText(Loc::gitUndoFailed) : LocText(question->error),
+                    false);
                 return;
             }
             // A question is put only about the repository on show: one the panel has left is not
@@ -230,7 +231,8 @@ void GitPanelActions::askUndo() {
             } else {
                 // The question waits while the warning can be read.
                 showFeedback(
-                    ranIn, [to = question->uploadedTo.toStdString()] { return Loc::gitUndoUploaded(to); }, false);
+                    ranIn, [to = question->uploadedTo.toStdString()] { return Loc::gitUndoUploaded(to); },
+                    false);
                 undoConfirmTimer_->start(std::max(undoConfirmMs, feedbackTimer_.remainingTime()));
             }
             controlsChanged();
@@ -423,7 +425,8 @@ bool GitPanelActions::createRepoClicked(const QString& typedName, bool isPrivate
                     if (!self) return;
                     if (!created.success || created.text.isEmpty()) {
                         self->setBusy(self->creatingRepo_, false);
-                        self->showFeedback(cwd, created.text.isEmpty() ? LocText([] {
+                        self->showFeedback(cwd,
+                                           created.text.isEmpty() ? LocText([] {
                                                return Loc::gitErrorPrefixed(Loc::gitUnknownError());
                                            })
                                                                   : errorWith(created.text),

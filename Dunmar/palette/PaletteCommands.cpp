@@ -53,10 +53,13 @@ std::vector<PaletteCommand> PaletteSubsystem::paletteCommands(std::optional<late
     const late::Target openedOver = openedOverTab ? *openedOverTab : host_->activeTab();
     const auto onTab = [&run, openedOver](auto&& body) {
         return run([openedOver, body](PaletteSubsystem& s) {
-            late::land(late::Path::paletteCommand, openedOver, [&] { body(s); }, [&] {
-                s.host().showToast(Loc::toastTab, Loc::paletteTabGone, QColor::fromRgbF(0.6f, 0.2f, 0.18f),
-                                   3, QStringLiteral("paletteTabGone"));
-            });
+            late::land(
+                late::Path::paletteCommand, openedOver, [&] { body(s); },
+                [&] {
+                    s.host().showToast(Loc::toastTab, Loc::paletteTabGone,
+                                       QColor::fromRgbF(0.6f, 0.2f, 0.18f), 3,
+                                       QStringLiteral("paletteTabGone"));
+                });
         });
     };
     const auto performOnTab = [&onTab](Action action) {
@@ -83,9 +86,10 @@ std::vector<PaletteCommand> PaletteSubsystem::paletteCommands(std::optional<late
                                   ? storedTheme.toLongLong()
                                   : settings::promptThemeIndex(storedTheme.toString());
     const QString theme = nameAt(settings::promptThemeNames(), themeIndex, QStringLiteral("default"));
-    const QString font = nameAt(settings::kFontFamily.choices(), d.integer(settings::kFontFamily), QStringLiteral("System"));
-    const QString shell =
-        nameAt(settings::kDefaultShellIndex.choices(), d.integer(settings::kDefaultShellIndex), QStringLiteral("zsh"));
+    const QString font =
+        nameAt(settings::kFontFamily.choices(), d.integer(settings::kFontFamily), QStringLiteral("System"));
+    const QString shell = nameAt(settings::kDefaultShellIndex.choices(),
+                                 d.integer(settings::kDefaultShellIndex), QStringLiteral("zsh"));
     const std::optional<QString> release = host_->pendingReleaseTag();
 
     const QString percentNow = QString::number(opacity) + QLatin1Char('%');
@@ -96,18 +100,20 @@ std::vector<PaletteCommand> PaletteSubsystem::paletteCommands(std::optional<late
     list.reserve(44);
     list.push_back({qs(Loc::quitYes()), QStringLiteral("q"), perform(Action::quit)});
     list.push_back({qs(Loc::newTab()), chordtext::wordsFor(Action::newTab), perform(Action::newTab)});
-    list.push_back({qs(Loc::closeTab()), chordtext::wordsFor(Action::closeTab), performOnTab(Action::closeTab)});
+    list.push_back(
+        {qs(Loc::closeTab()), chordtext::wordsFor(Action::closeTab), performOnTab(Action::closeTab)});
     list.push_back({qs(Loc::settingsTitle()), QString(), perform(Action::toggleSettings)});
-    list.push_back(
-        {qs(Loc::splitVertical()), chordtext::wordsFor(Action::splitSideBySide), performOnTab(Action::splitSideBySide)});
-    list.push_back(
-        {qs(Loc::splitHorizontal()), chordtext::wordsFor(Action::splitStacked), performOnTab(Action::splitStacked)});
+    list.push_back({qs(Loc::splitVertical()), chordtext::wordsFor(Action::splitSideBySide),
+                    performOnTab(Action::splitSideBySide)});
+    list.push_back({qs(Loc::splitHorizontal()), chordtext::wordsFor(Action::splitStacked),
+                    performOnTab(Action::splitStacked)});
     list.push_back({qs(Loc::paletteResetWindow()), QString(), perform(Action::resetWindowSize)});
     list.push_back(toggle(Loc::alwaysOnTop, settings::kAlwaysOnTop));
     list.push_back(toggle(Loc::autoDim, settings::kAutoDim));
     list.push_back({qs(Loc::clear()), chordtext::wordsFor(Action::clearScrollback),
                     onTerminal([](TerminalView& view) { view.clearScrollback(); })});
-    list.push_back({qs(Loc::paletteHide()), chordtext::wordsFor(Action::toggleWindow), perform(Action::toggleWindow)});
+    list.push_back(
+        {qs(Loc::paletteHide()), chordtext::wordsFor(Action::toggleWindow), perform(Action::toggleWindow)});
     list.push_back({qs(Loc::paletteFullscreen()), QString(), perform(Action::toggleFullscreen)});
     list.push_back(
         {qs(Loc::paletteHorizon()), QString(), run([](PaletteSubsystem& s) { s.host().toggleHorizont(); })});
@@ -131,7 +137,8 @@ std::vector<PaletteCommand> PaletteSubsystem::paletteCommands(std::optional<late
                 s.host().endProgramOf(*view, [end](TerminalView& target) { (target.*end)(); });
         });
     };
-    list.push_back({qs(Loc::paletteKillProcess()), QString(), endingProgram(&TerminalView::killForegroundProcess)});
+    list.push_back(
+        {qs(Loc::paletteKillProcess()), QString(), endingProgram(&TerminalView::killForegroundProcess)});
     list.push_back({qs(Loc::paletteResetTty()), QString(), endingProgram(&TerminalView::resetTermiosModes)});
     list.push_back(
         {qs(Loc::paletteResetSystem()), QString(), run([](PaletteSubsystem& s) { s.confirmResetSystem(); })});
@@ -150,7 +157,8 @@ std::vector<PaletteCommand> PaletteSubsystem::paletteCommands(std::optional<late
                                        settings::promptThemeNames());
                     })});
     list.push_back({withValue(qs(Loc::font()), font), QString(), run([font](PaletteSubsystem& s) {
-                        s.promptChoice(Loc::font, settings::kFontFamily, font, settings::kFontFamily.choices());
+                        s.promptChoice(Loc::font, settings::kFontFamily, font,
+                                       settings::kFontFamily.choices());
                     })});
     list.push_back({withValue(qs(Loc::paletteShell()), shell), QString(), run([shell](PaletteSubsystem& s) {
                         s.promptChoice(Loc::paletteShell, settings::kDefaultShellIndex, shell,

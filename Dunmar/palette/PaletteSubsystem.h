@@ -5,8 +5,8 @@
 #include "palette/DiagnosticsOverlay.h"
 #include "palette/PaletteCommand.h"
 #include "palette/PaletteService.h"
-#include "platform/LateResult.h"
 #include "palette/SearchSession.h"
+#include "platform/LateResult.h"
 
 #include <QObject>
 #include <QPointer>

@@ -29,7 +29,8 @@ bool Target::isThere() const {
     return !shown_ || shown_();
 }
 
-bool land(Path path, const Target& target, const std::function<void()>& apply, const std::function<void()>& said) {
+bool land(Path path, const Target& target, const std::function<void()>& apply,
+          const std::function<void()>& said) {
     Tally& tally = tallies()[path];
     if (target.isThere()) {
         ++tally.landed;

@@ -43,14 +43,14 @@ struct PathRule {
 };
 
 inline constexpr std::array<PathRule, 12> kPaths = {{
-    {Path::dictatedText, "dictated text", "the pane's tabId and its shell's process, or the editor's document",
-     true},
+    {Path::dictatedText, "dictated text",
+     "the pane's tabId and its shell's process, or the editor's document", true},
     {Path::formatterOutput, "formatter output", "the editor view and the text it formatted", true},
     {Path::fileLoad, "file load", "the editor's document, while an open tab holds it", false},
     {Path::heldKeys, "keys held after an answer", "the view that had the keyboard, while it still has it",
      false},
-    {Path::pickerPaste, "picker paste", "the pane and shell that had the keyboard when the pick came, while it has it",
-     false},
+    {Path::pickerPaste, "picker paste",
+     "the pane and shell that had the keyboard when the pick came, while it has it", false},
     {Path::sshCommand, "SSH connect command", "the new tab's pane and its shell's process", false},
     {Path::gitAction, "git button results and errors", "the panel and the repository's top level", true},
     {Path::gitStatus, "git status", "the panel and the folder it follows", false},

@@ -334,7 +334,8 @@ TEST_F(AppRecovery, TextThatCannotBeKeptIsSaidAtOnceAndAnOlderCopySaysWhenItWasM
     app->editorFiles().recovery().setFallbackFolder(beside.filePath("recovery"));
     launch();
     ASSERT_TRUE(QTest::qWaitFor([&] { return offer() != nullptr; }, 5000));
-    const QString when = QLocale(QStringLiteral("en")).toString(madeAt.toLocalTime(), QStringLiteral("ddd, MMM d, HH:mm"));
+    const QString when =
+        QLocale(QStringLiteral("en")).toString(madeAt.toLocalTime(), QStringLiteral("ddd, MMM d, HH:mm"));
     EXPECT_EQ(offer()->message(), QStringLiteral("Not saved: Editor (copy of %1)").arg(when));
     openOffered();
     EditorView* back = tab(app->workspace().tabs().activeTab()).editorView;

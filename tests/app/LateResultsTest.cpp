@@ -3,6 +3,7 @@
 // and the result reaches nothing else: it went through the door, which found its target gone, and
 // whatever now stands in the target's place is untouched. Where the table says such a result is
 // said, the user is told. A path added to the table without a case here fails the test.
+#include "../aiusage/UsageServer.h"
 #include "../dictation/SpeechFixtures.h"
 #include "../git/GitPanelViewTestSupport.h"
 #include "../git/GitTestSupport.h"
@@ -20,8 +21,8 @@
 #include "editor/EditorView.h"
 #include "git/ClickableFileRow.h"
 #include "git/GitPanelActions.h"
-#include "git/InlineDiff.h"
 #include "git/GitPanelModel.h"
+#include "git/InlineDiff.h"
 #include "git/WorkedRepositories.h"
 #include "palette/CommandPaletteView.h"
 #include "platform/LateResult.h"
@@ -31,9 +32,8 @@
 #include "webpicker/WebPickerSidebarView.h"
 #include "webpicker/WebPickerSubsystem.h"
 
-#include "../aiusage/UsageServer.h"
-
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -114,7 +114,8 @@ public:
         ASSERT_TRUE(manager->isRecording());
         a->modes().onCloseRequested(true);
         ASSERT_TRUE(QTest::qWaitFor([&] { return !manager->isRecording(); }, 10000)) << "still recording";
-        ASSERT_TRUE(QTest::qWaitFor([&] { return manager->state().kind == DictationState::Kind::idle; }, 60000));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return manager->state().kind == DictationState::Kind::idle; }, 60000));
         ASSERT_NE(b, nullptr);
         EXPECT_EQ(b->text(), QStringLiteral("FILE-B "));
         EXPECT_EQ(shown, QStringList{QStringLiteral("list all files")});
@@ -325,10 +326,12 @@ public:
         qputenv("HOME", QFile::encodeName(folder(QStringLiteral("usage-home"))));
         const auto restore = qScopeGuard([&] { qputenv("HOME", savedHome); });
         const auto writeToken = [&](const QString& token) {
-            const QString path = folder(QStringLiteral("usage-home/.claude")) + QStringLiteral("/.credentials.json");
+            const QString path =
+                folder(QStringLiteral("usage-home/.claude")) + QStringLiteral("/.credentials.json");
             QFile f(path);
             ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            f.write(QJsonDocument(QJsonObject{{"claudeAiOauth", QJsonObject{{"accessToken", token}}}}).toJson());
+            f.write(
+                QJsonDocument(QJsonObject{{"claudeAiOauth", QJsonObject{{"accessToken", token}}}}).toJson());
         };
         usagetest::UsageServer server;
         server.answers = {{200, R"({"five_hour":{"utilization":12}})", true}};
@@ -373,7 +376,8 @@ public:
         QTest::keyClick(field, Qt::Key_Return);
         ASSERT_TRUE(goneSince(late::Path::paletteCommand, before));
         EXPECT_GT(view(0)->terminal().scrollback().size(), 0u) << "the tab on show was cleared";
-        EXPECT_TRUE(toastText(QStringLiteral("paletteTabGone")).contains(QStringLiteral("no longer on show")));
+        EXPECT_TRUE(
+            toastText(QStringLiteral("paletteTabGone")).contains(QStringLiteral("no longer on show")));
     }
 };
 
@@ -407,7 +411,11 @@ TEST_F(LateResults, EveryPathReachesItsOwnTargetOrNothing) {
         qputenv("HOME", home);
         qputenv("XDG_CONFIG_HOME", config);
         EXPECT_GT(late::tally(rule.path).gone, before.gone) << "the result never met the door";
+        // The next case starts a program of its own: no tabs saved by this one, no text kept.
         TearDown();
+        QFile::remove(dir.filePath(QStringLiteral("defaults.json")));
+        QDir(dir.filePath(QStringLiteral("recovery"))).removeRecursively();
+        QDir(dir.filePath(QStringLiteral("recovery-fallback"))).removeRecursively();
         SetUp();
     }
 }

@@ -68,9 +68,7 @@ public:
 
     bool isShown() const override { return window_ && window_->isVisible(); }
 
-    bool isThere(const DictationTarget& target) const override {
-        return paneOf(target) || editorOf(target);
-    }
+    bool isThere(const DictationTarget& target) const override { return paneOf(target) || editorOf(target); }
 
     bool deliver(const DictationTarget& target, const QString& text) override {
         if (TerminalView* pane = paneOf(target)) {
@@ -106,7 +104,8 @@ public:
             cancel.isDefault = true;
             answers << cancel;
         }
-        AlertSheetView::show(host, Question::dictationPermission, Loc::dictPermTitle, Loc::dictPermMsg, answers);
+        AlertSheetView::show(host, Question::dictationPermission, Loc::dictPermTitle, Loc::dictPermMsg,
+                             answers);
     }
 
     void showPushToTalkTip() override {
@@ -120,8 +119,9 @@ public:
         ok.isDefault = true;
         ok.isCancel = true;
         AlertSheetView::show(
-            host, Question::dictationTip, Loc::dictTipTitle, [key] { return Loc::dictTipMsg(pushToTalkKeyName(key).toStdString()); },
-            {ok}, AlertSheetView::Icon::none);
+            host, Question::dictationTip, Loc::dictTipTitle,
+            [key] { return Loc::dictTipMsg(pushToTalkKeyName(key).toStdString()); }, {ok},
+            AlertSheetView::Icon::none);
     }
 
 private:

@@ -50,10 +50,10 @@ EditorFiles::EditorFiles(Workspace& workspace, ToastService& toasts, QObject* pa
     };
     // Said while the text can still be saved by hand, not only at the next start.
     recovery_.onKeepingChanged = [this](const RecoveryKeeper::Failure& failure) {
-        storagenotices::show(toasts_, failure.names.isEmpty()
-                                          ? storagenotices::recoveryKeptAgain()
-                                          : storagenotices::recoveryNotKept(failure.names, failure.folder,
-                                                                            failure.error));
+        storagenotices::show(
+            toasts_, failure.names.isEmpty()
+                         ? storagenotices::recoveryKeptAgain()
+                         : storagenotices::recoveryNotKept(failure.names, failure.folder, failure.error));
     };
     // An editor tab the program named ("Editor") takes the name of the new language.
     connect(&LanguageNotifier::shared(), &LanguageNotifier::appLanguageChanged, this, [this] {

@@ -140,14 +140,15 @@ void UnsavedTextRecovery::offerRecords() {
     QStringList names;
     for (const Offered& o : offered) {
         const recovery::Record& r = o.record;
-        const QString name = shownName(!r.name.isEmpty()  ? r.name
-                                       : r.path            ? QFileInfo(*r.path).fileName()
-                                                           : QStringLiteral("?"));
+        const QString name = shownName(!r.name.isEmpty() ? r.name
+                                       : r.path          ? QFileInfo(*r.path).fileName()
+                                                         : QStringLiteral("?"));
         names << (r.madeAt.isValid()
                       ? QString::fromStdString(Loc::recoveryMadeAt(
-                            name.toStdString(),
-                            locale.toString(r.madeAt.toLocalTime(), QString::fromStdString(Loc::usageDateFormat()))
-                                .toStdString()))
+                            name.toStdString(), locale
+                                                    .toString(r.madeAt.toLocalTime(),
+                                                              QString::fromStdString(Loc::usageDateFormat()))
+                                                    .toStdString()))
                       : name);
     }
     const auto shared = std::make_shared<const std::vector<Offered>>(std::move(offered));

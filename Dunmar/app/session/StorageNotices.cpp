@@ -84,12 +84,13 @@ Notice recoveryNotKept(const QStringList& names, const QString& folder, const QS
     return Notice{Loc::toastSave,
                   [names = names.join(QStringLiteral(", ")).toStdString(), folder = shortPath(folder),
                    error = error.toStdString()] { return Loc::recoveryNotKept(names, folder, error); },
-                  QStringLiteral("recoveryKeepingToast"), kErrorColor, std::numeric_limits<double>::infinity()};
+                  QStringLiteral("recoveryKeepingToast"), kErrorColor,
+                  std::numeric_limits<double>::infinity()};
 }
 
 Notice recoveryKeptAgain() {
-    return Notice{Loc::toastSave, Loc::recoveryKeptAgain, QStringLiteral("recoveryKeepingToast"), kSuccessColor,
-                  4.0};
+    return Notice{Loc::toastSave, Loc::recoveryKeptAgain, QStringLiteral("recoveryKeepingToast"),
+                  kSuccessColor, 4.0};
 }
 
 std::optional<Notice> filesSkipped(const QStringList& paths) {

@@ -26,7 +26,8 @@ late::Target WebPickerServiceAdapter::focusedTerminal() const {
 }
 
 void WebPickerServiceAdapter::pasteInto(const late::Target& pane, const QString& text) {
-    late::land(late::Path::pickerPaste, pane, [&] { static_cast<TerminalView*>(pane.holder())->pasteText(text); });
+    late::land(late::Path::pickerPaste, pane,
+               [&] { static_cast<TerminalView*>(pane.holder())->pasteText(text); });
 }
 
 std::unique_ptr<WebPickerService> makeWebPickerService(Defaults& defaults) {
