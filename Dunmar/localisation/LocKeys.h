@@ -276,6 +276,7 @@
     LOC_KEY(gitTagStaged)                                                                                    \
     LOC_KEY(gitTagModified)                                                                                  \
     LOC_KEY(gitTagStagedDeleted)                                                                             \
+    LOC_KEY(gitTagStagedAndDeleted)                                                                          \
     LOC_FILL_KEY(gitErrorPrefixed)                                                                           \
     LOC_FILL_KEY(gitInRepository)                                                                            \
     LOC_KEY(gitCommitUndone)                                                                                 \
@@ -320,7 +321,7 @@
     LOC_KEY(gitInsideGitDir)                                                                                 \
     LOC_KEY(gitWorkTreeElsewhere)                                                                            \
     LOC_KEY(gitOtherOwner)                                                                                   \
-    LOC_KEY(gitRepoNotShown)                                                                                 \
+    LOC_FILL_KEY(gitRepoNotShown)                                                                            \
     LOC_KEY(gitTagUnchecked)                                                                                 \
     LOC_KEY(gitUnknownFilter)                                                                                \
     LOC_KEY(gitUnknownEncoding)                                                                              \
