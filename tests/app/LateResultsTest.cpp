@@ -14,6 +14,7 @@
 #include "app/sidepanel/SidePanelColumn.h"
 #include "app/webpicker/WebPickerServiceAdapter.h"
 #include "chrome/AnswerKeys.h"
+#include "chrome/MessageLayer.h"
 #include "dictation/DictationManager.h"
 #include "dictation/PocketSphinxBackend.h"
 #include "dictation/WavFileAudioSource.h"
@@ -189,13 +190,13 @@ public:
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
         target->setFocus();
         ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == target; }, 5000));
-        answerkeys::Share share = answerkeys::hold(&window, target);
+        AnswerKeys::Share share = MessageLayer::of(&window)->answerKeys().hold(&window, target);
         QTest::keyClicks(target, QStringLiteral("held"));
         EXPECT_TRUE(target->text().isEmpty()) << "held, not typed";
         other->setFocus();
         ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == other; }, 5000));
         const late::Tally before = late::tally(late::Path::heldKeys);
-        answerkeys::finish(share);
+        AnswerKeys::finish(share);
         ASSERT_TRUE(goneSince(late::Path::heldKeys, before));
         EXPECT_TRUE(other->text().isEmpty());
         EXPECT_TRUE(target->text().isEmpty());
