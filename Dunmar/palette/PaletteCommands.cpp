@@ -68,9 +68,10 @@ std::vector<PaletteCommand> PaletteSubsystem::paletteCommands() {
                                   ? storedTheme.toLongLong()
                                   : settings::promptThemeIndex(storedTheme.toString());
     const QString theme = nameAt(settings::promptThemeNames(), themeIndex, QStringLiteral("default"));
-    const QString font = nameAt(settings::kFontFamily.choices(), d.integer(settings::kFontFamily), QStringLiteral("System"));
-    const QString shell =
-        nameAt(settings::kDefaultShellIndex.choices(), d.integer(settings::kDefaultShellIndex), QStringLiteral("zsh"));
+    const QString font =
+        nameAt(settings::kFontFamily.choices(), d.integer(settings::kFontFamily), QStringLiteral("System"));
+    const QString shell = nameAt(settings::kDefaultShellIndex.choices(),
+                                 d.integer(settings::kDefaultShellIndex), QStringLiteral("zsh"));
     const std::optional<QString> release = host_->pendingReleaseTag();
 
     const QString percentNow = QString::number(opacity) + QLatin1Char('%');
@@ -83,16 +84,17 @@ std::vector<PaletteCommand> PaletteSubsystem::paletteCommands() {
     list.push_back({qs(Loc::newTab()), chordtext::wordsFor(Action::newTab), perform(Action::newTab)});
     list.push_back({qs(Loc::closeTab()), chordtext::wordsFor(Action::closeTab), perform(Action::closeTab)});
     list.push_back({qs(Loc::settingsTitle()), QString(), perform(Action::toggleSettings)});
-    list.push_back(
-        {qs(Loc::splitVertical()), chordtext::wordsFor(Action::splitSideBySide), perform(Action::splitSideBySide)});
-    list.push_back(
-        {qs(Loc::splitHorizontal()), chordtext::wordsFor(Action::splitStacked), perform(Action::splitStacked)});
+    list.push_back({qs(Loc::splitVertical()), chordtext::wordsFor(Action::splitSideBySide),
+                    perform(Action::splitSideBySide)});
+    list.push_back({qs(Loc::splitHorizontal()), chordtext::wordsFor(Action::splitStacked),
+                    perform(Action::splitStacked)});
     list.push_back({qs(Loc::paletteResetWindow()), QString(), perform(Action::resetWindowSize)});
     list.push_back(toggle(Loc::alwaysOnTop, settings::kAlwaysOnTop));
     list.push_back(toggle(Loc::autoDim, settings::kAutoDim));
     list.push_back({qs(Loc::clear()), chordtext::wordsFor(Action::clearScrollback),
                     onTerminal([](TerminalView& view) { view.clearScrollback(); })});
-    list.push_back({qs(Loc::paletteHide()), chordtext::wordsFor(Action::toggleWindow), perform(Action::toggleWindow)});
+    list.push_back(
+        {qs(Loc::paletteHide()), chordtext::wordsFor(Action::toggleWindow), perform(Action::toggleWindow)});
     list.push_back({qs(Loc::paletteFullscreen()), QString(), perform(Action::toggleFullscreen)});
     list.push_back(
         {qs(Loc::paletteHorizon()), QString(), run([](PaletteSubsystem& s) { s.host().toggleHorizont(); })});
@@ -109,15 +111,15 @@ std::vector<PaletteCommand> PaletteSubsystem::paletteCommands() {
                     run([](PaletteSubsystem& s) { s.host().setCursorStyle(0); })});
     list.push_back(toggle(Loc::cursorBlink, settings::kCursorBlink));
     // Both end the program in the foreground: the controller asks first, as for every ending.
-    const auto endingProgram = [&run](void (TerminalView::*end)()) {
+    const auto endingProgram = [&run](ProgramEnding end) {
         return run([end](PaletteSubsystem& s) {
             if (s.host().tabCount() == 0) return;
-            if (TerminalView* view = s.host().activeTerminalView())
-                s.host().endProgramOf(*view, [end](TerminalView& target) { (target.*end)(); });
+            if (TerminalView* view = s.host().activeTerminalView()) s.host().endProgramOf(*view, end);
         });
     };
-    list.push_back({qs(Loc::paletteKillProcess()), QString(), endingProgram(&TerminalView::killForegroundProcess)});
-    list.push_back({qs(Loc::paletteResetTty()), QString(), endingProgram(&TerminalView::resetTermiosModes)});
+    list.push_back(
+        {qs(Loc::paletteKillProcess()), QString(), endingProgram(&PaneProcess::killForegroundProcess)});
+    list.push_back({qs(Loc::paletteResetTty()), QString(), endingProgram(&PaneProcess::resetTermiosModes)});
     list.push_back(
         {qs(Loc::paletteResetSystem()), QString(), run([](PaletteSubsystem& s) { s.confirmResetSystem(); })});
     list.push_back(
@@ -135,7 +137,8 @@ std::vector<PaletteCommand> PaletteSubsystem::paletteCommands() {
                                        settings::promptThemeNames());
                     })});
     list.push_back({withValue(qs(Loc::font()), font), QString(), run([font](PaletteSubsystem& s) {
-                        s.promptChoice(Loc::font, settings::kFontFamily, font, settings::kFontFamily.choices());
+                        s.promptChoice(Loc::font, settings::kFontFamily, font,
+                                       settings::kFontFamily.choices());
                     })});
     list.push_back({withValue(qs(Loc::paletteShell()), shell), QString(), run([shell](PaletteSubsystem& s) {
                         s.promptChoice(Loc::paletteShell, settings::kDefaultShellIndex, shell,

@@ -2,6 +2,7 @@
 
 #include "actions/Action.h"
 #include "localisation/LocText.h"
+#include "terminalview/PaneProcess.h"
 
 #include <QColor>
 #include <QString>
@@ -42,7 +43,7 @@ public:
     virtual TerminalView* activeTerminalView() const = 0;
     // Runs `action`, which ends the program in the foreground of `view` (Kill Process, Reset TTY),
     // once the user agreed to end it: the controller asks first while a program runs there.
-    virtual void endProgramOf(TerminalView& view, std::function<void(TerminalView&)> action) = 0;
+    virtual void endProgramOf(TerminalView& view, ProgramEnding action) = 0;
 
     // ---- Settings ----------------------------------------------------------------------------------
     virtual Defaults& defaults() = 0;

@@ -108,14 +108,18 @@ QString AppTest::folder(const QString& name) const {
 }
 
 bool waitForShell(const TerminalView* view, int timeoutMs) {
-    return view && QTest::qWaitFor([view] { return view->childPid() > 0 && view->shellReady(); }, timeoutMs);
+    return view &&
+           QTest::qWaitFor([view] { return view->process().childPid() > 0 && view->process().shellReady(); },
+                           timeoutMs);
 }
 
 bool waitForCwd(const TerminalView* view, const QString& folder, int timeoutMs) {
-    return view &&
-           QTest::qWaitFor(
-               [view, folder] { return view->childPid() > 0 && cwdForPid(view->childPid()) == folder; },
-               timeoutMs);
+    return view && QTest::qWaitFor(
+                       [view, folder] {
+                           return view->process().childPid() > 0 &&
+                                  cwdForPid(view->process().childPid()) == folder;
+                       },
+                       timeoutMs);
 }
 
 bool waitForProcessEnd(pid_t pid, int timeoutMs) {
@@ -133,8 +137,9 @@ bool waitForProcessEnd(pid_t pid, int timeoutMs) {
 }
 
 bool waitForShellInForeground(const TerminalView* view, int timeoutMs) {
-    return QTest::qWaitFor([&] { return ::tcgetpgrp(view->masterFd()) == ::getpgid(view->childPid()); },
-                           timeoutMs);
+    return QTest::qWaitFor(
+        [&] { return ::tcgetpgrp(view->process().masterFd()) == ::getpgid(view->process().childPid()); },
+        timeoutMs);
 }
 
 } // namespace apptest
@@ -162,8 +167,8 @@ bool waitForScreenText(const TerminalView* view, const QString& text, int timeou
 bool waitForForegroundProgram(const TerminalView* view, const QString& program, int timeoutMs) {
     return QTest::qWaitFor(
         [&] {
-            const pid_t foreground = ::tcgetpgrp(view->masterFd());
-            if (foreground <= 0 || foreground == ::getpgid(view->childPid())) return false;
+            const pid_t foreground = ::tcgetpgrp(view->process().masterFd());
+            if (foreground <= 0 || foreground == ::getpgid(view->process().childPid())) return false;
             // Until the job's exec the group's leader is still a copy of the shell.
             QFile comm(QStringLiteral("/proc/%1/comm").arg(foreground));
             return comm.open(QIODevice::ReadOnly) && QString::fromUtf8(comm.readAll()).trimmed() == program;

@@ -41,10 +41,8 @@ public:
     void toggleVertical() override { calls << QStringLiteral("toggleVertical"); }
     int tabCount() const override { return tabs; }
     TerminalView* activeTerminalView() const override { return terminal; }
-    void endProgramOf(TerminalView& view, std::function<void(TerminalView&)> action) override {
-        calls << QStringLiteral("endProgramOf");
-        action(view);
-    }
+    // Only the ending door can let the action run; the fake has none and records the call.
+    void endProgramOf(TerminalView&, ProgramEnding) override { calls << QStringLiteral("endProgramOf"); }
     Defaults& defaults() override { return defaults_; }
     void applySetting(const QString& key, const QVariant& value) override {
         calls << QStringLiteral("applySetting %1").arg(key);

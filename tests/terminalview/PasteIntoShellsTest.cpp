@@ -55,8 +55,8 @@ TEST_F(ViewTest, HostilePastesIntoRealShellsRunNothingOfTheirOwn) {
     for (const ShellCase& shell : shells) {
         SCOPED_TRACE(shell.name);
         auto view = makeView(shell.shell);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return view->shellReady(); }, 20000));
-        if (!shell.setup.isEmpty()) view->writePTY(shell.setup + QLatin1Char('\r'));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view->process().shellReady(); }, 20000));
+        if (!shell.setup.isEmpty()) view->process().write(shell.setup + QLatin1Char('\r'));
         ASSERT_TRUE(sync(*view));
         ASSERT_TRUE(QTest::qWaitFor([&] { return view->terminal().mode(Mode::bracketedPaste) == shell.bracketed; },
                                     5000))
@@ -68,7 +68,7 @@ TEST_F(ViewTest, HostilePastesIntoRealShellsRunNothingOfTheirOwn) {
                 if (!waitForScreen(*view, shown)) return false;
                 // A bracketed paste waits in the line editor: abandon it unrun, and type on once
                 // the new prompt shows (the shell drops what was typed ahead of it).
-                view->writePTY(QByteArrayView("\x03", 1));
+                view->process().write(QByteArrayView("\x03", 1));
                 const Terminal& t = view->terminal();
                 if (!QTest::qWaitFor([&] { return gridLine(t, t.cursorY()) == "P>" && t.cursorX() == 3; },
                                      20000))

@@ -57,7 +57,7 @@ public:
             const SplitContainer& c = *tab->splitContainer;
             TerminalView* pane =
                 c.activePaneIsPrimary() || !c.secondaryView() ? c.primaryView() : c.secondaryView();
-            if (pane) out.focusedPaneTabId = pane->tabId();
+            if (pane) out.focusedPaneTabId = pane->process().tabId();
         }
         return out;
     }
@@ -66,7 +66,7 @@ public:
 
     void pasteIntoPane(const QString& tabId, const QString& text) override {
         for (TerminalView* view : workspace_.tabs().allTerminalViews()) {
-            if (view && view->tabId() == tabId) {
+            if (view && view->process().tabId() == tabId) {
                 view->pasteText(text);
                 return;
             }
