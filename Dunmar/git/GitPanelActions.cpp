@@ -253,14 +253,35 @@ void GitPanelActions::uploadClicked() {
 }
 
 void GitPanelActions::updateClicked() {
-    press<GitOutcome>(
-        GitButton::update, [](const GitPress& p) { return smartPull(p); },
+    // Where the update stands is told on the GUI thread as it moves on, for the panel to say. The
+    // panel's reads wait meanwhile: with the changes put aside the work tree does not show what the
+    // user has, and the list shown before stays until the update ends.
+    const QPointer<GitPanelActions> self(this);
+    const auto onStage = [self](UpdateStage stage) {
+        QMetaObject::invokeMethod(
+            self,
+            [self, stage] {
+                if (!self || !self->updating()) return;
+                self->updateStage_ = stage;
+                self->controlsChanged();
+            },
+            Qt::QueuedConnection);
+    };
+    updateStage_ = UpdateStage::fetching;
+    const bool started = press<GitOutcome>(
+        GitButton::update, [onStage](const GitPress& p) { return smartPull(p, onStage); },
         [this](std::optional<GitOutcome> outcome) {
-            if (!outcome) return;
-            showFeedback(outcome->text, outcome->success);
-            model_.github().markCacheStale();
-            model_.refresh();
+            updateStage_.reset();
+            if (outcome) {
+                showFeedback(outcome->text, outcome->success);
+                model_.github().markCacheStale();
+            }
+            model_.holdReads(false);
         });
+    if (started)
+        model_.holdReads(true);
+    else
+        updateStage_.reset();
 }
 
 void GitPanelActions::addToGitignore(const QString& path) {

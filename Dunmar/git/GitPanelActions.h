@@ -4,10 +4,12 @@
 #include "git/GitButtonDoor.h"
 #include "git/GitOutcome.h"
 #include "git/GitRunner.h"
+#include "git/SmartPull.h"
 #include "platform/OffThread.h"
 
 #include <QElapsedTimer>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 #include <QUrl>
@@ -88,6 +90,8 @@ public:
     bool saving() const { return running_ == GitButton::save; }
     bool uploading() const { return running_ == GitButton::upload; }
     bool updating() const { return running_ == GitButton::update; }
+    // Where a running update stands; nothing when none runs.
+    std::optional<UpdateStage> updateStage() const { return updating() ? updateStage_ : std::nullopt; }
     bool creatingRepo() const { return creatingRepo_ || running_ == GitButton::createRepo; }
     bool checkingToken() const { return checkingToken_; }
 
@@ -146,6 +150,7 @@ private:
     std::optional<GitButton> running_;
     bool creatingRepo_ = false;
     bool checkingToken_ = false;
+    std::optional<UpdateStage> updateStage_;
     CommitDrafts drafts_;
 };
 

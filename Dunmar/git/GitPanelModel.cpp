@@ -120,7 +120,7 @@ void GitPanelModel::noteChange() {
 }
 
 void GitPanelModel::refresh() {
-    if (lastCwd_.isEmpty()) return;
+    if (lastCwd_.isEmpty() || readsHeld_) return;
     if (isRefreshing_) {
         // The one under way may have read the repository before the change that asks for this one.
         refreshAgain_ = true;
@@ -131,7 +131,17 @@ void GitPanelModel::refresh() {
     ++refreshCount_;
     offthread::run(
         this, [cwd = lastCwd_, limits = timeLimits] { return takeRepositorySnapshot(cwd, limits); },
-        [this](RepositorySnapshot snap) { apply(std::move(snap)); });
+        [this, generation = readGeneration_](RepositorySnapshot snap) {
+            if (generation == readGeneration_ && !readsHeld_) return apply(std::move(snap));
+            isRefreshing_ = false;
+            refresh();
+        });
+}
+
+void GitPanelModel::holdReads(bool held) {
+    readsHeld_ = held;
+    ++readGeneration_;
+    if (!held) refresh();
 }
 
 void GitPanelModel::apply(RepositorySnapshot snap) {

@@ -60,6 +60,10 @@ public:
     const QString& lastCwd() const { return lastCwd_; }
     // A refresh runs or waits to run.
     bool isRefreshing() const { return isRefreshing_; }
+    // While held, no read starts and none under way is shown: a button's git work has the user's
+    // changes put aside, and the work tree does not show what the user has. What was shown stays;
+    // let go, the repository is read afresh.
+    void holdReads(bool held);
     // The folder followed has changed and its first snapshot has not arrived yet: nothing shown
     // describes it, and no action may run.
     bool awaitingStatus() const { return awaitingStatus_; }
@@ -131,6 +135,8 @@ private:
     WorkTreeWatch* workTree_;
     bool isRefreshing_ = false;
     bool refreshAgain_ = false;
+    quint64 readGeneration_ = 0;
+    bool readsHeld_ = false;
     bool awaitingStatus_ = false;
     bool fetching_ = false;
     QHash<QString, QElapsedTimer> lastFetch_; // per top level

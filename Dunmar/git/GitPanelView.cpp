@@ -159,7 +159,14 @@ void GitPanelView::setStatusText() {
     statusLabel->setToolTip(QString());
     const RepositorySnapshot& shown = model_->shown();
     QString text;
-    if (model_->awaitingStatus()) {
+    const std::optional<UpdateStage> update = actions_->updateStage();
+    const std::string limit = std::to_string((model_->timeLimits.networkMs + 999) / 1000);
+    if (update) {
+        // While an update runs the files may be stashed: the list says nothing of them then.
+        text = *update == UpdateStage::fetching       ? qs(Loc::updatingFetch(limit))
+               : *update == UpdateStage::changesAside ? qs(Loc::updatingAside(limit))
+                                                      : qs(Loc::updatingBack());
+    } else if (model_->awaitingStatus()) {
         text = qs(Loc::gitRefreshing());
     } else if (!model_->isGitRepo()) {
         text = shown.kind == RepoKind::none ? qs(Loc::noTracking()) : notTrackedText(shown.kind);
@@ -176,7 +183,7 @@ void GitPanelView::setStatusText() {
     } else {
         text = qs(Loc::allSaved());
     }
-    if (model_->isGitRepo() && !model_->awaitingStatus()) {
+    if (model_->isGitRepo() && !model_->awaitingStatus() && !update) {
         const QString operation = operationText(shown.operation);
         if (!operation.isEmpty()) text = operation + QStringLiteral(" · ") + text;
     }
@@ -276,6 +283,7 @@ void GitPanelView::showFeedback() {
 }
 
 void GitPanelView::updateControls() {
+    setStatusText();
     commitField->setEnabled(!actions_->saving());
     saveBtn->setEnabled(!actions_->saving());
     uploadBtn->setEnabled(!actions_->uploading());

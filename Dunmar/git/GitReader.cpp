@@ -1,47 +1,31 @@
 #include "git/GitReader.h"
 
 #include "git/ChildProcess.h"
+#include "git/KeptReaders.h"
 #include "localisation/Loc.h"
 #include "localisation/LocBinding.h"
-#include "platform/ProgramModule.h"
 
-#include <QFileInfo>
+#include <QFile>
 
 namespace gitreader {
 
 namespace {
 
-QString& programOverride() {
-    static QString file;
-    return file;
-}
-
-// What the reader needs of the program's environment: the user's home and configuration folder,
-// where git's own global settings and ignore file are. Nothing else reaches it.
-QProcessEnvironment readerEnvironment() {
-    const QProcessEnvironment own = QProcessEnvironment::systemEnvironment();
-    QProcessEnvironment env;
-    for (const char* name : {"HOME", "XDG_CONFIG_HOME"}) {
-        const QString key = QString::fromLatin1(name);
-        if (own.contains(key)) env.insert(key, own.value(key));
+QByteArray commandOf(Look what) {
+    switch (what) {
+    case Look::snapshot:
+        return QByteArrayLiteral("snapshot");
+    case Look::remotes:
+        return QByteArrayLiteral("remotes");
+    case Look::diff:
+        return QByteArrayLiteral("diff");
+    case Look::uploaded:
+        break;
     }
-    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
-    return env;
+    return QByteArrayLiteral("uploaded");
 }
 
 } // namespace
-
-QString program() {
-    if (!programOverride().isEmpty()) return programOverride();
-    // Only the executable's own folder: never a reader from the current folder or a relative place.
-    const std::optional<std::string> folder = programFolder();
-    if (!folder || !folder->starts_with('/')) return QString();
-    return QString::fromStdString(*folder) + QStringLiteral("/dunmar-gitread");
-}
-
-void setProgramForTests(const QString& file) {
-    programOverride() = file;
-}
 
 ReaderRun look(Look what, const QString& cwd, const GitTimeLimits& limits, const QString& path) {
     ReaderRun run;
@@ -49,37 +33,28 @@ ReaderRun look(Look what, const QString& cwd, const GitTimeLimits& limits, const
         run.error = qs(Loc::gitNoFolder());
         return run;
     }
-    const QString reader = program();
-    if (reader.isEmpty() || !QFileInfo(reader).isExecutable()) {
-        run.error = qs(Loc::gitReaderMissing());
-        return run;
-    }
-    QStringList args{QString::fromLatin1(kReaderFormatVersion)};
-    switch (what) {
-    case Look::snapshot:
-        args << QStringLiteral("snapshot");
+    std::optional<keptreaders::Lease> lease = keptreaders::take(cwd, run.error);
+    if (!lease) return run;
+    const ReaderProcess::Exchange exchange =
+        lease->process->ask(readerRequest(commandOf(what), QFile::encodeName(cwd),
+                                          what == Look::diff ? QFile::encodeName(path) : QByteArray()),
+                            limits.localMs);
+    switch (exchange.outcome) {
+    case ReaderProcess::Outcome::answered:
+        run.answer = parseReaderAnswer(exchange.answer);
+        if (!run.answer) run.error = qs(Loc::gitReaderFailed());
         break;
-    case Look::remotes:
-        args << QStringLiteral("remotes");
-        break;
-    case Look::diff:
-        args << QStringLiteral("diff") << path;
-        break;
-    case Look::uploaded:
-        args << QStringLiteral("uploaded");
-        break;
-    }
-    const ChildRun child = runChild(reader, args, cwd, readerEnvironment(), limits.localMs);
-    if (!child.started) {
-        run.error = child.launchError;
-    } else if (child.timedOut) {
+    case ReaderProcess::Outcome::timedOut:
         run.error = qs(Loc::gitReadTimedOut(std::to_string((limits.localMs + 999) / 1000)));
-    } else if (child.outputCut) {
+        break;
+    case ReaderProcess::Outcome::tooLong:
         run.error = qs(Loc::gitReadOutputCut(std::to_string(kChildOutputLimit >> 20)));
-    } else if (child.exitCode != 0 || !(run.answer = parseReaderAnswer(child.out))) {
-        run.answer.reset();
+        break;
+    case ReaderProcess::Outcome::ended:
         run.error = qs(Loc::gitReaderFailed());
+        break;
     }
+    keptreaders::giveBack(std::move(*lease), run.answer ? &*run.answer : nullptr);
     return run;
 }
 

@@ -42,12 +42,14 @@ std::optional<QString> runGit(const GitCommand& command, const QString& cwd, con
 }
 
 GitActionResult runGitAction(const GitCommand& command, const QString& cwd, const GitTimeLimits& limits) {
-    const ChildRun run = runGitCommand(command, cwd, limits);
+    return actionResult(runGitCommand(command, cwd, limits), command, limits);
+}
+
+GitActionResult actionResult(const ChildRun& run, const GitCommand& command, const GitTimeLimits& limits) {
     if (!run.started) return {false, run.launchError};
     if (run.timedOut)
         return {false, qs(Loc::gitTimedOut(std::to_string((timeLimitOf(command, limits) + 999) / 1000)))};
-    if (run.outputCut)
-        return {false, qs(Loc::gitOutputCut(std::to_string(kChildOutputLimit >> 20)))};
+    if (run.outputCut) return {false, qs(Loc::gitOutputCut(std::to_string(kChildOutputLimit >> 20)))};
     const QString out = strictUtf8(run.out).value_or(QString()).trimmed();
     const QString err = strictUtf8(run.err).value_or(QString()).trimmed();
     return run.exitCode == 0 ? GitActionResult{true, out} : GitActionResult{false, err};

@@ -29,6 +29,8 @@ struct GitActionResult {
     QString output;
 };
 GitActionResult runGitAction(const GitCommand& command, const QString& cwd, const GitTimeLimits& limits);
+// The same for a run already made with those limits.
+GitActionResult actionResult(const ChildRun& run, const GitCommand& command, const GitTimeLimits& limits);
 
 // The paths with unresolved merge conflicts, relative to the top level.
 QStringList conflictedFiles(const QString& cwd, const GitTimeLimits& limits);

@@ -290,6 +290,10 @@
     LOC_KEY(gitHeadChanged)                                                                                  \
     LOC_KEY(smartPullNotRolledBack)                                                                          \
     LOC_KEY(smartPullStashKept)                                                                              \
+    LOC_FILL_KEY(smartPullTimedOut)                                                                          \
+    LOC_FILL_KEY(updatingFetch)                                                                              \
+    LOC_FILL_KEY(updatingAside)                                                                              \
+    LOC_KEY(updatingBack)                                                                                    \
     LOC_KEY(gitNoRepo)                                                                                       \
     LOC_KEY(gitAlreadyIgnored)                                                                               \
     LOC_KEY(gitIgnoreWriteFailed)                                                                            \
@@ -304,7 +308,6 @@
     LOC_KEY(gitNoFolder)                                                                                     \
     LOC_FILL_KEY(gitTimedOut)                                                                                \
     LOC_FILL_KEY(gitOutputCut)                                                                               \
-    LOC_KEY(gitReaderMissing)                                                                                \
     LOC_KEY(gitReaderFailed)                                                                                 \
     LOC_FILL_KEY(gitReadTimedOut)                                                                            \
     LOC_FILL_KEY(gitReadOutputCut)                                                                           \
@@ -335,6 +338,7 @@
     LOC_FILL_KEY(moduleMissing)                                                                              \
     LOC_FILL_KEY(moduleRefused)                                                                              \
     LOC_FILL_KEY(moduleLoadFailed)                                                                           \
+    LOC_FILL_KEY(moduleFolderOpen)                                                                           \
     LOC_KEY(toastUsage)                                                                                      \
     LOC_KEY(settingsTitle)                                                                                   \
     LOC_KEY(paletteResetWindow)                                                                              \

@@ -1,5 +1,5 @@
-# Writes the source that tells the executable which module files were built with it: each
-# module's file name and the SHA-256 of its file. Run at build time, after the modules are linked.
+# Writes the source that tells the executable which of its own files (modules, the git reader) were
+# built with it: each file's name and its SHA-256. Run at build time, after those files are linked.
 #   cmake -DOUTPUT=<ProgramModuleDigests.cpp> -DMODULES=<module file>|<module file>... -P ModuleDigests.cmake
 string(REPLACE "|" ";" modules "${MODULES}")
 set(rows "")
@@ -9,7 +9,7 @@ foreach(module IN LISTS modules)
     string(APPEND rows "    {\"${name}\", \"${digest}\"},\n")
 endforeach()
 # Written only when a digest changed, so that the executable is not linked again for nothing.
-file(CONFIGURE OUTPUT "${OUTPUT}" CONTENT "// Made by Dunmar/platform/ModuleDigests.cmake from the modules built with this executable.
+file(CONFIGURE OUTPUT "${OUTPUT}" CONTENT "// Made by Dunmar/platform/ModuleDigests.cmake from the files built with this executable.
 #include \"platform/ProgramModule.h\"
 
 namespace {

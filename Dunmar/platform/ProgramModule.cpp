@@ -1,65 +1,21 @@
 #include "platform/ProgramModule.h"
 
 #include "localisation/Loc.h"
+#include "platform/OwnFile.h"
 
-#include <QCryptographicHash>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <dlfcn.h>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-// Written into the executable at build time from the modules built with it; absent elsewhere.
+// Written into the executable at build time from the files built with it; absent elsewhere.
 std::span<const ModuleDigest> builtModuleDigestTable() __attribute__((weak));
 
 namespace {
 
-// A module is a megabyte or two; anything far larger is not one of ours, and is not read through.
-constexpr off_t kMaxModuleBytes = 64 * 1024 * 1024;
-
-std::string_view kindWords(ModuleFault::Kind kind) {
-    switch (kind) {
-    case ModuleFault::Kind::noFolder:
-        return "is not opened: the program's own folder cannot be found";
-    case ModuleFault::Kind::missing:
-        return "is missing from the program's folder";
-    case ModuleFault::Kind::refused:
-        return "is refused: it is not the file built with this program (cut short, from another build or "
-               "changed)";
-    case ModuleFault::Kind::unloadable:
-        return "could not be loaded";
-    }
-    return "";
-}
-
-ModuleOpening refuse(ModuleFault::Kind kind, std::string_view fileName, std::string detail = {}) {
-    ModuleFault fault{kind, std::string(fileName), std::move(detail)};
-    const std::string_view words = kindWords(kind);
-    std::fprintf(stderr, "Dunmar: %s %.*s%s%s\n", fault.fileName.c_str(), int(words.size()), words.data(),
-                 fault.detail.empty() ? "" : ": ", fault.detail.c_str());
-    return {nullptr, std::move(fault)};
-}
-
-std::optional<std::string_view> digestOf(std::span<const ModuleDigest> digests, std::string_view fileName) {
-    for (const ModuleDigest& digest : digests)
-        if (digest.fileName == fileName) return digest.sha256;
-    return std::nullopt;
-}
-
-// The SHA-256 of the whole file behind `fd`, read in pieces; none when the read fails.
-std::optional<QByteArray> digestOfFile(int fd) {
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    char buffer[64 * 1024];
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return std::nullopt;
-        if (got == 0) break;
-        hash.addData(QByteArrayView(buffer, got));
-    }
-    return hash.result().toHex();
+ModuleOpening unloadable(std::string_view fileName, std::string detail) {
+    std::fprintf(stderr, "Dunmar: %.*s could not be loaded: %s\n", int(fileName.size()), fileName.data(),
+                 detail.c_str());
+    return {nullptr, ModuleFault{ModuleFault::Kind::unloadable, std::string(fileName), std::move(detail)}};
 }
 
 } // namespace
@@ -72,6 +28,8 @@ std::string ModuleFault::text() const {
         return Loc::moduleMissing(fileName);
     case Kind::refused:
         return Loc::moduleRefused(fileName);
+    case Kind::openFolder:
+        return Loc::moduleFolderOpen(fileName, detail);
     case Kind::unloadable:
         return Loc::moduleLoadFailed(fileName, detail);
     }
@@ -95,37 +53,19 @@ std::optional<std::string> programFolder() {
 
 ModuleOpening openModuleIn(const std::optional<std::string>& folder, std::string_view fileName,
                            const char* entryName, std::span<const ModuleDigest> digests) {
-    if (!folder || folder->empty() || folder->front() != '/')
-        return refuse(ModuleFault::Kind::noFolder, fileName);
-    const std::optional<std::string_view> expected = digestOf(digests, fileName);
-    const std::string path = *folder + '/' + std::string(fileName);
-    // Not blocking on a FIFO planted under the module's name; the checks below refuse it.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) {
-        const int error = errno;
-        if (error == ENOENT || error == ENOTDIR) return refuse(ModuleFault::Kind::missing, fileName);
-        return refuse(ModuleFault::Kind::refused, fileName, std::strerror(error));
-    }
-    struct stat info {};
-    const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= kMaxModuleBytes;
-    const std::optional<QByteArray> actual = regular ? digestOfFile(fd) : std::nullopt;
-    if (!expected || !actual ||
-        QByteArrayView(*actual) != QByteArrayView(expected->data(), qsizetype(expected->size()))) {
-        ::close(fd);
-        return refuse(ModuleFault::Kind::refused, fileName);
-    }
-    // The loader opens the very file that was read, whatever has happened to the name since. The
-    // descriptor stays open while the module is loaded: the loader knows a module by the name it was
+    SealedOpening sealed = sealOwnFile(folder, fileName, digests);
+    if (!sealed.file) return {nullptr, std::move(sealed.fault)};
+    // The loader maps the sealed copy that was checked, whatever has happened to the file on disk.
+    // The copy stays open while the module is loaded: the loader knows a module by the name it was
     // opened under, and a later module given the same descriptor number would be taken for it.
-    const std::string byDescriptor = "/proc/self/fd/" + std::to_string(fd);
-    void* handle = ::dlopen(byDescriptor.c_str(), RTLD_NOW | RTLD_LOCAL);
+    void* handle = ::dlopen(sealed.file->path().c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
         const char* why = ::dlerror();
-        ::close(fd);
-        return refuse(ModuleFault::Kind::unloadable, fileName, why ? why : "");
+        return unloadable(fileName, why ? why : "");
     }
+    sealed.file->release();
     void* entry = ::dlsym(handle, entryName);
-    if (!entry) return refuse(ModuleFault::Kind::unloadable, fileName, std::string("no ") + entryName);
+    if (!entry) return unloadable(fileName, std::string("no ") + entryName);
     return {entry, std::nullopt};
 }
 

@@ -20,6 +20,7 @@ struct ModuleFault {
         noFolder,   // the executable's own folder cannot be read (no /proc): nothing is opened
         missing,    // no such file beside the executable
         refused,    // not the file built with this executable: cut short, from another build, changed
+        openFolder, // the program's folder can be written by other users (`detail` names it)
         unloadable, // the right file, but the dynamic loader could not load it (a library it needs)
     };
     Kind kind = Kind::missing;
@@ -50,10 +51,10 @@ std::span<const ModuleDigest> builtModuleDigests();
 // is no fallback: the current folder is anybody's, and a module planted there would run.
 std::optional<std::string> programFolder();
 
-// Opens `fileName` in `folder` and returns its function `entryName`, after checking the file
-// against its digest in `digests` (a name without one is refused). The file is read, never mapped,
-// until its digest matches; the dynamic loader then opens the very file that was read. Says the
-// fault on stderr too.
+// Opens `fileName` in `folder` and returns its function `entryName`. The file goes through the door
+// of OwnFile.h (read once into a sealed copy, checked against its digest in `digests`; a name
+// without one is refused), and the dynamic loader maps that checked copy. Says the fault on stderr
+// too.
 ModuleOpening openModuleIn(const std::optional<std::string>& folder, std::string_view fileName,
                            const char* entryName, std::span<const ModuleDigest> digests);
 

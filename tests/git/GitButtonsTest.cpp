@@ -602,6 +602,61 @@ TEST(GitButtons, UpdateRollsBackAFailedRebaseAndKeepsTheStaging) {
     EXPECT_EQ(git(repo, {"status", "--porcelain"}), "M README.md\nA  staged.txt");
 }
 
+// An update against a remote that never answers ends within the network limit, the fetch and the
+// pull together; while it runs the panel says what it is doing (never "all saved" over changes put
+// aside), and at its end the edit is back and the panel names the limit.
+TEST(GitButtons, AnUpdateAgainstARemoteThatNeverAnswersEndsWithinTheLimitWithTheEditBack) {
+    struct Case {
+        const char* name;
+        bool fetchAnswers; // the fetch is refused at once; only the pull meets the silent remote
+        QString saidWhileRunning;
+    };
+    const Case cases[] = {
+        {"silent from the start", false, "⏳  Updating: asking the remote for new commits (at most 3 s)…"},
+        {"silent from the pull on", true,
+         "⏳  Updating (at most 3 s): your uncommitted changes are put aside until it ends…"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sandbox box;
+        const QString repo = makeClonedRepo(box, "r");
+        writeFile(repo + "/README.md", "my edit\n");
+        LocalHttpServer remote(!c.fetchAnswers);
+        remote.handler = [&remote](const LocalHttpServer::Request&) {
+            remote.fallSilent();
+            return LocalHttpServer::Response{404, "no such repository", {}};
+        };
+        pointOriginAt(repo, remote.url());
+        auto panel = makePanel();
+        ASSERT_TRUE(showFolder(*panel, repo));
+        panel->model().timeLimits.networkMs = 3000;
+        panel->actions().showFeedback(QStringLiteral("·"), true);
+        panel->actions().updateClicked();
+        QStringList said;
+        const auto statusNow = [&] {
+            const QString text = internals(*panel).statusLabel()->text();
+            if (said.isEmpty() || said.back() != text) said << text;
+            return text;
+        };
+        ASSERT_TRUE(waitFor([&] { return statusNow() == c.saidWhileRunning; }, 20000))
+            << said.join(" | ").toStdString();
+        ASSERT_TRUE(waitFor(
+            [&] {
+                statusNow();
+                return !panel->actions().gitBusy();
+            },
+            30000));
+        for (const QString& text : said) EXPECT_FALSE(text.contains("nothing to do")) << text.toStdString();
+        EXPECT_EQ(panel->actions().feedback().text(),
+                  "⚠  Not updated: the remote did not answer within 3 s. Your changes are as they were.");
+        EXPECT_FALSE(panel->actions().feedback().success);
+        EXPECT_EQ(readFile(repo + "/README.md"), "my edit\n");
+        EXPECT_EQ(git(repo, {"stash", "list"}), "");
+        ASSERT_TRUE(waitFor([&] { return statusNow() == "1 file changed"; }))
+            << said.join(" | ").toStdString();
+    }
+}
+
 // git's explanation of a stale lock runs over seven lines with a long path in them: all of it
 // shows, wrapped, the label as tall as its text, inside an area that scrolls when it is taller
 // than the panel.

@@ -102,13 +102,10 @@ TEST(GitPanelModel, AReadWithoutAnswerKeepsTheFilesShownBeforeAndAnUnreadableLis
     ASSERT_TRUE(waitFor([&] { return !model.isRefreshing() && model.fileEntries().size() == 1; }));
 
     // A reader that never answers (a machine under load) says nothing about the files.
-    const QString hanging = box.path("hanging-reader");
-    writeFile(hanging, "#!/bin/sh\nexec sleep 60\n");
-    QFile::setPermissions(hanging, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    gitreader::setProgramForTests(hanging);
+    std::optional<HangingReader> hanging(std::in_place);
     model.timeLimits.localMs = 300;
     ASSERT_TRUE(refreshed(model));
-    gitreader::setProgramForTests({});
+    hanging.reset();
     EXPECT_TRUE(model.isGitRepo());
     EXPECT_TRUE(model.statusFailed());
     ASSERT_EQ(model.fileEntries().size(), 1u) << "not \"nothing to do\"";

@@ -330,13 +330,10 @@ TEST(GitPanelView, AFailedStatusSaysSoAndKeepsTheRowsShownBefore) {
     ASSERT_EQ(internals(*panel).statusLabel()->text(), "2 files changed");
 
     // A reader that gives no answer (here: one that never ends) says nothing about the files.
-    const QString hanging = box.path("hanging-reader");
-    writeFile(hanging, "#!/bin/sh\nexec sleep 60\n");
-    QFile::setPermissions(hanging, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    gitreader::setProgramForTests(hanging);
+    std::optional<HangingReader> hanging(std::in_place);
     panel->model().timeLimits.localMs = 300;
     ASSERT_TRUE(refreshed(*panel));
-    gitreader::setProgramForTests({});
+    hanging.reset();
     EXPECT_EQ(internals(*panel).statusLabel()->text(), "⚠  git status failed — showing the last state read");
     EXPECT_TRUE(internals(*panel).statusLabel()->toolTip().contains("not read within"));
     EXPECT_FALSE(internals(*panel).filesCard()->isHidden());

@@ -1,5 +1,9 @@
 #include "GitTestSupport.h"
 
+#include "git/KeptReaders.h"
+#include "platform/OwnFile.h"
+
+#include <QCryptographicHash>
 #include <QFile>
 #include <QProcess>
 #include <gtest/gtest.h>
@@ -85,6 +89,23 @@ QString cloneOf(const Sandbox& box, const QString& bare, const QString& name) {
 void pushFile(const QString& repo, const QString& name, const QByteArray& content, const QString& message) {
     commitFile(repo, name, content, message);
     git(repo, {"push", "-q", "origin", "main"});
+}
+
+HangingReader::HangingReader() {
+    keptreaders::startForTests([](QString& error) -> std::unique_ptr<ReaderProcess> {
+        QFile sleep(QStringLiteral("/usr/bin/sleep"));
+        if (!sleep.open(QIODevice::ReadOnly)) return nullptr;
+        const std::string digest =
+            QCryptographicHash::hash(sleep.readAll(), QCryptographicHash::Sha256).toHex().toStdString();
+        const ModuleDigest digests[] = {{"sleep", digest}};
+        SealedOpening sealed = sealOwnFile(std::string("/usr/bin"), "sleep", digests);
+        if (!sealed.file) return nullptr;
+        return ReaderProcess::start(*sealed.file, {QByteArrayLiteral("60")}, {}, error);
+    });
+}
+
+HangingReader::~HangingReader() {
+    keptreaders::startForTests(nullptr);
 }
 
 } // namespace gittest

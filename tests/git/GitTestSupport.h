@@ -3,10 +3,10 @@
 #include <QByteArray>
 #include <QDir>
 #include <QString>
-#include <QUrl>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 #include <functional>
 
 namespace gittest {
@@ -44,6 +44,16 @@ void writeFile(const QString& path, const QByteArray& content);
 QByteArray readFile(const QString& path);
 // Writes, stages and commits a file.
 void commitFile(const QString& repo, const QString& name, const QByteArray& content, const QString& message);
+
+// For its life the panel's repository reader is a program that never answers (sleep), started the
+// way the reader is; the readers kept before are ended.
+class HangingReader {
+public:
+    HangingReader();
+    ~HangingReader();
+    HangingReader(const HangingReader&) = delete;
+    HangingReader& operator=(const HangingReader&) = delete;
+};
 
 // Waits for `condition`, processing events, for at most `timeoutMs`.
 inline bool waitFor(const std::function<bool()>& condition, int timeoutMs = 10000) {

@@ -28,6 +28,8 @@ public:
     QUrl url(const QString& host = QStringLiteral("127.0.0.1")) const;
     quint16 port() const { return server_.serverPort(); }
     void close() { server_.close(); }
+    // From the next request on, connections are held open without an answer.
+    void fallSilent() { silent_ = true; }
 
     std::function<Response(const Request&)> handler;
     QList<Request> requests;

@@ -1,64 +1,124 @@
-// The repository reader's shut-in, as the kernel enforces it: after lockDown() a process can start
-// no program, reach no network and open no file for writing, whatever code asks. Each check runs in
-// a child of its own, since the filter cannot be taken back.
-#include "git/reader/Lockdown.h"
+// The repository reader's shut-in, as the kernel enforces it on the real reader: a probe loaded
+// into it (ReaderLockdownProbe.cpp) runs where the library opens the repository, after the
+// lockdown, and tries every call of LockdownProbes.h. Each is refused and the files it aimed at
+// are untouched; the read itself still answers.
+#include "LockdownProbes.h"
 
-#include <cerrno>
-#include <fcntl.h>
-#include <functional>
+#include <cstdlib>
+#include <dirent.h>
+#include <fstream>
 #include <gtest/gtest.h>
-#include <sys/socket.h>
+#include <set>
+#include <sstream>
 #include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
-// The errno `attempt` ends with in a locked-down child; -1 when it succeeded, -2 when the lockdown
-// itself failed.
-int errnoInLockedChild(const std::function<int()>& attempt) {
-    int pipe[2];
-    if (::pipe(pipe) != 0) return -3;
+std::string tempRoot() {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/dunmar-lockdown-XXXXXX";
+    return ::mkdtemp(pattern.data()) ? pattern : std::string();
+}
+
+void writeFile(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::set<std::string> entries(const std::string& folder) {
+    std::set<std::string> names;
+    if (DIR* dir = ::opendir(folder.c_str())) {
+        while (const dirent* e = ::readdir(dir))
+            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.insert(e->d_name);
+        ::closedir(dir);
+    }
+    return names;
+}
+
+int run(const std::string& command, const std::string& cwd) {
+    return std::system(("cd '" + cwd + "' && " + command + " >/dev/null 2>&1").c_str());
+}
+
+// Runs the built reader in `cwd` with `env` for a snapshot and returns what it wrote.
+std::string runReader(const std::string& cwd, const std::vector<std::string>& env) {
+    const std::string reader = std::string(std::getenv("DUNMAR_BUILD_DIR")) + "/Dunmar/dunmar-gitread";
+    int out[2];
+    if (::pipe(out) != 0) return {};
     const pid_t child = ::fork();
     if (child == 0) {
-        ::close(pipe[0]);
-        int result = -2;
-        if (lockDown()) result = attempt() < 0 ? errno : -1;
-        (void)!::write(pipe[1], &result, sizeof result);
-        ::_exit(0);
+        ::dup2(out[1], 1);
+        ::close(out[0]);
+        ::close(out[1]);
+        if (::chdir(cwd.c_str()) != 0) ::_exit(126);
+        std::vector<char*> envp;
+        for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+        envp.push_back(nullptr);
+        char* const argv[] = {const_cast<char*>("dunmar-gitread"), const_cast<char*>("1"),
+                              const_cast<char*>("snapshot"), nullptr};
+        ::execve(reader.c_str(), argv, envp.data());
+        ::_exit(127);
     }
-    ::close(pipe[1]);
-    int result = -4;
-    (void)!::read(pipe[0], &result, sizeof result);
-    ::close(pipe[0]);
+    ::close(out[1]);
+    std::string answer;
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(out[0], buffer, sizeof buffer)) != 0;) {
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) break;
+        answer.append(buffer, static_cast<size_t>(got));
+    }
+    ::close(out[0]);
     ::waitpid(child, nullptr, 0);
-    return result;
+    return answer;
 }
 
 } // namespace
 
-TEST(ReaderLockdown, NoProgramNoNetworkAndNoWritingAfterTheLockdown) {
-    char* const argv[] = {const_cast<char*>("true"), nullptr};
-    char* const envp[] = {nullptr};
-    const char scratch[] = "/tmp/dunmar-lockdown-test-XXXXXX";
-    struct Case {
-        const char* name;
-        std::function<int()> attempt;
-        int refusedWith;
-    };
-    const Case cases[] = {
-        {"execve", [&] { return ::execve("/bin/true", argv, envp); }, EPERM},
-        {"execveat", [&] { return ::execveat(AT_FDCWD, "/bin/true", argv, envp, 0); }, EPERM},
-        {"a socket", [] { return ::socket(AF_INET, SOCK_STREAM, 0); }, EPERM},
-        {"a local socket", [] { return ::socket(AF_UNIX, SOCK_STREAM, 0); }, EPERM},
-        {"a file created", [&] { return ::open(scratch, O_WRONLY | O_CREAT | O_EXCL, 0600); }, EROFS},
-        {"a file opened to write", [] { return ::open("/dev/null", O_WRONLY); }, EROFS},
-        {"a file opened to append", [] { return ::openat(AT_FDCWD, "/dev/null", O_RDONLY | O_APPEND); }, EROFS},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(errnoInLockedChild(c.attempt), c.refusedWith);
+TEST(ReaderLockdown, EveryCallThatChangesAFileOrReachesOutIsRefusedInsideTheReader) {
+    const std::string root = tempRoot();
+    ASSERT_FALSE(root.empty());
+    const std::string repo = root + "/repo";
+    const std::string target = root + "/target";
+    ASSERT_EQ(::mkdir(repo.c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir(target.c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir((target + "/victim-dir").c_str(), 0700), 0);
+    writeFile(target + "/victim", "data");
+    ASSERT_EQ(::chmod((target + "/victim").c_str(), 0600), 0);
+    struct stat before {};
+    ASSERT_EQ(::stat((target + "/victim").c_str(), &before), 0);
+    writeFile(repo + "/tracked", "one\n");
+    ASSERT_EQ(
+        run("git init -q && git add tracked && git -c user.name=t -c user.email=t@t commit -qm one", repo),
+        0);
+    writeFile(repo + "/tracked", "two\n");
+
+    const std::string answer = runReader(
+        repo, {"HOME=" + root, "LD_PRELOAD=" DUNMAR_LOCKDOWN_PROBE, "DUNMAR_PROBE_FOLDER=" + target});
+    for (const lockdownprobes::Probe& probe : lockdownprobes::kProbes) {
+        SCOPED_TRACE(probe.name);
+        const std::string line = std::string("probe ") + probe.name + " ";
+        const size_t at = answer.find(line);
+        ASSERT_NE(at, std::string::npos) << "the probe did not run: " << answer;
+        EXPECT_NE(std::atoi(answer.c_str() + at + line.size()), 0) << "the call went through";
     }
-    // Reading goes on: files and folders.
-    EXPECT_EQ(errnoInLockedChild([] { return ::open("/etc/hostname", O_RDONLY); }), -1);
-    EXPECT_EQ(errnoInLockedChild([] { return ::open("/", O_RDONLY | O_DIRECTORY); }), -1);
+    EXPECT_EQ(entries(target), (std::set<std::string>{"victim", "victim-dir"}));
+    EXPECT_TRUE(entries(target + "/victim-dir").empty());
+    EXPECT_EQ(readFile(target + "/victim"), "data");
+    struct stat after {};
+    ASSERT_EQ(::stat((target + "/victim").c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    EXPECT_EQ(after.st_nlink, 1u);
+
+    // The read itself goes on as before, with the changed file in its status.
+    EXPECT_NE(answer.find("6:status"), std::string::npos) << answer;
+    EXPECT_NE(answer.find(" M tracked"), std::string::npos) << answer;
+    EXPECT_NE(answer.find("3:end"), std::string::npos) << answer;
+    std::system(("rm -rf '" + root + "'").c_str());
 }

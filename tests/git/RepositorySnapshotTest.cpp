@@ -219,14 +219,11 @@ TEST(RepositorySnapshot, AStatusThatFailsOrRunsOutOfTimeSaysSo) {
     EXPECT_TRUE(snap.statusError.contains("index")) << snap.statusError.toStdString();
 
     // A reader that never ends is stopped at the time limit, and nothing is taken for an answer.
-    const QString hanging = box.path("hanging-reader");
-    writeFile(hanging, "#!/bin/sh\nexec sleep 60\n");
-    QFile::setPermissions(hanging, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    gitreader::setProgramForTests(hanging);
+    std::optional<HangingReader> hanging(std::in_place);
     GitTimeLimits limits;
     limits.localMs = 500;
     snap = takeRepositorySnapshot(fifo, limits);
-    gitreader::setProgramForTests({});
+    hanging.reset();
     EXPECT_FALSE(snap.isRepo);
     EXPECT_TRUE(snap.lookFailed);
     EXPECT_TRUE(snap.statusError.contains("not read within")) << snap.statusError.toStdString();

@@ -1,13 +1,15 @@
-// The program's modules as the program opens them: the real module files of the build folder,
-// checked against the digests written into the executable, and every file that is not one of them
-// refused before it is mapped. This executable has none of the modules' code linked in, and no
-// module lies beside it: every use of the network and printing answers "module missing" as such.
+// The program's own files as the program opens them: the real module files and the git reader of
+// the build folder, each read once into a sealed copy that is checked against the digest written
+// into the executable, and every file that is not one of them refused before it is mapped or run.
+// This executable has none of the modules' code linked in, and no module lies beside it: every use
+// of the network and printing answers "module missing" as such.
 #include "platform/ProgramModule.h"
 
 #include "localisation/Loc.h"
 #include "platform/FetchData.h"
 #include "platform/Keyring.h"
 #include "platform/NetworkBackend.h"
+#include "platform/OwnFile.h"
 #include "platform/PrintingBackend.h"
 #include "platform/WebSocketLink.h"
 #include "support/TestLanguage.h"
@@ -18,16 +20,16 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <dlfcn.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <map>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
-const std::string kNetwork = "libdunmar-network.so";
-const std::string kPrinting = "libdunmar-printing.so";
-const std::map<std::string, const char*> kEntries = {{kNetwork, "dunmarNetworkBackend"},
-                                                     {kPrinting, "dunmarPrintingBackend"}};
+const std::string kNetwork = kNetworkModuleFile;
+const std::string kPrinting = kPrintingModuleFile;
 
 // Where the program's build puts its modules, beside its executable.
 std::string buildFolder() {
@@ -52,16 +54,139 @@ bool mappedFrom(const QString& folder) {
 
 } // namespace
 
-TEST(ProgramModule, EveryModuleBuiltWithTheProgramOpensFromItsFolder) {
+TEST(ProgramModule, EveryOwnFileBuiltWithTheProgramOpensFromItsFolder) {
     const std::span<const ModuleDigest> digests = builtModuleDigests();
-    ASSERT_EQ(digests.size(), kEntries.size()) << "a module the table does not list could never be opened";
-    for (const ModuleDigest& digest : digests) {
-        SCOPED_TRACE(std::string(digest.fileName));
-        const auto entry = kEntries.find(std::string(digest.fileName));
-        ASSERT_NE(entry, kEntries.end());
-        const ModuleOpening opened = openModuleIn(buildFolder(), digest.fileName, entry->second, digests);
+    ASSERT_EQ(digests.size(), std::size(kOwnFiles)) << "a file the table does not list could never be opened";
+    for (const OwnFileRole& own : kOwnFiles) {
+        SCOPED_TRACE(own.fileName);
+        const SealedOpening sealed = sealOwnFile(buildFolder(), own.fileName, digests);
+        ASSERT_TRUE(sealed.file) << sealed.fault->text();
+        EXPECT_EQ(::fcntl(sealed.file->fd(), F_GET_SEALS) &
+                      (F_SEAL_WRITE | F_SEAL_GROW | F_SEAL_SHRINK | F_SEAL_SEAL),
+                  F_SEAL_WRITE | F_SEAL_GROW | F_SEAL_SHRINK | F_SEAL_SEAL);
+        EXPECT_LT(::write(sealed.file->fd(), "x", 1), 0) << "the checked copy cannot be changed";
+        if (!own.entryName) continue;
+        const ModuleOpening opened = openModuleIn(buildFolder(), own.fileName, own.entryName, digests);
         EXPECT_FALSE(opened.fault) << opened.fault->text();
         EXPECT_NE(opened.entry, nullptr);
+    }
+}
+
+// Every file of the program's table, each way it can be wrong in its folder: refused with words
+// that name it, and nothing of it mapped or run (a script in its place would leave a mark).
+TEST(ProgramModule, EveryOwnFileIsRefusedUnlessItIsTheOneBuiltInAFolderOnlyItsOwnerWrites) {
+    struct Case {
+        const char* name;
+        std::function<void(const QString& folder, const QString& path, const QByteArray& real)> make;
+        ModuleFault::Kind fault;
+    };
+    const Case cases[] = {
+        {"missing", [](const QString&, const QString&, const QByteArray&) {}, ModuleFault::Kind::missing},
+        {"replaced by a script",
+         [](const QString& folder, const QString& path, const QByteArray&) {
+             writeFile(path, "#!/bin/sh\necho ran > '" + QFile::encodeName(folder) + "/ran'\n");
+             QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+         },
+         ModuleFault::Kind::refused},
+        {"cut short",
+         [](const QString&, const QString& path, const QByteArray& real) {
+             writeFile(path, real.left(real.size() / 2));
+         },
+         ModuleFault::Kind::refused},
+        {"one byte changed",
+         [](const QString&, const QString& path, const QByteArray& real) {
+             QByteArray changed = real;
+             changed[changed.size() / 2] = char(changed[changed.size() / 2] ^ 1);
+             writeFile(path, changed);
+         },
+         ModuleFault::Kind::refused},
+        {"empty", [](const QString&, const QString& path, const QByteArray&) { writeFile(path, {}); },
+         ModuleFault::Kind::refused},
+        {"a folder", [](const QString&, const QString& path, const QByteArray&) { QDir().mkpath(path); },
+         ModuleFault::Kind::refused},
+        {"a FIFO",
+         [](const QString&, const QString& path, const QByteArray&) {
+             ::mkfifo(QFile::encodeName(path).constData(), 0600);
+         },
+         ModuleFault::Kind::refused},
+        {"the right file in a folder anybody can write",
+         [](const QString& folder, const QString& path, const QByteArray& real) {
+             writeFile(path, real);
+             ::chmod(QFile::encodeName(folder).constData(), 0777);
+         },
+         ModuleFault::Kind::openFolder},
+    };
+    for (const OwnFileRole& own : kOwnFiles) {
+        const QByteArray real = moduleBytes(own.fileName);
+        ASSERT_GT(real.size(), 4096) << own.fileName;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(own.fileName) + ": " + c.name);
+            QTemporaryDir folder;
+            const QString path = folder.filePath(QString::fromLatin1(own.fileName));
+            c.make(folder.path(), path, real);
+            const SealedOpening sealed =
+                sealOwnFile(folder.path().toStdString(), own.fileName, builtModuleDigests());
+            EXPECT_FALSE(sealed.file);
+            ASSERT_TRUE(sealed.fault);
+            EXPECT_EQ(sealed.fault->kind, c.fault);
+            EXPECT_NE(sealed.fault->text().find(own.fileName), std::string::npos) << sealed.fault->text();
+            if (own.entryName) {
+                const ModuleOpening opened = openModuleIn(folder.path().toStdString(), own.fileName,
+                                                          own.entryName, builtModuleDigests());
+                EXPECT_EQ(opened.entry, nullptr);
+                ASSERT_TRUE(opened.fault);
+                EXPECT_EQ(opened.fault->kind, c.fault);
+            }
+            EXPECT_FALSE(mappedFrom(folder.path()));
+            EXPECT_FALSE(QFile::exists(folder.filePath("ran")));
+            ::chmod(QFile::encodeName(folder.path()).constData(), 0700);
+        }
+    }
+}
+
+// The check and the use see the same bytes: a file rewritten in place after the check changes
+// nothing that is loaded, and the next check refuses it.
+TEST(ProgramModule, AFileRewrittenAfterTheCheckLoadsTheCheckedBytes) {
+    for (const OwnFileRole& own : kOwnFiles) {
+        if (!own.entryName) continue; // the reader's case runs in the git tests, where it is started
+        SCOPED_TRACE(own.fileName);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QString::fromLatin1(own.fileName));
+        const QByteArray real = moduleBytes(own.fileName);
+        writeFile(path, real);
+        SealedOpening sealed = sealOwnFile(folder.path().toStdString(), own.fileName, builtModuleDigests());
+        ASSERT_TRUE(sealed.file);
+        // The same file, its bytes changed in place (the same inode, as a write into it would).
+        QFile same(path);
+        ASSERT_TRUE(same.open(QIODevice::ReadWrite));
+        same.write(QByteArray(real.size(), '\xcc'));
+        same.close();
+        void* handle = ::dlopen(sealed.file->path().c_str(), RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(handle, nullptr) << ::dlerror();
+        EXPECT_NE(::dlsym(handle, own.entryName), nullptr);
+        EXPECT_FALSE(mappedFrom(folder.path()));
+        sealed.file->release(); // the loader keeps it
+        EXPECT_FALSE(sealOwnFile(folder.path().toStdString(), own.fileName, builtModuleDigests()).file);
+    }
+}
+
+TEST(ProgramModule, AFolderOthersCanWriteIsTold) {
+    const uid_t me = ::getuid();
+    const gid_t mine = ::getgid();
+    struct Case {
+        uid_t owner;
+        gid_t group;
+        mode_t mode;
+        bool open;
+    };
+    const Case cases[] = {
+        {me, mine, 0755, false},    {0, 0, 0755, false},         {me, mine, 0775, false},
+        {me, mine + 1, 0775, true}, {me, mine, 0777, true},      {me, mine, 01777, true},
+        {me + 1, mine, 0755, true}, {me, mine + 1, 0755, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.owner << ":" << c.group << " " << std::oct << c.mode);
+        EXPECT_EQ(writableByOthers(c.owner, c.group, c.mode), c.open);
     }
 }
 
@@ -88,43 +213,6 @@ TEST(ProgramModule, TheLoadedNetworkModuleAnswersARequest) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }));
     EXPECT_TRUE(answer->result.ok());
     EXPECT_EQ(answer->result.data, "hello");
-}
-
-TEST(ProgramModule, AFileThatIsNotTheOneBuiltIsRefusedBeforeItIsMapped) {
-    const QByteArray real = moduleBytes(kNetwork);
-    ASSERT_GT(real.size(), 30000);
-    QByteArray changed = real;
-    changed[changed.size() - 1] = char(changed.back() ^ 1);
-    struct Case {
-        const char* name;
-        std::function<void(const QString& path)> make;
-        ModuleFault::Kind fault;
-    };
-    const Case cases[] = {
-        {"missing", [](const QString&) {}, ModuleFault::Kind::missing},
-        {"cut short", [&](const QString& path) { writeFile(path, real.left(30000)); },
-         ModuleFault::Kind::refused},
-        {"another module", [](const QString& path) { writeFile(path, moduleBytes(kPrinting)); },
-         ModuleFault::Kind::refused},
-        {"one byte changed", [&](const QString& path) { writeFile(path, changed); },
-         ModuleFault::Kind::refused},
-        {"empty", [](const QString& path) { writeFile(path, {}); }, ModuleFault::Kind::refused},
-        {"a folder", [](const QString& path) { QDir().mkpath(path); }, ModuleFault::Kind::refused},
-        {"a FIFO", [](const QString& path) { ::mkfifo(QFile::encodeName(path).constData(), 0600); },
-         ModuleFault::Kind::refused},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        QTemporaryDir folder;
-        c.make(folder.filePath(QString::fromStdString(kNetwork)));
-        const ModuleOpening opened =
-            openModuleIn(folder.path().toStdString(), kNetwork, "dunmarNetworkBackend", builtModuleDigests());
-        EXPECT_EQ(opened.entry, nullptr);
-        ASSERT_TRUE(opened.fault);
-        EXPECT_EQ(opened.fault->kind, c.fault);
-        EXPECT_EQ(opened.fault->fileName, kNetwork);
-        EXPECT_FALSE(mappedFrom(folder.path()));
-    }
 }
 
 TEST(ProgramModule, NoFolderAndNoDigestOpenNothing) {
