@@ -78,6 +78,25 @@ AIUsageData parseUsageJSON(const QJsonObject& object, const QDateTime& now) {
     return data;
 }
 
+std::optional<qint64> retryAfterSeconds(const QByteArray& value, const QDateTime& now) {
+    const QString text = QString::fromLatin1(value).trimmed();
+    // delta-seconds: digits only.
+    static const QRegularExpression kSeconds(QStringLiteral("^\\d{1,18}$"));
+    if (kSeconds.match(text).hasMatch()) return text.toLongLong();
+    // An HTTP date in its one current form: "Sun, 06 Nov 1994 08:49:37 GMT".
+    static const QRegularExpression kDate(QStringLiteral(
+        "^(Mon|Tue|Wed|Thu|Fri|Sat|Sun), (\\d{2}) (Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) (\\d{4}) "
+        "(\\d{2}):(\\d{2}):(\\d{2}) GMT$"));
+    const QRegularExpressionMatch m = kDate.match(text);
+    if (!m.hasMatch()) return std::nullopt;
+    static const QStringList kMonths =
+        QStringLiteral("Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec").split(u' ');
+    const QDate date(m.captured(4).toInt(), int(kMonths.indexOf(m.captured(3))) + 1, m.captured(2).toInt());
+    const QTime time(m.captured(5).toInt(), m.captured(6).toInt(), m.captured(7).toInt());
+    if (!date.isValid() || !time.isValid()) return std::nullopt;
+    return std::max<qint64>(0, now.secsTo(QDateTime(date, time, Qt::UTC)));
+}
+
 } // namespace aiusage
 
 namespace {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "localisation/LocText.h"
+
 #include <QDateTime>
 #include <QJsonObject>
 #include <optional>
@@ -31,21 +33,22 @@ struct AIUsageData {
     static std::optional<AIUsageData> fromJson(const QJsonObject& object);
 };
 
-// Why the last request gave nothing to show. Kept until an answer is shown again.
+// Why the last request gave nothing to show, or why none went. Kept until an answer is shown again.
 struct AIUsageFailure {
     enum class Kind {
         noAnswer,   // no connection, a time-out
         cutShort,   // the answer broke off, or passed its size limit
         httpStatus, // an error status (other than a refused token)
         unreadable, // 200, but no JSON object
+        noToken,    // no usable token: `reason` says what is wrong with it or with its file
     };
     Kind kind = Kind::noAnswer;
     int httpStatus = 0;
-    QDateTime at;
-
-    bool operator==(const AIUsageFailure&) const = default;
+    QDateTime at = {};
+    // When the server asked to be left alone until (Retry-After): no request goes before then.
+    std::optional<QDateTime> retryAt = {};
+    LocText reason = {};
 };
-
 namespace aiusage {
 
 // The endpoint's answer: "five_hour", "seven_day", "seven_day_opus", "seven_day_sonnet" and
@@ -53,6 +56,9 @@ namespace aiusage {
 AIUsageData parseUsageJSON(const QJsonObject& object, const QDateTime& now);
 // An ISO 8601 date-time with or without fractional seconds; none for anything else.
 std::optional<QDateTime> parseResetDate(const QString& text);
+// The seconds a Retry-After value asks to wait from `now`: a number of seconds, or an HTTP date
+// (one in the past is 0); none for anything else.
+std::optional<qint64> retryAfterSeconds(const QByteArray& value, const QDateTime& now);
 
 // Seconds since 2001-01-01 00:00:00 UTC, the epoch of the stored dates.
 double toReferenceSeconds(const QDateTime& date);

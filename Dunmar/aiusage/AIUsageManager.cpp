@@ -18,6 +18,8 @@ constexpr int kLoggedBodyChars = 500;
 
 AIUsageManager::AIUsageManager(Defaults& defaults, QObject* parent) : QObject(parent), defaults_(defaults) {
     connect(&pollTimer_, &QTimer::timeout, this, [this] { fetchUsage(); });
+    retryTimer_.setSingleShot(true);
+    connect(&retryTimer_, &QTimer::timeout, this, [this] { fetchUsage(); });
 }
 
 std::optional<QString> AIUsageManager::readToken() {
@@ -25,6 +27,7 @@ std::optional<QString> AIUsageManager::readToken() {
         AITokenStore::Notes notes;
         cachedToken_ = AITokenStore::readClaudeCodeToken(&notes);
         tokenChecked_ = true;
+        tokenProblem_ = notes.problem;
         if (!notes.refused.isEmpty())
             log_.write(QStringLiteral("Credentials file not read (%1): %2")
                            .arg(notes.refused, AITokenStore::credentialsPath()));
@@ -75,7 +78,20 @@ void AIUsageManager::fetchUsage(bool manual) {
         lastStatusCode_ = kNoTokenStatus;
         stopPolling();
         lastFailure_.reset();
+        // A file that is there but gives no token says what is wrong with it.
+        if (!tokenProblem_.isEmpty()) {
+            log_.write(tokenProblem_());
+            lastFailure_ = AIUsageFailure{
+                AIUsageFailure::Kind::noToken, 0, QDateTime::currentDateTimeUtc(), {}, tokenProblem_};
+        }
         if (onUpdate) onUpdate(std::nullopt);
+        return;
+    }
+    if (const std::optional<QDateTime> wait = retryAt()) {
+        log_.write(QStringLiteral("Rate limited \u2014 next try at %1").arg(wait->toString(Qt::ISODate)));
+        // The poll's tick waits for the one try at that time; a refresh hears when that is.
+        scheduleRetry();
+        if (manual && onFailure) onFailure();
         return;
     }
     log_.write(QStringLiteral("Token loaded (%1 chars), fetching...").arg(token->size()));
@@ -98,10 +114,23 @@ void AIUsageManager::fetchUsage(bool manual) {
         FetchOptions{{kMaxAnswerBytes, kRequestTimeoutMs}, {}, {}});
 }
 
-void AIUsageManager::fail(AIUsageFailure::Kind kind, int httpStatus, quint64 sequence) {
+std::optional<QDateTime> AIUsageManager::retryAt() const {
+    if (!retryAt_ || QDateTime::currentDateTimeUtc() >= *retryAt_) return std::nullopt;
+    return retryAt_;
+}
+
+void AIUsageManager::scheduleRetry() {
+    const std::optional<QDateTime> wait = retryAt();
+    if (!wait || !pollTimer_.isActive() || retryTimer_.isActive()) return;
+    // A moment past the time, so that the try is not a few milliseconds early.
+    retryTimer_.start(int(std::clamp<qint64>(QDateTime::currentDateTimeUtc().msecsTo(*wait) + 50, 0,
+                                             kMaxRetryAfterSeconds * 1000 + 50)));
+}
+
+void AIUsageManager::fail(AIUsageFailure failure, quint64 sequence) {
+    failure.at = QDateTime::currentDateTimeUtc();
     // A failure older than an answer shown since says nothing about now.
-    if (sequence >= newestApplied_)
-        lastFailure_ = AIUsageFailure{kind, httpStatus, QDateTime::currentDateTimeUtc()};
+    if (sequence >= newestApplied_) lastFailure_ = std::move(failure);
     if (onFailure) onFailure();
 }
 
@@ -111,8 +140,9 @@ void AIUsageManager::handleReply(const FetchResult& result, quint64 sequence) {
         log_.write(QStringLiteral("Network error: ") + result.error->message);
         // Begun and broken off, or stopped at its limits, is a cut answer; the rest never came.
         const bool cut = result.error->cutOff || result.httpStatus != 0;
-        return fail(cut ? AIUsageFailure::Kind::cutShort : AIUsageFailure::Kind::noAnswer, result.httpStatus,
-                    sequence);
+        return fail(
+            {cut ? AIUsageFailure::Kind::cutShort : AIUsageFailure::Kind::noAnswer, result.httpStatus},
+            sequence);
     }
     if (sequence < newestApplied_) {
         if (onFailure) onFailure();
@@ -138,9 +168,22 @@ void AIUsageManager::handleReply(const FetchResult& result, quint64 sequence) {
         if (onUpdate) onUpdate(std::nullopt);
         return;
     }
-    if (code != 200) return fail(AIUsageFailure::Kind::httpStatus, code, sequence);
+    if (code == 429) {
+        // Asked to wait: no request goes before then, whoever asks, and while polling one goes then.
+        AIUsageFailure limited{AIUsageFailure::Kind::httpStatus, code};
+        if (const std::optional<qint64> seconds =
+                aiusage::retryAfterSeconds(result.header("Retry-After"), QDateTime::currentDateTimeUtc())) {
+            retryAt_ = QDateTime::currentDateTimeUtc().addSecs(std::min(*seconds, kMaxRetryAfterSeconds));
+            limited.retryAt = retryAt();
+            scheduleRetry();
+        }
+        return fail(limited, sequence);
+    }
+    retryAt_.reset();
+    if (code != 200) return fail({AIUsageFailure::Kind::httpStatus, code}, sequence);
     const QJsonDocument document = QJsonDocument::fromJson(body);
-    if (body.isEmpty() || !document.isObject()) return fail(AIUsageFailure::Kind::unreadable, code, sequence);
+    if (body.isEmpty() || !document.isObject())
+        return fail({AIUsageFailure::Kind::unreadable, code}, sequence);
     lastFailure_.reset();
     setLatestData(aiusage::parseUsageJSON(document.object(), QDateTime::currentDateTimeUtc()));
     if (onUpdate) onUpdate(latestData_);
@@ -154,6 +197,7 @@ void AIUsageManager::startPolling(double intervalSeconds) {
 
 void AIUsageManager::stopPolling() {
     pollTimer_.stop();
+    retryTimer_.stop();
 }
 
 void AIUsageManager::updateInterval(double intervalSeconds) {

@@ -26,6 +26,9 @@ public:
     static constexpr qint64 kMaxAnswerBytes = 1024 * 1024;
     // The status while no token was found: nothing could be asked.
     static constexpr int kNoTokenStatus = -1;
+    // The longest wait a Retry-After can ask for: a server's answer never keeps the badge from
+    // asking for longer.
+    static constexpr qint64 kMaxRetryAfterSeconds = 3600;
 
     explicit AIUsageManager(Defaults& defaults, QObject* parent = nullptr);
 
@@ -54,7 +57,9 @@ public:
 
     void loadCachedData();
     // One request. `manual` (the popover's refresh) reads the credentials again when the last
-    // reading found no token, so that signing in later needs no restart.
+    // reading found no token, so that signing in later needs no restart. Before the time a rate
+    // limit asked for (Retry-After) none goes: a poll's tick is skipped (one try is made at that
+    // time while polling), a manual refresh is answered with the failure that says when.
     void fetchUsage(bool manual = false);
     void startPolling(double intervalSeconds = 60);
     void stopPolling();
@@ -67,6 +72,8 @@ public:
     // Why the newest request gave nothing to show; none once an answer has been shown since.
     const std::optional<AIUsageFailure>& lastFailure() const { return lastFailure_; }
     bool isPolling() const { return pollTimer_.isActive(); }
+    // When the next request may go, after a rate limit that said; none when it may go now.
+    std::optional<QDateTime> retryAt() const;
     int pollIntervalMs() const { return pollTimer_.interval(); }
     // Requests sent so far (the tests count them).
     int requestsSent() const { return requestsSent_; }
@@ -74,7 +81,8 @@ public:
 private:
     void setLatestData(const AIUsageData& data);
     void handleReply(const FetchResult& result, quint64 sequence);
-    void fail(AIUsageFailure::Kind kind, int httpStatus, quint64 sequence);
+    void fail(AIUsageFailure failure, quint64 sequence);
+    void scheduleRetry();
 
     Defaults& defaults_;
     QUrl baseUrl_{kDefaultBaseUrl};
@@ -84,9 +92,12 @@ private:
     int lastStatusCode_ = 0;
     std::optional<AIUsageFailure> lastFailure_;
     QTimer pollTimer_;
+    QTimer retryTimer_;
+    std::optional<QDateTime> retryAt_;
     std::optional<QString> cachedToken_;
     bool tokenChecked_ = false;
     bool notedReadableByOthers_ = false;
+    LocText tokenProblem_;
     // Requests are numbered as they go out; an answer older than one already applied is dropped,
     // so a slow early answer cannot overwrite a newer one.
     quint64 nextSequence_ = 1;

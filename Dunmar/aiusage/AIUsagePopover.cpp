@@ -34,6 +34,15 @@ namespace {
 
 constexpr double kResetLineHeight = 14;
 
+// A moment in local time: the time of day when it falls on today, else day and time.
+QString whenText(const QDateTime& at, const QDateTime& now, const QString& timeFormat) {
+    const QLocale locale(QString::fromStdString(Loc::lang()));
+    const QDateTime local = at.toLocalTime();
+    return local.date() == now.toLocalTime().date()
+               ? locale.toString(local.time(), timeFormat)
+               : locale.toString(local, QString::fromStdString(Loc::usageDateFormat()));
+}
+
 // Plain text: lines may carry what the usage service answered.
 QLabel* makeLabel(const QString& text, const QFont& font, const theme::Ink& ink, QWidget* parent) {
     auto* label = new QLabel(parent);
@@ -168,17 +177,21 @@ QString AIUsagePopover::failureText(const AIUsageFailure& failure) {
         return QString::fromStdString(Loc::usageFailedStatus(std::int64_t(failure.httpStatus)));
     case AIUsageFailure::Kind::unreadable:
         return QString::fromStdString(Loc::usageFailedUnreadable());
+    case AIUsageFailure::Kind::noToken:
+        return failure.reason().isEmpty() ? QString::fromStdString(Loc::noToken()) : failure.reason();
     }
     return {};
 }
 
+QString AIUsagePopover::nextTryText(const AIUsageFailure& failure, const QDateTime& now) {
+    if (!failure.retryAt || *failure.retryAt <= now) return {};
+    return QString::fromStdString(
+        Loc::usageNextTry(whenText(*failure.retryAt, now, QStringLiteral("HH:mm:ss")).toStdString()));
+}
+
 QString AIUsagePopover::lastGoodText(const QDateTime& fetchedAt, const QDateTime& now) {
-    const QLocale locale(QString::fromStdString(Loc::lang()));
-    const QDateTime local = fetchedAt.toLocalTime();
-    const QString when = local.date() == now.toLocalTime().date()
-                             ? locale.toString(local.time(), QStringLiteral("HH:mm"))
-                             : locale.toString(local, QString::fromStdString(Loc::usageDateFormat()));
-    return QString::fromStdString(Loc::usageLastGood(when.toStdString()));
+    return QString::fromStdString(
+        Loc::usageLastGood(whenText(fetchedAt, now, QStringLiteral("HH:mm")).toStdString()));
 }
 
 double AIUsagePopover::addCategory(std::vector<Item>& items, double y, double w, const QString& title,
@@ -224,8 +237,10 @@ void AIUsagePopover::update(const std::optional<AIUsageData>& data, int statusCo
         double y = 12;
         if (failure) {
             // The old numbers stay, and say that they are old.
-            const QString text =
-                failureText(*failure) + QLatin1Char('\n') + lastGoodText(data->fetchedAt, now());
+            QString text = failureText(*failure);
+            if (const QString next = nextTryText(*failure, now()); !next.isEmpty())
+                text += QLatin1Char('\n') + next;
+            text += QLatin1Char('\n') + lastGoodText(data->fetchedAt, now());
             const QFont font = chrome::monoFont(8);
             const double textHeight = wrappedHeight(font, int(w), text);
             items.push_back({Item::label, QRectF(12, y, w, textHeight), text, font, UiRole::red, 0, true});
@@ -261,6 +276,9 @@ void AIUsagePopover::update(const std::optional<AIUsageData>& data, int statusCo
             text = failureText(*failure);
             color = UiRole::red;
         }
+        if (failure)
+            if (const QString next = nextTryText(*failure, now()); !next.isEmpty())
+                text += QLatin1Char('\n') + next;
         // The state can be longer than the panel is wide (and is, in some languages): it takes
         // as many lines as it needs, and the panel grows upwards for them.
         const QFont font = chrome::monoFont(10);

@@ -43,6 +43,8 @@ public:
     static QString failureText(const AIUsageFailure& failure);
     // When the last good answer came: the time of day when it came today, else day and time.
     static QString lastGoodText(const QDateTime& fetchedAt, const QDateTime& now);
+    // "Next try at 14:05:30" when the failure was a rate limit that said until when; empty otherwise.
+    static QString nextTryText(const AIUsageFailure& failure, const QDateTime& now);
 
     // The clock the texts are computed against; the tests fix it.
     std::function<QDateTime()> now = [] { return QDateTime::currentDateTimeUtc(); };

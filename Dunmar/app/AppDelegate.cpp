@@ -12,6 +12,7 @@
 #include "app/settings/SettingsApplier.h"
 #include "app/settings/SettingsPanelController.h"
 #include "app/ssh/RemoteStreamServiceAdapter.h"
+#include "app/stores/ProgramStores.h"
 #include "app/tabs/ActiveEditor.h"
 #include "app/tabs/ShellFollow.h"
 #include "app/tabs/TabTitle.h"
@@ -128,6 +129,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     services_.dictation = makeDictationService(defaults_, *workspace_, headerView_, window());
     services_.editor = makeEditorService(*workspace_, toasts_, contentView_, headerView_);
     storagenotices::watch(defaults_, toasts_, this);
+    programstores::applyRecordRules(defaults_);
 
     if (!workspace_->restoreSession()) workspace_->addTab();
     editorFiles_->recovery().offerRecoveredText();

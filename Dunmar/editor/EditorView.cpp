@@ -8,6 +8,7 @@
 #include "editor/SyntaxTextStorage.h"
 #include "localisation/Loc.h"
 #include "platform/Defaults.h"
+#include "platform/DesktopLinks.h"
 #include "platform/MemoryTrim.h"
 #include "platform/RegularFile.h"
 #include "settings/SettingsKeys.h"
@@ -402,7 +403,18 @@ void EditorView::showPreview(const QString& html, const QUrl& baseUrl, const QCo
     svgPreview_ = nullptr;
     if (!preview_) {
         preview_ = new QTextBrowser(this);
-        preview_->setOpenExternalLinks(true);
+        // A link to the web or to mail goes to the desktop through the one door every outside link
+        // takes (a mail link without its files to attach); the document's own links (relative,
+        // file) open in the preview, as the browser would open them itself.
+        preview_->setOpenLinks(false);
+        QObject::connect(
+            preview_, &QTextBrowser::anchorClicked, preview_, [browser = preview_](const QUrl& link) {
+                const QString scheme = link.scheme().toLower();
+                if (!link.isRelative() && scheme != QLatin1String("file") && scheme != QLatin1String("qrc"))
+                    desktoplinks::open(link);
+                else
+                    browser->setSource(link);
+            });
         preview_->setFrameShape(QFrame::NoFrame);
         preview_->stackUnder(modes_->bar());
     }

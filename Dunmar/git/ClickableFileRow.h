@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QChar>
-#include <QString>
+#include "git/GitStatus.h"
+
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -25,9 +25,8 @@ public:
     // The ignore button shows only while the row is hovered.
     bool isIgnoreButtonShown() const;
 
-    QString filePath;
-    QChar statusX = u' ';
-    QChar statusY = u' ';
+    // The file the row shows, as git listed it.
+    GitFileEntry entry;
     std::function<void()> onClick;
     std::function<void()> onIgnore;
 

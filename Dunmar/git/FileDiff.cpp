@@ -1,12 +1,14 @@
 #include "git/FileDiff.h"
 
 #include "git/GitReader.h"
+#include "git/GitRowText.h"
 #include "localisation/Loc.h"
 #include "localisation/LocBinding.h"
 
 namespace {
 
-QString half(const std::optional<QByteArray>& bytes) {
+QString half(const std::optional<QByteArray>& bytes, const std::optional<GitUnknown>& unknown) {
+    if (unknown) return unknownText(*unknown);
     QString text = bytes ? QString::fromUtf8(*bytes) : QString();
     while (text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r'))) text.chop(1);
     return text;
@@ -14,11 +16,11 @@ QString half(const std::optional<QByteArray>& bytes) {
 
 } // namespace
 
-QString loadFileDiff(const QString& topLevel, const QString& path, const GitTimeLimits& limits) {
+QString loadFileDiff(const QString& topLevel, const QByteArray& path, const GitTimeLimits& limits) {
     const gitreader::ReaderRun run = gitreader::look(gitreader::Look::diff, topLevel, limits, path);
     if (!run.answer || !run.answer->diffError.isEmpty()) return qs(Loc::gitNoDiff());
-    const QString staged = half(run.answer->staged);
-    const QString unstaged = half(run.answer->unstaged);
+    const QString staged = half(run.answer->staged, run.answer->stagedUnknown);
+    const QString unstaged = half(run.answer->unstaged, run.answer->unstagedUnknown);
     if (staged.isEmpty() && unstaged.isEmpty()) return qs(Loc::gitNoDiff());
     if (unstaged.isEmpty()) return staged;
     if (staged.isEmpty()) return unstaged;

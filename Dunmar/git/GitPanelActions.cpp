@@ -284,7 +284,7 @@ void GitPanelActions::updateClicked() {
         updateStage_.reset();
 }
 
-void GitPanelActions::addToGitignore(const QString& path) {
+void GitPanelActions::addToGitignore(const QByteArray& path) {
     if (model_.awaitingStatus()) {
         showFeedback(Loc::gitRefreshing, false);
         return;

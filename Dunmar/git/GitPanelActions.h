@@ -60,7 +60,8 @@ public:
     // Pushes; without a remote it asks the view for the new-repository overlay instead.
     void uploadClicked();
     void updateClicked();
-    void addToGitignore(const QString& path);
+    // `path` as git gave it.
+    void addToGitignore(const QByteArray& path);
     void saveTokenClicked(const QString& token);
     void openTokenPage();
     void disconnectClicked();

@@ -346,7 +346,7 @@ void GitPanelView::refreshLanguage() {
     // The rows' status words, and a feedback line on show, in the new language.
     for (ClickableFileRow* row :
          filesStackWidget->findChildren<ClickableFileRow*>(Qt::FindDirectChildrenOnly))
-        row->marqueeLabel()->setAttributedText(fileRowText({row->filePath, row->statusX, row->statusY}));
+        row->marqueeLabel()->setAttributedText(fileRowText(row->entry));
     if (actions_->feedbackVisible()) showFeedback();
     if (model_->syncLine()) {
         const auto& shown = model_->shown();

@@ -14,20 +14,24 @@
 
 namespace {
 
-// What the rows show: each file's two letters and path, in git's order. The periodic refresh
-// leaves rows, an open diff and the scroll position alone while this stays the same.
-QString filesKey(const std::vector<GitFileEntry>& entries) {
-    QStringList parts;
-    parts.reserve(static_cast<qsizetype>(entries.size()));
-    for (const GitFileEntry& e : entries) parts << QString(e.x) + e.y + e.path;
-    return parts.join(QLatin1Char('\n'));
+// What the rows show: each file's two letters, paths and what is unknown of it, in git's order.
+// The periodic refresh leaves rows, an open diff and the scroll position alone while this stays
+// the same.
+QByteArray filesKey(const std::vector<GitFileEntry>& entries) {
+    QByteArray key;
+    for (const GitFileEntry& e : entries) {
+        key += QString(e.x).toUtf8() + QString(e.y).toUtf8();
+        key += e.unknown ? char('0' + static_cast<int>(*e.unknown)) : '-';
+        key += e.path + '\0' + e.origPath + '\0';
+    }
+    return key;
 }
 
 } // namespace
 
 void GitPanelView::rebuildFilesStack() {
     const std::vector<GitFileEntry>& entries = model_->fileEntries();
-    const QString key = filesKey(entries);
+    const QByteArray key = filesKey(entries);
     if (key == lastFilesKey_) return;
     lastFilesKey_ = key;
     expandedDiffFile_.reset();
@@ -41,12 +45,10 @@ void GitPanelView::rebuildFilesStack() {
     for (size_t i = 0; i < shown; ++i) {
         const GitFileEntry& entry = entries[i];
         auto* row = new ClickableFileRow(filesStackWidget);
-        row->filePath = entry.path;
-        row->statusX = entry.x;
-        row->statusY = entry.y;
+        row->entry = entry;
         row->marqueeLabel()->setAttributedText(fileRowText(entry));
         row->onClick = [self, entry] {
-            if (self) self->toggleDiff(entry.path, entry.x, entry.y);
+            if (self) self->toggleDiff(entry);
         };
         row->onIgnore = [self, path = entry.path] {
             if (self) self->actions_->addToGitignore(path);
@@ -64,7 +66,8 @@ void GitPanelView::showMoreFiles() {
     moreFilesLabel->setVisible(more > 0);
 }
 
-void GitPanelView::toggleDiff(const QString& path, QChar x, QChar y) {
+void GitPanelView::toggleDiff(const GitFileEntry& entry) {
+    const QByteArray& path = entry.path;
     if (expandedDiffFile_ == path) {
         // A second click closes the diff; a load still on its way is dropped.
         expandedDiffFile_.reset();
@@ -77,12 +80,12 @@ void GitPanelView::toggleDiff(const QString& path, QChar x, QChar y) {
     expandedDiffFile_ = path;
     const quint64 request = ++diffRequest_;
     const QPointer<GitPanelView> self(this);
-    model_->loadDiff({path, x, y}, [self, path, request](const QString& diff) {
+    model_->loadDiff(entry, [self, path, request](const QString& diff) {
         // Only the diff asked for last is shown, and only while it is still wanted.
         if (!self || self->diffRequest_ != request || self->expandedDiffFile_ != path) return;
         for (int i = 0; i < self->filesStack->count(); ++i) {
             auto* row = qobject_cast<ClickableFileRow*>(self->filesStack->itemAt(i)->widget());
-            if (!row || row->filePath != path) continue;
+            if (!row || row->entry.path != path) continue;
             auto* view = new InlineDiffView(diff, self->filesStackWidget);
             self->filesStack->insertWidget(i + 1, view);
             self->currentDiffView_ = view;

@@ -297,6 +297,6 @@ void GitPanelModel::stopWatchers() {
 void GitPanelModel::loadDiff(const GitFileEntry& entry, std::function<void(const QString&)> done) {
     const QString root = shown_.topLevel.value_or(lastCwd_);
     offthread::run(
-        this, [root, entry, limits = timeLimits] { return loadFileDiff(root, entry.path, limits); },
+        this, [root, path = entry.path, limits = timeLimits] { return loadFileDiff(root, path, limits); },
         [done](QString diff) { done(diff); });
 }

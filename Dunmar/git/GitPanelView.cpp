@@ -25,6 +25,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 using namespace gitstyle;
 
@@ -179,7 +180,15 @@ void GitPanelView::setStatusText() {
         text = qs(Loc::gitStatusFailed());
         statusLabel->setToolTip(plaintext::toolTip(shown.statusError));
     } else if (!model_->fileEntries().empty()) {
-        text = qs(Loc::filesChanged(static_cast<std::int64_t>(model_->fileEntries().size())));
+        // Files whose state is unknown are not counted as changed: they are said apart.
+        const auto& entries = model_->fileEntries();
+        const auto unknown = std::count_if(entries.begin(), entries.end(),
+                                           [](const GitFileEntry& e) { return e.unknown.has_value(); });
+        const auto changed = static_cast<std::int64_t>(entries.size()) - unknown;
+        QStringList parts;
+        if (changed > 0) parts << qs(Loc::filesChanged(changed));
+        if (unknown > 0) parts << qs(Loc::gitFilesUnchecked(static_cast<std::int64_t>(unknown)));
+        text = parts.join(QStringLiteral(" · "));
     } else {
         text = qs(Loc::allSaved());
     }

@@ -78,7 +78,7 @@ private:
     void updateGithubCard();
     void rebuildFilesStack();
     // Opens the diff of `path` below its row, or closes it when it is open.
-    void toggleDiff(const QString& path, QChar x, QChar y);
+    void toggleDiff(const GitFileEntry& entry);
     void showNewRepoOverlay();
     void cancelNewRepo();
     void repoVisibilityChanged(QAbstractButton* sender);
@@ -164,8 +164,8 @@ private:
     QVBoxLayout* contentStack_ = nullptr;
     bool repoIsPrivate_ = true;
     bool newRepoOverlayVisible_ = false;
-    QString lastFilesKey_;
-    std::optional<QString> expandedDiffFile_;
+    QByteArray lastFilesKey_;
+    std::optional<QByteArray> expandedDiffFile_;
     QPointer<QWidget> currentDiffView_;
     quint64 diffRequest_ = 0;
     bool keyboardBackToField_ = false;

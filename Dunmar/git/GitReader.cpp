@@ -27,7 +27,7 @@ QByteArray commandOf(Look what) {
 
 } // namespace
 
-ReaderRun look(Look what, const QString& cwd, const GitTimeLimits& limits, const QString& path) {
+ReaderRun look(Look what, const QString& cwd, const GitTimeLimits& limits, const QByteArray& path) {
     ReaderRun run;
     if (cwd.isEmpty()) {
         run.error = qs(Loc::gitNoFolder());
@@ -35,10 +35,9 @@ ReaderRun look(Look what, const QString& cwd, const GitTimeLimits& limits, const
     }
     std::optional<keptreaders::Lease> lease = keptreaders::take(cwd, run.error);
     if (!lease) return run;
-    const ReaderProcess::Exchange exchange =
-        lease->process->ask(readerRequest(commandOf(what), QFile::encodeName(cwd),
-                                          what == Look::diff ? QFile::encodeName(path) : QByteArray()),
-                            limits.localMs);
+    const ReaderProcess::Exchange exchange = lease->process->ask(
+        readerRequest(commandOf(what), QFile::encodeName(cwd), what == Look::diff ? path : QByteArray()),
+        limits.localMs);
     switch (exchange.outcome) {
     case ReaderProcess::Outcome::answered:
         run.answer = parseReaderAnswer(exchange.answer);

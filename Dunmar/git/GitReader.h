@@ -30,6 +30,6 @@ struct ReaderRun {
 };
 
 // Runs the reader in `cwd` to its end; blocks, so it is called off the GUI thread.
-ReaderRun look(Look what, const QString& cwd, const GitTimeLimits& limits, const QString& path = {});
+ReaderRun look(Look what, const QString& cwd, const GitTimeLimits& limits, const QByteArray& path = {});
 
 } // namespace gitreader

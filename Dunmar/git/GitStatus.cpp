@@ -6,18 +6,56 @@
 #include <QRegularExpression>
 #include <QStringList>
 
-std::vector<GitFileEntry> parsePorcelainZ(const QByteArray& output) {
+namespace {
+
+QChar letter(char c) {
+    return c == '.' ? QChar(u' ') : QLatin1Char(c);
+}
+
+// The path after `fields` blank-separated fields of a line ("1 XY sub mH mI mW hH hI path"): a name
+// may hold blanks, so it is everything after the last field.
+std::optional<QByteArray> pathAfter(const QByteArray& line, int fields) {
+    qsizetype at = 0;
+    for (int i = 0; i < fields; ++i) {
+        at = line.indexOf(' ', at);
+        if (at < 0) return std::nullopt;
+        ++at;
+    }
+    if (at >= line.size()) return std::nullopt;
+    return line.mid(at);
+}
+
+} // namespace
+
+std::optional<std::vector<GitFileEntry>> parsePorcelainV2Z(const QByteArray& output) {
     std::vector<GitFileEntry> entries;
-    const QList<QByteArray> fields = output.split('\0');
+    QList<QByteArray> fields = output.split('\0');
+    if (!fields.isEmpty() && fields.back().isEmpty()) fields.removeLast();
     for (qsizetype i = 0; i < fields.size(); ++i) {
-        const QByteArray& field = fields[i];
-        if (field.size() < 4 || field[2] != ' ' || field.startsWith("## ")) continue;
-        const QChar x = QLatin1Char(field[0]);
-        const QChar y = QLatin1Char(field[1]);
-        entries.push_back({QString::fromUtf8(field.mid(3)), x, y});
-        if (x == u'R' || x == u'C' || y == u'R' || y == u'C') ++i; // the name it had before
+        const QByteArray& line = fields[i];
+        if (line.startsWith("# ")) continue;
+        if (line.size() < 3 || line[1] != ' ') return std::nullopt;
+        const char kind = line[0];
+        if (kind == '?' || kind == '!') {
+            if (kind == '?') entries.push_back({line.mid(2), u'?', u'?', {}, {}});
+            continue;
+        }
+        if ((kind != '1' && kind != '2' && kind != 'u') || line.size() < 5) return std::nullopt;
+        // "1": 8 fields before the path; "2": 9 (the score), and the old path follows; "u": 10.
+        const std::optional<QByteArray> path = pathAfter(line, kind == '1' ? 8 : kind == '2' ? 9 : 10);
+        if (!path) return std::nullopt;
+        GitFileEntry entry{*path, letter(line[2]), letter(line[3]), {}, {}};
+        if (kind == '2') {
+            if (++i >= fields.size()) return std::nullopt;
+            entry.origPath = fields[i];
+        }
+        entries.push_back(std::move(entry));
     }
     return entries;
+}
+
+GitStatusTag statusTag(const GitFileEntry& entry) {
+    return entry.unknown ? GitStatusTag::unchecked : statusTag(entry.x, entry.y);
 }
 
 GitStatusTag statusTag(QChar x, QChar y) {
@@ -46,6 +84,8 @@ GitStatusTagStyle statusTagStyle(GitStatusTag tag) {
         return {qs(Loc::gitTagStagedModified()), UiRole::green, UiRole::orange};
     case GitStatusTag::ready:
         return {qs(Loc::gitTagStaged()), UiRole::green, UiRole::green};
+    case GitStatusTag::unchecked:
+        return {qs(Loc::gitTagUnchecked()), UiRole::secondaryText, UiRole::orange};
     case GitStatusTag::modified:
         break;
     }

@@ -10,20 +10,33 @@
 #include <utility>
 #include <vector>
 
-// One changed file as git lists it: the path relative to the top level (for a rename, the new
-// path), the index letter and the work-tree letter.
+// Why the panel cannot tell whether a tracked file changed in the work tree, where git could: the
+// repository reader runs no program, reads no file past its bound and cannot read every file.
+enum class GitUnknown {
+    filter,     // git would run the clean filter its attributes name
+    encoding,   // git would convert it from its working-tree encoding first
+    size,       // too large to compare
+    unreadable, // it, or a submodule's repository, cannot be read
+    notAFile,   // a FIFO, a socket or a device where a file was: it has no content to compare
+};
+
+// One changed file as git lists it: the path relative to the top level as git gave it (bytes: a
+// name need not be UTF-8; it becomes text only to be shown), the index letter and the work-tree
+// letter (' ' for unchanged). A rename or copy has the path it had; a file whose work-tree state
+// cannot be told has `unknown` and a blank work-tree letter.
 struct GitFileEntry {
-    QString path;
+    QByteArray path;
     QChar x;
     QChar y;
+    QByteArray origPath;
+    std::optional<GitUnknown> unknown;
 
     bool operator==(const GitFileEntry&) const = default;
 };
 
-// The entries of "status --porcelain=v1 -z", in git's order (a branch header is skipped). Names arrive
-// unquoted, whatever they hold; the original name that follows a rename or copy is skipped. A name that is
-// not UTF-8 keeps its place with the undecodable bytes replaced.
-std::vector<GitFileEntry> parsePorcelainZ(const QByteArray& output);
+// The entries of "status --porcelain=v2 -z", in git's order (headers are skipped); nothing when it
+// does not read as that. Names arrive unquoted, byte for byte.
+std::optional<std::vector<GitFileEntry>> parsePorcelainV2Z(const QByteArray& output);
 
 // The first entry of "status --porcelain=v1 -z --branch": the current branch ("" on a detached
 // HEAD), and whether it has an upstream to count against, with the counts.
@@ -38,8 +51,19 @@ std::optional<BranchHeader> parseBranchHeader(const QByteArray& output);
 // The tag a changed file shows, from its two letters; the first rule that matches wins. Every
 // unmerged pair (both added, both deleted, deleted by one side) is a conflict, and a deletion that
 // is staged is told from one that is not.
-enum class GitStatusTag { newFile, deleted, stagedDeleted, conflict, readyAndModified, ready, modified };
+enum class GitStatusTag {
+    newFile,
+    deleted,
+    stagedDeleted,
+    conflict,
+    readyAndModified,
+    ready,
+    modified,
+    unchecked
+};
 GitStatusTag statusTag(QChar x, QChar y);
+// The tag of an entry: its letters', or "unchecked" for one whose work-tree state is unknown.
+GitStatusTag statusTag(const GitFileEntry& entry);
 
 // How a tag is shown: its text, and the inks of the tag and of the file's name.
 struct GitStatusTagStyle {

@@ -50,6 +50,15 @@ std::optional<int> count(const QByteArray& digits) {
 
 } // namespace
 
+std::optional<GitUnknown> unknownNamed(const QByteArray& word) {
+    if (word == "filter") return GitUnknown::filter;
+    if (word == "encoding") return GitUnknown::encoding;
+    if (word == "size") return GitUnknown::size;
+    if (word == "unreadable") return GitUnknown::unreadable;
+    if (word == "special") return GitUnknown::notAFile;
+    return std::nullopt;
+}
+
 std::optional<ReaderAnswer> parseReaderAnswer(const QByteArray& stream) {
     const std::optional<std::vector<QByteArray>> fields = fieldsOf(stream);
     if (!fields || fields->size() < 3) return std::nullopt;
@@ -69,6 +78,13 @@ std::optional<ReaderAnswer> parseReaderAnswer(const QByteArray& stream) {
               a.kind = *kind;
               a.detail = text(v[1]);
               stated = true;
+              return true;
+          }}},
+        {"refused",
+         {2,
+          [&](Fields v) {
+              if (v[0].isEmpty() || v[1].isEmpty()) return false;
+              a.refused = ReaderAnswer::Refused{v[0], v[1]};
               return true;
           }}},
         {"folders",
@@ -140,6 +156,14 @@ std::optional<ReaderAnswer> parseReaderAnswer(const QByteArray& stream) {
               a.status = v[0];
               return true;
           }}},
+        {"unknown",
+         {3,
+          [&](Fields v) {
+              const std::optional<GitUnknown> why = unknownNamed(v[0]);
+              if (!why || v[1].size() != 1 || v[2].isEmpty()) return false;
+              a.unknown.push_back({*why, v[1][0], v[2]});
+              return true;
+          }}},
         {"statusError",
          {1,
           [&](Fields v) {
@@ -158,6 +182,9 @@ std::optional<ReaderAnswer> parseReaderAnswer(const QByteArray& stream) {
               a.unstaged = v[0];
               return true;
           }}},
+        {"stagedUnknown", {1, [&](Fields v) { return (a.stagedUnknown = unknownNamed(v[0])).has_value(); }}},
+        {"unstagedUnknown",
+         {1, [&](Fields v) { return (a.unstagedUnknown = unknownNamed(v[0])).has_value(); }}},
         {"diffError",
          {1,
           [&](Fields v) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "git/GitStatus.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -28,6 +30,14 @@ enum class HeadKind { branch, unborn, detached };
 struct ReaderAnswer {
     RepoKind kind = RepoKind::none;
     QString detail; // the reader's words for otherOwner and unreadable
+    // A file of git's own the reader could not read, which makes the folder unreadable: its path
+    // (from the top level, or from ".git") and why ("fifo", "socket", "device", "folder", "other",
+    // "denied", or the system's words).
+    struct Refused {
+        QByteArray path;
+        QByteArray why;
+    };
+    std::optional<Refused> refused;
     QString topLevel;
     QString gitDir;
     QString commonDir;
@@ -42,16 +52,31 @@ struct ReaderAnswer {
     bool promisor = false;
     std::vector<std::pair<QString, QString>> remotes; // name, URL, in the configuration's order
     std::optional<QString> lastCommit;
-    std::optional<QByteArray> status; // porcelain v1 -z
+    std::optional<QByteArray> status; // porcelain v2 -z
+    // Paths whose work-tree state the reader cannot tell: why, the index's letter against HEAD
+    // ('.' unchanged), the path.
+    struct Unknown {
+        GitUnknown why;
+        char x = '.';
+        QByteArray path;
+    };
+    std::vector<Unknown> unknown;
     QString statusError;
     std::optional<QByteArray> staged;
     std::optional<QByteArray> unstaged;
+    // In place of a half the reader could not compare, why (ReaderAnswer::Unknown's words).
+    std::optional<GitUnknown> stagedUnknown;
+    std::optional<GitUnknown> unstagedUnknown;
     QString diffError;
     std::optional<QString> headCommit; // full id
     QString uploadedTo;                // a remote-tracking branch that holds it
     QString uploadedError;             // why that could not be told
 };
 
-inline constexpr char kReaderFormatVersion[] = "1";
+inline constexpr char kReaderFormatVersion[] = "2";
 
 std::optional<ReaderAnswer> parseReaderAnswer(const QByteArray& stream);
+
+// The reader's word for why a file cannot be compared ("filter", "encoding", "size", "unreadable",
+// "special").
+std::optional<GitUnknown> unknownNamed(const QByteArray& word);

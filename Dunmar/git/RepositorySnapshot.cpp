@@ -1,8 +1,39 @@
 #include "git/RepositorySnapshot.h"
 
 #include "git/GitReader.h"
+#include "git/GitRowText.h"
+#include "localisation/Loc.h"
+#include "localisation/LocBinding.h"
 
 #include <QFileInfo>
+#include <algorithm>
+
+namespace {
+
+// The paths the reader could not tell join git's list in its order: among the tracked paths, by
+// path, before the untracked ones.
+void withUnknown(std::vector<GitFileEntry>& entries, const std::vector<ReaderAnswer::Unknown>& unknown) {
+    for (const ReaderAnswer::Unknown& u : unknown) {
+        GitFileEntry entry{u.path, u.x == '.' ? QChar(u' ') : QLatin1Char(u.x), u' ', {}, u.why};
+        const auto at = std::find_if(entries.begin(), entries.end(),
+                                     [&](const GitFileEntry& e) { return e.x == u'?' || e.path > u.path; });
+        entries.insert(at, std::move(entry));
+    }
+}
+
+// Why a file of git's own could not be read, in the interface's words.
+QString refusedText(const ReaderAnswer::Refused& refused) {
+    const std::string path = displayPath(refused.path).toStdString();
+    if (refused.why == "fifo") return qs(Loc::gitOwnFileFifo(path));
+    if (refused.why == "socket") return qs(Loc::gitOwnFileSocket(path));
+    if (refused.why == "device") return qs(Loc::gitOwnFileDevice(path));
+    if (refused.why == "folder") return qs(Loc::gitOwnFileFolder(path));
+    if (refused.why == "other") return qs(Loc::gitOwnFileNotAFile(path));
+    if (refused.why == "denied") return qs(Loc::gitOwnFileDenied(path));
+    return qs(Loc::gitOwnFileUnreadable(path, refused.why.toStdString()));
+}
+
+} // namespace
 
 QString RepositorySnapshot::pushRemote() const {
     if (!upstreamRemote.isEmpty() && upstreamRemote != u".") return upstreamRemote;
@@ -26,7 +57,10 @@ RepositorySnapshot takeRepositorySnapshot(const QString& cwd, const GitTimeLimit
     }
     const ReaderAnswer& a = *run.answer;
     snap.kind = a.kind;
-    snap.kindDetail = a.detail;
+    snap.kindDetail = a.refused ? refusedText(*a.refused) : a.detail;
+    // Never "not shown:" with nothing after it.
+    if (snap.kind == RepoKind::unreadable && snap.kindDetail.trimmed().isEmpty())
+        snap.kindDetail = qs(Loc::gitUnknownError());
     if (a.kind != RepoKind::workTree) return snap;
     snap.isRepo = true;
     snap.topLevel = a.topLevel;
@@ -49,12 +83,18 @@ RepositorySnapshot takeRepositorySnapshot(const QString& cwd, const GitTimeLimit
         std::tie(snap.ahead, snap.behind) = *a.counts;
     }
     snap.lastCommit = a.lastCommit;
-    if (a.status) {
-        snap.entries = parsePorcelainZ(*a.status);
+    std::optional<std::vector<GitFileEntry>> entries;
+    if (a.status && (entries = parsePorcelainV2Z(*a.status))) {
+        withUnknown(*entries, a.unknown);
+        snap.entries = std::move(*entries);
+    } else if (a.status) {
+        snap.statusFailed = true;
+        snap.statusUnreadable = true;
+        snap.statusError = qs(Loc::gitReaderFailed());
     } else {
         snap.statusFailed = true;
         snap.statusUnreadable = true;
-        snap.statusError = a.statusError;
+        snap.statusError = a.statusError.trimmed().isEmpty() ? qs(Loc::gitUnknownError()) : a.statusError;
     }
     return snap;
 }

@@ -175,10 +175,6 @@ std::string Loc::moreCharacters(std::int64_t n) {
     return dunmar::loc::fillFormat(t("moreCharacters"), {n});
 }
 
-std::string Loc::settingsNotRead(std::string_view path, std::string_view reason) {
-    return dunmar::loc::fillFormat(t("settingsNotRead"), {path, reason});
-}
-
 std::string Loc::credentialsReadableByOthers(std::string_view path, std::string_view mode) {
     return dunmar::loc::fillFormat(t("credentialsReadableByOthers"), {path, mode});
 }

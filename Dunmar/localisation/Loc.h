@@ -76,8 +76,6 @@ public:
     static std::string gitMoreFiles(std::int64_t n);
     // "… N more characters": what a cut text from outside left out.
     static std::string moreCharacters(std::int64_t n);
-    // The settings file that was not read at start, and why.
-    static std::string settingsNotRead(std::string_view path, std::string_view reason);
     // The AI tool's credentials file that others may read, and its mode ("0644").
     static std::string credentialsReadableByOthers(std::string_view path, std::string_view mode);
     static std::string bellNotifBodyTab(std::string_view tabName);

@@ -260,7 +260,6 @@
     LOC_FILL_KEY(recoveryLost)                                                                               \
     LOC_FILL_KEY(launchAtLoginOnFailed)                                                                      \
     LOC_FILL_KEY(launchAtLoginOffFailed)                                                                     \
-    LOC_FILL_KEY(settingsMovedAside)                                                                         \
     LOC_FILL_KEY(settingsNotSaved)                                                                           \
     LOC_FILL_KEY(notReopenedOne)                                                                             \
     LOC_FILL_KEY(notReopenedMany)                                                                            \
@@ -317,6 +316,20 @@
     LOC_KEY(gitWorkTreeElsewhere)                                                                            \
     LOC_KEY(gitOtherOwner)                                                                                   \
     LOC_KEY(gitRepoNotShown)                                                                                 \
+    LOC_KEY(gitTagUnchecked)                                                                                 \
+    LOC_KEY(gitUnknownFilter)                                                                                \
+    LOC_KEY(gitUnknownEncoding)                                                                              \
+    LOC_KEY(gitUnknownSize)                                                                                  \
+    LOC_KEY(gitUnknownUnreadable)                                                                            \
+    LOC_KEY(gitUnknownNotAFile)                                                                              \
+    LOC_FILL_KEY(gitFilesUnchecked)                                                                          \
+    LOC_FILL_KEY(gitOwnFileFifo)                                                                             \
+    LOC_FILL_KEY(gitOwnFileSocket)                                                                           \
+    LOC_FILL_KEY(gitOwnFileDevice)                                                                           \
+    LOC_FILL_KEY(gitOwnFileFolder)                                                                           \
+    LOC_FILL_KEY(gitOwnFileNotAFile)                                                                         \
+    LOC_FILL_KEY(gitOwnFileDenied)                                                                           \
+    LOC_FILL_KEY(gitOwnFileUnreadable)                                                                       \
     LOC_FILL_KEY(gitDetachedAt)                                                                              \
     LOC_FILL_KEY(gitUploadDetached)                                                                          \
     LOC_KEY(gitOperationMerge)                                                                               \
@@ -332,6 +345,7 @@
     LOC_FILL_KEY(netStalled)                                                                                 \
     LOC_FILL_KEY(netRedirectRefused)                                                                         \
     LOC_FILL_KEY(netUnavailable)                                                                             \
+    LOC_KEY(netHeaderRefused)                                                                                \
     LOC_FILL_KEY(printUnavailable)                                                                           \
     LOC_FILL_KEY(keyringUnavailable)                                                                         \
     LOC_FILL_KEY(moduleNoFolder)                                                                             \
@@ -481,6 +495,14 @@
     LOC_KEY(usageFailedCut)                                                                                  \
     LOC_KEY(usageFailedUnreadable)                                                                           \
     LOC_FILL_KEY(usageLastGood)                                                                              \
+    LOC_FILL_KEY(usageNextTry)                                                                               \
+    LOC_FILL_KEY(credentialsNotRead)                                                                         \
+    LOC_KEY(fileIsFifo)                                                                                      \
+    LOC_KEY(fileIsFolder)                                                                                    \
+    LOC_KEY(fileIsSpecial)                                                                                   \
+    LOC_FILL_KEY(fileTooLarge)                                                                               \
+    LOC_FILL_KEY(credentialsNoToken)                                                                         \
+    LOC_FILL_KEY(tokenRefused)                                                                               \
     LOC_KEY(dictListening)                                                                                   \
     LOC_KEY(dictTranscribing)                                                                                \
     LOC_KEY(dictSpeechNotPermitted)                                                                          \
@@ -517,8 +539,12 @@
     LOC_KEY(sshRefusedControls)                                                                              \
     LOC_KEY(sshRefusedOption)                                                                                \
     LOC_KEY(sshRefusedPaste)                                                                                 \
+    LOC_FILL_KEY(sshReadAsAddress)                                                                           \
     LOC_FORMAT_KEY(moreCharacters)                                                                           \
-    LOC_FORMAT_KEY(settingsNotRead)                                                                          \
+    LOC_FILL_KEY(settingsNotRead)                                                                            \
+    LOC_FILL_KEY(settingsKeptBeside)                                                                         \
+    LOC_FILL_KEY(settingsUnreadInPlace)                                                                      \
+    LOC_FILL_KEY(tabsOfUnknownKind)                                                                          \
     LOC_FORMAT_KEY(credentialsReadableByOthers)                                                              \
     LOC_KEY(browserNoneFound)                                                                                \
     LOC_FORMAT_KEY(pickerPortTaken)                                                                          \

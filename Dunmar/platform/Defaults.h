@@ -1,12 +1,14 @@
 #pragma once
 
 #include "platform/BackgroundWriter.h"
+#include "platform/StoreFile.h"
 
 #include <QList>
 #include <QMap>
 #include <QMutex>
 #include <QObject>
 #include <QPair>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 #include <QVariant>
@@ -20,6 +22,13 @@
 // dictionaries. Registered defaults live in memory only and answer for keys the user never wrote.
 // Writes are atomic and happen after a short debounce, or at once through synchronize(). The file is
 // written on a thread of its own, newest state last; synchronize() waits for it.
+//
+// The file is the user's too: every write goes through StoreFile, which applies to the file as it
+// is on disk at that moment only the values this program changed, so that a hand edit or a second
+// instance sharing the configuration keeps what it wrote. An edit of the file while the program runs
+// is taken in when it happens (the file is watched): a value the program has not changed since
+// becomes the file's, and valueChanged says so. A value of records (setRecordRule) is merged record
+// by record instead, and never taken in while running: its owner holds the records it saves.
 class Defaults : public QObject {
     Q_OBJECT
 public:
@@ -31,17 +40,22 @@ public:
     ~Defaults() override;
 
     QString filePath() const { return path_; }
-    // The file a broken store was moved to at load, or empty when the file parsed.
-    QString quarantinedPath() const { return quarantined_; }
-    // Why the file was not read at load (not a regular file, larger than kMaxFileBytes, not
-    // readable); empty when it was read or did not exist. Such a file is never written: the values
-    // of this run are kept in memory only.
+    // Why the file was not read at load (no JSON object as a whole, not a regular file, larger than
+    // kMaxFileBytes, not readable); empty when it was read or did not exist. Such a file is left as
+    // it is for the whole run: the program runs on its defaults, and its values go to `besidePath`.
     QString refusedReason() const { return refused_; }
+    QString besidePath() const { return file_->besidePath(); }
+    // Values that could not be read where they stand (an element of a list holding a number out of
+    // range or nested too deep), each as "key[3] (why)": kept as written, their readers pass them by.
+    QStringList unreadInPlace() const { return unreadInPlace_; }
     // The values that could not be read at load (bytes that are not UTF-8 in their name or value):
     // each is left out, the other values are read, and the file as it was is kept in a copy beside
     // it (`unreadableCopyPath`). Empty when every value read.
     QStringList unreadableValues() const { return unreadable_; }
     QString unreadableCopyPath() const { return unreadableCopy_; }
+
+    // The value under `key` holds records: a save merges it with the file's record by record.
+    void setRecordRule(const QString& key, const storemerge::RecordRule& rule);
 
     void registerDefaults(const QVariantMap& values);
     QVariantMap registeredDefaults() const;
@@ -96,9 +110,22 @@ signals:
     void writeFailed(const QString& error);
     // A value that could not be read was moved to `aside`.
     void valueSetAside(const QString& key, const QString& aside);
+    // Values changed both in the file and by the program: the program's were written, the file's
+    // are kept in `copy`.
+    void valuesKeptBeside(const QStringList& keys, const QString& copy);
+    // The file could not be read at a save (`reason`): it was left as it is and the program's values
+    // went to `beside`. Once per run of such saves.
+    void savedBeside(const QString& beside, const QString& reason);
 
 private:
     void load();
+    // Takes in what another writer changed in the file, where this program has not changed it.
+    void
+    takeIn(const QMap<QString, std::pair<std::optional<QByteArray>, std::optional<QByteArray>>>& outside);
+    void watchFile();
+    void fileChanged();
+    // Sets the value of `key` from its text as the file holds it; none removes it.
+    void takeText(const QString& key, const std::optional<QByteArray>& text);
     void scheduleWrite();
     std::optional<QByteArray> textOf(const QString& key) const;
     // Hands the present state to the writer, unless the write under way already holds it; the
@@ -107,8 +134,9 @@ private:
     void takeResult(const BackgroundWriter::Result& result);
 
     QString path_;
-    QString quarantined_;
+    std::unique_ptr<StoreFile> file_;
     QString refused_;
+    QStringList unreadInPlace_;
     QStringList unreadable_;
     QString unreadableCopy_;
     mutable QMutex mutex_;
@@ -127,7 +155,13 @@ private:
     // Held from reading the state to handing it over, so that an older state never follows a newer.
     QMutex submitting_;
     bool writeFailing_ = false;
+    bool savingBeside_ = false;
     QTimer writeTimer_;
+    // What the writer's saves found, for the owner's thread.
+    QMutex newsMutex_;
+    QList<StoreFile::News> news_;
+    QTimer fileChangedTimer_;
+    QPointer<QObject> watcher_;
     // Cleared when the store is going: the writer's answers are no longer posted to it.
     std::atomic<bool> answering_{true};
     std::unique_ptr<BackgroundWriter> writer_;

@@ -3,6 +3,7 @@
 #include "platform/HttpRequest.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QUrl>
 #include <functional>
@@ -25,6 +26,9 @@ inline constexpr int kOperationCanceled = 5;
 inline constexpr int kUnknownNetwork = 99;
 // Not the network's: the program's network module is missing or refused, and no request can go.
 inline constexpr int kModuleUnavailable = 1000;
+// Not the network's: a header of the request held a character no header may hold (a line end
+// would start a header of its own), and the request did not go.
+inline constexpr int kHeaderRefused = 1001;
 } // namespace fetcherror
 
 // A failure to get any answer from the server: no connection, a broken transfer, a cancelled
@@ -32,7 +36,8 @@ inline constexpr int kModuleUnavailable = 1000;
 struct FetchError {
     int code = fetcherror::kUnknownNetwork;
     QString message;
-    bool cutOff = false; // the answer passed its size or time limit, or a refused redirect; `message` says which
+    bool cutOff =
+        false; // the answer passed its size or time limit, or a refused redirect; `message` says which
 };
 
 // What a request delivers: the body (possibly empty) or a transport error. The HTTP status is
@@ -43,8 +48,12 @@ struct FetchResult {
     std::optional<FetchError> error;
     int httpStatus = 0;  // 0 when no HTTP response arrived
     QUrl redirectTarget; // the Location of a redirect the request did not follow itself
+    // The answer's header fields as the server sent them.
+    QList<std::pair<QByteArray, QByteArray>> headers;
 
     bool ok() const { return !error.has_value(); }
+    // The value of the first header field of that name (in any case); empty when there is none.
+    QByteArray header(const QByteArray& name) const;
 };
 
 struct FetchOptions {
@@ -59,6 +68,8 @@ struct FetchOptions {
 // Sends the request and runs `done` exactly once on the calling thread, unless `context` (when
 // given) is destroyed first: then the transfer is abandoned and nothing runs. An answer that passes
 // the limits is cut off and delivered as an error. When the network module cannot be had, the
-// request fails with `fetcherror::kModuleUnavailable` and a message that says why.
+// request fails with `fetcherror::kModuleUnavailable` and a message that says why. A request with a
+// header that is not a plain header (a name that is no token, a value with a control character
+// other than a tab) is not sent: it fails with `fetcherror::kHeaderRefused`.
 void fetchData(const HttpRequest& request, QObject* context, std::function<void(FetchResult)> done,
                FetchOptions options = {});

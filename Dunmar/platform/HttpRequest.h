@@ -12,6 +12,10 @@ struct TlsTrust {
     bool isEmpty() const { return extraCaCertificatesPem.isEmpty(); }
 };
 
+// Whether a header can go as it is: the name a token of visible characters other than separators,
+// the value without a control character (a tab aside).
+bool isPlainHeader(const QByteArray& name, const QByteArray& value);
+
 // A request as the program describes it, without naming the network library: that library (and
 // the Kerberos, proxy and TLS libraries it brings) is loaded only when the first request goes out.
 struct HttpRequest {
@@ -32,5 +36,7 @@ struct HttpRequest {
     std::function<bool(const QUrl&)> allowRedirect;
     TlsTrust tls;
 
+    // Every request goes through fetchData, which sends none whose headers are not plain
+    // (isPlainHeader): a value from outside with a line end in it never adds a header of its own.
     void setHeader(const QByteArray& name, const QByteArray& value) { headers.push_back({name, value}); }
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/JsonScan.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QJsonValue>
@@ -24,14 +26,17 @@ struct Part {
     QString key;        // the member's name; empty for an element
     QByteArray keyText; // the name as written, quotes included
     QByteArray text;    // the value's text from its first byte to its last
-    QJsonValue value;   // the same value, read
+    QJsonValue value;   // the same value, read; undefined when it cannot be (`problem`)
+    jsonscan::Problem problem = jsonscan::Problem::none;
 };
 
 // The elements of `text` in order when it is one JSON array (blanks around it allowed); none when
-// it is anything else or no JSON at all.
+// it is anything else, no JSON at all, or holds bytes that are not UTF-8. An element a reader of
+// values cannot take (a number out of range, nesting past the bound, a name written twice inside
+// it) is a part of its own with its problem and an undefined value; the others read as usual.
 std::optional<std::vector<Part>> elements(QByteArrayView text);
-// The members of `text` in the order written when it is one JSON object; none otherwise. A name
-// written twice gives two parts.
+// The members of `text` in the order written when it is one JSON object; none otherwise, as for
+// elements. A name written twice gives two parts: every one but the last has duplicateName.
 std::optional<std::vector<Part>> members(QByteArrayView text);
 
 // `text` as a JSON string, quotes included.

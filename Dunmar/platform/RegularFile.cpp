@@ -18,7 +18,7 @@ bool isSpecialFile(const QString& path) {
 }
 
 std::optional<QByteArray> read(const QString& path, QString* error, qint64 maxBytes, Facts* facts) {
-    if (facts) facts->overLimit = false;
+    if (facts) *facts = Facts{};
     const auto fail = [error](const QString& why) -> std::optional<QByteArray> {
         if (error) *error = why;
         return std::nullopt;
@@ -28,7 +28,9 @@ std::optional<QByteArray> read(const QString& path, QString* error, qint64 maxBy
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) return fail(QString::fromLocal8Bit(std::strerror(errno)));
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const bool known = ::fstat(fd, &st) == 0;
+    if (known && facts) facts->type = st.st_mode & S_IFMT;
+    if (!known || !S_ISREG(st.st_mode)) {
         ::close(fd);
         return fail(QStringLiteral("not a regular file"));
     }

@@ -1,6 +1,7 @@
 #include "settings/Autostart.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/RegularFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -42,6 +43,56 @@ QString desktopEntry(const QString& executablePath) {
         .arg(quoteExecArgument(executablePath));
 }
 
+QByteArray withStartLines(const QByteArray& entry, const QString& executablePath) {
+    const QList<std::pair<QByteArray, QByteArray>> lines{
+        {"Type", "Application"},
+        {"Exec", quoteExecArgument(executablePath).toUtf8()},
+        {"Terminal", "false"},
+        {"X-GNOME-Autostart-enabled", "true"},
+    };
+    const QByteArray eol = entry.contains("\r\n") ? "\r\n" : "\n";
+    // The group's lines, each with its own end.
+    QList<QByteArray> all;
+    for (qsizetype at = 0; at < entry.size();) {
+        const qsizetype end = entry.indexOf('\n', at);
+        const qsizetype next = end < 0 ? entry.size() : end + 1;
+        all << entry.mid(at, next - at);
+        at = next;
+    }
+    const auto content = [](const QByteArray& line) { return line.trimmed(); };
+    qsizetype group = -1;
+    for (qsizetype i = 0; i < all.size() && group < 0; ++i)
+        if (content(all[i]) == "[Desktop Entry]") group = i;
+    if (group < 0) {
+        // No entry group: one is put before what the file holds, which stays as it was.
+        QByteArray head = "[Desktop Entry]" + eol;
+        for (const auto& [key, value] : lines) head += key + '=' + value + eol;
+        return head + entry;
+    }
+    qsizetype groupEnd = group + 1;
+    while (groupEnd < all.size() && !content(all[groupEnd]).startsWith('[')) ++groupEnd;
+    qsizetype lastLine = group; // where missing lines go: after the group's last line that is not blank
+    for (qsizetype i = group + 1; i < groupEnd; ++i)
+        if (!content(all[i]).isEmpty()) lastLine = i;
+    QList<QByteArray> missing;
+    for (const auto& [key, value] : lines) {
+        bool found = false;
+        for (qsizetype i = group + 1; i < groupEnd; ++i) {
+            const QByteArray line = content(all[i]);
+            const qsizetype equals = line.indexOf('=');
+            if (equals < 0 || line.left(equals).trimmed() != key) continue;
+            found = true;
+            if (line.mid(equals + 1).trimmed() == value) continue;
+            const QByteArray ending = all[i].endsWith("\r\n") ? "\r\n" : all[i].endsWith('\n') ? "\n" : "";
+            all[i] = key + '=' + value + (ending.isEmpty() ? eol : ending);
+        }
+        if (!found) missing << key + '=' + value + eol;
+    }
+    if (!all[lastLine].endsWith('\n')) all[lastLine] += eol;
+    for (qsizetype i = missing.size(); i-- > 0;) all.insert(lastLine + 1, missing[i]);
+    return all.join();
+}
+
 namespace {
 void setError(QString* error, const QString& text) {
     if (error) *error = text;
@@ -66,8 +117,20 @@ bool install(const QString& executablePath, QString* error) {
         setError(error, QStringLiteral("cannot create %1").arg(folder));
         return false;
     }
+    // An entry already there is the user's too (a delay, a condition, a name of their own added by
+    // hand): only the lines that make it start this program are written into it.
+    QByteArray entry = desktopEntry(executablePath).toUtf8();
+    if (QFileInfo(path).isFile()) {
+        QString unread;
+        const std::optional<QByteArray> there = regularfile::read(path, &unread, kMaxEntryBytes);
+        if (!there) {
+            setError(error, QStringLiteral("cannot read %1: %2").arg(path, unread));
+            return false;
+        }
+        entry = withStartLines(*there, executablePath);
+    }
     QString why;
-    if (!atomicfile::write(path, desktopEntry(executablePath).toUtf8(), &why)) {
+    if (!atomicfile::write(path, entry, &why)) {
         setError(error, QStringLiteral("cannot write %1: %2").arg(path, why));
         return false;
     }

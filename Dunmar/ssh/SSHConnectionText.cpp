@@ -20,7 +20,7 @@ std::optional<qint64> decimalInteger(const QString& text) {
 }
 
 SSHConnectionReading refused(SSHRefusal refusal) {
-    return {std::nullopt, refusal};
+    return {std::nullopt, refusal, {}};
 }
 
 // The port after the host: none or empty is 22; anything but 1 to 65535 is refused.
@@ -82,6 +82,7 @@ SSHConnectionReading readConnectionText(const QString& input) {
     const QString text = trimBlanks(input);
     if (text.isEmpty()) return refused(SSHRefusal::noHost);
     SSHConnectionTarget target;
+    LocText note;
     // ssh takes the user up to the last "@": "a@corp@host" is the user "a@corp" on "host". Leading
     // "@" characters are no part of it.
     const qsizetype at = text.lastIndexOf(QLatin1Char('@'));
@@ -108,8 +109,18 @@ SSHConnectionReading readConnectionText(const QString& input) {
         if (!after.isEmpty()) portText = after.mid(1);
         if (!isIPv6Literal(target.host)) return refused(SSHRefusal::badBrackets);
     } else if (rest.count(QLatin1Char(':')) > 1 && isIPv6Literal(rest)) {
-        // An IPv6 address without brackets is the address, whole: its last group is no port.
+        // An IPv6 address without brackets is the address, whole: its last group is no port. When
+        // the last group could have been meant as one, the reading says how it was taken.
         target.host = rest;
+        const qsizetype last = rest.lastIndexOf(QLatin1Char(':'));
+        const QString shorter = rest.left(last);
+        if (portOf(rest.mid(last + 1)) && !rest.mid(last + 1).isEmpty() && isIPv6Literal(shorter)) {
+            const std::string address = rest.toStdString();
+            const std::string meant =
+                (target.user + QStringLiteral("@[") + shorter + QStringLiteral("]") + rest.mid(last))
+                    .toStdString();
+            note = LocText([address, meant] { return Loc::sshReadAsAddress(address, meant); });
+        }
     } else {
         // The host up to the first ":"; leading colons are skipped, as before.
         qsizetype start = 0;
@@ -122,7 +133,7 @@ SSHConnectionReading readConnectionText(const QString& input) {
     const std::optional<qint64> port = portOf(portText);
     if (!port) return refused(SSHRefusal::badPort);
     target.port = *port;
-    return {target, SSHRefusal::noHost};
+    return {target, SSHRefusal::noHost, note};
 }
 
 std::optional<SSHConnectionTarget> parseConnectionText(const QString& text) {

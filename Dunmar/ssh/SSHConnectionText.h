@@ -1,5 +1,7 @@
 #pragma once
 
+#include "localisation/LocText.h"
+
 #include <QString>
 #include <optional>
 
@@ -32,6 +34,9 @@ QString refusalText(SSHRefusal refusal);
 struct SSHConnectionReading {
     std::optional<SSHConnectionTarget> target;
     SSHRefusal refusal = SSHRefusal::noHost; // when there is no target
+    // How the text was read when it could mean something else too: an IPv6 address whose last
+    // group could be a port ("root@::1:2222" is the address ::1:2222 on port 22). Empty otherwise.
+    LocText note;
 };
 
 // Reads a connection text as ssh reads its destination: the user is everything before the last

@@ -203,6 +203,7 @@ void SSHManagerView::setupUI() {
     buttons->addWidget(saveBtn);
     form->addLayout(buttons);
     form->addStretch(1);
+    connect(connField_, &QLineEdit::textChanged, this, &SSHManagerView::showReadingNote);
     QWidget::setTabOrder(nameField_, connField_);
     QWidget::setTabOrder(connField_, keyField_);
     QWidget::setTabOrder(keyField_, nameField_);
@@ -231,10 +232,14 @@ void SSHManagerView::setupUI() {
     });
     connect(saveBtn, &QPushButton::clicked, this, &SSHManagerView::saveProfile);
     connect(cancelBtn, &QPushButton::clicked, this, &SSHManagerView::cancelForm);
-    // Return in any field saves, as the save button would. A reason goes once the user edits.
+    // Return in any field saves, as the save button would. A reason goes once the user edits; how
+    // the connection reads stays said.
     for (QLineEdit* field : {nameField_, connField_, keyField_}) {
         connect(field, &QLineEdit::returnPressed, this, &SSHManagerView::saveProfile);
-        connect(field, &QLineEdit::textEdited, this, [this] { showReason({}); });
+        connect(field, &QLineEdit::textEdited, this, [this] {
+            showReason({});
+            showReadingNote();
+        });
         validatorOf(field)->onRefused = [this, field] {
             // Told after the edit is undone: the field keeps what it had.
             const QPointer<SSHManagerView> self(this);
@@ -262,8 +267,19 @@ int SSHManagerView::formHeight() const {
     return kFormHeight + lines + 4;
 }
 
+void SSHManagerView::showReadingNote() {
+    const LocText note = readConnectionText(connField_->text()).note;
+    if (!note.isEmpty()) {
+        showReason(note);
+        reasonIsNote_ = true;
+    } else if (reasonIsNote_) {
+        showReason({});
+    }
+}
+
 void SSHManagerView::showReason(const LocText& reason) {
     reason_ = reason;
+    reasonIsNote_ = false;
     const QString text = reason();
     if (text == reasonLbl_->text() && text.isEmpty() == reasonLbl_->isHidden()) return;
     reasonLbl_->setText(text);
@@ -379,10 +395,12 @@ void SSHManagerView::startEditing(int index) {
     putText(connField_, profile.connectionText());
     putText(keyField_, profile.keyFile);
     // A stored profile that cannot connect says why as soon as it is opened.
-    if (const std::optional<SSHRefusal> problem = profile.problem())
+    if (const std::optional<SSHRefusal> problem = profile.problem()) {
         showReason([refusal = *problem] { return refusalText(refusal); });
-    else
+    } else {
         showReason({});
+        showReadingNote();
+    }
     openForm();
 }
 
@@ -504,7 +522,11 @@ void SSHManagerView::refreshSSHLanguage() {
     nameField_->setPlaceholderText(sshstyle::text("sshNamePh"));
     connField_->setPlaceholderText(sshstyle::text("sshConnPh"));
     keyField_->setPlaceholderText(sshstyle::text("sshKeyPh"));
-    if (reasonLbl_) showReason(reason_);
+    if (reasonLbl_) {
+        const bool note = reasonIsNote_;
+        showReason(reason_);
+        reasonIsNote_ = note;
+    }
     rebuildList();
 }
 

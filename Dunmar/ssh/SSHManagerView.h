@@ -94,6 +94,9 @@ private:
     // Shows (or, with the empty text, takes away) the reason line under the fields; an open form
     // grows or shrinks for it at once.
     void showReason(const LocText& reason);
+    // How the connection field reads, when it could mean something else too; the note goes again
+    // once the text reads one way only. A refusal stays until the next save.
+    void showReadingNote();
     int formHeight() const;
 
     Defaults& defaults_;
@@ -112,6 +115,7 @@ private:
     QLabel* formTitleLbl_ = nullptr;
     QLabel* reasonLbl_ = nullptr;
     LocText reason_;
+    bool reasonIsNote_ = false;
     QPointer<QVariantAnimation> formAnimation_;
     bool formVisible_ = false;
     // A list position, and the id of the profile it held when the form opened: a delete meanwhile

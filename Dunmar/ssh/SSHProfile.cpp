@@ -28,10 +28,19 @@ SSHProfile SSHProfile::make(const QString& label, const QString& user, const QSt
     return p;
 }
 
+QString SSHProfile::address() const {
+    if (host.startsWith(QLatin1Char('[')) && host.endsWith(QLatin1Char(']')) && host.size() > 2) {
+        const QString inside = host.mid(1, host.size() - 2);
+        if (isIPv6Literal(inside)) return inside;
+    }
+    return host;
+}
+
 QString SSHProfile::connectionText() const {
     // An IPv6 address goes in brackets when a port follows it, so that the text reads back the same.
-    const bool bracketed = port != 22 && host.count(QLatin1Char(':')) > 1;
-    QString text = user + QLatin1Char('@') + (bracketed ? QLatin1Char('[') + host + QLatin1Char(']') : host);
+    const QString name = address();
+    const bool bracketed = port != 22 && name.count(QLatin1Char(':')) > 1;
+    QString text = user + QLatin1Char('@') + (bracketed ? QLatin1Char('[') + name + QLatin1Char(']') : name);
     if (port != 22) text += QLatin1Char(':') + QString::number(port);
     return text;
 }
@@ -43,6 +52,8 @@ std::optional<SSHRefusal> SSHProfile::problem() const {
     if (user.isEmpty()) return SSHRefusal::emptyUser;
     if (host.isEmpty()) return SSHRefusal::noHost;
     if (host.contains(QLatin1Char('@'))) return SSHRefusal::hostHoldsAt;
+    if (address().contains(QLatin1Char('[')) || address().contains(QLatin1Char(']')))
+        return SSHRefusal::badBrackets;
     if (port < 1 || port > 65535) return SSHRefusal::badPort;
     return std::nullopt;
 }
@@ -57,15 +68,20 @@ std::optional<QString> SSHProfile::connectCommand(const QString& homeDirectory) 
     if (port != 22) command += QStringLiteral(" -p ") + QString::number(port);
     if (!keyFile.isEmpty()) {
         QString home = homeDirectory;
-        while (home.size() > 1 && home.endsWith(QLatin1Char('/'))) home.chop(1);
+        while (home.endsWith(QLatin1Char('/'))) home.chop(1);
+        // Only a leading "~/" names the home folder, as in a shell: "k~1" is a file of that name.
         QString path = keyFile;
-        path.replace(QLatin1Char('~'), home);
+        if (path == QLatin1String("~") || path.startsWith(QLatin1String("~/"))) {
+            path = home + path.mid(1);
+            if (path.isEmpty()) path = QStringLiteral("/");
+        }
         // The option's value is the next argument whatever it starts with; only the home folder
         // could still bring a control character in.
         command += QStringLiteral(" -i ") + shellword::quote(path);
     }
     // The two are quoted apart, so "@" stands outside any quotes.
-    command += QStringLiteral(" -- ") + shellword::quote(user) + QLatin1Char('@') + shellword::quote(host);
+    command +=
+        QStringLiteral(" -- ") + shellword::quote(user) + QLatin1Char('@') + shellword::quote(address());
     if (hasControlCharacters(command)) return std::nullopt;
     return command;
 }

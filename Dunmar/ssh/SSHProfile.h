@@ -20,20 +20,24 @@ struct SSHProfile {
     static SSHProfile make(const QString& label, const QString& user, const QString& host, qint64 port = 22,
                            const QString& keyFile = {});
 
+    // The host as ssh is to get it: a stored "[::1]" is the address ::1 (ssh would look for a
+    // host named with the brackets); anything else as it stands.
+    QString address() const;
     // "user@host", with ":port" only when the port is not 22 (an IPv6 address then in brackets).
     QString connectionText() const;
     // Why the profile may not be typed into a shell, or none: a field holds a control character (a
     // line editor would act on it as a key: Control-U, Control-C and a carriage return turn one
     // field into commands of its own); the user or the host starts with "-", which ssh would take
     // for an option; the user or host is empty, the host holds "@" (ssh would read another user
-    // and host), or the port is not one from 1 to 65535. Stored profiles come from a file anyone
-    // may have edited.
+    // and host), the host is in brackets without an IPv6 address in them, or the port is not one
+    // from 1 to 65535. Stored profiles come from a file anyone may have edited.
     std::optional<SSHRefusal> problem() const;
     bool isValid() const;
     // The command line that opens the profile, without a line end, or none for a profile that is
     // not valid. It is typed into a shell, which may be of any family, so every argument that could
     // mean something to one is quoted for all (shellword::quote), and "--" ends ssh's options before
-    // the destination. "~" in the key file stands for `homeDirectory`.
+    // the destination. A key file that starts with "~/" (or is "~") is in `homeDirectory`; a "~"
+    // anywhere else is part of the name.
     std::optional<QString> connectCommand(const QString& homeDirectory) const;
     // The same with the current user's home folder.
     std::optional<QString> connectCommand() const;

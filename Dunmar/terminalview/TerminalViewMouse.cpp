@@ -1,13 +1,13 @@
 // The pointer: click routing (palette, settings, hyperlinks, window drag, split panes), mouse reports
 // for programs that ask for them, the pointer's shape, and window activation on entry. The selection
 // the left button makes while nothing is reported is in TerminalViewSelection.cpp.
+#include "platform/DesktopLinks.h"
 #include "platform/KeyMapping.h"
 #include "terminalview/MouseReport.h"
 #include "terminalview/SplitContainer.h"
 #include "terminalview/TerminalView.h"
 #include "terminalview/TerminalViewHost.h"
 
-#include <QDesktopServices>
 #include <QEnterEvent>
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -202,16 +202,9 @@ QString TerminalView::hyperlinkAt(QPointF point) const {
 bool TerminalView::openHyperlinkAt(QPointF point) {
     const QString link = hyperlinkAt(point);
     if (link.isEmpty()) return false;
-    const QUrl url(link, QUrl::StrictMode);
-    if (!url.isValid()) return false;
-    // Only links a program set (OSC 8), and only to the web or to mail: a link to a local program or
-    // file is not something a click in a terminal should start.
-    const QString scheme = url.scheme().toLower();
-    if (scheme != QLatin1String("https") && scheme != QLatin1String("http") &&
-        scheme != QLatin1String("mailto"))
-        return false;
-    QDesktopServices::openUrl(url);
-    return true;
+    // Only links a program set (OSC 8), and only to the web or to mail (without files to attach): a
+    // link to a local program or file is not something a click in a terminal should start.
+    return desktoplinks::open(QUrl(link, QUrl::StrictMode));
 }
 
 // ---- Pointer shape and entry -------------------------------------------------------------------

@@ -4,10 +4,12 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QObject>
 #include <QString>
 #include <QUrl>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -17,9 +19,13 @@
 namespace browser {
 struct ProfileHolders;
 }
+namespace pagescripts {
+class PageScript;
+}
 
 class Defaults;
-class QJsonDocument;
+class PageWorld;
+
 class QTimer;
 class WebSocketLink;
 
@@ -87,19 +93,29 @@ public:
     // Sends a command; the completion gets the answer's "result" object, or none when nothing could
     // be sent or the answer carries no result (a protocol error).
     void cdpCommand(const QString& method, const QJsonObject& params, Completion completion);
-    // Runtime.evaluate of `script`, by value.
+    // Runtime.evaluate of `script`, by value, in the page's own world (the console's lines).
     void evaluate(const QString& script, Completion completion);
+    // A script of the picker's, by value, in the picker's own world of the page (PageWorld).
+    void runPageScript(const pagescripts::PageScript& script, Completion completion);
+    PageWorld& world() { return *world_; }
     // Opens what the user typed in the tab, when it reads as an http(s) address.
     void navigate(const QString& typed);
     // Places the browser window that shows the target.
     void setChromeWindowBounds(int width, int height, int left, int top, const QString& targetId);
-    // A PNG of the content box of the element marked with the pick's attribute; none when the
-    // element is missing or has no size.
+    // A PNG of the content box of the element marked with the pick's attribute, at most
+    // kMaxScreenshotPixels whatever the page's pixel ratio; none when the element is missing or has
+    // no size.
     void captureElementScreenshot(qint64 pickId, std::function<void(std::optional<QByteArray>)> done);
 
     // Run when the open channel breaks (the browser closed it, the network went).
     std::function<void()> onDisconnected;
 
+signals:
+    // A protocol event of the channel (a message without an id), in the order the browser sent it
+    // among the answers.
+    void eventReceived(const QString& method, const QJsonObject& params);
+
+public:
     // Time-outs, shortened by tests.
     void setPingTimeoutMs(int ms) { pingTimeoutMs_ = ms; }
     void setLaunchPollIntervalMs(int ms) { launchPollIntervalMs_ = ms; }
@@ -132,6 +148,7 @@ private:
     void startOnAFreePort(int port, const browser::ProfileHolders& holders,
                           std::function<void(LocText)> onStatus, std::function<void()> done);
     void takeMessage(const QString& text);
+    void handleDecoded();
     void handleMessage(const QJsonDocument& doc);
     void reopenAfterRefusedAnswer();
     void fail(Completion completion);
@@ -147,6 +164,12 @@ private:
     std::function<void(bool)> pendingConnect_;
     qint64 messageId_ = 0;
     QHash<qint64, Completion> pendingCallbacks_;
+    // Messages in the order they came, until each is decoded: a large one decoded on a worker holds
+    // back the small ones after it, so that an answer is never taken before an event sent ahead
+    // of it (the world's documents are counted by those events).
+    std::deque<std::optional<QJsonDocument>> inbox_;
+    quint64 inboxFirst_ = 0;
+    PageWorld* world_;
     // While the channel is opened again after a refused answer, commands wait for it.
     struct HeldCommand {
         QString method;

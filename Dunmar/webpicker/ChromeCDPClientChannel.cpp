@@ -3,6 +3,8 @@
 #include "platform/WebSocketLink.h"
 #include "webpicker/ChromeCDPClient.h"
 #include "webpicker/DevToolsTargets.h"
+#include "webpicker/PageScripts.h"
+#include "webpicker/PageWorld.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -70,7 +72,10 @@ void ChromeCDPClient::disconnect() {
         socket->deleteLater();
     }
     pendingCallbacks_.clear();
+    inbox_.clear();
     messageId_ = 0;
+    // Another channel is another session of the browser: the world is looked for again.
+    world_->forget();
     // An attempt that was still waiting for its ping learns that it lost.
     if (pendingConnect_) {
         std::function<void(bool)> finish = std::move(pendingConnect_);
@@ -127,22 +132,51 @@ void ChromeCDPClient::reopenAfterRefusedAnswer() {
 
 void ChromeCDPClient::takeMessage(const QString& text) {
     // Most answers are a few hundred bytes; a screenshot or a cut page answer can be megabytes,
-    // whose decoding would hold the window, so those are decoded on a worker and handled when done.
-    if (text.size() < kDecodeOnWorkerChars) return handleMessage(QJsonDocument::fromJson(text.toUtf8()));
+    // whose decoding would hold the window, so those are decoded on a worker. Messages are still
+    // handled in the order they came.
+    if (text.size() < kDecodeOnWorkerChars) {
+        if (inbox_.empty()) return handleMessage(QJsonDocument::fromJson(text.toUtf8()));
+        inbox_.push_back(QJsonDocument::fromJson(text.toUtf8()));
+        return;
+    }
     const quint64 generation = generation_;
+    const quint64 slot = inboxFirst_ + inbox_.size();
+    inbox_.emplace_back();
     offthread::run(
         this, [text] { return QJsonDocument::fromJson(text.toUtf8()); },
-        [this, generation](QJsonDocument doc) {
+        [this, generation, slot](QJsonDocument doc) {
             // An answer for a channel that has gone since would meet the new channel's numbers.
-            if (generation == generation_) handleMessage(doc);
+            if (generation != generation_ || slot < inboxFirst_ || slot - inboxFirst_ >= inbox_.size())
+                return;
+            inbox_[slot - inboxFirst_] = std::move(doc);
+            handleDecoded();
         });
+}
+
+void ChromeCDPClient::handleDecoded() {
+    // A completion may close the channel (and empty the inbox) or take further messages.
+    const quint64 generation = generation_;
+    while (generation == generation_ && !inbox_.empty() && inbox_.front().has_value()) {
+        const QJsonDocument doc = std::move(*inbox_.front());
+        inbox_.pop_front();
+        ++inboxFirst_;
+        handleMessage(doc);
+    }
 }
 
 void ChromeCDPClient::handleMessage(const QJsonDocument& doc) {
     if (!doc.isObject()) return;
     const QJsonObject answer = doc.object();
     const QJsonValue id = answer.value(QLatin1String("id"));
-    // Events carry no id; ids are whole numbers.
+    // Events carry a method and no id; ids are whole numbers.
+    if (id.isUndefined()) {
+        const QJsonValue method = answer.value(QLatin1String("method"));
+        if (!method.isString()) return;
+        const QJsonObject params = answer.value(QLatin1String("params")).toObject();
+        world_->takeEvent(method.toString(), params);
+        emit eventReceived(method.toString(), params);
+        return;
+    }
     if (!id.isDouble() || id.toDouble() != static_cast<double>(id.toInteger())) return;
     const auto it = pendingCallbacks_.find(id.toInteger());
     if (it == pendingCallbacks_.end()) return;
@@ -157,6 +191,10 @@ void ChromeCDPClient::evaluate(const QString& script, Completion completion) {
     cdpCommand(QStringLiteral("Runtime.evaluate"),
                {{QStringLiteral("expression"), script}, {QStringLiteral("returnByValue"), true}},
                std::move(completion));
+}
+
+void ChromeCDPClient::runPageScript(const pagescripts::PageScript& script, Completion completion) {
+    world_->run(script, std::move(completion));
 }
 
 void ChromeCDPClient::navigate(const QString& typed) {
@@ -182,78 +220,5 @@ void ChromeCDPClient::setChromeWindowBounds(int width, int height, int left, int
                                     {{QStringLiteral("windowId"), windowId.toInteger()},
                                      {QStringLiteral("bounds"), bounds}},
                                     [](std::optional<QJsonObject>) {});
-               });
-}
-
-void ChromeCDPClient::captureElementScreenshot(qint64 pickId,
-                                               std::function<void(std::optional<QByteArray>)> done) {
-    // The box model wants a node, not a selector: find the marked element from the document first.
-    // Its box is in the coordinates of the visible part of the page, the screenshot's clip in those
-    // of the whole page, so the page's scroll offset is added.
-    const QPointer<ChromeCDPClient> self(this);
-    auto nothing = [done] { done(std::nullopt); };
-    const QString selector = QStringLiteral("[data-pk-pick-%1]").arg(pickId);
-    auto capture = [self, done, nothing](double x, double y, double width, double height) {
-        // A page's element can be as large as the page likes; its picture is scaled down to a size
-        // whose PNG, even of noise, stays well inside one message.
-        const double scale = std::min(1.0, std::sqrt(kMaxScreenshotPixels / (width * height)));
-        const QJsonObject clip{{QStringLiteral("x"), x},
-                               {QStringLiteral("y"), y},
-                               {QStringLiteral("width"), width},
-                               {QStringLiteral("height"), height},
-                               {QStringLiteral("scale"), scale}};
-        self->cdpCommand(QStringLiteral("Page.captureScreenshot"),
-                         {{QStringLiteral("format"), QStringLiteral("png")}, {QStringLiteral("clip"), clip}},
-                         [self, done, nothing](std::optional<QJsonObject> result) {
-                             if (!self || !result) return nothing();
-                             const QJsonValue data = result->value(QLatin1String("data"));
-                             if (!data.isString()) return nothing();
-                             const auto decoded = QByteArray::fromBase64Encoding(
-                                 data.toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-                             if (!decoded || decoded.decoded.isEmpty()) return nothing();
-                             done(*decoded);
-                         });
-    };
-    auto measure = [self, nothing, capture](qint64 nodeId) {
-        self->cdpCommand(
-            QStringLiteral("DOM.getBoxModel"), {{QStringLiteral("nodeId"), nodeId}},
-            [self, nothing, capture](std::optional<QJsonObject> result) {
-                if (!self || !result) return nothing();
-                const QJsonValue model = result->value(QLatin1String("model"));
-                const QJsonArray c = model.toObject().value(QLatin1String("content")).toArray();
-                if (!model.isObject() || c.size() < 6) return nothing();
-                for (int i = 0; i < 6; ++i)
-                    if (!c[i].isDouble()) return nothing();
-                const double x = c[0].toDouble(), y = c[1].toDouble();
-                const double width = c[2].toDouble() - x, height = c[5].toDouble() - y;
-                if (!(width > 0) || !(height > 0)) return nothing();
-                self->cdpCommand(
-                    QStringLiteral("Page.getLayoutMetrics"), {},
-                    [self, nothing, capture, x, y, width, height](std::optional<QJsonObject> metrics) {
-                        if (!self || !metrics) return nothing();
-                        QJsonObject viewport = metrics->value(QLatin1String("cssLayoutViewport")).toObject();
-                        if (viewport.isEmpty())
-                            viewport = metrics->value(QLatin1String("layoutViewport")).toObject();
-                        const double pageX = viewport.value(QLatin1String("pageX")).toDouble();
-                        const double pageY = viewport.value(QLatin1String("pageY")).toDouble();
-                        capture(x + pageX, y + pageY, width, height);
-                    });
-            });
-    };
-    cdpCommand(QStringLiteral("DOM.getDocument"), {{QStringLiteral("depth"), 0}},
-               [self, nothing, measure, selector](std::optional<QJsonObject> result) {
-                   if (!self || !result) return nothing();
-                   const QJsonValue root =
-                       result->value(QLatin1String("root")).toObject().value(QLatin1String("nodeId"));
-                   if (!root.isDouble()) return nothing();
-                   self->cdpCommand(
-                       QStringLiteral("DOM.querySelector"),
-                       {{QStringLiteral("nodeId"), root.toInteger()}, {QStringLiteral("selector"), selector}},
-                       [self, nothing, measure](std::optional<QJsonObject> found) {
-                           if (!self || !found) return nothing();
-                           const qint64 nodeId = found->value(QLatin1String("nodeId")).toInteger();
-                           if (nodeId <= 0) return nothing();
-                           measure(nodeId);
-                       });
                });
 }

@@ -8,6 +8,7 @@
 #include "webpicker/ChromeCDPClient.h"
 #include "webpicker/DevToolsPort.h"
 #include "webpicker/DevToolsTargets.h"
+#include "webpicker/PageWorld.h"
 #include "webpicker/PointerWindow.h"
 
 #include <QPointer>
@@ -15,7 +16,7 @@
 #include <QUrl>
 
 ChromeCDPClient::ChromeCDPClient(Defaults& defaults, QObject* parent)
-    : QObject(parent), defaults_(defaults) {}
+    : QObject(parent), defaults_(defaults), world_(new PageWorld(*this)) {}
 
 ChromeCDPClient::~ChromeCDPClient() {
     onDisconnected = nullptr;

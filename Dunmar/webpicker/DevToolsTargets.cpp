@@ -172,4 +172,9 @@ std::optional<QString> targetUrl(const QByteArray& listBody, const std::optional
     return std::nullopt;
 }
 
+QString frameAddress(const QJsonObject& frame) {
+    return frame.value(QLatin1String("url")).toString() +
+           frame.value(QLatin1String("urlFragment")).toString();
+}
+
 } // namespace devtools

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QJsonObject>
 #include <QString>
 #include <optional>
 #include <vector>
@@ -49,5 +50,9 @@ std::optional<std::vector<ListedPage>> listedPages(const QByteArray& listBody);
 
 // From a "/json/list" body: the address the target shows; none when it is not listed or has none.
 std::optional<QString> targetUrl(const QByteArray& listBody, const std::optional<QString>& targetId);
+
+// The address of a protocol Frame object: its "url" (which the browser gives without the fragment)
+// followed by its "urlFragment".
+QString frameAddress(const QJsonObject& frame);
 
 } // namespace devtools

@@ -2,6 +2,7 @@
 
 #include "webpicker/PageText.h"
 
+#include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QJsonArray>
@@ -14,18 +15,24 @@ static void initWebPickerResources() {
 namespace pagescripts {
 namespace {
 
+void ensureResources() {
+    static const bool initialised = (initWebPickerResources(), true);
+    (void)initialised;
+}
+
 QString source(const QString& name) {
     static QHash<QString, QString> cache;
     const auto it = cache.constFind(name);
     if (it != cache.constEnd()) return *it;
-    static const bool initialised = (initWebPickerResources(), true);
-    (void)initialised;
+    ensureResources();
     QFile file(QStringLiteral(":/webpicker/scripts/%1.js").arg(name));
     const QString text = file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     Q_ASSERT(!text.isEmpty());
     cache.insert(name, text);
     return text;
 }
+
+const QString kConsole = QStringLiteral("console");
 
 // The script's function called with the arguments as JSON. JSON is a subset of today's JavaScript;
 // the two line separators are escaped all the same, for engines that still end a line at them.
@@ -37,41 +44,68 @@ QString call(const QString& name, const QJsonArray& args = {}) {
 
 } // namespace
 
-QString resetScript() {
-    return call(QStringLiteral("reset"));
+// The one maker of PageScript.
+struct ScriptMaker {
+    static PageScript make(const QString& name, const QJsonArray& args) {
+        Q_ASSERT(name != kConsole);
+        return PageScript(name, call(name, args));
+    }
+};
+
+static PageScript make(const QString& name, const QJsonArray& args = {}) {
+    return ScriptMaker::make(name, args);
 }
-QString pickerScript() {
-    return call(QStringLiteral("picker"), {qint64(pagetext::kMaxPathChars)});
+
+PageScript resetScript() {
+    return make(QStringLiteral("reset"));
 }
-QString pollScript() {
-    return call(QStringLiteral("poll"), {qint64(pagetext::kMaxMarkupChars), qint64(pagetext::kMaxPathChars)});
+PageScript pickerScript() {
+    return make(QStringLiteral("picker"), {qint64(pagetext::kMaxPathChars)});
 }
-QString markScript(qint64 id) {
-    return call(QStringLiteral("mark"), {id});
+PageScript pollScript() {
+    return make(QStringLiteral("poll"), {qint64(pagetext::kMaxMarkupChars), qint64(pagetext::kMaxPathChars)});
 }
-QString unmarkScript(qint64 id) {
-    return call(QStringLiteral("unmark"), {id});
+PageScript markScript(qint64 id) {
+    return make(QStringLiteral("mark"), {id});
 }
-QString remarkScript(qint64 id, const QString& selector) {
-    return call(QStringLiteral("remark"), {id, selector});
+PageScript unmarkScript(qint64 id) {
+    return make(QStringLiteral("unmark"), {id});
 }
-QString clearAllScript() {
-    return call(QStringLiteral("clearall"));
+PageScript remarkScript(qint64 id, const QString& selector) {
+    return make(QStringLiteral("remark"), {id, selector});
 }
-QString cleanupScript() {
-    return call(QStringLiteral("cleanup"));
+PageScript clearAllScript() {
+    return make(QStringLiteral("clearall"));
 }
-QString highlightScript(qint64 id, const QString& selector, const QString& hex) {
-    return call(QStringLiteral("highlight"), {id, selector, hex});
+PageScript cleanupScript() {
+    return make(QStringLiteral("cleanup"));
 }
-QString unhighlightScript(qint64 id, const QString& selector) {
-    return call(QStringLiteral("unhighlight"), {id, selector});
+PageScript highlightScript(qint64 id, const QString& selector, const QString& hex) {
+    return make(QStringLiteral("highlight"), {id, selector, hex});
 }
-QString styleScript(qint64 id) {
-    return call(QStringLiteral("style"), {id, qint64(pagetext::kMaxStyleChars)});
+PageScript unhighlightScript(qint64 id) {
+    return make(QStringLiteral("unhighlight"), {id});
+}
+PageScript styleScript(qint64 id) {
+    return make(QStringLiteral("style"), {id, qint64(pagetext::kMaxStyleChars)});
+}
+PageScript pixelRatioScript() {
+    return make(QStringLiteral("pixelratio"));
+}
+PageScript inspectScript() {
+    return make(QStringLiteral("inspect"));
 }
 QString consoleScript(const QString& typed) {
-    return call(QStringLiteral("console"), {typed, qint64(pagetext::kMaxConsoleChars)});
+    return call(kConsole, {typed, qint64(pagetext::kMaxConsoleChars)});
+}
+
+QStringList pickerScriptNames() {
+    ensureResources();
+    QStringList names;
+    for (const QString& file :
+         QDir(QStringLiteral(":/webpicker/scripts")).entryList({QStringLiteral("*.js")}))
+        if (file != kConsole + QStringLiteral(".js")) names << file.chopped(3);
+    return names;
 }
 
 } // namespace pagescripts

@@ -1,23 +1,46 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // The scripts the picker runs in the page. Each is a checked-in function; what varies (ids,
 // selectors, colours) goes in as JSON values of its call, never spliced into the script's text.
 namespace pagescripts {
 
-QString resetScript();
-QString pickerScript();
-QString pollScript();
-QString markScript(qint64 id);
-QString unmarkScript(qint64 id);
-QString remarkScript(qint64 id, const QString& selector);
-QString clearAllScript();
-QString cleanupScript();
-QString highlightScript(qint64 id, const QString& selector, const QString& hex);
-QString unhighlightScript(qint64 id, const QString& selector);
-QString styleScript(qint64 id);
-// Runs a line typed in the console and describes its value, cut at pagetext::kMaxConsoleChars.
+// A script of the picker's own. It runs only in the picker's world of the page (PageWorld), where
+// the page's script cannot reach the built-ins it calls: there is no way to hand one to a plain
+// evaluation in the page's world, and none to make one from any other text.
+class PageScript {
+public:
+    const QString& name() const { return name_; }
+    const QString& source() const { return source_; }
+
+private:
+    friend struct ScriptMaker;
+    PageScript(QString name, QString source) : name_(std::move(name)), source_(std::move(source)) {}
+    QString name_;
+    QString source_;
+};
+
+PageScript resetScript();
+PageScript pickerScript();
+PageScript pollScript();
+PageScript markScript(qint64 id);
+PageScript unmarkScript(qint64 id);
+PageScript remarkScript(qint64 id, const QString& selector);
+PageScript clearAllScript();
+PageScript cleanupScript();
+PageScript highlightScript(qint64 id, const QString& selector, const QString& hex);
+PageScript unhighlightScript(qint64 id);
+PageScript styleScript(qint64 id);
+PageScript pixelRatioScript();
+PageScript inspectScript();
+// The one script that runs in the page's own world, as a script of the page would: a line typed in
+// the console, whose value it describes, cut at pagetext::kMaxConsoleChars.
 QString consoleScript(const QString& typed);
+
+// The names of the picker's own scripts (every script compiled in but the console's), for the
+// checks that each one keeps to its world.
+QStringList pickerScriptNames();
 
 } // namespace pagescripts

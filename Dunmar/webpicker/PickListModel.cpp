@@ -39,11 +39,11 @@ PickListModel::PickListModel(Defaults& defaults, ChromeCDPClient& cdp, QObject* 
     : QObject(parent), defaults_(defaults), cdp_(cdp) {}
 
 void PickListModel::startPicking() {
-    cdp_.evaluate(pagescripts::resetScript(), ignoreAnswer);
+    cdp_.runPageScript(pagescripts::resetScript(), ignoreAnswer);
     picking_ = true;
     emit pickingChanged(true);
     const QPointer<PickListModel> self(this);
-    cdp_.evaluate(pagescripts::pickerScript(), [self](std::optional<QJsonObject>) {
+    cdp_.runPageScript(pagescripts::pickerScript(), [self](std::optional<QJsonObject>) {
         // A reset or a disconnect while the picker was on its way: nothing is awaited any more.
         if (!self || !self->picking_) return;
         if (self->pollTimer_) {
@@ -73,7 +73,7 @@ void PickListModel::stopPicking() {
 
 void PickListModel::pollPick() {
     const QPointer<PickListModel> self(this);
-    cdp_.evaluate(pagescripts::pollScript(), [self](std::optional<QJsonObject> answer) {
+    cdp_.runPageScript(pagescripts::pollScript(), [self](std::optional<QJsonObject> answer) {
         // A pick that has been taken over, or a reset meanwhile, leaves no poll to answer to.
         if (!self || !self->pollTimer_) return;
         const QString text = textValue(answer);
@@ -96,7 +96,7 @@ void PickListModel::add(const QString& html, const QString& selector, const QStr
                         const QString& xpath) {
     if (picks_.size() >= kMaxPicks) {
         const qint64 oldest = picks_.front().id;
-        cdp_.evaluate(pagescripts::unmarkScript(oldest), ignoreAnswer);
+        cdp_.runPageScript(pagescripts::unmarkScript(oldest), ignoreAnswer);
         const auto first = std::find_if(records_.begin(), records_.end(),
                                         [](const StoredRecord<PickEntry>& r) { return r.isReadable(); });
         if (first != records_.end()) records_.erase(first);
@@ -108,7 +108,7 @@ void PickListModel::add(const QString& html, const QString& selector, const QStr
     records_.append(
         StoredRecord<PickEntry>::made({id, html, colour.hex, colour.color, selector, innerText, xpath}));
     syncPicks();
-    cdp_.evaluate(pagescripts::markScript(id), ignoreAnswer);
+    cdp_.runPageScript(pagescripts::markScript(id), ignoreAnswer);
     emit added(picks_.back());
     save();
     emit pickingChanged(false);
@@ -116,7 +116,7 @@ void PickListModel::add(const QString& html, const QString& selector, const QStr
 }
 
 void PickListModel::remove(qint64 id) {
-    cdp_.evaluate(pagescripts::unmarkScript(id), ignoreAnswer);
+    cdp_.runPageScript(pagescripts::unmarkScript(id), ignoreAnswer);
     records_.removeIf([id](const StoredRecord<PickEntry>& r) { return r.value && r.value->id == id; });
     syncPicks();
     emit removed(id);
@@ -146,7 +146,7 @@ void PickListModel::restore() {
         nextPickId_ = std::max(nextPickId_, entry.id + 1);
         emit added(entry);
         if (!entry.selector.isEmpty())
-            cdp_.evaluate(pagescripts::remarkScript(entry.id, entry.selector), ignoreAnswer);
+            cdp_.runPageScript(pagescripts::remarkScript(entry.id, entry.selector), ignoreAnswer);
     }
 }
 
@@ -158,25 +158,25 @@ void PickListModel::clear() {
 }
 
 void PickListModel::resetMarks() {
-    cdp_.evaluate(pagescripts::clearAllScript(), ignoreAnswer);
+    cdp_.runPageScript(pagescripts::clearAllScript(), ignoreAnswer);
     stopPicking();
 }
 
 void PickListModel::highlight(qint64 id, const QString& hex, const QString& selector) {
-    cdp_.evaluate(pagescripts::highlightScript(id, selector, hex), ignoreAnswer);
+    cdp_.runPageScript(pagescripts::highlightScript(id, selector, hex), ignoreAnswer);
 }
 
-void PickListModel::unhighlight(qint64 id, const QString& selector) {
-    cdp_.evaluate(pagescripts::unhighlightScript(id, selector), ignoreAnswer);
+void PickListModel::unhighlight(qint64 id) {
+    cdp_.runPageScript(pagescripts::unhighlightScript(id), ignoreAnswer);
 }
 
 void PickListModel::fetchComputedStyle(qint64 id, std::function<void(const QString&)> done) {
     const QPointer<PickListModel> self(this);
-    cdp_.evaluate(pagescripts::styleScript(id),
-                  [self, done = std::move(done)](std::optional<QJsonObject> answer) {
-                      const QString style = pagetext::head(textValue(answer), pagetext::kMaxStyleChars).text;
-                      if (self && !style.isEmpty()) done(style);
-                  });
+    cdp_.runPageScript(
+        pagescripts::styleScript(id), [self, done = std::move(done)](std::optional<QJsonObject> answer) {
+            const QString style = pagetext::head(textValue(answer), pagetext::kMaxStyleChars).text;
+            if (self && !style.isEmpty()) done(style);
+        });
 }
 
 void PickListModel::captureScreenshot(qint64 id, std::function<void(std::optional<QImage>)> done) {

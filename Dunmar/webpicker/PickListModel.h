@@ -47,7 +47,7 @@ public:
 
     // What a pick row asks of the page.
     void highlight(qint64 id, const QString& hex, const QString& selector);
-    void unhighlight(qint64 id, const QString& selector);
+    void unhighlight(qint64 id);
     // The element's computed style in one line; `done` only runs when the element is still there.
     void fetchComputedStyle(qint64 id, std::function<void(const QString&)> done);
     // A picture of the element; none when it is gone or has no size.

@@ -104,7 +104,7 @@ void PickListView::addRow(const PickEntry& entry) {
         });
     };
     row->onHighlight = [this, id, hex, selector] { model_.highlight(id, hex, selector); };
-    row->onUnhighlight = [this, id, selector] { model_.unhighlight(id, selector); };
+    row->onUnhighlight = [this, id] { model_.unhighlight(id); };
     row->onCopied = [this] { showCopiedFeedback(); };
     row->onRemove = [this, id] { model_.remove(id); };
     stackLayout_->addWidget(row);

@@ -9,6 +9,7 @@
 
 #include <QDesktopServices>
 #include <QGuiApplication>
+#include <QJsonObject>
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
@@ -33,7 +34,9 @@ void clearTimer(QTimer*& timer) {
 } // namespace
 
 WebPickerConnection::WebPickerConnection(Defaults& defaults, QObject* parent)
-    : QObject(parent), defaults_(defaults), cdp_(new ChromeCDPClient(defaults, this)) {}
+    : QObject(parent), defaults_(defaults), cdp_(new ChromeCDPClient(defaults, this)) {
+    QObject::connect(cdp_, &ChromeCDPClient::eventReceived, this, &WebPickerConnection::takeEvent);
+}
 
 WebPickerConnection::~WebPickerConnection() {
     ++attempt_;
@@ -136,6 +139,7 @@ void WebPickerConnection::doConnect(const QString& url) {
         }
         emit self->opened();
         if (!self) return;
+        self->followAddress();
         if (self->currentTargetId_) self->refreshTabTitle(*self->currentTargetId_);
         self->startTitlePolling();
     });
@@ -155,6 +159,39 @@ void WebPickerConnection::refreshTabTitle(const QString& targetId) {
                           if (!host) return self->handleUnexpectedDisconnect(loc("tabClosed"));
                           emit self->pageShown(*host);
                       });
+}
+
+void WebPickerConnection::followAddress() {
+    mainFrameId_.clear();
+    const QPointer<WebPickerConnection> self(this);
+    const quint64 attempt = attempt_;
+    cdp_->cdpCommand(QStringLiteral("Page.enable"), {}, {});
+    cdp_->cdpCommand(
+        QStringLiteral("Page.getFrameTree"), {}, [self, attempt](std::optional<QJsonObject> tree) {
+            if (!self || attempt != self->attempt_ || !self->isConnected_ || !tree) return;
+            const QJsonObject frame =
+                tree->value(QLatin1String("frameTree")).toObject().value(QLatin1String("frame")).toObject();
+            // A navigation reported meanwhile has the newer address.
+            if (!self->mainFrameId_.isEmpty()) return;
+            self->mainFrameId_ = frame.value(QLatin1String("id")).toString();
+            emit self->addressChanged(devtools::frameAddress(frame));
+        });
+}
+
+void WebPickerConnection::takeEvent(const QString& method, const QJsonObject& params) {
+    if (!isConnected_) return;
+    if (method == QLatin1String("Page.frameNavigated")) {
+        const QJsonObject frame = params.value(QLatin1String("frame")).toObject();
+        // Frames inside the page navigate on their own; only the main frame's address is the page's.
+        if (frame.contains(QLatin1String("parentId"))) return;
+        mainFrameId_ = frame.value(QLatin1String("id")).toString();
+        emit addressChanged(devtools::frameAddress(frame));
+    } else if (method == QLatin1String("Page.navigatedWithinDocument")) {
+        // A fragment or the history API: the same document at another address.
+        if (mainFrameId_.isEmpty() || params.value(QLatin1String("frameId")).toString() != mainFrameId_)
+            return;
+        emit addressChanged(params.value(QLatin1String("url")).toString());
+    }
 }
 
 void WebPickerConnection::startTitlePolling() {
@@ -211,7 +248,7 @@ void WebPickerConnection::end(Farewell farewell, const LocText& message) {
         auto closeChannel = [self, attempt] {
             if (self && attempt == self->attempt_) self->cdp_->disconnect();
         };
-        cdp_->evaluate(pagescripts::cleanupScript(), [self, target, closeTab, closeChannel](auto) {
+        cdp_->runPageScript(pagescripts::cleanupScript(), [self, target, closeTab, closeChannel](auto) {
             if (!self) return;
             if (!closeTab) return closeChannel();
             self->openedTargetIds_.remove(*target);
@@ -241,7 +278,7 @@ void WebPickerConnection::openInspector() {
         cdp_->activateTarget(*currentTargetId_, [self] {
             if (self) self->cdp_->activateManagedApp();
         });
-        cdp_->evaluate(QStringLiteral("window.open('chrome://inspect','_blank');void 0;"), {});
+        cdp_->runPageScript(pagescripts::inspectScript(), {});
         return;
     }
     QDesktopServices::openUrl(QUrl(QStringLiteral("chrome://inspect")));

@@ -8,6 +8,7 @@
 #include <optional>
 
 class ChromeCDPClient;
+class QJsonObject;
 class Defaults;
 class QTimer;
 
@@ -56,6 +57,9 @@ signals:
     void opened();
     // The connected tab's host; empty for a blank page.
     void pageShown(const QString& host);
+    // The address of the connected tab's page: when the channel opens, and whenever the page goes
+    // to another one, by the user's hand or its own (a link, a redirect, a script, the history).
+    void addressChanged(const QString& url);
     // There is no connection (any more): the message says why, empty when the user ended it.
     void ended(const LocText& message);
 
@@ -66,6 +70,9 @@ private:
     void doConnect(const QString& url);
     void refreshTabTitle(const QString& targetId);
     void startTitlePolling();
+    // Follows the page's address through the main frame's navigation events.
+    void followAddress();
+    void takeEvent(const QString& method, const QJsonObject& params);
     void scheduleTabSearch();
     void handleUnexpectedDisconnect(const LocText& message);
     // The one way a connection ends: answers still on their way are dropped, the timers stop, the
@@ -79,6 +86,8 @@ private:
     QTimer* titlePollTimer_ = nullptr;
     bool isConnected_ = false;
     std::optional<QString> currentTargetId_;
+    // The tab's main frame, whose navigations the address follows.
+    QString mainFrameId_;
     // Every connect and disconnect starts a new attempt; answers of an older one are ignored.
     quint64 attempt_ = 0;
     // Tabs this connection opened itself: only those are closed when it disconnects.

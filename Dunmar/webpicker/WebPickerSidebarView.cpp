@@ -218,6 +218,8 @@ void WebPickerSidebarView::bindConnection() {
     });
     QObject::connect(connection_, &WebPickerConnection::pageShown, this,
                      [this](const QString& host) { showConnectedState(host, host.isEmpty()); });
+    QObject::connect(connection_, &WebPickerConnection::addressChanged, this,
+                     &WebPickerSidebarView::showPageAddress);
     QObject::connect(connection_, &WebPickerConnection::ended, this, &WebPickerSidebarView::connectionEnded);
 }
 
@@ -429,7 +431,8 @@ void WebPickerSidebarView::resizeEvent(QResizeEvent* event) {
 
 bool WebPickerSidebarView::eventFilter(QObject* watched, QEvent* event) {
     if (watched == urlField_ && event->type() == QEvent::FocusIn) {
-        updateSuggestions(urlField_->text());
+        // The page's own address in the field is no query: the newest addresses are offered.
+        updateSuggestions(urlField_->isModified() ? urlField_->text() : QString());
     } else if (watched == urlField_ && event->type() == QEvent::FocusOut) {
         // Late enough for a click on a suggestion to land first.
         QTimer::singleShot(kSuggestionsHideDelayMs, this, [this] { hideSuggestions(); });

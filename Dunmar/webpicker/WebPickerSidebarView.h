@@ -95,6 +95,8 @@ private:
 
     // The address bar and the tab switcher.
     void navigateURL();
+    // The page's address in the field, unless the user is typing there.
+    void showPageAddress(const QString& url);
     void addToHistory(const QString& url);
     void updateSuggestions(const QString& query);
     void hideSuggestions();

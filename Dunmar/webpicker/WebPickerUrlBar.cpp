@@ -58,6 +58,15 @@ void WebPickerSidebarView::navigateURL() {
     urlField_->clearFocus();
 }
 
+void WebPickerSidebarView::showPageAddress(const QString& url) {
+    // What the user is typing stays; the next navigation brings the address again.
+    if (urlField_->hasFocus() && urlField_->isModified()) return;
+    // An address longer than the field holds is not shown cut: Return would open another page.
+    if (url.size() > urlField_->maxLength()) return urlField_->clear();
+    urlField_->setText(url);
+    urlField_->setCursorPosition(0);
+}
+
 void WebPickerSidebarView::addToHistory(const QString& url) {
     urlhistory::storeVisit(defaults_, url);
 }

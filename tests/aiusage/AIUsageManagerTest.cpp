@@ -376,11 +376,13 @@ TEST_F(Usage, ACredentialsPathThatIsNoSmallRegularFileIsRefusedWithoutBlocking) 
     struct Case {
         const char* name;
         std::function<bool()> make;
+        QString said; // what the popover says is wrong with the file
     };
     const std::vector<Case> cases{
-        {"fifo", [&] { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; }},
-        {"device", [&] { return QFile::link("/dev/zero", path); }},
-        {"folder", [&] { return QDir().mkpath(path); }},
+        {"fifo", [&] { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; },
+         "it is a FIFO (a named pipe), not a file"},
+        {"device", [&] { return QFile::link("/dev/zero", path); }, "it is a device or a socket, not a file"},
+        {"folder", [&] { return QDir().mkpath(path); }, "it is a folder, not a file"},
         {"oversize",
          [&] {
              QFile f(path);
@@ -388,7 +390,14 @@ TEST_F(Usage, ACredentialsPathThatIsNoSmallRegularFileIsRefusedWithoutBlocking) 
              // Valid JSON that only the size makes unusable.
              f.write(valid + QByteArray(AITokenStore::kMaxCredentialsBytes, ' '));
              return true;
-         }},
+         },
+         "it is larger than 64 KiB"},
+        {"no token",
+         [&] {
+             QFile f(path);
+             return f.open(QIODevice::WriteOnly) && f.write(R"({"claudeAiOauth":{}})") > 0;
+         },
+         ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -412,7 +421,7 @@ TEST_F(Usage, ACredentialsPathThatIsNoSmallRegularFileIsRefusedWithoutBlocking) 
         reader.join();
         ASSERT_TRUE(returned) << "the reading blocked";
         EXPECT_FALSE(token);
-        EXPECT_FALSE(notes.refused.isEmpty());
+        EXPECT_EQ(notes.refused.isEmpty(), c.said.isEmpty());
 
         // The monitor shows its no-token state and says why in its log.
         makeManager();
@@ -421,10 +430,127 @@ TEST_F(Usage, ACredentialsPathThatIsNoSmallRegularFileIsRefusedWithoutBlocking) 
         ASSERT_EQ(published.size(), 1);
         EXPECT_FALSE(published[0].has_value());
         EXPECT_EQ(manager->requestsSent(), 0);
-        EXPECT_TRUE(log().contains("Credentials file not read (" + notes.refused + "): " + path))
-            << log().toStdString();
+        if (!c.said.isEmpty()) {
+            EXPECT_TRUE(log().contains("Credentials file not read (" + notes.refused + "): " + path))
+                << log().toStdString();
+        }
+        // The popover says what is wrong with the file, instead of only that there is no token.
+        ASSERT_TRUE(manager->lastFailure());
+        const QString shown = AIUsagePopover::failureText(*manager->lastFailure());
+        EXPECT_EQ(shown,
+                  c.said.isEmpty() ? path + " holds no sign-in token" : path + " was not read: " + c.said);
+        EXPECT_TRUE(log().contains(shown));
     }
     QDir(folder).removeRecursively();
+}
+
+// A token with a line end in it would add request headers of its own ("TOK\r\nX-Injected: 1"): it
+// is refused, with the reason where the user looks, and no request goes; nor from the environment.
+TEST_F(Usage, ATokenThatIsNoPlainTokenIsRefusedWithAReasonAndNeverSent) {
+    const QString path = dir.filePath("home/.claude/.credentials.json");
+    for (const QString& token :
+         {QStringLiteral("TOK\r\nX-Injected: 1"), QStringLiteral("TOK\tX"), QStringLiteral("TOK X"),
+          QStringLiteral("T\u00d6K"), QStringLiteral("TOK\u0085")}) {
+        SCOPED_TRACE(token.toStdString());
+        writeToken(token);
+        makeManager();
+        published.clear();
+        manager->fetchUsage();
+        ASSERT_EQ(published.size(), 1);
+        EXPECT_FALSE(published[0].has_value());
+        ASSERT_TRUE(manager->lastFailure());
+        EXPECT_EQ(AIUsagePopover::failureText(*manager->lastFailure()),
+                  "The sign-in token in " + path +
+                      " holds a control character, a blank or a character outside ASCII: it is not sent");
+    }
+    QFile::remove(path);
+    qputenv("CLAUDE_CODE_OAUTH_TOKEN", "ENV\r\nX-Injected: 1\n");
+    makeManager();
+    manager->fetchUsage(true);
+    ASSERT_TRUE(manager->lastFailure());
+    EXPECT_TRUE(AIUsagePopover::failureText(*manager->lastFailure())
+                    .startsWith("The sign-in token in CLAUDE_CODE_OAUTH_TOKEN"));
+    qunsetenv("CLAUDE_CODE_OAUTH_TOKEN");
+    EXPECT_EQ(manager->requestsSent(), 0);
+    testsupport::drainEvents();
+    EXPECT_TRUE(server.requests.isEmpty());
+
+    // A good token afterwards goes, as it is, and nothing else with it.
+    writeToken("TOK-good_1.2~3+4/5=");
+    manager->fetchUsage(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests.size() == 1; }, 20000));
+    EXPECT_EQ(server.requests[0].header("authorization"), "Bearer TOK-good_1.2~3+4/5=");
+    EXPECT_TRUE(server.requests[0].header("x-injected").isEmpty());
+}
+
+TEST(UsageRetryAfter, SecondsOrAnHttpDate) {
+    const QDateTime now = QDateTime::fromString("2031-05-04T10:00:00Z", Qt::ISODate);
+    struct Case {
+        QByteArray value;
+        std::optional<qint64> seconds;
+    };
+    for (const Case& c : {Case{"120", 120}, Case{" 0 ", 0}, Case{"Sun, 04 May 2031 10:02:30 GMT", 150},
+                          Case{"Sun, 06 Nov 1994 08:49:37 GMT", 0}, Case{"-5", std::nullopt},
+                          Case{"1.5", std::nullopt}, Case{"soon", std::nullopt}, Case{"", std::nullopt},
+                          Case{"Sunday, 04-May-31 10:02:30 GMT", std::nullopt},
+                          Case{"Sun, 31 Feb 2031 10:02:30 GMT", std::nullopt}})
+        EXPECT_EQ(aiusage::retryAfterSeconds(c.value, now), c.seconds) << c.value.toStdString();
+}
+
+// A 429 that says how long to wait is heeded: no request goes before then, neither by the poll nor
+// by the refresh button, and the popover says when the next try is; while polling, that try is
+// made then.
+TEST_F(Usage, ARateLimitIsWaitedOutAndTheNextTryIsSaid) {
+    writeToken("tok");
+    server.answers = {{429, R"({"error":"slow down"})", false, -1, {{"Retry-After", "2"}}}};
+    QWidget content;
+    content.resize(400, 300);
+    AIUsageBadge badge(&content);
+    AIUsagePopoverController controller(*manager);
+    controller.attach(&content, &badge);
+    int failures = 0;
+    manager->onFailure = [&] {
+        ++failures;
+        controller.publishFailure();
+    };
+    manager->startPolling(300);
+    ASSERT_TRUE(waitForStatus(429));
+    ASSERT_TRUE(manager->lastFailure());
+    ASSERT_TRUE(manager->lastFailure()->retryAt);
+    const QDateTime retryAt = *manager->lastFailure()->retryAt;
+    EXPECT_LE(QDateTime::currentDateTimeUtc().msecsTo(retryAt), 2000);
+    EXPECT_EQ(manager->retryAt(), retryAt);
+
+    // The refresh button asks at once: nothing goes, and the panel says when the next try is.
+    controller.toggleUsagePopover();
+    ASSERT_TRUE(controller.popover());
+    const int before = failures;
+    controller.popover()->refreshButton()->click();
+    EXPECT_EQ(failures, before + 1);
+    EXPECT_TRUE(controller.popover()->refreshButton()->isEnabled()) << "the button is free again";
+    EXPECT_EQ(manager->requestsSent(), 1);
+    const QString next = "Next try at " + retryAt.toLocalTime().toString("HH:mm:ss");
+    bool said = false;
+    for (QLabel* label : controller.popover()->contentStack()->findChildren<QLabel*>())
+        said = said || label->text().contains(next);
+    EXPECT_TRUE(said) << next.toStdString();
+
+    // Then the one try goes, without the poll's interval.
+    server.answers = {{200, R"({"five_hour":{"utilization":3}})"}};
+    ASSERT_TRUE(QTest::qWaitFor([&] { return manager->requestsSent() == 2; }, 20000));
+    EXPECT_GE(QDateTime::currentDateTimeUtc(), retryAt);
+    ASSERT_TRUE(waitForStatus(200));
+    EXPECT_FALSE(manager->retryAt());
+    EXPECT_FALSE(manager->lastFailure());
+
+    // A wait longer than the program heeds is cut to its bound.
+    server.answers = {{429, "", false, -1, {{"Retry-After", "999999999"}}}};
+    manager->fetchUsage(true);
+    ASSERT_TRUE(waitForStatus(429));
+    ASSERT_TRUE(manager->retryAt());
+    EXPECT_LE(QDateTime::currentDateTimeUtc().secsTo(*manager->retryAt()),
+              AIUsageManager::kMaxRetryAfterSeconds);
+    manager->stopPolling();
 }
 
 TEST_F(Usage, ACredentialsFileOthersMayReadIsUsedAndNotedOnce) {

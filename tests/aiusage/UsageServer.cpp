@@ -97,6 +97,7 @@ void UsageServer::releaseHeld() {
 void UsageServer::reply(QSslSocket* socket, const Answer& answer) {
     QByteArray response =
         "HTTP/1.1 " + QByteArray::number(answer.status) + " " + reason(answer.status) + "\r\n";
+    for (const auto& [name, value] : answer.headers) response += name + ": " + value + "\r\n";
     response += "Content-Type: application/json\r\nContent-Length: " +
                 QByteArray::number(answer.announced >= 0 ? answer.announced : answer.body.size()) +
                 "\r\nConnection: close\r\n\r\n" + answer.body;

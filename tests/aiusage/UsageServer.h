@@ -36,6 +36,8 @@ public:
         // The length the answer's header announces, when not the body's own: a longer one and the
         // connection's end make an answer cut short.
         qint64 announced = -1;
+        // Header fields of the answer's own, besides its length and type.
+        QList<QPair<QByteArray, QByteArray>> headers = {};
     };
 
     UsageServer();

@@ -247,7 +247,7 @@ TEST_F(AppGitPanel, TheShellsChangeIsSeenDiffedAndCommittedFromThePanel) {
             return rowsOf(panel).size() == 1;
         },
         10000));
-    EXPECT_EQ(rowsOf(panel)[0]->filePath, "notes.txt");
+    EXPECT_EQ(rowsOf(panel)[0]->entry.path, QByteArray("notes.txt"));
     EXPECT_FALSE(internals(*panel).filesCard()->isHidden());
 
     // Staged, its diff shows what was added.
@@ -255,7 +255,7 @@ TEST_F(AppGitPanel, TheShellsChangeIsSeenDiffedAndCommittedFromThePanel) {
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             if (!panel->model().isRefreshing()) internals(*panel).refreshBtn()->click();
-            return rowsOf(panel).size() == 1 && rowsOf(panel)[0]->statusX == u'A';
+            return rowsOf(panel).size() == 1 && rowsOf(panel)[0]->entry.x == u'A';
         },
         10000));
     rowsOf(panel)[0]->onClick();
@@ -334,7 +334,7 @@ TEST_F(AppGitPanel, ScreenshotsArtifact) {
         ASSERT_TRUE(QTest::qWaitFor(
             [&] {
                 if (!panel->model().isRefreshing()) internals(*panel).refreshBtn()->click();
-                return rowsOf(panel).size() == 2 && rowsOf(panel)[0]->statusX == u'A';
+                return rowsOf(panel).size() == 2 && rowsOf(panel)[0]->entry.x == u'A';
             },
             10000));
         if (!internals(*panel).currentDiffView()) rowsOf(panel)[0]->onClick();

@@ -292,22 +292,32 @@ TEST_F(AppSession, SavedEditorTabsOnFifosAndDevicesComeBackUnreadWithAToastAndAr
     EXPECT_EQ(savedTabs()[1].toMap().value("editorURL"), "/dev/zero");
 }
 
-TEST_F(AppSession, ABrokenSettingsFileIsMovedAsideAndTheToastSaysWhere) {
+// A settings file that cannot be read as a whole is never written over in that run: the program
+// starts on its defaults, says why, and saves its changes beside the file, where the toast says.
+TEST_F(AppSession, ABrokenSettingsFileIsLeftAloneAndTheToastSaysWhereChangesGo) {
     TearDown();
+    const QByteArray written = "{\"sessionTabs\": [";
     {
         QFile broken(dir.filePath("defaults.json"));
         ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
-        broken.write("{\"sessionTabs\": [");
+        broken.write(written);
     }
+    const qtwarnings::Expected said(QStringLiteral("not read (not a JSON object)"));
     SetUp();
-    const QString aside = defaults->quarantinedPath();
-    ASSERT_FALSE(aside.isEmpty());
+    EXPECT_EQ(defaults->refusedReason(), "not a JSON object");
+    const QString beside = defaults->besidePath();
+    ASSERT_FALSE(beside.isEmpty());
     launch();
-    QWidget* toast = app->toasts().toast(QStringLiteral("settingsMovedAsideToast"));
+    QWidget* toast = app->toasts().toast(QStringLiteral("settingsNotReadToast"));
     ASSERT_NE(toast, nullptr);
     QString shown;
     for (const QLabel* label : toast->findChildren<QLabel*>()) shown += label->text();
-    EXPECT_TRUE(shown.contains(aside)) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QFileInfo(beside).fileName())) << shown.toStdString();
+    ASSERT_TRUE(defaults->synchronize());
+    QFile kept(dir.filePath("defaults.json"));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), written) << "written over";
+    EXPECT_TRUE(Defaults(beside).hasStoredValue(session::kSessionTabs)) << "the run's tabs are not kept";
 }
 
 TEST_F(AppSession, ASettingsValueThatIsNoUtf8IsNamedAndTheOthersAreUsed) {
@@ -348,7 +358,7 @@ TEST(StorageNotices, ManyValuesThatCannotBeReadAreCountedAfterTheFirstFew) {
     EXPECT_FALSE(storagenotices::valuesNotRead({}, "/c/copy"));
 }
 
-TEST_F(AppSession, ASettingsPathThatIsAFifoStartsTheAppAndTheToastSaysTheSettingsAreNotSaved) {
+TEST_F(AppSession, ASettingsPathThatIsAFifoStartsTheAppAndTheToastSaysWhereTheSettingsAreSaved) {
     TearDown();
     QFile::remove(dir.filePath("defaults.json"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath("defaults.json")).constData(), 0600), 0);
@@ -360,8 +370,8 @@ TEST_F(AppSession, ASettingsPathThatIsAFifoStartsTheAppAndTheToastSaysTheSetting
     ASSERT_NE(toast, nullptr);
     QString shown;
     for (const QLabel* label : toast->findChildren<QLabel*>()) shown += label->text();
-    EXPECT_TRUE(shown.contains(dir.filePath("defaults.json")) && shown.contains("not a regular file") &&
-                shown.contains("not saved"))
+    EXPECT_TRUE(shown.contains("defaults.json") && shown.contains("not a regular file") &&
+                shown.contains(QFileInfo(defaults->besidePath()).fileName()))
         << shown.toStdString();
 }
 

@@ -253,10 +253,13 @@ const std::map<QString, ValueStore>& valueStores() {
               session::SessionSnapshot snapshot;
               snapshot.sidebarOrder = live;
               SessionStore(d).save([&] { return snapshot; });
-              QStringList stored;
+              // Names it does not know stay in the store where they stand; the move is among the others.
+              QStringList stored, moved;
               for (const QVariant& id : d.array(session::kSidebarOrder))
                   if (known.contains(id.toString())) stored << id.toString();
-              return stored == live;
+              for (const QString& id : live)
+                  if (known.contains(id)) moved << id;
+              return stored == moved;
           }}},
         {session::kSidebarPanelHeights,
          {[](const QList<QByteArray>& records) { return "{ " + records.join(",\n  ") + " }"; },
@@ -329,13 +332,15 @@ const std::map<QString, FileStore>& fileStores() {
           [](const QString& path, const Folders&) {
               const QFileInfo info(path);
               std::optional<qtwarnings::Expected> refused;
-              if (info.exists() && !info.isFile()) refused.emplace("not a regular file");
+              if (info.exists() && !info.isFile())
+                  refused.emplace("not a regular file");
+              else if (!storemerge::read(storecases::readFile(path)))
+                  refused.emplace("not a JSON object");
               Defaults d(path);
               QSignalSpy setAside(&d, &Defaults::valueSetAside);
               d.setValue(settings::kBellEnabled.name, false);
               d.synchronize();
-              return !d.quarantinedPath().isEmpty() || !d.refusedReason().isEmpty() || !setAside.isEmpty() ||
-                     !d.unreadableValues().isEmpty();
+              return !d.refusedReason().isEmpty() || !setAside.isEmpty() || !d.unreadableValues().isEmpty();
           }}},
         {"Qt's settings",
          {{kFifo, kFolder, {"no UTF-8", "[General]\nx=\xff\xfe\n"}},
@@ -421,12 +426,16 @@ void PrintTo(const Case& c, std::ostream* out) {
     *out << c.store.name.toStdString() << ": " << c.damage;
 }
 
-std::string caseName(const ::testing::TestParamInfo<Case>& info) {
-    std::string name =
-        (info.param.store.name + " " + QString::fromStdString(info.param.damage)).toStdString();
+// A test's name from a case's words: letters and digits kept, every other character '_'.
+std::string testName(const QString& words, size_t index) {
+    std::string name = words.toStdString();
     for (char& c : name)
         if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-    return name + "_" + std::to_string(info.index);
+    return name + "_" + std::to_string(index);
+}
+
+std::string caseName(const ::testing::TestParamInfo<Case>& info) {
+    return testName(info.param.store.name + " " + QString::fromStdString(info.param.damage), info.index);
 }
 
 // The value cases of a store of one value: each is a value text and the texts it must keep.
@@ -589,3 +598,368 @@ TEST(ProgramStoresList, EveryFileOfTheProgramIsInIt) {
     EXPECT_FALSE(programstores::isListed("/s/dunmar/unknown.json", config, state));
     EXPECT_FALSE(programstores::isListed("/c/dunmar/other", config, state));
 }
+
+// --- What another writer changed between the program's load and its save -----------------------
+//
+// Every store of the list meets a second writer: a hand edit of the file, or another instance on the
+// same configuration, that adds, changes and removes a member between the program's load and its
+// save. After the program's own ordinary change is saved, the other writer's change is still there,
+// byte for byte where the program did not touch it. A store added to the list without its way to be
+// tried here fails its case.
+
+namespace {
+
+enum class Outside { added, changed, removed, secondInstance };
+
+const char* outsideName(Outside outside) {
+    switch (outside) {
+    case Outside::added:
+        return "added";
+    case Outside::changed:
+        return "changed";
+    case Outside::removed:
+        return "removed";
+    case Outside::secondInstance:
+        return "a second instance";
+    }
+    return "";
+}
+
+// A record of a store of one value that another writer adds, and the same record as it changes it.
+struct OutsideRecord {
+    QByteArray other, changed;
+};
+
+const std::map<QString, OutsideRecord>& outsideRecords() {
+    static const std::map<QString, OutsideRecord> records{
+        {sshprofiles::kSSHProfilesKey,
+         {R"({"id":"G-7","label":"Other","user":"me","host":"o","port":22,"keyFile":""})",
+          R"({"id":"G-7","label":"Changed","user":"me","host":"o","port":22,"keyFile":""})"}},
+        {kPicksKey,
+         {R"({"id":5,"html":"<b></b>","hex":"#96CEB4","selector":"#o","innerText":"o","xpath":""})",
+          R"({"id":5,"html":"<b></b>","hex":"#96CEB4","selector":"#o","innerText":"changed","xpath":""})"}},
+        {urlhistory::kHistoryKey, {R"("https://other.example")", R"("https://changed.example")"}},
+        // As the program writes a tab, so that taking it back and saving it again changes nothing.
+        {session::kSessionTabs,
+         {R"({"cwd":"/tmp","gitPosition":"none","gitRatio":0.3,"gitRatioH":0.3,"gitRatioV":0.35,"shell":"/bin/sh","tabId":"T-7"})",
+          R"({"cwd":"/","gitPosition":"none","gitRatio":0.3,"gitRatioH":0.3,"gitRatioV":0.35,"shell":"/bin/sh","tabId":"T-7"})"}},
+        {commandusage::kStoreKey, {R"("Other" : 5)", R"("Other" : 6)"}},
+        // One record, the last answer: another writer's answer is a change of the whole value.
+        {aiusagecache::kKey, {}},
+        {session::kSidebarOrder, {R"("zzOther")", R"("zzChanged")"}},
+        {session::kSidebarPanelHeights, {R"("zzOther" : 120)", R"("zzOther" : 130)"}},
+    };
+    return records;
+}
+
+// The text `record` has in the file: as it stands, or escaped inside a list kept as text.
+QByteArray asInFile(const Store& store, const QByteArray& record) {
+    if (!store.records || store.records->shape != storemerge::RecordRule::Shape::arrayInText) return record;
+    const QByteArray quoted = jsontext::quote(QString::fromUtf8(record));
+    return quoted.mid(1, quoted.size() - 2);
+}
+
+// The settings file a case starts from: members of the user's and the store's value.
+QByteArray settingsFile(const Store& store, const QList<QByteArray>& records, bool withStoreValue) {
+    QByteArray file = "{\n  \"fontSize\" : 14,\n  \"handValue\" : 1,\n  \"handGone\" : true";
+    if (withStoreValue)
+        file += ",\n  " + jsontext::quote(store.key) + " :   " + valueStores().at(store.key).list(records);
+    return file + "\n}\n";
+}
+
+// What the other writer did to the settings file, to its own members and to the store's records.
+QByteArray editedByHand(QByteArray file, Outside outside, const OutsideRecord& record, const Store& store) {
+    switch (outside) {
+    case Outside::added:
+        file.replace("\"handValue\" : 1", "\"handEdit\" : \"KEEP-ME\",  \"handValue\" : 1");
+        if (!record.other.isEmpty()) {
+            const QByteArray good = asInFile(store, valueStores().at(store.key).good);
+            file.replace(good, good + ",  " + asInFile(store, record.other));
+        }
+        break;
+    case Outside::changed:
+        file.replace("\"handValue\" : 1", "\"handValue\" :  2");
+        if (!record.other.isEmpty())
+            file.replace(asInFile(store, record.other), asInFile(store, record.changed));
+        break;
+    case Outside::removed:
+        file.replace(",\n  \"handGone\" : true", "");
+        if (!record.other.isEmpty()) file.replace(asInFile(store, ",\n  " + record.other), "");
+        break;
+    case Outside::secondInstance:
+        break;
+    }
+    return file;
+}
+
+struct OutsideCase {
+    Store store;
+    Outside outside;
+};
+
+void PrintTo(const OutsideCase& c, std::ostream* out) {
+    *out << c.store.name.toStdString() << ": " << outsideName(c.outside);
+}
+
+// The stores of a file of their own that another writer cannot change under the program, and why.
+const std::map<QString, const char*>& notWrittenOver() {
+    static const std::map<QString, const char*> stores{
+        {"crash log", "a report of the last crash, written whole by the program as it dies"},
+        {"Qt's settings", "written by Qt's own dialogs, never by the program"},
+        {"shell histories", "written by the shells, never by the program"},
+    };
+    return stores;
+}
+
+// A store of a file of its own: its file as another writer leaves it, and the program's change.
+struct FileOnDisk {
+    std::function<void(const QString& path)> start;                    // the file before the load
+    std::function<void(const QString& path, Outside outside)> edit;    // the other writer
+    std::function<void(const QString& path, const QString& name)> own; // the program's change
+    std::function<void(const QString& path, Outside outside)> check;   // after the program's save
+};
+
+QByteArray recoveryRecord(const QByteArray& text) {
+    return "{\"name\":\"other\"}\n" + text + "\n";
+}
+
+void writeRecovery(const QString& folder, const QString& id) {
+    RecoveryKeeper keeper;
+    keeper.setFolder(folder);
+    EditorView view;
+    view.setRecoveryId(id);
+    view.textView()->insertPlainText("own text");
+    keeper.tabs = [&] { return QList<RecoveryKeeper::Tab>{{&view, std::nullopt, "a"}}; };
+    EXPECT_TRUE(keeper.writeNow().names.isEmpty());
+}
+
+const std::map<QString, FileOnDisk>& filesOnDisk() {
+    static const QByteArray kLog = "[2026] first line\n[2026] caf\xe9 second line\n";
+    static const QByteArray kEntry = "[Desktop Entry]\r\nType=Application\r\nVersion=1.4\r\nName=Dunmar\r\n"
+                                     "Comment=Drop-down terminal\r\nExec=/old/Dunmar\r\nTerminal=false\r\n"
+                                     "X-GNOME-Autostart-enabled=true\r\n\r\n[Other Group]\r\nKeep=\xff\r\n";
+    static const std::map<QString, FileOnDisk> stores{
+        {"settings",
+         {[](const QString& path) { storecases::writeFile(path, settingsFile({}, {}, false)); },
+          [](const QString& path, Outside outside) {
+              if (outside == Outside::secondInstance) {
+                  Defaults other(path);
+                  other.setValue("handEdit", QString("KEEP-ME"));
+                  ASSERT_TRUE(other.synchronize());
+                  return;
+              }
+              storecases::writeFile(path, editedByHand(storecases::readFile(path), outside, {}, {}));
+          },
+          {},
+          [](const QString& path, Outside outside) {
+              const QByteArray now = storecases::readFile(path);
+              if (outside == Outside::added) {
+                  EXPECT_TRUE(now.contains("\"handEdit\" : \"KEEP-ME\","));
+              }
+              if (outside == Outside::secondInstance) {
+                  EXPECT_TRUE(now.contains("\"handEdit\": \"KEEP-ME\""));
+              }
+              if (outside == Outside::changed) {
+                  EXPECT_TRUE(now.contains("\"handValue\" :  2"));
+              }
+              if (outside == Outside::removed) {
+                  EXPECT_FALSE(now.contains("handGone"));
+              }
+              EXPECT_FALSE(Defaults(path).boolean(settings::kBellEnabled.name)) << "the program's change";
+          }}},
+        {"unsaved text",
+         {[](const QString& folder) {
+              QDir().mkpath(folder);
+              storecases::writeFile(QDir(folder).filePath("o-2.recovery"), recoveryRecord("two"));
+              storecases::writeFile(QDir(folder).filePath("o-3.recovery"), recoveryRecord("three"));
+          },
+          [](const QString& folder, Outside outside) {
+              const QDir dir(folder);
+              if (outside == Outside::added)
+                  storecases::writeFile(dir.filePath("o-1.recovery"), recoveryRecord("one \xe9"));
+              if (outside == Outside::changed)
+                  storecases::writeFile(dir.filePath("o-2.recovery"), recoveryRecord("two changed"));
+              if (outside == Outside::removed) QFile::remove(dir.filePath("o-3.recovery"));
+              if (outside == Outside::secondInstance) writeRecovery(folder, "second");
+          },
+          [](const QString& folder, const QString& id) { writeRecovery(folder, id); },
+          [](const QString& folder, Outside outside) {
+              const QDir dir(folder);
+              const auto text = [&](const char* name) { return storecases::readFile(dir.filePath(name)); };
+              if (outside == Outside::added) {
+                  EXPECT_EQ(text("o-1.recovery"), recoveryRecord("one \xe9"));
+              }
+              EXPECT_EQ(text("o-2.recovery"),
+                        recoveryRecord(outside == Outside::changed ? "two changed" : "two"));
+              EXPECT_EQ(QFile::exists(dir.filePath("o-3.recovery")), outside != Outside::removed);
+              if (outside == Outside::secondInstance) {
+                  EXPECT_TRUE(text("second.recovery").contains("own text"));
+              }
+              EXPECT_TRUE(text("ordinary.recovery").contains("own text")) << "the program's change";
+          }}},
+        {"usage log",
+         {[](const QString& path) { storecases::writeFile(path, kLog); },
+          [](const QString& path, Outside outside) {
+              QByteArray log = storecases::readFile(path);
+              if (outside == Outside::added) log += "[2026] added by hand\n";
+              if (outside == Outside::changed) log.replace("first", "FIRST");
+              if (outside == Outside::removed) log.replace("[2026] first line\n", "");
+              if (outside == Outside::secondInstance) {
+                  AIUsageLog(path).write("from the second instance");
+                  return;
+              }
+              storecases::writeFile(path, log);
+          },
+          [](const QString& path, const QString&) { AIUsageLog(path).write("ordinary change"); },
+          [](const QString& path, Outside outside) {
+              const QByteArray now = storecases::readFile(path);
+              QByteArray before = kLog;
+              if (outside == Outside::added) before += "[2026] added by hand\n";
+              if (outside == Outside::changed) before.replace("first", "FIRST");
+              if (outside == Outside::removed) before.replace("[2026] first line\n", "");
+              EXPECT_TRUE(now.startsWith(before)) << now.toStdString();
+              if (outside == Outside::secondInstance) {
+                  EXPECT_TRUE(now.contains("from the second instance"));
+              }
+              EXPECT_TRUE(now.endsWith("ordinary change\n")) << "the program's change";
+          }}},
+        {"launch at login",
+         {[](const QString& path) {
+              QDir().mkpath(QFileInfo(path).path());
+              storecases::writeFile(path, kEntry);
+          },
+          [](const QString& path, Outside outside) {
+              QByteArray entry = storecases::readFile(path);
+              if (outside == Outside::added)
+                  entry.replace("Terminal=false\r\n", "Terminal=false\r\nX-Delay=5\r\n");
+              if (outside == Outside::changed) entry.replace("Comment=Drop-down terminal", "Comment=Mine");
+              if (outside == Outside::removed) entry.replace("Version=1.4\r\n", "");
+              // A second instance turns the switch on from another install.
+              if (outside == Outside::secondInstance) entry.replace("Name=Dunmar\r\n", "Name=Mine\r\n");
+              storecases::writeFile(path, entry);
+          },
+          [](const QString&, const QString&) { ASSERT_TRUE(autostart::install("/new/Dunmar")); },
+          [](const QString& path, Outside outside) {
+              QByteArray expected = QByteArray(kEntry).replace("Exec=/old/Dunmar", "Exec=\"/new/Dunmar\"");
+              if (outside == Outside::added)
+                  expected.replace("Terminal=false\r\n", "Terminal=false\r\nX-Delay=5\r\n");
+              if (outside == Outside::changed) expected.replace("Comment=Drop-down terminal", "Comment=Mine");
+              if (outside == Outside::removed) expected.replace("Version=1.4\r\n", "");
+              if (outside == Outside::secondInstance) expected.replace("Name=Dunmar\r\n", "Name=Mine\r\n");
+              EXPECT_EQ(storecases::readFile(path).toStdString(), expected.toStdString());
+          }}},
+    };
+    return stores;
+}
+
+std::vector<OutsideCase> outsideCases() {
+    std::vector<OutsideCase> cases;
+    for (const Store& store : programstores::all())
+        for (const Outside outside :
+             {Outside::added, Outside::changed, Outside::removed, Outside::secondInstance})
+            cases.push_back({store, outside});
+    return cases;
+}
+
+std::string outsideCaseName(const ::testing::TestParamInfo<OutsideCase>& info) {
+    return testName(info.param.store.name + " " + outsideName(info.param.outside), info.index);
+}
+
+class ProgramStoresOnDisk : public ::testing::TestWithParam<OutsideCase> {};
+
+} // namespace
+
+TEST_P(ProgramStoresOnDisk, AnotherWritersChangeIsKeptAtTheProgramsSave) {
+    const OutsideCase& c = GetParam();
+    Folders folders;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(folders.config()));
+    const QString path = programstores::pathOf(c.store, folders.config(), folders.state());
+    if (notWrittenOver().count(c.store.name)) return;
+
+    if (c.store.form != Form::settingsValue) {
+        const auto it = filesOnDisk().find(c.store.name);
+        ASSERT_NE(it, filesOnDisk().end())
+            << c.store.name.toStdString() << " is a store of the program: give it its way to be tried here";
+        const FileOnDisk& store = it->second;
+        store.start(path);
+        if (c.store.form == Form::settingsFile) {
+            Defaults defaults(path);
+            programstores::applyRecordRules(defaults);
+            store.edit(path, c.outside);
+            defaults.setValue(settings::kBellEnabled.name, false);
+            ASSERT_TRUE(defaults.synchronize());
+        } else {
+            store.edit(path, c.outside);
+            store.own(path, QStringLiteral("ordinary"));
+        }
+        store.check(path, c.outside);
+        return;
+    }
+
+    const auto record = outsideRecords().find(c.store.key);
+    ASSERT_NE(record, outsideRecords().end())
+        << c.store.name.toStdString() << " is a store of the program: give it its way to be tried here";
+    const ValueStore& store = valueStores().at(c.store.key);
+    const OutsideRecord& other = record->second;
+    const bool hasRecords = !other.other.isEmpty();
+    QList<QByteArray> records{store.good};
+    if (hasRecords && c.outside != Outside::added && c.outside != Outside::secondInstance)
+        records << other.other;
+    ASSERT_TRUE(storecases::writeFile(path, settingsFile(c.store, records, true)));
+
+    QStringList keptBeside;
+    {
+        Defaults defaults(path);
+        programstores::applyRecordRules(defaults);
+        QObject::connect(&defaults, &Defaults::valuesKeptBeside,
+                         [&](const QStringList& keys, const QString&) { keptBeside << keys; });
+        if (c.outside == Outside::secondInstance) {
+            Defaults second(path);
+            programstores::applyRecordRules(second);
+            second.setValue("handEdit", QString("KEEP-ME"));
+            if (hasRecords)
+                second.setValue(c.store.key, QVariant::fromValue(
+                                                 jsontext::RawJson{store.list({store.good, other.other})}));
+            ASSERT_TRUE(second.synchronize());
+        } else {
+            ASSERT_TRUE(storecases::writeFile(
+                path, editedByHand(storecases::readFile(path), c.outside, other, c.store)));
+        }
+        EXPECT_TRUE(store.change(defaults)) << "the ordinary change did not take";
+        ASSERT_TRUE(defaults.synchronize());
+    }
+    const QByteArray now = storecases::readFile(path);
+    const std::string file = now.toStdString();
+    EXPECT_TRUE(keptBeside.isEmpty())
+        << "no member was changed on both sides: " << keptBeside.join(", ").toStdString();
+    switch (c.outside) {
+    case Outside::added:
+        EXPECT_TRUE(now.contains("\"handEdit\" : \"KEEP-ME\",")) << file;
+        if (hasRecords) {
+            EXPECT_TRUE(now.contains(asInFile(c.store, other.other))) << file;
+        }
+        break;
+    case Outside::changed:
+        EXPECT_TRUE(now.contains("\"handValue\" :  2")) << file;
+        if (hasRecords) {
+            EXPECT_TRUE(now.contains(asInFile(c.store, other.changed))) << file;
+        }
+        break;
+    case Outside::removed:
+        EXPECT_FALSE(now.contains("handGone")) << file;
+        if (hasRecords) {
+            EXPECT_FALSE(now.contains(asInFile(c.store, other.other))) << file;
+        }
+        break;
+    case Outside::secondInstance:
+        EXPECT_TRUE(now.contains("\"handEdit\": \"KEEP-ME\"")) << file;
+        if (hasRecords) {
+            EXPECT_TRUE(now.contains(asInFile(c.store, other.other))) << file;
+        }
+        break;
+    }
+    EXPECT_TRUE(now.contains("\"fontSize\" : 14,")) << "the members the program did not change, as written";
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryStore, ProgramStoresOnDisk, ::testing::ValuesIn(outsideCases()),
+                         outsideCaseName);

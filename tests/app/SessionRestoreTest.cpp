@@ -89,8 +89,17 @@ TEST(SessionRestore, TerminalEntryFallbacks) {
     EXPECT_EQ(empty.git, std::nullopt);
     EXPECT_EQ(empty.split, std::nullopt);
 
-    EXPECT_EQ(onlyTab({{"type", "Editor"}}).type, TabType::terminal) << "the type is matched exactly";
-    EXPECT_EQ(onlyTab({{"type", 1}}).type, TabType::terminal);
+    EXPECT_EQ(onlyTab({{"type", "terminal"}}).type, TabType::terminal);
+    // A kind it does not know (the type is matched exactly) is no tab of another kind: none opens,
+    // and the kind is named.
+    for (const auto& [type, named] :
+         {std::pair{QVariant("Editor"), QString("Editor")}, std::pair{QVariant("alien"), QString("alien")},
+          std::pair{QVariant(1), QString("?")}}) {
+        const std::optional<RestorePlan> unknown = plan(QVariantList{QVariantMap{{"type", type}}});
+        ASSERT_TRUE(unknown);
+        EXPECT_TRUE(unknown->tabs.empty());
+        EXPECT_EQ(unknown->unknownKinds, QStringList{named});
+    }
 
     struct CwdCase {
         QVariant stored;

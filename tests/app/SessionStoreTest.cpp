@@ -90,7 +90,8 @@ TEST(SessionStore, WhatTheSavedTabsDoNotUnderstandIsSavedAgainAsWritten) {
         SCOPED_TRACE(c.name);
         const QByteArray list = "[" + storecases::objectText(good) + ", " + c.record + ",\n  " + last + "]";
         ASSERT_TRUE(storecases::writeFile(path, storecases::defaultsFile(kSessionTabs, list)));
-        const bool entry = c.record.startsWith('{');
+        // A "type" of another type names no kind this version knows: that record is kept as written.
+        const bool entry = c.record.startsWith('{') && !(c.member == "type" && c.name != "without type");
         {
             Defaults defaults(path);
             SessionStore store(defaults);
@@ -113,7 +114,8 @@ TEST(SessionStore, WhatTheSavedTabsDoNotUnderstandIsSavedAgainAsWritten) {
         if (!entry) {
             EXPECT_TRUE(file.contains(c.record)) << file.toStdString();
         } else if (!alwaysWritten.contains(c.member)) {
-            for (const QByteArray& kept : c.notUnderstood) EXPECT_TRUE(file.contains(kept)) << file.toStdString();
+            for (const QByteArray& kept : c.notUnderstood)
+                EXPECT_TRUE(file.contains(kept)) << file.toStdString();
         }
         Defaults reread(path);
         EXPECT_EQ(reread.array(kSessionTabs).size(), 3);
@@ -128,4 +130,31 @@ TEST(SessionStore, WhatTheSavedTabsDoNotUnderstandIsSavedAgainAsWritten) {
     ASSERT_TRUE(store.save([] { return snapshotWith(1); }));
     EXPECT_EQ(defaults.jsonText(kSessionTabs + ".unreadable"), R"({"shell": "/bin/sh"})");
     EXPECT_EQ(defaults.array(kSessionTabs).size(), 1);
+}
+
+// A saved tab of a kind this version does not know is no tab of another kind: it is not opened, the
+// user is told its kind, and it stays in the list as it was written.
+TEST(SessionStore, ATabOfAKindNotKnownIsKeptAsWrittenAndNamed) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("defaults.json");
+    const QByteArray alien = R"({"type": "alien", "zz": 1})";
+    const QByteArray odd = R"({"type": 7, "shell": "/bin/sh"})";
+    ASSERT_TRUE(storecases::writeFile(
+        path,
+        storecases::defaultsFile(
+            kSessionTabs, "[" + alien + ", {\"shell\": \"/bin/sh\", \"tabId\": \"T-1\"}, " + odd + "]")));
+    {
+        Defaults defaults(path);
+        SessionStore store(defaults);
+        const std::optional<RestorePlan> plan = store.restorePlan();
+        ASSERT_TRUE(plan);
+        ASSERT_EQ(plan->tabs.size(), 1u);
+        EXPECT_EQ(plan->tabs[0].type, TabType::terminal);
+        EXPECT_EQ(plan->unknownKinds, (QStringList{"alien", "?"}));
+        ASSERT_TRUE(store.save([] { return snapshotWith(1); }));
+        ASSERT_TRUE(defaults.synchronize());
+    }
+    const QByteArray after = storecases::readFile(path);
+    EXPECT_TRUE(after.contains(alien)) << after.toStdString();
+    EXPECT_TRUE(after.contains(odd)) << after.toStdString();
 }

@@ -34,7 +34,7 @@ std::vector<ClickableFileRow*> rowsOf(GitPanelView& panel) {
 
 ClickableFileRow* rowFor(GitPanelView& panel, const QString& path) {
     for (ClickableFileRow* row : rowsOf(panel))
-        if (row->filePath == path) return row;
+        if (row->entry.path == path.toUtf8()) return row;
     return nullptr;
 }
 
@@ -131,7 +131,9 @@ TEST(GitFileRows, ClickingOpensClosesAndReplacesTheDiff) {
 
     a->onClick();
     b->onClick();
-    ASSERT_TRUE(waitFor([&] { return internals(*panel).currentDiffView() && internals(*panel).expandedDiffFile() == "b.txt"; }));
+    ASSERT_TRUE(waitFor([&] {
+        return internals(*panel).currentDiffView() && internals(*panel).expandedDiffFile() == "b.txt";
+    }));
     testsupport::drainEvents();
     EXPECT_EQ(diffIndex(*panel), indexOf(*panel, b) + 1);
     int diffs = 0;
@@ -149,8 +151,8 @@ TEST(GitFileRows, TheSameListKeepsRowsAndDiffAndAChangedLetterRebuilds) {
     ASSERT_TRUE(showFolder(*panel, repo));
     ClickableFileRow* row = rowFor(*panel, "a.txt");
     ASSERT_TRUE(row);
-    EXPECT_EQ(row->statusX, u' ');
-    EXPECT_EQ(row->statusY, u'M');
+    EXPECT_EQ(row->entry.x, u' ');
+    EXPECT_EQ(row->entry.y, u'M');
     row->onClick();
     ASSERT_TRUE(waitFor([&] { return internals(*panel).currentDiffView() != nullptr; }));
     QWidget* diff = internals(*panel).currentDiffView();
@@ -165,7 +167,7 @@ TEST(GitFileRows, TheSameListKeepsRowsAndDiffAndAChangedLetterRebuilds) {
     EXPECT_EQ(internals(*panel).currentDiffView(), nullptr);
     ClickableFileRow* staged = rowFor(*panel, "a.txt");
     ASSERT_TRUE(staged);
-    EXPECT_EQ(staged->statusX, u'M');
+    EXPECT_EQ(staged->entry.x, u'M');
     // A staged change is shown from the index.
     staged->onClick();
     ASSERT_TRUE(waitFor([&] { return internals(*panel).currentDiffView() != nullptr; }));
@@ -187,9 +189,12 @@ TEST(GitFileRows, DiffLinesAreCappedAndColouredByHowTheyBegin) {
         theme::Ink color;
     };
     const Case cases[] = {
-        {"+++ b/a.txt", UiRole::secondaryText}, {"--- a/a.txt", UiRole::secondaryText},
-        {"+added", UiRole::green},             {"-removed", UiRole::red},
-        {"@@ -1 +1 @@", UiRole::blue},         {" context", UiRole::secondaryText},
+        {"+++ b/a.txt", UiRole::secondaryText},
+        {"--- a/a.txt", UiRole::secondaryText},
+        {"+added", UiRole::green},
+        {"-removed", UiRole::red},
+        {"@@ -1 +1 @@", UiRole::blue},
+        {" context", UiRole::secondaryText},
         {"", UiRole::secondaryText},
     };
     for (const Case& c : cases) EXPECT_EQ(diffLineColor(c.line), c.color) << c.line.toStdString();

@@ -378,7 +378,7 @@ TEST(GitPanelModel, DiffsNameTheirFileAfterTheSeparatorAndRunInTheTopLevel) {
     EXPECT_EQ(readFile(repo + "/README.md"), "hello\n") << "no file was written by the diff";
 
     bool answered = false;
-    model.loadDiff({"never-changed.txt", ' ', 'M'}, [&](const QString& diff) {
+    model.loadDiff({"never-changed.txt", ' ', 'M', {}, {}}, [&](const QString& diff) {
         answered = true;
         EXPECT_EQ(diff, "No diff available");
     });

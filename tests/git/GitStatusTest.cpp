@@ -42,18 +42,34 @@ TEST(GitStatusTag, WordsOfTheInterfaceLanguage) {
     Loc::setEnvironment({});
 }
 
-TEST(GitStatusParse, ZeroSeparatedEntriesKeepNamesAsTheyAreAndSkipTheNameBeforeARename) {
-    const QByteArray out("?? my notes.txt\0 M \"quoted\" name\0R  new name.txt\0old name.txt\0"
-                         "M  caf\xc3\xa9.md\0 D --output=README.md\0",
-                         96);
-    const std::vector<GitFileEntry> entries = parsePorcelainZ(out);
-    ASSERT_EQ(entries.size(), 5u);
-    EXPECT_EQ(entries[0], (GitFileEntry{"my notes.txt", '?', '?'}));
-    EXPECT_EQ(entries[1], (GitFileEntry{"\"quoted\" name", ' ', 'M'}));
-    EXPECT_EQ(entries[2], (GitFileEntry{"new name.txt", 'R', ' '}));
-    EXPECT_EQ(entries[3], (GitFileEntry{QStringLiteral("café.md"), 'M', ' '}));
-    EXPECT_EQ(entries[4], (GitFileEntry{"--output=README.md", ' ', 'D'}));
-    EXPECT_TRUE(parsePorcelainZ(QByteArray()).empty());
+TEST(GitStatusParse, VersionTwoEntriesKeepNamesAsBytesAndARenameItsOldName) {
+    const QByteArray zero(40, '0');
+    const QByteArray id = "ce013625030ba8dba906f756967f9e9ca394464a";
+    const QByteArray head = "100644 100644 100644 " + id + " " + id + " ";
+    // git's fields, each ended by a NUL.
+    const auto z = [](const QList<QByteArray>& fields) { return fields.join('\0') + '\0'; };
+    const QByteArray out =
+        z({"# branch.oid " + id, "# branch.head main", "1 .M N... " + head + "\"quoted\" name",
+           "2 R. N... " + head + "R87 new name.txt", "old name.txt", "1 M. N... " + head + "caf\xc3\xa9.md",
+           "1 .D N... 100644 100644 000000 " + id + " " + id + " --output=README.md",
+           "1 .M S.MU 160000 160000 160000 " + id + " " + id + " sub module",
+           "u UU N... 100644 " + head + id + " both",
+           "1 A. N... 000000 100644 100644 " + zero + " " + id + " caf\xe9", "? my notes.txt",
+           "! ignored.log"});
+    const std::optional<std::vector<GitFileEntry>> entries = parsePorcelainV2Z(out);
+    ASSERT_TRUE(entries);
+    const std::vector<GitFileEntry> expected{
+        {"\"quoted\" name", ' ', 'M', {}, {}}, {"new name.txt", 'R', ' ', "old name.txt", {}},
+        {"caf\xc3\xa9.md", 'M', ' ', {}, {}},  {"--output=README.md", ' ', 'D', {}, {}},
+        {"sub module", ' ', 'M', {}, {}},      {"both", 'U', 'U', {}, {}},
+        {"caf\xe9", 'A', ' ', {}, {}},         {"my notes.txt", '?', '?', {}, {}},
+    };
+    EXPECT_EQ(*entries, expected);
+    EXPECT_TRUE(parsePorcelainV2Z(QByteArray())->empty());
+    // What does not read as git's list is no list: never a guess at one.
+    EXPECT_FALSE(parsePorcelainV2Z(z({"1 .M"})));
+    EXPECT_FALSE(parsePorcelainV2Z(z({"2 R. N... " + head + "R87 cut"})));
+    EXPECT_FALSE(parsePorcelainV2Z(z({"?? v1 line"})));
 }
 
 TEST(GitStatusParse, AheadBehindNeedsExactlyTwoCounts) {
@@ -89,8 +105,6 @@ TEST(GitStatusParse, TheBranchHeaderGivesTheBranchAndItsUpstreamsCounts) {
         EXPECT_EQ(h->hasUpstream, c.hasUpstream);
         EXPECT_EQ(h->ahead, c.ahead);
         EXPECT_EQ(h->behind, c.behind);
-        for (const GitFileEntry& e : parsePorcelainZ(c.out))
-            EXPECT_EQ(e.path, "a") << "the header is no file";
     }
     EXPECT_FALSE(parseBranchHeader("?? a"));
 }
@@ -119,6 +133,7 @@ TEST(GitRepoName, TypedTextBecomesAName) {
 }
 
 TEST(GitIgnoreLine, NamesThatLookLikePatternsAreEscaped) {
+    EXPECT_EQ(gitignoreLine("caf\xe9.log"), "/caf\xe9.log") << "bytes stay bytes";
     EXPECT_EQ(gitignoreLine("my notes.txt"), "/my notes.txt");
     EXPECT_EQ(gitignoreLine("#x"), "/#x");
     EXPECT_EQ(gitignoreLine("!keep"), "/!keep");
@@ -126,4 +141,5 @@ TEST(GitIgnoreLine, NamesThatLookLikePatternsAreEscaped) {
     EXPECT_EQ(gitignoreLine("trailing  "), "/trailing\\ \\ ");
     EXPECT_EQ(gitignoreLine("build/"), "/build/");
     EXPECT_FALSE(gitignoreLine("two\nlines"));
+    EXPECT_FALSE(gitignoreLine("ends\r"));
 }

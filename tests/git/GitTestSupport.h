@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QUrl>
 #include <functional>
+#include <vector>
 
 namespace gittest {
 
@@ -41,6 +42,20 @@ QString cloneOf(const Sandbox& box, const QString& bare, const QString& name);
 void pushFile(const QString& repo, const QString& name, const QByteArray& content, const QString& message);
 
 void writeFile(const QString& path, const QByteArray& content);
+
+// Files whose names hold bytes that are not UTF-8, which Qt can neither name nor so remove: made
+// from their bytes, and removed by them when this goes.
+class ByteNamedFiles {
+public:
+    ByteNamedFiles() = default;
+    ByteNamedFiles(const ByteNamedFiles&) = delete;
+    ByteNamedFiles& operator=(const ByteNamedFiles&) = delete;
+    ~ByteNamedFiles();
+    void write(const QByteArray& path, const QByteArray& content);
+
+private:
+    std::vector<QByteArray> paths_;
+};
 QByteArray readFile(const QString& path);
 // Writes, stages and commits a file.
 void commitFile(const QString& repo, const QString& name, const QByteArray& content, const QString& message);

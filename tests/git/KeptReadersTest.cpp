@@ -39,7 +39,7 @@ TEST(KeptReaders, EachRepositoryKeepsOneReaderThatAnswersEveryLook) {
     writeFile(repo + "/b.txt", "b\n");
     const gitreader::ReaderRun again = gitreader::look(gitreader::Look::snapshot, repo + "/sub", kLimits);
     ASSERT_TRUE(again.answer) << again.error.toStdString();
-    EXPECT_TRUE(again.answer->status->contains("?? b.txt"));
+    EXPECT_TRUE(again.answer->status->contains(QByteArray("? b.txt\0", 8)));
     ASSERT_TRUE(gitreader::look(gitreader::Look::diff, repo, kLimits, "a.txt").answer);
     EXPECT_EQ(keptreaders::keptProcesses(), kept);
 
@@ -105,7 +105,7 @@ TEST(KeptReaders, TheCheckedCopyRunsWhateverIsWrittenIntoTheFileAfterTheCheck) {
     ASSERT_EQ(exchange.outcome, ReaderProcess::Outcome::answered);
     const std::optional<ReaderAnswer> answer = parseReaderAnswer(exchange.answer);
     ASSERT_TRUE(answer);
-    EXPECT_TRUE(answer->status->contains("?? a.txt"));
+    EXPECT_TRUE(answer->status->contains(QByteArray("? a.txt\0", 8)));
     EXPECT_FALSE(QFile::exists(box.path("ran")));
     EXPECT_FALSE(sealOwnFile(folder.toStdString(), kGitReaderFile, builtModuleDigests()).file);
 }

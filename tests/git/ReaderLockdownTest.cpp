@@ -3,6 +3,7 @@
 // lockdown, and tries every call of LockdownProbes.h. Each is refused and the files it aimed at
 // are untouched; the read itself still answers.
 #include "LockdownProbes.h"
+#include "git/reader/Records.h"
 
 #include <cstdlib>
 #include <dirent.h>
@@ -59,7 +60,8 @@ std::string runReader(const std::string& cwd, const std::vector<std::string>& en
         std::vector<char*> envp;
         for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
         envp.push_back(nullptr);
-        char* const argv[] = {const_cast<char*>("dunmar-gitread"), const_cast<char*>("1"),
+        std::string version(readerrecords::kVersion);
+        char* const argv[] = {const_cast<char*>("dunmar-gitread"), version.data(),
                               const_cast<char*>("snapshot"), nullptr};
         ::execve(reader.c_str(), argv, envp.data());
         ::_exit(127);
@@ -118,7 +120,8 @@ TEST(ReaderLockdown, EveryCallThatChangesAFileOrReachesOutIsRefusedInsideTheRead
 
     // The read itself goes on as before, with the changed file in its status.
     EXPECT_NE(answer.find("6:status"), std::string::npos) << answer;
-    EXPECT_NE(answer.find(" M tracked"), std::string::npos) << answer;
+    EXPECT_NE(answer.find("1 .M N... "), std::string::npos) << answer;
+    EXPECT_NE(answer.find(" tracked"), std::string::npos) << answer;
     EXPECT_NE(answer.find("3:end"), std::string::npos) << answer;
     std::system(("rm -rf '" + root + "'").c_str());
 }

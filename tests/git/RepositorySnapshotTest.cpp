@@ -209,14 +209,15 @@ TEST(RepositorySnapshot, AStatusThatFailsOrRunsOutOfTimeSaysSo) {
     EXPECT_TRUE(snap.statusFailed);
     EXPECT_TRUE(snap.statusError.contains("index")) << snap.statusError.toStdString();
 
-    // A FIFO where the index belongs is refused at once, never waited on.
+    // A FIFO where the index belongs is refused at once, never waited on, and said as what it is:
+    // the repository is not shown, rather than shown without its index.
     const QString fifo = makeRepo(box, "fifo");
     QFile::remove(fifo + "/.git/index");
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo + "/.git/index").constData(), 0600), 0);
     snap = takeRepositorySnapshot(fifo, kLimits);
-    EXPECT_TRUE(snap.isRepo);
-    EXPECT_TRUE(snap.statusFailed);
-    EXPECT_TRUE(snap.statusError.contains("index")) << snap.statusError.toStdString();
+    EXPECT_FALSE(snap.isRepo);
+    EXPECT_EQ(snap.kind, RepoKind::unreadable);
+    EXPECT_EQ(snap.kindDetail, ".git/index is a FIFO, not a file");
 
     // A reader that never ends is stopped at the time limit, and nothing is taken for an answer.
     std::optional<HangingReader> hanging(std::in_place);

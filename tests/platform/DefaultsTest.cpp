@@ -196,44 +196,31 @@ TEST_F(DefaultsTest, ADebouncedWriteThatFailsIsReportedAndRetriedWithTheNextChan
     EXPECT_EQ(reread.integer("kept"), 1);
 }
 
-TEST_F(DefaultsTest, AnUnreadableFileIsMovedAsideAndDefaultsApply) {
+// A file that cannot be read as a whole is never written over in that run: the program runs on its
+// defaults, and its own changes go to a file beside it, which it names.
+TEST_F(DefaultsTest, AFileThatCannotBeReadIsNeverWrittenOverAndTheRunsChangesGoBesideIt) {
     QDir().mkpath(dir.filePath("conf"));
-    for (const QByteArray& broken :
-         {QByteArray("{\"k\": 1,"), QByteArray("[1, 2]"), QByteArray("\xff\xfe")}) {
+    for (const QByteArray& broken : {QByteArray("{\"k\": 1,"), QByteArray("[1, 2]"), QByteArray("\xff\xfe"),
+                                     QByteArray("{\"k\": 1} x")}) {
+        SCOPED_TRACE(broken.toStdString());
         QFile f(path());
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(broken);
         f.close();
+        const qtwarnings::Expected said("not read (not a JSON object)");
         Defaults d(path());
+        QSignalSpy beside(&d, &Defaults::savedBeside);
         d.registerDefaults({{"k", 9}});
         EXPECT_EQ(d.integer("k"), 9);
-        ASSERT_FALSE(d.quarantinedPath().isEmpty());
-        QFile kept(d.quarantinedPath());
-        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
-        EXPECT_EQ(kept.readAll(), broken);
+        EXPECT_EQ(d.refusedReason(), "not a JSON object");
+        ASSERT_FALSE(d.besidePath().isEmpty());
         d.setValue("k", 3);
         ASSERT_TRUE(d.synchronize());
-        EXPECT_TRUE(QFile::exists(d.quarantinedPath())) << "the broken file was overwritten";
+        EXPECT_EQ(fileText(path()), broken) << "written over";
+        EXPECT_EQ(Defaults(d.besidePath()).integer("k"), 3) << "the run's change is lost";
+        EXPECT_FALSE(beside.isEmpty());
+        QFile::remove(d.besidePath());
     }
-}
-
-// A broken file that cannot be moved aside (here its name leaves no room for the suffix) is never
-// written over: the run keeps its settings in memory and says why.
-TEST_F(DefaultsTest, ABrokenFileThatCannotBeMovedAsideIsLeftAlone) {
-    const QString longName = dir.filePath(QString(245, QLatin1Char('d')) + ".json");
-    const qtwarnings::Expected tooLong("File name too long");
-    const QByteArray broken = "{\"k\": 1,";
-    QFile f(longName);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(broken);
-    f.close();
-    Defaults d(longName);
-    EXPECT_TRUE(d.quarantinedPath().isEmpty());
-    EXPECT_FALSE(d.refusedReason().isEmpty());
-    d.setValue("k", 3);
-    EXPECT_FALSE(d.synchronize());
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), broken);
 }
 
 // The path is the user's to point anywhere. What is no small regular file is not read (a FIFO held
@@ -276,7 +263,9 @@ TEST_F(DefaultsTest, WhatIsNoSmallRegularFileIsNeitherReadNorReplaced) {
             EXPECT_EQ(d.integer("k"), 9);
             d.setValue("k", 3);
             EXPECT_EQ(d.integer("k"), 3) << "kept for the run";
-            EXPECT_FALSE(d.synchronize());
+            EXPECT_TRUE(d.synchronize());
+            EXPECT_EQ(Defaults(d.besidePath()).integer("k"), 3) << "not kept beside";
+            QFile::remove(d.besidePath());
         }
         struct stat after {};
         ASSERT_EQ(::lstat(file.constData(), &after), 0);

@@ -124,8 +124,7 @@ TEST(FetchData, OnlyAMissingAnswerIsAnError) {
         ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
         port = probe.serverPort();
     }
-    const std::optional<FetchResult> refused =
-        fetch(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(port)));
+    const std::optional<FetchResult> refused = fetch(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(port)));
     ASSERT_TRUE(refused.has_value());
     ASSERT_FALSE(refused->ok());
     EXPECT_EQ(refused->error->code, QNetworkReply::ConnectionRefusedError);
@@ -153,7 +152,8 @@ TEST(FetchData, NothingRunsOnceTheReceiverIsGone) {
 }
 
 TEST(FetchData, RedirectsAreFollowedOnlyAsTheRequestSays) {
-    const QByteArray moved = "HTTP/1.1 302 Found\r\nLocation: /there\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+    const QByteArray moved =
+        "HTTP/1.1 302 Found\r\nLocation: /there\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
     CannedServer server(httpResponse(200, "OK", "arrived"), {{"/here", moved}});
     HttpRequest request(server.url("/here"));
 
@@ -186,8 +186,9 @@ TEST(FetchData, ASinkTakesTheBodyAndCanStopIt) {
     CannedServer server(httpResponse(200, "OK", body));
     QByteArray sunk;
     qint64 lastTotal = 0;
-    std::optional<FetchResult> r = fetch(HttpRequest(server.url()),
-                                         FetchOptions{{}, [&](const QByteArray& piece) {
+    std::optional<FetchResult> r =
+        fetch(HttpRequest(server.url()), FetchOptions{{},
+                                                      [&](const QByteArray& piece) {
                                                           sunk += piece;
                                                           return true;
                                                       },
@@ -250,4 +251,44 @@ TEST(FetchData, TransportFailureClassification) {
     EXPECT_TRUE(isTransportFailure(E::RemoteHostClosedError, true)) << "a transfer broken after the status";
     EXPECT_TRUE(isTransportFailure(E::TimeoutError, false));
     EXPECT_TRUE(isTransportFailure(E::ProtocolFailure, true));
+}
+
+// A header value from outside with a line end in it (a token "TOK\r\nX-Injected: 1") would add a
+// header of its own: no such request goes at all, and the server hears nothing. The answer's own
+// headers come back, found in any case.
+TEST(FetchData, ARequestWithAHeaderThatIsNotPlainIsNotSent) {
+    CannedServer server(
+        httpResponse(200, "OK", "fine").replace("Connection: close", "Retry-After: 7\r\nConnection: close"));
+    const QList<std::pair<QByteArray, QByteArray>> refused = {
+        {"Authorization", "Bearer TOK\r\nX-Injected: 1"},
+        {"Authorization", QByteArray("Bearer a\0b", 10)},
+        {"X-Bad Name", "v"},
+        {"X:Colon", "v"},
+        {"", "v"},
+        {"X-Del", "a\x7f"},
+        {"X-Lf", "a\nb"}};
+    for (const auto& [name, value] : refused) {
+        SCOPED_TRACE(value.toStdString());
+        HttpRequest request(server.url());
+        request.setHeader("Accept", "text/plain");
+        request.setHeader(name, value);
+        const std::optional<FetchResult> r = fetch(request);
+        ASSERT_TRUE(r.has_value());
+        ASSERT_FALSE(r->ok());
+        EXPECT_EQ(r->error->code, fetcherror::kHeaderRefused);
+        EXPECT_FALSE(r->error->message.isEmpty());
+    }
+    EXPECT_TRUE(server.received.isEmpty()) << server.received.toStdString();
+
+    HttpRequest plain(server.url());
+    plain.setHeader("Authorization", "Bearer TOK-1.2_3~4+5/6=");
+    plain.setHeader("X-Tabbed", "a\tb");
+    const std::optional<FetchResult> r = fetch(plain);
+    ASSERT_TRUE(r.has_value());
+    ASSERT_TRUE(r->ok());
+    EXPECT_TRUE(server.received.contains("Authorization: Bearer TOK-1.2_3~4+5/6=\r\n"));
+    EXPECT_FALSE(server.received.contains("X-Injected"));
+    EXPECT_EQ(r->header("retry-after"), "7");
+    EXPECT_EQ(r->header("Retry-After"), "7");
+    EXPECT_TRUE(r->header("X-None").isEmpty());
 }

@@ -7,6 +7,7 @@
 #include "platform/JsonText.h"
 #include "support/StoreCases.h"
 
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -69,11 +70,16 @@ TEST(JsonText, PartsAreTheValuesAsWritten) {
     EXPECT_FALSE(jsontext::elements(R"({"a":1})"));
     EXPECT_FALSE(jsontext::members("[1]"));
 
-    // Nesting is counted, not recursed into: as deep as the parser takes, and no deeper.
-    const QByteArray deep = "[" + QByteArray(500, '[') + QByteArray(500, ']') + "]";
-    ASSERT_TRUE(jsontext::elements(deep));
-    EXPECT_EQ(jsontext::elements(deep)->front().text.size(), 1000);
-    EXPECT_FALSE(jsontext::elements(QByteArray(100000, '[') + QByteArray(100000, ']')));
+    // Nesting is counted, not recursed into: an element nested deeper than a reader of values
+    // takes is one part that cannot be read, among the others.
+    const QByteArray deep = "[" + QByteArray(100000, '[') + QByteArray(100000, ']') + ", [[1]]]";
+    const auto deepParts = jsontext::elements(deep);
+    ASSERT_TRUE(deepParts);
+    ASSERT_EQ(deepParts->size(), 2u);
+    EXPECT_EQ(deepParts->front().text.size(), 200000);
+    EXPECT_EQ(deepParts->front().problem, jsonscan::Problem::tooDeep);
+    EXPECT_TRUE(deepParts->front().value.isUndefined());
+    EXPECT_EQ(deepParts->back().value.toArray().at(0).toArray().at(0).toInt(), 1);
 }
 
 TEST(DefaultsFile, ValuesTheProgramDidNotChangeAreWrittenBackByteForByte) {

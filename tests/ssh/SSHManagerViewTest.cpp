@@ -452,3 +452,32 @@ TEST(SSHRow, HasRoomForItsLines) {
     }
     EXPECT_LE(bottom, row.height()) << "the last line is inside the row";
 }
+
+// A connection typed as "root@::1:2222" reads as the address ::1:2222 on port 22: the form says so
+// while it stands there, with the way to write a port, and takes the note away once the text reads
+// one way only.
+TEST_F(SSHPanel, TheFormSaysHowAnAddressWithAPortLikeEndWasRead) {
+    open();
+    panel->toggleForm();
+    auto* reason = panel->findChild<QLabel*>("reason");
+    ASSERT_TRUE(reason);
+    panel->connField()->setFocus();
+    QTest::keyClicks(panel->connField(), "root@::1:2222");
+    EXPECT_FALSE(reason->isHidden());
+    EXPECT_EQ(reason->text(),
+              "Read as the address ::1:2222 on port 22; for another port write root@[::1]:2222");
+    panel->connField()->clear();
+    QTest::keyClicks(panel->connField(), "root@[::1]:2222");
+    EXPECT_TRUE(reason->isHidden());
+
+    // Saved as it was read, the note comes back when the profile is edited.
+    panel->connField()->setText("root@::1:2222");
+    EXPECT_FALSE(reason->isHidden());
+    fillAndSave("v6", "root@::1:2222");
+    ASSERT_EQ(panel->profiles().size(), 1);
+    EXPECT_EQ(panel->profiles()[0].host, "::1:2222");
+    EXPECT_EQ(panel->profiles()[0].port, 22);
+    panel->startEditing(0);
+    EXPECT_FALSE(reason->isHidden());
+    EXPECT_TRUE(reason->text().contains("root@[::1]:2222"));
+}

@@ -71,12 +71,22 @@ TEST(SSHProfile, CommandLinePutsPortAndKeyBeforeTheEndOfOptionsAndTheDestination
         {profile("root", "build-box", 22, "~/keys/work key"),
          "ssh -i '/Users/ops/keys/work key' -- root@build-box"},
         {profile("o'neil", "h\\x"), "ssh -- 'o'\\''neil'@'h'\\\\'x'"},
-        {profile("u", "h", 22, "/keys/a~b"), "ssh -i /keys/a/Users/opsb -- u@h"},
+        // Only a leading "~/" is the home folder; a "~" anywhere else is part of the name.
+        {profile("u", "h", 22, "/keys/a~b"), "ssh -i '/keys/a~b' -- u@h"},
+        {profile("u", "h", 22, "/Users/ops/k~1"), "ssh -i '/Users/ops/k~1' -- u@h"},
+        {profile("u", "h", 22, "~"), "ssh -i /Users/ops -- u@h"},
+        {profile("u", "h", 22, "~/k~1"), "ssh -i '/Users/ops/k~1' -- u@h"},
+        {profile("u", "h", 22, "~ops/k"), "ssh -i '~ops/k' -- u@h"},
+        {profile("u", "h", 22, "k~/x"), "ssh -i 'k~/x' -- u@h"},
         {profile("root", "::1", 2222), "ssh -p 2222 -- root@::1"},
+        // A stored host in brackets is the address in them: ssh could not resolve "[::1]".
+        {profile("root", "[::1]", 2222), "ssh -p 2222 -- root@::1"},
+        {profile("root", "[fe80::1%eth0]"), "ssh -- root@'fe80::1%eth0'"},
     };
     for (const auto& c : cases) EXPECT_EQ(c.p.connectCommand(kHome), c.command) << c.command.toStdString();
     EXPECT_EQ(profile("u", "h", 22, "~/k").connectCommand("/home/ops/"), "ssh -i /home/ops/k -- u@h")
         << "the home folder is written without its trailing slash";
+    EXPECT_EQ(profile("u", "h", 22, "~/k").connectCommand("/"), "ssh -i /k -- u@h");
 }
 
 TEST(SSHProfile, ControlCharactersAndOptionLikeUsersOrHostsMakeAProfileInvalid) {
@@ -107,6 +117,9 @@ TEST(SSHProfile, PortsOutsideTheRangeAnEmptyUserOrAnAtInTheHostAreRefusedWithARe
         {profile("", "h"), SSHRefusal::emptyUser},       {profile("u", ""), SSHRefusal::noHost},
         {profile("u", "b@c"), SSHRefusal::hostHoldsAt},  {profile("u", "h", 1), std::nullopt},
         {profile("u", "h", 65535), std::nullopt},        {profile("a@corp", "h"), std::nullopt},
+        {profile("u", "[::1]"), std::nullopt},           {profile("u", "[host]"), SSHRefusal::badBrackets},
+        {profile("u", "[::1"), SSHRefusal::badBrackets}, {profile("u", "::1]"), SSHRefusal::badBrackets},
+        {profile("u", "[]"), SSHRefusal::badBrackets},
     };
     for (const auto& c : cases) {
         const std::string what = (c.p.connectionText()).toStdString();
@@ -142,7 +155,7 @@ TEST_F(FakeSsh, TheRealClientResolvesUserHostPortAndIdentity) {
     // A home folder of the test's own, with the key files in it: the client lists only identity
     // files that exist.
     const QString home = dir.filePath("home");
-    for (const char* key : {"/.ssh/id_ed25519", "/keys/work key"}) {
+    for (const char* key : {"/.ssh/id_ed25519", "/keys/work key", "/keys/k~1"}) {
         QDir().mkpath(QFileInfo(home + key).absolutePath());
         QFile f(home + key);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -160,11 +173,12 @@ TEST_F(FakeSsh, TheRealClientResolvesUserHostPortAndIdentity) {
         {profile("my user", "build-box", 22, "~/keys/work key"), "my user", "build-box", "22",
          home + "/keys/work key"},
         {profile(QString::fromUtf8("café"), "build-box"), QString::fromUtf8("café"), "build-box", "22", ""},
+        {profile("root", "[::1]", 2222, "~/keys/k~1"), "root", "::1", "2222", home + "/keys/k~1"},
     };
     for (const auto& c : cases) {
         const QString command = c.p.connectCommand().value();
         const std::string what = command.toStdString();
-        EXPECT_FALSE(command.contains('~')) << what;
+        EXPECT_FALSE(command.contains("~/")) << what;
         QProcess sh;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("PATH", bin + ":" + env.value("PATH"));
@@ -247,6 +261,33 @@ TEST(SSHConnectionText, ParsesUserHostAndPort) {
     EXPECT_EQ(profile("deploy", "build-box").connectionText(), "deploy@build-box");
     EXPECT_EQ(profile("root", "::1", 2222).connectionText(), "root@[::1]:2222");
     EXPECT_EQ(profile("root", "::1").connectionText(), "root@::1");
+    EXPECT_EQ(profile("root", "[::1]").connectionText(), "root@::1");
+    EXPECT_EQ(profile("root", "[::1]", 2222).connectionText(), "root@[::1]:2222");
+}
+
+// A bare IPv6 address whose last group could be a port is the address, whole, and the reading says
+// so, with the way to write the port.
+TEST(SSHConnectionText, AnAddressWhoseLastGroupCouldBeAPortSaysHowItWasRead) {
+    const struct {
+        QString text;
+        QString note;
+    } cases[] = {
+        {"root@::1:2222", "Read as the address ::1:2222 on port 22; for another port write root@[::1]:2222"},
+        {"ops@2001:db8::7:22",
+         "Read as the address 2001:db8::7:22 on port 22; for another port write ops@[2001:db8::7]:22"},
+        {"::5:80", "Read as the address ::5:80 on port 22; for another port write root@[::5]:80"},
+        {"root@::1", ""},
+        {"root@[::1]:2222", ""},
+        {"root@fe80::1%eth0", ""},
+        {"::ffff:10.0.0.1", ""},
+        {"root@::1:ff", ""},
+        {"host:2200", ""},
+    };
+    for (const auto& c : cases) {
+        const SSHConnectionReading read = readConnectionText(c.text);
+        ASSERT_TRUE(read.target) << c.text.toStdString();
+        EXPECT_EQ(read.note(), c.note) << c.text.toStdString();
+    }
 }
 
 // Each text the form takes reaches the real client as the user, host and port it was read as, and

@@ -64,7 +64,7 @@ public:
     QString lastCwd() const { return p_.lastCwd(); }
     bool repoIsPrivate() const { return p_.repoIsPrivate_; }
     bool newRepoOverlayVisible() const { return p_.newRepoOverlayVisible_; }
-    const std::optional<QString>& expandedDiffFile() const { return p_.expandedDiffFile_; }
+    const std::optional<QByteArray>& expandedDiffFile() const { return p_.expandedDiffFile_; }
     QWidget* currentDiffView() const { return p_.currentDiffView_; }
     // The control of each of the panel's git buttons.
     QAbstractButton* buttonFor(GitButton button) const { return p_.buttonFor(button); }

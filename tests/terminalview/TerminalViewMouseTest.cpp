@@ -182,6 +182,22 @@ TEST_F(ViewTest, CommandClickOpensTheLinkUnderThePointerAlsoInHistory) {
     for (const char* scheme : {"https", "http", "mailto", "ftp"}) QDesktopServices::unsetUrlHandler(scheme);
 }
 
+// A mail link from a program in the terminal reaches the mail program with what a message says,
+// never with a file of the user's to attach.
+TEST_F(ViewTest, AMailLinkGoesOnWithoutFilesToAttach) {
+    LinkCatcher catcher;
+    QDesktopServices::setUrlHandler("mailto", &catcher, "open");
+    auto view = makeQuietView();
+    feed(*view, "\x1b]8;;mailto:ops@example.com?subject=Hi&attach=/etc/passwd&ATTACHMENT=%2Fetc%2Fshadow"
+                "&%61ttach=x&body=b%20c\x1b\\mail\x1b]8;;\x1b\\");
+    const QPointF link = cellCenter(*view, 0, 1);
+    press(*view, link, Qt::LeftButton, Qt::MetaModifier);
+    release(*view, link);
+    ASSERT_EQ(catcher.opened.size(), 1);
+    EXPECT_EQ(catcher.opened[0].toString(), "mailto:ops@example.com?subject=Hi&body=b c");
+    QDesktopServices::unsetUrlHandler("mailto");
+}
+
 TEST_F(ViewTest, ThePointerShowsLinksTextAndTheWindowEdges) {
     auto view = makeQuietView();
     showFocused(*view);

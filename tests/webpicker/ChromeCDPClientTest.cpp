@@ -227,3 +227,42 @@ TEST_F(ClientFixture, AnAnswerPastTheChannelsLimitIsRefusedUnheldAndTheChannelSt
     EXPECT_NEAR(double(image.width()) / image.height(), 4.0 / 3.0, 0.01);
     EXPECT_EQ(losses, 0);
 }
+
+// The picture limit counts device pixels: on a screen of three device pixels to the CSS pixel, a
+// 4000 x 4000 canvas comes at most 2 megapixels large, not nine times that.
+TEST_F(ClientFixture, APictureStaysWithinTheLimitAtAnyPixelRatio) {
+    pages.addPage("/dpr",
+                  "<!doctype html><body style=\"margin:0\"><canvas data-pk-pick-6=\"1\" width=\"4000\" "
+                  "height=\"4000\" style=\"display:block\"></canvas><script>var c=document.querySelector("
+                  "'canvas').getContext('2d');var g=c.createLinearGradient(0,0,4000,4000);"
+                  "g.addColorStop(0,'red');g.addColorStop(1,'blue');c.fillStyle=g;c.fillRect(0,0,4000,4000);"
+                  "</script></body>");
+    const QString page = *await<OptText>([&](auto done) { client.getActiveTabWS(std::nullopt, done); });
+    ASSERT_EQ(await<bool>([&](auto done) { client.connect(page, done); }), true);
+    for (const double ratio : {3.0, 1.0, 0.5}) {
+        SCOPED_TRACE(ratio);
+        ASSERT_TRUE(await<OptJson>([&](auto done) {
+            client.cdpCommand(
+                "Emulation.setDeviceMetricsOverride",
+                {{"width", 800}, {"height", 600}, {"deviceScaleFactor", ratio}, {"mobile", false}}, done);
+        }));
+        client.navigate(pages.url("/dpr"));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return value("document.readyState").toString() == "complete" &&
+                       value("location.pathname").toString() == "/dpr" && value("devicePixelRatio") == ratio;
+            },
+            20000));
+        const auto png =
+            await<std::optional<QByteArray>>([&](auto done) { client.captureElementScreenshot(6, done); });
+        ASSERT_TRUE(png);
+        const QImage image = QImage::fromData(*png, "PNG");
+        const double pixels = double(image.width()) * image.height();
+        EXPECT_LE(pixels, ChromeCDPClient::kMaxScreenshotPixels);
+        EXPECT_GE(pixels, 0.95 * ChromeCDPClient::kMaxScreenshotPixels);
+        EXPECT_EQ(image.width(), image.height());
+        // Another page first, so that the next visit is a load of its own.
+        client.navigate(pages.url("/a"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return value("location.pathname").toString() == "/a"; }, 20000));
+    }
+}

@@ -2,6 +2,7 @@
 
 #include "WebPickerTestSupport.h"
 #include "webpicker/ChromeCDPClient.h"
+#include "webpicker/PageWorld.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -71,7 +72,40 @@ QJsonValue ConnectedSidebarTest::eval(const QString& script) {
     return answer ? answer->value("result").toObject().value("value") : QJsonValue();
 }
 
+QJsonValue ConnectedSidebarTest::worldEval(const QString& script) {
+    ChromeCDPClient& cdp = sidebar->connection().cdp();
+    const OptJson tree =
+        await<OptJson>([&](auto done) { cdp.cdpCommand("Page.getFrameTree", {}, done); }, kAnswerMs);
+    const QString frameId =
+        tree ? tree->value("frameTree").toObject().value("frame").toObject().value("id").toString()
+             : QString();
+    const OptJson world = await<OptJson>(
+        [&](auto done) {
+            cdp.cdpCommand("Page.createIsolatedWorld",
+                           {{"frameId", frameId}, {"worldName", PageWorld::kWorldName}}, done);
+        },
+        kAnswerMs);
+    if (!world) return QJsonValue();
+    const OptJson answer = await<OptJson>(
+        [&](auto done) {
+            cdp.cdpCommand("Runtime.evaluate",
+                           {{"expression", script},
+                            {"contextId", world->value("executionContextId").toInteger()},
+                            {"returnByValue", true}},
+                           done);
+        },
+        kAnswerMs);
+    return answer ? answer->value("result").toObject().value("value") : QJsonValue();
+}
+
+QJsonValue ConnectedSidebarTest::run(const pagescripts::PageScript& script) {
+    const OptJson answer = await<OptJson>(
+        [&](auto done) { sidebar->connection().cdp().runPageScript(script, done); }, kAnswerMs);
+    return answer ? answer->value("result").toObject().value("value") : QJsonValue();
+}
+
 void ConnectedSidebarTest::click(const QString& selector) {
+    // Found where the page's script cannot change the browser's built-ins.
     const QString script =
         QStringLiteral("(function(){var e=document.querySelector(%1);e.scrollIntoView({block:'center'});"
                        "var r=e.getBoundingClientRect();return "
@@ -79,7 +113,7 @@ void ConnectedSidebarTest::click(const QString& selector) {
     const QString quoted =
         QString::fromUtf8(QJsonDocument(QJsonArray{selector}).toJson(QJsonDocument::Compact));
     const QJsonArray at =
-        QJsonDocument::fromJson(eval(script.arg(quoted.mid(1, quoted.size() - 2))).toString().toUtf8())
+        QJsonDocument::fromJson(worldEval(script.arg(quoted.mid(1, quoted.size() - 2))).toString().toUtf8())
             .array();
     ASSERT_EQ(at.size(), 2) << selector.toStdString();
     for (const char* type : {"mouseMoved", "mousePressed", "mouseReleased"}) {
@@ -100,12 +134,16 @@ void ConnectedSidebarTest::click(const QString& selector) {
 void ConnectedSidebarTest::pick(const QString& selector) {
     const size_t before = sidebar->pickList().picks().size();
     const qint64 nextId = sidebar->pickList().nextPickId();
+    // A page that has just gone elsewhere keeps the button off until the tab's next look finds its
+    // host.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ui(*sidebar).pickButton()->isEnabled(); }, 20000));
     ui(*sidebar).pickButton()->click();
     ASSERT_FALSE(ui(*sidebar).pickButton()->isEnabled());
     // The click must find the picker's handler in the page: a click dispatched while the script is
     // still on its way (a busy machine) would go to the page itself.
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return eval(QStringLiteral("window.__pkPickerActive === true")) == QJsonValue(true); }, 20000));
+        [&] { return worldEval(QStringLiteral("window.__pkPickerActive === true")) == QJsonValue(true); },
+        20000));
     click(selector);
     ASSERT_TRUE(QTest::qWaitFor([&] { return sidebar->pickList().nextPickId() == nextId + 1; }, 20000))
         << selector.toStdString();

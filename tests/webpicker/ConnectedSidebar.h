@@ -7,6 +7,7 @@
 #include "platform/Defaults.h"
 #include "support/WebPickerTestAccess.h"
 #include "webpicker/ChromeCDPClient.h"
+#include "webpicker/PageScripts.h"
 #include "webpicker/PickListModel.h"
 #include "webpicker/ScriptConsole.h"
 #include "webpicker/WebPickerConnection.h"
@@ -41,6 +42,10 @@ protected:
 
     // The value of a script run in the page, by value.
     QJsonValue eval(const QString& script);
+    // The same in the picker's own world of the page, found by its name as the picker finds it.
+    QJsonValue worldEval(const QString& script);
+    // The answer's value of one of the picker's scripts, run as the picker runs it.
+    QJsonValue run(const pagescripts::PageScript& script);
     // Clicks the centre of the element the selector finds, through the browser's input events.
     void click(const QString& selector);
     // Presses the pick button and clicks the element; waits for the pick to arrive.

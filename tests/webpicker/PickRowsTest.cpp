@@ -120,3 +120,43 @@ TEST_F(PickRows, HoverClickStyleAndMenu) {
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return ui(*sidebar).feedbackLabel()->text() == "⚠ Element not visible"; }, 20000));
 }
+
+// Leaving a row takes off the tint and nothing else: what the page did to the element while the row
+// was hovered stays, a shadow the page had inline comes back, a shadow it set meanwhile stays, and
+// an element without a style attribute gets none.
+TEST_F(PickRows, LeavingARowTakesOffOnlyTheTint) {
+    pages().addPage("/styled", R"(<!doctype html><html><head><title>Styled</title></head><body>
+<p id="styled" style="font-weight: bold; color: purple;">styled</p>
+<p id="shadowed" style="box-shadow: red 1px 1px 0px;">shadowed</p>
+<p id="plain">plain</p>
+<p id="restyled">restyled</p>
+</body></html>)");
+    connectTo("/styled");
+    struct Case {
+        QString id;
+        QString whileHovered; // what the page does meanwhile, to `el`
+        QJsonValue style;     // the style attribute after leaving
+    };
+    const Case cases[] = {
+        {"styled", "el.style.display = 'none'; el.style.color = 'orange';",
+         "font-weight: bold; color: orange; display: none;"},
+        {"shadowed", "", "box-shadow: red 1px 1px 0px;"},
+        {"plain", "", QJsonValue(QJsonValue::Null)},
+        {"restyled", "el.style.boxShadow = 'blue 2px 2px 0px';", "box-shadow: blue 2px 2px 0px;"},
+    };
+    for (const Case& c : cases) ASSERT_NO_FATAL_FAILURE(pick("#" + c.id));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.id.toStdString());
+        const PickEntry entry = sidebar->pickList().picks()[i];
+        const QString el = QStringLiteral("document.getElementById('%1')").arg(c.id);
+        sidebar->pickList().highlight(entry.id, entry.hex, entry.selector);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return eval(el + ".style.boxShadow").toString().contains("inset"); }, 20000));
+        eval(QStringLiteral("(function(el){%1})(%2)").arg(c.whileHovered, el));
+        sidebar->pickList().unhighlight(entry.id);
+        // Scripts run in the order sent: once a later one has answered, the tint is off.
+        run(pagescripts::pixelRatioScript());
+        EXPECT_EQ(eval(el + ".getAttribute('style')"), c.style);
+    }
+}

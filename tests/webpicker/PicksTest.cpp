@@ -156,13 +156,13 @@ TEST_F(Picks, OddPagesGivePathsToThePickedElementOnlyAndTheirOwnMarkup) {
     const PickEntry inner = sidebar->pickList().picks().back();
     const QString innerMarkup = "<p data-t=\"inner\" style=\"color: red\">inner</p>";
     EXPECT_EQ(inner.html, innerMarkup);
-    eval(pagescripts::highlightScript(inner.id, inner.selector, inner.hex));
+    run(pagescripts::highlightScript(inner.id, inner.selector, inner.hex));
     ASSERT_TRUE(
         eval("document.querySelector('[data-t=inner]').style.boxShadow").toString().contains("inset"));
     ASSERT_NO_FATAL_FAILURE(pick("[data-t=\"outer\"]"));
     EXPECT_EQ(sidebar->pickList().picks().back().html,
               "<section data-t=\"outer\">" + innerMarkup + "</section>");
-    eval(pagescripts::unhighlightScript(inner.id, inner.selector));
+    run(pagescripts::unhighlightScript(inner.id));
     ASSERT_NO_FATAL_FAILURE(pick("[data-t=\"inner\"]"));
     EXPECT_EQ(sidebar->pickList().picks().back().html, innerMarkup);
     // The page keeps the marks, and its own style as it was.
@@ -240,15 +240,16 @@ TEST_F(Picks, TwentyPicksAtMostAndTheListOutlivesTheSidebar) {
 TEST_F(Picks, ResetMarksWhileWaitingGivesThePageItsClickBack) {
     connectTo("/picks");
     ui(*sidebar).pickButton()->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return eval("window.__pkPickerActive === true").toBool(); }, 15000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return worldEval("window.__pkPickerActive === true").toBool(); }, 15000));
     ui(*sidebar).clearPicksButton()->click();
     EXPECT_TRUE(ui(*sidebar).pickButton()->isEnabled());
     EXPECT_EQ(ui(*sidebar).pickButton()->text(), "✦  Pick Element");
 
     click("#counter");
     EXPECT_EQ(eval("window.clicks").toInt(), 1) << "the click reached the page";
-    EXPECT_EQ(eval("document.querySelector('[data-pk-picked]') === null && !window.__pkPickedHTML"),
-              QJsonValue(true));
+    EXPECT_EQ(eval("document.querySelector('[data-pk-picked]') === null"), QJsonValue(true));
+    EXPECT_EQ(worldEval("!window.__pkPickedHTML"), QJsonValue(true));
     EXPECT_TRUE(sidebar->pickList().picks().empty());
 
     // A new picking after the reset installs one picker only: one click makes one pick, and the page
@@ -260,7 +261,8 @@ TEST_F(Picks, ResetMarksWhileWaitingGivesThePageItsClickBack) {
 
     // A disconnect also takes the picker's handlers away.
     ui(*sidebar).pickButton()->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return eval("window.__pkPickerActive === true").toBool(); }, 15000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return worldEval("window.__pkPickerActive === true").toBool(); }, 15000));
     sidebar->softDisconnect();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !sidebar->connection().cdp().isOpen(); }, 15000));
     // The clean-up went out before the channel closed; a new connection looks at the page.

@@ -221,3 +221,53 @@ TEST_F(TabSwitcher, OffersEightPagesMarksTheCurrentAndSwitches) {
     for (const QString& id : opened)
         testsupport::devtoolsRequest(chromium().port(), "GET", "/json/close/" + id);
 }
+
+using UrlField = ConnectedSidebarTest;
+
+// The address field shows the page's address when the sidebar connects and follows the page when it
+// goes elsewhere by itself (a script, the history, a fragment), not when a frame inside it does;
+// what the user is typing stays.
+TEST_F(UrlField, FollowsThePageWhereverItGoes) {
+    pages().addPage("/here", "<!doctype html><title>here</title><iframe src=\"/there\"></iframe>");
+    pages().addPage("/there", "<!doctype html><title>there</title>");
+    connectTo("/here");
+    QLineEdit* field = ui(*sidebar).urlField();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return field->text() == pages().url("/here"); }, 20000))
+        << field->text().toStdString();
+
+    eval(QStringLiteral("location.href = '%1'").arg(pages().url("/there?x=1")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return field->text() == pages().url("/there?x=1"); }, 20000))
+        << field->text().toStdString();
+    eval("history.pushState(null, '', '/pushed')");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return field->text() == pages().url("/pushed"); }, 20000));
+    eval("location.hash = 'part'");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return field->text() == pages().url("/pushed#part"); }, 20000));
+
+    // A frame of the page navigating leaves the page's address.
+    open("/here");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return field->text() == pages().url("/here"); }, 20000));
+    eval("document.querySelector('iframe').src = '/there?frame'");
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return eval("document.querySelector('iframe').contentWindow.location.search").toString() ==
+                   "?frame";
+        },
+        20000));
+    run(pagescripts::pixelRatioScript());
+    EXPECT_EQ(field->text(), pages().url("/here"));
+
+    // Typing in the field: the page's next address waits for the typing to end.
+    sidebar->show();
+    sidebar->activateWindow();
+    field->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }, 5000));
+    field->selectAll();
+    QTest::keyClicks(field, "typed");
+    eval(QStringLiteral("location.href = '%1'").arg(pages().url("/there")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return eval("location.pathname").toString() == "/there"; }, 20000));
+    run(pagescripts::pixelRatioScript());
+    EXPECT_EQ(field->text(), "typed");
+    field->clearFocus();
+    eval("history.pushState(null, '', '/after')");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return field->text() == pages().url("/after"); }, 20000));
+}

@@ -4,6 +4,7 @@
 #include "app/tabs/TabList.h"
 #include "platform/Defaults.h"
 
+#include <QJsonObject>
 #include <QRegularExpression>
 
 namespace session {
@@ -64,6 +65,14 @@ const QList<RecordField>& entryFields() {
         {QStringLiteral("editorMode"), QJsonValue::String},
     };
     return fields;
+}
+
+bool isKnownEntry(const QJsonValue& element) {
+    if (!element.isObject()) return false;
+    const QJsonObject entry = element.toObject();
+    if (!entry.contains(QLatin1String("type"))) return true;
+    const QJsonValue type = entry.value(QLatin1String("type"));
+    return type == QLatin1String("terminal") || type == QLatin1String("editor");
 }
 
 namespace {

@@ -92,6 +92,10 @@ savedTabs(const TabList& tabs,
 // is kept as it was written.
 const QList<RecordField>& entryFields();
 
+// Whether a stored list element is an entry this version restores: an object of no "type", or of
+// type "terminal" or "editor". Any other element is kept in the list as it was written.
+bool isKnownEntry(const QJsonValue& element);
+
 // One entry as a dictionary: a terminal entry has no "type" key; an editor entry carries no split,
 // colour, tab identifier or git keys.
 QVariantMap encodeTab(const SavedTab& tab);

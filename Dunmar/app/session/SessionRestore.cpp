@@ -4,6 +4,7 @@
 #include "editor/TextFileCheck.h"
 #include "platform/Defaults.h"
 #include "platform/DefaultsFormat.h"
+#include "platform/PlainText.h"
 #include "platform/RegularFile.h"
 #include "platform/StoredRecords.h"
 
@@ -80,6 +81,20 @@ RestoreTab terminalTab(const QVariantMap& entry, const std::function<bool(const 
     return tab;
 }
 
+// The kind of an entry this version does not know, as far as it reads; none for a terminal entry
+// (no "type", or "terminal") or an editor entry.
+std::optional<QString> unknownKind(const QVariantMap& entry) {
+    if (!entry.contains(QStringLiteral("type"))) return std::nullopt;
+    const QVariant type = entry.value(QStringLiteral("type"));
+    if (type.typeId() != QMetaType::QString) return QStringLiteral("?");
+    const QString kind = type.toString();
+    if (kind == QLatin1String("editor") || kind == QLatin1String("terminal")) return std::nullopt;
+    // Named to the user as it reads: a few characters, every control shown.
+    constexpr qsizetype kShown = 40;
+    return plaintext::visibleEscapes(kind.left(kShown)) +
+           (kind.size() > kShown ? QStringLiteral("…") : QString());
+}
+
 RestoreTab editorTab(const QVariantMap& entry) {
     RestoreTab tab;
     tab.type = TabType::editor;
@@ -119,6 +134,11 @@ std::optional<RestorePlan> planRestore(const QVariant& sessionTabs, const QVaria
             continue;
         }
         const QVariantMap entry = element.toMap();
+        if (const std::optional<QString> unknown = unknownKind(entry)) {
+            ++plan.skippedEntries;
+            if (!plan.unknownKinds.contains(*unknown)) plan.unknownKinds << *unknown;
+            continue;
+        }
         const std::optional<QString> type = stringValue(entry, "type");
         if (type && *type == QLatin1String("editor")) {
             RestoreTab tab = editorTab(entry);
@@ -134,7 +154,7 @@ std::optional<RestorePlan> planRestore(const QVariant& sessionTabs, const QVaria
             plan.tabs.back().storedIndex = int(index);
         }
     }
-    if (plan.tabs.empty() && plan.skippedFiles.isEmpty()) return std::nullopt;
+    if (plan.tabs.empty() && plan.skippedFiles.isEmpty() && plan.unknownKinds.isEmpty()) return std::nullopt;
 
     const int last = static_cast<int>(plan.tabs.size()) - 1;
     const qint64 stored = Defaults::isNumber(sessionActiveTab) ? sessionActiveTab.toLongLong() : 0;

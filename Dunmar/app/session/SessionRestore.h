@@ -64,7 +64,10 @@ struct RestorePlan {
     QMap<QString, double> sidebarPanelHeights; // its numbers are merged into the controller's heights
     bool webPickerOpen = false;
     bool sshManagerOpen = false;
-    int skippedEntries = 0; // list elements that were not entries at all
+    int skippedEntries = 0; // list elements that were not entries at all, or of a kind not known
+    // The kinds ("type") of entries this version does not know: kept as saved, never opened as a
+    // tab of another kind. The user is told which.
+    QStringList unknownKinds;
     // The files of editor tabs that are a FIFO, a device, a socket or a folder: never opened (it
     // would hang the start), their tabs come back without text and keep the path; the user is told
     // which.

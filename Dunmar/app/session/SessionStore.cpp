@@ -11,7 +11,7 @@ QList<jsontext::Part> SessionStore::storedEntries() {
     if (!keptEntries_) {
         keptEntries_.emplace();
         for (const jsontext::Part& entry : entries)
-            if (!entry.value.isObject()) keptEntries_->append(entry.text);
+            if (!session::isKnownEntry(entry.value)) keptEntries_->append(entry.text);
     }
     return entries;
 }

@@ -22,22 +22,35 @@ std::string shortPath(const QString& path) {
         shown = QLatin1Char('~') + path.mid(home.size());
     return QDir::toNativeSeparators(shown).toStdString();
 }
+// A file written by hand may hold thousands: the first few are named and the rest counted.
+std::string named(const QStringList& keys) {
+    constexpr qsizetype kNamed = 10;
+    QString text = keys.first(std::min(kNamed, keys.size())).join(QStringLiteral(", "));
+    if (keys.size() > kNamed) text += QStringLiteral(", \u2026 (+%1)").arg(keys.size() - kNamed);
+    return text.toStdString();
+}
 } // namespace
 
-std::optional<Notice> settingsMovedAside(const QString& movedTo) {
-    if (movedTo.isEmpty()) return std::nullopt;
-    return Notice{
-        Loc::toastSettings,
-        [to = QDir::toNativeSeparators(movedTo).toStdString()] { return Loc::settingsMovedAside(to); },
-        QStringLiteral("settingsMovedAsideToast"), kWarningColor};
+std::optional<Notice> settingsNotRead(const QString& path, const QString& reason, const QString& beside) {
+    if (reason.isEmpty()) return std::nullopt;
+    return Notice{Loc::toastSettings,
+                  [path = shortPath(path), reason = reason.toStdString(), beside = shortPath(beside)] {
+                      return Loc::settingsNotRead(path, reason, beside);
+                  },
+                  QStringLiteral("settingsNotReadToast"), kErrorColor, 20.0};
 }
 
-std::optional<Notice> settingsNotRead(const QString& path, const QString& reason) {
-    if (reason.isEmpty()) return std::nullopt;
-    return Notice{QStringLiteral("SETTINGS"),
-                  QString::fromStdString(Loc::settingsNotRead(QDir::toNativeSeparators(path).toStdString(),
-                                                              reason.toStdString())),
-                  QStringLiteral("settingsNotReadToast"), kErrorColor, 20.0};
+Notice settingsKeptBeside(const QStringList& keys, const QString& copy) {
+    return Notice{
+        Loc::toastSettings,
+        [keys = named(keys), copy = shortPath(copy)] { return Loc::settingsKeptBeside(keys, copy); },
+        QStringLiteral("settingsKeptBesideToast"), kWarningColor, 20.0};
+}
+
+std::optional<Notice> valuesUnreadInPlace(const QStringList& values) {
+    if (values.isEmpty()) return std::nullopt;
+    return Notice{Loc::toastSettings, [values = named(values)] { return Loc::settingsUnreadInPlace(values); },
+                  QStringLiteral("settingsUnreadInPlaceToast"), kWarningColor, 20.0};
 }
 
 Notice settingsNotWritten(const QString& error) {
@@ -55,11 +68,7 @@ Notice valueSetAside(const QString& key, const QString& aside) {
 
 std::optional<Notice> valuesNotRead(const QStringList& keys, const QString& copy) {
     if (keys.isEmpty()) return std::nullopt;
-    // A file written by hand may hold thousands: the first few are named and the rest counted.
-    constexpr qsizetype kNamed = 10;
-    QString named = keys.first(std::min(kNamed, keys.size())).join(QStringLiteral(", "));
-    if (keys.size() > kNamed) named += QStringLiteral(", \u2026 (+%1)").arg(keys.size() - kNamed);
-    Notice notice = valueSetAside(named, QDir::toNativeSeparators(copy));
+    Notice notice = valueSetAside(QString::fromStdString(named(keys)), QDir::toNativeSeparators(copy));
     notice.identifier = QStringLiteral("valuesNotReadToast");
     return notice;
 }
@@ -77,6 +86,12 @@ std::optional<Notice> filesSkipped(const QStringList& paths) {
     return Notice{Loc::toastOpen, text, QStringLiteral("filesSkippedToast"), kWarningColor};
 }
 
+std::optional<Notice> tabsOfUnknownKind(const QStringList& kinds) {
+    if (kinds.isEmpty()) return std::nullopt;
+    return Notice{Loc::toastOpen, [kinds = named(kinds)] { return Loc::tabsOfUnknownKind(kinds); },
+                  QStringLiteral("tabsOfUnknownKindToast"), kWarningColor, 20.0};
+}
+
 void show(ToastService& toasts, const Notice& notice) {
     toasts.showGenericToast(notice.badge, notice.text, notice.color, notice.dismissAfter, notice.identifier);
 }
@@ -86,13 +101,21 @@ void show(ToastService& toasts, const std::optional<Notice>& notice) {
 }
 
 void watch(Defaults& defaults, ToastService& toasts, QObject* context) {
-    show(toasts, settingsMovedAside(defaults.quarantinedPath()));
-    show(toasts, settingsNotRead(defaults.filePath(), defaults.refusedReason()));
+    show(toasts, settingsNotRead(defaults.filePath(), defaults.refusedReason(), defaults.besidePath()));
     show(toasts, valuesNotRead(defaults.unreadableValues(), defaults.unreadableCopyPath()));
+    show(toasts, valuesUnreadInPlace(defaults.unreadInPlace()));
     for (const auto& [key, aside] : defaults.setAsideValues()) show(toasts, valueSetAside(key, aside));
     QObject::connect(
         &defaults, &Defaults::valueSetAside, context,
         [&toasts](const QString& key, const QString& aside) { show(toasts, valueSetAside(key, aside)); });
+    QObject::connect(&defaults, &Defaults::valuesKeptBeside, context,
+                     [&toasts](const QStringList& keys, const QString& copy) {
+                         show(toasts, settingsKeptBeside(keys, copy));
+                     });
+    QObject::connect(&defaults, &Defaults::savedBeside, context,
+                     [&toasts, &defaults](const QString& beside, const QString& reason) {
+                         show(toasts, settingsNotRead(defaults.filePath(), reason, beside));
+                     });
     QObject::connect(&defaults, &Defaults::writeFailed, context,
                      [&toasts](const QString& error) { show(toasts, settingsNotWritten(error)); });
 }

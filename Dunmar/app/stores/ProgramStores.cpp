@@ -4,6 +4,7 @@
 #include "app/session/SessionFormat.h"
 #include "editor/RecoveryStore.h"
 #include "palette/CommandUsage.h"
+#include "platform/Defaults.h"
 #include "settings/Autostart.h"
 #include "ssh/SSHProfileStore.h"
 #include "webpicker/PickListModel.h"
@@ -14,6 +15,8 @@
 namespace programstores {
 
 namespace {
+using storemerge::RecordRule;
+using Shape = storemerge::RecordRule::Shape;
 const QString kSettingsFile = QStringLiteral("dunmar/defaults.json");
 } // namespace
 
@@ -21,32 +24,40 @@ const QList<Store>& all() {
     static const QList<Store> stores{
         {QStringLiteral("settings"), Folder::config, kSettingsFile, Form::settingsFile},
         {QStringLiteral("SSH profiles"), Folder::config, kSettingsFile, Form::settingsValue,
-         sshprofiles::kSSHProfilesKey},
-        {QStringLiteral("picks"), Folder::config, kSettingsFile, Form::settingsValue, kPicksKey},
+         sshprofiles::kSSHProfilesKey, RecordRule{Shape::arrayInText, QStringLiteral("id")}},
+        {QStringLiteral("picks"), Folder::config, kSettingsFile, Form::settingsValue, kPicksKey,
+         RecordRule{Shape::arrayInText, QStringLiteral("id")}},
         {QStringLiteral("address history"), Folder::config, kSettingsFile, Form::settingsValue,
-         urlhistory::kHistoryKey},
+         urlhistory::kHistoryKey, RecordRule{Shape::array}},
         {QStringLiteral("saved tabs"), Folder::config, kSettingsFile, Form::settingsValue,
-         session::kSessionTabs},
+         session::kSessionTabs, RecordRule{Shape::array, QStringLiteral("tabId")}},
         {QStringLiteral("command counts"), Folder::config, kSettingsFile, Form::settingsValue,
-         commandusage::kStoreKey},
+         commandusage::kStoreKey, RecordRule{Shape::object}},
+        // The last answer, one record: the newer one written stands.
         {QStringLiteral("usage cache"), Folder::config, kSettingsFile, Form::settingsValue,
          AIUsageManager::kCacheKey},
         {QStringLiteral("side panels' order"), Folder::config, kSettingsFile, Form::settingsValue,
-         session::kSidebarOrder},
+         session::kSidebarOrder, RecordRule{Shape::array}},
         {QStringLiteral("side panels' heights"), Folder::config, kSettingsFile, Form::settingsValue,
-         session::kSidebarPanelHeights},
+         session::kSidebarPanelHeights, RecordRule{Shape::object}},
         // Qt's own remembered state (file dialogs), kept beside the settings rather than in a
         // folder of Qt's naming.
         {QStringLiteral("Qt's settings"), Folder::config, QStringLiteral("dunmar/QtProject.conf"),
          Form::othersFiles},
         {QStringLiteral("launch at login"), Folder::config,
-         QStringLiteral("autostart/") + QLatin1String(autostart::kEntryName), Form::writtenWhole},
+         QStringLiteral("autostart/") + QLatin1String(autostart::kEntryName), Form::ownLines},
         {QStringLiteral("unsaved text"), Folder::state, QStringLiteral("recovery"), Form::recordFolder},
         {QStringLiteral("crash log"), Folder::state, QStringLiteral("crash.log"), Form::writtenWhole},
         {QStringLiteral("usage log"), Folder::state, QStringLiteral("aiusage.log"), Form::log},
         {QStringLiteral("shell histories"), Folder::state, QStringLiteral("history"), Form::othersFiles},
     };
     return stores;
+}
+
+void applyRecordRules(Defaults& defaults) {
+    for (const Store& store : all())
+        if (store.form == Form::settingsValue && store.records)
+            defaults.setRecordRule(store.key, *store.records);
 }
 
 QString pathOf(const Store& store, const QString& configHome, const QString& stateFolder) {

@@ -1,7 +1,12 @@
 #pragma once
 
+#include "platform/StoreMerge.h"
+
 #include <QList>
 #include <QString>
+#include <optional>
+
+class Defaults;
 
 // Every file the program writes under the user's configuration and state folders, and every list
 // of records it keeps in one value of its settings file: the one list of its stores.
@@ -13,6 +18,11 @@
 // folder) is left alone and never holds the program up. The stores' test goes through this list
 // with files damaged by hand, so that a store added here cannot skip it; the program's own run is
 // checked against it, so that a file the program writes cannot be left out of it.
+//
+// Each is written on what is there: a save changes only what the program changed, on the file as it
+// is on disk at that moment, and keeps what a hand edit or a second instance wrote there. A list of
+// records in the settings file names how its records are told apart, so that two instances that
+// each change a different record keep each other's.
 namespace programstores {
 
 enum class Folder {
@@ -31,6 +41,8 @@ enum class Form {
     log,
     // Replaced whole by the program and never read back: nothing in it is lost to a misreading.
     writtenWhole,
+    // A file of lines the program writes its own lines into; every other line stays as it was.
+    ownLines,
     // Written and read by programs it starts (the shells) or by Qt: never read by the program.
     othersFiles,
 };
@@ -41,9 +53,14 @@ struct Store {
     QString path; // inside the folder: a file, or a folder for recordFolder and othersFiles
     Form form;
     QString key = QString(); // settingsValue: the value's key in the settings file
+    // settingsValue: how the value holds its records, merged one by one; none for one value.
+    std::optional<storemerge::RecordRule> records = std::nullopt;
 };
 
 const QList<Store>& all();
+
+// Tells the settings file how each list of records in it is merged.
+void applyRecordRules(Defaults& defaults);
 
 // The store's file or folder, with the configuration folder and the state folder given.
 QString pathOf(const Store& store, const QString& configHome, const QString& stateFolder);

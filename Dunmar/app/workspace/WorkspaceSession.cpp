@@ -62,6 +62,7 @@ bool Workspace::restoreSession() {
     const std::optional<session::RestorePlan> plan = sessionStore_.restorePlan();
     if (!plan) return false;
     storagenotices::show(toasts_, storagenotices::filesSkipped(plan->skippedFiles));
+    storagenotices::show(toasts_, storagenotices::tabsOfUnknownKind(plan->unknownKinds));
     {
         // No save while the tabs come back one by one: the stored list would shrink to the part
         // rebuilt so far. One save follows at the end.

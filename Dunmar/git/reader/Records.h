@@ -11,7 +11,7 @@
 namespace readerrecords {
 
 inline constexpr std::string_view kName = "dunmar-gitread";
-inline constexpr std::string_view kVersion = "1";
+inline constexpr std::string_view kVersion = "2";
 
 class Writer {
 public:

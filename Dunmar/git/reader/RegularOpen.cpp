@@ -2,8 +2,12 @@
 // device where a file is read (".gitignore", an included configuration): opened as it is, a FIFO
 // blocks the reader until its time limit, and a device may be read without end. The program's own
 // definition of open() comes before the C library's for every library it loads, so each open the
-// library makes lands here: only regular files and folders are opened, and nothing waits.
+// library makes lands here: only regular files and folders are opened, and nothing waits. What is
+// refused, here or by the system, is noted (OwnFiles.h), so that a file of git's own the reader
+// could not read is said, never taken as absent.
 #undef _FORTIFY_SOURCE
+#include "OwnFiles.h"
+
 #include <cerrno>
 #include <cstdarg>
 #include <fcntl.h>
@@ -21,16 +25,23 @@ extern "C" int open(const char* path, int flags, ...) {
     }
     struct stat before;
     if (::stat(path, &before) == 0 && !S_ISREG(before.st_mode) && !S_ISDIR(before.st_mode)) {
+        noteRefusedFile(path, typeWord(before.st_mode));
         errno = EACCES;
         return -1;
     }
     // Without waiting, also when the name was swapped for a FIFO since the look above.
     const int fd =
         static_cast<int>(::syscall(SYS_openat, AT_FDCWD, path, flags | O_NONBLOCK | O_NOCTTY, mode));
-    if (fd < 0) return -1;
+    if (fd < 0) {
+        const int error = errno;
+        if (error != ENOENT && error != ENOTDIR) noteRefusedFile(path, refusalWords(error));
+        errno = error;
+        return -1;
+    }
     struct stat opened;
     if (::fstat(fd, &opened) != 0 || (!S_ISREG(opened.st_mode) && !S_ISDIR(opened.st_mode))) {
         ::close(fd);
+        noteRefusedFile(path, typeWord(opened.st_mode));
         errno = EACCES;
         return -1;
     }

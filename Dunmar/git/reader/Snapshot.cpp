@@ -1,8 +1,10 @@
 #include "Snapshot.h"
 
 #include "Git2.h"
+#include "OwnFiles.h"
 #include "Settings.h"
 #include "Status.h"
+#include "Unconverted.h"
 
 #include <climits>
 #include <cstdlib>
@@ -10,6 +12,22 @@
 #include <vector>
 
 namespace {
+
+// Records held back until it is known that the repository could be read in full: a file of git's
+// own that could not be read, found on the way, makes the whole answer that one instead.
+class Pending {
+public:
+    template <typename... Fields> void record(std::string_view tag, const Fields&... fields) {
+        records_.push_back({std::string(tag), std::string(fields)...});
+    }
+    void writeTo(readerrecords::Writer& out) const {
+        for (const std::vector<std::string>& r : records_)
+            for (const std::string& field : r) out.field(field);
+    }
+
+private:
+    std::vector<std::vector<std::string>> records_;
+};
 
 // An absolute path without symbolic links and without a trailing slash; as given when it cannot be
 // resolved.
@@ -66,10 +84,43 @@ const char* operationName(int state) {
     }
 }
 
-// Opens the repository that contains `cwd` as git finds it: upwards from the folder, never across
-// a file system's edge, and never one owned by another user. Writes "state" unless it is a work
-// tree (then the caller does, with the folders).
-git_repository* open(readerrecords::Writer& out, const std::string& cwd, std::string& topLevel) {
+// How a file of git's own that could not be read is named: from the work tree's top level when it
+// is inside it, from its ".git" folder when it is in one, else in full.
+std::string shownPath(const std::string& path, const std::string& topLevel) {
+    if (!topLevel.empty() && isInside(path, topLevel) && path != topLevel)
+        return path.substr(topLevel.size() + 1);
+    const size_t dotGit = path.rfind("/.git/");
+    if (dotGit != std::string::npos) return path.substr(dotGit + 1);
+    if (path.size() >= 5 && path.compare(path.size() - 5, 5, "/.git") == 0) return ".git";
+    return path;
+}
+
+// The folder cannot be shown because of `file`: said as such, with the file and why.
+void writeRefused(readerrecords::Writer& out, const RefusedFile& file, const std::string& topLevel) {
+    const std::string shown = shownPath(file.path, topLevel);
+    out.record("state", "unreadable", shown + ": " + file.why);
+    out.record("refused", shown, file.why);
+}
+
+// The repository that contains `cwd`, found as git finds it: upwards from the folder, never across a
+// file system's edge, and never one owned by another user.
+struct Opened {
+    git2::Repository repo;
+    std::string topLevel;
+    std::string gitDir;
+    std::string commonDir;
+};
+
+// Writes "state" unless the folder is in a work tree (then the caller does, once it has read it).
+std::optional<Opened> open(readerrecords::Writer& out, const std::string& cwd) {
+    // Each look starts afresh (a reader may be kept for many).
+    forgetRefusedFiles();
+    forgetUnconverted();
+    // A ".git" whose HEAD cannot be read would be passed over by the library, as no repository.
+    if (const std::optional<RefusedFile> refused = unreadableRepositoryAbove(cwd)) {
+        writeRefused(out, *refused, {});
+        return std::nullopt;
+    }
     git_repository* raw = nullptr;
     const int rc = git_repository_open_ext(&raw, cwd.c_str(), 0, nullptr);
     if (rc == GIT_ENOTFOUND) {
@@ -84,46 +135,57 @@ git_repository* open(readerrecords::Writer& out, const std::string& cwd, std::st
             out.record("state", "unsafe", "");
         else
             out.record("state", "none", "");
-        return nullptr;
+        return std::nullopt;
     }
     if (rc == GIT_EOWNER) {
         out.record("state", "unsafe", git2::lastError());
-        return nullptr;
+        return std::nullopt;
     }
-    if (rc != 0) {
-        out.record("state", "unreadable", git2::lastError());
-        return nullptr;
-    }
+    std::string error = rc != 0 ? git2::lastError() : std::string();
     git2::Repository repo(raw);
-    std::string error;
-    if (!addWorktreeConfig(repo.get(), error)) {
-        out.record("state", "unreadable", error);
-        return nullptr;
+    if (rc == 0 && !addWorktreeConfig(repo.get(), error)) repo.reset();
+    if (!repo) {
+        // What it could not read (a configuration that is a FIFO, ...) says more than its words.
+        if (const RefusedFile* refused = firstRefused())
+            writeRefused(out, *refused, {});
+        else
+            out.record("state", "unreadable", error);
+        return std::nullopt;
     }
     if (git_repository_is_bare(repo.get())) {
         out.record("state", "bare", "");
-        return nullptr;
+        return std::nullopt;
     }
     const std::string here = realPath(cwd);
-    const std::string gitDir = realPath(git_repository_path(repo.get()));
-    const std::string commonDir = realPath(git_repository_commondir(repo.get()));
-    if (isInside(here, gitDir) || isInside(here, commonDir)) {
+    Opened opened;
+    opened.gitDir = realPath(git_repository_path(repo.get()));
+    opened.commonDir = realPath(git_repository_commondir(repo.get()));
+    opened.repo = std::move(repo);
+    if (isInside(here, opened.gitDir) || isInside(here, opened.commonDir)) {
         out.record("state", "gitdir", "");
-        return nullptr;
+        return std::nullopt;
     }
-    topLevel = realPath(git_repository_workdir(repo.get()));
-    if (!isInside(here, topLevel)) {
+    opened.topLevel = realPath(git_repository_workdir(opened.repo.get()));
+    if (!isInside(here, opened.topLevel)) {
         out.record("state", "noworktree", "");
-        return nullptr;
+        return std::nullopt;
     }
-    out.record("state", "work", "");
-    out.record("folders", topLevel, gitDir, commonDir);
-    return repo.release();
+    return opened;
 }
 
-void writeHead(readerrecords::Writer& out, git_repository* repo) {
+// A file of git's own the reader refused while reading the repository, if any.
+const RefusedFile* refusedOwnFile(const Opened& opened) {
+    return refusedIn({opened.gitDir, opened.commonDir});
+}
+
+// HEAD and its branch's upstream. False, with the library's words, when HEAD or what it names
+// cannot be read: a branch that exists is never taken for one not born yet.
+bool writeHead(Pending& out, git_repository* repo, std::string& error) {
     git_reference* raw = nullptr;
-    if (git_reference_lookup(&raw, repo, "HEAD") != 0) return;
+    if (git_reference_lookup(&raw, repo, "HEAD") != 0) {
+        error = git2::lastError();
+        return false;
+    }
     const git2::Reference head(raw);
     std::string branch;
     if (git_reference_type(head.get()) == GIT_REFERENCE_SYMBOLIC) {
@@ -131,33 +193,40 @@ void writeHead(readerrecords::Writer& out, git_repository* repo) {
         if (std::strncmp(target, "refs/heads/", 11) == 0) branch = target + 11;
     }
     git_oid id;
-    const bool born = git_reference_name_to_id(&id, repo, "HEAD") == 0;
-    if (!born) {
+    const int rc = git_reference_name_to_id(&id, repo, "HEAD");
+    if (rc == GIT_ENOTFOUND || rc == GIT_EUNBORNBRANCH) {
+        git_error_clear();
         out.record("head", "unborn", branch, "");
-        return;
+        return true;
+    }
+    if (rc != 0) {
+        error = git2::lastError();
+        return false;
     }
     const std::string abbreviated = shortId(repo, &id);
     if (branch.empty()) {
         out.record("head", "detached", "", abbreviated);
-        return;
+        return true;
     }
     out.record("head", "branch", branch, abbreviated);
 
     const std::string section = "branch." + branch;
     const std::optional<std::string> remote = configValue(repo, (section + ".remote").c_str());
     const std::optional<std::string> merge = configValue(repo, (section + ".merge").c_str());
-    if (!remote || !merge) return;
+    if (!remote || !merge) return true;
     out.record("upstream", *remote, *merge);
     git2::Buf upstreamName;
-    if (git_branch_upstream_name(&upstreamName.buf, repo, ("refs/heads/" + branch).c_str()) != 0) return;
     git_oid upstream;
-    if (git_reference_name_to_id(&upstream, repo, upstreamName.str().c_str()) != 0) return;
     size_t ahead = 0, behind = 0;
-    if (git_graph_ahead_behind(&ahead, &behind, repo, &id, &upstream) != 0) return;
-    out.record("counts", std::to_string(ahead), std::to_string(behind));
+    if (git_branch_upstream_name(&upstreamName.buf, repo, ("refs/heads/" + branch).c_str()) == 0 &&
+        git_reference_name_to_id(&upstream, repo, upstreamName.str().c_str()) == 0 &&
+        git_graph_ahead_behind(&ahead, &behind, repo, &id, &upstream) == 0)
+        out.record("counts", std::to_string(ahead), std::to_string(behind));
+    git_error_clear();
+    return true;
 }
 
-void writeRemotes(readerrecords::Writer& out, git_repository* repo) {
+void writeRemotes(Pending& out, git_repository* repo) {
     git_config* raw = nullptr;
     if (git_repository_config(&raw, repo) != 0) return;
     const git2::Config config(raw);
@@ -191,7 +260,7 @@ void writeRemotes(readerrecords::Writer& out, git_repository* repo) {
     if (promisor) out.record("promisor");
 }
 
-void writeLastCommit(readerrecords::Writer& out, git_repository* repo) {
+void writeLastCommit(Pending& out, git_repository* repo) {
     git_oid id;
     if (git_reference_name_to_id(&id, repo, "HEAD") != 0) return;
     git_commit* raw = nullptr;
@@ -204,23 +273,46 @@ void writeLastCommit(readerrecords::Writer& out, git_repository* repo) {
 } // namespace
 
 git_repository* openWorkTree(readerrecords::Writer& out, const std::string& cwd) {
-    std::string topLevel;
-    return open(out, cwd, topLevel);
+    std::optional<Opened> opened = open(out, cwd);
+    if (!opened) return nullptr;
+    out.record("state", "work", "");
+    out.record("folders", opened->topLevel, opened->gitDir, opened->commonDir);
+    return opened->repo.release();
 }
 
 void writeSnapshot(readerrecords::Writer& out, const std::string& cwd, bool withStatus) {
-    std::string topLevel;
-    const git2::Repository repo(open(out, cwd, topLevel));
-    if (!repo) return;
-    writeHead(out, repo.get());
-    if (const char* operation = operationName(git_repository_state(repo.get())))
-        out.record("operation", operation);
-    writeRemotes(out, repo.get());
-    writeLastCommit(out, repo.get());
+    const std::optional<Opened> opened = open(out, cwd);
+    if (!opened) return;
+    git_repository* repo = opened->repo.get();
+    // Everything is read before anything is said: a file of git's own found unreadable on the way
+    // (a packed reference file that is a FIFO, an index that is one) makes the answer that.
+    Pending pending;
+    std::string headError;
+    const bool headRead = writeHead(pending, repo, headError);
+    if (const char* operation = operationName(git_repository_state(repo)))
+        pending.record("operation", operation);
+    writeRemotes(pending, repo);
+    writeLastCommit(pending, repo);
+    std::optional<StatusList> status;
+    std::string statusError;
+    if (withStatus && headRead) status = readStatus(repo, statusError);
+    if (const RefusedFile* refused = refusedOwnFile(*opened)) {
+        writeRefused(out, *refused, opened->topLevel);
+        return;
+    }
+    if (!headRead) {
+        out.record("state", "unreadable", headError);
+        return;
+    }
+    out.record("state", "work", "");
+    out.record("folders", opened->topLevel, opened->gitDir, opened->commonDir);
+    pending.writeTo(out);
     if (!withStatus) return;
-    std::string error;
-    if (const std::optional<std::string> status = porcelainStatus(repo.get(), error))
-        out.record("status", *status);
-    else
-        out.record("statusError", error);
+    if (!status) {
+        out.record("statusError", statusError);
+        return;
+    }
+    out.record("status", porcelainV2(*status));
+    for (const UnknownEntry& u : status->unknown)
+        out.record("unknown", unknownWord(u.why), std::string(1, u.x), u.path);
 }

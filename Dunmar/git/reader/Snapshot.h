@@ -17,7 +17,9 @@
 //   "promisor": objects may be missing on purpose (a partial clone), to be fetched by git.
 //   "remote" <name> <url>, in the configuration's order.
 //   "commit" <"%h %s" of HEAD>.
-//   "status" <porcelain bytes> (see Status.h), or "statusError" <words>.
+//   "status" <the bytes of "git status --porcelain=v2 -z"> (Status.h), then "unknown" <why> <index
+//     letter> <path> for each path whose work-tree state cannot be told (why: "filter", "encoding",
+//     "size", "unreadable"); or "statusError" <words>.
 // `withStatus` false leaves the status out (a look at the remotes only).
 void writeSnapshot(readerrecords::Writer& out, const std::string& cwd, bool withStatus);
 

@@ -29,7 +29,8 @@ QNetworkRequest toNetworkRequest(const HttpRequest& request) {
         out.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
         break;
     case HttpRequest::Redirects::checked:
-        out.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+        out.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::UserVerifiedRedirectPolicy);
         break;
     }
     if (!request.tls.isEmpty()) out.setSslConfiguration(sslConfigurationTrusting(request.tls));
@@ -86,6 +87,7 @@ void exchange(QNetworkAccessManager& manager, const HttpRequest& request, FetchO
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         result.httpStatus = status.isValid() ? status.toInt() : 0;
         result.redirectTarget = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
+        result.headers = reply->rawHeaderPairs();
         const QNetworkReply::NetworkError error = reply->error();
         answer.cut = bounded->cut();
         answer.transferTimeoutMs = bounded->transferTimeoutMs();

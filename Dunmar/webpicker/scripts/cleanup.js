@@ -7,11 +7,5 @@
         var m = document.querySelector('[data-pk-pick-' + i + ']');
         if (m) m.removeAttribute('data-pk-pick-' + i);
     }
-    if (window.__pkTints instanceof Map) {
-        window.__pkTints.forEach(function (style, el) {
-            if (style === null) el.removeAttribute('style');
-            else el.setAttribute('style', style);
-        });
-        window.__pkTints.clear();
-    }
+    if (window.__pkTints) window.__pkTints.takeOffAll();
 })

@@ -5,11 +5,5 @@
     if (typeof window.__pkPickerStop === 'function') window.__pkPickerStop();
     var s = document.getElementById('__pk_picker_style');
     if (s) s.remove();
-    if (window.__pkTints instanceof Map) {
-        window.__pkTints.forEach(function (style, el) {
-            if (style === null) el.removeAttribute('style');
-            else el.setAttribute('style', style);
-        });
-        window.__pkTints.clear();
-    }
+    if (window.__pkTints) window.__pkTints.takeOffAll();
 })

@@ -175,18 +175,9 @@
                 el.removeAttribute(a.name);
             });
         }
-        var tints = window.__pkTints instanceof Map ? window.__pkTints : new Map();
-        tints.forEach(function (style, el) {
-            if (!target.contains(el)) return;
-            undo.push([el, 'style', el.getAttribute('style')]);
-            if (style === null) el.removeAttribute('style');
-            else el.setAttribute('style', style);
-        });
-        var markup = target.outerHTML;
-        for (var k = undo.length - 1; k >= 0; k--) {
-            if (undo[k][2] === null) undo[k][0].removeAttribute(undo[k][1]);
-            else undo[k][0].setAttribute(undo[k][1], undo[k][2]);
-        }
+        var markup = window.__pkTints ? window.__pkTints.without(target, function () { return target.outerHTML; })
+                                      : target.outerHTML;
+        for (var k = undo.length - 1; k >= 0; k--) undo[k][0].setAttribute(undo[k][1], undo[k][2]);
         return markup;
     }
 

@@ -1,0 +1,109 @@
+#include "platform/UserFileAppend.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace userfile {
+
+namespace {
+
+struct Fd {
+    int fd = -1;
+    explicit Fd(int f) : fd(f) {}
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    ~Fd() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+Appended fail(QString* error, const QString& why) {
+    if (error) *error = why;
+    return Appended::failed;
+}
+
+Appended failErrno(QString* error) {
+    return fail(error, QString::fromLocal8Bit(std::strerror(errno)));
+}
+
+bool writeAll(int fd, const QByteArray& bytes) {
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += n;
+    }
+    return true;
+}
+
+// The file's own line ending: that of its first line, "\n" when it has none yet.
+QByteArray lineEndingOf(const QByteArray& bytes) {
+    const qsizetype lf = bytes.indexOf('\n');
+    return lf > 0 && bytes[lf - 1] == '\r' ? QByteArray("\r\n") : QByteArray("\n");
+}
+
+bool holdsLine(const QByteArray& bytes, const QByteArray& line) {
+    qsizetype start = 0;
+    while (start <= bytes.size()) {
+        qsizetype end = bytes.indexOf('\n', start);
+        if (end < 0) end = bytes.size();
+        qsizetype length = end - start;
+        if (length > 0 && bytes[start + length - 1] == '\r') --length;
+        if (QByteArrayView(bytes).sliced(start, length) == line) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+} // namespace
+
+Appended appendLine(int folder, const char* name, const QByteArray& line, qint64 maxBytes, QString* error) {
+    if (line.contains('\n') || line.contains('\r')) return fail(error, QStringLiteral("not one line"));
+    // O_APPEND: whatever else writes the file meanwhile, this only ever adds at its end.
+    Fd file(::openat(folder, name, O_RDWR | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    bool made = false;
+    if (file.fd < 0 && errno == ENOENT) {
+        file.fd = ::openat(folder, name, O_RDWR | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        made = file.fd >= 0;
+    }
+    if (file.fd < 0) return failErrno(error);
+    struct stat st;
+    if (::fstat(file.fd, &st) != 0) return failErrno(error);
+    if (!S_ISREG(st.st_mode)) return fail(error, QStringLiteral("not a regular file"));
+    if (st.st_size > maxBytes) return fail(error, QStringLiteral("too large"));
+    QByteArray bytes;
+    char chunk[65536];
+    for (;;) {
+        const ssize_t n = ::pread(file.fd, chunk, sizeof chunk, static_cast<off_t>(bytes.size()));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return failErrno(error);
+        if (n == 0) break;
+        bytes.append(chunk, n);
+        if (bytes.size() > maxBytes) return fail(error, QStringLiteral("too large"));
+    }
+    if (holdsLine(bytes, line)) return Appended::alreadyThere;
+    const QByteArray ending = lineEndingOf(bytes);
+    QByteArray added;
+    if (!bytes.isEmpty() && !bytes.endsWith('\n')) added += ending; // the last line ends first
+    added += line + ending;
+    // The file as read is what is added to: one that another program changed meanwhile is read
+    // again at the next try rather than added to blindly.
+    if (::fstat(file.fd, &st) != 0 || st.st_size != bytes.size())
+        return fail(error, QStringLiteral("changed while it was read"));
+    if (!writeAll(file.fd, added) || ::fsync(file.fd) != 0) {
+        const QString why = QString::fromLocal8Bit(std::strerror(errno));
+        // A line written in part is taken back: the file is as it was.
+        if (made)
+            ::unlinkat(folder, name, 0);
+        else if (::ftruncate(file.fd, static_cast<off_t>(bytes.size())) != 0)
+            return fail(error, why + QStringLiteral(" (a part of the line stays)"));
+        return fail(error, why);
+    }
+    return Appended::added;
+}
+
+} // namespace userfile
