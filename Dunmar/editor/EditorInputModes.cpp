@@ -65,6 +65,9 @@ public:
     int caret() const override {
         return longlines::textOffset(text_.document(), text_.textCursor().position());
     }
+    int anchor() const override {
+        return longlines::textOffset(text_.document(), text_.textCursor().anchor());
+    }
     int length() const override {
         return longlines::textOffset(text_.document(), text_.document()->characterCount() - 1);
     }
@@ -154,11 +157,7 @@ bool EditorInputModes::eventFilter(QObject* watched, QEvent* event) {
     if (watched == &text_ || watched == text_.viewport()) {
         if (event->type() == QEvent::MouseButtonPress) nano_.breakCutRun();
         if (event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            const bool modifierOnly = key == Qt::Key_Control || key == Qt::Key_Shift || key == Qt::Key_Alt ||
-                                      key == Qt::Key_Meta || key == Qt::Key_AltGr || key == Qt::Key_Super_L ||
-                                      key == Qt::Key_Super_R;
-            if (!modifierOnly) nano_.breakCutRun();
+            if (!isModifierKey(static_cast<QKeyEvent*>(event)->key())) nano_.breakCutRun();
         }
         // Text an input method composed (a dead key, a compose sequence) comes as no key press:
         // in vim's normal sub-mode it goes to the command line or nowhere, never into the text.

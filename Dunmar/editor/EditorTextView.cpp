@@ -1,6 +1,7 @@
 #include "editor/EditorTextView.h"
 
 #include "editor/LongLines.h"
+#include "platform/KeyMapping.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -31,6 +32,15 @@ bool isClosing(QChar c) {
     return c == u'}' || c == u')' || c == u']';
 }
 
+// A key held with Alt that the text widget would type: Alt with a letter, a digit or a sign. On
+// this desktop Alt types nothing in a text (a terminal makes it Meta); characters come from AltGr
+// and dead keys, which come without Alt, so they still type.
+bool typesWithAlt(const QKeyEvent* event) {
+    const Qt::KeyboardModifiers m = event->modifiers();
+    const QString text = event->text();
+    return keymap::hasOption(m) && !keymap::hasAltGr(m) && !text.isEmpty() && text.front().isPrint();
+}
+
 } // namespace
 
 EditorTextView::EditorTextView(QWidget* parent) : QPlainTextEdit(parent) {
@@ -49,6 +59,11 @@ EditorTextView::EditorTextView(QWidget* parent) : QPlainTextEdit(parent) {
 }
 
 void EditorTextView::keyPressEvent(QKeyEvent* event) {
+    // Taken, so that it goes nowhere else either.
+    if (typesWithAlt(event)) {
+        event->accept();
+        return;
+    }
     const bool returnKey = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     // Shift+Return would put a line separator inside the line; it breaks the line as Return does.
     if (returnKey && !(event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)) && !isReadOnly()) {

@@ -15,6 +15,35 @@ struct ModeKey {
     Qt::KeyboardModifiers modifiers{};
 };
 
+// Control held, and no other modifier that counts (Shift, Alt, Super); the keypad flag never decides.
+inline bool isControlAlone(const ModeKey& key) {
+    const Qt::KeyboardModifiers held =
+        key.modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier | Qt::MetaModifier);
+    return held == Qt::ControlModifier;
+}
+
+// A modifier pressed on its own (Control before its letter, Shift before a capital): no key of a
+// mode's, and nothing that ends or cancels a half-typed command.
+inline bool isModifierKey(int key) {
+    switch (key) {
+    case Qt::Key_Control:
+    case Qt::Key_Shift:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+    case Qt::Key_Mode_switch:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // A line of the text: where it starts and how long it is, with its line break when it has one.
 struct ModeLine {
     int location = 0;
@@ -28,6 +57,8 @@ class ModeDocument {
 public:
     virtual ~ModeDocument() = default;
     virtual int caret() const = 0;
+    // The other end of the selection; the caret when nothing is selected.
+    virtual int anchor() const { return caret(); }
     virtual int length() const = 0;
     virtual ModeLine lineAt(int position) const = 0;
     virtual QString textIn(int from, int length) const = 0;
@@ -65,6 +96,18 @@ struct ModeResult {
     static ModeResult taken() {
         ModeResult result;
         result.consumed = true;
+        return result;
+    }
+    // Taken, and the caret goes to `position`.
+    static ModeResult caretTo(int position) {
+        ModeResult result = taken();
+        result.caret = position;
+        return result;
+    }
+    // Taken, and the view makes the motion.
+    static ModeResult moving(Motion motion) {
+        ModeResult result = taken();
+        result.motion = motion;
         return result;
     }
 };

@@ -1,12 +1,32 @@
 #include "editor/NanoMode.h"
 
+#include "editor/LineKeys.h"
+
+#include <algorithm>
+
+const std::vector<NanoMode::Key>& NanoMode::keys() {
+    static const std::vector<Key> table{
+        {Qt::Key_K, &NanoMode::cutCurrentLine},
+        {Qt::Key_U, &NanoMode::pasteCutBuffer},
+    };
+    return table;
+}
+
 ModeResult NanoMode::handleKey(const ModeKey& key, const ModeDocument& document) {
-    if (!(key.modifiers & Qt::ControlModifier)) return {};
-    if (key.key == Qt::Key_K) return cutCurrentLine(document);
-    if (key.key == Qt::Key_U) return pasteCutBuffer(document);
-    // nano's other Control keys mean nothing here, and nothing else may act on them. Like any
-    // other key (Control itself aside, pressed for the next ^K) they end a run of cuts.
-    if (key.key != Qt::Key_Control) breakCutRun();
+    // Control pressed for the next ^K is no key: the cuts still gather.
+    if (isModifierKey(key.key)) return ModeResult::taken();
+    if (!(key.modifiers & (Qt::ControlModifier | Qt::AltModifier))) return {};
+    if (isControlAlone(key)) {
+        const auto own =
+            std::find_if(keys().begin(), keys().end(), [&](const Key& k) { return k.key == key.key; });
+        if (own != keys().end()) return (this->*own->run)(document);
+    }
+    // Like any other key, the rest end a run of cuts. The line keys nano shares act as the text's;
+    // nano's other Control and Meta keys mean nothing here, and nothing else may act on them (the
+    // text widget's select all or paste, a letter typed for Alt).
+    breakCutRun();
+    if (const std::optional<linekeys::Action> action = linekeys::actionFor(key))
+        return linekeys::apply(*action, document);
     return ModeResult::taken();
 }
 

@@ -1,5 +1,6 @@
 #include "editor/VimMode.h"
 
+#include "editor/LineKeys.h"
 #include "localisation/Loc.h"
 #include "localisation/LocBinding.h"
 
@@ -9,19 +10,13 @@
 
 namespace {
 
-bool is(const ModeKey& key, const char* text) {
-    return key.text == QLatin1String(text);
-}
-
 ModeResult moveTo(int position) {
-    ModeResult result = ModeResult::taken();
-    result.caret = position;
-    return result;
+    return ModeResult::caretTo(position);
 }
 
+// vim's motions never end past the final line break.
 ModeResult motion(ModeResult::Motion motion) {
-    ModeResult result = ModeResult::taken();
-    result.motion = motion;
+    ModeResult result = ModeResult::moving(motion);
     result.withinLines = true;
     return result;
 }
@@ -44,6 +39,10 @@ ModeLine lineOf(const ModeDocument& document, int position) {
     return pastFinalBreak(document, position) ? document.lineAt(line.location - 1) : line;
 }
 
+ModeLine lineHere(const ModeDocument& document) {
+    return lineOf(document, document.caret());
+}
+
 // Text a command line may hold: printable characters only, so that nothing it shows is a control
 // or a direction override.
 bool isCommandText(const QString& text) {
@@ -64,6 +63,8 @@ void VimMode::setSubMode(VimSubMode mode) {
 }
 
 ModeResult VimMode::handleKey(const ModeKey& key, const ModeDocument& document) {
+    // A modifier on its own is no key in vim: it neither runs nor cancels anything.
+    if (isModifierKey(key.key)) return subMode_ == VimSubMode::normal ? ModeResult::taken() : ModeResult();
     if (subMode_ == VimSubMode::insert) {
         if (key.key != Qt::Key_Escape) return {};
         setSubMode(VimSubMode::normal);
@@ -74,6 +75,11 @@ ModeResult VimMode::handleKey(const ModeKey& key, const ModeDocument& document) 
     ModeResult result;
     if (commandLine_) {
         result = handleCommandLineKey(key, document);
+    } else if (key.modifiers & (Qt::ControlModifier | Qt::AltModifier)) {
+        // Checked before the characters: a Control key may come with its letter as its text.
+        pendingD_ = false;
+        pendingY_ = false;
+        result = handleChord(key, document);
     } else if (std::optional<ModeResult> op = handleVimTwoKeyOp(key, document)) {
         result = std::move(*op);
     } else {
@@ -81,6 +87,15 @@ ModeResult VimMode::handleKey(const ModeKey& key, const ModeDocument& document) 
     }
     // No key of the normal sub-mode is typed, whether it means something or not.
     result.consumed = true;
+    return result;
+}
+
+ModeResult VimMode::handleChord(const ModeKey& key, const ModeDocument& document) {
+    const std::optional<linekeys::Action> action = linekeys::actionFor(key);
+    if (!action) return ModeResult::taken();
+    ModeResult result = linekeys::apply(*action, document);
+    // Like vim's own motions, a line key does not end past the final line break.
+    result.withinLines = true;
     return result;
 }
 
@@ -93,17 +108,24 @@ void VimMode::handleComposedText(const QString& text) {
     if (commandLine_->size() + text.size() <= kMaxCommandLine) *commandLine_ += text;
 }
 
+const std::vector<VimMode::TwoKeyOp>& VimMode::twoKeyOps() {
+    static const std::vector<TwoKeyOp> ops{{u'd', true}, {u'y', false}};
+    return ops;
+}
+
 std::optional<ModeResult> VimMode::handleVimTwoKeyOp(const ModeKey& key, const ModeDocument& document) {
-    const bool d = is(key, "d"), y = is(key, "y");
-    if (!d && !y) {
+    const auto op = std::find_if(twoKeyOps().begin(), twoKeyOps().end(),
+                                 [&](const TwoKeyOp& o) { return key.text == QString(o.letter); });
+    if (op == twoKeyOps().end()) {
         pendingD_ = false;
         pendingY_ = false;
         return std::nullopt;
     }
+    const bool d = op->deletes;
     bool& pending = d ? pendingD_ : pendingY_;
     if (!pending) {
         pendingD_ = d;
-        pendingY_ = y;
+        pendingY_ = !d;
         return ModeResult::taken();
     }
     pending = false;
@@ -121,72 +143,91 @@ std::optional<ModeResult> VimMode::handleVimTwoKeyOp(const ModeKey& key, const M
     return result;
 }
 
+const std::vector<VimMode::NormalKey>& VimMode::normalKeys() {
+    static const std::vector<NormalKey> keys{
+        {"i", Qt::Key_I,
+         [](VimMode& vim, const ModeDocument&) {
+             vim.setSubMode(VimSubMode::insert);
+             return ModeResult::taken();
+         }},
+        {"a", Qt::Key_A,
+         [](VimMode& vim, const ModeDocument& document) {
+             // Appends after the character under the caret, never past the end of the line: after
+             // $ that is the end of this line, not the start of the next.
+             const ModeLine line = lineHere(document);
+             vim.setSubMode(VimSubMode::insert);
+             return moveTo(std::min(document.caret() + 1, std::max(line.contentEnd(), line.location)));
+         }},
+        {"o", Qt::Key_O,
+         [](VimMode& vim, const ModeDocument& document) {
+             // A new empty line below this one, with the caret on it, also on the last line.
+             const ModeLine line = lineHere(document);
+             ModeResult result = moveTo(line.contentEnd() + 1);
+             result.edits.push_back({line.contentEnd(), 0, QStringLiteral("\n")});
+             vim.setSubMode(VimSubMode::insert);
+             return result;
+         }},
+        {"h", Qt::Key_H,
+         [](VimMode&, const ModeDocument& document) { return moveTo(std::max(document.caret() - 1, 0)); }},
+        {"l", Qt::Key_L,
+         [](VimMode&, const ModeDocument& document) {
+             const int at = document.caret();
+             const int next = std::min(at + 1, document.length());
+             return moveTo(pastFinalBreak(document, next) ? at : next);
+         }},
+        {"j", Qt::Key_J, [](VimMode&, const ModeDocument&) { return motion(ModeResult::Motion::down); }},
+        {"k", Qt::Key_K, [](VimMode&, const ModeDocument&) { return motion(ModeResult::Motion::up); }},
+        {"0", Qt::Key_0,
+         [](VimMode&, const ModeDocument& document) { return moveTo(lineHere(document).location); }},
+        {"$", Qt::Key_Dollar,
+         [](VimMode&, const ModeDocument& document) {
+             const ModeLine line = lineHere(document);
+             return moveTo(std::max(line.contentEnd(), line.location));
+         }},
+        {"p", Qt::Key_P, [](VimMode& vim, const ModeDocument& document) { return vim.put(document); }},
+        {":", Qt::Key_Colon,
+         [](VimMode& vim, const ModeDocument&) {
+             vim.commandLine_ = QString();
+             return ModeResult::taken();
+         }},
+        {nullptr, Qt::Key_Left,
+         [](VimMode&, const ModeDocument&) { return motion(ModeResult::Motion::left); }},
+        {nullptr, Qt::Key_Right,
+         [](VimMode&, const ModeDocument&) { return motion(ModeResult::Motion::right); }},
+        {nullptr, Qt::Key_Down,
+         [](VimMode&, const ModeDocument&) { return motion(ModeResult::Motion::down); }},
+        {nullptr, Qt::Key_Up, [](VimMode&, const ModeDocument&) { return motion(ModeResult::Motion::up); }},
+    };
+    return keys;
+}
+
 ModeResult VimMode::handleVimKey(const ModeKey& key, const ModeDocument& document) {
-    const int at = document.caret();
-    const int length = document.length();
-    const ModeLine line = lineOf(document, at);
-    if (is(key, "i")) {
-        setSubMode(VimSubMode::insert);
-        return ModeResult::taken();
+    const auto found = std::find_if(normalKeys().begin(), normalKeys().end(), [&](const NormalKey& k) {
+        return k.text ? key.text == QLatin1String(k.text) : key.key == k.key;
+    });
+    return found == normalKeys().end() ? ModeResult() : found->run(*this, document);
+}
+
+ModeResult VimMode::put(const ModeDocument& document) const {
+    ModeResult result = ModeResult::taken();
+    if (yankBuffer_.isEmpty()) return result;
+    const ModeLine line = lineOf(document, document.caret());
+    QString pasted = yankBuffer_;
+    if (!pasted.endsWith(u'\n')) pasted += u'\n';
+    if (line.hasBreak) {
+        result.edits.push_back({line.end(), 0, pasted});
+        result.caret = line.end();
+    } else if (document.length() == 0) {
+        // An empty text is one empty line, as in vim: the pasted line goes below it.
+        result.edits.push_back({0, 0, QStringLiteral("\n") + pasted});
+        result.caret = 1;
+    } else {
+        // The last line has no break to paste after: the pasted line goes below it, not onto it.
+        pasted.chop(1);
+        result.edits.push_back({line.end(), 0, QStringLiteral("\n") + pasted});
+        result.caret = line.end() + 1;
     }
-    if (is(key, "a")) {
-        // Appends after the character under the caret, never past the end of the line: after $
-        // that is the end of this line, not the start of the next.
-        setSubMode(VimSubMode::insert);
-        return moveTo(std::min(at + 1, std::max(line.contentEnd(), line.location)));
-    }
-    if (is(key, "o")) {
-        // A new empty line below this one, with the caret on it, also on the last line.
-        ModeResult result = moveTo(line.contentEnd() + 1);
-        result.edits.push_back({line.contentEnd(), 0, QStringLiteral("\n")});
-        setSubMode(VimSubMode::insert);
-        return result;
-    }
-    if (is(key, "h")) return moveTo(std::max(at - 1, 0));
-    if (is(key, "l")) {
-        const int next = std::min(at + 1, length);
-        return moveTo(pastFinalBreak(document, next) ? at : next);
-    }
-    if (is(key, "j")) return motion(ModeResult::Motion::down);
-    if (is(key, "k")) return motion(ModeResult::Motion::up);
-    if (is(key, "0")) return moveTo(line.location);
-    if (is(key, "$")) return moveTo(std::max(line.contentEnd(), line.location));
-    if (is(key, "p")) {
-        ModeResult result = ModeResult::taken();
-        if (yankBuffer_.isEmpty()) return result;
-        QString pasted = yankBuffer_;
-        if (!pasted.endsWith(u'\n')) pasted += u'\n';
-        if (line.hasBreak) {
-            result.edits.push_back({line.end(), 0, pasted});
-            result.caret = line.end();
-        } else if (length == 0) {
-            // An empty text is one empty line, as in vim: the pasted line goes below it.
-            result.edits.push_back({0, 0, QStringLiteral("\n") + pasted});
-            result.caret = 1;
-        } else {
-            // The last line has no break to paste after: the pasted line goes below it, not onto it.
-            pasted.chop(1);
-            result.edits.push_back({line.end(), 0, QStringLiteral("\n") + pasted});
-            result.caret = line.end() + 1;
-        }
-        return result;
-    }
-    if (is(key, ":")) {
-        commandLine_ = QString();
-        return ModeResult::taken();
-    }
-    switch (key.key) {
-    case Qt::Key_Left:
-        return motion(ModeResult::Motion::left);
-    case Qt::Key_Right:
-        return motion(ModeResult::Motion::right);
-    case Qt::Key_Down:
-        return motion(ModeResult::Motion::down);
-    case Qt::Key_Up:
-        return motion(ModeResult::Motion::up);
-    default:
-        return {};
-    }
+    return result;
 }
 
 ModeResult VimMode::handleCommandLineKey(const ModeKey& key, const ModeDocument& document) {
@@ -220,22 +261,33 @@ ModeResult VimMode::handleCommandLineKey(const ModeKey& key, const ModeDocument&
     return ModeResult::taken();
 }
 
+const std::vector<VimMode::LineCommand>& VimMode::lineCommands() {
+    static const std::vector<LineCommand> commands{
+        {"w", [](VimMode&, const ModeDocument&) { return command(ModeResult::Command::save); }},
+        {"wq", [](VimMode&, const ModeDocument&) { return command(ModeResult::Command::saveThenClose); }},
+        {"x",
+         [](VimMode&, const ModeDocument& document) {
+             return command(document.isModified() ? ModeResult::Command::saveThenClose
+                                                  : ModeResult::Command::close);
+         }},
+        {"q!", [](VimMode&, const ModeDocument&) { return command(ModeResult::Command::closeDiscarding); }},
+        {"q",
+         [](VimMode& vim, const ModeDocument& document) {
+             if (!document.isModified()) return command(ModeResult::Command::close);
+             vim.noteUnsavedAtClose();
+             return ModeResult::taken();
+         }},
+    };
+    return commands;
+}
+
 ModeResult VimMode::runCommand(const QString& typed, const ModeDocument& document) {
     QString name = typed.trimmed();
     // vim lets colons stand before a command (":  :wq").
     while (name.startsWith(u':')) name = name.mid(1).trimmed();
     if (name.isEmpty()) return ModeResult::taken();
-    if (name == QLatin1String("w")) return command(ModeResult::Command::save);
-    if (name == QLatin1String("wq")) return command(ModeResult::Command::saveThenClose);
-    if (name == QLatin1String("x"))
-        return command(document.isModified() ? ModeResult::Command::saveThenClose
-                                             : ModeResult::Command::close);
-    if (name == QLatin1String("q!")) return command(ModeResult::Command::closeDiscarding);
-    if (name == QLatin1String("q")) {
-        if (!document.isModified()) return command(ModeResult::Command::close);
-        noteUnsavedAtClose();
-        return ModeResult::taken();
-    }
+    for (const LineCommand& c : lineCommands())
+        if (name == QLatin1String(c.name)) return c.run(*this, document);
     message_ = qs(Loc::vimNotAnEditorCommand(name.toStdString()));
     return ModeResult::taken();
 }

@@ -4,6 +4,7 @@
 #include "editor/InputModeTypes.h"
 
 #include <optional>
+#include <vector>
 
 // vim's modal subset: a normal sub-mode of one- and two-key commands, an insert sub-mode for typing
 // that only Escape leaves, and the command line that ":" opens. It keeps its own state (the
@@ -14,6 +15,27 @@
 // on the last line, and no motion or deletion leaves it there.
 class VimMode {
 public:
+    // A command of the normal sub-mode: the character that runs it, or for a key that types none
+    // (the arrows) the key.
+    struct NormalKey {
+        const char* text;
+        Qt::Key key;
+        ModeResult (*run)(VimMode& vim, const ModeDocument& document);
+    };
+    static const std::vector<NormalKey>& normalKeys();
+    // The two-key commands: the letter typed twice (dd deletes the line, yy yanks it).
+    struct TwoKeyOp {
+        QChar letter;
+        bool deletes;
+    };
+    static const std::vector<TwoKeyOp>& twoKeyOps();
+    // The commands of the command line, as typed after ":" and run by Return.
+    struct LineCommand {
+        const char* name;
+        ModeResult (*run)(VimMode& vim, const ModeDocument& document);
+    };
+    static const std::vector<LineCommand>& lineCommands();
+
     VimSubMode subMode() const { return subMode_; }
     // Back to normal clears every half-typed command, the command line included.
     void setSubMode(VimSubMode mode);
@@ -29,7 +51,8 @@ public:
 
     // A key of the normal sub-mode or of the command line, or Escape in the insert sub-mode: the
     // window routes nothing else here. In the normal sub-mode every key is consumed, whether it
-    // means something or not.
+    // means something or not: a Control key is one of the text's line keys or nothing, and a key
+    // with Alt is nothing.
     ModeResult handleKey(const ModeKey& key, const ModeDocument& document);
     // A close that waited for a save found the text changed again meanwhile: it says so as :q does.
     void noteUnsavedAtClose();
@@ -44,8 +67,12 @@ private:
     // dd and yy; nothing when the key is neither half.
     std::optional<ModeResult> handleVimTwoKeyOp(const ModeKey& key, const ModeDocument& document);
     ModeResult handleVimKey(const ModeKey& key, const ModeDocument& document);
+    // A key with Control or Alt in the normal sub-mode.
+    static ModeResult handleChord(const ModeKey& key, const ModeDocument& document);
     ModeResult handleCommandLineKey(const ModeKey& key, const ModeDocument& document);
     ModeResult runCommand(const QString& command, const ModeDocument& document);
+    // p: the yank buffer as a line below this one.
+    ModeResult put(const ModeDocument& document) const;
 
     VimSubMode subMode_ = VimSubMode::normal;
     QString yankBuffer_;

@@ -27,9 +27,11 @@ SaveOutcome saveAll(const GitPress& press, const QString& message) {
     const GitTimeLimits& limits = press.limits;
     // "add -A" would mark every conflicted file resolved, markers and all, and the commit would
     // record them: the user resolves them first.
-    const QStringList unmerged = conflictedFiles(topLevel, limits);
-    if (!unmerged.isEmpty())
-        return {{[names = namesForMessage(unmerged).toStdString()] {
+    // When that cannot be told, nothing is staged: a conflict would be saved markers and all.
+    const std::optional<QList<QByteArray>> unmerged = conflictedFiles(topLevel, limits);
+    if (!unmerged) return {{[] { return Loc::gitStateUnreadable("git ls-files --unmerged"); }, false}};
+    if (!unmerged->isEmpty())
+        return {{[names = namesForMessage(*unmerged).toStdString()] {
                      return Loc::gitResolveConflictsFirst(names);
                  },
                  false}};

@@ -134,9 +134,10 @@ QString operationText(const QString& operation) {
     return QString();
 }
 
-// Why a folder in a repository has no tracking to offer; empty in no repository.
-QString notTrackedText(RepoKind kind) {
-    switch (kind) {
+// Why a folder in a repository has no tracking to offer; empty in no repository. A repository the
+// reader cannot read is said with the reader's own words, in one line.
+QString notTrackedText(const RepositorySnapshot& shown) {
+    switch (shown.kind) {
     case RepoKind::bare:
         return qs(Loc::gitBareRepo());
     case RepoKind::gitDir:
@@ -146,7 +147,7 @@ QString notTrackedText(RepoKind kind) {
     case RepoKind::otherOwner:
         return qs(Loc::gitOtherOwner());
     case RepoKind::unreadable:
-        return qs(Loc::gitRepoNotShown());
+        return qs(Loc::gitRepoNotShown(shown.kindDetail.toStdString()));
     case RepoKind::workTree:
     case RepoKind::none:
         break;
@@ -170,7 +171,7 @@ void GitPanelView::setStatusText() {
     } else if (model_->awaitingStatus()) {
         text = qs(Loc::gitRefreshing());
     } else if (!model_->isGitRepo()) {
-        text = shown.kind == RepoKind::none ? qs(Loc::noTracking()) : notTrackedText(shown.kind);
+        text = shown.kind == RepoKind::none ? qs(Loc::noTracking()) : notTrackedText(shown);
     } else if (model_->statusFailed() && shown.statusUnreadable) {
         // The reader cannot list this repository's files: said as such, never shown as a list.
         text = qs(Loc::gitFilesNotShown(shown.statusError.toStdString()));
@@ -204,7 +205,7 @@ void GitPanelView::updateNoRepoCard() {
     // ".git" folder or in another user's repository would make a second one inside the first.
     const RepositorySnapshot& shown = model_->shown();
     const bool offerTracking = shown.kind == RepoKind::none;
-    const QString notTracked = notTrackedText(shown.kind);
+    const QString notTracked = notTrackedText(shown);
     noRepoTitleLabel->setText(notTracked.isEmpty() ? qs(Loc::noProjectYet()) : notTracked);
     plaintext::setLabelText(noRepoSubLabel,
                             offerTracking ? qs(Loc::clickToStartTracking()) : shown.kindDetail);
@@ -225,15 +226,18 @@ void GitPanelView::updateLayout(const QString& projectName) {
     branchBadge->setVisible(!branch.isEmpty());
     fitProjectName();
     setStatusText();
-    setLabelColor(statusLabel, waiting                  ? kSecondary
-                               : !repo                  ? kStatusNoTracking
-                               : model_->statusFailed() ? kFeedbackFailure
-                               : changes                ? kStatusChanges
-                                                        : kStatusAllSaved);
+    setLabelColor(statusLabel, waiting                              ? kSecondary
+                               : shown.kind == RepoKind::unreadable ? kFeedbackFailure
+                               : !repo                              ? kStatusNoTracking
+                               : model_->statusFailed()             ? kFeedbackFailure
+                               : changes                            ? kStatusChanges
+                                                                    : kStatusAllSaved);
     updateNoRepoCard();
-    // Where no tracking is offered the status line says why; the card only adds the reader's words.
+    // Where no tracking is offered the status line says why; the card only adds the reader's words,
+    // which a repository the reader cannot read has in its status line already.
     noRepoCard->setVisible(!repo && !waiting &&
-                           (model_->shown().kind == RepoKind::none || !model_->shown().kindDetail.isEmpty()));
+                           (shown.kind == RepoKind::none ||
+                            (shown.kind != RepoKind::unreadable && !shown.kindDetail.isEmpty())));
     if (repo) rebuildFilesStack();
     filesCard->setVisible(changes);
     commitCard->setVisible(repo);

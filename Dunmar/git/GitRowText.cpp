@@ -97,9 +97,9 @@ QString displayPath(const QByteArray& path) {
     return quoted ? QLatin1Char('"') + out + QLatin1Char('"') : out;
 }
 
-QString namesForMessage(const QStringList& paths, int max) {
+QString namesForMessage(const QList<QByteArray>& paths, int max) {
     QStringList shown;
-    for (const QString& path : paths.mid(0, max)) shown << displayPath(path);
+    for (const QByteArray& path : paths.mid(0, max)) shown << displayPath(path);
     QString text = shown.join(QStringLiteral(", "));
     if (paths.size() > max) text += QStringLiteral(", …");
     return text;

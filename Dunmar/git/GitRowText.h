@@ -33,7 +33,7 @@ QString entryName(const GitFileEntry& entry);
 
 // Paths for a one-line message: each shown as `displayPath`, joined with ", ", at most `max` of
 // them and then "…".
-QString namesForMessage(const QStringList& paths, int max = 5);
+QString namesForMessage(const QList<QByteArray>& paths, int max = 5);
 
 // The text of a changed file's row: its tag in small bold capitals in the tag's colour, two blanks,
 // and the file's path relative to the repository (`entryName`) in the name's colour; for a file

@@ -55,16 +55,16 @@ GitActionResult actionResult(const ChildRun& run, const GitCommand& command, con
     return run.exitCode == 0 ? GitActionResult{true, out} : GitActionResult{false, err};
 }
 
-QStringList conflictedFiles(const QString& cwd, const GitTimeLimits& limits) {
+std::optional<QList<QByteArray>> conflictedFiles(const QString& cwd, const GitTimeLimits& limits) {
     const ChildRun run = runGitCommand(gitcmd::unmergedPaths(), cwd, limits);
-    if (!run.succeeded()) return {};
+    if (!run.succeeded()) return std::nullopt;
     // "<mode> <object> <stage>\t<path>", one for each stage of a path.
-    QStringList paths;
-    QSet<QString> seen;
+    QList<QByteArray> paths;
+    QSet<QByteArray> seen;
     for (const QByteArray& piece : run.out.split('\0')) {
         const qsizetype tab = piece.indexOf('\t');
         if (tab < 0) continue;
-        const QString path = QString::fromUtf8(piece.mid(tab + 1));
+        const QByteArray path = piece.mid(tab + 1);
         if (!seen.contains(path)) {
             seen.insert(path);
             paths << path;

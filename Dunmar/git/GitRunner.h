@@ -32,5 +32,6 @@ GitActionResult runGitAction(const GitCommand& command, const QString& cwd, cons
 // The same for a run already made with those limits.
 GitActionResult actionResult(const ChildRun& run, const GitCommand& command, const GitTimeLimits& limits);
 
-// The paths with unresolved merge conflicts, relative to the top level.
-QStringList conflictedFiles(const QString& cwd, const GitTimeLimits& limits);
+// The paths with unresolved merge conflicts, relative to the top level, as git gives them (bytes:
+// a name need not be UTF-8); nothing when git could not tell (a caller that needs to know refuses).
+std::optional<QList<QByteArray>> conflictedFiles(const QString& cwd, const GitTimeLimits& limits);

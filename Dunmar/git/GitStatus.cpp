@@ -63,9 +63,12 @@ GitStatusTag statusTag(QChar x, QChar y) {
     if (x == u'?') return GitStatusTag::newFile;
     const bool unmerged = x == u'U' || y == u'U' || (x == u'A' && y == u'A') || (x == u'D' && y == u'D');
     if (unmerged) return GitStatusTag::conflict;
+    // A staged change whose file is then gone from the work tree says both: an added file deleted
+    // again is no file deleted from the last commit.
+    if (staged.contains(x) && y == u'D') return GitStatusTag::readyAndDeleted;
     if (y == u'D') return GitStatusTag::deleted;
     if (x == u'D') return GitStatusTag::stagedDeleted;
-    if (staged.contains(x) && (y == u'M' || y == u'D')) return GitStatusTag::readyAndModified;
+    if (staged.contains(x) && (y == u'M' || y == u'T')) return GitStatusTag::readyAndModified;
     if (staged.contains(x)) return GitStatusTag::ready;
     return GitStatusTag::modified;
 }
@@ -80,6 +83,8 @@ GitStatusTagStyle statusTagStyle(GitStatusTag tag) {
         return {qs(Loc::gitTagStagedDeleted()), UiRole::green, UiRole::red};
     case GitStatusTag::conflict:
         return {qs(Loc::gitTagConflict()), UiRole::red, UiRole::red};
+    case GitStatusTag::readyAndDeleted:
+        return {qs(Loc::gitTagStagedAndDeleted()), UiRole::green, UiRole::red};
     case GitStatusTag::readyAndModified:
         return {qs(Loc::gitTagStagedModified()), UiRole::green, UiRole::orange};
     case GitStatusTag::ready:

@@ -49,13 +49,14 @@ struct BranchHeader {
 std::optional<BranchHeader> parseBranchHeader(const QByteArray& output);
 
 // The tag a changed file shows, from its two letters; the first rule that matches wins. Every
-// unmerged pair (both added, both deleted, deleted by one side) is a conflict, and a deletion that
-// is staged is told from one that is not.
+// unmerged pair (both added, both deleted, deleted by one side) is a conflict, a deletion that is
+// staged is told from one that is not, and a staged change shows what became of its file since.
 enum class GitStatusTag {
     newFile,
     deleted,
     stagedDeleted,
     conflict,
+    readyAndDeleted,
     readyAndModified,
     ready,
     modified,

@@ -85,7 +85,7 @@ GitOutcome smartPull(const GitPress& press, const std::function<void(UpdateStage
         return {Loc::updated, true};
     }
 
-    const QStringList conflicts = conflictedFiles(cwd, limits);
+    const QList<QByteArray> conflicts = conflictedFiles(cwd, limits).value_or(QList<QByteArray>());
     // Half a merge or rebase left as it is keeps the stash too: popping into it would mix the
     // user's changes with the pull's.
     if (!rollBack(cwd, limits)) return {Loc::smartPullNotRolledBack, false};

@@ -272,6 +272,7 @@
     LOC_KEY(gitTagStaged)                                                                                    \
     LOC_KEY(gitTagModified)                                                                                  \
     LOC_KEY(gitTagStagedDeleted)                                                                             \
+    LOC_KEY(gitTagStagedAndDeleted)                                                                          \
     LOC_FILL_KEY(gitErrorPrefixed)                                                                           \
     LOC_KEY(gitCommitUndone)                                                                                 \
     LOC_KEY(gitUndoFailed)                                                                                   \
@@ -315,7 +316,7 @@
     LOC_KEY(gitInsideGitDir)                                                                                 \
     LOC_KEY(gitWorkTreeElsewhere)                                                                            \
     LOC_KEY(gitOtherOwner)                                                                                   \
-    LOC_KEY(gitRepoNotShown)                                                                                 \
+    LOC_FILL_KEY(gitRepoNotShown)                                                                            \
     LOC_KEY(gitTagUnchecked)                                                                                 \
     LOC_KEY(gitUnknownFilter)                                                                                \
     LOC_KEY(gitUnknownEncoding)                                                                              \

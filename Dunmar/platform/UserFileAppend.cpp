@@ -46,17 +46,15 @@ QByteArray lineEndingOf(const QByteArray& bytes) {
     return lf > 0 && bytes[lf - 1] == '\r' ? QByteArray("\r\n") : QByteArray("\n");
 }
 
-bool holdsLine(const QByteArray& bytes, const QByteArray& line) {
-    qsizetype start = 0;
-    while (start <= bytes.size()) {
-        qsizetype end = bytes.indexOf('\n', start);
-        if (end < 0) end = bytes.size();
-        qsizetype length = end - start;
-        if (length > 0 && bytes[start + length - 1] == '\r') --length;
-        if (QByteArrayView(bytes).sliced(start, length) == line) return true;
-        start = end + 1;
-    }
-    return false;
+// Whether the file's last line is `line`: then adding it again would change nothing. The same line
+// further up may be undone by a line after it (".gitignore" reads its lines in order, the last that
+// matches wins), so only the last one counts.
+bool endsWithLine(const QByteArray& bytes, const QByteArray& line) {
+    QByteArrayView rest(bytes);
+    if (rest.endsWith('\n')) rest.chop(1);
+    if (rest.endsWith('\r')) rest.chop(1);
+    const qsizetype lf = rest.lastIndexOf('\n');
+    return rest.sliced(lf + 1) == line;
 }
 
 } // namespace
@@ -85,7 +83,7 @@ Appended appendLine(int folder, const char* name, const QByteArray& line, qint64
         bytes.append(chunk, n);
         if (bytes.size() > maxBytes) return fail(error, QStringLiteral("too large"));
     }
-    if (holdsLine(bytes, line)) return Appended::alreadyThere;
+    if (endsWithLine(bytes, line)) return Appended::alreadyThere;
     const QByteArray ending = lineEndingOf(bytes);
     QByteArray added;
     if (!bytes.isEmpty() && !bytes.endsWith('\n')) added += ending; // the last line ends first

@@ -12,7 +12,7 @@ namespace userfile {
 
 enum class Appended {
     added,
-    alreadyThere, // the file already holds that line
+    alreadyThere, // the file's last line is that line already
     failed,       // not a regular file, over the size limit, unreadable, changed meanwhile, or not written
 };
 

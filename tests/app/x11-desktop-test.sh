@@ -522,14 +522,34 @@ scenario_unsaved_exits() {
 }
 
 # The X server going away ends the program inside Qt's X11 plugin, which calls exit(): the unsaved
-# text is kept from there, and the program says so on its way out.
+# text is kept from there, and the program says so on its way out. The text is first kept once
+# while the program runs, so that what that write makes on first use exists when X goes; the words
+# typed after it, before the next write is due, are kept by the end's write alone. (Qt drops the
+# keys it has read but not yet handed on when the connection breaks: a last letter may be missing,
+# never a word the program had.)
 scenario_unsaved_x_loss() {
-    type_in_new_editor "kept when X went"
+    local typed="kept while it ran" before word
+    type_in_new_editor "$typed"
+    holds_typed() { [ "$(recovery_text)" = "$typed" ]; }
+    wait_until 10 holds_typed || fail "the running program did not keep the typed text (kept: '$(recovery_text)')"
+    # Two letters at a time, so that the next write (a second after the first of them) rarely comes
+    # before X goes; when it does (a busy machine), two more once it is done.
+    for word in " a" "nd" " w" "he" "n " "X " "we" "nt"; do
+        before=$(recovery_text)
+        xdotool type --delay 20 "$word"
+        typed+=$word
+        [ "$(recovery_text)" = "$before" ] && break
+        wait_until 10 holds_typed || fail "the running program did not keep '$typed' (kept: '$(recovery_text)')"
+    done
+    [ "$(recovery_text)" = "$before" ] || fail "every word was kept before X went"
     kill -KILL "${pids[0]}" # the X server
-    local status=0
+    local status=0 kept
     wait "$program" || status=$?
-    [ "$(recovery_text)" = "kept when X went" ] || fail "the X server's end kept '$(recovery_text)' (status $status)"
+    kept=$(recovery_text)
+    [ "${#kept}" -gt "${#before}" ] && [ "${typed#"$kept"}" != "$typed" ] && [ "${#typed}" -le $((${#kept} + 1)) ] ||
+        fail "the X server's end kept '$kept' of '$typed' (status $status)"
     grep -q "keeping unsaved text" "$work/program.log" || fail "the program's own end did not run"
+    ! grep -q "could not be kept" "$work/program.log" || fail "the program said it could not keep the text"
     echo "x11-desktop-test [$scenario]: passed"
     exit 0
 }

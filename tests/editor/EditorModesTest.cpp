@@ -3,6 +3,7 @@
 #include "EditorTestSupport.h"
 #include "ModeTestDocument.h"
 #include "editor/LineGutterView.h"
+#include "editor/LineKeys.h"
 #include "localisation/Loc.h"
 #include "localisation/LocBinding.h"
 #include "theme/UiColors.h"
@@ -166,6 +167,55 @@ TEST(NanoMode, CutsInARowGatherAndPasteWhole) {
         EXPECT_EQ(document.caret(), c.expectedCaret) << label;
         EXPECT_EQ(nano.cutBuffer(), QString::fromUtf8(c.buffer)) << label;
     }
+}
+
+// The text's line keys, each on a line in the middle of a text, at the end of a line, at the end
+// of the text and over a selection.
+TEST(LineKeys, EachKeyAtTheCaretItsLineAndASelection) {
+    const struct {
+        const char* text;
+        int caret;
+        int anchor;
+        Qt::Key key;
+        const char* expected;
+        int expectedCaret;
+    } cases[] = {
+        {"ab\ncde\nf", 4, 4, Qt::Key_A, "ab\ncde\nf", 3},
+        {"ab\ncde\nf", 4, 4, Qt::Key_E, "ab\ncde\nf", 6},
+        {"ab\ncde\nf", 4, 4, Qt::Key_F, "ab\ncde\nf", 5},
+        {"ab\ncde\nf", 4, 4, Qt::Key_B, "ab\ncde\nf", 3},
+        {"ab\ncde\nf", 4, 4, Qt::Key_N, "ab\ncde\nf", 8},
+        {"ab\ncde\nf", 4, 4, Qt::Key_P, "ab\ncde\nf", 1},
+        {"ab\ncde\nf", 4, 4, Qt::Key_D, "ab\nce\nf", 4},
+        {"ab\ncde\nf", 4, 4, Qt::Key_K, "ab\nc\nf", 4},
+        // At the end of a line ^D and ^K take its line break; at the end of the text nothing.
+        {"ab\ncde\nf", 2, 2, Qt::Key_D, "abcde\nf", 2},
+        {"ab\ncde\nf", 2, 2, Qt::Key_K, "abcde\nf", 2},
+        {"ab\ncde\nf", 8, 8, Qt::Key_D, "ab\ncde\nf", 8},
+        {"ab\ncde\nf", 8, 8, Qt::Key_K, "ab\ncde\nf", 8},
+        {"ab\ncde\nf", 8, 8, Qt::Key_E, "ab\ncde\nf", 8},
+        // A selection goes whole, whichever way it was made.
+        {"ab\ncde\nf", 1, 5, Qt::Key_D, "ae\nf", 1},
+        {"ab\ncde\nf", 5, 1, Qt::Key_K, "ae\nf", 1},
+        // ^D takes a character as it is read: with its combining mark, an emoji with its modifier.
+        {"e\u0301x", 0, 0, Qt::Key_D, "x", 0},
+        {"\U0001F44D\U0001F3FDx", 0, 0, Qt::Key_D, "x", 0},
+    };
+    for (const auto& c : cases) {
+        ModeTestDocument document(QString::fromUtf8(c.text), c.caret, c.anchor);
+        const ModeKey key{QString(QChar(c.key - Qt::Key_A + 1)), c.key, Qt::ControlModifier};
+        const std::optional<linekeys::Action> action = linekeys::actionFor(key);
+        const std::string label = QString::fromUtf8(c.text).toStdString() + " ^" + char(c.key) + " at " +
+                                  std::to_string(c.caret) + "/" + std::to_string(c.anchor);
+        ASSERT_TRUE(action) << label;
+        document.apply(linekeys::apply(*action, document));
+        EXPECT_EQ(document.text(), QString::fromUtf8(c.expected)) << label;
+        EXPECT_EQ(document.caret(), c.expectedCaret) << label;
+    }
+    // Only Control alone: with Shift, Alt or Super the letter is no line key.
+    for (const Qt::KeyboardModifiers other : {Qt::ShiftModifier, Qt::AltModifier, Qt::MetaModifier})
+        EXPECT_FALSE(linekeys::actionFor({QStringLiteral("\x01"), Qt::Key_A, Qt::ControlModifier | other}));
+    EXPECT_FALSE(linekeys::actionFor({QStringLiteral("a"), Qt::Key_A, Qt::NoModifier}));
 }
 
 TEST(VimMode, PendingHalvesAndTheCommandLine) {

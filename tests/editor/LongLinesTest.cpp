@@ -360,6 +360,33 @@ TEST(LongLines, TheModesCountTheTextNotTheJoins) {
         view.modes().setInputMode(EditorInputMode::normal);
     }
 
+    // The line keys take the long line whole, in both modes: ^A and ^E go to its ends, ^D before a
+    // join deletes the character after it, ^K (vim's; nano's cuts) deletes to the line's end.
+    const int lineEnd = 4 + int(line.size());
+    for (const EditorInputMode mode : {EditorInputMode::vim, EditorInputMode::nano}) {
+        SCOPED_TRACE(mode == EditorInputMode::vim ? "vim" : "nano");
+        view.setContent(start);
+        view.modes().setInputMode(mode);
+        const int join = document->findBlockByNumber(2).position();
+        const int offset = longlines::textOffset(document, join);
+        setCaret(view, join + 5);
+        press(QStringLiteral("\x01"));
+        EXPECT_EQ(longlines::textOffset(document, caret(view)), 4);
+        press(QStringLiteral("\x05"));
+        EXPECT_EQ(longlines::textOffset(document, caret(view)), lineEnd);
+        setCaret(view, join - 1);
+        press(QStringLiteral("\x04"));
+        EXPECT_TRUE(same(view.text(), QString(start).remove(offset, 1)));
+        if (mode == EditorInputMode::vim) {
+            view.setContent(start);
+            setCaret(view, join - 10);
+            press(QStringLiteral("\x0b"));
+            // (The first piece ends one position before the join, at the join's offset in the text.)
+            EXPECT_TRUE(same(view.text(), QString(start).remove(offset - 9, lineEnd - (offset - 9))));
+        }
+        view.modes().setInputMode(EditorInputMode::normal);
+    }
+
     // nano: the long line cut and put back above the first line; yy and p in vim put a copy of it
     // below; each goes in as pieces and the caret ends where the text says.
     view.setContent(start);

@@ -12,10 +12,12 @@ namespace editortest {
 // commands, written down in `commands`.
 class ModeTestDocument final : public ModeDocument {
 public:
-    ModeTestDocument(const QString& text, int caret) : text_(text), caret_(caret) {}
+    ModeTestDocument(const QString& text, int caret, int anchor = -1)
+        : text_(text), caret_(caret), anchor_(anchor < 0 ? caret : anchor) {}
 
     const QString& text() const { return text_; }
     int caret() const override { return caret_; }
+    int anchor() const override { return anchor_; }
     int length() const override { return static_cast<int>(text_.size()); }
     ModeLine lineAt(int position) const override {
         const int start = position == 0 ? 0 : static_cast<int>(text_.lastIndexOf(u'\n', position - 1)) + 1;
@@ -68,6 +70,8 @@ public:
         // As the view does: no motion ends on the empty place after the final line break.
         if (result.withinLines && caret_ > 0 && caret_ == length() && text_.endsWith(u'\n'))
             caret_ = beforeMotion;
+        // Every edit, caret and motion ends the selection.
+        anchor_ = caret_;
         static const char* const kCommands[] = {"", "save", "close", "close!", "save+close", "clipboard"};
         if (result.command != ModeResult::Command::none)
             commands << QString::fromLatin1(kCommands[static_cast<int>(result.command)]);
@@ -79,6 +83,7 @@ public:
 private:
     QString text_;
     int caret_ = 0;
+    int anchor_ = 0;
 };
 
 // The keys of a key string: "<esc>", "<cr>", "<bs>", "<right>", "<down>" and "^K" (Control+K) are

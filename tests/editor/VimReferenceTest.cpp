@@ -2,20 +2,14 @@
 // a pseudo-terminal, written with :wq, and the file it leaves must be the text our mode leaves.
 #include "ModeTestDocument.h"
 #include "editor/VimMode.h"
+#include "support/TerminalProgram.h"
 
 #include <QByteArray>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <cerrno>
-#include <csignal>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <pty.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 using namespace editortest;
 
@@ -31,48 +25,11 @@ QByteArray terminalBytes(const QString& keys) {
 
 // Types `keys` and then ":wq" into vim editing `path`; false when vim did not end in time.
 bool runVim(const QString& vim, const QString& path, const QString& keys) {
-    int master = -1;
-    struct winsize size = {24, 80, 0, 0};
-    const pid_t pid = forkpty(&master, nullptr, nullptr, &size);
-    if (pid < 0) return false;
-    if (pid == 0) {
-        // A plain terminal: vim asks it nothing and no start-up file changes a key.
-        setenv("TERM", "dumb", 1);
-        const QByteArray program = QFile::encodeName(vim), file = QFile::encodeName(path);
-        execl(program.constData(), program.constData(), "-u", "NONE", "-N", "-n", "-i", "NONE",
-              file.constData(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    const QByteArray input = terminalBytes(keys) + QByteArray("\x1b:wq\r");
-    qsizetype written = 0;
-    QDeadlineTimer deadline(20000);
-    int status = 0;
-    bool ended = false;
-    while (!deadline.hasExpired()) {
-        // vim's screen is read and dropped so that its writes never block.
-        pollfd fd{master, short(POLLIN | (written < input.size() ? POLLOUT : 0)), 0};
-        if (::poll(&fd, 1, 100) < 0 && errno != EINTR) break;
-        char buffer[4096];
-        if (fd.revents & POLLIN) (void)::read(master, buffer, sizeof buffer);
-        if ((fd.revents & POLLOUT) && written < input.size()) {
-            const ssize_t n = ::write(master, input.constData() + written, size_t(input.size() - written));
-            if (n > 0) written += n;
-        }
-        if (::waitpid(pid, &status, WNOHANG) == pid) {
-            ended = true;
-            break;
-        }
-        if (fd.revents & (POLLHUP | POLLERR)) {
-            ended = ::waitpid(pid, &status, 0) == pid;
-            break;
-        }
-    }
-    if (!ended) {
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, &status, 0);
-    }
-    ::close(master);
-    return ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    // A plain terminal: vim asks it nothing and no start-up file changes a key.
+    return terminalprogram::run({{vim, "-u", "NONE", "-N", "-n", "-i", "NONE", path},
+                                 "dumb",
+                                 {},
+                                 terminalBytes(keys) + QByteArray("\x1b:wq\r")});
 }
 
 QString runOurs(const QString& text, const QString& keys) {

@@ -106,6 +106,16 @@ TEST(GitIgnore, AddingKeepsEveryByteAndIgnoresExactlyTheNewFile) {
             EXPECT_EQ(readFile(repo + "/.gitignore"), after) << "nothing added twice";
         }
     }
+
+    // The name's line further up, undone by a line after it: the file still shows, so the line is
+    // added again at the end, where it wins, and the panel never says "already ignored" of it.
+    const QString undone = makeRepo(box, "undone");
+    writeFile(undone + "/x.log", "x");
+    writeFile(undone + "/.gitignore", "/x.log\n!x.log\n");
+    ASSERT_TRUE(ignoredByGit(undone, {"x.log"}).empty());
+    EXPECT_EQ(addToGitignoreFile(undone, "x.log"), IgnoreOutcome::added);
+    EXPECT_EQ(ignoredByGit(undone, {"x.log"}), std::set<QByteArray>{"x.log"});
+    EXPECT_EQ(readFile(undone + "/.gitignore"), "/x.log\n!x.log\n/x.log\n");
 }
 
 // The row of a file whose name is not UTF-8 ignores that file, by its own bytes, through the panel.

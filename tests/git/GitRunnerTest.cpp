@@ -2,10 +2,9 @@
 // failures, and the time limit that ends a command hanging on a silent remote.
 #include "git/GitRunner.h"
 
-#include "git/ChildProcess.h"
-
 #include "GitTestSupport.h"
 #include "LocalHttpServer.h"
+#include "git/ChildProcess.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -133,7 +132,9 @@ TEST(GitRunner, ConflictedFilesListsThePathsOfAnUnfinishedMerge) {
     git(repo, {"checkout", "-q", "main"});
     commitFile(repo, "my file.txt", "ours\n", "this side");
     EXPECT_NE(gitStatus(repo, {"merge", "other"}), 0);
-    EXPECT_EQ(conflictedFiles(repo, GitTimeLimits{}), QStringList{"my file.txt"});
+    EXPECT_EQ(conflictedFiles(repo, GitTimeLimits{}), QList<QByteArray>{"my file.txt"});
     git(repo, {"merge", "--abort"});
-    EXPECT_TRUE(conflictedFiles(repo, GitTimeLimits{}).isEmpty());
+    EXPECT_EQ(conflictedFiles(repo, GitTimeLimits{}), QList<QByteArray>{});
+    // Where git cannot tell, the answer is none, never an empty list.
+    EXPECT_FALSE(conflictedFiles(box.path("no-such-folder"), GitTimeLimits{}));
 }

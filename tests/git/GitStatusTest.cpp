@@ -14,13 +14,15 @@ TEST(GitStatusTag, EachPairOfLettersGetsItsTag) {
         char x, y;
         const char* tag;
     };
-    // Every unmerged pair is a conflict; a staged deletion is told from one only in the work tree.
+    // Every unmerged pair is a conflict; a staged deletion is told from one only in the work tree, and
+    // a staged change says what became of its file since (an added file deleted again is no deletion).
     const Case cases[] = {{'?', '?', "NEW"},        {' ', 'M', "MODIFIED"},   {'M', ' ', "STAGED"},
                           {'M', 'M', "STAGED+MOD"}, {'A', 'M', "STAGED+MOD"}, {'U', 'U', "CONFLICT"},
                           {'D', 'U', "CONFLICT"},   {'U', 'D', "CONFLICT"},   {'A', 'A', "CONFLICT"},
-                          {'D', 'D', "CONFLICT"},   {'A', 'U', "CONFLICT"},   {'A', 'D', "DELETED"},
+                          {'D', 'D', "CONFLICT"},   {'A', 'U', "CONFLICT"},   {'A', 'D', "STAGED+DEL"},
                           {' ', 'D', "DELETED"},    {'D', ' ', "STAGED DEL"}, {'R', ' ', "STAGED"},
-                          {'C', 'D', "DELETED"},    {' ', 'T', "MODIFIED"}};
+                          {'C', 'D', "STAGED+DEL"}, {' ', 'T', "MODIFIED"},   {'M', 'D', "STAGED+DEL"},
+                          {'R', 'D', "STAGED+DEL"}, {'M', 'T', "STAGED+MOD"}, {'A', 'T', "STAGED+MOD"}};
     for (const Case& c : cases)
         EXPECT_EQ(statusTagStyle(statusTag(QLatin1Char(c.x), QLatin1Char(c.y))).text,
                   QString::fromLatin1(c.tag))

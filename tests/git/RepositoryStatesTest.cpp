@@ -317,16 +317,22 @@ TEST(RepositoryStates, ADiffTheReaderCannotMakeAsGitWouldSaysWhy) {
 TEST(RepositoryStates, AFileOfGitsOwnThatCannotBeReadIsNamedAndNothingIsOffered) {
     Sandbox box;
     struct Case {
-        const char* file; // in ".git"
+        const char* file; // from the work tree's top level
         bool folder;      // a folder where the file was, else a FIFO
         QString said;
+        bool excludes = false; // the file is named as "core.excludesFile"
     };
     const Case cases[] = {
-        {"packed-refs", false, ".git/packed-refs is a FIFO, not a file"},
-        {"HEAD", false, ".git/HEAD is a FIFO, not a file"},
-        {"HEAD", true, ".git/HEAD is a folder, not a file"},
-        {"config", false, ".git/config is a FIFO, not a file"},
-        {"index", false, ".git/index is a FIFO, not a file"},
+        {".git/packed-refs", false, ".git/packed-refs is a FIFO, not a file"},
+        {".git/HEAD", false, ".git/HEAD is a FIFO, not a file"},
+        {".git/HEAD", true, ".git/HEAD is a folder, not a file"},
+        {".git/config", false, ".git/config is a FIFO, not a file"},
+        {".git/index", false, ".git/index is a FIFO, not a file"},
+        {".git/refs/heads/main", false, ".git/refs/heads/main is a FIFO, not a file"},
+        {".git/info/exclude", false, ".git/info/exclude is a FIFO, not a file"},
+        // What says which files are ignored: read as empty, an ignored file would be listed as new.
+        {".gitignore", false, ".gitignore is a FIFO, not a file"},
+        {"my-excludes", false, "my-excludes is a FIFO, not a file", true},
     };
     auto panel = makePanel();
     int n = 0;
@@ -334,10 +340,13 @@ TEST(RepositoryStates, AFileOfGitsOwnThatCannotBeReadIsNamedAndNothingIsOffered)
         SCOPED_TRACE(c.said.toStdString());
         const QString repo = makeRepo(box, QStringLiteral("own%1").arg(++n));
         writeFile(repo + "/a.txt", "a\n");
+        writeFile(repo + "/ignored.log", "i\n");
         git(repo, {"add", "a.txt"});
         git(repo, {"pack-refs", "--all"});
-        const QString file = repo + "/.git/" + c.file;
+        if (c.excludes) git(repo, {"config", "core.excludesFile", repo + "/" + c.file});
+        const QString file = repo + "/" + c.file;
         QFile::remove(file);
+        QDir().mkpath(QFileInfo(file).path());
         if (c.folder)
             QDir().mkpath(file);
         else
@@ -347,8 +356,9 @@ TEST(RepositoryStates, AFileOfGitsOwnThatCannotBeReadIsNamedAndNothingIsOffered)
         for (const QString& folder : {repo, repo + "/sub"}) {
             ASSERT_TRUE(showFolder(*panel, folder));
             EXPECT_FALSE(panel->model().isGitRepo());
-            EXPECT_EQ(internals(*panel).noRepoTitleLabel()->text(), "This repository is not shown:");
-            EXPECT_EQ(internals(*panel).noRepoSubLabel()->text(), c.said);
+            // One line says what is not shown and why; nothing left hanging after a colon.
+            EXPECT_EQ(internals(*panel).statusLabel()->text(), "⚠  This repository is not shown: " + c.said);
+            EXPECT_TRUE(internals(*panel).noRepoCard()->isHidden());
             EXPECT_TRUE(internals(*panel).noRepoInitBtn()->isHidden());
             EXPECT_TRUE(internals(*panel).commitCard()->isHidden());
             EXPECT_TRUE(internals(*panel).filesCard()->isHidden());
@@ -669,6 +679,14 @@ TEST(RepositoryStates, TheListIsGitsOwnPorcelain) {
              return r;
          },
          {{"large.bin", "too large to compare"}}},
+        {"2 GB sparse files, one tracked and grown, one new",
+         [](const QString& r) {
+             for (const QString& name : {QStringLiteral("big.txt"), QStringLiteral("new.bin")}) {
+                 QFile f(r + "/" + name);
+                 EXPECT_TRUE(f.open(QIODevice::ReadWrite) && f.resize(qint64(2) << 30));
+             }
+             return r;
+         }},
         {"assume unchanged and skip worktree",
          [](const QString& r) {
              git(r, {"update-index", "--assume-unchanged", "README.md"});
@@ -718,6 +736,22 @@ TEST(RepositoryStates, TheListIsGitsOwnPorcelain) {
     }
     deep.reset();
 
+    // A link where a submodule was, to a repository with changes of its own: git refuses to list
+    // (it does not follow it); the reader says what stands there and does not look into it.
+    const QString linked = fresh("linked");
+    addSubmodule(linked, module, "sm");
+    git(linked, {"commit", "-q", "-m", "sm"});
+    const QString elsewhere = makeRepo(box, "elsewhere");
+    writeFile(elsewhere + "/README.md", "changed there\n");
+    QDir(linked + "/sm").removeRecursively();
+    ASSERT_TRUE(QFile::link(elsewhere, linked + "/sm"));
+    const gitreader::ReaderRun linkRun = gitreader::look(gitreader::Look::snapshot, linked, GitTimeLimits{});
+    ASSERT_TRUE(linkRun.answer && linkRun.answer->status) << linkRun.error.toStdString();
+    const std::map<QByteArray, QByteArray> linkListed = porcelainLines(*linkRun.answer->status);
+    ASSERT_EQ(linkListed.size(), 1u);
+    EXPECT_TRUE(linkListed.begin()->second.startsWith("1 .T S... 160000 160000 120000 "))
+        << linkListed.begin()->second.toStdString();
+
     // A format the reader does not know: no list, and why.
     const QString sparseIndex = fresh("sparse-index");
     git(sparseIndex, {"sparse-checkout", "init", "--cone", "--sparse-index"});
@@ -729,7 +763,7 @@ TEST(RepositoryStates, TheListIsGitsOwnPorcelain) {
     EXPECT_TRUE(internals(*panel).statusLabel()->text().startsWith("⚠  Files not shown: "));
     EXPECT_TRUE(internals(*panel).statusLabel()->text().contains("sdir"));
     ASSERT_TRUE(showFolder(*panel, sha256));
-    EXPECT_EQ(internals(*panel).noRepoTitleLabel()->text(), "This repository is not shown:");
-    EXPECT_TRUE(internals(*panel).noRepoSubLabel()->text().contains("objectformat"));
+    EXPECT_TRUE(internals(*panel).statusLabel()->text().startsWith("⚠  This repository is not shown: "));
+    EXPECT_TRUE(internals(*panel).statusLabel()->text().contains("objectformat"));
     EXPECT_TRUE(internals(*panel).noRepoInitBtn()->isHidden());
 }

@@ -53,7 +53,9 @@ TEST(UserFileAppend, TheLineGoesAfterEveryByteThereWithTheFilesOwnLineEnd) {
          "\xef\xbb\xbf"
          "caf\xe9\n/new\n",
          userfile::Appended::added},
-        {"already there", "x\r\n/new\r\ny\r\n", "x\r\n/new\r\ny\r\n", userfile::Appended::alreadyThere},
+        {"already there, with a line after it that may undo it", "x\r\n/new\r\n!new\r\n",
+         "x\r\n/new\r\n!new\r\n/new\r\n", userfile::Appended::added},
+        {"already there", "x\r\n/new\r\n", "x\r\n/new\r\n", userfile::Appended::alreadyThere},
         {"already there as the last line", "x\n/new", "x\n/new", userfile::Appended::alreadyThere},
     };
     for (const Case& c : cases) {

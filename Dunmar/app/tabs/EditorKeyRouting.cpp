@@ -52,6 +52,11 @@ Route perform(Action action) {
 
 } // namespace
 
+const std::vector<WindowKey>& nanoWindowKeys() {
+    static const std::vector<WindowKey> keys{{Qt::Key_S, Action::save}, {Qt::Key_X, Action::closeTab}};
+    return keys;
+}
+
 Route route(const KeyPress& key, const EditorState& editor) {
     if (!editor.activeTabIsEditor) return {};
     const Qt::KeyboardModifiers mods = held(key.modifiers);
@@ -74,33 +79,32 @@ Route route(const KeyPress& key, const EditorState& editor) {
     const bool textKeys = editor.hasEditorView && !editor.previewShown && editor.textHasKeyboard;
 
     // 2. nano's Control keys; save and close also without an editor view. They stay nano's: no
-    // chord of the table is plain Control with a letter. The others go to the mode too, which
-    // does what nano mode defines (^K cuts, ^U pastes nano's cut buffer) or nothing: nano binds
-    // nearly every Control key, and the text view's own meaning of one (^A selects all, ^V pastes,
-    // ^Z undoes) is never what a nano user asked for.
-    if (editor.mode == EditorInputMode::nano && mods == kControl) {
-        switch (key.key) {
-        case Qt::Key_S:
-            return perform(Action::save);
-        case Qt::Key_X:
-            return perform(Action::closeTab);
-        default:
-            // Moving the caret changes no text, and nano moves with these keys too.
-            if (isCaretMotion(key.key)) return {};
-            if (textKeys) return {Kind::modeKey};
-            break;
+    // chord of the table is plain Control with a letter. The other Control and Alt (Meta) keys go to
+    // the mode too, which does what nano mode defines (^K cuts, ^U pastes nano's cut buffer, the
+    // text's line keys that nano shares) or nothing: nano binds nearly every Control and Meta key,
+    // and the text view's own meaning of one (^A selects all, ^V pastes, ^Z undoes, Alt+U types a
+    // "u") is never what a nano user asked for.
+    if (editor.mode == EditorInputMode::nano && (mods & (kControl | kOption))) {
+        if (mods == kControl) {
+            for (const WindowKey& windowKey : nanoWindowKeys())
+                if (windowKey.key == key.key) return perform(windowKey.action);
         }
+        // Moving the caret changes no text, and nano moves with these keys too.
+        if (isCaretMotion(key.key)) return {};
+        if (textKeys) return {Kind::modeKey};
     }
 
-    // 3. vim: in insert mode only Escape is taken; in normal mode every key without Control,
-    // Option or Command goes to vim, so nothing is typed. Under a preview the keys are the page's
-    // (scrolling): vim would change the text out of sight.
+    // 3. vim: in insert mode only Escape is taken; in normal mode every key goes to vim, so nothing
+    // is typed and no Control key acts as the text view's (select all, paste): vim makes a Control
+    // key one of the text's line keys or nothing, and a key with Alt nothing. Under a preview the
+    // keys are the page's (scrolling): vim would change the text out of sight.
     if (editor.mode == EditorInputMode::vim && textKeys) {
         if (editor.vimInsert) return key.key == Qt::Key_Escape ? Route{Kind::modeKey} : Route{};
         // A command being typed keeps every key until Return or Escape: none is typed into the
         // text, and none reaches another tab.
         if (editor.vimCommandLine) return {Kind::modeKey};
-        if (mods & (kControl | kOption | kCommand)) return {};
+        // The caret moved with Control or Alt (by words, to either end of the text) or with Super.
+        if ((mods & (kControl | kOption | kCommand)) && isCaretMotion(key.key)) return {};
         return {Kind::modeKey};
     }
     return {};

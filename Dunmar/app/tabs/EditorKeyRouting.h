@@ -5,11 +5,13 @@
 
 #include <QString>
 #include <Qt>
+#include <vector>
 
 // The keys the window takes for itself while an editor tab is active, before they reach the
 // editor: the chords of the bindings table that are live in editor tabs (tab switching with
-// Control+1 to 9, the file and edit commands), nano's Control keys and vim's keys (its command line
-// takes every key while it is open). Everything else is passed on to the focused widget.
+// Control+1 to 9, the file and edit commands), nano's Control and Alt keys and every key of vim's
+// normal sub-mode but the caret's motions (its command line takes every key while it is open).
+// Everything else is passed on to the focused widget.
 namespace editorkeys {
 
 enum class Kind {
@@ -44,5 +46,12 @@ struct Route {
 };
 
 Route route(const KeyPress& key, const EditorState& editor);
+
+// nano's Control keys that are the window's: Control with the letter performs the action.
+struct WindowKey {
+    Qt::Key key;
+    Action action;
+};
+const std::vector<WindowKey>& nanoWindowKeys();
 
 } // namespace editorkeys

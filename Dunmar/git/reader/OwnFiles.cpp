@@ -66,13 +66,8 @@ std::string typeWord(unsigned mode) {
     return "other";
 }
 
-const RefusedFile* refusedIn(const std::vector<std::string>& folders) {
-    for (const RefusedFile& file : refused())
-        for (const std::string& folder : folders)
-            if (!folder.empty() && file.path.size() > folder.size() &&
-                file.path.compare(0, folder.size(), folder) == 0 && file.path[folder.size()] == '/')
-                return &file;
-    return nullptr;
+const std::vector<RefusedFile>& refusedFiles() {
+    return refused();
 }
 
 const RefusedFile* firstRefused() {

@@ -26,10 +26,10 @@ std::string refusalWords(int error);
 // The type of what `mode` describes when it is not a regular file.
 std::string typeWord(unsigned mode);
 
-// The first refusal of a file inside one of `folders` (absolute, without a trailing slash), if any.
-const RefusedFile* refusedIn(const std::vector<std::string>& folders);
 // The first refusal of any file, if any.
 const RefusedFile* firstRefused();
+// Every refusal of this look, in the order they came.
+const std::vector<RefusedFile>& refusedFiles();
 
 // Before the library looks for the repository around `cwd`: the nearest ".git" above it that git
 // would take, when it or its HEAD cannot be read. git looks for HEAD to tell a repository from a

@@ -173,9 +173,39 @@ std::optional<Opened> open(readerrecords::Writer& out, const std::string& cwd) {
     return opened;
 }
 
-// A file of git's own the reader refused while reading the repository, if any.
-const RefusedFile* refusedOwnFile(const Opened& opened) {
-    return refusedIn({opened.gitDir, opened.commonDir});
+// Whether the work-tree path `relative` is one `list` says itself (what stands where a file was,
+// as a change of its own) or lies inside one it says (a submodule, an untracked folder).
+bool saidInList(const std::string& relative, const StatusList& list) {
+    const auto covers = [&](std::string said) {
+        if (!said.empty() && said.back() == '/') said.pop_back();
+        return !said.empty() && isInside(relative, said);
+    };
+    for (const StatusEntry& e : list.entries)
+        if (covers(e.path) || covers(e.origPath)) return true;
+    for (const UnknownEntry& u : list.unknown)
+        if (covers(u.path)) return true;
+    return false;
+}
+
+// A file the reader refused while reading the repository without which its answer could be wrong,
+// if any. Every refusal counts but one that the list itself says: git's own files in its folders,
+// those outside the work tree (a configuration, an excludes or attributes file, another object
+// store), and in the work tree the files that say how to read it (".gitignore", ".gitattributes",
+// ".gitmodules", an excludes file named in the configuration, wherever it is) and any other the list
+// does not name. Without a list, every one counts.
+const RefusedFile* refusedUnsaid(const Opened& opened, const StatusList* list) {
+    for (const RefusedFile& file : refusedFiles()) {
+        if (isInside(file.path, opened.gitDir) || isInside(file.path, opened.commonDir) ||
+            !isInside(file.path, opened.topLevel) || file.path == opened.topLevel || !list)
+            return &file;
+        const std::string relative = file.path.substr(opened.topLevel.size() + 1);
+        const size_t slash = relative.rfind('/');
+        const std::string name = slash == std::string::npos ? relative : relative.substr(slash + 1);
+        if (name == ".gitignore" || name == ".gitattributes" || name == ".gitmodules" ||
+            !saidInList(relative, *list))
+            return &file;
+    }
+    return nullptr;
 }
 
 // HEAD and its branch's upstream. False, with the library's words, when HEAD or what it names
@@ -296,7 +326,7 @@ void writeSnapshot(readerrecords::Writer& out, const std::string& cwd, bool with
     std::optional<StatusList> status;
     std::string statusError;
     if (withStatus && headRead) status = readStatus(repo, statusError);
-    if (const RefusedFile* refused = refusedOwnFile(*opened)) {
+    if (const RefusedFile* refused = refusedUnsaid(*opened, status ? &*status : nullptr)) {
         writeRefused(out, *refused, opened->topLevel);
         return;
     }

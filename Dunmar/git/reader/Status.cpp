@@ -307,13 +307,16 @@ bool workTreeChanges(git_repository* repo, git_index* index, const StatusSetting
         const std::string path = entry->path;
         const SubmoduleIgnore ignore = submoduleIgnore(repo, path);
         const auto it = changes.changed.find(path);
-        const bool deleted = it != changes.changed.end() && it->second.y == 'D';
         if (ignore == SubmoduleIgnore::all) {
             if (it != changes.changed.end() && it->second.y == 'M') it->second.y = '.';
             continue;
         }
+        // Only a folder is looked into: what else stands there (a link to another repository, a
+        // file) is a change of its own, which the library has told.
+        struct stat st;
+        const bool folder = ::lstat((workdir + path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
         SubmoduleDirt dirt;
-        if (ignore != SubmoduleIgnore::dirty && !deleted)
+        if (ignore != SubmoduleIgnore::dirty && folder)
             dirt = submoduleDirt(repo, path, ignore == SubmoduleIgnore::none, options.depth);
         if (dirt.unknown) {
             changes.unknown[path] = {path, '.', *dirt.unknown};
