@@ -3,6 +3,7 @@
 #include "aiusage/AIUsageLevel.h"
 #include "aiusage/AIUsageManager.h"
 #include "chrome/ChromeStyle.h"
+#include "chrome/WrappedText.h"
 #include "localisation/LanguageNotifier.h"
 #include "localisation/Loc.h"
 #include "platform/PlainText.h"
@@ -229,9 +230,12 @@ void AIUsagePopover::update(const std::optional<AIUsageData>& data, int statusCo
     double height = 0;
     QRectF refresh;
     // Lines that take as many lines as they need at the panel's width: states, failures.
+    // A failure can name a file whose path is longer than the panel is wide: it breaks anywhere
+    // where it must, and no part of it is cut off at the right.
     const auto wrappedHeight = [](const QFont& font, int width, const QString& text) {
-        return double(std::max(
-            16, QFontMetrics(font).boundingRect(QRect(0, 0, width, 1000), Qt::TextWordWrap, text).height()));
+        chrome::WrappedText measure(font, UiRole::text, Qt::AlignLeft | Qt::AlignTop);
+        measure.setText(text);
+        return double(std::max(16, measure.heightForWidth(width)));
     };
     if (data) {
         double y = 12;
@@ -298,10 +302,17 @@ void AIUsagePopover::update(const std::optional<AIUsageData>& data, int statusCo
                      int(std::lround(r.width())), int(std::lround(r.height())));
     };
     for (const Item& item : items) {
-        QWidget* widget = item.kind == Item::track
-                              ? static_cast<QWidget*>(new UsageTrack(item.fill, item.color, contentStack_))
-                              : makeLabel(item.text, item.font, item.color, contentStack_);
-        if (item.wrapped) static_cast<QLabel*>(widget)->setWordWrap(true);
+        QWidget* widget = nullptr;
+        if (item.kind == Item::track) {
+            widget = new UsageTrack(item.fill, item.color, contentStack_);
+        } else if (item.wrapped) {
+            auto* text = new chrome::WrappedText(item.font, item.color, Qt::AlignLeft | Qt::AlignTop,
+                                                 plaintext::Lines::kept, contentStack_);
+            text->setText(item.text);
+            widget = text;
+        } else {
+            widget = makeLabel(item.text, item.font, item.color, contentStack_);
+        }
         widget->setGeometry(flip(item.frame));
         widget->show();
     }

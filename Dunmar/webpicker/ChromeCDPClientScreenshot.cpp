@@ -38,8 +38,12 @@ void ChromeCDPClient::captureElementScreenshot(qint64 pickId,
                                {QStringLiteral("width"), width},
                                {QStringLiteral("height"), height},
                                {QStringLiteral("scale"), scale}};
+        // The element may reach beyond the visible part of the page (a tall one, one scrolled half
+        // out): the browser draws all of it for the picture, not only what the window shows.
         self->cdpCommand(QStringLiteral("Page.captureScreenshot"),
-                         {{QStringLiteral("format"), QStringLiteral("png")}, {QStringLiteral("clip"), clip}},
+                         {{QStringLiteral("format"), QStringLiteral("png")},
+                          {QStringLiteral("clip"), clip},
+                          {QStringLiteral("captureBeyondViewport"), true}},
                          [self, done, nothing](std::optional<QJsonObject> result) {
                              if (!self || !result) return nothing();
                              const QJsonValue data = result->value(QLatin1String("data"));

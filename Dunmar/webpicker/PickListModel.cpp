@@ -77,6 +77,11 @@ void PickListModel::pollPick() {
         // A pick that has been taken over, or a reset meanwhile, leaves no poll to answer to.
         if (!self || !self->pollTimer_) return;
         const QString text = textValue(answer);
+        // The page went elsewhere while the picker waited, and took the picker with its document:
+        // picking goes on in the document shown now (the scripts run in the order called, so the
+        // next poll finds it waiting there).
+        if (text == QLatin1String("gone"))
+            return self->cdp_.runPageScript(pagescripts::pickerScript(), ignoreAnswer);
         if (text.isEmpty()) return;
         const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8());
         if (!doc.isObject()) return;

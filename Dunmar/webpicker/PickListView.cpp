@@ -166,6 +166,12 @@ void PickListView::showMenu(const QString& html, const QString& selector, const 
     QObject::connect(shot, &QAction::triggered, this, [self, pickId] {
         if (self) self->copyScreenshot(pickId);
     });
+    // The menu closes with the pointer on it or elsewhere (an item chosen, a click outside): the row
+    // it was opened on gets no leave event then, and would keep its tint on the page.
+    QObject::connect(menu_, &QMenu::aboutToHide, this, [this, pickId] {
+        for (PickRowView* row : rows())
+            if (row->currentPickId() == pickId) row->leaveUnlessPointed();
+    });
     menu_->popup(at);
 }
 

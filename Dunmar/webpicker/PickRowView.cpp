@@ -2,18 +2,18 @@
 
 #include "chrome/ChromeStyle.h"
 #include "platform/PlainText.h"
+#include "theme/WidgetInks.h"
 #include "webpicker/PickEntry.h"
 #include "webpicker/SidebarStyle.h"
 
 #include <QClipboard>
+#include <QCursor>
 #include <QEnterEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
-#include "theme/WidgetInks.h"
-
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVariantAnimation>
@@ -137,6 +137,12 @@ void PickRowView::enterEvent(QEnterEvent* event) {
 
 void PickRowView::leaveEvent(QEvent* event) {
     QWidget::leaveEvent(event);
+    setHovered(false);
+    if (onUnhighlight) onUnhighlight();
+}
+
+void PickRowView::leaveUnlessPointed() {
+    if (!hovered_ || rect().contains(mapFromGlobal(QCursor::pos()))) return;
     setHovered(false);
     if (onUnhighlight) onUnhighlight();
 }

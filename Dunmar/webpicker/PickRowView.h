@@ -38,6 +38,9 @@ public:
     // Opens the style line with the text (the sidebar calls it when the style arrives).
     void showStyles(const QString& text);
     void collapseStyles();
+    // Leaves the hovered state (and takes the tint off) unless the pointer is on the row: a menu
+    // that closes with the pointer elsewhere sends the row no leave event of its own.
+    void leaveUnlessPointed();
 
     // The heights of the design, which the row keeps at least; larger text (the desktop's font
     // size) makes it taller, so that the markup line and the two style lines are never cut.

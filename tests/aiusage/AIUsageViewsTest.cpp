@@ -6,6 +6,7 @@
 #include "aiusage/AIUsagePopover.h"
 #include "aiusage/AIUsagePopoverController.h"
 #include "chrome/ChromeStyle.h"
+#include "chrome/WrappedText.h"
 #include "localisation/Loc.h"
 #include "platform/Defaults.h"
 #include "support/Artifacts.h"
@@ -280,6 +281,31 @@ TEST(UsagePopover, AFailureShowsOverTheOldNumbersWithTheTimeOfTheLastGoodAnswer)
     EXPECT_EQ(labelTexts(popover), QStringList{"Refresh failed: no answer from the server"});
     popover.update(std::nullopt, 500, AIUsageFailure{AIUsageFailure::Kind::httpStatus, 500, now});
     EXPECT_EQ(labelTexts(popover), QStringList{"No data (HTTP 500)"});
+}
+
+// A failure that names a file says all of it: a path longer than the panel is wide breaks where it
+// must, with the numbers and without, and no character of it is cut off at the right.
+TEST(UsagePopover, AFailureNamingALongPathShowsAllOfIt) {
+    const QString reason = QStringLiteral(
+        "/home/someone-with-a-long-name/.config/claude-code-profiles/work/.credentials.json was not "
+        "read: it is a FIFO (a named pipe), not a file");
+    AIUsageFailure failure{AIUsageFailure::Kind::noToken, AIUsageManager::kNoTokenStatus,
+                           QDateTime::currentDateTimeUtc()};
+    failure.reason = LocText(reason);
+    for (const bool withNumbers : {false, true}) {
+        SCOPED_TRACE(withNumbers);
+        AIUsagePopover popover;
+        popover.setGeometry(10, 0, AIUsagePopover::kWidth, 200);
+        popover.update(withNumbers ? std::optional(withFiveHour(40)) : std::nullopt,
+                       AIUsageManager::kNoTokenStatus, failure);
+        const chrome::WrappedText* shown = nullptr;
+        for (const auto* text : popover.contentStack()->findChildren<chrome::WrappedText*>())
+            if (text->text().startsWith(reason)) shown = text;
+        ASSERT_TRUE(shown) << labelTexts(popover).join(" | ").toStdString();
+        EXPECT_TRUE(shown->isWhole());
+        EXPECT_GE(shown->height(), shown->heightForWidth(shown->width()));
+        EXPECT_LE(shown->geometry().right(), popover.width());
+    }
 }
 
 TEST(UsagePopover, OpensAboveTheBadgeAndClosesOnAnyClickButItsOwn) {

@@ -10,6 +10,7 @@
 #include "support/Waits.h"
 #include "webpicker/DevToolsTargets.h"
 
+#include <QColor>
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -229,7 +230,7 @@ TEST_F(ClientFixture, AnAnswerPastTheChannelsLimitIsRefusedUnheldAndTheChannelSt
 }
 
 // The picture limit counts device pixels: on a screen of three device pixels to the CSS pixel, a
-// 4000 x 4000 canvas comes at most 2 megapixels large, not nine times that.
+// 4000 x 4000 canvas comes at most 2 megapixels large, not nine times that, and whole.
 TEST_F(ClientFixture, APictureStaysWithinTheLimitAtAnyPixelRatio) {
     pages.addPage("/dpr",
                   "<!doctype html><body style=\"margin:0\"><canvas data-pk-pick-6=\"1\" width=\"4000\" "
@@ -261,6 +262,11 @@ TEST_F(ClientFixture, APictureStaysWithinTheLimitAtAnyPixelRatio) {
         EXPECT_LE(pixels, ChromeCDPClient::kMaxScreenshotPixels);
         EXPECT_GE(pixels, 0.95 * ChromeCDPClient::kMaxScreenshotPixels);
         EXPECT_EQ(image.width(), image.height());
+        // The whole element is in it, also the part beyond the visible 800 x 600 of the page: its
+        // far corner has the canvas's blue, not the blank of a part never drawn.
+        const QColor corner = image.pixelColor(image.width() - 2, image.height() - 2);
+        EXPECT_GT(corner.blue(), 200) << corner.name().toStdString();
+        EXPECT_LT(corner.red(), 60) << corner.name().toStdString();
         // Another page first, so that the next visit is a load of its own.
         client.navigate(pages.url("/a"));
         ASSERT_TRUE(QTest::qWaitFor([&] { return value("location.pathname").toString() == "/a"; }, 20000));

@@ -64,6 +64,15 @@ protected:
         ConnectedSidebarTest::SetUp();
         pages().addPage("/hostile", kHostilePage);
     }
+    // Presses the pick button (once a page that just came lets it) and waits for the picker's
+    // handlers in the page.
+    void startPicking() {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ui(*sidebar).pickButton()->isEnabled(); }, 20000));
+        ui(*sidebar).pickButton()->click();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return worldEval(QStringLiteral("window.__pkPickerActive === true")) == QJsonValue(true); },
+            20000));
+    }
     // The built-ins of the page's own world that were called, in order.
     QString hostileCalls() {
         return eval("(function(){var a=window.__hostile,s='';for(var i=0;i<a.length;i++)s+=a[i]+' ';return "
@@ -188,4 +197,45 @@ TEST_F(PageWorldTest, TheWorldFollowsThePageToItsNextDocument) {
     EXPECT_EQ(sidebar->pickList().picks().back().html, "<p id=\"p\">second</p>");
     EXPECT_EQ(eval("typeof window.__pkPickedHTML + typeof window.__pkPickerActive + typeof window.__pkTints"),
               QJsonValue("undefinedundefinedundefined"));
+}
+
+// Only the user's own click picks: a click the page makes up while the picker waits (dispatched or
+// `click()`ed by its script) is the page's, and picks nothing.
+TEST_F(PageWorldTest, AClickThePageMakesUpPicksNothing) {
+    connectTo("/hostile");
+    ASSERT_NO_FATAL_FAILURE(startPicking());
+    const qint64 nextId = sidebar->pickList().nextPickId();
+    eval("(function(){var d=document.getElementById('decoy');d.dispatchEvent(new MouseEvent('click',"
+         "{bubbles:true,cancelable:true}));d.click();})()");
+    EXPECT_EQ(worldEval("window.__pkPickerActive === true && window.__pkPickedHTML === null"),
+              QJsonValue(true));
+
+    click(".target");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sidebar->pickList().nextPickId() == nextId + 1; }, 20000));
+    EXPECT_EQ(sidebar->pickList().picks().back().html,
+              "<p class=\"target\" style=\"color: rgb(1, 2, 3)\">target</p>");
+}
+
+// A page that goes elsewhere by itself while the picker waits for its click takes the picker with
+// it: picking goes on in the page shown now, whose click picks.
+TEST_F(PageWorldTest, PickingGoesOnInThePageThatCameWhileItWaited) {
+    pages().addPage("/leaving", "<!doctype html><title>leaving</title><p id=\"p\">leaving</p>");
+    pages().addPage("/arrived", "<!doctype html><title>arrived</title><p id=\"p\">arrived</p>");
+    connectTo("/leaving");
+    ASSERT_NO_FATAL_FAILURE(startPicking());
+    // To another site, so that the new document lives in another renderer.
+    QString arrived = pages().url("/arrived");
+    arrived.replace("127.0.0.1", "localhost");
+    eval(QStringLiteral("location.href = '%1'").arg(arrived));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return eval("location.href + ' ' + document.readyState").toString() == arrived + " complete"; },
+        20000));
+    EXPECT_FALSE(ui(*sidebar).pickButton()->isEnabled());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return worldEval(QStringLiteral("window.__pkPickerActive === true")) == QJsonValue(true); },
+        20000));
+    const qint64 nextId = sidebar->pickList().nextPickId();
+    click("#p");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sidebar->pickList().nextPickId() == nextId + 1; }, 20000));
+    EXPECT_EQ(sidebar->pickList().picks().back().html, "<p id=\"p\">arrived</p>");
 }

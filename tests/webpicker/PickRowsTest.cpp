@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCursor>
 #include <QEnterEvent>
 #include <QLabel>
 #include <QMenu>
@@ -119,6 +120,38 @@ TEST_F(PickRows, HoverClickStyleAndMenu) {
     menuItem("Copy Screenshot")->trigger();
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return ui(*sidebar).feedbackLabel()->text() == "⚠ Element not visible"; }, 20000));
+}
+
+// The row's menu closed with the pointer elsewhere (an item chosen, a click outside) takes the tint
+// off: the row gets no leave event of its own then, and the page would keep the picker's shadow.
+TEST_F(PickRows, AMenuClosedAwayFromTheRowTakesTheTintOff) {
+    connectTo("/rows");
+    ASSERT_NO_FATAL_FAILURE(pick("#box"));
+    PickRowView* box = ui(*sidebar).pickRows()[0];
+    sidebar->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(sidebar.get()));
+    // The pointer away from the sidebar, so that it is not on the row when the menu closes.
+    const QPoint away = sidebar->mapToGlobal(QPoint(sidebar->width() + 40, sidebar->height() + 40));
+    QCursor::setPos(away);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QCursor::pos() == away; }, 5000));
+
+    QEnterEvent enter(QPointF(40, 9), QPointF(40, 9), QPointF(40, 9));
+    QApplication::sendEvent(box, &enter);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return eval("document.getElementById('box').style.boxShadow").toString().contains("inset"); },
+        20000));
+    QTest::mouseClick(box, Qt::RightButton, {}, QPoint(40, 9));
+    ASSERT_TRUE(ui(*sidebar).pickMenu());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ui(*sidebar).pickMenu()->isVisible(); }, 5000));
+    ui(*sidebar).pickMenu()->hide();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return eval("document.getElementById('box').getAttribute('style')")
+                       .toString()
+                       .indexOf("box-shadow") < 0;
+        },
+        20000))
+        << eval("document.getElementById('box').getAttribute('style')").toString().toStdString();
 }
 
 // Leaving a row takes off the tint and nothing else: what the page did to the element while the row

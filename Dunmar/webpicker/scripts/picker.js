@@ -193,8 +193,11 @@
     }
 
     function onLeave() { overlay.style.display = 'none'; }
+    // Only what the user does counts: the page's script can dispatch or click() events of its own
+    // (isTrusted false), and one of those must never pick an element, or move the overlay.
     function onOver(ev) {
-        if (window.__pkPickerActive !== true || ev.target === overlay || ev.target === last) return;
+        if (!ev.isTrusted || window.__pkPickerActive !== true || ev.target === overlay || ev.target === last)
+            return;
         last = ev.target;
         var r = last.getBoundingClientRect();
         overlay.style.left = r.left + 'px';
@@ -205,11 +208,12 @@
         overlay.style.display = 'block';
     }
     function onOut(ev) {
-        if (ev.target !== last) return;
+        if (!ev.isTrusted || ev.target !== last) return;
         last = null;
         overlay.style.display = 'none';
     }
     function onClick(ev) {
+        if (!ev.isTrusted) return;
         ev.preventDefault();
         ev.stopPropagation();
         ev.stopImmediatePropagation();

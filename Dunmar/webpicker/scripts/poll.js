@@ -1,10 +1,13 @@
-// The element picked last with what the picker learnt of it, as JSON text; null while none waits.
+// The element picked last with what the picker learnt of it, as JSON text; null while the picker
+// waits for its click; "gone" when this document has neither (the page went elsewhere, and the
+// picker with its document).
 // The page can make an element's markup, id and classes as long as it likes: the markup and the
 // visible text are cut at `markupLimit` and `pathLimit` UTF-16 units (never half a surrogate pair),
 // and "htmlMore" counts what the markup lost. A selector or path longer than `pathLimit` is left
 // out rather than cut: cut, it would lead elsewhere (the picker keeps its own within the limit).
 (function (markupLimit, pathLimit) {
-    if (window.__pkPickedHTML === undefined || window.__pkPickedHTML === null) return null;
+    if (window.__pkPickedHTML === undefined || window.__pkPickedHTML === null)
+        return window.__pkPickerActive === true ? null : 'gone';
     function cut(text, limit) {
         text = String(text);
         if (text.length <= limit) return {text: text, more: 0};
