@@ -5,7 +5,9 @@
 #include "localisation/Loc.h"
 #include "platform/Defaults.h"
 #include "platform/FetchData.h"
+#include "platform/LateResult.h"
 
+#include <QCryptographicHash>
 #include <QJsonDocument>
 #include <QStringDecoder>
 #include <cmath>
@@ -108,10 +110,26 @@ void AIUsageManager::fetchUsage(bool manual) {
     request.tls = tls_;
     const quint64 sequence = nextSequence_++;
     ++requestsSent_;
+    // The answer is about the account whose token asked: once the credentials are read afresh to
+    // another token (a new sign-in) or let go, it says nothing about what is shown.
+    const late::Target account(this, tokenFingerprint(*token), [this]() -> std::optional<QString> {
+        if (!tokenChecked_ || !cachedToken_) return std::nullopt;
+        return tokenFingerprint(*cachedToken_);
+    });
     // The usage answer is a small JSON object; a server that sends on and on is cut off.
     fetchData(
-        request, this, [this, sequence](const FetchResult& result) { handleReply(result, sequence); },
+        request, this,
+        [this, sequence, account](const FetchResult& result) {
+            // Dropped, it still frees whatever waited for it (the refresh button).
+            if (!late::land(late::Path::usageRefresh, account, [&] { handleReply(result, sequence); }) &&
+                onFailure)
+                onFailure();
+        },
         FetchOptions{{kMaxAnswerBytes, kRequestTimeoutMs}, {}, {}});
+}
+
+QString AIUsageManager::tokenFingerprint(const QString& token) {
+    return QString::fromLatin1(QCryptographicHash::hash(token.toUtf8(), QCryptographicHash::Sha256).toHex());
 }
 
 std::optional<QDateTime> AIUsageManager::retryAt() const {

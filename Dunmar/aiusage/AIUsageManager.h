@@ -83,6 +83,8 @@ private:
     void handleReply(const FetchResult& result, quint64 sequence);
     void fail(AIUsageFailure failure, quint64 sequence);
     void scheduleRetry();
+    // Tells tokens apart without keeping a second copy of one.
+    static QString tokenFingerprint(const QString& token);
 
     Defaults& defaults_;
     QUrl baseUrl_{kDefaultBaseUrl};

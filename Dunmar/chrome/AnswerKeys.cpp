@@ -1,5 +1,7 @@
 #include "chrome/AnswerKeys.h"
 
+#include "platform/LateResult.h"
+
 #include <QApplication>
 #include <QWidget>
 #include <QWindow>
@@ -52,12 +54,14 @@ public:
         std::vector<std::unique_ptr<QEvent>> keys = std::move(held_);
         held_.clear();
         replaying_ = true;
-        for (const std::unique_ptr<QEvent>& key : keys) {
-            if (!canDeliver()) break;
-            QWindow* handle = window_->windowHandle();
-            if (!handle) break;
-            QApplication::sendEvent(handle, key.get());
-        }
+        // Each key finds the view again, as it is when the key goes: a key that makes the view go
+        // (or takes the keyboard from it) leaves the rest nowhere to go.
+        late::Target view(target_);
+        view.whileShown([this] { return canDeliver() && window_->windowHandle(); });
+        for (const std::unique_ptr<QEvent>& key : keys)
+            if (!late::land(late::Path::heldKeys, view,
+                            [&] { QApplication::sendEvent(window_->windowHandle(), key.get()); }))
+                break;
         replaying_ = false;
         end();
     }

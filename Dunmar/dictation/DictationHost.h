@@ -1,11 +1,13 @@
 #pragma once
 
+#include "dictation/DictationTarget.h"
+
 #include <QString>
 #include <optional>
 
 // What the dictation manager needs of the controller: a look at the active tab when a session
-// starts, and the two places its text can go. The controller implements it; the manager never
-// sees tabs, panes or editors themselves.
+// starts, whether the target it chose is still there, and the delivery of its text to that target.
+// The controller implements it; the manager never sees tabs, panes or editors themselves.
 class DictationHost {
 public:
     virtual ~DictationHost() = default;
@@ -17,8 +19,11 @@ public:
         // Editor tabs: whether the tab has its editor view.
         bool hasEditorView = false;
         // Terminal tabs: the `tabId` of the focused pane (the second pane when it has the keyboard,
-        // else the first); none when the tab has no pane container.
-        std::optional<QString> focusedPaneTabId;
+        // else the first), none when the tab has no pane container; editor tabs: the document of
+        // its editor view.
+        std::optional<QString> targetId;
+        // Terminal tabs: the process of the focused pane's shell.
+        qint64 shell = 0;
     };
     // None when the active index is not below the number of tabs.
     virtual std::optional<ActiveTab> activeTab() const = 0;
@@ -27,12 +32,12 @@ public:
     // into a hidden window: the user cannot see where it lands, nor that it landed at all.
     virtual bool isShown() const = 0;
 
-    // Pastes `text` into the first pane, in tab order (each tab's first pane, then its second),
-    // whose `tabId` is `tabId`; nothing when no pane has it any more.
-    virtual void pasteIntoPane(const QString& tabId, const QString& text) = 0;
-    // Inserts `text` at the selection of the editor of tab `tabIndex`, replacing the selection;
-    // nothing when that tab has no editor view.
-    virtual void insertIntoEditor(int tabIndex, const QString& text) = 0;
+    // Whether `target` is still there: a pane of an open tab with that `tabId` still running the
+    // same shell, or an open editor tab showing that document. Wherever the tab stands now.
+    virtual bool isThere(const DictationTarget& target) const = 0;
+    // Gives `text` to `target`: pasted into the pane (as the shell asked for pastes), or inserted at
+    // the editor's selection, replacing it. False, and nothing typed anywhere, when it is gone.
+    virtual bool deliver(const DictationTarget& target, const QString& text) = 0;
 
     // The two notices of this subsystem: no microphone to record from, and the one-time tip about
     // the push-to-talk key. Neither blocks: the session goes on while one is shown.

@@ -4,6 +4,7 @@
 #include "localisation/Loc.h"
 #include "localisation/LocBinding.h"
 #include "platform/Defaults.h"
+#include "platform/LateResult.h"
 #include "settings/SettingsDefaults.h"
 #include "settings/SettingsKeys.h"
 
@@ -61,6 +62,7 @@ DictationManager::~DictationManager() {
     // No callback reaches a manager being destroyed.
     onStateChange = nullptr;
     onTranscriptionUpdate = nullptr;
+    onUndelivered = nullptr;
     cleanupSession();
     if (backend_) backend_->onAvailabilityChanged = nullptr;
     if (audio_) audio_->onFailure = nullptr;
@@ -93,10 +95,10 @@ DictationTarget DictationManager::chooseTarget() const {
     if (!host_) return DictationTarget::none();
     const std::optional<DictationHost::ActiveTab> tab = host_->activeTab();
     if (!tab) return DictationTarget::none();
+    if (!tab->targetId || tab->targetId->isEmpty()) return DictationTarget::none();
     if (tab->isEditor)
-        return tab->hasEditorView ? DictationTarget::editor(tab->index) : DictationTarget::none();
-    if (!tab->focusedPaneTabId) return DictationTarget::none();
-    return DictationTarget::terminal(tab->index, *tab->focusedPaneTabId);
+        return tab->hasEditorView ? DictationTarget::editor(*tab->targetId) : DictationTarget::none();
+    return DictationTarget::terminal(*tab->targetId, tab->shell);
 }
 
 void DictationManager::start() {
@@ -243,7 +245,22 @@ void DictationManager::beginRecording() {
     }
     audioRunning_ = true;
     setState(DictationState::of(Kind::listening));
+    scheduleTargetCheck();
     showFnConflictAlertIfNeeded();
+}
+
+void DictationManager::scheduleTargetCheck() {
+    if (currentTarget_.kind == DictationTarget::Kind::none || !host_) return;
+    const std::uint64_t session = session_;
+    clock_->schedule(kTargetCheckMs, [this, session] { checkTarget(session); });
+}
+
+void DictationManager::checkTarget(std::uint64_t session) {
+    // Only the session that scheduled it, and only while its microphone records: once released,
+    // the final text finds out at its delivery.
+    if (!isCurrent(session) || !audioRunning_) return;
+    if (host_->isThere(currentTarget_)) return scheduleTargetCheck();
+    endRecording(RecordingEnd::targetGone);
 }
 
 void DictationManager::handleResult(std::uint64_t session, const QString& text, bool isFinal) {
@@ -343,16 +360,23 @@ void DictationManager::deliverKept() {
 }
 
 void DictationManager::deliverTo(const DictationTarget& target, const QString& text) {
-    switch (target.kind) {
-    case DictationTarget::Kind::terminal:
-        host_->pasteIntoPane(target.tabId, text);
-        break;
-    case DictationTarget::Kind::editor:
-        host_->insertIntoEditor(target.tabIndex, text);
-        break;
-    case DictationTarget::Kind::none:
-        break;
-    }
+    // A session without a place drops its text, as it did from its start; one whose place went
+    // meanwhile shows it instead of typing it into whatever stands there now.
+    if (target.kind == DictationTarget::Kind::none) return;
+    DictationHost* host = host_;
+    const auto shown = [this, &text] {
+        if (onUndelivered) onUndelivered(text);
+    };
+    const late::Target place(this, target.id, [host, target]() -> std::optional<QString> {
+        if (!host->isThere(target)) return std::nullopt;
+        return target.id;
+    });
+    late::land(
+        late::Path::dictatedText, place,
+        [&] {
+            if (!host->deliver(target, text)) shown();
+        },
+        shown);
 }
 
 void DictationManager::stopAndCommit() {

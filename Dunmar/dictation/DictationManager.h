@@ -43,6 +43,9 @@ public:
     // and let go after this long without dictation.
     static constexpr int kPrepareDelayMs = 2000;
     static constexpr int kReleaseModelAfterMs = 5 * 60 * 1000;
+    // While a session records, this often it looks whether its target is still there: a tab
+    // closed, a pane closed or a shell ended meanwhile ends the recording within this time.
+    static constexpr int kTargetCheckMs = 100;
 
     // What the overlay says of a failure, in the interface's language.
     static QString permissionDeniedSpeech();
@@ -90,6 +93,9 @@ public:
 
     std::function<void(const DictationState&)> onStateChange;
     std::function<void(const QString&)> onTranscriptionUpdate;
+    // A session's text whose target went before it could be typed: it is typed nowhere else, and
+    // the controller shows it to the user, to be copied.
+    std::function<void(const QString&)> onUndelivered;
 
     DictationTarget currentTarget() const { return currentTarget_; }
     SpeechBackend& backend() { return *backend_; }
@@ -116,6 +122,8 @@ private:
     void deliver(const QString& text);
     void deliver(const DictationTarget& target, bool& committed, const QString& text);
     void deliverTo(const DictationTarget& target, const QString& text);
+    void scheduleTargetCheck();
+    void checkTarget(std::uint64_t session);
     void cleanupSession();
     void stopKeepingText();
     void cancelCurrent();

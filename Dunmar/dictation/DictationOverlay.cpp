@@ -10,11 +10,14 @@
 #include "theme/ContrastLedger.h"
 #include "theme/WidgetInks.h"
 
+#include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 
 namespace {
@@ -62,13 +65,40 @@ void DictationOverlay::build() {
     label_->setAttribute(Qt::WA_TranslucentBackground);
     label_->setStyleSheet(QStringLiteral("background: transparent;"));
     theme::setTextInk(label_, UiRole::text);
+    // Clicked without taking the keyboard: the panel never does.
+    copyButton_ = new QPushButton(panel_);
+    copyButton_->setFocusPolicy(Qt::NoFocus);
+    copyButton_->hide();
+    keepRelabelled(copyButton_, [button = copyButton_] { button->setText(qs(Loc::copy())); });
+    QObject::connect(copyButton_, &QPushButton::clicked, panel_, [this] { copyHeld(); });
     // "Listening…" and "Transcribing…" follow a change of language while they show.
     QObject::connect(&LanguageNotifier::shared(), &LanguageNotifier::appLanguageChanged, label_, [this] {
-        if (text_.isEmpty() && !notice_) showText();
+        if ((text_.isEmpty() && !notice_) || !held_.isEmpty()) showText();
     });
 }
 
 void DictationOverlay::showText() {
+    copyButton_->setVisible(!held_.isEmpty());
+    panel_->resize(kWidth, held_.isEmpty() ? kHeight : kHeldHeight);
+    if (!held_.isEmpty()) {
+        // Why nothing was typed across the panel, and below it the words themselves, beside the
+        // button that copies them; each line cut at its end.
+        QFont font = label_->font();
+        font.setPointSizeF(11);
+        label_->setFont(font);
+        label_->setGeometry(12, 6, 296, 60);
+        label_->setWordWrap(false);
+        label_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        const QFontMetrics metrics = label_->fontMetrics();
+        label_->setText(
+            metrics.elidedText(qs(Loc::dictTargetGone()), Qt::ElideRight, label_->width()) +
+            QLatin1Char('\n') +
+            metrics.elidedText(plaintext::visibleEscapes(held_), Qt::ElideRight, label_->width() - 84));
+        label_->setToolTip(plaintext::toolTip(held_));
+        copyButton_->setGeometry(236, 36, 72, 28);
+        return;
+    }
+    label_->setAlignment(Qt::AlignCenter);
     const QString placeholder = qs(listening_ ? Loc::dictListening() : Loc::dictTranscribing());
     const QString shown = plaintext::visibleEscapes(text_.isEmpty() ? placeholder : text_);
     QFont font = label_->font();
@@ -116,8 +146,32 @@ std::optional<QPoint> DictationOverlay::placement(const std::optional<QRect>& wi
 void DictationOverlay::show(const QString& text, QWidget* window) {
     const QVariant enabled = defaults_.object(settings::kDictationShowOverlay);
     if (enabled.typeId() == QMetaType::Bool && !enabled.toBool()) return;
+    // A new session's words take the place of undelivered ones the user let be.
+    held_.clear();
     listening_ = true;
     present(text, false, window);
+}
+
+void DictationOverlay::showUndelivered(const QString& heard, QWidget* window) {
+    if (heard.isEmpty()) return;
+    if (!panel_) build();
+    held_ = heard;
+    text_ = heard;
+    notice_ = true;
+    ++shown_;
+    showText();
+    place(window);
+}
+
+void DictationOverlay::copyHeld() {
+    if (held_.isEmpty()) return;
+    QGuiApplication::clipboard()->setText(held_);
+    held_.clear();
+    present(qs(Loc::dictCopied()), true, nullptr);
+    // Unless a session or other words took the panel meanwhile.
+    QTimer::singleShot(kCopiedShownMs, panel_, [this, shown = shown_] {
+        if (shown == shown_) panel_->hide();
+    });
 }
 
 void DictationOverlay::recordingEnded() {
@@ -134,9 +188,14 @@ void DictationOverlay::present(const QString& text, bool notice, QWidget* window
 
     text_ = text;
     notice_ = notice;
-    showText();
+    ++shown_;
     label_->setToolTip(QString());
+    showText();
+    // Without a window to hang under, a panel on show stays where it is.
+    if (window || !panel_->isVisible()) place(window);
+}
 
+void DictationOverlay::place(QWidget* window) {
     QScreen* primary = QGuiApplication::primaryScreen();
     std::optional<QRect> frame;
     if (window) frame = window->frameGeometry();
@@ -150,5 +209,5 @@ void DictationOverlay::present(const QString& text, bool notice, QWidget* window
 }
 
 void DictationOverlay::hide() {
-    if (panel_) panel_->hide();
+    if (panel_ && held_.isEmpty()) panel_->hide();
 }

@@ -8,6 +8,7 @@
 
 class Defaults;
 class QLabel;
+class QPushButton;
 class QWidget;
 
 // The live transcription in a small floating panel just below the window, so the user sees what
@@ -17,6 +18,8 @@ class DictationOverlay {
 public:
     static constexpr int kWidth = 320;
     static constexpr int kHeight = 48;
+    // With words whose place went: a line that says so above them and the button that copies them.
+    static constexpr int kHeldHeight = 72;
     static constexpr int kGapBelowWindow = 8;
     static constexpr int kAboveScreenBottomWithoutWindow = 60;
     static constexpr int kMinAboveScreenBottom = 4;
@@ -35,11 +38,21 @@ public:
     // up to two lines, whatever the setting says: it is no preview of the text, and nothing else
     // would tell of it.
     void showNotice(const QString& message, QWidget* window);
-    // Takes the panel off the screen; it is kept for the next `show`.
+    // Text that was heard for a place that is gone, and typed nowhere: said as such, with the
+    // words and a button that copies them. It stays (an end of the session does not take it away)
+    // until it is copied or a new session shows its own words.
+    void showUndelivered(const QString& heard, QWidget* window);
+    // Takes the panel off the screen, unless it holds undelivered words; it is kept for the next
+    // `show`.
     void hide();
 
     QWidget* panel() const { return panel_; }
     QLabel* label() const { return label_; }
+    QPushButton* copyButton() const { return copyButton_; }
+    // The undelivered words the panel holds; empty when none.
+    const QString& heldText() const { return held_; }
+    // How long "Copied." shows before the panel goes.
+    static constexpr int kCopiedShownMs = 1500;
 
     // Where the panel goes, in Qt's screen coordinates: centred 8 points below `window`, or 60
     // above the bottom of the screen's visible area without a window; never lower than 4 above
@@ -52,12 +65,17 @@ public:
 private:
     void build();
     void present(const QString& text, bool notice, QWidget* window);
+    void copyHeld();
+    void place(QWidget* window);
 
     Defaults& defaults_;
     QPointer<QWidget> panel_;
     void showText();
     QLabel* label_ = nullptr;
+    QPushButton* copyButton_ = nullptr;
+    QString held_;          // undelivered words on show, to be copied
     QString text_;          // what the panel shows; empty while it listens
     bool notice_ = false;   // `text_` says why a session ended
     bool listening_ = true; // the microphone records (else an empty text is being transcribed)
+    int shown_ = 0;         // counts what the panel was given to show
 };

@@ -27,6 +27,10 @@ enum class RecordingEnd {
     // The microphone went away (unplugged, its sound server gone): nothing is typed, and the
     // overlay says so.
     microphoneGone,
+    // The place the text was meant for went (its tab closed or replaced, its pane closed, its
+    // shell ended): what was said until then is worked out but typed nowhere else; the overlay
+    // shows it, to be copied.
+    targetGone,
     // The program quits: nothing is typed.
     quit,
 };
@@ -41,7 +45,7 @@ struct RecordingEndRule {
     bool keepsText;
 };
 
-inline constexpr std::array<RecordingEndRule, 8> kRecordingEnds = {{
+inline constexpr std::array<RecordingEndRule, 9> kRecordingEnds = {{
     {RecordingEnd::keyReleased, "key released", true, true},
     {RecordingEnd::chord, "chord with the key", true, false},
     {RecordingEnd::focusLost, "window lost the keyboard", true, true},
@@ -49,6 +53,7 @@ inline constexpr std::array<RecordingEndRule, 8> kRecordingEnds = {{
     {RecordingEnd::keyLost, "key lost", true, true},
     {RecordingEnd::buttonClicked, "microphone button", false, true},
     {RecordingEnd::microphoneGone, "microphone gone", false, false},
+    {RecordingEnd::targetGone, "target gone", false, true},
     {RecordingEnd::quit, "program quits", false, false},
 }};
 

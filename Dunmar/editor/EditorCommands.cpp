@@ -12,6 +12,7 @@
 #include "editor/SyntaxTextStorage.h"
 #include "localisation/Loc.h"
 #include "platform/DialogFocus.h"
+#include "platform/LateResult.h"
 #include "platform/PrintingBackend.h"
 #include "theme/ThemeColors.h"
 
@@ -133,6 +134,14 @@ void EditorCommands::replaceEditorContent(EditorView* view, const QString& text)
     cursor.endEditBlock();
 }
 
+bool EditorCommands::holdsEditor(const EditorView* view) const {
+    // A closed tab's view lives on through its fade, holding no tab.
+    if (!view) return false;
+    for (int i = 0; i < host_.tabCount(); ++i)
+        if (host_.editorView(i) == view) return true;
+    return false;
+}
+
 void EditorCommands::formatCurrentDocument() {
     const int t = host_.activeTab();
     const QPointer<EditorView> view = host_.editorView(t);
@@ -168,22 +177,29 @@ void EditorCommands::formatCurrentDocument() {
     auto* run = new FormatterProcess(*tool, formatter->args,
                                      formatters::formatterPath(searchDirs, qEnvironmentVariable("PATH")),
                                      formatterTimeLimitMs, this);
-    // The result replaces the text only while it is still the text that was formatted: what the
-    // user typed meanwhile is never lost to an older version.
-    auto done = [self, view, text, run](FormatterProcess::Result result) {
+    // The result goes to the document it was made from, and replaces the text only while it is
+    // still the text that was formatted: what the user typed meanwhile is never lost to an older
+    // version. A closed tab's result goes with it.
+    const late::Target formatted(view, text, [self, view]() -> std::optional<QString> {
+        if (!self || !self->holdsEditor(view)) return std::nullopt;
+        return view->text();
+    });
+    auto done = [self, view, formatted, run](FormatterProcess::Result result) {
         run->deleteLater();
         if (!self) return;
-        if (!result.ok) {
-            self->toast(result.error, kRed, 6);
-            return;
-        }
-        if (!view) return;
-        if (view->text() != text) {
-            self->toast(Loc::editorTextChangedFormatDropped, kRed, 6);
-            return;
-        }
-        if (result.text != text) replaceEditorContent(view, result.text);
-        self->toast(Loc::editorFormatDone, kGreen, 2);
+        late::land(
+            late::Path::formatterOutput, formatted,
+            [&] {
+                if (!result.ok) {
+                    self->toast(result.error, kRed, 6);
+                    return;
+                }
+                if (result.text != formatted.key()) replaceEditorContent(view, result.text);
+                self->toast(Loc::editorFormatDone, kGreen, 2);
+            },
+            [&] {
+                if (self->holdsEditor(view)) self->toast(Loc::editorTextChangedFormatDropped, kRed, 6);
+            });
     };
     run->start(text, std::move(done));
 }

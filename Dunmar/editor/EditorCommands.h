@@ -48,6 +48,8 @@ private:
     void toast(const LocText& text, const QColor& color, double seconds);
     // Replaces the view's text with `text` as one undoable edit.
     static void replaceEditorContent(EditorView* view, const QString& text);
+    // Whether `view` is the editor of an open tab.
+    bool holdsEditor(const EditorView* view) const;
     void print(const std::function<void(QPagedPaintDevice&)>& render);
 
     EditorCommandsHost& host_;

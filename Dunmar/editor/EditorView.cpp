@@ -10,6 +10,7 @@
 #include "platform/Defaults.h"
 #include "platform/DesktopLinks.h"
 #include "platform/MemoryTrim.h"
+#include "platform/OffThread.h"
 #include "platform/RegularFile.h"
 #include "settings/SettingsKeys.h"
 #include "theme/ThemeColors.h"
@@ -126,6 +127,10 @@ EditorView::EditorView(QWidget* parent) : QWidget(parent) {
 
 EditorView::~EditorView() {
     if (loadTask_) loadTask_->cancelled = true;
+    // A load still under way ends with the view: whoever waits for it hears so, once the view has
+    // gone, as it would have heard of any other end.
+    if (LoadDone done = std::exchange(loadDone_, nullptr))
+        offthread::post([done = std::move(done)] { done(false, LocText()); });
     // The storage's highlighter belongs to the document, which the text view deletes with itself.
     storage_.reset();
     // A large document leaves its memory in the allocator's heaps; it is handed back once it and

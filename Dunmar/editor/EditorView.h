@@ -54,8 +54,8 @@ public:
     // once; a larger one in the background under a progress panel, which steps aside as soon as
     // its first lines are on show, the text read-only meanwhile, and `done` runs when that load
     // ends: true once the whole text is shown; false when the read failed (`error` says why) or the
-    // user cancelled (no error), and the previous text is back. A load replaced by a newer one ends
-    // silently.
+    // user cancelled (no error), and the previous text is back; false too, a moment after, when the
+    // view goes before the load ends. A load replaced by a newer one ends silently.
     using LoadDone = std::function<void(bool loaded, const LocText& error)>;
     bool loadFile(const QString& path, LocText* error = nullptr, LoadDone done = {});
     bool isLoading() const { return loadTask_ != nullptr; }

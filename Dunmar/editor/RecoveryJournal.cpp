@@ -64,15 +64,15 @@ bool appendEdits(const QString& folder, const QString& id, const QString& journa
     return ::close(fd) == 0;
 }
 
-void applyJournal(const QString& folder, Record& record) {
+bool applyJournal(const QString& folder, Record& record) {
     const std::optional<QByteArray> bytes =
         regularfile::read(journalOf(folder, record.id), nullptr, kRecordLimit);
-    if (!bytes) return;
+    if (!bytes) return false;
     const QList<QByteArray> lines = bytes->split('\n');
     if (lines.isEmpty() ||
         QJsonDocument::fromJson(lines.first()).object().value(QStringLiteral("journal")).toString() !=
             record.journal)
-        return;
+        return false;
     std::vector<Edit> edits;
     for (qsizetype i = 1; i < lines.size(); ++i) {
         QJsonParseError parseError{};
@@ -86,6 +86,7 @@ void applyJournal(const QString& folder, Record& record) {
         edits.push_back({position.toInt(-1), removed.toInt(-1), inserted.toString()});
     }
     applyEdits(record.text, edits);
+    return true;
 }
 
 void removeJournal(const QString& folder, const QString& id) {

@@ -17,8 +17,9 @@ namespace recovery {
 // when it is missing. False, with `error` saying why, when not every byte got there.
 bool appendEdits(const QString& folder, const QString& id, const QString& journal,
                  const std::vector<Edit>& edits, QString* error = nullptr);
-// Applies the journal of `record` (read from `folder`) to its text, when it belongs to it.
-void applyJournal(const QString& folder, Record& record);
+// Applies the journal of `record` (read from `folder`) to its text, when it belongs to it; false
+// when there was none to apply.
+bool applyJournal(const QString& folder, Record& record);
 void removeJournal(const QString& folder, const QString& id);
 
 } // namespace recovery

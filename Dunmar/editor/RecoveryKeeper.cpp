@@ -108,6 +108,7 @@ RecoveryKeeper::Failure RecoveryKeeper::writeNow() {
         removeRecord(it->first, it->second);
         it = written_.erase(it);
     }
+    if (onWritten) onWritten(failure);
     return failure;
 }
 

@@ -67,6 +67,9 @@ public:
 
     // The editor tabs as they stand, read at every write.
     std::function<QList<Tab>()> tabs;
+    // After every write, the timed ones included: what it could not keep anywhere (empty names
+    // when everything was kept), so that the user hears of it while the text can still be saved.
+    std::function<void(const Failure&)> onWritten;
 
     // A tab's text or its modified state changed: a write follows within the delay.
     void noteChange();

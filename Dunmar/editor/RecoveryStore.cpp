@@ -142,7 +142,12 @@ std::vector<Record> readAll(const QString& folder, QStringList* unreadable) {
             if (unreadable) unreadable->append(file.fileName());
             continue;
         }
-        if (!record->journal.isEmpty()) applyJournal(folder, *record);
+        record->madeAt = file.lastModified();
+        // The changes after the whole text are as late as the copy goes.
+        if (!record->journal.isEmpty() && applyJournal(folder, *record))
+            record->madeAt =
+                std::max(record->madeAt,
+                         QFileInfo(QDir(folder).filePath(id + QStringLiteral(".journal"))).lastModified());
         records.push_back(std::move(*record));
     }
     return records;

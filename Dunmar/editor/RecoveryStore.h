@@ -3,6 +3,7 @@
 #include "editor/DiskStamp.h"
 #include "platform/JsonText.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -39,6 +40,9 @@ struct Record {
     // The members of the first line this program does not read (written by a newer or older
     // version), as written: a record written for the same text puts them back beside its own.
     QList<jsontext::Part> keptMembers = {};
+    // When this copy of the text was made (read back: when its file, or its journal, was last
+    // written); invalid for a record not read from a folder.
+    QDateTime madeAt = {};
 };
 
 // The folder of the records inside the program's state folder.

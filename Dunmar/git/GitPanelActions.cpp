@@ -10,6 +10,7 @@
 #include "platform/OffThread.h"
 
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QStyleHints>
 #include <memory>
@@ -32,12 +33,44 @@ GitPanelActions::GitPanelActions(GitPanelModel& model, QObject* parent) : QObjec
 }
 
 void GitPanelActions::showFeedback(const LocText& text, bool success) {
+    setFeedback(std::nullopt, text, success);
+}
+
+void GitPanelActions::showFeedback(const QString& repository, const LocText& text, bool success) {
+    setFeedback(repository, text, success);
+}
+
+void GitPanelActions::setFeedback(const std::optional<QString>& repository, const LocText& text,
+                                  bool success) {
+    feedbackRepository_ = repository;
     feedback_ = {text, success};
     feedbackVisible_ = true;
     // A failure is read, not glanced at: git's own explanation can run over several lines.
     const qsizetype length = success ? 0 : text().size();
     feedbackTimer_.start(feedbackMs + int(std::min<qsizetype>(length, kMaxReadChars) * readingMsPerChar));
     if (onFeedbackChanged) onFeedbackChanged();
+}
+
+late::Target GitPanelActions::repositoryTarget(const QString& topLevel) const {
+    const GitPanelModel* model = &model_;
+    // A folder with no repository (where one is being made) is known by the folder itself.
+    return late::Target(&model_, topLevel, [model]() -> std::optional<QString> {
+        if (model->awaitingStatus()) return std::nullopt;
+        return model->shown().topLevel.value_or(model->shown().cwd);
+    });
+}
+
+QString GitPanelActions::feedbackText() const {
+    QString text = feedback_.text();
+    if (!feedbackRepository_) return text;
+    // Said with its repository's name once the panel shows another (or the folder it went to has
+    // not been read yet).
+    const QString repository = *feedbackRepository_;
+    late::land(late::Path::gitAction, repositoryTarget(repository), {}, [&] {
+        text = QString::fromStdString(
+            Loc::gitInRepository(QFileInfo(repository).fileName().toStdString(), text.toStdString()));
+    });
+    return text;
 }
 
 void GitPanelActions::holdFeedback(bool held) {
@@ -113,13 +146,14 @@ void GitPanelActions::initRepoClicked() {
     // Only where there is no repository at all (a bare one, a ".git" folder or another user's
     // repository would get a second repository inside it).
     if (model_.isGitRepo() || model_.shown().kind != RepoKind::none || model_.shown().cwd.isEmpty()) return;
+    const QString cwd = model_.shown().cwd;
     offthread::run(
-        this, [cwd = model_.shown().cwd, limits = model_.timeLimits] { return initRepository(cwd, limits); },
-        [this](GitOutcome outcome) {
+        this, [cwd, limits = model_.timeLimits] { return initRepository(cwd, limits); },
+        [this, cwd](GitOutcome outcome) {
             if (outcome.success)
                 model_.refresh();
             else
-                showFeedback(outcome.text, false);
+                showFeedback(cwd, outcome.text, false);
         });
 }
 
@@ -135,11 +169,11 @@ bool GitPanelActions::saveClicked(const QString& typed) {
     if (repo && drafts_.text(*repo).trimmed() != message) drafts_.setText(*repo, typed);
     return press<SaveOutcome>(
         GitButton::save, [message](const GitPress& p) { return saveAll(p, message); },
-        [this, message, repo](std::optional<SaveOutcome> saved) {
+        [this, message](const QString& ranIn, std::optional<SaveOutcome> saved) {
             if (!saved) return;
-            showFeedback(saved->outcome.text, saved->outcome.success);
-            if (saved->committed && repo) {
-                drafts_.saved(*repo, message);
+            showFeedback(ranIn, saved->outcome.text, saved->outcome.success);
+            if (saved->committed) {
+                drafts_.saved(ranIn, message);
                 if (onDraftChanged) onDraftChanged();
             }
             if (saved->committed || saved->commitFailed) model_.refresh();
@@ -165,24 +199,28 @@ void GitPanelActions::askUndo() {
     // What is asked about is read now: the commit HEAD names, and whether it is already on a remote.
     press<UndoQuestion>(
         GitButton::undo, [](const GitPress& p) { return ::askUndo(p); },
-        [this](std::optional<UndoQuestion> question) {
+        [this](const QString& ranIn, std::optional<UndoQuestion> question) {
             if (!question) return;
             if (!question->commit) {
-                showFeedback(question->error.isEmpty() ? LocText(Loc::gitUndoFailed)
-                                                       : LocText(question->error),
-                             false);
+                showFeedback(
+                    ranIn, question->error.isEmpty() ? LocText(Loc::gitUndoFailed) : LocText(question->error),
+                    false);
                 return;
             }
+            // A question is put only about the repository on show: one the panel has left is not
+            // asked about, and nothing was undone there.
+            if (!late::land(late::Path::gitAction, repositoryTarget(ranIn), {})) return;
             // The row names the commit the user looks at; if HEAD has moved on since it was read,
             // the question would be about another one.
             const QString shownId =
                 model_.lastCommitSummary().value_or(QString()).section(QLatin1Char(' '), 0, 0);
             if (shownId.isEmpty() || !question->commit->startsWith(shownId)) {
-                showFeedback(Loc::gitHeadChanged, false);
+                showFeedback(ranIn, Loc::gitHeadChanged, false);
                 model_.refresh();
                 return;
             }
             undoCommit_ = *question->commit;
+            undoRepository_ = ranIn;
             delete undoConfirmTimer_;
             undoConfirmTimer_ = new QTimer(this);
             undoConfirmTimer_->setSingleShot(true);
@@ -192,8 +230,9 @@ void GitPanelActions::askUndo() {
                 undoConfirmTimer_->start(undoConfirmMs);
             } else {
                 // The question waits while the warning can be read.
-                showFeedback([to = question->uploadedTo.toStdString()] { return Loc::gitUndoUploaded(to); },
-                             false);
+                showFeedback(
+                    ranIn, [to = question->uploadedTo.toStdString()] { return Loc::gitUndoUploaded(to); },
+                    false);
                 undoConfirmTimer_->start(std::max(undoConfirmMs, feedbackTimer_.remainingTime()));
             }
             controlsChanged();
@@ -205,9 +244,9 @@ void GitPanelActions::confirmUndo() {
     resetUndoConfirmState();
     press<GitOutcome>(
         GitButton::undo, [commit](const GitPress& p) { return ::undoCommit(p, commit); },
-        [this](std::optional<GitOutcome> outcome) {
+        [this](const QString& ranIn, std::optional<GitOutcome> outcome) {
             if (!outcome) return;
-            showFeedback(outcome->text, outcome->success);
+            showFeedback(ranIn, outcome->text, outcome->success);
             model_.refresh();
         });
 }
@@ -216,6 +255,7 @@ void GitPanelActions::resetUndoConfirmState() {
     delete undoConfirmTimer_;
     undoConfirmTimer_ = nullptr;
     undoCommit_.clear();
+    undoRepository_.clear();
     controlsChanged();
 }
 
@@ -244,9 +284,9 @@ void GitPanelActions::uploadClicked() {
                 return GitOutcome{[id = id.toStdString()] { return Loc::gitUploadDetached(id); }, false};
             return upload(p, remote, branch, upstreamBranch);
         },
-        [this](std::optional<GitOutcome> outcome) {
+        [this](const QString& ranIn, std::optional<GitOutcome> outcome) {
             if (!outcome) return;
-            showFeedback(outcome->text, outcome->success);
+            showFeedback(ranIn, outcome->text, outcome->success);
             model_.github().markCacheStale();
             model_.refresh();
         });
@@ -270,10 +310,10 @@ void GitPanelActions::updateClicked() {
     updateStage_ = UpdateStage::fetching;
     const bool started = press<GitOutcome>(
         GitButton::update, [onStage](const GitPress& p) { return smartPull(p, onStage); },
-        [this](std::optional<GitOutcome> outcome) {
+        [this](const QString& ranIn, std::optional<GitOutcome> outcome) {
             updateStage_.reset();
             if (outcome) {
-                showFeedback(outcome->text, outcome->success);
+                showFeedback(ranIn, outcome->text, outcome->success);
                 model_.github().markCacheStale();
             }
             model_.holdReads(false);
@@ -293,19 +333,20 @@ void GitPanelActions::addToGitignore(const QByteArray& path) {
         showFeedback(Loc::gitNoRepo, false);
         return;
     }
+    const QString root = *model_.shown().topLevel;
     offthread::run(
-        this, [root = *model_.shown().topLevel, path] { return addToGitignoreFile(root, path); },
-        [this](IgnoreOutcome outcome) {
+        this, [root, path] { return addToGitignoreFile(root, path); },
+        [this, root](IgnoreOutcome outcome) {
             switch (outcome) {
             case IgnoreOutcome::alreadyIgnored:
-                showFeedback(Loc::gitAlreadyIgnored, true);
+                showFeedback(root, Loc::gitAlreadyIgnored, true);
                 break;
             case IgnoreOutcome::added:
-                showFeedback(QStringLiteral("→ .gitignore"), true);
+                showFeedback(root, QStringLiteral("→ .gitignore"), true);
                 model_.refresh();
                 break;
             case IgnoreOutcome::failed:
-                showFeedback(Loc::gitIgnoreWriteFailed, false);
+                showFeedback(root, Loc::gitIgnoreWriteFailed, false);
                 break;
             }
         });
@@ -373,10 +414,10 @@ bool GitPanelActions::createRepoClicked(const QString& typedName, bool isPrivate
     // through the door again, as the repository may have changed while the service answered.
     press<bool>(
         GitButton::createRepo, [](const GitPress&) { return true; },
-        [this, name, isPrivate, branch](std::optional<bool> admitted) {
+        [this, name, isPrivate, branch](const QString& ranIn, std::optional<bool> admitted) {
             if (!admitted) return;
-            const std::optional<QString> repo = model_.shown().topLevel;
-            if (!repo) return;
+            // Made for the repository the button was pressed in, wherever the panel is by now.
+            const std::optional<QString> repo = ranIn;
             setBusy(creatingRepo_, true);
             QPointer<GitPanelActions> self(this);
             model_.github().createRepo(
@@ -384,7 +425,8 @@ bool GitPanelActions::createRepoClicked(const QString& typedName, bool isPrivate
                     if (!self) return;
                     if (!created.success || created.text.isEmpty()) {
                         self->setBusy(self->creatingRepo_, false);
-                        self->showFeedback(created.text.isEmpty() ? LocText([] {
+                        self->showFeedback(cwd,
+                                           created.text.isEmpty() ? LocText([] {
                                                return Loc::gitErrorPrefixed(Loc::gitUnknownError());
                                            })
                                                                   : errorWith(created.text),
@@ -396,18 +438,18 @@ bool GitPanelActions::createRepoClicked(const QString& typedName, bool isPrivate
                         [branch, url = created.text](const GitPress& p) {
                             return publishToNewRemote(p, url, branch);
                         },
-                        [self](std::variant<Refused, GitActionResult> pushed) {
+                        [self, cwd](std::variant<Refused, GitActionResult> pushed) {
                             self->setBusy(self->creatingRepo_, false);
                             if (self->onNewRepoDone) self->onNewRepoDone();
                             const GitActionResult* result = std::get_if<GitActionResult>(&pushed);
                             if (result && result->success) {
-                                self->showFeedback(Loc::projectCreated, true);
+                                self->showFeedback(cwd, Loc::projectCreated, true);
                             } else {
                                 // The repository exists on the service either way: the line says so.
                                 const LocText why =
                                     result ? LocText(result->output) : std::get<Refused>(pushed).reason;
                                 self->showFeedback(
-                                    [why] { return Loc::gitRepoCreatedPushFailed(why().toStdString()); },
+                                    cwd, [why] { return Loc::gitRepoCreatedPushFailed(why().toStdString()); },
                                     false);
                             }
                             self->model_.github().markCacheStale();

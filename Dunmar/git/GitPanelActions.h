@@ -5,6 +5,7 @@
 #include "git/GitOutcome.h"
 #include "git/GitRunner.h"
 #include "git/SmartPull.h"
+#include "platform/LateResult.h"
 #include "platform/OffThread.h"
 
 #include <QElapsedTimer>
@@ -68,7 +69,9 @@ public:
     // False when the name is empty (the view shakes its button).
     bool createRepoClicked(const QString& typedName, bool isPrivate);
 
+    // The feedback line: a word about the panel itself, or an outcome of work done in `repository`.
     void showFeedback(const LocText& text, bool success);
+    void showFeedback(const QString& repository, const LocText& text, bool success);
     // While the pointer rests on the feedback line it stays; once it leaves, the line gets
     // `feedbackMs` more.
     void holdFeedback(bool held);
@@ -82,8 +85,15 @@ public:
     // The feedback line: the last outcome, shown for `feedbackMs` after it arrived, and a failure
     // longer by the time its text takes to read (`readingMsPerChar` a character).
     const GitOutcome& feedback() const { return feedback_; }
+    // The repository the feedback is about; none for a word about the panel itself.
+    const std::optional<QString>& feedbackRepository() const { return feedbackRepository_; }
+    // What the line says: the feedback, after the name of its repository once the panel shows
+    // another, so that an outcome in one repository never reads as one of the repository shown.
+    QString feedbackText() const;
     bool feedbackVisible() const { return feedbackVisible_; }
     bool undoConfirming() const { return undoConfirmTimer_ != nullptr; }
+    // The repository the undo question on show is about.
+    const QString& undoRepository() const { return undoRepository_; }
     // The button whose work runs (or, for the undo, whose question is being read); every button
     // waits for it.
     std::optional<GitButton> running() const { return running_; }
@@ -116,15 +126,20 @@ public:
     std::function<void()> onTokenAccepted;      // clear the token field
 
 private:
+    // The repository `topLevel` as the work done there finds it again: the one the panel shows,
+    // while it shows it.
+    late::Target repositoryTarget(const QString& topLevel) const;
+    void setFeedback(const std::optional<QString>& repository, const LocText& text, bool success);
     // The top level of the repository the panel shows, or nothing (with the reason on the
     // feedback line while a new folder waits for its status).
     std::optional<QString> shownRepository();
     // The door: `work` runs off the GUI thread with the press, unless the door refuses it (the
     // reason then shows on the feedback line); `done` gets the work's result on the GUI thread,
     // or nothing when the press was refused before it. False when it did not even start.
+    // `done` is told the repository it ran in.
     template <typename Result>
     bool press(GitButton button, std::function<Result(const GitPress&)> work,
-               std::function<void(std::optional<Result>)> done);
+               std::function<void(const QString& repository, std::optional<Result>)> done);
     // The worker's side alone, for an operation already under way (a repository created on the
     // service, then pushed to): `done` gets the work's result or the door's refusal.
     template <typename Result>
@@ -143,11 +158,13 @@ private:
 
     GitPanelModel& model_;
     GitOutcome feedback_;
+    std::optional<QString> feedbackRepository_;
     bool feedbackVisible_ = false;
     QTimer feedbackTimer_;
     QTimer* undoConfirmTimer_ = nullptr;
     QElapsedTimer undoAskedAt_;
-    QString undoCommit_; // the commit the question is about
+    QString undoCommit_;     // the commit the question is about
+    QString undoRepository_; // and its repository
     std::optional<GitButton> running_;
     bool creatingRepo_ = false;
     bool checkingToken_ = false;
@@ -157,17 +174,17 @@ private:
 
 template <typename Result>
 bool GitPanelActions::press(GitButton button, std::function<Result(const GitPress&)> work,
-                            std::function<void(std::optional<Result>)> done) {
+                            std::function<void(const QString&, std::optional<Result>)> done) {
     const std::optional<QString> repo = admit(button);
     if (!repo) return false;
     throughDoor<Result>(*repo, std::move(work),
-                        [this, done = std::move(done)](std::variant<Refused, Result> outcome) {
+                        [this, repo = *repo, done = std::move(done)](std::variant<Refused, Result> outcome) {
                             leave();
                             if (Refused* refused = std::get_if<Refused>(&outcome)) {
-                                showFeedback(refused->reason, false);
-                                done(std::nullopt);
+                                showFeedback(repo, refused->reason, false);
+                                done(repo, std::nullopt);
                             } else {
-                                done(std::move(std::get<Result>(outcome)));
+                                done(repo, std::move(std::get<Result>(outcome)));
                             }
                         });
     return true;

@@ -7,6 +7,7 @@
 #include "git/InlineDiff.h"
 #include "git/MarqueeLabel.h"
 #include "localisation/Loc.h"
+#include "platform/LateResult.h"
 
 #include <QLabel>
 #include <QScrollArea>
@@ -78,19 +79,29 @@ void GitPanelView::toggleDiff(const GitFileEntry& entry) {
     }
     delete currentDiffView_.data();
     expandedDiffFile_ = path;
-    const quint64 request = ++diffRequest_;
+    ++diffRequest_;
     const QPointer<GitPanelView> self(this);
-    model_->loadDiff(entry, [self, path, request](const QString& diff) {
-        // Only the diff asked for last is shown, and only while it is still wanted.
-        if (!self || self->diffRequest_ != request || self->expandedDiffFile_ != path) return;
-        for (int i = 0; i < self->filesStack->count(); ++i) {
-            auto* row = qobject_cast<ClickableFileRow*>(self->filesStack->itemAt(i)->widget());
-            if (!row || row->entry.path != path) continue;
-            auto* view = new InlineDiffView(diff, self->filesStackWidget);
-            self->filesStack->insertWidget(i + 1, view);
-            self->currentDiffView_ = view;
-            self->filesScrollView->updateGeometry();
-            return;
-        }
+    // Only the diff asked for last is shown, only while it is still wanted, and only under a row of
+    // the repository it was read from: a file of the same name elsewhere is another file.
+    const GitPanelModel* model = model_;
+    const auto askedNow = [self, model, path]() -> std::optional<QString> {
+        if (!self || self->expandedDiffFile_ != path) return std::nullopt;
+        return QStringLiteral("%1\n%2\n%3")
+            .arg(self->diffRequest_)
+            .arg(model->shown().topLevel.value_or(QString()), QString::fromLatin1(path.toHex()));
+    };
+    const late::Target asked(this, *askedNow(), askedNow);
+    model_->loadDiff(entry, [self, path, asked](const QString& diff) {
+        late::land(late::Path::gitDiff, asked, [&] {
+            for (int i = 0; i < self->filesStack->count(); ++i) {
+                auto* row = qobject_cast<ClickableFileRow*>(self->filesStack->itemAt(i)->widget());
+                if (!row || row->entry.path != path) continue;
+                auto* view = new InlineDiffView(diff, self->filesStackWidget);
+                self->filesStack->insertWidget(i + 1, view);
+                self->currentDiffView_ = view;
+                self->filesScrollView->updateGeometry();
+                return;
+            }
+        });
     });
 }

@@ -2,6 +2,7 @@
 
 #include "git/FileDiff.h"
 #include "git/WorkedRepositories.h"
+#include "platform/LateResult.h"
 #include "platform/OffThread.h"
 
 #include <QDirIterator>
@@ -129,12 +130,19 @@ void GitPanelModel::refresh() {
     isRefreshing_ = true;
     refreshAgain_ = false;
     ++refreshCount_;
+    // What is read: the folder followed, in this generation of reads.
+    const auto reading = [this]() -> std::optional<QString> {
+        if (readsHeld_) return std::nullopt;
+        return lastCwd_ + QLatin1Char('\n') + QString::number(readGeneration_);
+    };
+    const late::Target followed(this, *reading(), reading);
     offthread::run(
         this, [cwd = lastCwd_, limits = timeLimits] { return takeRepositorySnapshot(cwd, limits); },
-        [this, generation = readGeneration_](RepositorySnapshot snap) {
-            if (generation == readGeneration_ && !readsHeld_) return apply(std::move(snap));
+        [this, followed](RepositorySnapshot snap) {
             isRefreshing_ = false;
-            refresh();
+            // Taken for a folder the panel has left, or read while an update had the user's changes
+            // put aside: the folder followed now gets its own, read afresh.
+            if (!late::land(late::Path::gitStatus, followed, [&] { apply(std::move(snap)); })) refresh();
         });
 }
 
@@ -145,12 +153,6 @@ void GitPanelModel::holdReads(bool held) {
 }
 
 void GitPanelModel::apply(RepositorySnapshot snap) {
-    isRefreshing_ = false;
-    if (snap.cwd != lastCwd_) {
-        // Taken for a folder the panel has left: the folder followed now gets its own.
-        refresh();
-        return;
-    }
     // A reader that gave no answer (out of time on a loaded machine) says nothing about the
     // repository: what is shown stays, marked as not current.
     if (snap.lookFailed && !awaitingStatus_ && shown_.isRepo) {
@@ -217,16 +219,18 @@ void GitPanelModel::fetchIfDue() {
     // Unless what it brings changes what is shown, the next one waits twice as long.
     fetchWaitMs_ = std::min(fetchWaitMs() * 2, std::max(fetchIntervalMs, idleFetchIntervalMs));
     fetching_ = true;
+    const late::Target fetchedFor(this, topLevel, [this] { return shown_.topLevel; });
     offthread::run(
         this, [topLevel, remote, limits = timeLimits] { return fetchRemote(topLevel, remote, limits); },
-        [this, topLevel](bool fetched) {
+        [this, fetchedFor](bool fetched) {
             fetching_ = false;
             // The counts against the remote may have changed; the next fetch is timed after the
-            // refresh, or from now when there is none.
-            if (fetched && shown_.topLevel == topLevel)
-                refresh();
-            else
-                scheduleFetch();
+            // refresh, or from now when there is none. A fetch of a repository the panel has left
+            // says nothing about the one it shows: that one's own fetch is timed from now.
+            const bool here = late::land(late::Path::gitFetch, fetchedFor, [&] {
+                if (fetched) refresh();
+            });
+            if (!here || !fetched) scheduleFetch();
         });
 }
 

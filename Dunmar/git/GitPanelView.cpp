@@ -243,7 +243,11 @@ void GitPanelView::updateLayout(const QString& projectName) {
     commitCard->setVisible(repo);
     githubCard->setVisible(repo);
     updateGithubCard();
-    if (!repo) actions_->resetUndoConfirmState();
+    // The undo question is about a commit of the repository it was asked in: gone with it.
+    if (!repo || (actions_->undoConfirming() && shown.topLevel != actions_->undoRepository()))
+        actions_->resetUndoConfirmState();
+    // An outcome on show names its repository once the panel shows another.
+    if (actions_->feedbackVisible()) showFeedback();
     showDraft(false);
     const std::optional<QString>& summary = model_->lastCommitSummary();
     if (summary) {
@@ -283,7 +287,7 @@ void GitPanelView::showFeedback() {
     const GitOutcome& feedback = actions_->feedback();
     // Git's and the server's own words, which may run over many lines: the whole text, up to a
     // bound that no hook's output can push past.
-    QString text = feedback.text();
+    QString text = actions_->feedbackText();
     if (text.size() > kMaxFeedbackChars)
         text = text.left(kMaxFeedbackChars) + QLatin1Char('\n') +
                qs(Loc::moreCharacters(static_cast<std::int64_t>(text.size() - kMaxFeedbackChars)));

@@ -235,6 +235,7 @@
     LOC_KEY(toastRenamed)                                                                                    \
     LOC_KEY(toastError)                                                                                      \
     LOC_KEY(toastSuccess)                                                                                    \
+    LOC_KEY(toastTab)                                                                                        \
     LOC_FILL_KEY(textWithDetail)                                                                             \
     LOC_KEY(menuEdit)                                                                                        \
     LOC_KEY(menuTab)                                                                                         \
@@ -258,6 +259,9 @@
     LOC_KEY(recoveryOpen)                                                                                    \
     LOC_KEY(recoveryLostTitle)                                                                               \
     LOC_FILL_KEY(recoveryLost)                                                                               \
+    LOC_FILL_KEY(recoveryNotKept)                                                                            \
+    LOC_KEY(recoveryKeptAgain)                                                                               \
+    LOC_FILL_KEY(recoveryMadeAt)                                                                             \
     LOC_FILL_KEY(launchAtLoginOnFailed)                                                                      \
     LOC_FILL_KEY(launchAtLoginOffFailed)                                                                     \
     LOC_FILL_KEY(settingsNotSaved)                                                                           \
@@ -274,6 +278,7 @@
     LOC_KEY(gitTagStagedDeleted)                                                                             \
     LOC_KEY(gitTagStagedAndDeleted)                                                                          \
     LOC_FILL_KEY(gitErrorPrefixed)                                                                           \
+    LOC_FILL_KEY(gitInRepository)                                                                            \
     LOC_KEY(gitCommitUndone)                                                                                 \
     LOC_KEY(gitUndoFailed)                                                                                   \
     LOC_KEY(gitBusyMerge)                                                                                    \
@@ -373,6 +378,7 @@
     LOC_KEY(paletteTheme)                                                                                    \
     LOC_KEY(paletteShell)                                                                                    \
     LOC_KEY(paletteSearch)                                                                                   \
+    LOC_KEY(paletteTabGone)                                                                                  \
     LOC_KEY(palettePerf)                                                                                     \
     LOC_KEY(paletteParser)                                                                                   \
     LOC_KEY(paletteCheckUpdates)                                                                             \
@@ -513,6 +519,8 @@
     LOC_FILL_KEY(dictAudioFailed)                                                                            \
     LOC_FILL_KEY(dictRecognitionError)                                                                       \
     LOC_KEY(dictMicrophoneLost)                                                                              \
+    LOC_KEY(dictTargetGone)                                                                                  \
+    LOC_KEY(dictCopied)                                                                                      \
     LOC_KEY(editorModeNormal)                                                                                \
     LOC_KEY(bellNoOutput)                                                                                    \
     LOC_KEY(programRunningTitle)                                                                             \

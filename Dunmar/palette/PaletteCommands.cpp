@@ -34,7 +34,7 @@ QString nameAt(const QStringList& names, qint64 index, const QString& outside) {
 
 } // namespace
 
-std::vector<PaletteCommand> PaletteSubsystem::paletteCommands() {
+std::vector<PaletteCommand> PaletteSubsystem::paletteCommands(std::optional<late::Target> openedOverTab) {
     Defaults& d = host_->defaults();
     const QPointer<PaletteSubsystem> self(this);
 
@@ -47,14 +47,32 @@ std::vector<PaletteCommand> PaletteSubsystem::paletteCommands() {
     const auto perform = [&run](Action action) {
         return run([action](PaletteSubsystem& s) { s.host().perform(action); });
     };
+    // The commands that act on a tab act on the one the palette opened over, while it is still the
+    // one on show: a tab that closed or was switched away meanwhile is not replaced by whichever
+    // stands there now. Said when it happens, so that the choice does not vanish unexplained.
+    const late::Target openedOver = openedOverTab ? *openedOverTab : host_->activeTab();
+    const auto onTab = [&run, openedOver](auto&& body) {
+        return run([openedOver, body](PaletteSubsystem& s) {
+            late::land(
+                late::Path::paletteCommand, openedOver, [&] { body(s); },
+                [&] {
+                    s.host().showToast(Loc::toastTab, Loc::paletteTabGone,
+                                       QColor::fromRgbF(0.6f, 0.2f, 0.18f), 3,
+                                       QStringLiteral("paletteTabGone"));
+                });
+        });
+    };
+    const auto performOnTab = [&onTab](Action action) {
+        return onTab([action](PaletteSubsystem& s) { s.host().perform(action); });
+    };
     const auto toggle = [&](std::string (*name)(), const settings::SettingKey& key) {
         return PaletteCommand{
             withValue(qs(name()), onOff(d.boolean(key))), QString(),
             run([name, key = key.name](PaletteSubsystem& s) { s.promptToggle(name, key); })};
     };
     // The active tab's terminal view, for the commands that act on it; none on an editor tab.
-    const auto onTerminal = [&run](auto&& body) {
-        return run([body](PaletteSubsystem& s) {
+    const auto onTerminal = [&onTab](auto&& body) {
+        return onTab([body](PaletteSubsystem& s) {
             if (s.host().tabCount() == 0) return;
             if (TerminalView* view = s.host().activeTerminalView()) body(*view);
         });
@@ -82,12 +100,13 @@ std::vector<PaletteCommand> PaletteSubsystem::paletteCommands() {
     list.reserve(44);
     list.push_back({qs(Loc::quitYes()), QStringLiteral("q"), perform(Action::quit)});
     list.push_back({qs(Loc::newTab()), chordtext::wordsFor(Action::newTab), perform(Action::newTab)});
-    list.push_back({qs(Loc::closeTab()), chordtext::wordsFor(Action::closeTab), perform(Action::closeTab)});
+    list.push_back(
+        {qs(Loc::closeTab()), chordtext::wordsFor(Action::closeTab), performOnTab(Action::closeTab)});
     list.push_back({qs(Loc::settingsTitle()), QString(), perform(Action::toggleSettings)});
     list.push_back({qs(Loc::splitVertical()), chordtext::wordsFor(Action::splitSideBySide),
-                    perform(Action::splitSideBySide)});
+                    performOnTab(Action::splitSideBySide)});
     list.push_back({qs(Loc::splitHorizontal()), chordtext::wordsFor(Action::splitStacked),
-                    perform(Action::splitStacked)});
+                    performOnTab(Action::splitStacked)});
     list.push_back({qs(Loc::paletteResetWindow()), QString(), perform(Action::resetWindowSize)});
     list.push_back(toggle(Loc::alwaysOnTop, settings::kAlwaysOnTop));
     list.push_back(toggle(Loc::autoDim, settings::kAutoDim));
@@ -111,8 +130,8 @@ std::vector<PaletteCommand> PaletteSubsystem::paletteCommands() {
                     run([](PaletteSubsystem& s) { s.host().setCursorStyle(0); })});
     list.push_back(toggle(Loc::cursorBlink, settings::kCursorBlink));
     // Both end the program in the foreground: the controller asks first, as for every ending.
-    const auto endingProgram = [&run](ProgramEnding end) {
-        return run([end](PaletteSubsystem& s) {
+    const auto endingProgram = [&onTab](ProgramEnding end) {
+        return onTab([end](PaletteSubsystem& s) {
             if (s.host().tabCount() == 0) return;
             if (TerminalView* view = s.host().activeTerminalView()) s.host().endProgramOf(*view, end);
         });
@@ -150,7 +169,7 @@ std::vector<PaletteCommand> PaletteSubsystem::paletteCommands() {
     list.push_back(toggle(Loc::hideOnDeactivate, settings::kHideOnDeactivate));
     list.push_back(toggle(Loc::launchAtLogin, settings::kAutoStartEnabled));
     list.push_back(
-        {qs(Loc::paletteSearch()), QString(), run([](PaletteSubsystem& s) { s.startScrollbackSearch(); })});
+        {qs(Loc::paletteSearch()), QString(), onTab([](PaletteSubsystem& s) { s.startScrollbackSearch(); })});
     list.push_back(
         {qs(Loc::palettePerf()), QString(), run([](PaletteSubsystem& s) { s.togglePerfOverlay(); })});
     list.push_back(

@@ -3,6 +3,7 @@
 #include "actions/Action.h"
 #include "localisation/LocText.h"
 #include "terminalview/PaneProcess.h"
+#include "platform/LateResult.h"
 
 #include <QColor>
 #include <QString>
@@ -41,6 +42,9 @@ public:
     virtual int tabCount() const = 0;
     // The active tab's terminal view; none for an editor tab.
     virtual TerminalView* activeTerminalView() const = 0;
+    // The tab on show, as a command chosen a while later finds it again: there only while it is
+    // still open and still the tab on show.
+    virtual late::Target activeTab() const = 0;
     // Runs `action`, which ends the program in the foreground of `view` (Kill Process, Reset TTY),
     // once the user agreed to end it: the controller asks first while a program runs there.
     virtual void endProgramOf(TerminalView& view, ProgramEnding action) = 0;

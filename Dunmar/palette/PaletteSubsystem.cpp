@@ -31,7 +31,8 @@ void PaletteSubsystem::toggleCommandPalette() {
     }
     QWidget* content = host_->contentView();
     if (!host_->mainWindow() || !host_->isWindowVisible() || !content) return;
-    std::vector<PaletteCommand> commands = paletteCommands();
+    openedOver_ = host_->activeTab();
+    std::vector<PaletteCommand> commands = paletteCommands(openedOver_);
     std::vector<PaletteCommand> offered = commandusage::mostUsed(host_->defaults(), commands);
 
     auto* palette = new CommandPaletteView(content);
@@ -46,7 +47,7 @@ void PaletteSubsystem::toggleCommandPalette() {
     // A new language relabels the open palette: its commands are built again in it.
     palette->onRelabel = [self = QPointer<PaletteSubsystem>(this), palette] {
         if (!self) return;
-        std::vector<PaletteCommand> commands = self->paletteCommands();
+        std::vector<PaletteCommand> commands = self->paletteCommands(self->openedOver_);
         std::vector<PaletteCommand> offered = commandusage::mostUsed(self->host_->defaults(), commands);
         palette->replaceCommands(std::move(commands), std::move(offered));
     };

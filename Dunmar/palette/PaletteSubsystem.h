@@ -6,6 +6,7 @@
 #include "palette/PaletteCommand.h"
 #include "palette/PaletteService.h"
 #include "palette/SearchSession.h"
+#include "platform/LateResult.h"
 
 #include <QObject>
 #include <QPointer>
@@ -38,8 +39,9 @@ public:
     // ---- The palette -------------------------------------------------------------------------------
     // The palette on show, or null.
     CommandPaletteView* commandPalette() const { return commandPalette_; }
-    // The 44 commands, their titles showing the settings as stored now.
-    std::vector<PaletteCommand> paletteCommands();
+    // The 44 commands, their titles showing the settings as stored now. Those that act on a tab
+    // act on `openedOver` (none: the tab on show now), and only while it is still on show.
+    std::vector<PaletteCommand> paletteCommands(std::optional<late::Target> openedOver = std::nullopt);
 
     // The setting prompts: they turn the open palette into a question and store and apply the
     // answer. Nothing happens while no palette is open.
@@ -70,6 +72,8 @@ private:
 
     std::unique_ptr<PaletteHost> host_;
     QPointer<CommandPaletteView> commandPalette_;
+    // The tab on show when the open palette opened.
+    late::Target openedOver_;
     SearchSession search_;
     QPointer<DiagnosticsOverlay> perfOverlay_;
     QPointer<DiagnosticsOverlay> parserOverlay_;

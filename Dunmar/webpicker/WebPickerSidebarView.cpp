@@ -247,9 +247,12 @@ void WebPickerSidebarView::bindPicks() {
         // the terminal's paste (bracketed when the program asked for it): a synthetic keystroke into
         // whatever application has the focus could run an untrusted page's lines in a shell.
         QGuiApplication::clipboard()->setText(html);
+        // The pane is the one that has the keyboard as the pick comes, not whichever has it later.
+        if (!focusedTerminal || !pasteInto) return;
+        const late::Target pane = focusedTerminal();
         const QPointer<WebPickerSidebarView> self(this);
-        QTimer::singleShot(kPasteDelayMs, this, [self, html] {
-            if (self && self->pasteIntoFocusedTerminal) self->pasteIntoFocusedTerminal(html);
+        QTimer::singleShot(kPasteDelayMs, this, [self, pane, html] {
+            if (self) self->pasteInto(pane, html);
         });
     });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "localisation/LocText.h"
+#include "platform/LateResult.h"
 #include "theme/UiColors.h"
 
 #include <QColor>
@@ -44,8 +45,10 @@ public:
     std::function<void()> onConnected;
     std::function<void()> onMoveUp;
     std::function<void()> onMoveDown;
-    // Pastes a pick's markup into our terminal that has the keyboard focus, if one has it.
-    std::function<void(const QString&)> pasteIntoFocusedTerminal;
+    // A pick's markup goes to our terminal that has the keyboard focus when the pick comes, if
+    // one has it, and is pasted there a moment later if it still has it.
+    std::function<late::Target()> focusedTerminal;
+    std::function<void(const late::Target&, const QString&)> pasteInto;
 
     // Both buttons hide when neither way is open; a closed way dims its button.
     void setMoveButtonsEnabled(bool up, bool down);

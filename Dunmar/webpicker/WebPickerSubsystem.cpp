@@ -10,10 +10,12 @@ WebPickerSubsystem::WebPickerSubsystem(Defaults& defaults, std::unique_ptr<WebPi
 
 WebPickerSidebarView* WebPickerSubsystem::createSidebar(QWidget* parent) {
     auto* sidebar = new WebPickerSidebarView(defaults_, parent);
-    if (host_)
-        sidebar->pasteIntoFocusedTerminal = [host = host_.get()](const QString& text) {
-            host->pasteIntoFocusedTerminal(text);
+    if (host_) {
+        sidebar->focusedTerminal = [host = host_.get()] { return host->focusedTerminal(); };
+        sidebar->pasteInto = [host = host_.get()](const late::Target& pane, const QString& text) {
+            host->pasteInto(pane, text);
         };
+    }
     return sidebar;
 }
 

@@ -10,9 +10,11 @@
 #include "editor/RecoveryLostNote.h"
 #include "editor/RecoveryStore.h"
 #include "support/FullDisk.h"
+#include "support/ShownTexts.h"
 
 #include <QDir>
 #include <QFile>
+#include <QLocale>
 #include <QTest>
 #include <csignal>
 #include <unistd.h>
@@ -262,4 +264,81 @@ TEST_F(AppRecovery, TextThatFitsNowhereIsNamedAtTheNextStart) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return lost->isDismissing() || !lost->isVisible(); }, 5000));
     settle();
     EXPECT_EQ(offer(), nullptr) << "nothing else was kept";
+}
+
+namespace {
+
+// What the toast under `identifier` says; empty while none is on show.
+QString toastText(AppDelegate& app, const QString& identifier) {
+    QWidget* toast = app.toasts().toast(identifier);
+    if (!toast) return {};
+    QStringList texts;
+    for (const testsupport::ShownText& shown : testsupport::shownTexts(toast)) texts << shown.text;
+    return texts.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
+// Both folders full while the text changes: the window says at once that it is not kept, and
+// that it is kept again once there is room; the next start offers the last copy that was made,
+// saying when it was made.
+TEST_F(AppRecovery, TextThatCannotBeKeptIsSaidAtOnceAndAnOlderCopySaysWhenItWasMade) {
+    FullDisk state;
+    FullDisk beside;
+    const QString folder = state.filePath("recovery");
+    launch();
+    app->editorFiles().recovery().keeper().setFolder(folder);
+    app->editorFiles().recovery().setFallbackFolder(beside.filePath("recovery"));
+    app->editorFiles().recovery().keeper().setInterval(10);
+    const QString toast = QStringLiteral("recoveryKeepingToast");
+    // Larger than the 4 KiB a file may grow to without a mount, smaller than the 64 KiB disks.
+    const QString older = QString(8 * 1024, QLatin1Char('o'));
+    EditorView* editor = openAndType(std::nullopt, "v");
+    editor->textView()->insertPlainText(older);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recovery::readAll(folder).size() == 1; }, 10000));
+    EXPECT_TRUE(toastText(*app, toast).isEmpty()) << "nothing to say while it is kept";
+
+    state.fill();
+    beside.fill();
+    editor->textView()->insertPlainText("newer");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !toastText(*app, toast).isEmpty(); }, 10000));
+    EXPECT_TRUE(toastText(*app, toast).contains("The unsaved text of Editor cannot be kept in "))
+        << toastText(*app, toast).toStdString();
+
+    state.release();
+    beside.release();
+    editor->textView()->insertPlainText("!");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return toastText(*app, toast).contains("kept again"); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const auto records = recovery::readAll(folder);
+            return records.size() == 1 && records.front().text.endsWith("newer!");
+        },
+        10000));
+    const QDateTime madeAt = recovery::readAll(folder).front().madeAt;
+
+    // Full again, and the program ends unasked: the copy on disk is older than the text.
+    state.fill();
+    beside.fill();
+    editor->textView()->insertPlainText(" lost");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return toastText(*app, toast).contains("cannot be kept"); }, 10000));
+    endBySigterm();
+    state.release();
+    beside.release();
+
+    app.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    app = std::make_unique<AppDelegate>(*defaults);
+    app->setBellManager(bell.get());
+    app->editorFiles().recovery().keeper().setFolder(folder);
+    app->editorFiles().recovery().setFallbackFolder(beside.filePath("recovery"));
+    launch();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return offer() != nullptr; }, 5000));
+    const QString when =
+        QLocale(QStringLiteral("en")).toString(madeAt.toLocalTime(), QStringLiteral("ddd, MMM d, HH:mm"));
+    EXPECT_EQ(offer()->message(), QStringLiteral("Not saved: Editor (copy of %1)").arg(when));
+    openOffered();
+    EditorView* back = tab(app->workspace().tabs().activeTab()).editorView;
+    ASSERT_NE(back, nullptr);
+    EXPECT_TRUE(back->text().endsWith("newer!")) << "the last copy that was made";
 }

@@ -7,6 +7,7 @@
 #include "support/FakeTerminalViewHost.h"
 #include "support/FakeWebPickerHost.h"
 #include "terminalview/TerminalView.h"
+#include "webpicker/PickListModel.h"
 #include "webpicker/WebPickerSidebarView.h"
 #include "webpicker/WebPickerSubsystem.h"
 
@@ -36,14 +37,27 @@ TEST(WebPickerServiceAdapter, PicksArePastedOnlyIntoTheFocusedTerminal) {
     // The field has the keyboard: the pick goes nowhere, and the field's text stays its own.
     field->setFocus();
     ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == field; }, 5000));
-    adapter.pasteIntoFocusedTerminal("first-pick");
+    adapter.pasteInto(adapter.focusedTerminal(), "first-pick");
     EXPECT_TRUE(field->text().isEmpty());
 
     pane->setFocus();
     ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == pane; }, 5000));
-    adapter.pasteIntoFocusedTerminal("<p id=\"x\">picked</p>");
+    adapter.pasteInto(adapter.focusedTerminal(), "<p id=\"x\">picked</p>");
     EXPECT_TRUE(waitForScreenText(pane, "<p id=\"x\">picked</p>"));
     EXPECT_FALSE(waitForScreenText(pane, "first-pick", 0)) << "the first pick reached the pane";
+
+    // The pane had the keyboard when the pick came, and lost it before the paste: nowhere, and
+    // never into the field that has it now.
+    const late::Target whenPicked = adapter.focusedTerminal();
+    field->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == field; }, 5000));
+    adapter.pasteInto(whenPicked, "late-pick");
+    EXPECT_TRUE(field->text().isEmpty());
+    pane->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == pane; }, 5000));
+    pane->process().write(QStringLiteral(" #marker\n"));
+    EXPECT_TRUE(waitForScreenText(pane, "#marker"));
+    EXPECT_FALSE(waitForScreenText(pane, "late-pick", 0)) << "the late pick reached the pane";
 }
 
 TEST(WebPickerServiceAdapter, EverySidebarTheServiceMakesPastesThroughItsHost) {
@@ -51,13 +65,21 @@ TEST(WebPickerServiceAdapter, EverySidebarTheServiceMakesPastesThroughItsHost) {
     ASSERT_TRUE(dir.isValid());
     Defaults defaults(dir.filePath("defaults.json"));
     auto host = std::make_unique<testsupport::FakeWebPickerHost>();
-    const testsupport::FakeWebPickerHost& asked = *host;
+    testsupport::FakeWebPickerHost& asked = *host;
     WebPickerSubsystem service(defaults, std::move(host));
     QWidget parent;
+    QObject pane;
+    int picks = 0;
     for (const char* pick : {"<b>one</b>", "<i>two</i>"}) {
         WebPickerSidebarView* sidebar = service.createSidebar(&parent);
-        ASSERT_TRUE(sidebar->pasteIntoFocusedTerminal);
-        sidebar->pasteIntoFocusedTerminal(QString::fromUtf8(pick));
+        ASSERT_TRUE(sidebar->focusedTerminal && sidebar->pasteInto);
+        // The pick comes: the pane that has the keyboard then is where it goes, whatever has the
+        // keyboard by the time of the paste.
+        asked.focused = &pane;
+        emit sidebar->pickList().picked(QString::fromUtf8(pick));
+        asked.focused = nullptr;
+        ++picks;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return asked.pasted.size() == picks; }, 5000));
         delete sidebar;
     }
     EXPECT_EQ(asked.pasted, (QStringList{"<b>one</b>", "<i>two</i>"}));

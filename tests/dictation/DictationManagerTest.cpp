@@ -309,15 +309,15 @@ TEST_F(DictationManagerTest, TargetIsFixedWhenTheSessionStarts) {
     };
     const std::vector<Case> cases = {
         {"terminal pane",
-         DictationHost::ActiveTab{2, false, false, QStringLiteral("pane-b")},
-         DictationTarget::terminal(2, QStringLiteral("pane-b")),
+         DictationHost::ActiveTab{2, false, false, QStringLiteral("pane-b"), 4242},
+         DictationTarget::terminal(QStringLiteral("pane-b"), 4242),
          {QStringLiteral("pane pane-b: words")}},
         {"editor",
-         DictationHost::ActiveTab{1, true, true, std::nullopt},
-         DictationTarget::editor(1),
-         {QStringLiteral("editor 1: words")}},
+         DictationHost::ActiveTab{1, true, true, QStringLiteral("doc-1")},
+         DictationTarget::editor(QStringLiteral("doc-1")),
+         {QStringLiteral("editor doc-1: words")}},
         {"editor without view",
-         DictationHost::ActiveTab{1, true, false, std::nullopt},
+         DictationHost::ActiveTab{1, true, false, QStringLiteral("doc-1")},
          DictationTarget::none(),
          {}},
         {"terminal without container",
@@ -347,7 +347,7 @@ TEST_F(DictationManagerTest, TextFinishedWhileTheWindowIsHiddenWaitsForTheWindow
     host.shown = false;
     manager->stopAndCommit();
     backend->result(QString(), true);
-    host.tab = DictationHost::ActiveTab{1, true, true, std::nullopt};
+    host.tab = DictationHost::ActiveTab{1, true, true, QStringLiteral("doc-1")};
     startRecording();
     backend->result(QStringLiteral("second words"), true);
     host.tab = std::nullopt;
@@ -362,7 +362,7 @@ TEST_F(DictationManagerTest, TextFinishedWhileTheWindowIsHiddenWaitsForTheWindow
     host.shown = true;
     manager->deliverKept();
     EXPECT_EQ(host.deliveries, (QStringList{QStringLiteral("pane pane-a: first words"),
-                                            QStringLiteral("editor 1: second words")}));
+                                            QStringLiteral("editor doc-1: second words")}));
     manager->deliverKept();
     EXPECT_EQ(host.deliveries.size(), 2) << "each text goes once";
 }

@@ -7,8 +7,11 @@
 #include "support/TestLanguage.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QLabel>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -108,6 +111,39 @@ TEST_F(OverlayTest, AFailureIsSaidWholeOnTwoLinesEvenWithThePreviewOff) {
     defaults.setValue(QStringLiteral("dictationShowOverlay"), true);
     overlay.show(QString(), &window);
     EXPECT_FALSE(overlay.label()->wordWrap());
+    EXPECT_EQ(overlay.label()->text(), QStringLiteral("Listening\u2026"));
+}
+
+// Words whose place went are held on show until they are copied: the end of the session leaves
+// them, the button copies them as they were heard, and a new session's words take their place.
+TEST_F(OverlayTest, UndeliveredWordsStayUntilCopied) {
+    QWidget window;
+    window.setGeometry(200, 100, 800, 400);
+    window.show();
+    const QString heard = QStringLiteral("list all\tfiles");
+    overlay.showUndelivered(heard, &window);
+    ASSERT_NE(overlay.panel(), nullptr);
+    EXPECT_TRUE(overlay.label()->text().startsWith(QStringLiteral("Its tab is gone")));
+    EXPECT_TRUE(overlay.label()->text().contains(plaintext::visibleEscapes(heard)));
+    ASSERT_TRUE(overlay.copyButton()->isVisible());
+    EXPECT_EQ(overlay.copyButton()->text(), QStringLiteral("Copy"));
+    EXPECT_EQ(overlay.copyButton()->focusPolicy(), Qt::NoFocus);
+    testsupport::snapshot(overlay.panel())
+        .save(testsupport::artifactsDir() + QStringLiteral("/dictation-overlay-undelivered.png"));
+    overlay.hide(); // the session ended
+    EXPECT_TRUE(overlay.panel()->isVisible());
+
+    QApplication::clipboard()->clear();
+    overlay.copyButton()->click();
+    EXPECT_EQ(QApplication::clipboard()->text(), heard);
+    EXPECT_EQ(overlay.label()->text(), QStringLiteral("Copied."));
+    EXPECT_FALSE(overlay.copyButton()->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !overlay.panel()->isVisible(); }, 10000));
+
+    overlay.showUndelivered(heard, &window);
+    overlay.show(QString(), &window);
+    EXPECT_TRUE(overlay.heldText().isEmpty());
+    EXPECT_FALSE(overlay.copyButton()->isVisible());
     EXPECT_EQ(overlay.label()->text(), QStringLiteral("Listening\u2026"));
 }
 

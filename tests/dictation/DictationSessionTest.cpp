@@ -5,6 +5,7 @@
 // heard, the recogniser gives its final text), so that a moment is what the user sees at a point
 // in time. Steps at the same moment happen in one turn of the event loop, as keys typed at once.
 #include "DictationFakes.h"
+#include "RecordingFixtures.h"
 #include "SpeechFixtures.h"
 #include "chrome/DictationControl.h"
 #include "chrome/HeaderBarView.h"
@@ -28,108 +29,8 @@ namespace {
 
 using Kind = DictationState::Kind;
 
-// The microphone: the WAV file, handed over as fast as it is taken, with the moments (on the
-// manager's clock) at which it was recording.
-class LoggedMicrophone final : public AudioSource {
-public:
-    LoggedMicrophone(const QString& wav, const SteppedClock& clock)
-        : source_(wav, WavFileAudioSource::Pace::asFastAsPossible), clock_(clock) {
-        source_.onFailure = [this](const QString& reason) {
-            if (onFailure) onFailure(reason);
-        };
-    }
-    void requestAccess(std::function<void(bool)> done) override { source_.requestAccess(std::move(done)); }
-    std::optional<QString> start(Tap tap) override {
-        *handed_ = 0;
-        std::optional<QString> failure =
-            source_.start([tap = std::move(tap), handed = handed_](const std::int16_t* s, std::size_t n) {
-                tap(s, n);
-                *handed += n;
-            });
-        if (!failure) intervals.push_back({clock_.now(), -1});
-        return failure;
-    }
-    void stop() override {
-        source_.stop();
-        if (!intervals.empty() && intervals.back().second < 0) intervals.back().second = clock_.now();
-    }
-    void unplug() { source_.unplug(); }
-    std::size_t handed() const { return *handed_; }
-
-    // [start, stop) per recording; a stop of -1 is a recording still open.
-    std::vector<std::pair<long long, long long>> intervals;
-
-private:
-    WavFileAudioSource source_;
-    const SteppedClock& clock_;
-    std::shared_ptr<std::atomic<std::size_t>> handed_ = std::make_shared<std::atomic<std::size_t>>(0);
-};
-
-// The recogniser, counting the utterances whose audio has ended and whose final text (or end
-// without one) has not come yet: the test waits for it instead of for time.
-class WatchedRecogniser final : public SpeechBackend {
-public:
-    explicit WatchedRecogniser(PocketSphinxBackend::Config config) : real_(std::move(config)) {}
-
-    void requestAuthorization(std::function<void(bool)> done) override {
-        real_.requestAuthorization(std::move(done));
-    }
-    bool isAvailable(const QString& locale) const override { return real_.isAvailable(locale); }
-    std::shared_ptr<SpeechRecognitionTask> startTask(const QString& locale, ResultHandler onResult,
-                                                     ErrorHandler onError) override {
-        auto watch = std::make_shared<Watch>();
-        watches_.push_back(watch);
-        auto task = real_.startTask(
-            locale,
-            [watch, onResult = std::move(onResult)](const QString& text, bool isFinal) {
-                if (isFinal) watch->done = true;
-                onResult(text, isFinal);
-            },
-            [watch, onError = std::move(onError)](const QString& description) {
-                watch->done = true;
-                onError(description);
-            });
-        return std::make_shared<WatchedTask>(std::move(task), watch);
-    }
-    void prepare() override { real_.prepare(); }
-    void release() override { real_.release(); }
-    bool isReady() const override { return real_.isReady(); }
-
-    int awaitingFinal() const {
-        int n = 0;
-        for (const auto& w : watches_) n += w->ended && !w->done ? 1 : 0;
-        return n;
-    }
-
-private:
-    struct Watch {
-        bool ended = false;
-        bool done = false;
-    };
-    class WatchedTask final : public SpeechRecognitionTask {
-    public:
-        WatchedTask(std::shared_ptr<SpeechRecognitionTask> real, std::shared_ptr<Watch> watch)
-            : real_(std::move(real)), watch_(std::move(watch)) {}
-        void appendAudio(const std::int16_t* samples, std::size_t count) override {
-            real_->appendAudio(samples, count);
-        }
-        void endAudio() override {
-            watch_->ended = true;
-            real_->endAudio();
-        }
-        void cancel() override {
-            watch_->done = true;
-            real_->cancel();
-        }
-
-    private:
-        std::shared_ptr<SpeechRecognitionTask> real_;
-        std::shared_ptr<Watch> watch_;
-    };
-
-    PocketSphinxBackend real_;
-    std::vector<std::shared_ptr<Watch>> watches_;
-};
+using recordingfixtures::LoggedMicrophone;
+using recordingfixtures::WatchedRecogniser;
 
 constexpr std::uint32_t kControlR = 0xffe4;
 constexpr std::uint32_t kShiftL = 0xffe1;
@@ -140,7 +41,7 @@ const QString kWords = QStringLiteral("list all files");
 const QString kShell = QStringLiteral("pane pane-a: list all files");
 
 struct Step {
-    enum class What { keyDown, keyUp, click, micButton, unplug, chooseF13, hideWindow };
+    enum class What { keyDown, keyUp, click, micButton, unplug, chooseF13, hideWindow, paneGoes };
     long long at;
     What what;
     std::uint32_t keysym = 0;
@@ -170,6 +71,8 @@ struct Row {
     QStringList shell;
     bool saysMicrophoneLost = false;
     int kept = 0;
+    // Texts whose pane went before they could be typed: shown instead.
+    QStringList undelivered = {};
 };
 
 class DictationSession : public testing::Test {
@@ -194,6 +97,8 @@ protected:
         manager =
             std::make_unique<DictationManager>(*defaults, std::move(b), std::move(m), &host, std::move(c));
         errors.clear();
+        undelivered.clear();
+        manager->onUndelivered = [this](const QString& text) { undelivered << text; };
         manager->onStateChange = [this](const DictationState& s) {
             if (s.kind == Kind::error) errors << s.message;
         };
@@ -246,6 +151,9 @@ protected:
         case Step::What::hideWindow:
             host.shown = false;
             break;
+        case Step::What::paneGoes:
+            host.gone.insert(QStringLiteral("pane-a"));
+            break;
         }
     }
 
@@ -268,6 +176,7 @@ protected:
         EXPECT_EQ(microphone->intervals, row.recorded);
         EXPECT_EQ(host.deliveries, row.shell);
         EXPECT_EQ(manager->keptCount(), row.kept);
+        EXPECT_EQ(undelivered, row.undelivered);
         EXPECT_EQ(errors,
                   row.saysMicrophoneLost ? QStringList{DictationManager::microphoneLost()} : QStringList{});
     }
@@ -284,6 +193,7 @@ protected:
     std::unique_ptr<FnKeyMonitor> monitor;
     HeaderBarView header;
     QStringList errors;
+    QStringList undelivered;
 };
 
 TEST_F(DictationSession, RecordsOnlyBetweenAPressAndWhatEndsIt) {
@@ -355,6 +265,21 @@ TEST_F(DictationSession, RecordsOnlyBetweenAPressAndWhatEndsIt) {
          {},
          false,
          1},
+        {"the pane goes while the key is held: the recording ends at the next look, the words are "
+         "typed nowhere and shown instead",
+         {down(0), {1000, Step::What::paneGoes}, up(2000)},
+         {{0, 1000 + DictationManager::kTargetCheckMs}},
+         {},
+         false,
+         0,
+         {kWords}},
+        {"the pane goes after the release: the words are typed nowhere and shown instead",
+         {down(0), up(2000), {2000, Step::What::paneGoes}},
+         {{0, 2000}},
+         {},
+         false,
+         0,
+         {kWords}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

@@ -351,6 +351,10 @@ TEST_F(PushToTalkKey, EveryWayARecordingEndsStopsTheMicrophone) {
         case RecordingEnd::microphoneGone:
             audio->unplug();
             break;
+        case RecordingEnd::targetGone:
+            // The pane the words were for closes while the key is held.
+            host.gone.insert(QStringLiteral("pane-a"));
+            break;
         case RecordingEnd::quit:
             // What the program's quit asks of dictation (the termination steps call it).
             manager->endRecording(RecordingEnd::quit);
@@ -374,15 +378,21 @@ TEST_F(PushToTalkKey, EveryWayARecordingEndsStopsTheMicrophone) {
 
         // The recogniser's final text: typed where it was aimed when the end keeps it (kept for the
         // window when the window is hidden), never when the end drops it.
+        // When the place went, the words are shown instead of typed.
         host.shown = window.isVisible();
+        QStringList shownInstead;
+        manager->onUndelivered = [&](const QString& text) { shownInstead << text; };
         if (backend->onResult) backend->result(QString(), true);
-        const int typedOrKept = int(host.deliveries.size()) + manager->keptCount();
+        const int typedOrKept = int(host.deliveries.size()) + manager->keptCount() + int(shownInstead.size());
         EXPECT_EQ(typedOrKept, rule.keepsText ? 1 : 0)
             << host.deliveries.join(QLatin1Char('|')).toStdString();
-        if (rule.keepsText && host.shown) {
+        if (rule.keepsText && host.shown && rule.end != RecordingEnd::targetGone) {
             EXPECT_EQ(host.deliveries, QStringList{QStringLiteral("pane pane-a: ") + said});
         }
+        EXPECT_EQ(shownInstead, rule.end == RecordingEnd::targetGone ? QStringList{said} : QStringList{});
+        manager->onUndelivered = nullptr;
         manager->cancel();
+        host.gone.clear();
         host.shown = true;
         window.show();
         manager->deliverKept();

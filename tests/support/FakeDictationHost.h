@@ -1,10 +1,11 @@
 #pragma once
 
-// The open tabs as dictation sees them: the active tab a test sets, and the texts delivered and
-// the panels asked for.
+// The open tabs as dictation sees them: the active tab a test sets, the targets it has let go, and
+// the texts delivered and the panels asked for.
 
 #include "dictation/DictationHost.h"
 
+#include <QSet>
 #include <QStringList>
 #include <optional>
 
@@ -14,17 +15,22 @@ class FakeDictationHost final : public DictationHost {
 public:
     std::optional<ActiveTab> activeTab() const override { return tab; }
     bool isShown() const override { return shown; }
-    void pasteIntoPane(const QString& tabId, const QString& text) override {
-        deliveries << QStringLiteral("pane %1: %2").arg(tabId, text);
-    }
-    void insertIntoEditor(int tabIndex, const QString& text) override {
-        deliveries << QStringLiteral("editor %1: %2").arg(tabIndex).arg(text);
+    bool isThere(const DictationTarget& target) const override { return !gone.contains(target.id); }
+    bool deliver(const DictationTarget& target, const QString& text) override {
+        if (!isThere(target)) return false;
+        deliveries << QStringLiteral("%1 %2: %3")
+                          .arg(target.kind == DictationTarget::Kind::editor ? QStringLiteral("editor")
+                                                                            : QStringLiteral("pane"),
+                               target.id, text);
+        return true;
     }
     void showPermissionAlert() override { ++permissionAlerts; }
     void showPushToTalkTip() override { ++tips; }
 
     std::optional<ActiveTab> tab;
     bool shown = true;
+    // The ids of the panes and documents that went.
+    QSet<QString> gone;
     QStringList deliveries;
     int permissionAlerts = 0;
     int tips = 0;

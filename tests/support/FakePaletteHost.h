@@ -30,6 +30,7 @@ public:
         window.resize(800, 500);
         content = new QWidget(&window);
         content->resize(800, 500);
+        shownTab = content;
     }
 
     QWidget* mainWindow() const override { return const_cast<QWidget*>(&window); }
@@ -41,6 +42,11 @@ public:
     void toggleVertical() override { calls << QStringLiteral("toggleVertical"); }
     int tabCount() const override { return tabs; }
     TerminalView* activeTerminalView() const override { return terminal; }
+    // The tab on show is `shownTab`; the palette's commands find it again while it still is.
+    late::Target activeTab() const override {
+        const QObject* const* shown = &shownTab;
+        return late::Target(shownTab).whileShown([shown, at = shownTab] { return *shown == at; });
+    }
     // Only the ending door can let the action run; the fake has none and records the call.
     void endProgramOf(TerminalView&, ProgramEnding) override { calls << QStringLiteral("endProgramOf"); }
     Defaults& defaults() override { return defaults_; }
@@ -67,6 +73,8 @@ public:
     std::vector<Toast> toasts;
     int tabs = 1;
     TerminalView* terminal = nullptr;
+    // The page of the tab on show: the window's content unless a test sets another.
+    const QObject* shownTab = nullptr;
     std::optional<QString> releaseTag;
 
 private:

@@ -1,9 +1,11 @@
 #pragma once
 
-// The program as the web picker sees it: the texts it asked to paste, in order.
+// The program as the web picker sees it: a pane that has the keyboard or none, and the texts it
+// asked to paste, in order, with whether each found its pane.
 
 #include "webpicker/WebPickerHost.h"
 
+#include <QObject>
 #include <QStringList>
 
 namespace testsupport {
@@ -11,7 +13,12 @@ namespace testsupport {
 class FakeWebPickerHost final : public WebPickerHost {
 public:
     QStringList pasted;
-    void pasteIntoFocusedTerminal(const QString& text) override { pasted << text; }
+    // The pane with the keyboard: none while null.
+    QObject* focused = nullptr;
+    late::Target focusedTerminal() const override { return late::Target(focused); }
+    void pasteInto(const late::Target& pane, const QString& text) override {
+        pasted << (pane.isThere() ? text : QStringLiteral("(nowhere) ") + text);
+    }
 };
 
 } // namespace testsupport

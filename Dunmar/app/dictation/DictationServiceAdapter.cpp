@@ -53,34 +53,36 @@ public:
         out.index = i;
         out.isEditor = tab->type == TabType::editor;
         out.hasEditorView = tab->editorView != nullptr;
+        if (out.isEditor && tab->editorView) out.targetId = tab->editorView->recoveryId();
         if (!out.isEditor && tab->splitContainer) {
             const SplitContainer& c = *tab->splitContainer;
             TerminalView* pane =
                 c.activePaneIsPrimary() || !c.secondaryView() ? c.primaryView() : c.secondaryView();
-            if (pane) out.focusedPaneTabId = pane->process().tabId();
+            if (pane) {
+                out.targetId = pane->process().tabId();
+                out.shell = pane->process().childPid();
+            }
         }
         return out;
     }
 
     bool isShown() const override { return window_ && window_->isVisible(); }
 
-    void pasteIntoPane(const QString& tabId, const QString& text) override {
-        for (TerminalView* view : workspace_.tabs().allTerminalViews()) {
-            if (view && view->process().tabId() == tabId) {
-                view->pasteText(text);
-                return;
-            }
-        }
-    }
+    bool isThere(const DictationTarget& target) const override { return paneOf(target) || editorOf(target); }
 
-    void insertIntoEditor(int tabIndex, const QString& text) override {
-        const TabState* tab = workspace_.tabs().find(tabIndex);
-        if (!tab || !tab->editorView || !tab->editorView->textView()) return;
+    bool deliver(const DictationTarget& target, const QString& text) override {
+        if (TerminalView* pane = paneOf(target)) {
+            pane->pasteText(text);
+            return true;
+        }
+        EditorView* editor = editorOf(target);
+        if (!editor) return false;
         // At the selection, replacing it, as typing would.
-        EditorTextView* textView = tab->editorView->textView();
+        EditorTextView* textView = editor->textView();
         QTextCursor cursor = textView->textCursor();
         cursor.insertText(text);
         textView->setTextCursor(cursor);
+        return true;
     }
 
     // Our own sheets over the window, not the desktop's message boxes: they take the theme and stay
@@ -102,7 +104,8 @@ public:
             cancel.isDefault = true;
             answers << cancel;
         }
-        AlertSheetView::show(host, Question::dictationPermission, Loc::dictPermTitle, Loc::dictPermMsg, answers);
+        AlertSheetView::show(host, Question::dictationPermission, Loc::dictPermTitle, Loc::dictPermMsg,
+                             answers);
     }
 
     void showPushToTalkTip() override {
@@ -116,11 +119,30 @@ public:
         ok.isDefault = true;
         ok.isCancel = true;
         AlertSheetView::show(
-            host, Question::dictationTip, Loc::dictTipTitle, [key] { return Loc::dictTipMsg(pushToTalkKeyName(key).toStdString()); },
-            {ok}, AlertSheetView::Icon::none);
+            host, Question::dictationTip, Loc::dictTipTitle,
+            [key] { return Loc::dictTipMsg(pushToTalkKeyName(key).toStdString()); }, {ok},
+            AlertSheetView::Icon::none);
     }
 
 private:
+    // The pane of an open tab that is the target: the same `tabId`, still running the shell the
+    // session began with. A pane whose shell ended is gone, even once a new shell runs in it.
+    TerminalView* paneOf(const DictationTarget& target) const {
+        if (target.kind != DictationTarget::Kind::terminal || target.shell <= 0) return nullptr;
+        for (TerminalView* view : workspace_.tabs().allTerminalViews())
+            if (view && view->process().tabId() == target.id && view->process().childPid() == target.shell)
+                return view;
+        return nullptr;
+    }
+
+    // The editor of an open tab that shows the target's document.
+    EditorView* editorOf(const DictationTarget& target) const {
+        if (target.kind != DictationTarget::Kind::editor) return nullptr;
+        for (EditorView* view : workspace_.tabs().editorViews())
+            if (view && view->textView() && view->recoveryId() == target.id) return view;
+        return nullptr;
+    }
+
     // The window's content, where the sheets are shown.
     QWidget* sheetHost() const {
         if (!window_) return nullptr;
@@ -142,9 +164,13 @@ public:
             parts.backend ? std::move(parts.backend) : std::make_unique<PocketSphinxBackend>();
         std::unique_ptr<AudioSource> audio =
             parts.audio ? std::move(parts.audio) : std::make_unique<PulseMicrophoneSource>();
-        manager_ = std::make_unique<DictationManager>(defaults, std::move(backend), std::move(audio), &host_);
+        std::unique_ptr<DictationClock> clock =
+            parts.clock ? std::move(parts.clock) : std::make_unique<QtDictationClock>();
+        manager_ = std::make_unique<DictationManager>(defaults, std::move(backend), std::move(audio), &host_,
+                                                      std::move(clock));
         manager_->onStateChange = [this](const DictationState& state) { stateChanged(state); };
         manager_->onTranscriptionUpdate = [this](const QString& text) { overlay_.show(text, window_); };
+        manager_->onUndelivered = [this](const QString& text) { overlay_.showUndelivered(text, window_); };
         DictationControl::install(manager_.get());
         fnKeyMonitor_ = std::make_unique<FnKeyMonitor>(*manager_, defaults);
         fnKeyMonitor_->setWindow(window);
@@ -160,6 +186,7 @@ public:
         shortcutMonitor_.reset();
         manager_->onStateChange = nullptr;
         manager_->onTranscriptionUpdate = nullptr;
+        manager_->onUndelivered = nullptr;
         manager_.reset();
     }
 
@@ -184,6 +211,7 @@ private:
             overlay_.recordingEnded();
             break;
         case Kind::idle:
+            // Words whose tab went stay on show, to be copied.
             overlay_.hide();
             break;
         case Kind::error:

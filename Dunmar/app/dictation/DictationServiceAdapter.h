@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dictation/AudioSource.h"
+#include "dictation/DictationClock.h"
 #include "dictation/DictationService.h"
 #include "dictation/SpeechBackend.h"
 
@@ -19,6 +20,8 @@ struct DictationParts {
     // None: the real ones (PocketSphinx, the PulseAudio microphone).
     std::unique_ptr<SpeechBackend> backend;
     std::unique_ptr<AudioSource> audio;
+    // None: the real time.
+    std::unique_ptr<DictationClock> clock;
 };
 std::unique_ptr<DictationService> makeDictationService(Defaults& defaults, Workspace& workspace,
                                                        HeaderBarView* header, QWidget* window,

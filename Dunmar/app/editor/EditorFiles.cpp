@@ -14,6 +14,7 @@
 #include "localisation/Loc.h"
 #include "localisation/LocBinding.h"
 #include "platform/DialogFocus.h"
+#include "platform/LateResult.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -46,6 +47,13 @@ EditorFiles::EditorFiles(Workspace& workspace, ToastService& toasts, QObject* pa
     workspace_.setEditorFiles(*this);
     recovery_.onUnreadableRecords = [this](const QString& folder) {
         storagenotices::show(toasts_, storagenotices::recordsLeftUnread(folder));
+    };
+    // Said while the text can still be saved by hand, not only at the next start.
+    recovery_.onKeepingChanged = [this](const RecoveryKeeper::Failure& failure) {
+        storagenotices::show(
+            toasts_, failure.names.isEmpty()
+                         ? storagenotices::recoveryKeptAgain()
+                         : storagenotices::recoveryNotKept(failure.names, failure.folder, failure.error));
     };
     // An editor tab the program named ("Editor") takes the name of the new language.
     connect(&LanguageNotifier::shared(), &LanguageNotifier::appLanguageChanged, this, [this] {
@@ -102,6 +110,17 @@ void EditorFiles::bindFile(TabState& tab, const QString& path) {
     tab.previewActive = false;
 }
 
+late::Target EditorFiles::openTab(EditorView* editor) {
+    const QPointer<EditorFiles> self(this);
+    const QPointer<EditorView> view(editor);
+    // The editor's document, while an open tab holds it (a closed tab's editor lives on through
+    // its fade, holding nothing).
+    return late::Target(editor, editor->recoveryId(), [self, view]() -> std::optional<QString> {
+        if (!self || !view || self->workspace_.tabs().indexOfEditorView(view) < 0) return std::nullopt;
+        return view->recoveryId();
+    });
+}
+
 void EditorFiles::newTab() {
     openInNewTab(std::nullopt);
 }
@@ -121,18 +140,20 @@ void EditorFiles::openIntoActiveTab() {
     // The tab takes the file's name and path only once the whole text is in: a refused, unreadable,
     // failed or cancelled load leaves the tab with its own text, file and name.
     const QPointer<EditorFiles> self(this);
-    auto done = [self, editor, path](bool loaded, const LocText& error) {
-        if (!self || !editor) return;
-        TabList& tabs = self->workspace_.tabs();
-        TabState* tab = tabs.find(tabs.indexOfEditorView(editor));
-        if (!tab) return;
-        if (loaded) {
-            bindFile(*tab, path);
-            self->workspace_.bars().showTabs();
-            self->workspace_.saveSession();
-        } else if (!error.isEmpty()) {
-            self->showWarning(path, error);
-        }
+    const late::Target into = openTab(editor);
+    auto done = [self, into, editor, path](bool loaded, const LocText& error) {
+        if (!self) return;
+        late::land(late::Path::fileLoad, into, [&] {
+            TabList& tabs = self->workspace_.tabs();
+            TabState* tab = tabs.find(tabs.indexOfEditorView(editor));
+            if (loaded) {
+                bindFile(*tab, path);
+                self->workspace_.bars().showTabs();
+                self->workspace_.saveSession();
+            } else if (!error.isEmpty()) {
+                self->showWarning(path, error);
+            }
+        });
     };
     LocText error;
     if (!editor->loadFile(path, &error, done)) {
@@ -158,23 +179,26 @@ bool EditorFiles::openInNewTab(const std::optional<QString>& path) {
     if (path) {
         // A file that fails to come in full closes its new tab again; an only tab stays, empty and
         // bound to no file, so that no save can write an empty or partial text over the file.
-        auto done = [self, view, tabOf, file = *path](bool loaded, const LocText& error) {
-            TabState* tab = tabOf();
-            if (!tab) return;
-            if (loaded) {
-                bindFile(*tab, file);
-            } else {
-                if (!error.isEmpty()) self->showWarning(file, error);
-                tab->customName = qs(Loc::editorTabName());
-                view->setLanguage(SyntaxLanguage::none);
-                TabList& tabs = self->workspace_.tabs();
-                if (tabs.count() > 1) {
-                    self->workspace_.endings().closeTab(tabs.indexOfEditorView(view));
-                    return;
+        const late::Target into = openTab(editor);
+        auto done = [self, into, view, tabOf, file = *path](bool loaded, const LocText& error) {
+            if (!self) return;
+            late::land(late::Path::fileLoad, into, [&] {
+                TabState* tab = tabOf();
+                if (loaded) {
+                    bindFile(*tab, file);
+                } else {
+                    if (!error.isEmpty()) self->showWarning(file, error);
+                    tab->customName = qs(Loc::editorTabName());
+                    view->setLanguage(SyntaxLanguage::none);
+                    TabList& tabs = self->workspace_.tabs();
+                    if (tabs.count() > 1) {
+                        self->workspace_.endings().closeTab(tabs.indexOfEditorView(view));
+                        return;
+                    }
                 }
-            }
-            self->workspace_.bars().showTabs();
-            self->workspace_.saveSession();
+                self->workspace_.bars().showTabs();
+                self->workspace_.saveSession();
+            });
         };
         LocText error;
         if (!editor->loadFile(*path, &error, done)) {

@@ -3,6 +3,7 @@
 #include "app/editor/UnsavedTextRecovery.h"
 #include "app/tabs/EditorTabFiles.h"
 #include "localisation/LocText.h"
+#include "platform/LateResult.h"
 
 #include <QObject>
 #include <QPointer>
@@ -62,6 +63,8 @@ private:
     void showWarning(const QString& path, const LocText& reason);
     // The tab now holds the file at `path`: its path, name and language, unmodified.
     static void bindFile(TabState& tab, const QString& path);
+    // The document of `editor` as a load into it finds it again: there while an open tab holds it.
+    late::Target openTab(EditorView* editor);
 
     Workspace& workspace_;
     ToastService& toasts_;

@@ -15,21 +15,24 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <cstdio>
 #include <memory>
 #include <set>
 
 namespace {
 
-// The texts' names, whole: the sheet grows (and scrolls) for them. A name is cut only past the
-// length no file name reaches, as the records are files that another program may have written.
-QString nameList(const QStringList& all) {
+// A text's name, whole: the sheet grows (and scrolls) for it. It is cut only past the length no
+// file name reaches, as the records are files that another program may have written.
+QString shownName(QString name) {
     constexpr qsizetype kNameLength = 255;
+    if (name.size() > kNameLength) name = name.left(kNameLength - 1) + QChar(0x2026);
+    return name;
+}
+
+QString nameList(const QStringList& all) {
     QStringList names;
-    for (QString name : all) {
-        if (name.size() > kNameLength) name = name.left(kNameLength - 1) + QChar(0x2026);
-        names << name;
-    }
+    for (const QString& name : all) names << shownName(name);
     return names.join(QStringLiteral(", "));
 }
 
@@ -38,6 +41,11 @@ QString nameList(const QStringList& all) {
 UnsavedTextRecovery::UnsavedTextRecovery(Workspace& workspace, EditorFiles& files)
     : workspace_(workspace), files_(files) {
     keeper_.tabs = [this] { return tabs(); };
+    keeper_.onWritten = [this](const RecoveryKeeper::Failure& failure) {
+        if (failure == notKept_) return;
+        notKept_ = failure;
+        if (onKeepingChanged) onKeepingChanged(failure);
+    };
     // Beside the lock: the runtime folder (memory, not the home's disk) where there is one.
     setFallbackFolder(
         QDir(QString::fromStdString(instancelock::defaultLockFolder())).filePath(QStringLiteral("recovery")));
@@ -126,10 +134,22 @@ void UnsavedTextRecovery::offerRecords() {
     }
     if (offered.empty()) return;
 
+    // Each text says when its copy was made: one the disk could not take later is older than the
+    // text was when the program ended, and the user weighs it by that.
+    const QLocale locale(QString::fromStdString(Loc::lang()));
     QStringList names;
     for (const Offered& o : offered) {
         const recovery::Record& r = o.record;
-        names << (!r.name.isEmpty() ? r.name : r.path ? QFileInfo(*r.path).fileName() : QStringLiteral("?"));
+        const QString name = shownName(!r.name.isEmpty() ? r.name
+                                       : r.path          ? QFileInfo(*r.path).fileName()
+                                                         : QStringLiteral("?"));
+        names << (r.madeAt.isValid()
+                      ? QString::fromStdString(Loc::recoveryMadeAt(
+                            name.toStdString(), locale
+                                                    .toString(r.madeAt.toLocalTime(),
+                                                              QString::fromStdString(Loc::usageDateFormat()))
+                                                    .toStdString()))
+                      : name);
     }
     const auto shared = std::make_shared<const std::vector<Offered>>(std::move(offered));
     // The answers come later: the keeper going tells that this object went too.

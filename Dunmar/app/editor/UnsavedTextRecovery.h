@@ -41,6 +41,9 @@ public:
     // Records of an earlier run that could not be read were found (and left as they are) in
     // `folder`; told at each offer while they are there.
     std::function<void(const QString& folder)> onUnreadableRecords;
+    // Unsaved text could not be kept anywhere (names set), or is kept again after that (names
+    // empty): told at once, and once for each change, not at every write.
+    std::function<void(const RecoveryKeeper::Failure& failure)> onKeepingChanged;
 
 private:
     struct Offered {
@@ -58,4 +61,6 @@ private:
     EditorFiles& files_;
     QPointer<QWidget> content_;
     RecoveryKeeper keeper_;
+    // What the last write could not keep.
+    RecoveryKeeper::Failure notKept_;
 };

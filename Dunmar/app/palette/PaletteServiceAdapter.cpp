@@ -50,6 +50,18 @@ TerminalView* PaletteServiceAdapter::activeTerminalView() const {
     return tab ? tab->termView.data() : nullptr;
 }
 
+late::Target PaletteServiceAdapter::activeTab() const {
+    const TabState* tab = o_.workspace.tabs().active();
+    QWidget* page = tab ? tab->page() : nullptr;
+    if (!page) return {};
+    const QPointer<QWidget> shown(page);
+    const TabList& tabs = o_.workspace.tabs();
+    return late::Target(page).whileShown([&tabs, shown] {
+        const TabState* active = tabs.active();
+        return shown && active && active->page() == shown;
+    });
+}
+
 void PaletteServiceAdapter::endProgramOf(TerminalView& view, ProgramEnding action) {
     o_.workspace.endings().endProgramOf(&view, std::move(action));
 }

@@ -36,6 +36,7 @@ public:
     void toggleVertical() override;
     int tabCount() const override;
     TerminalView* activeTerminalView() const override;
+    late::Target activeTab() const override;
     void endProgramOf(TerminalView& view, ProgramEnding action) override;
     Defaults& defaults() override { return o_.defaults; }
     void applySetting(const QString& key, const QVariant& value) override;

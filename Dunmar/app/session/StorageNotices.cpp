@@ -7,12 +7,14 @@
 #include <QDir>
 #include <QObject>
 #include <algorithm>
+#include <limits>
 
 namespace storagenotices {
 
 namespace {
 const QColor kWarningColor = QColor::fromRgbF(0.85f, 0.55f, 0.2f);
 const QColor kErrorColor = QColor::fromRgbF(0.85f, 0.25f, 0.25f);
+const QColor kSuccessColor = QColor::fromRgbF(0.18f, 0.55f, 0.34f);
 
 // A toast is one line: a folder in the home folder is named from "~".
 std::string shortPath(const QString& path) {
@@ -76,6 +78,19 @@ std::optional<Notice> valuesNotRead(const QStringList& keys, const QString& copy
 Notice recordsLeftUnread(const QString& folder) {
     return Notice{Loc::toastSave, [folder = shortPath(folder)] { return Loc::recoveryUnreadable(folder); },
                   QStringLiteral("recoveryUnreadableToast"), kWarningColor, 20.0};
+}
+
+Notice recoveryNotKept(const QStringList& names, const QString& folder, const QString& error) {
+    return Notice{Loc::toastSave,
+                  [names = names.join(QStringLiteral(", ")).toStdString(), folder = shortPath(folder),
+                   error = error.toStdString()] { return Loc::recoveryNotKept(names, folder, error); },
+                  QStringLiteral("recoveryKeepingToast"), kErrorColor,
+                  std::numeric_limits<double>::infinity()};
+}
+
+Notice recoveryKeptAgain() {
+    return Notice{Loc::toastSave, Loc::recoveryKeptAgain, QStringLiteral("recoveryKeepingToast"),
+                  kSuccessColor, 4.0};
 }
 
 std::optional<Notice> filesSkipped(const QStringList& paths) {

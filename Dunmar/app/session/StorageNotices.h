@@ -41,6 +41,10 @@ std::optional<Notice> valuesNotRead(const QStringList& keys, const QString& copy
 Notice valueSetAside(const QString& key, const QString& aside);
 // Recovery records that could not be read, left as they are in `folder`.
 Notice recordsLeftUnread(const QString& folder);
+// The unsaved text of the tabs `names` could be kept neither in `folder` nor anywhere else, for
+// `error`: on show until it is kept again, which `recoveryKeptAgain` says in its place.
+Notice recoveryNotKept(const QStringList& names, const QString& folder, const QString& error);
+Notice recoveryKeptAgain();
 std::optional<Notice> filesSkipped(const QStringList& paths);
 // Saved tabs of kinds this version does not know, kept as saved.
 std::optional<Notice> tabsOfUnknownKind(const QStringList& kinds);

@@ -1,6 +1,7 @@
 #include "app/sidepanel/SidePanelColumn.h"
 
 #include "app/sidepanel/SidePanelStack.h"
+#include "app/tabs/PaneTarget.h"
 #include "app/workspace/Workspace.h"
 #include "chrome/ChromeAnimation.h"
 #include "platform/Geometry.h"
@@ -174,10 +175,13 @@ void SidePanelColumn::openSSHConnection(const QString& connectCommand) {
     // shell is ready for it.
     workspace_.addTab();
     const TabState* tab = workspace_.tabs().active();
-    const QPointer<TerminalView> view = tab ? tab->termView.data() : nullptr;
-    if (!view) return;
-    QTimer::singleShot(kSSHCommandDelayMs, this, [view, connectCommand] {
-        if (view) view->process().write(connectCommand + QLatin1Char('\n'));
+    // Only to the shell it was made for: a tab closed meanwhile, or a shell that ended there, gets
+    // nothing, and no other pane ever does.
+    const late::Target pane = paneTarget(tab ? tab->termView.data() : nullptr, &workspace_.tabs());
+    QTimer::singleShot(kSSHCommandDelayMs, this, [pane, connectCommand] {
+        late::land(late::Path::sshCommand, pane, [&] {
+            static_cast<TerminalView*>(pane.holder())->process().write(connectCommand + QLatin1Char('\n'));
+        });
     });
 }
 

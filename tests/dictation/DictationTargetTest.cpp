@@ -1,0 +1,286 @@
+// Dictated text and the place it was spoken for, in the running controller: real tabs, real shells
+// in real pseudo-terminals, the real recogniser hearing a spoken WAV file, and the manager's time
+// stepped by the test. The place changes while the key is held or while the last words are worked
+// out: its tab closed, moved, reordered, replaced, its split closed, its shell ended. The words
+// reach that place, wherever its tab now stands, or nowhere: then the overlay holds them to be
+// copied, and the microphone stopped at the first look after the place went.
+#include "DictationFakes.h"
+#include "RecordingFixtures.h"
+#include "SpeechFixtures.h"
+#include "app/AppTestSupport.h"
+#include "app/dictation/DictationServiceAdapter.h"
+#include "dictation/DictationManager.h"
+#include "editor/EditorInputModes.h"
+#include "editor/EditorView.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <csignal>
+
+namespace {
+
+using Kind = DictationState::Kind;
+using recordingfixtures::LoggedMicrophone;
+using recordingfixtures::WatchedRecogniser;
+
+const QString kWords = QStringLiteral("list all files");
+
+// The place the words are spoken for: the second pane of a split terminal tab, or an editor tab.
+enum class Target { pane, editor };
+// When the place changes: while the key is held (the microphone records), or after its release
+// while the recogniser still works out the last words.
+enum class When { hold, transcription };
+
+class DictationTargetTest : public apptest::AppTest {
+protected:
+    // Tabs: 0 a terminal, 1 editor "A", 2 editor "B", 3 a terminal split in two with its second pane
+    // on show; the session begins on tab 3's second pane or on editor A.
+    void arrange(Target target) {
+        launch();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return app->window()->isVisible(); }, 10000));
+        app->editorFiles().newTab();
+        editorA = tab(1).editorView;
+        editorA->setContent(QStringLiteral("FILE-A "));
+        editorA->textView()->moveCursor(QTextCursor::End);
+        app->editorFiles().newTab();
+        editorB = tab(2).editorView;
+        editorB->setContent(QStringLiteral("FILE-B "));
+        app->workspace().addTab();
+        app->workspace().toggleSplit(true);
+        settle();
+        firstPane = view(0);
+        pane = tab(3).splitContainer->secondaryView();
+        ASSERT_TRUE(apptest::waitForShell(firstPane));
+        ASSERT_TRUE(apptest::waitForShell(view(3)));
+        ASSERT_TRUE(apptest::waitForShell(pane));
+        app->workspace().switchToTab(target == Target::pane ? 3 : 1);
+        settle();
+
+        const QString wav = speechfixtures::spokenWav(kWords);
+        ASSERT_FALSE(wav.isEmpty());
+        std::vector<std::int16_t> all;
+        ASSERT_EQ(WavFileAudioSource::readSamples(wav, &all), std::nullopt);
+        samples = all.size();
+        DictationParts parts;
+        auto c = std::make_unique<SteppedClock>();
+        clock = c.get();
+        auto m = std::make_unique<LoggedMicrophone>(wav, *clock);
+        microphone = m.get();
+        auto b = std::make_unique<WatchedRecogniser>(PocketSphinxBackend::Config{
+            QStringLiteral("/usr/share/pocketsphinx/model/en-us"), speechfixtures::commandGrammar()});
+        recogniser = b.get();
+        parts.backend = std::move(b);
+        parts.audio = std::move(m);
+        parts.clock = std::move(c);
+        defaults->setValue(QStringLiteral("dictationFnConflictShown"), true);
+        defaults->setValue(QStringLiteral("dictationLocale"), QStringLiteral("en_US"));
+        app->services().dictation = makeDictationService(
+            *defaults, app->workspace(), internals(*app).headerView(), app->window(), std::move(parts));
+        manager = app->services().dictation->manager();
+    }
+
+    // What happens between two moments: the file is heard, the recogniser answers (or holds its
+    // final text), and the change has taken effect.
+    void settleMoment(const std::function<bool()>& changeDone) {
+        testsupport::drainEvents();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                const Kind kind = manager->state().kind;
+                if (kind == Kind::requesting || kind == Kind::starting) return false;
+                if (manager->isRecording() && microphone->handed() < samples) return false;
+                if (changeDone && !changeDone()) return false;
+                return recogniser->awaitingFinal() == 0;
+            },
+            120000))
+            << "state " << int(manager->state().kind);
+        settle();
+        testsupport::drainEvents();
+    }
+
+    // Whether `view`'s screen shows `text`, once a marker typed after everything before it shows.
+    bool screenShows(TerminalView* view, const QString& text) {
+        static int markers = 0;
+        const QString marker = QStringLiteral("MARK%1").arg(++markers);
+        view->process().write(QStringLiteral(" #%1\n").arg(marker));
+        EXPECT_TRUE(apptest::waitForScreenText(view, marker)) << marker.toStdString();
+        return apptest::waitForScreenText(view, text, 0);
+    }
+
+    // A program of its own for the next case: no saved tabs, no kept text.
+    void restart() {
+        TearDown();
+        QFile::remove(dir.filePath(QStringLiteral("defaults.json")));
+        QDir(dir.filePath(QStringLiteral("recovery"))).removeRecursively();
+        QDir(dir.filePath(QStringLiteral("recovery-fallback"))).removeRecursively();
+        SetUp();
+    }
+
+    // The target's own tab, wherever it stands now.
+    int targetTab(Target target) const {
+        const TabList& tabs = app->workspace().tabs();
+        if (target == Target::editor) return tabs.indexOfEditorView(editorA);
+        for (int i = 0; i < tabs.count(); ++i)
+            if (tabs.at(i).panes().contains(pane.data())) return i;
+        return -1;
+    }
+
+    // A change made at its moment; what it returns tells when it has taken effect (none: at once).
+    struct Change {
+        const char* name;
+        // Whether the place the words were spoken for goes, for a pane and for an editor.
+        bool paneGoes;
+        bool editorGoes;
+        std::function<std::function<bool()>(Target)> apply;
+    };
+    void run(Target target, When when, const Change& change);
+
+    // The overlay's panel on show, if any.
+    static QWidget* overlayPanel() {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->windowTitle() == QStringLiteral("Dictation")) return w;
+        return nullptr;
+    }
+
+    QPointer<EditorView> editorA;
+    QPointer<EditorView> editorB;
+    QPointer<TerminalView> firstPane;
+    QPointer<TerminalView> pane;
+    std::size_t samples = 0;
+    SteppedClock* clock = nullptr;
+    LoggedMicrophone* microphone = nullptr;
+    WatchedRecogniser* recogniser = nullptr;
+    DictationManager* manager = nullptr;
+};
+
+void DictationTargetTest::run(Target target, When when, const Change& change) {
+    SCOPED_TRACE(std::string(change.name) + (target == Target::pane ? ", pane" : ", editor") +
+                 (when == When::hold ? ", while held" : ", while transcribed"));
+    arrange(target);
+    if (HasFatalFailure()) return;
+    const bool goes = target == Target::pane ? change.paneGoes : change.editorGoes;
+    // The key is held from 0 to 2000; the change comes at 1000 while it is held, or right after the
+    // release while the last words are worked out (their final text held back until it is made).
+    manager->pushToTalkPressed();
+    settleMoment({});
+    clock->advance(1000);
+    if (when == When::hold) {
+        settleMoment(change.apply(target));
+        clock->advance(1000);
+        manager->endRecording(RecordingEnd::keyReleased);
+        settleMoment({});
+    } else {
+        settleMoment({});
+        clock->advance(1000);
+        recogniser->holdFinals();
+        manager->endRecording(RecordingEnd::keyReleased);
+        settleMoment(change.apply(target));
+        recogniser->releaseFinals();
+        settleMoment({});
+    }
+    clock->advance(60000);
+    settleMoment({});
+
+    EXPECT_EQ(manager->state().kind, Kind::idle) << manager->state().message.toStdString();
+    EXPECT_FALSE(manager->isRecording());
+    const long long stop = goes && when == When::hold ? 1000 + DictationManager::kTargetCheckMs : 2000;
+    EXPECT_EQ(microphone->intervals, (std::vector<std::pair<long long, long long>>{{0, stop}}));
+
+    // The words reached their own place, and no other.
+    if (editorA) {
+        EXPECT_EQ(editorA->text(),
+                  QStringLiteral("FILE-A ") + (target == Target::editor && !goes ? kWords : QString()));
+    }
+    if (editorB) {
+        EXPECT_EQ(editorB->text(), QStringLiteral("FILE-B "));
+    }
+    for (TerminalView* view : app->workspace().tabs().allTerminalViews()) {
+        const bool own = target == Target::pane && !goes && view == pane;
+        EXPECT_EQ(screenShows(view, kWords), own) << "pane " << view->process().tabId().toStdString();
+    }
+    // Words typed nowhere are held on show, to be copied.
+    QWidget* panel = overlayPanel();
+    if (!goes) {
+        EXPECT_EQ(panel, nullptr);
+        return;
+    }
+    ASSERT_NE(panel, nullptr) << "the words are shown";
+    EXPECT_TRUE(panel->findChild<QLabel*>()->text().contains(kWords));
+    QPushButton* copy = panel->findChild<QPushButton*>();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_TRUE(copy->isVisible());
+    QApplication::clipboard()->clear();
+    copy->click();
+    EXPECT_EQ(QApplication::clipboard()->text(), kWords);
+}
+
+TEST_F(DictationTargetTest, TheWordsReachTheirOwnPlaceOrNowhere) {
+    const auto atOnce = [] { return std::function<bool()>(); };
+    const std::vector<Change> changes = {
+        {"its tab closed", true, true,
+         [&](Target target) {
+             app->workspace().endings().closeTab(targetTab(target));
+             return atOnce();
+         }},
+        {"the first tab closed, so that its tab moves up", false, false,
+         [&](Target) {
+             app->workspace().endings().closeTab(0);
+             return atOnce();
+         }},
+        {"its tab moved to the front", false, false,
+         [&](Target target) {
+             app->workspace().reorderTab(targetTab(target), 0);
+             return atOnce();
+         }},
+        {"the tabs around it reordered", false, false,
+         [&](Target target) {
+             // Editor B takes editor A's place, or the first terminal the split tab's.
+             if (target == Target::editor)
+                 app->workspace().reorderTab(2, 1);
+             else
+                 app->workspace().reorderTab(0, 3);
+             return atOnce();
+         }},
+        {"its tab replaced in place (vim's :q!, then a new tab moved there)", true, true,
+         [&](Target target) {
+             Workspace& w = app->workspace();
+             const int at = targetTab(target);
+             if (target == Target::editor) {
+                 // What vim's ":q!" asks of the tab.
+                 editorA->modes().onCloseRequested(true);
+                 app->editorFiles().newTab();
+             } else {
+                 w.closeTabUnasked(at);
+                 w.addTab();
+             }
+             w.reorderTab(w.tabs().count() - 1, at);
+             return atOnce();
+         }},
+        {"the split closed", true, false,
+         [&](Target) {
+             app->workspace().endings().closePane(pane);
+             return atOnce();
+         }},
+        {"a shell ends: the pane's own, or the first tab's", true, false,
+         [&](Target target) {
+             const QPointer<TerminalView> ending = target == Target::pane ? pane : firstPane;
+             ::kill(ending->process().childPid(), SIGKILL);
+             // Its pane leaves the tabs once the end is seen.
+             return std::function<bool()>([this, ending] {
+                 return !ending || !app->workspace().tabs().allTerminalViews().contains(ending.data());
+             });
+         }},
+    };
+    for (const Change& change : changes)
+        for (const Target target : {Target::pane, Target::editor})
+            for (const When when : {When::hold, When::transcription}) {
+                run(target, when, change);
+                restart();
+            }
+}
+
+} // namespace
