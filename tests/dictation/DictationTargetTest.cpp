@@ -254,7 +254,7 @@ TEST_F(DictationTargetTest, TheWordsReachTheirOwnPlaceOrNowhere) {
                  editorA->modes().onCloseRequested(true);
                  app->editorFiles().newTab();
              } else {
-                 w.closeTabUnasked(at);
+                 w.endings().closeTabUnasked(at);
                  w.addTab();
              }
              w.reorderTab(w.tabs().count() - 1, at);
