@@ -5,6 +5,7 @@
 #include "editor/LongLines.h"
 #include "localisation/Loc.h"
 #include "localisation/LocBinding.h"
+#include "platform/KeyMapping.h"
 #include "theme/ContrastLedger.h"
 #include "theme/WidgetInks.h"
 
@@ -153,12 +154,16 @@ void EditorInputModes::cutCurrentLine() {
 
 bool EditorInputModes::eventFilter(QObject* watched, QEvent* event) {
     // nano gathers cuts only while nothing else happens between them: a key that reaches the text
-    // (a modifier pressed for the next ^K aside) or a click ends the run.
+    // (a modifier pressed for the next ^K aside), text an input method composed or a click ends
+    // the run.
     if (watched == &text_ || watched == text_.viewport()) {
         if (event->type() == QEvent::MouseButtonPress) nano_.breakCutRun();
         if (event->type() == QEvent::KeyPress) {
-            if (!isModifierKey(static_cast<QKeyEvent*>(event)->key())) nano_.breakCutRun();
+            if (!keymap::isModifierOnlyKey(static_cast<QKeyEvent*>(event)->key())) nano_.breakCutRun();
         }
+        if (event->type() == QEvent::InputMethod &&
+            !static_cast<QInputMethodEvent*>(event)->commitString().isEmpty())
+            nano_.breakCutRun();
         // Text an input method composed (a dead key, a compose sequence) comes as no key press:
         // in vim's normal sub-mode it goes to the command line or nowhere, never into the text.
         if (event->type() == QEvent::InputMethod && inputMode_ == EditorInputMode::vim &&

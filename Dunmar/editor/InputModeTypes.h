@@ -22,28 +22,6 @@ inline bool isControlAlone(const ModeKey& key) {
     return held == Qt::ControlModifier;
 }
 
-// A modifier pressed on its own (Control before its letter, Shift before a capital): no key of a
-// mode's, and nothing that ends or cancels a half-typed command.
-inline bool isModifierKey(int key) {
-    switch (key) {
-    case Qt::Key_Control:
-    case Qt::Key_Shift:
-    case Qt::Key_Alt:
-    case Qt::Key_AltGr:
-    case Qt::Key_Meta:
-    case Qt::Key_Super_L:
-    case Qt::Key_Super_R:
-    case Qt::Key_Hyper_L:
-    case Qt::Key_Hyper_R:
-    case Qt::Key_CapsLock:
-    case Qt::Key_NumLock:
-    case Qt::Key_Mode_switch:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // A line of the text: where it starts and how long it is, with its line break when it has one.
 struct ModeLine {
     int location = 0;

@@ -1,6 +1,7 @@
 #include "editor/NanoMode.h"
 
 #include "editor/LineKeys.h"
+#include "platform/KeyMapping.h"
 
 #include <algorithm>
 
@@ -14,7 +15,7 @@ const std::vector<NanoMode::Key>& NanoMode::keys() {
 
 ModeResult NanoMode::handleKey(const ModeKey& key, const ModeDocument& document) {
     // Control pressed for the next ^K is no key: the cuts still gather.
-    if (isModifierKey(key.key)) return ModeResult::taken();
+    if (keymap::isModifierOnlyKey(key.key)) return ModeResult::taken();
     if (!(key.modifiers & (Qt::ControlModifier | Qt::AltModifier))) return {};
     if (isControlAlone(key)) {
         const auto own =

@@ -3,6 +3,7 @@
 #include "editor/LineKeys.h"
 #include "localisation/Loc.h"
 #include "localisation/LocBinding.h"
+#include "platform/KeyMapping.h"
 
 #include <QList>
 #include <algorithm>
@@ -64,7 +65,8 @@ void VimMode::setSubMode(VimSubMode mode) {
 
 ModeResult VimMode::handleKey(const ModeKey& key, const ModeDocument& document) {
     // A modifier on its own is no key in vim: it neither runs nor cancels anything.
-    if (isModifierKey(key.key)) return subMode_ == VimSubMode::normal ? ModeResult::taken() : ModeResult();
+    if (keymap::isModifierOnlyKey(key.key))
+        return subMode_ == VimSubMode::normal ? ModeResult::taken() : ModeResult();
     if (subMode_ == VimSubMode::insert) {
         if (key.key != Qt::Key_Escape) return {};
         setSubMode(VimSubMode::normal);

@@ -40,6 +40,30 @@ inline bool hasAltGr(Qt::KeyboardModifiers m) {
     return m.testFlag(Qt::GroupSwitchModifier);
 }
 
+// A key that types and does nothing alone: a modifier, a lock, the compose key or a dead key. It
+// ends no half-typed command and sends nothing; the key that comes with it does.
+inline bool isModifierOnlyKey(int qtKey) {
+    switch (qtKey) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Meta:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+    case Qt::Key_ScrollLock:
+    case Qt::Key_Mode_switch:
+    case Qt::Key_Multi_key:
+        return true;
+    default:
+        return qtKey >= Qt::Key_Dead_Grave && qtKey <= Qt::Key_Dead_Longsolidusoverlay;
+    }
+}
+
 // The X11 key codes of the number row's 1 to 9 (evdev codes 2 to 10, plus 8). Shortcuts name the
 // key by its place, whatever character Shift puts on it.
 inline constexpr quint32 kX11KeycodeOne = 10;

@@ -1,5 +1,7 @@
 #include "terminalview/KeyEncoding.h"
 
+#include "platform/KeyMapping.h"
+
 #include <QChar>
 
 namespace keys {
@@ -146,26 +148,8 @@ FunctionalKey functionalKeyOf(int qtKey) {
 }
 
 bool isModifierOnlyKey(int qtKey) {
-    switch (qtKey) {
-    case Qt::Key_Shift:
-    case Qt::Key_Control:
-    case Qt::Key_Meta:
-    case Qt::Key_Alt:
-    case Qt::Key_AltGr:
-    case Qt::Key_Super_L:
-    case Qt::Key_Super_R:
-    case Qt::Key_Hyper_L:
-    case Qt::Key_Hyper_R:
-    case Qt::Key_CapsLock:
-    case Qt::Key_NumLock:
-    case Qt::Key_ScrollLock:
-    case Qt::Key_Mode_switch:
-    case Qt::Key_Multi_key:
-    case Qt::Key_unknown:
-        return true;
-    default:
-        return qtKey >= Qt::Key_Dead_Grave && qtKey <= Qt::Key_Dead_Longsolidusoverlay;
-    }
+    // A key Qt cannot name sends nothing either.
+    return keymap::isModifierOnlyKey(qtKey) || qtKey == Qt::Key_unknown;
 }
 
 std::optional<char32_t> firstScalar(const QString& text) {

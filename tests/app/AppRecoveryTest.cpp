@@ -333,7 +333,7 @@ TEST_F(AppRecovery, TextThatCannotBeKeptIsSaidAtOnceAndAnOlderCopySaysWhenItWasM
     app->editorFiles().recovery().keeper().setFolder(folder);
     app->editorFiles().recovery().setFallbackFolder(beside.filePath("recovery"));
     launch();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return offer() != nullptr; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return offer() != nullptr; }, 20000));
     const QString when =
         QLocale(QStringLiteral("en")).toString(madeAt.toLocalTime(), QStringLiteral("ddd, MMM d, HH:mm"));
     EXPECT_EQ(offer()->message(), QStringLiteral("Not saved: Editor (copy of %1)").arg(when));

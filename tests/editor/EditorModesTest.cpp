@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -339,6 +340,14 @@ TEST(EditorModes, TheViewCarriesOutWhatTheModesAsk) {
     QTest::keyClick(view.textView(), Qt::Key_Up);
     press(view, "^K");
     EXPECT_EQ(view.modes().nano().cutBuffer(), "three\n");
+    // So does a character an input method composed (a dead key, a compose sequence), which comes
+    // as no key press.
+    QInputMethodEvent composed;
+    composed.setCommitString(QStringLiteral("é"));
+    QApplication::sendEvent(view.textView(), &composed);
+    press(view, "^K");
+    EXPECT_EQ(view.text(), "two\n");
+    EXPECT_EQ(view.modes().nano().cutBuffer(), "é");
 }
 
 TEST(EditorModes, TheModeBarNamesTheModeAndTakesItsRoom) {
