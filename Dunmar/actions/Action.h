@@ -82,6 +82,14 @@ enum class Action {
 
 namespace actions {
 
+// Every action, in the table's order: loops over the actions take them from here, so that a new
+// row is in every such loop.
+inline constexpr Action kAll[] = {
+#define DUNMAR_ACTION_ELEMENT(name) Action::name,
+    DUNMAR_ACTIONS(DUNMAR_ACTION_ELEMENT)
+#undef DUNMAR_ACTION_ELEMENT
+};
+
 // The numbered actions: the tab, rename or shell `index` (0-based), and back.
 std::optional<int> switchToTabIndex(Action action);
 std::optional<int> renameTabIndex(Action action);

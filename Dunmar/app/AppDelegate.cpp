@@ -83,8 +83,8 @@ AppDelegate::AppDelegate(Defaults& defaults, UpdaterLaunch updaterLaunch, QObjec
     wireSidePanels();
     termination_.onWillTerminate = [this] { applicationWillTerminate(); };
     termination_.onShowWindow = [this] { windowController_->showWindowAnimated(); };
-    termination_.setDoor(&workspace_->door());
-    termination_.whatQuittingEnds = [this] { return workspace_->everything(); };
+    termination_.setDoor(&workspace_->endings().door());
+    termination_.whatQuittingEnds = [this] { return workspace_->endings().everything(); };
 }
 
 AppDelegate::~AppDelegate() {
@@ -234,7 +234,7 @@ void AppDelegate::wireHeader() {
     h.onAddTab = perform(Action::newTab);
     h.onAddEditorTab = perform(Action::newEditorTab);
     h.onCloseTab = [self](int i) {
-        if (self) self->workspace_->closeTab(i);
+        if (self) self->workspace_->endings().closeTab(i);
     };
     h.onReorderTab = [self](int from, int to) {
         if (self) self->workspace_->reorderTab(from, to);
@@ -266,7 +266,7 @@ void AppDelegate::wireFooter() {
         };
     };
     f.onSwitchShell = [self](int i) {
-        if (self) self->workspace_->switchShellOfActivePane(i);
+        if (self) self->workspace_->endings().switchShellOfActivePane(i);
     };
     f.onSettings = perform(Action::toggleSettings);
     f.onPrint = perform(Action::print);

@@ -2,13 +2,14 @@
 // closure hands a step to the owner that has it; none answers a question itself.
 #include "app/AppDelegate.h"
 #include "app/session/SessionRestore.h"
-#include "app/tabs/ActiveEditor.h"
 #include "app/settings/SettingsApplier.h"
+#include "app/tabs/ActiveEditor.h"
 #include "app/window/BorderlessWindow.h"
 #include "app/window/ContentView.h"
 #include "bell/BellManager.h"
 #include "bell/BellPreviewQueue.h"
 #include "chrome/HeaderBarView.h"
+#include "chrome/SidePanelIds.h"
 #include "terminalview/ProgramResizeGate.h"
 
 #include <QGuiApplication>
@@ -74,11 +75,18 @@ void AppDelegate::wireSidePanels() {
     SidePanelColumn& column = *sidePanels_;
     column.terminalFrame = [this] { return termFrame(); };
     column.onPanelShown = [this](const QString& id, bool shown) {
-        if (!headerView_) return;
-        if (id == QLatin1String("picker"))
+        const std::optional<SidePanel> panel = sidePanelNamed(id);
+        if (!headerView_ || !panel) return;
+        switch (*panel) {
+        case SidePanel::git: // the git panel has no header button
+            return;
+        case SidePanel::picker:
             headerView_->setWebPickerActive(shown);
-        else if (id == QLatin1String("ssh"))
+            return;
+        case SidePanel::ssh:
             headerView_->setSSHActive(shown);
+            return;
+        }
     };
     column.onBrowserConnected = [this] { windowController_->snapping().snapRightFull(); };
 }
@@ -100,6 +108,6 @@ void AppDelegate::wireWindowKeys(BorderlessWindow& window) {
         return true;
     };
     window.onPerformClose = [self] {
-        if (self) self->workspace_->closeCurrentTab();
+        if (self) self->workspace_->endings().closeCurrentTab();
     };
 }

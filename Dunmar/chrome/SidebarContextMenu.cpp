@@ -1,5 +1,7 @@
 #include "chrome/SidebarContextMenu.h"
 
+#include "chrome/SidePanelIds.h"
+
 #include <QMenu>
 #include <QPointer>
 #include <QWidget>
@@ -7,15 +9,12 @@
 std::unique_ptr<QMenu> sidebarContextMenu(SidebarMenuHost* host) {
     if (!host) return nullptr;
     auto menu = std::make_unique<QMenu>();
-    // Product names, the same in every language.
-    const std::pair<const char*, const char*> items[] = {
-        {"Git", "git"}, {"WebPicker", "picker"}, {"SSH", "ssh"}};
-    for (const auto& [title, id] : items) {
-        QAction* item = menu->addAction(QString::fromLatin1(title));
+    for (const SidePanel panel : kSidePanels) {
+        QAction* item = menu->addAction(sidePanelTitle(panel));
         item->setCheckable(true);
-        item->setChecked(host->isSidebarPanelShown(QString::fromLatin1(id)));
+        item->setChecked(host->isSidebarPanelShown(sidePanelId(panel)));
         QObject::connect(item, &QAction::triggered, menu.get(),
-                         [host, panel = QString::fromLatin1(id)] { host->toggleSidebarPanel(panel); });
+                         [host, id = sidePanelId(panel)] { host->toggleSidebarPanel(id); });
     }
     return menu;
 }

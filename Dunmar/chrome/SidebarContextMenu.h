@@ -8,7 +8,7 @@ class QMenu;
 class QWidget;
 
 // What the side panels' menu needs of the controller: which of the three panels are on show, and
-// showing or hiding one. The ids are "git", "picker" and "ssh".
+// showing or hiding one, by the ids of chrome/SidePanelIds.h.
 class SidebarMenuHost {
 public:
     virtual ~SidebarMenuHost() = default;

@@ -25,9 +25,19 @@ class GitPanelModel;
 // before any of the button's git work: while git has a merge, rebase, patch series, cherry-pick,
 // revert or bisect under way there, or when that cannot be read for certain, the press is refused
 // with the reason, and the repository is left as it is.
-enum class GitButton { save, undo, upload, update, createRepo };
-inline constexpr GitButton kGitButtons[] = {GitButton::save, GitButton::undo, GitButton::upload,
-                                            GitButton::update, GitButton::createRepo};
+// The one list of the buttons: the enumeration and the table that loops take them from are both
+// made from it, so that a new button is one row and is in every loop over the buttons.
+#define DUNMAR_GIT_BUTTONS(X) X(save) X(undo) X(upload) X(update) X(createRepo)
+enum class GitButton {
+#define DUNMAR_GIT_BUTTON_ENUMERATOR(name) name,
+    DUNMAR_GIT_BUTTONS(DUNMAR_GIT_BUTTON_ENUMERATOR)
+#undef DUNMAR_GIT_BUTTON_ENUMERATOR
+};
+inline constexpr GitButton kGitButtons[] = {
+#define DUNMAR_GIT_BUTTON_ELEMENT(name) GitButton::name,
+    DUNMAR_GIT_BUTTONS(DUNMAR_GIT_BUTTON_ELEMENT)
+#undef DUNMAR_GIT_BUTTON_ELEMENT
+};
 
 // The git panel's operations: init, commit everything, the two-click undo, push, the smart pull,
 // ignoring a file, signing in and out, and creating a repository on the service with its first

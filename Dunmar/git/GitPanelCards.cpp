@@ -10,7 +10,6 @@
 #include "git/GitRowText.h"
 #include "git/MarqueeLabel.h"
 #include "git/SyncLine.h"
-#include "git/WrapAnywhereLabel.h"
 #include "localisation/Loc.h"
 #include "localisation/LocBinding.h"
 #include "theme/WidgetInks.h"
@@ -185,9 +184,7 @@ QWidget* GitPanelView::buildCommitCard() {
     saveBtn = tintedButton(QString(), 11, QFont::DemiBold, kGreen, 0.12);
     saveBtn->setFixedHeight(30);
     connect(saveBtn, &QPushButton::clicked, this, &GitPanelView::saveFromField);
-    feedbackLabel = new WrapAnywhereLabel;
-    feedbackLabel->setFont(systemFont(10, QFont::Medium));
-    setLabelColor(feedbackLabel, kFeedbackSuccess);
+    feedbackLabel = wrappingLabel(10, QFont::Medium, kFeedbackSuccess, nullptr);
     feedbackScroll = new CappedScrollArea(kMaxFilesHeight, commitCard);
     feedbackScroll->setWidget(feedbackLabel);
     feedbackScroll->installEventFilter(this);

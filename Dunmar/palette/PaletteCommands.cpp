@@ -130,16 +130,15 @@ std::vector<PaletteCommand> PaletteSubsystem::paletteCommands(std::optional<late
                     run([](PaletteSubsystem& s) { s.host().setCursorStyle(0); })});
     list.push_back(toggle(Loc::cursorBlink, settings::kCursorBlink));
     // Both end the program in the foreground: the controller asks first, as for every ending.
-    const auto endingProgram = [&onTab](void (TerminalView::*end)()) {
+    const auto endingProgram = [&onTab](ProgramEnding end) {
         return onTab([end](PaletteSubsystem& s) {
             if (s.host().tabCount() == 0) return;
-            if (TerminalView* view = s.host().activeTerminalView())
-                s.host().endProgramOf(*view, [end](TerminalView& target) { (target.*end)(); });
+            if (TerminalView* view = s.host().activeTerminalView()) s.host().endProgramOf(*view, end);
         });
     };
     list.push_back(
-        {qs(Loc::paletteKillProcess()), QString(), endingProgram(&TerminalView::killForegroundProcess)});
-    list.push_back({qs(Loc::paletteResetTty()), QString(), endingProgram(&TerminalView::resetTermiosModes)});
+        {qs(Loc::paletteKillProcess()), QString(), endingProgram(&PaneProcess::killForegroundProcess)});
+    list.push_back({qs(Loc::paletteResetTty()), QString(), endingProgram(&PaneProcess::resetTermiosModes)});
     list.push_back(
         {qs(Loc::paletteResetSystem()), QString(), run([](PaletteSubsystem& s) { s.confirmResetSystem(); })});
     list.push_back(

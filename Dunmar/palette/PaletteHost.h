@@ -2,6 +2,7 @@
 
 #include "actions/Action.h"
 #include "localisation/LocText.h"
+#include "terminalview/PaneProcess.h"
 #include "platform/LateResult.h"
 
 #include <QColor>
@@ -46,7 +47,7 @@ public:
     virtual late::Target activeTab() const = 0;
     // Runs `action`, which ends the program in the foreground of `view` (Kill Process, Reset TTY),
     // once the user agreed to end it: the controller asks first while a program runs there.
-    virtual void endProgramOf(TerminalView& view, std::function<void(TerminalView&)> action) = 0;
+    virtual void endProgramOf(TerminalView& view, ProgramEnding action) = 0;
 
     // ---- Settings ----------------------------------------------------------------------------------
     virtual Defaults& defaults() = 0;

@@ -63,7 +63,7 @@ void SearchSession::scrollToSearchMatch(TerminalView* view) {
     const SearchHighlight& match = highlights_[std::size_t(currentIndex_)];
     // A scrollback match scrolls back by as many lines as it lies behind the screen, which brings
     // it to the top of the view; a screen match shows the live screen.
-    view->setSmoothScrollY(match.row >= 0 ? 0.0 : view->cellH() * double(-match.row));
+    view->scroller().setOffset(match.row >= 0 ? 0.0 : view->cellH() * double(-match.row));
     view->markDirty();
 }
 

@@ -10,12 +10,9 @@ namespace settings {
 const QList<const SettingKey*>& allSettings() {
     // A function-local static: built once, safely, on first use.
     static const QList<const SettingKey*> table{
-        &kAppLanguage,        &kWindowOpacity,     &kBlurIntensity,       &kTerminalFontSize, &kCursorStyle,
-        &kFontFamily,         &kDefaultShellIndex, &kAlwaysOnTop,         &kFollowAllSpaces,  &kAutoDim,
-        &kHideOnClickOutside, &kHideOnDeactivate,  &kCopyOnSelect,        &kCursorBlink,      &kSyntaxHighlighting,
-        &kPromptTheme,        &kAutoStartEnabled,  &kAutoCheckUpdates,    &kBellEnabled,      &kBellOSNotification,
-        &kBellSoundName,      &kWebPickerBrowser,  &kShowAIUsage,         &kAIUsageRefreshIndex, &kColorTheme,
-        &kDictationEnabled,   &kDictationShowOverlay, &kDictationPushToTalkKey, &kDictationPushToTalkGlobal,
+#define DUNMAR_SETTING_ENTRY(constant, id, type, defaultValue, tolerance) &constant,
+        DUNMAR_SETTINGS(DUNMAR_SETTING_ENTRY)
+#undef DUNMAR_SETTING_ENTRY
     };
     return table;
 }
@@ -89,8 +86,9 @@ const QStringList& SettingKey::choices() const {
         for (const shells::Shell& shell : shells::offered()) names << shell.name;
         return names;
     }();
-    static const QStringList sounds{QStringLiteral("Purr"),  QStringLiteral("Ping"),   QStringLiteral("Funk"),
-                                    QStringLiteral("Glass"), QStringLiteral("Bottle"), QStringLiteral("Frog")};
+    static const QStringList sounds{QStringLiteral("Purr"),   QStringLiteral("Ping"),
+                                    QStringLiteral("Funk"),   QStringLiteral("Glass"),
+                                    QStringLiteral("Bottle"), QStringLiteral("Frog")};
     switch (id) {
     case SettingId::fontFamily:
         return fonts;

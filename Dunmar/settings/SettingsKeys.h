@@ -11,38 +11,50 @@
 // reset and the applier all take their keys from here.
 namespace settings {
 
+// The one table of the settings: a row is the setting's constant, its name in the store (the
+// identity's name as written), the type it is stored in, its default and how far a stored number
+// may lie from that default and still count as it. The identities, the constants and the list of
+// all settings are made from it, so that a setting added here is in each of them, and one that is
+// not here is in none.
+#define DUNMAR_SETTINGS(X)                                                                                   \
+    X(kAppLanguage, appLanguage, text, QString(), 0.0)                                                       \
+    X(kWindowOpacity, windowOpacity, number, 0.99, kDoubleTolerance)                                         \
+    X(kBlurIntensity, blurIntensity, number, 0.96, kDoubleTolerance)                                         \
+    X(kTerminalFontSize, terminalFontSize, number, 10.0, kDoubleTolerance)                                   \
+    X(kCursorStyle, cursorStyle, integer, 0, 0.0)                                                            \
+    X(kFontFamily, fontFamily, integer, 0, 0.0)                                                              \
+    X(kDefaultShellIndex, defaultShellIndex, integer, 0, 0.0)                                                \
+    X(kAlwaysOnTop, alwaysOnTop, boolean, true, 0.0)                                                         \
+    X(kFollowAllSpaces, followAllSpaces, boolean, false, 0.0)                                                \
+    X(kAutoDim, autoDim, boolean, false, 0.0)                                                                \
+    X(kHideOnClickOutside, hideOnClickOutside, boolean, false, 0.0)                                          \
+    X(kHideOnDeactivate, hideOnDeactivate, boolean, false, 0.0)                                              \
+    X(kCopyOnSelect, copyOnSelect, boolean, true, 0.0)                                                       \
+    X(kCursorBlink, cursorBlink, boolean, true, 0.0)                                                         \
+    X(kSyntaxHighlighting, syntaxHighlighting, boolean, true, 0.0)                                           \
+    X(kPromptTheme, promptTheme, text, QStringLiteral("default"), 0.0)                                       \
+    X(kAutoStartEnabled, autoStartEnabled, boolean, false, 0.0)                                              \
+    X(kAutoCheckUpdates, autoCheckUpdates, boolean, true, 0.0)                                               \
+    X(kBellEnabled, bellEnabled, boolean, true, 0.0)                                                         \
+    X(kBellOSNotification, bellOSNotification, boolean, true, 0.0)                                           \
+    X(kBellSoundName, bellSoundName, text, QStringLiteral("Purr"), 0.0)                                      \
+    X(kWebPickerBrowser, webPickerBrowser, integer, 0, 0.0)                                                  \
+    X(kShowAIUsage, showAIUsage, boolean, true, 0.0)                                                         \
+    X(kAIUsageRefreshIndex, aiUsageRefreshIndex, integer, 0, 0.0)                                            \
+    X(kColorTheme, colorTheme, integer, 0, 0.0)                                                              \
+    X(kDictationEnabled, dictationEnabled, boolean, true, 0.0)                                               \
+    X(kDictationShowOverlay, dictationShowOverlay, boolean, true, 0.0)                                       \
+    /* The key held to dictate: 0 Right Ctrl, 1 Right Alt, 2 F13 (platform/PushToTalkKeys.h). */             \
+    X(kDictationPushToTalkKey, dictationPushToTalkKey, integer, 0, 0.0)                                      \
+    /* Off: the key starts dictation only while the window is shown and has the keyboard. */                 \
+    X(kDictationPushToTalkGlobal, dictationPushToTalkGlobal, boolean, false, 0.0)
+
 // One identity per setting, so that code acting on a setting switches over an enum the compiler
 // checks for completeness instead of comparing strings.
 enum class SettingId {
-    appLanguage,
-    windowOpacity,
-    blurIntensity,
-    terminalFontSize,
-    cursorStyle,
-    fontFamily,
-    defaultShellIndex,
-    alwaysOnTop,
-    followAllSpaces,
-    autoDim,
-    hideOnClickOutside,
-    hideOnDeactivate,
-    copyOnSelect,
-    cursorBlink,
-    syntaxHighlighting,
-    promptTheme,
-    autoStartEnabled,
-    autoCheckUpdates,
-    bellEnabled,
-    bellOSNotification,
-    bellSoundName,
-    webPickerBrowser,
-    showAIUsage,
-    aiUsageRefreshIndex,
-    colorTheme,
-    dictationEnabled,
-    dictationShowOverlay,
-    dictationPushToTalkKey,
-    dictationPushToTalkGlobal,
+#define DUNMAR_SETTING_ID(constant, id, type, defaultValue, tolerance) id,
+    DUNMAR_SETTINGS(DUNMAR_SETTING_ID)
+#undef DUNMAR_SETTING_ID
 };
 
 enum class SettingType { boolean, integer, number, text };
@@ -71,57 +83,11 @@ struct SettingKey {
 };
 
 // The settings, in the order the table declares them.
-inline const SettingKey kAppLanguage{SettingId::appLanguage, QStringLiteral("appLanguage"), SettingType::text, QString()};
-inline const SettingKey kWindowOpacity{SettingId::windowOpacity, QStringLiteral("windowOpacity"), SettingType::number,
-                                       0.99, kDoubleTolerance};
-inline const SettingKey kBlurIntensity{SettingId::blurIntensity, QStringLiteral("blurIntensity"), SettingType::number,
-                                       0.96, kDoubleTolerance};
-inline const SettingKey kTerminalFontSize{SettingId::terminalFontSize, QStringLiteral("terminalFontSize"),
-                                          SettingType::number, 10.0, kDoubleTolerance};
-inline const SettingKey kCursorStyle{SettingId::cursorStyle, QStringLiteral("cursorStyle"), SettingType::integer, 0};
-inline const SettingKey kFontFamily{SettingId::fontFamily, QStringLiteral("fontFamily"), SettingType::integer, 0};
-inline const SettingKey kDefaultShellIndex{SettingId::defaultShellIndex, QStringLiteral("defaultShellIndex"),
-                                           SettingType::integer, 0};
-inline const SettingKey kAlwaysOnTop{SettingId::alwaysOnTop, QStringLiteral("alwaysOnTop"), SettingType::boolean, true};
-inline const SettingKey kFollowAllSpaces{SettingId::followAllSpaces, QStringLiteral("followAllSpaces"),
-                                         SettingType::boolean, false};
-inline const SettingKey kAutoDim{SettingId::autoDim, QStringLiteral("autoDim"), SettingType::boolean, false};
-inline const SettingKey kHideOnClickOutside{SettingId::hideOnClickOutside, QStringLiteral("hideOnClickOutside"),
-                                            SettingType::boolean, false};
-inline const SettingKey kHideOnDeactivate{SettingId::hideOnDeactivate, QStringLiteral("hideOnDeactivate"),
-                                          SettingType::boolean, false};
-inline const SettingKey kCopyOnSelect{SettingId::copyOnSelect, QStringLiteral("copyOnSelect"), SettingType::boolean, true};
-inline const SettingKey kCursorBlink{SettingId::cursorBlink, QStringLiteral("cursorBlink"), SettingType::boolean, true};
-inline const SettingKey kSyntaxHighlighting{SettingId::syntaxHighlighting, QStringLiteral("syntaxHighlighting"),
-                                            SettingType::boolean, true};
-inline const SettingKey kPromptTheme{SettingId::promptTheme, QStringLiteral("promptTheme"), SettingType::text,
-                                     QStringLiteral("default")};
-inline const SettingKey kAutoStartEnabled{SettingId::autoStartEnabled, QStringLiteral("autoStartEnabled"),
-                                          SettingType::boolean, false};
-inline const SettingKey kAutoCheckUpdates{SettingId::autoCheckUpdates, QStringLiteral("autoCheckUpdates"),
-                                          SettingType::boolean, true};
-inline const SettingKey kBellEnabled{SettingId::bellEnabled, QStringLiteral("bellEnabled"), SettingType::boolean, true};
-inline const SettingKey kBellOSNotification{SettingId::bellOSNotification, QStringLiteral("bellOSNotification"),
-                                            SettingType::boolean, true};
-inline const SettingKey kBellSoundName{SettingId::bellSoundName, QStringLiteral("bellSoundName"), SettingType::text,
-                                       QStringLiteral("Purr")};
-inline const SettingKey kWebPickerBrowser{SettingId::webPickerBrowser, QStringLiteral("webPickerBrowser"),
-                                          SettingType::integer, 0};
-inline const SettingKey kShowAIUsage{SettingId::showAIUsage, QStringLiteral("showAIUsage"), SettingType::boolean, true};
-inline const SettingKey kAIUsageRefreshIndex{SettingId::aiUsageRefreshIndex, QStringLiteral("aiUsageRefreshIndex"),
-                                             SettingType::integer, 0};
-inline const SettingKey kColorTheme{SettingId::colorTheme, QStringLiteral("colorTheme"), SettingType::integer, 0};
-inline const SettingKey kDictationEnabled{SettingId::dictationEnabled, QStringLiteral("dictationEnabled"),
-                                          SettingType::boolean, true};
-inline const SettingKey kDictationShowOverlay{SettingId::dictationShowOverlay, QStringLiteral("dictationShowOverlay"),
-                                              SettingType::boolean, true};
-// The key held to dictate: 0 Right Ctrl, 1 Right Alt, 2 F13 (platform/PushToTalkKeys.h).
-inline const SettingKey kDictationPushToTalkKey{SettingId::dictationPushToTalkKey,
-                                                QStringLiteral("dictationPushToTalkKey"), SettingType::integer, 0};
-// Off: the key starts dictation only while the window is shown and has the keyboard.
-inline const SettingKey kDictationPushToTalkGlobal{SettingId::dictationPushToTalkGlobal,
-                                                   QStringLiteral("dictationPushToTalkGlobal"), SettingType::boolean,
-                                                   false};
+#define DUNMAR_SETTING_KEY(constant, id, type, defaultValue, tolerance)                                      \
+    inline const SettingKey constant{SettingId::id, QStringLiteral(#id), SettingType::type, defaultValue,    \
+                                     tolerance};
+DUNMAR_SETTINGS(DUNMAR_SETTING_KEY)
+#undef DUNMAR_SETTING_KEY
 
 // The editor indents with a tab instead of two spaces: a preference without a row of its own, off
 // until stored.
@@ -142,7 +108,7 @@ inline const QString kDockedWindowX = QStringLiteral("dockedWindowX");
 inline const QString kDockedWindowY = QStringLiteral("dockedWindowY");
 inline const QString kWindowDetached = QStringLiteral("windowDetached");
 
-// The 29 settings in their declared order. Built once, never changed.
+// Every setting of the table, in its order. Built once, never changed.
 const QList<const SettingKey*>& allSettings();
 
 // The setting stored under `name`, or nullptr for a key outside the table.

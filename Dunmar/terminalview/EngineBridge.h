@@ -5,15 +5,15 @@
 #include "engine/Colors.h"
 #include "engine/Sixel.h"
 #include "engine/Terminal.h"
+#include "theme/UiColors.h"
 
 #include <QColor>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
-inline QColor toQColor(const ColorRGBA& c) {
-    return QColor::fromRgbF(float(c.r), float(c.g), float(c.b), float(c.a));
-}
+// The engine's colours in Qt: the one conversion the whole program uses.
+using theme::toQColor;
 inline QColor toQColor(const RGB& c) {
     return QColor(c.r, c.g, c.b);
 }

@@ -42,7 +42,7 @@ std::unique_ptr<QMenu> TerminalView::contextMenu() {
     auto menu = std::make_unique<QMenu>();
 
     QAction* copy = addItem(menu.get(), text(Loc::copy()), this, Action::copy);
-    copy->setEnabled(selStart_.has_value() && selEnd_.has_value());
+    copy->setEnabled(selection_.start().has_value() && selection_.end().has_value());
     addItem(menu.get(), text(Loc::paste()), this, Action::paste);
     menu->addSeparator();
     addItem(menu.get(), text(Loc::selectAll()), this, Action::selectAll);

@@ -9,13 +9,12 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QPointer>
-#include <QStringEncoder>
 #include <string_view>
 
 TerminalView::TerminalView(TerminalViewHost* host, const QRect& frameRect, const QString& shell,
                            const QString& cwd, const QString& historyId, PtySessionSettings settings,
                            QWidget* parent)
-    : QWidget(parent), host_(host), settings_(settings), session_(historyId, settings) {
+    : QWidget(parent), host_(host), settings_(settings), process_(*this, historyId, settings) {
     loadTerminalFonts();
     installTerminalAccessibility();
     const PaneSettings& pane = settings_.pane;
@@ -46,47 +45,40 @@ TerminalView::TerminalView(TerminalViewHost* host, const QRect& frameRect, const
     connect(&refreshTimer_, &QTimer::timeout, this, &TerminalView::refreshTick);
     syncTimeoutTimer_.setSingleShot(true);
     connect(&syncTimeoutTimer_, &QTimer::timeout, this, &TerminalView::refreshTick);
-    blinkTimer_.setInterval(kBlinkIntervalMs);
-    connect(&blinkTimer_, &QTimer::timeout, this, &TerminalView::cursorBlinkTick);
-    textBlinkTimer_.setInterval(kBlinkIntervalMs);
-    connect(&textBlinkTimer_, &QTimer::timeout, this, &TerminalView::textBlinkTick);
-    momentumTimer_.setInterval(scrolling::kMomentumTickMs);
-    momentumTimer_.setTimerType(Qt::PreciseTimer);
-    connect(&momentumTimer_, &QTimer::timeout, this, &TerminalView::momentumTick);
 
-    session_.onOutput = [this](QByteArrayView piece) { handleOutput(piece); };
-    session_.onOutputEnded = [this] { handleOutputEnded(); };
+    session().onOutput = [this](QByteArrayView piece) { handleOutput(piece); };
+    session().onOutputEnded = [this] { handleOutputEnded(); };
     // When many panes have output, the one the user types into is read first, then those in sight.
-    session_.readPriority = [this] {
+    session().readPriority = [this] {
         return hasFocus() ? ReadScheduler::kKeyboardPriority : isVisible() ? 1 : 0;
     };
-    session_.onFirstOutput = [this] {
-        loadHistory();
+    session().onFirstOutput = [this] {
+        suggestions_.load();
         if (onShellReady) onShellReady();
     };
-    session_.remoteOutputWanted = [host] { return host && host->isRemoteStreamConnected(); };
-    session_.onRemoteOutput = [host](const QString& text) {
+    session().remoteOutputWanted = [host] { return host && host->isRemoteStreamConnected(); };
+    session().onRemoteOutput = [host](const QString& text) {
         if (host) host->sendRemoteOutput(text);
     };
-    session_.setWindowSize(int(rows), int(cols), frameRect.width(), frameRect.height());
-    session_.start(shell, cwd);
+    session().setWindowSize(int(rows), int(cols), frameRect.width(), frameRect.height());
+    session().start(shell, cwd);
 }
 
 TerminalView::~TerminalView() {
     // The session closes the master and leaves the child to the reaper; nothing of the view may run
     // from its callbacks after this point.
-    session_.onOutput = nullptr;
-    session_.onOutputEnded = nullptr;
-    session_.onFirstOutput = nullptr;
-    session_.onRemoteOutput = nullptr;
-    session_.readPriority = nullptr;
+    session().onOutput = nullptr;
+    session().onOutputEnded = nullptr;
+    session().onFirstOutput = nullptr;
+    session().onRemoteOutput = nullptr;
+    session().readPriority = nullptr;
 }
 
 void TerminalView::installTerminalCallbacks() {
     Terminal& t = *terminal_;
     t.onSixelImage = [this] { markDirty(); };
     t.onResponse = [this](const std::string& reply) {
-        writePTY(QByteArrayView(reply.data(), qsizetype(reply.size())));
+        process_.write(QByteArrayView(reply.data(), qsizetype(reply.size())));
     };
     t.onBell = [this] {
         // Rung on the next turn of the event loop, outside the engine's processing; a pane closed by
@@ -121,35 +113,14 @@ void TerminalView::followScrollback(std::uint64_t pushedBefore, std::uint64_t dr
     const Scrollback& scrollback = terminal_->scrollback();
     const auto pushed = std::int64_t(scrollback.pushedTotal() - pushedBefore);
     const auto dropped = std::int64_t(scrollback.droppedTotal() - droppedBefore);
-    if (smoothScrollY_ > 0) {
-        if (isScrolledBack()) {
-            // Every pushed line moves the shown lines one row further from the bottom, whether or
-            // not the full scrollback dropped one at its top in exchange.
-            smoothScrollY_ =
-                scrolling::clampOffset(smoothScrollY_ + cellH() * double(pushed), cellH(), scrollback.size());
-        } else {
-            // A sliver of a row shows the live screen; let it follow the output.
-            smoothScrollY_ = 0;
-        }
-    }
+    scroller_.followOutput(pushed);
     if (dropped <= 0) return;
-    // Buffer rows count from the oldest kept line, so every row moved up by the dropped lines.
-    auto shift = [dropped](std::optional<GridPos>& p) {
-        if (!p) return;
-        p->row -= dropped;
-        if (p->row < 0) *p = GridPos{0, 0};
-    };
-    if (selStart_ && selEnd_ && selStart_->row - dropped < 0 && selEnd_->row - dropped < 0) {
-        clearSelection();
-    } else {
-        shift(selStart_);
-        shift(selEnd_);
-    }
+    selection_.linesDropped(dropped);
     if (onBufferLinesDropped) onBufferLinesDropped(dropped);
 }
 
 void TerminalView::contentChanged() {
-    wakeCursorBlink();
+    blink_.wake();
     invalidateBidiCache();
     a11yValueCache_.reset();
     markDirty();
@@ -170,52 +141,21 @@ void TerminalView::handleOutputEnded() {
 
 // ---- Input to the shell ------------------------------------------------------------------------
 
-void TerminalView::writePTY(QByteArrayView bytes) {
-    if (!session_.isRunning()) return;
+void TerminalView::inputWritten(QByteArrayView bytes) {
     perf.writeBytes += bytes.size();
     perf.writeCount += 1;
-    session_.write(bytes);
     if (onInputWritten) onInputWritten(bytes);
 }
 
-void TerminalView::writePTY(const QString& text) {
-    // Text that is not valid Unicode (a lone surrogate) is not sent at all rather than mangled.
-    QStringEncoder encoder(QStringEncoder::Utf8);
-    const QByteArray bytes = encoder.encode(text);
-    if (encoder.hasError()) return;
-    writePTY(QByteArrayView(bytes));
-}
-
-void TerminalView::switchShell(const QString& shellPath) {
-    stopMomentum();
-    smoothScrollY_ = 0;
-    scrollAccumulator_ = 0;
-    hScrollAccumulator_ = 0;
-    clearSelection();
-    clearHistoryState();
+void TerminalView::replaceShell(const QString& shellPath) {
+    scroller_.reset();
+    selection_.clear();
+    suggestions_.clear();
     terminal_->fullReset();
     terminal_->clearScrollback();
     syncHeldSince_.invalidate();
-    session_.switchShell(shellPath);
+    session().switchShell(shellPath);
     contentChanged();
-}
-
-void TerminalView::switchToShell1() {
-    if (availableShells().size() >= 1) switchShell(availableShells()[0].path);
-}
-void TerminalView::switchToShell2() {
-    if (availableShells().size() >= 2) switchShell(availableShells()[1].path);
-}
-void TerminalView::switchToShell3() {
-    if (availableShells().size() >= 3) switchShell(availableShells()[2].path);
-}
-
-void TerminalView::killForegroundProcess() {
-    session_.killForegroundProcess();
-}
-
-void TerminalView::resetTermiosModes() {
-    session_.resetTermiosModes();
 }
 
 // ---- Redraw and blink --------------------------------------------------------------------------
@@ -255,65 +195,10 @@ void TerminalView::refreshTick() {
     ReadScheduler::shared().wantFrame();
 }
 
-void TerminalView::noteKeystroke() {
-    sinceLastKeystroke_.start();
-    wakeCursorBlink();
-    if (!cursorBlinkOn_) {
-        cursorBlinkOn_ = true;
-        update();
-    }
-}
-
-void TerminalView::cursorBlinkTick() {
-    if (sinceLastKeystroke_.isValid() && sinceLastKeystroke_.elapsed() < kBlinkIntervalMs) return;
-    if (!sinceCursorActivity_.isValid()) sinceCursorActivity_.start();
-    if (sinceCursorActivity_.elapsed() >= blinkRestAfterMs_) {
-        blinkResting_ = true;
-        blinkTimer_.stop();
-        if (cursorBlinkOn_) return;
-        cursorBlinkOn_ = true; // rests lit
-    } else {
-        cursorBlinkOn_ = !cursorBlinkOn_;
-    }
-    // Only the cursor's cells: a blink of the whole pane repainted the window beneath it too, twice
-    // a second, on every idle terminal.
-    update(cursorCellsRect());
-}
-
 QRect TerminalView::cursorCellsRect() const {
     const QRectF cell(paddingX + qreal(terminal_->cursorX()) * cellW(),
                       paddingY + qreal(terminal_->cursorY()) * cellH(), 2 * cellW(), cellH());
     return cell.toAlignedRect().adjusted(-2, -2, 2, 2);
-}
-
-void TerminalView::wakeCursorBlink() {
-    sinceCursorActivity_.start();
-    if (!blinkResting_) return;
-    blinkResting_ = false;
-    update(cursorCellsRect()); // the paint starts the blink timer again
-}
-
-void TerminalView::textBlinkTick() {
-    if (!isVisible()) return;
-    textBlinkVisible_ = !textBlinkVisible_;
-    update();
-}
-
-void TerminalView::updateBlinkTimers(bool cursorBlinks, bool blinkingTextShown) {
-    if (cursorBlinks && blinkResting_) {
-        // Resting: lit, without a timer.
-    } else if (cursorBlinks) {
-        if (!blinkTimer_.isActive()) blinkTimer_.start();
-    } else if (blinkTimer_.isActive()) {
-        blinkTimer_.stop();
-        cursorBlinkOn_ = true;
-    }
-    if (blinkingTextShown) {
-        if (!textBlinkTimer_.isActive()) textBlinkTimer_.start();
-    } else if (textBlinkTimer_.isActive()) {
-        textBlinkTimer_.stop();
-        textBlinkVisible_ = true;
-    }
 }
 
 void TerminalView::setUserCursorStyle(int style) {
@@ -331,7 +216,7 @@ void TerminalView::setUserCursorBlink(bool blink) {
 void TerminalView::applySettings(const PaneSettings& pane) {
     const PaneSettings before = settings_.pane;
     settings_.pane = pane;
-    session_.setPaneSettings(pane);
+    session().setPaneSettings(pane);
     // Fonts are rebuilt, and the grid re-flowed, only when they change.
     if (pane.fontSize != before.fontSize || pane.fontFamily != before.fontFamily)
         applyFonts(makeTerminalFonts(pane.fontSize, pane.fontFamily));
@@ -364,15 +249,14 @@ bool TerminalView::isFocusedForCursor() const {
 
 void TerminalView::focusInEvent(QFocusEvent* event) {
     QWidget::focusInEvent(event);
-    if (terminal_->mode(Mode::focusReporting)) writePTY(QByteArrayView("\x1b[I", 3));
-    sinceCursorActivity_.start();
-    blinkResting_ = false;
+    if (terminal_->mode(Mode::focusReporting)) process_.write(QByteArrayView("\x1b[I", 3));
+    blink_.focused();
     update();
 }
 
 void TerminalView::focusOutEvent(QFocusEvent* event) {
     QWidget::focusOutEvent(event);
-    if (terminal_->mode(Mode::focusReporting)) writePTY(QByteArrayView("\x1b[O", 3));
+    if (terminal_->mode(Mode::focusReporting)) process_.write(QByteArrayView("\x1b[O", 3));
     update();
 }
 
@@ -385,7 +269,7 @@ void TerminalView::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
     refreshTimer_.stop();
     syncTimeoutTimer_.stop();
-    updateBlinkTimers(false, false);
+    blink_.frameDrawn(false, false);
 }
 
 void TerminalView::changeEvent(QEvent* event) {

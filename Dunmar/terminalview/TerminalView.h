@@ -2,12 +2,17 @@
 
 #include "actions/ActionHandler.h"
 #include "engine/Colors.h"
-#include "terminalview/PerfMetrics.h"
 #include "engine/Terminal.h"
+#include "terminalview/CursorBlink.h"
 #include "terminalview/GlyphCache.h"
+#include "terminalview/HistorySuggestions.h"
 #include "terminalview/KeyEncoding.h"
+#include "terminalview/KineticScroll.h"
+#include "terminalview/PaneProcess.h"
+#include "terminalview/PerfMetrics.h"
 #include "terminalview/PtySession.h"
 #include "terminalview/TerminalFonts.h"
+#include "terminalview/TerminalSelection.h"
 
 #include <QColor>
 #include <QElapsedTimer>
@@ -22,19 +27,10 @@
 #include <utility>
 #include <vector>
 
-class HistoryIndex;
 class QImage;
 class QMenu;
 class QMimeData;
 class TerminalViewHost;
-
-// A position in the whole buffer: row 0 is the oldest scrollback line, scrollback size + r is grid
-// row r; col is a logical column.
-struct GridPos {
-    std::int64_t row = 0;
-    std::int64_t col = 0;
-    bool operator==(const GridPos&) const = default;
-};
 
 // One terminal pane: the Terminal it shows, the login shell feeding it, the fonts and cell metrics it
 // draws with, the redraw and blink timers, scrolling through the history, and the answers the engine
@@ -46,10 +42,6 @@ public:
     static constexpr qreal paddingX = 16.0;
     static constexpr qreal paddingY = 10.0;
     static constexpr int kRefreshIntervalMs = 16; // about 1/60 s
-    static constexpr int kBlinkIntervalMs = 500;
-    // A blinking cursor rests (stays lit, no timer) this long after the last key or output, so that
-    // an idle terminal wakes nobody; a key, output or the focus start it again.
-    static constexpr int kBlinkRestAfterMs = 15000;
     // A program that began synchronized output and never ended it (killed, or a lost byte) would
     // freeze the pane; after this long the screen is drawn anyway.
     static constexpr int kSynchronizedOutputTimeoutMs = 1000;
@@ -66,25 +58,10 @@ public:
     // ---- The engine and the shell ----------------------------------------------------------------
     Terminal& terminal() { return *terminal_; }
     const Terminal& terminal() const { return *terminal_; }
-    PtySession& session() { return session_; }
-    int masterFd() const { return session_.masterFd(); }
-    pid_t childPid() const { return session_.childPid(); }
-    QString currentShell() const { return session_.currentShell(); }
-    QString tabId() const { return session_.tabId(); }
-    bool shellReady() const { return session_.shellReady(); }
-    bool hasUserInput() const { return session_.hasUserInput(); }
-
-    void writePTY(QByteArrayView bytes);
-    void writePTY(const QString& text);
-    // Replaces the shell by a new one in the home directory; the screen and the history are cleared,
-    // the history file stays the same.
-    void switchShell(const QString& shellPath);
-    // Switch to the first, second or third of availableShells(); nothing when there are fewer.
-    void switchToShell1();
-    void switchToShell2();
-    void switchToShell3();
-    void killForegroundProcess();
-    void resetTermiosModes();
+    // The shell and what runs in it: read it, type into it; ending or replacing it takes the
+    // ending door's consent.
+    PaneProcess& process() { return process_; }
+    const PaneProcess& process() const { return process_; }
 
     // Called when the shell's output ended (not after switchShell). When unset, the host is asked
     // to quit. The owner may delete the view from inside.
@@ -129,62 +106,27 @@ public:
     void setUserCursorBlink(bool blink);
     // The cursor style drawn: the shell's choice, else the user's (1-6, odd ones blink).
     int effectiveCursorStyle() const;
-    // Key handling calls this: the cursor stays lit while the user types.
-    void noteKeystroke();
+    // The blinking of the cursor and of blinking text.
+    CursorBlink& blink() { return blink_; }
+    const CursorBlink& blink() const { return blink_; }
+    // The cells the cursor covers, for a repaint of only them.
+    QRect cursorCellsRect() const;
 
     bool isDirty() const { return dirty_; }
     // Something changed: draw within a frame (not while the shell holds synchronized output).
     void markDirty();
     bool isRefreshPending() const { return refreshTimer_.isActive() || syncTimeoutTimer_.isActive(); }
-    bool isCursorBlinkTimerActive() const { return blinkTimer_.isActive(); }
-    // Tests shorten the rest so that they need not wait for it.
-    void setCursorBlinkRestAfter(int ms) { blinkRestAfterMs_ = ms; }
-    bool isTextBlinkTimerActive() const { return textBlinkTimer_.isActive(); }
-    bool cursorBlinkOn() const { return cursorBlinkOn_; }
-    bool textBlinkVisible() const { return textBlinkVisible_; }
     PerfMetrics perf;
 
     // ---- Scrolling -------------------------------------------------------------------------------
-    double smoothScrollY() const { return smoothScrollY_; }
-    // Sets the offset, limited to the scrollback, and redraws.
-    void setSmoothScrollY(double offset);
-    std::int64_t scrollbackOffset() const;
-    bool isScrolledBack() const;
-    std::optional<int> consumeScrollLines(double dy);
-    std::optional<int> consumeHScrollCols(double dx);
-    double scrollAccumulator() const { return scrollAccumulator_; }
-    double scrollVelocity() const { return scrollVelocity_; }
-    void startMomentumTimer();
-    void stopMomentum();
-    bool isMomentumActive() const { return momentumTimer_.isActive(); }
+    // Scrolling the main screen through the history, with momentum.
+    KineticScroll& scroller() { return scroller_; }
+    const KineticScroll& scroller() const { return scroller_; }
 
-    // ---- Selection (the gestures that make it belong to the mouse handling) ----------------------
-    const std::optional<GridPos>& selStart() const { return selStart_; }
-    const std::optional<GridPos>& selEnd() const { return selEnd_; }
-    void setSelection(std::optional<GridPos> start, std::optional<GridPos> end);
-    void clearSelection() { setSelection(std::nullopt, std::nullopt); }
-    // A mouse drag-selection is in progress; the wheel then moves the selection's end.
-    bool isDragging() const { return isDragging_; }
-    void setDragging(bool dragging) { isDragging_ = dragging; }
-    // The selection as linear positions (row x cols + col), smaller first; none without one.
-    std::optional<std::pair<std::int64_t, std::int64_t>> selectionRange() const;
-    // The last column of a grid row holding neither a blank nor U+0000; -1 for none or no such row.
-    std::int64_t lastTextCol(std::int64_t row) const;
-    std::int64_t lastTextColBuf(std::int64_t bufferRow, std::int64_t scrollbackCount) const;
-    // The selected text, trailing white space of each line removed; none when nothing is selected.
-    std::optional<QString> selectedText() const;
-    // Whether a cell of the live grid (row = grid row) is selected and holds text up to it.
-    bool isSelected(std::int64_t row, std::int64_t col) const;
-    // The word around a buffer position, on its row: letters, marks, digits and "-._". A position
-    // that is not on a word gives itself twice.
-    std::pair<GridPos, GridPos> wordBounds(GridPos pos) const;
-    // The line around a buffer position: on the screen the whole line the program wrote, across
-    // the rows it wrapped onto; in the history its row.
-    std::pair<GridPos, GridPos> lineBounds(GridPos pos) const;
-    // The press that began the selection gesture in progress, and whether it is a double-click's
-    // word selection.
-    const std::optional<GridPos>& mouseDownPos() const { return mouseDownPos_; }
-    bool isWordSelect() const { return isWordSelect_; }
+    // ---- Selection -------------------------------------------------------------------------------
+    // What is selected, and the gestures that select.
+    TerminalSelection& selection() { return selection_; }
+    const TerminalSelection& selection() const { return selection_; }
 
     // ---- Clipboard, paste and drops (TerminalViewClipboard.cpp) ----------------------------------
     // Types text into the shell, inside bracketed-paste markers when the shell asked for them, without
@@ -194,30 +136,10 @@ public:
     // True from an accepted drag's entry until it leaves or drops.
     bool isDragSessionActive() const { return isDragSessionActive_; }
 
-    // ---- Keys (TerminalViewKeys.cpp) -------------------------------------------------------------
-    // Shift plus an arrow: moves the selection's end by one cell (starting at the cursor).
-    void handleShiftArrow(keys::FunctionalKey arrow);
-
-    // ---- Typed line and history suggestions (TerminalViewHistory.cpp) ----------------------------
-    // What the user typed on the shell's line since the last Return, as far as the keys tell.
-    const QString& typedBuffer() const { return typedBuffer_; }
-    void setTypedBuffer(const QString& text);
-    // The newest history line that continues the typed line, or nothing.
-    std::optional<QString> bestHistorySuggestion() const { return cachedBestSuggestion_; }
-    // Every history line that continues `prefix`, newest first.
-    QStringList historyMatchesForPrefix(const QString& prefix) const;
-    void clearHistoryCycle();
-    void clearHistoryState();
-    // Reads the shell history files in the background; the newest result replaces the list.
-    void loadHistory();
-    // Suggestions, cycling and the typed line are kept only on the main screen while the program
-    // does not take the mouse.
-    bool historyActive() const;
-    const QStringList& historyEntries() const;
-    int historyCycleIndex() const { return historyCycleIndex_; }
-    const QStringList& historyMatches() const { return historyMatches_; }
-    // The suggestion the last frame showed as ghost text; the accept keys take it.
-    const std::optional<QString>& currentSuggestion() const { return currentSuggestion_; }
+    // ---- Typed line and history suggestions -----------------------------------------------------
+    // What the user typed on the shell's line, and the history lines that continue it.
+    HistorySuggestions& suggestions() { return suggestions_; }
+    const HistorySuggestions& suggestions() const { return suggestions_; }
 
     // ---- Mouse (TerminalViewMouse.cpp) -----------------------------------------------------------
     // Writes one mouse report: x is the 0-based column, y the 0-based row of the live screen.
@@ -284,6 +206,14 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    friend class PaneProcess;
+    // What the pane's process tells its view: every piece written to the shell, and a shell about
+    // to be replaced (the screen, the history and the scroll position start afresh).
+    void inputWritten(QByteArrayView bytes);
+    void replaceShell(const QString& shellPath);
+    PtySession& session() { return process_.session_; }
+    const PtySession& session() const { return process_.session_; }
+
     TerminalViewHost* host_ = nullptr;
     // Where the rows of one frame go.
     struct FrameGeometry {
@@ -334,18 +264,13 @@ private:
     void followScrollback(std::uint64_t pushedBefore, std::uint64_t droppedBefore);
     void contentChanged();
     void refreshTick();
-    void cursorBlinkTick();
-    void textBlinkTick();
-    void momentumTick();
     void applyFonts(TerminalFonts fonts);
     void resizeGrid(QSizeF size);
     void invalidateBidiCache();
     const std::optional<std::vector<std::int64_t>>& bidiOrder(std::int64_t row) const;
     bool isFocusedForCursor() const;
-    void scrollMainScreen(const QWheelEvent* event, double dy, bool precise);
     void sendWheelReports(const QWheelEvent* event, double dx, double dy, bool precise);
     void sendWheelKeys(double dx, double dy, bool precise);
-    void dragSelectionToPointer(QPointF point);
 
     // Keys (TerminalViewKeys.cpp)
     // A key bound to an action: performed here or reported to the host. False for other keys.
@@ -357,18 +282,6 @@ private:
     bool handleControlKey(const QKeyEvent* event, bool alt);
     void handleLegacyKey(const QKeyEvent* event, bool shift, bool alt, bool control);
     void writeTypedText(const QString& text, bool alt);
-    void clearSelectionForTyping();
-
-    // History suggestions (TerminalViewHistory.cpp)
-    void setHistory(std::shared_ptr<const HistoryIndex> history);
-    void recomputeBestSuggestion();
-    // The ghost text the frame would show: the rest of the suggestion, cut to the room left of the
-    // cursor, and the whole suggestion; nothing when there is none to show.
-    std::optional<std::pair<QString, QString>> ghostText() const;
-    bool acceptSuggestion();
-    bool cycleHistoryUp();
-    bool cycleHistoryDown();
-    void eraseLastTypedCharacter();
 
     // Mouse and selection (TerminalViewMouse.cpp, TerminalViewSelection.cpp)
     void pressLeft(QMouseEvent* event, int clickCount);
@@ -379,10 +292,8 @@ private:
     void updatePointerShape(QPointF point);
     bool openHyperlinkAt(QPointF point);
     void activatePaneInSplit();
-    void selectionPress(const GridPos& pos, int clickCount);
-    void selectionDrag(const GridPos& pos);
-    void selectionRelease(const GridPos& pos);
-    bool copyOnSelect() const;
+    // A selection made: the X11 selection gets its text, and the clipboard with copy on select.
+    void publishSelection(const std::optional<QString>& text);
     void pasteSelectionBuffer();
 
     // Clipboard and drops (TerminalViewClipboard.cpp)
@@ -404,47 +315,27 @@ private:
     void paintScrollBadge(QPainter& painter) const;
     void paintGhostText(QPainter& painter, const QString& ghost);
     void paintImages(QPainter& painter);
-    void updateBlinkTimers(bool cursorBlinks, bool blinkingTextShown);
-    void wakeCursorBlink();
-    QRect cursorCellsRect() const;
 
     PtySessionSettings settings_;
     TerminalFonts fonts_;
     std::unique_ptr<Terminal> terminal_;
-    PtySession session_;
+    PaneProcess process_;
     mutable GlyphCache glyphs_;
 
     int userCursorStyle_ = 0;
     bool userCursorBlink_ = true;
     bool dirty_ = false;
     bool suppressResize_ = false;
-    bool isDragging_ = false;
-
-    double smoothScrollY_ = 0;
-    double scrollVelocity_ = 0;
-    double scrollAccumulator_ = 0;
-    double hScrollAccumulator_ = 0;
 
     QTimer refreshTimer_;
     QTimer syncTimeoutTimer_;
     QElapsedTimer syncHeldSince_; // valid while the shell holds synchronized output
     QElapsedTimer lastRefresh_;   // the last frame asked for by a change; invalid before the first
-    QTimer blinkTimer_;
-    QTimer textBlinkTimer_;
-    QTimer momentumTimer_;
-    bool cursorBlinkOn_ = true;
-    bool textBlinkVisible_ = true;
     bool frameShowsBlinkingText_ = false;
-    QElapsedTimer sinceLastKeystroke_;  // invalid until the first key
-    QElapsedTimer sinceCursorActivity_; // the last key, output or focus, for the blink's rest
-    int blinkRestAfterMs_ = kBlinkRestAfterMs;
-    bool blinkResting_ = false;
+    CursorBlink blink_{*this};
+    KineticScroll scroller_{*this};
 
-    std::optional<GridPos> selStart_;
-    std::optional<GridPos> selEnd_;
-    std::optional<GridPos> mouseDownPos_;
-    bool isWordSelect_ = false;
-    int pressClickCount_ = 0;
+    TerminalSelection selection_{*this};
     // The second press of the last double click, so that a third press soon after at the same
     // place counts as a triple click (Qt reports it as a plain press).
     struct LastDoubleClick {
@@ -460,14 +351,8 @@ private:
     bool isDragSessionActive_ = false;
     Qt::DropAction cachedDragOperation_ = Qt::IgnoreAction;
 
-    QString typedBuffer_;
-    std::optional<QString> cachedBestSuggestion_;
-    std::shared_ptr<const HistoryIndex> history_;
-    int historyCycleIndex_ = -1;
-    QStringList historyMatches_;
-    std::optional<QString> currentSuggestion_;
+    HistorySuggestions suggestions_{*this, settings_.homeDirectory};
     std::optional<GhostSpan> ghostSpan_;
-    quint64 historyLoadGeneration_ = 0;
 
     mutable std::vector<std::optional<std::vector<std::int64_t>>> bidiCacheData_;
     mutable std::vector<bool> bidiCacheValid_;

@@ -20,13 +20,13 @@ void TerminalView::pasteText(const QString& text) {
     const QString kept = pasting::withoutControls(text);
     if (kept.isEmpty()) return;
     if (!terminal_->mode(Mode::bracketedPaste)) {
-        writePTY(kept);
+        process_.write(kept);
         return;
     }
     // With ESC gone the text cannot close the bracket early.
-    writePTY(QByteArrayView(pasting::kPasteStart, sizeof pasting::kPasteStart - 1));
-    writePTY(kept);
-    writePTY(QByteArrayView(pasting::kPasteEnd, sizeof pasting::kPasteEnd - 1));
+    process_.write(QByteArrayView(pasting::kPasteStart, sizeof pasting::kPasteStart - 1));
+    process_.write(kept);
+    process_.write(QByteArrayView(pasting::kPasteEnd, sizeof pasting::kPasteEnd - 1));
 }
 
 void TerminalView::paste() {
@@ -35,7 +35,7 @@ void TerminalView::paste() {
 }
 
 void TerminalView::copyText() {
-    const std::optional<QString> text = selectedText();
+    const std::optional<QString> text = selection_.text();
     if (text && !text->isEmpty()) putOnClipboard(*text);
 }
 
@@ -45,7 +45,7 @@ void TerminalView::putOnClipboard(const QString& text) {
 
 void TerminalView::selectAll() {
     const auto sb = std::int64_t(terminal_->scrollback().size());
-    setSelection(GridPos{0, 0}, GridPos{sb + terminal_->rows() - 1, terminal_->cols() - 1});
+    selection_.set(GridPos{0, 0}, GridPos{sb + terminal_->rows() - 1, terminal_->cols() - 1});
     update();
 }
 
@@ -58,13 +58,11 @@ void TerminalView::clearScrollback() {
     terminal_->homeCursor();
     // Positions the owner keeps as buffer rows learn that the history went.
     followScrollback(pushedBefore, droppedBefore);
-    smoothScrollY_ = 0;
-    scrollAccumulator_ = 0;
-    stopMomentum();
-    clearSelection();
+    scroller_.backToLive();
+    selection_.clear();
     contentChanged();
     // Control-L: the shell draws its prompt again on the empty screen.
-    writePTY(QByteArrayView("\x0c", 1));
+    process_.write(QByteArrayView("\x0c", 1));
 }
 
 // ---- Drops -------------------------------------------------------------------------------------
@@ -126,4 +124,22 @@ void TerminalView::dropEvent(QDropEvent* event) {
     pasteText(text);
     event->setDropAction(Qt::CopyAction);
     event->accept();
+}
+
+// ---- The X11 selection -------------------------------------------------------------------------
+
+void TerminalView::publishSelection(const std::optional<QString>& text) {
+    if (!text || text->isEmpty()) return;
+    // The X11 selection always gets the selected text; the clipboard when the user asked for copy
+    // on select.
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (clipboard->supportsSelection()) clipboard->setText(*text, QClipboard::Selection);
+    if (settings_.pane.copyOnSelect) putOnClipboard(*text);
+}
+
+void TerminalView::pasteSelectionBuffer() {
+    const QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard->supportsSelection()) return;
+    const QString text = clipboard->text(QClipboard::Selection);
+    if (!text.isEmpty()) pasteText(text);
 }

@@ -1,6 +1,7 @@
 // Size, fonts, the mapping between points and buffer positions, and what the pane shows as text.
 #include "engine/Bidi.h"
 #include "terminalview/ProgramResizeGate.h"
+#include "terminalview/ScreenText.h"
 #include "terminalview/ScrollMath.h"
 #include "terminalview/TerminalView.h"
 
@@ -10,33 +11,8 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-bool isBlankChar(char32_t ch) {
-    return ch == U' ' || ch == 0;
-}
-
-// A cell's character with the marks it carries; a blank for the empty character.
-QString stringOf(const Terminal& terminal, const Cell& cell) {
-    if (cell.ch == 0) return QStringLiteral(" ");
-    char32_t one = 0;
-    const std::u32string_view text = terminal.textOf(cell, one);
-    return QString::fromUcs4(text.data(), qsizetype(text.size()));
-}
-
-// Removes trailing white space (blanks, tabs and the other Unicode spaces).
-void trimEnd(QString& line) {
-    qsizetype end = line.size();
-    while (end > 0 && line.at(end - 1).isSpace()) --end;
-    line.truncate(end);
-}
-
-// Joins lines with line feeds after dropping empty lines at the end.
-QString joinTrimmedLines(QStringList lines) {
-    for (QString& line : lines) trimEnd(line);
-    while (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
-    return lines.join(QLatin1Char('\n'));
-}
-} // namespace
+using screentext::joinTrimmedLines;
+using screentext::stringOf;
 
 // ---- Grid size ---------------------------------------------------------------------------------
 
@@ -64,9 +40,9 @@ void TerminalView::resizeGrid(QSizeF size) {
     terminal_->resize(cols, rows);
     // Lines the re-flow pushed into the history keep the shown text in place.
     followScrollback(pushedBefore, droppedBefore);
-    clearSelection();
+    selection_.clear();
     contentChanged();
-    session_.setWindowSize(int(rows), int(cols), int(size.width()), int(size.height()));
+    session().setWindowSize(int(rows), int(cols), int(size.width()), int(size.height()));
 }
 
 void TerminalView::updateFontSize(double size) {
@@ -78,7 +54,7 @@ void TerminalView::applyFonts(TerminalFonts fonts) {
     fonts_ = std::move(fonts);
     glyphs_.setFonts(fonts_);
     terminal_->setCellPixelSize(std::int64_t(fonts_.cellW), std::int64_t(fonts_.cellH));
-    smoothScrollY_ = scrolling::clampOffset(smoothScrollY_, cellH(), terminal_->scrollback().size());
+    scroller_.setOffset(scroller_.offset());
     resizeGrid(QSizeF(size()));
     update();
 }
@@ -144,8 +120,8 @@ GridPos TerminalView::gridPos(QPointF point) const {
     std::int64_t col =
         std::min<std::int64_t>(std::int64_t((point.x() - paddingX) / cw), terminal_->cols() - 1);
     const std::int64_t r = std::max<std::int64_t>(0, std::int64_t((point.y() - paddingY) / ch));
-    const bool partial = isScrolledBack() && std::fmod(smoothScrollY_, ch) > 0.001;
-    const std::int64_t top = sb - scrollbackOffset() - (partial ? 1 : 0);
+    const bool partial = scroller_.isScrolledBack() && std::fmod(scroller_.offset(), ch) > 0.001;
+    const std::int64_t top = sb - scroller_.scrollbackOffset() - (partial ? 1 : 0);
     const std::int64_t row = std::clamp<std::int64_t>(top + r, 0, sb + terminal_->rows() - 1);
     col = std::max<std::int64_t>(col, 0);
     const std::int64_t gridRow = row - sb;
@@ -154,78 +130,6 @@ GridPos TerminalView::gridPos(QPointF point) const {
         if (order && col < std::int64_t(order->size())) col = (*order)[std::size_t(col)];
     }
     return {row, col};
-}
-
-// ---- Selection ---------------------------------------------------------------------------------
-
-void TerminalView::setSelection(std::optional<GridPos> start, std::optional<GridPos> end) {
-    if (selStart_ == start && selEnd_ == end) return;
-    selStart_ = start;
-    selEnd_ = end;
-    markDirty();
-}
-
-std::optional<std::pair<std::int64_t, std::int64_t>> TerminalView::selectionRange() const {
-    if (!selStart_ || !selEnd_) return std::nullopt;
-    const std::int64_t cols = terminal_->cols();
-    const std::int64_t a = selStart_->row * cols + selStart_->col;
-    const std::int64_t b = selEnd_->row * cols + selEnd_->col;
-    return std::make_pair(std::min(a, b), std::max(a, b));
-}
-
-std::int64_t TerminalView::lastTextCol(std::int64_t row) const {
-    if (row < 0 || row >= terminal_->rows()) return -1;
-    const auto cells = terminal_->gridRow(row);
-    for (std::int64_t c = std::int64_t(cells.size()) - 1; c >= 0; --c)
-        if (!isBlankChar(cells[std::size_t(c)].ch)) return c;
-    return -1;
-}
-
-std::int64_t TerminalView::lastTextColBuf(std::int64_t bufferRow, std::int64_t scrollbackCount) const {
-    const std::int64_t gridRow = bufferRow - scrollbackCount;
-    if (gridRow >= 0 && gridRow < terminal_->rows()) return lastTextCol(gridRow);
-    if (bufferRow < 0 || bufferRow >= scrollbackCount ||
-        bufferRow >= std::int64_t(terminal_->scrollback().size()))
-        return -1;
-    const auto line = terminal_->scrollback().line(std::size_t(bufferRow));
-    for (std::int64_t c = std::min<std::int64_t>(terminal_->cols(), std::int64_t(line.size())) - 1; c >= 0;
-         --c)
-        if (!isBlankChar(line[std::size_t(c)].ch)) return c;
-    return -1;
-}
-
-std::optional<QString> TerminalView::selectedText() const {
-    const auto range = selectionRange();
-    if (!range || range->first == range->second) return std::nullopt;
-    const std::int64_t cols = terminal_->cols();
-    const auto sb = std::int64_t(terminal_->scrollback().size());
-    // A screen row the program's text wrapped from goes on in the next row: one line, whole.
-    const auto wrapsOn = [&](std::int64_t r) {
-        return r >= sb && r - sb < terminal_->rows() - 1 &&
-               (terminal_->lineAttr(r - sb) & LineAttr::softWrapped);
-    };
-    QStringList lines;
-    QString line;
-    std::int64_t currentRow = -1;
-    std::int64_t lastCol = -1;
-    for (std::int64_t p = range->first; p <= range->second; ++p) {
-        const std::int64_t r = p / cols;
-        const std::int64_t c = p % cols;
-        if (r != currentRow) {
-            if (currentRow >= 0 && !wrapsOn(currentRow)) {
-                lines.append(line);
-                line.clear();
-            }
-            currentRow = r;
-            lastCol = wrapsOn(r) ? cols - 1 : lastTextColBuf(r, sb);
-        }
-        if (c <= lastCol) {
-            const Cell cell = cellForDisplay(r, c, sb);
-            if (cell.width != 0) line += stringOf(*terminal_, cell);
-        }
-    }
-    lines.append(line);
-    return joinTrimmedLines(lines);
 }
 
 // ---- Text for assistive technology -------------------------------------------------------------

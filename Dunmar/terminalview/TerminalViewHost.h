@@ -30,9 +30,9 @@ public:
     // perform() comes from ActionHandler: a key or the context menu asked for an application
     // command, or the shell ended with no one else listening (Action::quit).
 
-    // A shell key in `view` asks for the first, second or third shell. The pane does not restart
-    // itself: the owner asks first while a program runs in it, as for every other way of switching,
-    // then restarts it (switchToShell1..3) and shows the new shell in the tab strip and the footer.
+    // A shell key in `view` asks for the first, second or third shell. The pane cannot restart
+    // itself: replacing its shell takes the ending door's consent, which the owner gets (asking
+    // while a program runs there) before it restarts the pane and shows the new shell.
     virtual void switchShell(TerminalView* /*view*/, int /*shellIndex*/) {}
     // The shell rang the bell. `view` is null when the pane was closed before the bell was handled.
     virtual void ringBell(TerminalView* view) = 0;

@@ -53,15 +53,13 @@ void TerminalView::keyPressEvent(QKeyEvent* event) {
     // A modifier pressed alone sends nothing.
     if (keys::isModifierOnlyKey(event->key())) return;
     if (handleHistoryKey(event)) return;
-    if (smoothScrollY_ > 0) {
+    if (scroller_.offset() > 0) {
         // Typing returns to the live screen.
-        smoothScrollY_ = 0;
-        scrollAccumulator_ = 0;
-        stopMomentum();
+        scroller_.backToLive();
         markDirty();
         update();
     }
-    noteKeystroke();
+    blink_.noteKeystroke();
 
     const Qt::KeyboardModifiers mods = event->modifiers();
     const bool shift = keymap::hasShift(mods);
@@ -86,15 +84,15 @@ void TerminalView::keyPressEvent(QKeyEvent* event) {
     if (flags != 0) {
         const auto type = event->isAutoRepeat() ? keys::KeyEventType::repeat : keys::KeyEventType::press;
         if (const std::optional<QByteArray> bytes = keys::kittyEncode(keyInputOf(event), type, flags)) {
-            writePTY(QByteArrayView(*bytes));
-            clearSelectionForTyping();
+            process_.write(QByteArrayView(*bytes));
+            selection_.clear();
             update();
             return;
         }
     }
     const keys::FunctionalKey functional = keys::functionalKeyOf(event->key());
     if (flags == 0 && shift && !control && !alt && isArrow(functional)) {
-        handleShiftArrow(functional);
+        selection_.extendByArrow(functional);
         return;
     }
     if (control && handleControlKey(event, alt)) return;
@@ -114,7 +112,7 @@ void TerminalView::keyReleaseEvent(QKeyEvent* event) {
         return;
     if (const std::optional<QByteArray> bytes =
             keys::kittyEncode(keyInputOf(event), keys::KeyEventType::release, flags))
-        writePTY(QByteArrayView(*bytes));
+        process_.write(QByteArrayView(*bytes));
 }
 
 bool TerminalView::handleBoundKey(const QKeyEvent* event) {
@@ -150,17 +148,17 @@ bool TerminalView::perform(Action action) {
         clearScrollback();
         return true;
     case Action::lineStart:
-        writePTY(QByteArrayView("\x01", 1));
+        process_.write(QByteArrayView("\x01", 1));
         return true;
     case Action::lineEnd:
-        writePTY(QByteArrayView("\x05", 1));
+        process_.write(QByteArrayView("\x05", 1));
         return true;
     case Action::killLine:
-        clearHistoryState();
-        writePTY(QByteArrayView("\x15", 1));
+        suggestions_.clear();
+        process_.write(QByteArrayView("\x15", 1));
         return true;
     case Action::undo:
-        writePTY(QByteArrayView("\x1f", 1)); // the line editor's undo
+        process_.write(QByteArrayView("\x1f", 1)); // the line editor's undo
         return true;
     default:
         return false;
@@ -172,17 +170,17 @@ bool TerminalView::perform(Action action) {
 bool TerminalView::handleOptionKey(const QKeyEvent* event) {
     switch (event->key()) {
     case Qt::Key_Backspace:
-        writePTY(QByteArrayView("\x1b\x7f", 2));
+        process_.write(QByteArrayView("\x1b\x7f", 2));
         return true;
     case Qt::Key_Left:
-        writePTY(QByteArrayView("\x1b"
-                                "b",
-                                2));
+        process_.write(QByteArrayView("\x1b"
+                                      "b",
+                                      2));
         return true;
     case Qt::Key_Right:
-        writePTY(QByteArrayView("\x1b"
-                                "f",
-                                2));
+        process_.write(QByteArrayView("\x1b"
+                                      "f",
+                                      2));
         return true;
     default:
         break;
@@ -195,7 +193,7 @@ bool TerminalView::handleOptionKey(const QKeyEvent* event) {
     const char32_t typed = char32_t(QChar::toLower(*keys::firstScalar(text)));
     if (!keymap::hasAltGr(event->modifiers()) && unmodified && typed == *unmodified) return false;
     writeTypedText(text, false);
-    clearSelectionForTyping();
+    selection_.clear();
     update();
     return true;
 }
@@ -207,53 +205,54 @@ bool TerminalView::handleControlKey(const QKeyEvent* event, bool alt) {
     const std::optional<char> byte = keys::controlByte(*c);
     if (!byte) return false;
     // Control+U kills the line and Control+C abandons it.
-    if (*c == U'u' || *c == U'c') clearHistoryState();
+    if (*c == U'u' || *c == U'c') suggestions_.clear();
     QByteArray out;
     if (alt) out.append(kEsc);
     out.append(*byte);
-    writePTY(QByteArrayView(out));
+    process_.write(QByteArrayView(out));
     return true;
 }
 
 void TerminalView::handleLegacyKey(const QKeyEvent* event, bool shift, bool alt, bool control) {
-    clearSelectionForTyping();
+    selection_.clear();
     const int m = keys::xtermModifierParam(shift, alt, control);
     const bool plain = m == 1;
     const keys::FunctionalKey functional = keys::functionalKeyOf(event->key());
     const QByteArray metaPrefix = alt ? QByteArray(1, kEsc) : QByteArray();
     if (functional != keys::FunctionalKey::none) {
         using keys::FunctionalKey;
-        if (plain && functional == FunctionalKey::up && cycleHistoryUp()) return;
-        if (plain && functional == FunctionalKey::down && cycleHistoryDown()) return;
-        if (plain && functional == FunctionalKey::right && acceptSuggestion()) return;
-        writePTY(QByteArrayView(keys::xtermFunctionalKey(functional, m, terminal_->mode(Mode::appCursor))));
+        if (plain && functional == FunctionalKey::up && suggestions_.cycleUp()) return;
+        if (plain && functional == FunctionalKey::down && suggestions_.cycleDown()) return;
+        if (plain && functional == FunctionalKey::right && suggestions_.accept()) return;
+        process_.write(
+            QByteArrayView(keys::xtermFunctionalKey(functional, m, terminal_->mode(Mode::appCursor))));
         update();
         return;
     }
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter: {
-        clearHistoryState();
+        suggestions_.clear();
         const bool keypadEnter = event->key() == Qt::Key_Enter && terminal_->mode(Mode::appKeypad);
-        writePTY(QByteArrayView(metaPrefix + (keypadEnter ? QByteArray("\x1bOM") : QByteArray("\r"))));
+        process_.write(QByteArrayView(metaPrefix + (keypadEnter ? QByteArray("\x1bOM") : QByteArray("\r"))));
         break;
     }
     case Qt::Key_Escape:
-        clearHistoryState();
-        writePTY(QByteArrayView(metaPrefix + QByteArray(1, kEsc)));
+        suggestions_.clear();
+        process_.write(QByteArrayView(metaPrefix + QByteArray(1, kEsc)));
         break;
     case Qt::Key_Backspace:
-        eraseLastTypedCharacter();
-        writePTY(QByteArrayView("\x7f", 1));
+        suggestions_.eraseLastTypedCharacter();
+        process_.write(QByteArrayView("\x7f", 1));
         break;
     case Qt::Key_Backtab:
-        writePTY(QByteArrayView("\x1b[Z", 3));
+        process_.write(QByteArrayView("\x1b[Z", 3));
         break;
     case Qt::Key_Tab:
         if (shift) {
-            writePTY(QByteArrayView("\x1b[Z", 3));
-        } else if (!acceptSuggestion()) {
-            writePTY(QByteArrayView("\t", 1));
+            process_.write(QByteArrayView("\x1b[Z", 3));
+        } else if (!suggestions_.accept()) {
+            process_.write(QByteArrayView("\t", 1));
         }
         break;
     default:
@@ -266,57 +265,22 @@ void TerminalView::handleLegacyKey(const QKeyEvent* event, bool shift, bool alt,
 void TerminalView::writeTypedText(const QString& text, bool alt) {
     if (alt) {
         // Alt is the line editors' Meta key: ESC, then the key.
-        writePTY(QString(QChar(kEsc)) + text);
+        process_.write(QString(QChar(kEsc)) + text);
         return;
     }
-    writePTY(text);
-    if (historyActive() && keys::isPrintableText(text)) {
-        setTypedBuffer(typedBuffer_ + text);
-        clearHistoryCycle();
+    process_.write(text);
+    if (suggestions_.active() && keys::isPrintableText(text)) {
+        suggestions_.typed(text);
     }
-}
-
-void TerminalView::clearSelectionForTyping() {
-    clearSelection();
-}
-
-void TerminalView::handleShiftArrow(keys::FunctionalKey arrow) {
-    const auto sb = std::int64_t(terminal_->scrollback().size());
-    const std::int64_t cols = terminal_->cols();
-    const std::int64_t lastRow = sb + terminal_->rows() - 1;
-    const GridPos cursor{sb + terminal_->cursorY(), terminal_->cursorX()};
-    const GridPos start = selStart_ ? *selStart_ : cursor;
-    const GridPos end = selStart_ && selEnd_ ? *selEnd_ : cursor;
-    GridPos moved = end;
-    switch (arrow) {
-    case keys::FunctionalKey::left:
-        moved = end.col == 0 ? GridPos{std::max<std::int64_t>(end.row - 1, 0), cols - 1}
-                             : GridPos{end.row, end.col - 1};
-        break;
-    case keys::FunctionalKey::right:
-        moved =
-            end.col + 1 >= cols ? GridPos{std::min(end.row + 1, lastRow), 0} : GridPos{end.row, end.col + 1};
-        break;
-    case keys::FunctionalKey::down:
-        moved = GridPos{std::min(end.row + 1, lastRow), end.col};
-        break;
-    case keys::FunctionalKey::up:
-        moved = GridPos{std::max<std::int64_t>(end.row - 1, 0), end.col};
-        break;
-    default:
-        return;
-    }
-    setSelection(start, moved);
-    update();
 }
 
 // Text from an input method (a composed character, a word from a CJK input method) is typed.
 void TerminalView::inputMethodEvent(QInputMethodEvent* event) {
     event->accept();
     if (event->commitString().isEmpty()) return;
-    noteKeystroke();
+    blink_.noteKeystroke();
     writeTypedText(event->commitString(), false);
-    clearSelectionForTyping();
+    selection_.clear();
     update();
 }
 

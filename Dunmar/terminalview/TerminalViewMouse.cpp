@@ -42,7 +42,8 @@ bool pointerIsBlocked(const TerminalViewHost* host) {
 // ---- Reports -----------------------------------------------------------------------------------
 
 void TerminalView::sendMouseEvent(int button, std::int64_t x, std::int64_t y, bool release) {
-    writePTY(QByteArrayView(mousereport::encode(button, x + 1, y + 1, release, terminal_->mouseEncoding())));
+    process_.write(
+        QByteArrayView(mousereport::encode(button, x + 1, y + 1, release, terminal_->mouseEncoding())));
 }
 
 std::int64_t TerminalView::reportRow(const GridPos& pos) const {
@@ -98,7 +99,6 @@ void TerminalView::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void TerminalView::pressLeft(QMouseEvent* event, int clickCount) {
-    pressClickCount_ = clickCount;
     windowDragStarted_ = false;
     if (TerminalViewHost* host = host_) {
         if (host->isCommandPaletteShown()) host->dismissCommandPalette();
@@ -115,7 +115,7 @@ void TerminalView::pressLeft(QMouseEvent* event, int clickCount) {
     activatePaneInSplit();
     const GridPos pos = gridPos(event->position());
     if (!terminal_->modes().tracksMouse()) {
-        selectionPress(pos, clickCount);
+        selection_.press(pos, clickCount);
     } else {
         reportAt(mousereport::kLeft, pos, false);
     }
@@ -149,7 +149,7 @@ void TerminalView::mouseMoveEvent(QMouseEvent* event) {
         if (mode == MouseTracking::drags || mode == MouseTracking::allMotion) {
             reportMotion(mousereport::kLeftDrag, event->position());
         } else if (mode == MouseTracking::off) {
-            selectionDrag(gridPos(event->position()));
+            selection_.drag(gridPos(event->position()));
         }
         return;
     }
@@ -171,7 +171,7 @@ void TerminalView::mouseReleaseEvent(QMouseEvent* event) {
         if (terminal_->modes().tracksMouse()) {
             reportAt(mousereport::kLeft, pos, true);
         } else {
-            selectionRelease(pos);
+            publishSelection(selection_.release(pos));
         }
         return;
     }

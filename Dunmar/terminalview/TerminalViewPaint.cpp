@@ -63,13 +63,14 @@ QFont badgeFont() {
 TerminalView::FrameGeometry TerminalView::frameGeometry() const {
     FrameGeometry frame;
     frame.cellH = cellH();
-    frame.scrolledBack = isScrolledBack();
+    frame.scrolledBack = scroller_.isScrolledBack();
     // Half a row or less counts as the live screen, drawn without any offset.
-    const double s = frame.scrolledBack ? smoothScrollY_ : 0.0;
+    const double s = frame.scrolledBack ? scroller_.offset() : 0.0;
     frame.frac = std::fmod(s, std::max(cellH(), 1.0));
     frame.extra = frame.frac > 0.001 ? 1 : 0;
     frame.scrollbackCount = std::int64_t(terminal_->scrollback().size());
-    frame.first = frame.scrollbackCount - (frame.scrolledBack ? scrollbackOffset() : 0) - frame.extra;
+    frame.first =
+        frame.scrollbackCount - (frame.scrolledBack ? scroller_.scrollbackOffset() : 0) - frame.extra;
     return frame;
 }
 
@@ -118,8 +119,8 @@ void TerminalView::paintEvent(QPaintEvent* event) {
         painter.fillRect(event->rect(), toQColor(kTerminalBackground));
         const FrameGeometry frame = frameGeometry();
         const ColorContext colors = terminal_->colorContext();
-        const auto selection = selectionRange();
-        const std::optional<std::pair<QString, QString>> ghost = ghostText();
+        const auto selection = selection_.range();
+        const std::optional<std::pair<QString, QString>> ghost = suggestions_.ghostText();
         ghostSpan_.reset();
         if (ghost)
             ghostSpan_ = GhostSpan{terminal_->cursorY(), terminal_->cursorX(),
@@ -148,12 +149,12 @@ void TerminalView::paintEvent(QPaintEvent* event) {
         paintSearchHighlights(painter, frame);
         const bool cursorBlinks = !frame.scrolledBack && paintCursor(painter);
         if (ghost) paintGhostText(painter, ghost->first);
-        currentSuggestion_ = ghost ? std::optional<QString>(ghost->second) : std::nullopt;
+        suggestions_.setShown(ghost ? std::optional<QString>(ghost->second) : std::nullopt);
         if (frame.scrolledBack)
             paintScrollBadge(painter);
         else
             paintImages(painter);
-        updateBlinkTimers(cursorBlinks, frameShowsBlinkingText_ && !frame.scrolledBack);
+        blink_.frameDrawn(cursorBlinks, frameShowsBlinkingText_ && !frame.scrolledBack);
     }
     const double elapsed = perfNow() - start;
     perf.drawCount += 1;
@@ -176,7 +177,8 @@ void TerminalView::paintRow(QPainter& painter, const FrameGeometry& frame, const
     const std::span<const Cell> cells = liveRow ? terminal_->gridRow(r) : terminal_->bufferLine(bufferIndex);
     static const std::optional<std::vector<std::int64_t>> noOrder;
     const std::optional<std::vector<std::int64_t>>& order = liveRow ? bidiOrder(r) : noOrder;
-    const std::int64_t lastText = selection ? lastTextColBuf(bufferIndex, frame.scrollbackCount) : -1;
+    const std::int64_t lastText =
+        selection ? selection_.lastTextColBuf(bufferIndex, frame.scrollbackCount) : -1;
 
     rowCells_.clear();
     std::int64_t previousLogical = -1;
@@ -236,7 +238,7 @@ void TerminalView::paintRow(QPainter& painter, const FrameGeometry& frame, const
     const qreal baseline = rowTop + fonts_.ascent;
     for (const DrawCell& d : rowCells_) {
         if (d.ch == 0 || d.ch == U' ') continue;
-        if (d.attrs->hidden || (d.attrs->blink && !textBlinkVisible_) || d.underGhost) continue;
+        if (d.attrs->hidden || (d.attrs->blink && !blink_.textVisible()) || d.underGhost) continue;
         if (!d.cluster.empty()) {
             glyphs.addCluster(painter, d.attrs->face, d.attrs->fg, d.cluster,
                               QRectF(d.x, rowTop, d.width, cellH()), baseline);
@@ -303,7 +305,7 @@ void TerminalView::paintSearchHighlights(QPainter& painter, const FrameGeometry&
     const std::vector<SearchHighlight>& matches = host->searchHighlights(this);
     if (matches.empty()) return;
     const int current = host->searchCurrentIndex(this);
-    const std::int64_t offset = frame.scrolledBack ? scrollbackOffset() : 0;
+    const std::int64_t offset = frame.scrolledBack ? scroller_.scrollbackOffset() : 0;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     // A search may find millions of matches: they come ordered by row, so only the run of rows on
@@ -351,7 +353,7 @@ bool TerminalView::paintCursor(QPainter& painter) {
     const int style = effectiveCursorStyle();
     const bool blinks = style == 1 || style == 3 || style == 5;
     if (!isFocusedForCursor() || !terminal_->mode(Mode::cursorVisible)) return false;
-    if (!blinks || cursorBlinkOn_) {
+    if (!blinks || blink_.cursorOn()) {
         const qreal x = paddingX + qreal(terminal_->cursorX()) * cellW();
         const qreal y = paddingY + qreal(terminal_->cursorY()) * cellH();
         const QColor cursorColor = toQColor(kCursorColor);
@@ -380,7 +382,7 @@ void TerminalView::paintGhostText(QPainter& painter, const QString& ghost) {
 
 void TerminalView::paintScrollBadge(QPainter& painter) const {
     static const QFont font = badgeFont();
-    const QString text = QStringLiteral("↑ %1 lines").arg(scrollbackOffset());
+    const QString text = QStringLiteral("↑ %1 lines").arg(scroller_.scrollbackOffset());
     const QFontMetricsF metrics(font);
     const qreal w = metrics.horizontalAdvance(text);
     const qreal h = metrics.height();

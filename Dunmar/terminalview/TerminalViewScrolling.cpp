@@ -15,7 +15,7 @@ void TerminalView::wheelEvent(QWheelEvent* event) {
     if (d.dx == 0 && d.dy == 0) {
         // The end of a gesture carries no delta, yet it is what snaps a nearly live view back.
         if (event->phase() == Qt::ScrollEnd && !terminal_->modes().tracksMouse() && !terminal_->isAltScreen())
-            scrollMainScreen(event, 0, true);
+            scroller_.wheel(event->phase(), 0, true);
         return;
     }
     if (terminal_->modes().tracksMouse()) {
@@ -26,9 +26,9 @@ void TerminalView::wheelEvent(QWheelEvent* event) {
         sendWheelKeys(d.dx, d.dy, d.precise);
         return;
     }
-    if (d.dy != 0) scrollMainScreen(event, d.dy, d.precise);
+    if (d.dy != 0) scroller_.wheel(event->phase(), d.dy, d.precise);
     if (d.dx != 0) sendWheelKeys(d.dx, 0, d.precise);
-    if (isDragging_) dragSelectionToPointer(event->position());
+    if (selection_.isDragging()) selection_.dragTo(gridPos(event->position()));
 }
 
 bool TerminalView::handleHistoryKey(const QKeyEvent* event) {
@@ -39,10 +39,10 @@ bool TerminalView::handleHistoryKey(const QKeyEvent* event) {
     std::int64_t target = 0;
     switch (event->key()) {
     case Qt::Key_PageUp:
-        target = scrollbackOffset() + terminal_->rows();
+        target = scroller_.scrollbackOffset() + terminal_->rows();
         break;
     case Qt::Key_PageDown:
-        target = scrollbackOffset() - terminal_->rows();
+        target = scroller_.scrollbackOffset() - terminal_->rows();
         break;
     case Qt::Key_Home:
         target = lines;
@@ -53,20 +53,11 @@ bool TerminalView::handleHistoryKey(const QKeyEvent* event) {
     default:
         return false;
     }
-    stopMomentum();
-    scrollAccumulator_ = 0;
+    scroller_.backToLive();
     // Whole lines, so that a page lands on a row boundary even after a smooth trackpad scroll.
-    setSmoothScrollY(double(std::clamp<std::int64_t>(target, 0, lines)) * cellH());
+    scroller_.setOffset(double(std::clamp<std::int64_t>(target, 0, lines)) * cellH());
     markDirty();
     return true;
-}
-
-std::optional<int> TerminalView::consumeScrollLines(double dy) {
-    return scrolling::consume(scrollAccumulator_, dy, scrolling::kMaxLinesPerEvent);
-}
-
-std::optional<int> TerminalView::consumeHScrollCols(double dx) {
-    return scrolling::consume(hScrollAccumulator_, dx, scrolling::kMaxColsPerEvent);
 }
 
 void TerminalView::sendWheelReports(const QWheelEvent* event, double dx, double dy, bool precise) {
@@ -77,96 +68,22 @@ void TerminalView::sendWheelReports(const QWheelEvent* event, double dx, double 
     const auto send = [&](int button, int count) {
         const QByteArray report =
             scrolling::wheelReport(button, pos.col + 1, screenRow + 1, terminal_->mouseEncoding());
-        writePTY(QByteArrayView(report.repeated(count)));
+        process_.write(QByteArrayView(report.repeated(count)));
     };
     if (dy != 0)
-        if (const std::optional<int> n = consumeScrollLines(scrolling::lineDelta(dy, precise)))
+        if (const std::optional<int> n = scroller_.consumeLines(scrolling::lineDelta(dy, precise)))
             send(dy > 0 ? 64 : 65, *n);
     if (dx != 0)
-        if (const std::optional<int> n = consumeHScrollCols(scrolling::lineDelta(dx, precise)))
+        if (const std::optional<int> n = scroller_.consumeCols(scrolling::lineDelta(dx, precise)))
             send(dx > 0 ? 67 : 66, *n);
 }
 
 void TerminalView::sendWheelKeys(double dx, double dy, bool precise) {
     const bool app = terminal_->mode(Mode::appCursor);
     if (dy != 0)
-        if (const std::optional<int> n = consumeScrollLines(scrolling::lineDelta(dy, precise)))
-            writePTY(QByteArrayView(scrolling::cursorKey(dy > 0 ? 'A' : 'B', app).repeated(*n)));
+        if (const std::optional<int> n = scroller_.consumeLines(scrolling::lineDelta(dy, precise)))
+            process_.write(QByteArrayView(scrolling::cursorKey(dy > 0 ? 'A' : 'B', app).repeated(*n)));
     if (dx != 0)
-        if (const std::optional<int> n = consumeHScrollCols(scrolling::lineDelta(dx, precise)))
-            writePTY(QByteArrayView(scrolling::cursorKey(dx > 0 ? 'C' : 'D', app).repeated(*n)));
-}
-
-void TerminalView::scrollMainScreen(const QWheelEvent* event, double dy, bool precise) {
-    const std::size_t lines = terminal_->scrollback().size();
-    const auto moveBy = [&](double points) {
-        smoothScrollY_ = scrolling::clampOffset(smoothScrollY_ + points, cellH(), lines);
-        update();
-    };
-    switch (event->phase()) {
-    case Qt::ScrollBegin:
-    case Qt::ScrollUpdate:
-        stopMomentum();
-        moveBy(dy * scrolling::kTrackpadGain);
-        break;
-    case Qt::ScrollMomentum:
-        moveBy(dy * scrolling::kTrackpadGain);
-        break;
-    case Qt::ScrollEnd:
-        if (smoothScrollY_ < cellH() * 0.5) smoothScrollY_ = 0;
-        update();
-        break;
-    case Qt::NoScrollPhase:
-        stopMomentum();
-        if (precise) {
-            // A device that reports pixels but no gesture phases (touchpads under X11) sends a
-            // stream of small deltas, one per frame; each must move the view by itself; adding
-            // them all to a momentum velocity would throw the view far into the history.
-            moveBy(dy * scrolling::kTrackpadGain);
-            break;
-        }
-        scrollVelocity_ = scrolling::addWheelVelocity(0, dy, cellH());
-        moveBy(scrollVelocity_);
-        startMomentumTimer();
-        break;
-    }
-}
-
-void TerminalView::startMomentumTimer() {
-    if (!momentumTimer_.isActive()) momentumTimer_.start();
-}
-
-void TerminalView::stopMomentum() {
-    scrollVelocity_ = 0;
-    momentumTimer_.stop();
-}
-
-void TerminalView::momentumTick() {
-    const std::optional<scrolling::MomentumStep> step = scrolling::momentumStep(scrollVelocity_);
-    if (!step) {
-        stopMomentum();
-        return;
-    }
-    smoothScrollY_ =
-        scrolling::clampOffset(smoothScrollY_ + step->move, cellH(), terminal_->scrollback().size());
-    scrollVelocity_ = step->velocity;
-    update();
-}
-
-void TerminalView::setSmoothScrollY(double offset) {
-    smoothScrollY_ = scrolling::clampOffset(offset, cellH(), terminal_->scrollback().size());
-    update();
-}
-
-std::int64_t TerminalView::scrollbackOffset() const {
-    return scrolling::scrollbackOffset(smoothScrollY_, cellH());
-}
-
-bool TerminalView::isScrolledBack() const {
-    return scrolling::isScrolledBack(smoothScrollY_, cellH());
-}
-
-void TerminalView::dragSelectionToPointer(QPointF point) {
-    if (!selStart_) return;
-    setSelection(selStart_, gridPos(point));
+        if (const std::optional<int> n = scroller_.consumeCols(scrolling::lineDelta(dx, precise)))
+            process_.write(QByteArrayView(scrolling::cursorKey(dx > 0 ? 'C' : 'D', app).repeated(*n)));
 }

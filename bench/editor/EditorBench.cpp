@@ -283,7 +283,7 @@ int main(int argc, char** argv) {
                 const double open = rssMB();
                 QElapsedTimer clock;
                 clock.start();
-                app->workspace().closeTab(index);
+                app->workspace().endings().closeTab(index);
                 // The page fades out, then goes with its document.
                 longestStall([&] { return view.isNull(); });
                 const double closing = msSince(clock);

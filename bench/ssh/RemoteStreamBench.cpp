@@ -104,11 +104,11 @@ void floodWhileMirroring(benchmark::State& state) {
     TerminalView view(&host, QRect(0, 0, 660, 420), QStringLiteral("/bin/bash"), QString(), QString(),
                       PtySessionSettings{home.path(), {}});
     view.show();
-    if (!QTest::qWaitFor([&] { return view.shellReady(); }, 20000)) {
+    if (!QTest::qWaitFor([&] { return view.process().shellReady(); }, 20000)) {
         state.SkipWithError("the shell did not start");
         return;
     }
-    view.writePTY(QStringLiteral("yes 'a line of output to mirror'\r"));
+    view.process().write(QStringLiteral("yes 'a line of output to mirror'\r"));
     const std::int64_t start = view.perf.readBytes;
     if (!QTest::qWaitFor([&] { return view.perf.readBytes > start + (4 << 20); }, 20000)) {
         state.SkipWithError("no flood");
@@ -126,7 +126,7 @@ void floodWhileMirroring(benchmark::State& state) {
     if (offMiBPerSecond > 0) state.counters["ratio_to_off"] = mibPerSecond / offMiBPerSecond;
     state.counters["dropped_MiB"] = double(streamer.droppedBytes()) / double(1 << 20);
     state.counters["held_KiB"] = double(streamer.queuedBytes()) / 1024.0;
-    view.writePTY(QByteArrayView("\x03", 1));
+    view.process().write(QByteArrayView("\x03", 1));
 
     resume.release();
     streamer.stop();

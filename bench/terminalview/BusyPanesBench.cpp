@@ -34,9 +34,9 @@ int main(int argc, char** argv) {
     QElapsedTimer startup;
     startup.start();
     while (startup.elapsed() < 10000 &&
-           !std::all_of(views.begin(), views.end(), [](const auto& v) { return v->shellReady(); }))
+           !std::all_of(views.begin(), views.end(), [](const auto& v) { return v->process().shellReady(); }))
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    for (auto& view : views) view->writePTY(QStringLiteral("exec yes\r"));
+    for (auto& view : views) view->process().write(QStringLiteral("exec yes\r"));
 
     std::vector<qint64> gaps;
     QElapsedTimer sinceTick;

@@ -22,11 +22,11 @@ void floodOfOutput(benchmark::State& state) {
     TerminalView view(nullptr, QRect(0, 0, 660, 420), QStringLiteral("/bin/bash"), QString(), QString(),
                       PtySessionSettings{home.path(), {}});
     view.show();
-    if (!QTest::qWaitFor([&] { return view.shellReady(); }, 20000)) {
+    if (!QTest::qWaitFor([&] { return view.process().shellReady(); }, 20000)) {
         state.SkipWithError("the shell did not start");
         return;
     }
-    view.writePTY(QStringLiteral("yes\r"));
+    view.process().write(QStringLiteral("yes\r"));
     const std::int64_t start = view.perf.readBytes;
     if (!QTest::qWaitFor([&] { return view.perf.readBytes > start + (1 << 20); }, 20000)) {
         state.SkipWithError("no flood");
@@ -51,7 +51,7 @@ void floodOfOutput(benchmark::State& state) {
     state.counters["frames_per_s"] = double(view.perf.drawCount - drawsBefore) / seconds;
     state.counters["MiB_per_s"] = double(view.perf.readBytes - bytesBefore) / seconds / double(1 << 20);
     state.counters["longest_timer_gap_ms"] = double(longestGap);
-    view.writePTY(QByteArrayView("\x03", 1));
+    view.process().write(QByteArrayView("\x03", 1));
 }
 BENCHMARK(floodOfOutput)->Arg(500)->Iterations(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 

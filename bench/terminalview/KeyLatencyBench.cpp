@@ -116,16 +116,16 @@ int main(int argc, char** argv) {
     QElapsedTimer startup;
     startup.start();
     const auto ready = [&] {
-        return typing->shellReady() &&
-               std::all_of(busy.begin(), busy.end(), [](const auto& v) { return v->shellReady(); });
+        return typing->process().shellReady() &&
+               std::all_of(busy.begin(), busy.end(), [](const auto& v) { return v->process().shellReady(); });
     };
     while (startup.elapsed() < 20000 && !ready()) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     if (!ready()) {
         std::fprintf(stderr, "key_latency_bench: the shells did not start\n");
         return 1;
     }
-    typing->writePTY(QStringLiteral("exec cat\r"));
-    for (int i = 0; i < floods.size(); ++i) busy[std::size_t(i)]->writePTY(floods.at(i));
+    typing->process().write(QStringLiteral("exec cat\r"));
+    for (int i = 0; i < floods.size(); ++i) busy[std::size_t(i)]->process().write(floods.at(i));
     // The floods get going, and the typing pane's `cat` is in place, before the first key.
     const std::int64_t before = typing->perf.readBytes;
     if (!waitForRead(*typing, before)) return 1;

@@ -54,7 +54,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(app->window()));
         // The first tab runs `cat`: every byte a stray key sends it is counted.
         ASSERT_TRUE(waitForShell(view(0)));
-        view(0)->writePTY(QStringLiteral("cat\r"));
+        view(0)->process().write(QStringLiteral("cat\r"));
         ASSERT_TRUE(waitForForegroundProgram(view(0), QStringLiteral("cat")));
         behindTab = view(0);
         settle();
@@ -66,7 +66,7 @@ protected:
         settle();
         TerminalView* pane = app->workspace().tabs().activePane();
         EXPECT_TRUE(waitForShell(pane));
-        pane->writePTY(QStringLiteral("cat\r"));
+        pane->process().write(QStringLiteral("cat\r"));
         EXPECT_TRUE(waitForForegroundProgram(pane, QStringLiteral("cat")));
         pane->setFocus();
         front = pane;
@@ -101,7 +101,7 @@ protected:
         QFile f(path);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
     }
-    static quint64 written(TerminalView* pane) { return pane ? pane->session().counters().writeBytes : 0; }
+    static quint64 written(TerminalView* pane) { return pane ? pane->process().counters().writeBytes : 0; }
 
     AlertSheetView* question() const {
         for (AlertSheetView* sheet : app->window()->findChildren<AlertSheetView*>())
@@ -171,7 +171,7 @@ TEST_F(AppAnswerKeys, KeysAfterEveryAnswerWaitForItsWorkAndReachOnlyWhatIsInFron
             path = file("notes.txt", "alpha\n");
             editorInFront(path, QStringLiteral("beta\ngamma"));
             tabsBefore = tabsNow();
-            app->workspace().closeCurrentTab();
+            app->workspace().endings().closeCurrentTab();
         },
         {{label(Loc::unsavedSave),
           [&] {
@@ -198,7 +198,7 @@ TEST_F(AppAnswerKeys, KeysAfterEveryAnswerWaitForItsWorkAndReachOnlyWhatIsInFron
         [&] {
             catInFront();
             tabsBefore = tabsNow();
-            app->workspace().closeCurrentTab();
+            app->workspace().endings().closeCurrentTab();
         },
         {{label(Loc::programRunningEnd),
           [&] {

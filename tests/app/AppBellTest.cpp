@@ -38,7 +38,7 @@ TEST_F(AppBell, ABackgroundTabIsMarkedAndAnsweredFromThePreview) {
     app->workspace().switchToTab(0);
     settle();
 
-    view(1)->writePTY(QStringLiteral("bash '%1'\r").arg(script));
+    view(1)->process().write(QStringLiteral("bash '%1'\r").arg(script));
 
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return bell->previews().panel() != nullptr; }, testsupport::kPatienceMs))
@@ -55,7 +55,7 @@ TEST_F(AppBell, ABackgroundTabIsMarkedAndAnsweredFromThePreview) {
     QTest::keyClick(keyboard, Qt::Key_Return);
     EXPECT_TRUE(waitForScreenText(view(0), QStringLiteral("typed-42")));
     EXPECT_FALSE(screenOf(view(1)).contains(QStringLiteral("typed-"))) << "the ringing tab got the command";
-    const quint64 onShowTyped = view(0)->session().counters().writeBytes;
+    const quint64 onShowTyped = view(0)->process().counters().writeBytes;
 
     ASSERT_NE(bell->previews().panel(), nullptr);
     BellPreviewPanel& panel = *bell->previews().panel();
@@ -68,7 +68,7 @@ TEST_F(AppBell, ABackgroundTabIsMarkedAndAnsweredFromThePreview) {
                                 testsupport::kPatienceMs))
         << "the background tab reads:\n"
         << screenOf(view(1)).toStdString();
-    EXPECT_EQ(view(0)->session().counters().writeBytes, onShowTyped) << "the tab on show got the answer";
+    EXPECT_EQ(view(0)->process().counters().writeBytes, onShowTyped) << "the tab on show got the answer";
     EXPECT_EQ(app->workspace().tabs().activeTab(), 0) << "answering switched the tab";
 }
 

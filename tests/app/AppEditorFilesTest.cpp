@@ -217,7 +217,7 @@ TEST_F(AppEditorFiles, HeaderPreviewAndFooterPrintReachTheEditor) {
     // The terminal's screen, printed to a PDF.
     app->workspace().switchToTab(0);
     ASSERT_TRUE(waitForShell(view(0)));
-    view(0)->writePTY(QStringLiteral("echo '<b>'printed-marker\r"));
+    view(0)->process().write(QStringLiteral("echo '<b>'printed-marker\r"));
     ASSERT_TRUE(waitForScreenText(view(0), QStringLiteral("<b>printed-marker")));
     EditorCommands* commands = app->services().editor->commands();
     ASSERT_NE(commands, nullptr);
@@ -289,7 +289,7 @@ TEST_F(AppEditorFiles, APreviewKeepsTheKeyboard) {
         header->onPreviewToggle();
         ASSERT_FALSE(editor->isPreviewActive());
         EXPECT_EQ(QApplication::focusWidget(), editor->textView());
-        app->workspace().closeTab(index);
+        app->workspace().endings().closeTab(index);
         settle();
     }
     // The keys typed into the previews never reached the shell: it runs only what comes after.

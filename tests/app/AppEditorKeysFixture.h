@@ -32,7 +32,7 @@ protected:
         // The first tab's shell runs cat: every byte that reaches it is counted.
         shell = view(0);
         ASSERT_TRUE(waitForShell(shell));
-        shell->writePTY(QStringLiteral("cat\r"));
+        shell->process().write(QStringLiteral("cat\r"));
         ASSERT_TRUE(waitForForegroundProgram(shell, QStringLiteral("cat")));
     }
 

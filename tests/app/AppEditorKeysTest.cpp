@@ -14,7 +14,7 @@
 using namespace apptest;
 
 TEST_F(AppEditorKeys, VimCommandsRunOnReturnAndNoKeyOfThemReachesAnotherTab) {
-    const quint64 shellBytes = shell->session().counters().writeBytes;
+    const quint64 shellBytes = shell->process().counters().writeBytes;
 
     // :q on unsaved text refuses and says so in the mode bar; nothing asks, nothing closes.
     EditorView* editor = open(QStringLiteral("q.txt"), "one\ntwo\n", EditorInputMode::vim);
@@ -49,13 +49,13 @@ TEST_F(AppEditorKeys, VimCommandsRunOnReturnAndNoKeyOfThemReachesAnotherTab) {
     typeQueued(QStringLiteral("dd:x\r"));
     EXPECT_EQ(app->workspace().tabs().count(), 1);
     EXPECT_EQ(read(path("x.txt")), "def\n");
-    EXPECT_EQ(shell->session().counters().writeBytes, shellBytes) << "a key of a command reached the shell";
+    EXPECT_EQ(shell->process().counters().writeBytes, shellBytes) << "a key of a command reached the shell";
 
     // Keys typed after the command go to the tab that is on show once it has run.
     open(QStringLiteral("then.txt"), "abc\n", EditorInputMode::vim);
     typeQueued(QStringLiteral(":w\r:q\rls"));
     EXPECT_EQ(app->workspace().tabs().count(), 1);
-    EXPECT_EQ(shell->session().counters().writeBytes, shellBytes + 2);
+    EXPECT_EQ(shell->process().counters().writeBytes, shellBytes + 2);
 
     // Escape leaves the command line; what was typed on it never reached the text.
     editor = open(QStringLiteral("esc.txt"), "abc\n", EditorInputMode::vim);
@@ -71,7 +71,7 @@ TEST_F(AppEditorKeys, VimCommandsRunOnReturnAndNoKeyOfThemReachesAnotherTab) {
     EXPECT_EQ(editor->finder().bar()->findField()->text(), QStringLiteral("dd:q"));
     EXPECT_EQ(editor->text(), "abc\n");
     EXPECT_EQ(app->workspace().tabs().count(), 2);
-    EXPECT_EQ(shell->session().counters().writeBytes, shellBytes + 2);
+    EXPECT_EQ(shell->process().counters().writeBytes, shellBytes + 2);
 }
 
 // vim's :q! on the only tab closes it and lets its text go, with no question, as on any other tab:
@@ -81,7 +81,7 @@ TEST_F(AppEditorKeys, VimQuitWithoutWritingOnTheLastTabDiscardsItsText) {
     keeper.setFolder(path(QStringLiteral("recovery")));
     EditorView* editor = open(QStringLiteral("last.txt"), "one\ntwo\n", EditorInputMode::vim);
     // The shell's tab goes first: the editor is the only tab.
-    app->workspace().closeTab(0);
+    app->workspace().endings().closeTab(0);
     ASSERT_EQ(sheets(), 1) << "cat runs in the shell's tab";
     for (AlertSheetView* sheet : app->window()->findChildren<AlertSheetView*>())
         for (int i = 0; i < sheet->answerButtons().size(); ++i)

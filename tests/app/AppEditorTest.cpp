@@ -66,7 +66,7 @@ TEST_F(AppEditor, SaveInTheQuestionClosesTheTabOnlyOnceTheFileIsWritten) {
     const std::string save = Loc::unsavedSave();
 
     // The user cancels the name: nothing is written and the tab stays, still modified.
-    app->workspace().closeTab(1);
+    app->workspace().endings().closeTab(1);
     answer(save);
     EXPECT_EQ(fileQuestions, 1);
     ASSERT_EQ(app->workspace().tabs().count(), 2);
@@ -74,7 +74,7 @@ TEST_F(AppEditor, SaveInTheQuestionClosesTheTabOnlyOnceTheFileIsWritten) {
 
     // The file cannot be written: the tab stays and a toast says why.
     fileAnswers << path("no-such-folder/draft.txt");
-    app->workspace().closeTab(1);
+    app->workspace().endings().closeTab(1);
     answer(save);
     ASSERT_EQ(app->workspace().tabs().count(), 2);
     EXPECT_TRUE(tab(1).editorDirty);
@@ -82,7 +82,7 @@ TEST_F(AppEditor, SaveInTheQuestionClosesTheTabOnlyOnceTheFileIsWritten) {
 
     // Written: the tab goes.
     fileAnswers << path("draft.txt");
-    app->workspace().closeTab(1);
+    app->workspace().endings().closeTab(1);
     answer(save);
     EXPECT_EQ(read(path("draft.txt")), "keep me");
     EXPECT_EQ(app->workspace().tabs().count(), 1);
@@ -93,12 +93,12 @@ TEST_F(AppEditor, SaveInTheQuestionClosesTheTabOnlyOnceTheFileIsWritten) {
 TEST_F(AppEditor, DiscardClosesUnsavedAndCancelKeepsEverything) {
     launch();
     openModifiedEditor(QStringLiteral("scratch"));
-    app->workspace().closeTab(1);
+    app->workspace().endings().closeTab(1);
     answer(Loc::unsavedCancel());
     EXPECT_EQ(app->workspace().tabs().count(), 2);
     EXPECT_TRUE(tab(1).editorDirty);
     EXPECT_EQ(tab(1).editorView->textView()->toPlainText(), "scratch");
-    app->workspace().closeTab(1);
+    app->workspace().endings().closeTab(1);
     answer(Loc::unsavedDiscard());
     EXPECT_EQ(app->workspace().tabs().count(), 1);
     EXPECT_EQ(fileQuestions, 0) << "nothing was saved";
@@ -213,11 +213,13 @@ TEST_F(AppEditor, SaveInTheQuestionAsksFirstWhenAnotherProgramChangedTheFile) {
     writeFile(notes, "mine\n");
     ASSERT_TRUE(app->editorFiles().openInNewTab(notes));
     EditorView* editor = tab(1).editorView;
+    // The file is read off the window's thread: the other program's write must come after it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !editor->isLoading(); }, 10000));
     editor->textView()->insertPlainText(QStringLiteral("edit "));
     ASSERT_TRUE(tab(1).editorDirty);
     writeFile(notes, "theirs, written meanwhile\n");
 
-    app->workspace().closeTab(1);
+    app->workspace().endings().closeTab(1);
     answer(Loc::unsavedSave());
     AlertSheetView* question = editor->question();
     ASSERT_NE(question, nullptr) << "the save overwrote the other program's version unasked";

@@ -8,7 +8,6 @@
 // as it was.
 #include "AppTestSupport.h"
 #include "app/MainMenu.h"
-#include "app/ending/ForegroundProgram.h"
 #include "app/settings/SettingsPanelController.h"
 #include "app/updater/UpdaterServiceAdapter.h"
 #include "chrome/AlertSheetView.h"
@@ -20,6 +19,7 @@
 #include "palette/PaletteSubsystem.h"
 #include "settings/SettingsKeys.h"
 #include "support/Waits.h"
+#include "terminalview/ForegroundProgram.h"
 #include "terminalview/TerminalView.h"
 #include "updater/Updater.h"
 
@@ -148,13 +148,13 @@ protected:
         vimPane->setFocus();
         vim = vimPane;
         // A real vi, its text typed and not written.
-        vim->writePTY(QStringLiteral("vi -N -u NONE -i NONE -n '%1'\r").arg(notes()));
+        vim->process().write(QStringLiteral("vi -N -u NONE -i NONE -n '%1'\r").arg(notes()));
         ASSERT_TRUE(waitForForegroundProgram(vim, QStringLiteral("vi")));
-        vim->writePTY(QStringLiteral("iunsaved words\x1b"));
+        vim->process().write(QStringLiteral("iunsaved words\x1b"));
         ASSERT_TRUE(waitForScreenText(vim, QStringLiteral("unsaved words")));
-        vimPid = ::tcgetpgrp(vim->masterFd());
+        vimPid = ::tcgetpgrp(vim->process().masterFd());
         ASSERT_GT(vimPid, 0);
-        vimShell = vim->childPid();
+        vimShell = vim->process().childPid();
         for (const TabState& t : app->workspace().tabs().tabs()) original << t.page();
         startShape = shape();
     }
@@ -165,7 +165,7 @@ protected:
             Shape::Tab tab{t.page()};
             for (TerminalView* pane : t.panes()) {
                 tab.panes << pane;
-                tab.shells << pane->childPid();
+                tab.shells << pane->process().childPid();
             }
             if (t.splitContainer) tab.vertical = t.splitContainer->isVerticalSplit();
             s.tabs << tab;
@@ -187,8 +187,8 @@ protected:
     }
 
     bool vimRuns() const {
-        return vim && ::kill(vimPid, 0) == 0 && vim->childPid() == vimShell &&
-               ::tcgetpgrp(vim->masterFd()) == vimPid &&
+        return vim && ::kill(vimPid, 0) == 0 && vim->process().childPid() == vimShell &&
+               ::tcgetpgrp(vim->process().masterFd()) == vimPid &&
                app->workspace().tabs().allTerminalViews().contains(vim.data());
     }
 
@@ -255,7 +255,7 @@ protected:
         // Tabs the way opened go again; an idle shell closes unasked.
         for (int i = app->workspace().tabs().count() - 1; i >= 0; --i) {
             if (original.contains(tab(i).page())) continue;
-            app->workspace().closeTab(i);
+            app->workspace().endings().closeTab(i);
             ASSERT_EQ(doorQuestion(), nullptr) << "a fresh tab asked before closing";
         }
         // A tab beside vim's that a way closed comes back, in front of vim's.
@@ -277,7 +277,8 @@ protected:
         if (split && !c->isSplit()) app->workspace().toggleSplit(true);
         if (split && !c->isVerticalSplit()) app->workspace().toggleSplit(true);
         if (!split && c->isSplit()) {
-            app->workspace().closePane(c->primaryView() == vim ? c->secondaryView() : c->primaryView());
+            app->workspace().endings().closePane(c->primaryView() == vim ? c->secondaryView()
+                                                                         : c->primaryView());
             ASSERT_EQ(doorQuestion(), nullptr);
         }
         if (split && (c->primaryView() == vim.data()) != c->activePaneIsPrimary())
@@ -310,8 +311,7 @@ protected:
         QList<Way> all;
         // The action table, through the menu's chain as a key or a menu item sends it: the focused
         // pane first, then the controller.
-        for (int a = 0; a <= int(Action::quit); ++a) {
-            const Action action = Action(a);
+        for (const Action action : actions::kAll) {
             all << Way{QStringLiteral("action %1").arg(actions::name(action)),
                        [this, action] { menu->sendAction(action); }};
         }
@@ -381,14 +381,14 @@ protected:
                    [this] {
                        for (TerminalView* pane : app->workspace().tabs().allTerminalViews()) {
                            if (pane == vim) continue;
-                           const pid_t shell = pane->childPid();
+                           const pid_t shell = pane->process().childPid();
                            if (shell <= 0) continue;
                            const QPointer<TerminalView> guard(pane);
                            EXPECT_TRUE(app->window()->isVisible());
                            EXPECT_FALSE(app->windowController().isAnimating());
                            // A fresh line first: a way may have left a character on it.
-                           pane->writePTY(QStringLiteral("\x15"
-                                                         "exit\r"));
+                           pane->process().write(QStringLiteral("\x15"
+                                                                "exit\r"));
                            ASSERT_TRUE(waitForProcessEnd(shell)) << screenOf(pane);
                            // Its end closes its pane or tab, or asks to quit in the last tab.
                            ASSERT_TRUE(QTest::qWaitFor(
@@ -453,7 +453,7 @@ protected:
         // writes it now.
         EXPECT_FALSE(waitForProcessEnd(vimPid, 1000));
         ASSERT_TRUE(vimRuns());
-        vim->writePTY(QStringLiteral("\x1b:w\r"));
+        vim->process().write(QStringLiteral("\x1b:w\r"));
         ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(notes()); }, testsupport::kPatienceMs))
             << "vim wrote nothing";
         QFile written(notes());
@@ -539,7 +539,8 @@ TEST(ForegroundProgram, AShellNotYetStartedRunsNothingAndAnotherProgramIsNamed) 
         ::setsid();
         ::close(gate[1]);
         char byte;
-        while (::read(gate[0], &byte, 1) < 0) {}
+        while (::read(gate[0], &byte, 1) < 0) {
+        }
         ::_exit(0);
     }
     EXPECT_FALSE(foregroundProgram(-1, copy, QStringLiteral("/bin/bash")).has_value());

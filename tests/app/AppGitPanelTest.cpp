@@ -125,7 +125,7 @@ TEST_F(AppGitPanel, TheTabLeftOnShowByACloseHasItsPanelRefreshingAgain) {
     ASSERT_TRUE(waitForShell(view(1)));
     settle();
     ASSERT_FALSE(tab(0).gitPanel->isRefreshing());
-    app->workspace().closeTab(1);
+    app->workspace().endings().closeTab(1);
     settle();
     ASSERT_EQ(app->workspace().tabs().activeTab(), 0);
     EXPECT_TRUE(internals(*app).gitPlacement().isShown());
@@ -234,7 +234,7 @@ TEST_F(AppGitPanel, TheShellsChangeIsSeenDiffedAndCommittedFromThePanel) {
     ASSERT_NE(panel, nullptr);
 
     // The panel follows the shell into the repository.
-    view(0)->writePTY(QStringLiteral("cd '%1'\n").arg(repo));
+    view(0)->process().write(QStringLiteral("cd '%1'\n").arg(repo));
     ASSERT_TRUE(waitForCwd(view(0), repo));
     internals(*app).gitPlacement().followActiveShell();
     ASSERT_TRUE(QTest::qWaitFor(
@@ -244,7 +244,7 @@ TEST_F(AppGitPanel, TheShellsChangeIsSeenDiffedAndCommittedFromThePanel) {
         testsupport::kPatienceMs));
     EXPECT_EQ(internals(*panel).branchBadge()->text(), " main ");
 
-    view(0)->writePTY(QStringLiteral("printf 'hello\\n' > notes.txt\n"));
+    view(0)->process().write(QStringLiteral("printf 'hello\\n' > notes.txt\n"));
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             if (!panel->model().isRefreshing()) internals(*panel).refreshBtn()->click();
@@ -255,7 +255,7 @@ TEST_F(AppGitPanel, TheShellsChangeIsSeenDiffedAndCommittedFromThePanel) {
     EXPECT_FALSE(internals(*panel).filesCard()->isHidden());
 
     // Staged, its diff shows what was added.
-    view(0)->writePTY(QStringLiteral("git add notes.txt\n"));
+    view(0)->process().write(QStringLiteral("git add notes.txt\n"));
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             if (!panel->model().isRefreshing()) internals(*panel).refreshBtn()->click();
@@ -292,24 +292,24 @@ TEST_F(AppGitPanel, TheShellsNewFolderAndEndedCommandsAreToldAtTheirPrompt) {
     watch.onCommandEnded = [&] { ++ended; };
 
     const QString elsewhere = folder("elsewhere");
-    view(0)->writePTY(QStringLiteral("cd '%1'\n").arg(elsewhere));
+    view(0)->process().write(QStringLiteral("cd '%1'\n").arg(elsewhere));
     ASSERT_TRUE(QTest::qWaitFor([&] { return folders == QStringList{elsewhere}; }, testsupport::kPatienceMs));
     EXPECT_EQ(ended, 0) << "the new folder's refresh covers the command";
 
-    view(0)->writePTY(QStringLiteral("touch made-here\n"));
+    view(0)->process().write(QStringLiteral("touch made-here\n"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return ended == 1; }, testsupport::kPatienceMs));
     EXPECT_TRUE(QFile::exists(elsewhere + "/made-here"));
 
     // Typed but not entered: nothing; entered, it is one command's end.
-    view(0)->writePTY(QStringLiteral("echo typed-only"));
+    view(0)->process().write(QStringLiteral("echo typed-only"));
     ASSERT_TRUE(waitForScreenText(view(0), "echo typed-only"));
-    view(0)->writePTY(QStringLiteral("\r"));
+    view(0)->process().write(QStringLiteral("\r"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return ended == 2; }, testsupport::kPatienceMs));
 
     // A program holding the terminal: its end is told, not the line that started it.
-    view(0)->writePTY(QStringLiteral("cat\n"));
+    view(0)->process().write(QStringLiteral("cat\n"));
     ASSERT_TRUE(waitForForegroundProgram(view(0), "cat"));
-    view(0)->writePTY(QByteArrayView("\x04", 1));
+    view(0)->process().write(QByteArrayView("\x04", 1));
     ASSERT_TRUE(waitForShellInForeground(view(0)));
     ASSERT_TRUE(QTest::qWaitFor([&] { return ended == 3; }, testsupport::kPatienceMs));
     EXPECT_EQ(folders, QStringList{elsewhere});
@@ -330,7 +330,7 @@ TEST_F(AppGitPanel, ScreenshotsArtifact) {
     main.close();
     launchShown();
     ASSERT_TRUE(waitForShell(view(0)));
-    view(0)->writePTY(QStringLiteral("cd '%1' && git add README.md\n").arg(repo));
+    view(0)->process().write(QStringLiteral("cd '%1' && git add README.md\n").arg(repo));
     ASSERT_TRUE(waitForCwd(view(0), repo));
     const QString dir = testsupport::artifactsDir();
     for (const GitPanelPosition position : {GitPanelPosition::bottom, GitPanelPosition::right}) {

@@ -207,7 +207,7 @@ TEST_F(AppLanguage, ATerminalTabWithEveryPanelOpenSpeaksEachLanguageAndRelabelsI
     const QString repo = makeRepo();
     launchShown();
     ASSERT_TRUE(waitForShell(view(0)));
-    view(0)->writePTY(QStringLiteral("cd '%1'\n").arg(repo));
+    view(0)->process().write(QStringLiteral("cd '%1'\n").arg(repo));
     ASSERT_TRUE(waitForCwd(view(0), repo));
     app->perform(Action::toggleGitPanel);
     GitPanelView* gitPanel = tab(0).gitPanel;

@@ -86,7 +86,7 @@ protected:
         settle();
         TerminalView* pane = app->workspace().tabs().activePane();
         ASSERT_TRUE(waitForShell(pane));
-        pane->writePTY(QStringLiteral("cat\r"));
+        pane->process().write(QStringLiteral("cat\r"));
         ASSERT_TRUE(waitForForegroundProgram(pane, QStringLiteral("cat")));
         pane->setFocus();
     }
@@ -137,7 +137,7 @@ protected:
             b.vimInsert = tab->editorView->modes().isVimInsertMode();
         } else {
             b.pane = app->workspace().tabs().activePane();
-            b.written = b.pane->session().counters().writeBytes;
+            b.written = b.pane->process().counters().writeBytes;
         }
         return b;
     }
@@ -151,7 +151,7 @@ protected:
             EXPECT_EQ(before.editor->modes().isVimInsertMode(), before.vimInsert) << "keys reached vim";
         } else {
             ASSERT_TRUE(before.pane);
-            EXPECT_EQ(before.pane->session().counters().writeBytes, before.written)
+            EXPECT_EQ(before.pane->process().counters().writeBytes, before.written)
                 << "keys reached the shell";
         }
     }
@@ -222,7 +222,7 @@ TEST_F(AppModalKeys, EverySheetAndPanelHasTheKeyboardWhileItIsShown) {
          [&] {
              editor = editorBehind();
              tabsBefore = app->workspace().tabs().count();
-             app->workspace().closeCurrentTab();
+             app->workspace().endings().closeCurrentTab();
          },
          [&]() -> QWidget* { return onShow<UnsavedAlertView>(app->window()); },
          [&] {
@@ -233,14 +233,14 @@ TEST_F(AppModalKeys, EverySheetAndPanelHasTheKeyboardWhileItIsShown) {
              tabsKept();
              EXPECT_EQ(fileQuestions, 1) << "Return is Save: it asked where to (and was cancelled)";
          },
-         [&] { app->workspace().closeCurrentTab(); }},
+         [&] { app->workspace().endings().closeCurrentTab(); }},
         {"a program running in the tab",
          [&] {
              shellBehind();
              tabsBefore = app->workspace().tabs().count();
-             app->workspace().closeCurrentTab();
+             app->workspace().endings().closeCurrentTab();
          },
-         anySheet, tabsKept, tabsKept, [&] { app->workspace().closeCurrentTab(); }},
+         anySheet, tabsKept, tabsKept, [&] { app->workspace().endings().closeCurrentTab(); }},
         {"quitting with unsaved text",
          [&] {
              editorBehind();

@@ -81,15 +81,15 @@ TEST_F(AppSession, ALaunchRestoresFoldersSplitsNamesEditorsAndTheActiveTab) {
 
     // The split tab: both shells in their folders, stacked, the stored share.
     EXPECT_TRUE(waitForCwd(view(0), a));
-    EXPECT_EQ(view(0)->tabId(), "id-a");
+    EXPECT_EQ(view(0)->process().tabId(), "id-a");
     EXPECT_NEAR(*tabColorHue(tab(0).color), 0.25, 1e-4);
     SplitContainer* c = tab(0).splitContainer;
     ASSERT_TRUE(c->isSplit());
     EXPECT_FALSE(c->isVerticalSplit());
     EXPECT_DOUBLE_EQ(c->splitRatio(), 0.7);
     EXPECT_TRUE(c->activePaneIsPrimary());
-    EXPECT_EQ(c->secondaryView()->currentShell(), "/bin/sh");
-    EXPECT_EQ(c->secondaryView()->tabId(), "id-b");
+    EXPECT_EQ(c->secondaryView()->process().currentShell(), "/bin/sh");
+    EXPECT_EQ(c->secondaryView()->process().tabId(), "id-b");
     EXPECT_TRUE(waitForCwd(c->secondaryView(), b));
     EXPECT_FALSE(defaults->hasStoredValue("splitRatioH"))
         << "the remembered share of new splits is untouched";
@@ -198,7 +198,7 @@ TEST_F(AppSession, EveryOpenedAndClosedTabIsSaved) {
     app->editorFiles().newTab();
     EXPECT_EQ(savedTabs().size(), 3);
     EXPECT_EQ(savedTabs()[2].toMap().value("type"), "editor");
-    app->workspace().closeTab(0);
+    app->workspace().endings().closeTab(0);
     EXPECT_EQ(savedTabs().size(), 2);
     EXPECT_EQ(sessionWrites, afterLaunch + 3);
     EXPECT_EQ(defaults->integer("sessionActiveTab"), app->workspace().tabs().activeTab());
@@ -211,7 +211,7 @@ TEST_F(AppSession, TheEndSavesTabsAndGeometryAndEndsTheShells) {
     QList<pid_t> shells;
     for (TerminalView* pane : app->workspace().tabs().allTerminalViews()) {
         ASSERT_TRUE(waitForShell(pane));
-        shells << pane->childPid();
+        shells << pane->process().childPid();
     }
     ASSERT_EQ(shells.size(), 3);
     int quits = 0;
@@ -240,14 +240,14 @@ TEST_F(AppSession, ClosingTabsWithAndWithoutAGitPanelKeepsTheGitColumnsInStep) {
     launch();
     nameTabsInOrder();
     QPointer<GitPanelView> lastPanel = tab(2).gitPanel;
-    app->workspace().closeTab(1); // no git panel
+    app->workspace().endings().closeTab(1); // no git panel
     settle();
     expectTabsInStep();
     EXPECT_EQ(app->workspace().tabs().tabGitPositions(),
               (std::vector<GitPanelPosition>{GitPanelPosition::bottom, GitPanelPosition::right}));
     EXPECT_DOUBLE_EQ(tab(0).gitRatioH, 0.45);
     EXPECT_EQ(tab(1).gitPanel, lastPanel);
-    app->workspace().closeTab(1); // with a git panel
+    app->workspace().endings().closeTab(1); // with a git panel
     settle();
     expectTabsInStep();
     EXPECT_EQ(lastPanel, nullptr) << "the closed tab's git panel goes with it";
@@ -291,7 +291,7 @@ TEST_F(AppSession, SavedEditorTabsOnFifosAndDevicesComeBackUnreadWithAToastAndAr
     EXPECT_EQ(savedTabs()[2].toMap().value("editorURL"), "/dev/zero");
     EXPECT_TRUE(defaults->jsonText("sessionTabs").value_or("").contains(R"("zzNewer")"));
     EXPECT_TRUE(QFileInfo(fifo).exists() && !QFileInfo(fifo).isFile()) << "the FIFO is left as it is";
-    app->workspace().closeTab(1);
+    app->workspace().endings().closeTab(1);
     settle();
     ASSERT_EQ(savedTabs().size(), 3);
     EXPECT_EQ(savedTabs()[1].toMap().value("editorURL"), "/dev/zero");

@@ -135,12 +135,12 @@ TEST_F(AppSettingsPanel, ResetReturnsTheSettingsToTheFirstStartAndEndsNothing) {
                         testsupport::kPatienceMs));
     TerminalView* second = tab(0).splitContainer->secondaryView();
     ASSERT_TRUE(waitForShell(second));
-    second->writePTY(QStringLiteral("sleep 900\r"));
+    second->process().write(QStringLiteral("sleep 900\r"));
     ASSERT_TRUE(waitForForegroundProgram(second, QStringLiteral("sleep")));
-    view(0)->writePTY(QStringLiteral("echo kept-$((6*7))\r"));
+    view(0)->process().write(QStringLiteral("echo kept-$((6*7))\r"));
     ASSERT_TRUE(waitForScreenText(view(0), QStringLiteral("kept-42")));
-    const pid_t firstShell = view(0)->childPid();
-    const pid_t secondShell = second->childPid();
+    const pid_t firstShell = view(0)->process().childPid();
+    const pid_t secondShell = second->process().childPid();
 
     for (const auto& [key, value] : QList<std::pair<QString, QVariant>>{{"terminalFontSize", 15.0},
                                                                         {"cursorStyle", 2},
@@ -178,8 +178,8 @@ TEST_F(AppSettingsPanel, ResetReturnsTheSettingsToTheFirstStartAndEndsNothing) {
     expectTabsInStep();
     EXPECT_TRUE(tab(0).splitContainer->isSplit());
     EXPECT_EQ(tab(0).splitContainer->secondaryView(), second);
-    EXPECT_EQ(view(0)->childPid(), firstShell);
-    EXPECT_EQ(second->childPid(), secondShell);
+    EXPECT_EQ(view(0)->process().childPid(), firstShell);
+    EXPECT_EQ(second->process().childPid(), secondShell);
     EXPECT_TRUE(waitForForegroundProgram(second, QStringLiteral("sleep"), 1000)) << "the program runs on";
     EXPECT_TRUE(waitForScreenText(view(0), QStringLiteral("kept-42"), 1000)) << "the screen is kept";
     EXPECT_EQ(tab(1).editorView.data(), unsaved);
@@ -263,7 +263,7 @@ TEST_F(AppSettingsPanel, APictureOfTheOpenPanelInTheWindow) {
     app->window()->resize(860, 480);
     app->windowController().showWindowAnimated();
     ASSERT_TRUE(waitForShell(view(0)));
-    view(0)->writePTY(QStringLiteral("printf '\\033[32mready\\033[0m\\n'\r"));
+    view(0)->process().write(QStringLiteral("printf '\\033[32mready\\033[0m\\n'\r"));
     waitForScreen(view(0), "ready");
     app->settingsPanel().show();
     ASSERT_TRUE(panel());

@@ -429,11 +429,13 @@ TEST_F(AppSettings, APromptThemeIsStoredByNameAndTypedOnlyIntoShellsAtTheirPromp
     ASSERT_TRUE(waitForShell(editorPane));
 
     // The second pane runs an editor in the foreground of its terminal.
-    editorPane->writePTY(QStringLiteral("vi\r"));
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return !shellOwnsTerminal(editorPane->masterFd(), editorPane->childPid()); },
-                        testsupport::kPatienceMs));
-    ASSERT_TRUE(shellOwnsTerminal(shellPane->masterFd(), shellPane->childPid()));
+    editorPane->process().write(QStringLiteral("vi\r"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return !shellOwnsTerminal(editorPane->process().masterFd(), editorPane->process().childPid());
+        },
+        testsupport::kPatienceMs));
+    ASSERT_TRUE(shellOwnsTerminal(shellPane->process().masterFd(), shellPane->process().childPid()));
     // Whatever vi asks of the terminal at start is answered, and its screen drawn, before the
     // counting begins: vi is on screen and the pane has neither written nor read for a while.
     // vi's screen is its empty lines, each a lone "~" (the prompt's "~" is the home folder).
@@ -441,7 +443,7 @@ TEST_F(AppSettings, APromptThemeIsStoredByNameAndTypedOnlyIntoShellsAtTheirPromp
     QElapsedTimer quiet;
     quiet.start();
     const auto traffic = [&] {
-        return editorPane->session().counters().writeBytes + quint64(editorPane->perf.readBytes);
+        return editorPane->process().counters().writeBytes + quint64(editorPane->perf.readBytes);
     };
     quint64 lastCount = traffic();
     ASSERT_TRUE(QTest::qWaitFor(
@@ -454,12 +456,12 @@ TEST_F(AppSettings, APromptThemeIsStoredByNameAndTypedOnlyIntoShellsAtTheirPromp
             return quiet.elapsed() >= 400;
         },
         testsupport::kPatienceMs));
-    const quint64 editorBytesBefore = editorPane->session().counters().writeBytes;
+    const quint64 editorBytesBefore = editorPane->process().counters().writeBytes;
     const QString editorScreen = screenOf(editorPane);
 
     // Half a command on the shell's line: Control-U must clear it first, or the shell would run
     // "echo leftover export ..." and never set the variable.
-    shellPane->writePTY(QStringLiteral("echo leftover"));
+    shellPane->process().write(QStringLiteral("echo leftover"));
 
     struct Case {
         QVariant value;
@@ -474,37 +476,40 @@ TEST_F(AppSettings, APromptThemeIsStoredByNameAndTypedOnlyIntoShellsAtTheirPromp
     defaults->setValue("promptTheme", QStringLiteral("lambda"));
     int typed = 0;
     for (const Case& c : cases) {
-        const quint64 shellBytes = shellPane->session().counters().writeBytes;
+        const quint64 shellBytes = shellPane->process().counters().writeBytes;
         internals(*app).settingsApplier().apply("promptTheme", c.value);
         if (c.stored.isEmpty()) {
             EXPECT_EQ(defaults->string("promptTheme"), "lambda");
-            EXPECT_EQ(shellPane->session().counters().writeBytes, shellBytes);
+            EXPECT_EQ(shellPane->process().counters().writeBytes, shellBytes);
             continue;
         }
         EXPECT_EQ(defaults->string("promptTheme"), c.stored);
         const qsizetype command = settings::promptThemeCommand(c.stored, shellConfigDir()).toUtf8().size();
-        EXPECT_EQ(shellPane->session().counters().writeBytes, shellBytes + 1 + quint64(command));
+        EXPECT_EQ(shellPane->process().counters().writeBytes, shellBytes + 1 + quint64(command));
         // The shell runs the line (and "clear") before the next one is typed: a line typed after it
         // shows only once the shell has read and run everything before it.
         ++typed;
-        shellPane->writePTY(QStringLiteral(" echo ran$((%1*1000))\r").arg(typed));
+        shellPane->process().write(QStringLiteral(" echo ran$((%1*1000))\r").arg(typed));
         ASSERT_TRUE(waitForScreen(shellPane, QStringLiteral("ran%1").arg(typed * 1000)))
             << screenOf(shellPane).toStdString();
-        ASSERT_TRUE(
-            QTest::qWaitFor([&] { return shellOwnsTerminal(shellPane->masterFd(), shellPane->childPid()); },
-                            testsupport::kPatienceMs));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return shellOwnsTerminal(shellPane->process().masterFd(), shellPane->process().childPid());
+            },
+            testsupport::kPatienceMs));
     }
 
-    shellPane->writePTY(QStringLiteral("echo \"[$PK_PROMPT_THEME]\"\r"));
+    shellPane->process().write(QStringLiteral("echo \"[$PK_PROMPT_THEME]\"\r"));
     EXPECT_TRUE(waitForScreen(shellPane, "[retro]")) << screenOf(shellPane).toStdString();
     EXPECT_FALSE(screenOf(shellPane).contains("leftover"));
 
-    EXPECT_EQ(editorPane->session().counters().writeBytes, editorBytesBefore) << "nothing reached vi";
+    EXPECT_EQ(editorPane->process().counters().writeBytes, editorBytesBefore) << "nothing reached vi";
     // vi's text is as it was. Its last line is left out: the ruler's place there follows the pane's
     // width, which a late layout pass on a loaded machine may still change (vi redraws, moved).
     const auto aboveTheRuler = [](const QString& screen) { return screen.left(screen.lastIndexOf('\n')); };
     EXPECT_EQ(aboveTheRuler(screenOf(editorPane)), aboveTheRuler(editorScreen));
-    EXPECT_FALSE(shellOwnsTerminal(editorPane->masterFd(), editorPane->childPid())) << "vi still runs";
+    EXPECT_FALSE(shellOwnsTerminal(editorPane->process().masterFd(), editorPane->process().childPid()))
+        << "vi still runs";
 }
 
 TEST(ShellForeground, AnEndedOrMissingTerminalIsNeverTheShells) {

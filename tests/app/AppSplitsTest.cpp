@@ -36,15 +36,15 @@ TEST_F(AppSplits, ASplitOpensASecondShellInTheSameFolderAndClosesItAgain) {
     ASSERT_TRUE(c->isSplit());
     EXPECT_TRUE(c->isVerticalSplit());
     TerminalView* second = c->secondaryView();
-    EXPECT_EQ(second->currentShell(), view(1)->currentShell());
+    EXPECT_EQ(second->process().currentShell(), view(1)->process().currentShell());
     EXPECT_TRUE(waitForCwd(second, work)) << "the second shell starts where the first one is";
-    EXPECT_NE(second->tabId(), view(1)->tabId()) << "with a history of its own";
+    EXPECT_NE(second->process().tabId(), view(1)->process().tabId()) << "with a history of its own";
     // The keyboard moves once the new pane is laid out, which a busy machine can put off.
     EXPECT_TRUE(QTest::qWaitFor([&] { return app->window()->focusWidget() == second; }, 30000));
     EXPECT_TRUE(verticalOn());
     EXPECT_FALSE(horizontalOn());
 
-    const pid_t secondShell = second->childPid();
+    const pid_t secondShell = second->process().childPid();
     app->workspace().toggleSplit(true);
     EXPECT_FALSE(c->isSplit());
     EXPECT_TRUE(waitForProcessEnd(secondShell)) << "the second shell is hung up";
@@ -62,19 +62,19 @@ TEST_F(AppSplits, TurningASplitKeepsBothSessionsAndTheirScreens) {
     TerminalView* second = c->secondaryView();
     ASSERT_TRUE(waitForShell(first));
     ASSERT_TRUE(waitForShell(second));
-    first->writePTY(QStringLiteral("echo left-$((6*7))\r"));
-    second->writePTY(QStringLiteral("echo right-$((6*7))\r"));
+    first->process().write(QStringLiteral("echo left-$((6*7))\r"));
+    second->process().write(QStringLiteral("echo right-$((6*7))\r"));
     ASSERT_TRUE(waitForScreenText(first, QStringLiteral("left-42")));
     ASSERT_TRUE(waitForScreenText(second, QStringLiteral("right-42")));
-    const pid_t firstShell = first->childPid();
-    const pid_t secondShell = second->childPid();
+    const pid_t firstShell = first->process().childPid();
+    const pid_t secondShell = second->process().childPid();
 
     app->workspace().toggleSplit(false);
     ASSERT_TRUE(c->isSplit());
     EXPECT_FALSE(c->isVerticalSplit()) << "one above the other";
     EXPECT_EQ(c->secondaryView(), second) << "the same second pane";
-    EXPECT_EQ(first->childPid(), firstShell);
-    EXPECT_EQ(second->childPid(), secondShell) << "its shell keeps running";
+    EXPECT_EQ(first->process().childPid(), firstShell);
+    EXPECT_EQ(second->process().childPid(), secondShell) << "its shell keeps running";
     EXPECT_EQ(::kill(secondShell, 0), 0);
     EXPECT_TRUE(waitForScreenText(first, QStringLiteral("left-42"))) << "the screens stay";
     EXPECT_TRUE(waitForScreenText(second, QStringLiteral("right-42")));
@@ -88,7 +88,7 @@ TEST_F(AppSplits, ClosingASplitWhoseSecondPaneRunsAProgramAsksFirst) {
     SplitContainer* c = container(0);
     TerminalView* second = c->secondaryView();
     ASSERT_TRUE(waitForShell(second));
-    second->writePTY(QStringLiteral("sleep 600\r"));
+    second->process().write(QStringLiteral("sleep 600\r"));
     ASSERT_TRUE(waitForForegroundProgram(second, QStringLiteral("sleep")));
 
     app->workspace().toggleSplit(true);
@@ -104,7 +104,7 @@ TEST_F(AppSplits, ClosingASplitWhoseSecondPaneRunsAProgramAsksFirst) {
     app->workspace().toggleSplit(true);
     sheet = app->contentView()->findChild<AlertSheetView*>();
     ASSERT_NE(sheet, nullptr);
-    const pid_t secondShell = second->childPid();
+    const pid_t secondShell = second->process().childPid();
     sheet->choose(1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !c->isSplit(); }, testsupport::kPatienceMs)) << "End closes it";
     EXPECT_TRUE(waitForProcessEnd(secondShell));
@@ -121,16 +121,16 @@ TEST_F(AppSplits, TheCloseKeyInASplitClosesTheFocusedPaneAndTheTabNamesBoth) {
     TerminalView* second = c->secondaryView();
     ASSERT_TRUE(waitForShell(first));
     ASSERT_TRUE(waitForShell(second));
-    first->writePTY(QStringLiteral("sleep 600\r"));
-    second->writePTY(QStringLiteral("cat\r"));
+    first->process().write(QStringLiteral("sleep 600\r"));
+    second->process().write(QStringLiteral("cat\r"));
     ASSERT_TRUE(waitForForegroundProgram(first, QStringLiteral("sleep")));
     ASSERT_TRUE(waitForForegroundProgram(second, QStringLiteral("cat")));
-    const pid_t firstShell = first->childPid();
-    const pid_t secondShell = second->childPid();
+    const pid_t firstShell = first->process().childPid();
+    const pid_t secondShell = second->process().childPid();
     auto sheet = [&] { return app->contentView()->findChild<AlertSheetView*>(); };
 
     // The tab's close button: both panes end, and both programs are named.
-    app->workspace().closeTab(1);
+    app->workspace().endings().closeTab(1);
     ASSERT_NE(sheet(), nullptr) << "the tab closed without asking";
     EXPECT_EQ(sheet()->message(), QString::fromStdString(Loc::programsRunningMessage("sleep, cat")));
     EXPECT_EQ(sheet()->title(), qs(Loc::programsRunningTitle()));
@@ -160,7 +160,7 @@ TEST_F(AppSplits, TheCloseKeyInASplitClosesTheFocusedPaneAndTheTabNamesBoth) {
     app->workspace().toggleSplit(true);
     TerminalView* third = c->secondaryView();
     ASSERT_TRUE(waitForShell(third));
-    third->writePTY(QStringLiteral("echo third-$((6*7))\r"));
+    third->process().write(QStringLiteral("echo third-$((6*7))\r"));
     ASSERT_TRUE(waitForScreenText(third, QStringLiteral("third-42")));
     app->workspace().switchSplitPane();
     ASSERT_TRUE(c->activePaneIsPrimary());
@@ -176,7 +176,7 @@ TEST_F(AppSplits, TheCloseKeyInASplitClosesTheFocusedPaneAndTheTabNamesBoth) {
     settle();
     EXPECT_EQ(app->window()->focusWidget(), third);
     // Its shell ending now closes the tab, as a tab's first pane does.
-    third->writePTY(QStringLiteral("exit\r"));
+    third->process().write(QStringLiteral("exit\r"));
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return app->workspace().tabs().count() == 1; }, testsupport::kPatienceMs));
 }
@@ -187,10 +187,10 @@ TEST_F(AppSplits, TheSecondShellEndingClosesOnlyTheSplit) {
     SplitContainer* c = container(0);
     TerminalView* second = c->secondaryView();
     ASSERT_TRUE(waitForShell(second));
-    second->writePTY(QStringLiteral("exit\n"));
+    second->process().write(QStringLiteral("exit\n"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !c->isSplit(); }, testsupport::kPatienceMs));
     EXPECT_EQ(app->workspace().tabs().count(), 1) << "the tab stays";
-    EXPECT_GT(view(0)->childPid(), 0);
+    EXPECT_GT(view(0)->process().childPid(), 0);
     EXPECT_EQ(app->window()->focusWidget(), view(0));
     EXPECT_FALSE(verticalOn() || horizontalOn());
 
@@ -236,22 +236,22 @@ TEST_F(AppSplits, ClosingSplitEditorAndPlainTabsKeepsEveryColumnInStep) {
     app->editorFiles().newTab();
     app->workspace().addTab();
     nameTabsInOrder();
-    const pid_t primary = view(0)->childPid();
+    const pid_t primary = view(0)->process().childPid();
     // Both shells at their prompts: a program still starting in one of them would be asked about.
     ASSERT_TRUE(waitForShell(view(0)));
     ASSERT_TRUE(waitForShell(container(0)->secondaryView()));
     ASSERT_TRUE(waitForShellInForeground(view(0)));
     ASSERT_TRUE(waitForShellInForeground(container(0)->secondaryView()));
-    const pid_t secondary = container(0)->secondaryView()->childPid();
+    const pid_t secondary = container(0)->secondaryView()->process().childPid();
 
-    app->workspace().closeTab(0); // the split tab
+    app->workspace().endings().closeTab(0); // the split tab
     settle();
     expectTabsInStep();
     EXPECT_EQ(names(), (QStringList{"t1", "t2"}));
     EXPECT_TRUE(waitForProcessEnd(primary));
     EXPECT_TRUE(waitForProcessEnd(secondary));
 
-    app->workspace().closeTab(0); // the editor tab, unmodified: no question
+    app->workspace().endings().closeTab(0); // the editor tab, unmodified: no question
     settle();
     expectTabsInStep();
     EXPECT_EQ(names(), QStringList{"t2"});

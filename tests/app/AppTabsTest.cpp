@@ -54,7 +54,7 @@ TEST_F(AppTabs, TheFirstStartOpensOneTerminalTabAndShowsTheWindow) {
     ASSERT_EQ(app->workspace().tabs().count(), 1);
     EXPECT_EQ(tab(0).type, TabType::terminal);
     ASSERT_TRUE(waitForShell(view(0)));
-    EXPECT_EQ(view(0)->currentShell(), "/bin/bash");
+    EXPECT_EQ(view(0)->process().currentShell(), "/bin/bash");
     EXPECT_TRUE(QTest::qWaitFor([&] { return app->window()->isVisible(); }, testsupport::kPatienceMs))
         << "the window comes out shortly after the launch";
     EXPECT_EQ(defaults->array("sessionTabs").size(), 1) << "the new tab was saved";
@@ -88,8 +88,8 @@ TEST_F(AppTabs, ClosingKeepsTheShownTabAndEveryColumnInStep) {
         openTabs(3);
         app->workspace().switchToTab(c.active);
         settle();
-        const pid_t closedShell = view(c.closed)->childPid();
-        app->workspace().closeTab(c.closed);
+        const pid_t closedShell = view(c.closed)->process().childPid();
+        app->workspace().endings().closeTab(c.closed);
         EXPECT_EQ(names(), c.remaining);
         EXPECT_EQ(activeName(), c.shown);
         settle();
@@ -104,9 +104,9 @@ TEST_F(AppTabs, TheLastTabIsNeverClosed) {
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return app->window()->isVisible() && !app->windowController().isAnimating(); },
                         testsupport::kPatienceMs));
-    app->workspace().closeTab(0);
+    app->workspace().endings().closeTab(0);
     EXPECT_EQ(app->workspace().tabs().count(), 1);
-    app->workspace().closeCurrentTab();
+    app->workspace().endings().closeCurrentTab();
     EXPECT_EQ(app->workspace().tabs().count(), 1);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !app->window()->isVisible(); }, testsupport::kPatienceMs))
         << "the close command puts the window away instead";
@@ -223,7 +223,7 @@ TEST_F(AppTabs, AShellEndingClosesItsTabAndTheLastOneAsksToQuit) {
     launch();
     openTabs(2);
     ASSERT_TRUE(waitForShell(view(1)));
-    view(1)->writePTY(QStringLiteral("exit\n"));
+    view(1)->process().write(QStringLiteral("exit\n"));
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return app->workspace().tabs().count() == 1; }, testsupport::kPatienceMs));
     settle();
@@ -232,7 +232,7 @@ TEST_F(AppTabs, AShellEndingClosesItsTabAndTheLastOneAsksToQuit) {
     bool quit = false;
     internals(*app).termination().quitApplication = [&quit](int) { quit = true; };
     ASSERT_TRUE(waitForShell(view(0)));
-    view(0)->writePTY(QStringLiteral("exit\n"));
+    view(0)->process().write(QStringLiteral("exit\n"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return internals(*app).termination().confirmation() != nullptr; },
                                 testsupport::kPatienceMs))
         << "the end of the last shell asks to quit";
@@ -246,7 +246,7 @@ TEST_F(AppTabs, AShellEndingClosesItsTabAndTheLastOneAsksToQuit) {
     EXPECT_EQ(app->workspace().tabs().count(), 1);
     // Staying gives the tab a new shell, and says so on its screen.
     EXPECT_TRUE(waitForScreenText(view(0), QStringLiteral("a new one was started")));
-    view(0)->writePTY(QStringLiteral("echo alive-$((6*7))\r"));
+    view(0)->process().write(QStringLiteral("echo alive-$((6*7))\r"));
     EXPECT_TRUE(waitForScreenText(view(0), QStringLiteral("alive-42")));
 }
 
@@ -255,19 +255,19 @@ TEST_F(AppTabs, ClosingATabAsksWhileAProgramRunsInIt) {
     openTabs(2);
     TerminalView* pane = view(1);
     ASSERT_TRUE(waitForShell(pane));
-    pane->writePTY(QStringLiteral("sleep 600\r"));
+    pane->process().write(QStringLiteral("sleep 600\r"));
     ASSERT_TRUE(waitForForegroundProgram(pane, QStringLiteral("sleep")));
-    const pid_t shell = pane->childPid();
+    const pid_t shell = pane->process().childPid();
     auto sheet = [&] { return app->contentView()->findChild<AlertSheetView*>(); };
 
-    app->workspace().closeTab(1);
+    app->workspace().endings().closeTab(1);
     ASSERT_NE(sheet(), nullptr) << "closing asks";
     EXPECT_TRUE(sheet()->message().contains(QStringLiteral("sleep"))) << sheet()->message().toStdString();
     QTest::keyClick(sheet(), Qt::Key_Return);
     ASSERT_TRUE(QTest::qWaitFor([&] { return sheet() == nullptr; }, testsupport::kPatienceMs));
     EXPECT_EQ(app->workspace().tabs().count(), 2) << "Return is Cancel";
 
-    app->workspace().closeTab(1);
+    app->workspace().endings().closeTab(1);
     ASSERT_NE(sheet(), nullptr);
     sheet()->choose(1);
     ASSERT_TRUE(
@@ -278,7 +278,7 @@ TEST_F(AppTabs, ClosingATabAsksWhileAProgramRunsInIt) {
     // A tab whose shell has the terminal closes at once.
     openTabs(2);
     ASSERT_TRUE(waitForShell(view(1)));
-    app->workspace().closeTab(1);
+    app->workspace().endings().closeTab(1);
     EXPECT_EQ(sheet(), nullptr);
     EXPECT_EQ(app->workspace().tabs().count(), 1);
 }
@@ -290,10 +290,10 @@ TEST_F(AppTabs, EveryWayOfSwitchingTheShellAsksWhileAProgramRuns) {
     TerminalView* pane = view(0);
     ASSERT_TRUE(waitForShell(pane));
     pane->setFocus();
-    pane->writePTY(QStringLiteral("sleep 600\r"));
+    pane->process().write(QStringLiteral("sleep 600\r"));
     ASSERT_TRUE(waitForForegroundProgram(pane, QStringLiteral("sleep")));
-    const pid_t shell = pane->childPid();
-    const QString shellPath = pane->currentShell();
+    const pid_t shell = pane->process().childPid();
+    const QString shellPath = pane->process().currentShell();
     auto sheet = [&] { return app->contentView()->findChild<AlertSheetView*>(); };
     const auto trayItem = [&](int index) {
         QMenu menu;
@@ -321,8 +321,8 @@ TEST_F(AppTabs, EveryWayOfSwitchingTheShellAsksWhileAProgramRuns) {
         EXPECT_TRUE(sheet()->message().contains(QStringLiteral("sleep"))) << sheet()->message().toStdString();
         QTest::keyClick(sheet(), Qt::Key_Escape);
         ASSERT_TRUE(QTest::qWaitFor([&] { return sheet() == nullptr; }, testsupport::kPatienceMs));
-        EXPECT_EQ(pane->childPid(), shell) << "Cancel keeps the shell and its program";
-        EXPECT_EQ(pane->currentShell(), shellPath);
+        EXPECT_EQ(pane->process().childPid(), shell) << "Cancel keeps the shell and its program";
+        EXPECT_EQ(pane->process().currentShell(), shellPath);
         EXPECT_TRUE(waitForForegroundProgram(pane, QStringLiteral("sleep"), 1000));
     }
 
@@ -333,16 +333,17 @@ TEST_F(AppTabs, EveryWayOfSwitchingTheShellAsksWhileAProgramRuns) {
     ASSERT_NE(sheet(), nullptr);
     sheet()->choose(1);
     EXPECT_TRUE(waitForProcessEnd(shell));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return pane->childPid() > 0 && pane->childPid() != shell; },
-                                testsupport::kPatienceMs));
-    EXPECT_EQ(pane->currentShell(), shells[2].path);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return pane->process().childPid() > 0 && pane->process().childPid() != shell; },
+                        testsupport::kPatienceMs));
+    EXPECT_EQ(pane->process().currentShell(), shells[2].path);
 
     // With the shell in front, the key switches at once.
     ASSERT_TRUE(waitForShell(pane));
     ASSERT_TRUE(waitForShellInForeground(pane));
     QTest::keyClick(pane, Qt::Key_2, Qt::ControlModifier | Qt::AltModifier);
     EXPECT_EQ(sheet(), nullptr);
-    EXPECT_EQ(pane->currentShell(), shells[1].path);
+    EXPECT_EQ(pane->process().currentShell(), shells[1].path);
 }
 
 TEST_F(AppTabs, TheTitlesFollowTheShellsOutputWhileShownAndCatchUpWhenShownAgain) {
@@ -355,7 +356,7 @@ TEST_F(AppTabs, TheTitlesFollowTheShellsOutputWhileShownAndCatchUpWhenShownAgain
 
     // Shown: the prompt after a `cd` brings the title along, with no clock running.
     const QString shown = folder("projects/shown");
-    view(0)->writePTY(QStringLiteral("cd '%1'\n").arg(shown));
+    view(0)->process().write(QStringLiteral("cd '%1'\n").arg(shown));
     EXPECT_TRUE(
         QTest::qWaitFor([&] { return stripTitles() == QStringList{"shown"}; }, testsupport::kPatienceMs))
         << stripTitles().join(QLatin1Char(',')).toStdString();
@@ -363,7 +364,7 @@ TEST_F(AppTabs, TheTitlesFollowTheShellsOutputWhileShownAndCatchUpWhenShownAgain
     app->window()->hide();
     EXPECT_FALSE(follow.isFollowing()) << "nothing follows while hidden";
     const QString deep = folder("projects/hidden");
-    view(0)->writePTY(QStringLiteral("cd '%1' && echo moved-''while-hidden\n").arg(deep));
+    view(0)->process().write(QStringLiteral("cd '%1' && echo moved-''while-hidden\n").arg(deep));
     ASSERT_TRUE(waitForCwd(view(0), deep));
     ASSERT_TRUE(waitForScreenText(view(0), QStringLiteral("moved-while-hidden")));
     EXPECT_FALSE(follow.isLookPending()) << "output while hidden starts no look";
@@ -385,7 +386,7 @@ TEST_F(AppTabs, TitlesFollowTheShellsFolderUnlessTheTabIsNamed) {
     ASSERT_TRUE(waitForShell(view(0)));
     EXPECT_EQ(stripTitles(), QStringList{"~"}) << "the home folder, as soon as the shell runs";
     const QString deep = folder("projects/dunmar");
-    view(0)->writePTY(QStringLiteral("cd '%1'\n").arg(deep));
+    view(0)->process().write(QStringLiteral("cd '%1'\n").arg(deep));
     ASSERT_TRUE(waitForCwd(view(0), deep));
     app->workspace().bars().showTabs();
     EXPECT_EQ(stripTitles(), QStringList{"dunmar"}) << "the folder's last component";
@@ -424,9 +425,9 @@ TEST_F(AppTabs, NewTabsTakeShellFolderColourAndHistoryName) {
     const QString work = folder("work");
     app->workspace().createTab("/bin/sh", work, 0.5, QStringLiteral("history-7"));
     ASSERT_EQ(app->workspace().tabs().count(), 2);
-    EXPECT_EQ(view(1)->currentShell(), "/bin/sh");
+    EXPECT_EQ(view(1)->process().currentShell(), "/bin/sh");
     EXPECT_TRUE(waitForCwd(view(1), work));
-    EXPECT_EQ(view(1)->tabId(), "history-7");
+    EXPECT_EQ(view(1)->process().tabId(), "history-7");
     EXPECT_NEAR(*tabColorHue(tab(1).color), 0.5, 1e-4);
     EXPECT_EQ(app->workspace().tabs().activeTab(), 1);
     app->workspace().addTab();
@@ -558,8 +559,8 @@ TEST_F(AppTabs, ATabsOwnPaneGetsHistorySuggestionsToo) {
         file.write("echo from-the-history\n");
     }
     launch();
-    const bool loaded =
-        QTest::qWaitFor([&] { return view(0)->historyEntries().contains("echo from-the-history"); }, 20000);
+    const bool loaded = QTest::qWaitFor(
+        [&] { return view(0)->suggestions().entries().contains("echo from-the-history"); }, 20000);
     QFile::remove(historyFile);
     EXPECT_TRUE(loaded);
 }
@@ -569,7 +570,7 @@ TEST_F(AppTabs, AMissingShellIsReplacedAndTheUserToldOnce) {
     const QString missing = dir.filePath("no-such-shell");
     app->workspace().createTab(missing);
     ASSERT_TRUE(waitForShell(view(1))) << "another shell runs in its place";
-    EXPECT_NE(view(1)->currentShell(), missing);
+    EXPECT_NE(view(1)->process().currentShell(), missing);
     QWidget* toast = app->toasts().toast(QStringLiteral("shellMissingToast"));
     ASSERT_NE(toast, nullptr);
     QString shown;

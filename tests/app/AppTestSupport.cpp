@@ -30,7 +30,8 @@ void AppTest::SetUp() {
     // Each test keeps unsaved editor text in its own folder: no test is offered another's.
     app->editorFiles().recovery().keeper().setFolder(dir.filePath("recovery"));
     app->editorFiles().recovery().setFallbackFolder(dir.filePath("recovery-fallback"));
-    app->editorFiles().chooseFile = [this](EditorFiles::FileChoice, const QString&) -> std::optional<QString> {
+    app->editorFiles().chooseFile = [this](EditorFiles::FileChoice,
+                                           const QString&) -> std::optional<QString> {
         ++fileQuestions;
         if (fileAnswers.isEmpty()) return std::nullopt;
         return fileAnswers.takeFirst();
@@ -62,7 +63,8 @@ QStringList AppTest::names() const {
 }
 
 void AppTest::nameTabsInOrder() {
-    for (int i = 0; i < app->workspace().tabs().count(); ++i) app->workspace().tabs().at(i).customName = QStringLiteral("t%1").arg(i);
+    for (int i = 0; i < app->workspace().tabs().count(); ++i)
+        app->workspace().tabs().at(i).customName = QStringLiteral("t%1").arg(i);
 }
 
 void AppTest::expectTabsInStep() {
@@ -109,7 +111,9 @@ QString AppTest::folder(const QString& name) const {
 }
 
 bool waitForShell(const TerminalView* view, int timeoutMs) {
-    return view && QTest::qWaitFor([view] { return view->childPid() > 0 && view->shellReady(); }, timeoutMs);
+    return view &&
+           QTest::qWaitFor([view] { return view->process().childPid() > 0 && view->process().shellReady(); },
+                           timeoutMs);
 }
 
 bool waitForCwd(const TerminalView* view, const QString& folder, int timeoutMs) {
@@ -118,8 +122,8 @@ bool waitForCwd(const TerminalView* view, const QString& folder, int timeoutMs) 
     const QString real = QFileInfo(folder).canonicalFilePath();
     return view && QTest::qWaitFor(
                        [view, folder, real] {
-                           if (view->childPid() <= 0) return false;
-                           const QString cwd = cwdForPid(view->childPid());
+                           if (view->process().childPid() <= 0) return false;
+                           const QString cwd = cwdForPid(view->process().childPid());
                            return cwd == folder || (!real.isEmpty() && cwd == real);
                        },
                        timeoutMs);
@@ -140,8 +144,9 @@ bool waitForProcessEnd(pid_t pid, int timeoutMs) {
 }
 
 bool waitForShellInForeground(const TerminalView* view, int timeoutMs) {
-    return QTest::qWaitFor([&] { return ::tcgetpgrp(view->masterFd()) == ::getpgid(view->childPid()); },
-                           timeoutMs);
+    return QTest::qWaitFor(
+        [&] { return ::tcgetpgrp(view->process().masterFd()) == ::getpgid(view->process().childPid()); },
+        timeoutMs);
 }
 
 } // namespace apptest
@@ -169,8 +174,8 @@ bool waitForScreenText(const TerminalView* view, const QString& text, int timeou
 bool waitForForegroundProgram(const TerminalView* view, const QString& program, int timeoutMs) {
     return QTest::qWaitFor(
         [&] {
-            const pid_t foreground = ::tcgetpgrp(view->masterFd());
-            if (foreground <= 0 || foreground == ::getpgid(view->childPid())) return false;
+            const pid_t foreground = ::tcgetpgrp(view->process().masterFd());
+            if (foreground <= 0 || foreground == ::getpgid(view->process().childPid())) return false;
             // Until the job's exec the group's leader is still a copy of the shell.
             QFile comm(QStringLiteral("/proc/%1/comm").arg(foreground));
             return comm.open(QIODevice::ReadOnly) && QString::fromUtf8(comm.readAll()).trimmed() == program;

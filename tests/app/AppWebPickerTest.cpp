@@ -58,7 +58,7 @@ TEST(WebPickerServiceAdapter, PicksArePastedOnlyIntoTheFocusedTerminal) {
     EXPECT_TRUE(field->text().isEmpty());
     pane->setFocus();
     ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == pane; }, 5000));
-    pane->writePTY(QStringLiteral(" #marker\n"));
+    pane->process().write(QStringLiteral(" #marker\n"));
     EXPECT_TRUE(waitForScreenText(pane, "#marker"));
     EXPECT_FALSE(waitForScreenText(pane, "late-pick", 0)) << "the late pick reached the pane";
 }

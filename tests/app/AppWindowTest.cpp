@@ -436,7 +436,7 @@ TEST_F(AppWindow, AnSSHCommandGoesToTheTabMadeForIt) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFile(marker).size() > 0; }, testsupport::kPatienceMs));
     QFile file(marker);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll().trimmed().toLongLong(), sshTab->childPid());
+    EXPECT_EQ(file.readAll().trimmed().toLongLong(), sshTab->process().childPid());
 }
 
 TEST_F(AppWindow, ASavedSSHProfileConnectsInANewTabThroughTheRealClient) {

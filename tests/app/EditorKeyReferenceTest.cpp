@@ -181,7 +181,7 @@ protected:
         if (editor && app->workspace().tabs().count() == tabs) {
             const auto& all = app->workspace().tabs().tabs();
             for (int i = 0; i < int(all.size()); ++i)
-                if (all[i].editorView == editor) app->workspace().closeTab(i);
+                if (all[i].editorView == editor) app->workspace().endings().closeTab(i);
             testsupport::drainEvents();
         }
         EXPECT_EQ(sheets(), 0);
@@ -215,7 +215,7 @@ protected:
 
     // Runs every case: in the program, and in the real editor where the case says so.
     void runTable(EditorInputMode mode, const Keys& prefix, const std::vector<Case>& cases) {
-        const quint64 shellBytes = shell->session().counters().writeBytes;
+        const quint64 shellBytes = shell->process().counters().writeBytes;
         int index = 0;
         for (const Case& c : cases) {
             SCOPED_TRACE(describe(c.keys));
@@ -233,7 +233,7 @@ protected:
             }
             EXPECT_EQ(app->workspace().tabs().count(), 1);
         }
-        EXPECT_EQ(shell->session().counters().writeBytes, shellBytes) << "a key reached the shell";
+        EXPECT_EQ(shell->process().counters().writeBytes, shellBytes) << "a key reached the shell";
     }
 
     void SetUp() override {
@@ -330,7 +330,7 @@ TEST_F(EditorKeyReference, AltTypesNothingInAnyModeWhileAltGrAndComposedTextType
         EXPECT_EQ(editor->text(),
                   m.typing ? QStringLiteral("@é") + QString::fromLatin1(kFile) : QString::fromLatin1(kFile));
         editor->textView()->document()->setModified(false);
-        app->workspace().closeTab(app->workspace().tabs().count() - 1);
+        app->workspace().endings().closeTab(app->workspace().tabs().count() - 1);
         settle();
         EXPECT_EQ(sheets(), 0);
     }

@@ -62,7 +62,7 @@ public:
     static bool screenShows(TerminalView* pane, const QString& text) {
         static int markers = 0;
         const QString marker = QStringLiteral("MARK%1").arg(++markers);
-        pane->writePTY(QStringLiteral(" #%1\n").arg(marker));
+        pane->process().write(QStringLiteral(" #%1\n").arg(marker));
         EXPECT_TRUE(waitForScreenText(pane, marker)) << marker.toStdString();
         return waitForScreenText(pane, text, 0);
     }
@@ -151,7 +151,7 @@ public:
         settle();
         const late::Tally before = late::tally(late::Path::formatterOutput);
         app->services().editor->formatCurrentDocument();
-        app->workspace().closeTab(1);
+        app->workspace().endings().closeTab(1);
         settle();
         QFile(gate).open(QIODevice::WriteOnly);
         ASSERT_TRUE(goneSince(late::Path::formatterOutput, before));
@@ -171,7 +171,7 @@ public:
         ASSERT_TRUE(app->editorFiles().openInNewTab(file));
         const int index = app->workspace().tabs().activeTab();
         ASSERT_TRUE(tab(index).editorView->isLoading());
-        app->workspace().closeTabUnasked(index);
+        app->workspace().endings().closeTabUnasked(index);
         ASSERT_TRUE(goneSince(late::Path::fileLoad, before));
         for (const TabState& t : app->workspace().tabs().tabs())
             EXPECT_NE(t.editorURL, QUrl::fromLocalFile(file));
@@ -217,7 +217,7 @@ public:
         WebPickerSidebarView* sidebar = picker.createSidebar(nullptr);
         const late::Tally before = late::tally(late::Path::pickerPaste);
         emit sidebar->pickList().picked(QStringLiteral("<b>picked</b>"));
-        app->workspace().closeTab(1);
+        app->workspace().endings().closeTab(1);
         settle();
         view(0)->setFocus();
         ASSERT_TRUE(goneSince(late::Path::pickerPaste, before));
@@ -231,7 +231,7 @@ public:
         start();
         const late::Tally before = late::tally(late::Path::sshCommand);
         app->sidePanels().openSSHConnection(QStringLiteral("echo SSH-COMMAND-RAN"));
-        app->workspace().closeTab(app->workspace().tabs().activeTab());
+        app->workspace().endings().closeTab(app->workspace().tabs().activeTab());
         settle();
         ASSERT_TRUE(goneSince(late::Path::sshCommand, before));
         EXPECT_FALSE(screenShows(view(0), QStringLiteral("SSH-COMMAND-RAN")));
@@ -359,7 +359,7 @@ public:
     // clears nothing of the tab on show now, and says why.
     void paletteCommand() {
         start();
-        view(0)->writePTY(QStringLiteral("seq 1 200\n"));
+        view(0)->process().write(QStringLiteral("seq 1 200\n"));
         ASSERT_TRUE(waitForScreenText(view(0), QStringLiteral("200")));
         ASSERT_TRUE(QTest::qWaitFor([&] { return view(0)->terminal().scrollback().size() > 0; }, 10000));
         app->workspace().addTab();
@@ -367,7 +367,7 @@ public:
         app->services().palette->toggleCommandPalette();
         auto* palette = app->contentView()->findChild<CommandPaletteView*>();
         ASSERT_NE(palette, nullptr);
-        app->workspace().closeTab(1);
+        app->workspace().endings().closeTab(1);
         settle();
         const late::Tally before = late::tally(late::Path::paletteCommand);
         QLineEdit* field = internals(*palette).searchField();

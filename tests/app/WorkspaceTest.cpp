@@ -77,9 +77,9 @@ TEST_F(WorkspaceAlone, WhatBelongsToATabHearsItGoAndComeBack) {
     // A tab in the background goes alone; the tab on show going brings the next one on show.
     const QPointer<QWidget> third = open();
     heard();
-    workspace->closeTab(1);
+    workspace->endings().closeTab(1);
     EXPECT_EQ(heard(), (QList<Event>{{"closed", second}}));
-    workspace->closeTab(1);
+    workspace->endings().closeTab(1);
     EXPECT_EQ(heard(), (QList<Event>{{"closed", third}, {"shown", first}}));
 
     // The end of the program lets every tab's parts go at once.

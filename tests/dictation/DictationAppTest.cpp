@@ -100,7 +100,7 @@ TEST_F(DictationAppTest, TextReachesTheFirstPaneAsABracketedPasteAfterATabSwitch
     // The shell turns bracketed paste on and hands the raw bytes to a file: 26 bytes are the
     // markers around the 14 of the words.
     const QString out = folder(QStringLiteral("paste")) + QStringLiteral("/received");
-    first->writePTY(
+    first->process().write(
         QStringLiteral("printf '\\033[?2004h'; stty -icanon -echo; head -c 26 > '%1'; stty sane\n").arg(out));
     ASSERT_TRUE(apptest::waitForForegroundProgram(first, QStringLiteral("head")));
 
@@ -147,7 +147,7 @@ TEST_F(DictationAppTest, AMicrophoneThatGoesAwayEndsTheSessionWithoutTextAndTheO
     TerminalView* first = view(0);
     ASSERT_TRUE(apptest::waitForShell(first));
     const QString out = folder(QStringLiteral("lost")) + QStringLiteral("/received");
-    first->writePTY(QStringLiteral("stty -icanon -echo; cat > '%1'\n").arg(out));
+    first->process().write(QStringLiteral("stty -icanon -echo; cat > '%1'\n").arg(out));
     ASSERT_TRUE(apptest::waitForForegroundProgram(first, QStringLiteral("cat")));
 
     clickMic();
@@ -162,7 +162,7 @@ TEST_F(DictationAppTest, AMicrophoneThatGoesAwayEndsTheSessionWithoutTextAndTheO
     EXPECT_FALSE(manager->isRecording());
 
     // Whatever the pane got comes before a marker typed now: only the marker arrives.
-    first->writePTY(QStringLiteral("#"));
+    first->process().write(QStringLiteral("#"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFile(out).size() > 0; }, testsupport::kPatienceMs));
     QFile file(out);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -170,7 +170,7 @@ TEST_F(DictationAppTest, AMicrophoneThatGoesAwayEndsTheSessionWithoutTextAndTheO
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return manager->state().kind == Kind::idle; }, testsupport::kPatienceMs));
     EXPECT_TRUE(overlayText().isEmpty());
-    first->writePTY(QStringLiteral("\x03"));
+    first->process().write(QStringLiteral("\x03"));
 }
 
 // The sheet over the window, if one is up.

@@ -106,7 +106,7 @@ protected:
     bool screenShows(TerminalView* view, const QString& text) {
         static int markers = 0;
         const QString marker = QStringLiteral("MARK%1").arg(++markers);
-        view->writePTY(QStringLiteral(" #%1\n").arg(marker));
+        view->process().write(QStringLiteral(" #%1\n").arg(marker));
         EXPECT_TRUE(apptest::waitForScreenText(view, marker)) << marker.toStdString();
         return apptest::waitForScreenText(view, text, 0);
     }
@@ -200,7 +200,7 @@ void DictationTargetTest::run(Target target, When when, const Change& change) {
     }
     for (TerminalView* view : app->workspace().tabs().allTerminalViews()) {
         const bool own = target == Target::pane && !goes && view == pane;
-        EXPECT_EQ(screenShows(view, kWords), own) << "pane " << view->tabId().toStdString();
+        EXPECT_EQ(screenShows(view, kWords), own) << "pane " << view->process().tabId().toStdString();
     }
     // Words typed nowhere are held on show, to be copied.
     QWidget* panel = overlayPanel();
@@ -223,12 +223,12 @@ TEST_F(DictationTargetTest, TheWordsReachTheirOwnPlaceOrNowhere) {
     const std::vector<Change> changes = {
         {"its tab closed", true, true,
          [&](Target target) {
-             app->workspace().closeTab(targetTab(target));
+             app->workspace().endings().closeTab(targetTab(target));
              return atOnce();
          }},
         {"the first tab closed, so that its tab moves up", false, false,
          [&](Target) {
-             app->workspace().closeTab(0);
+             app->workspace().endings().closeTab(0);
              return atOnce();
          }},
         {"its tab moved to the front", false, false,
@@ -254,7 +254,7 @@ TEST_F(DictationTargetTest, TheWordsReachTheirOwnPlaceOrNowhere) {
                  editorA->modes().onCloseRequested(true);
                  app->editorFiles().newTab();
              } else {
-                 w.closeTabUnasked(at);
+                 w.endings().closeTabUnasked(at);
                  w.addTab();
              }
              w.reorderTab(w.tabs().count() - 1, at);
@@ -262,13 +262,13 @@ TEST_F(DictationTargetTest, TheWordsReachTheirOwnPlaceOrNowhere) {
          }},
         {"the split closed", true, false,
          [&](Target) {
-             app->workspace().closePane(pane);
+             app->workspace().endings().closePane(pane);
              return atOnce();
          }},
         {"a shell ends: the pane's own, or the first tab's", true, false,
          [&](Target target) {
              const QPointer<TerminalView> ending = target == Target::pane ? pane : firstPane;
-             ::kill(ending->childPid(), SIGKILL);
+             ::kill(ending->process().childPid(), SIGKILL);
              // Its pane leaves the tabs once the end is seen.
              return std::function<bool()>([this, ending] {
                  return !ending || !app->workspace().tabs().allTerminalViews().contains(ending.data());

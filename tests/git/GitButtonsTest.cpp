@@ -8,11 +8,11 @@
 #include "LocalHttpServer.h"
 #include "chrome/ElidedLabel.h"
 #include "chrome/VertCenteredTextField.h"
+#include "chrome/WrappedText.h"
 #include "git/ClickableFileRow.h"
 #include "git/GitInProgress.h"
 #include "git/GitPanelActions.h"
 #include "git/GitPanelModel.h"
-#include "git/WrapAnywhereLabel.h"
 #include "support/GitPanelViewTestAccess.h"
 
 #include <QAbstractButton>
@@ -20,6 +20,7 @@
 #include <QCryptographicHash>
 #include <QDirIterator>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QLayout>
 #include <QLineEdit>
 #include <QProcess>
@@ -692,15 +693,15 @@ TEST(GitButtons, ALongErrorIsShownWhole) {
 }
 
 TEST(GitButtons, AWordLongerThanALineWrapsInsteadOfBeingCut) {
-    WrapAnywhereLabel label;
+    // The feedback line's label: git's words hold paths longer than the panel is wide.
+    chrome::WrappedText label(QFont(), UiRole::text, Qt::AlignLeft | Qt::AlignTop);
     label.setText(QString(300, QLatin1Char('x')) + " and a few words after it");
     label.resize(120, 20);
-    const int lines = label.heightForWidth(120) / label.fontMetrics().lineSpacing();
-    EXPECT_GE(lines, 300 * label.fontMetrics().horizontalAdvance('x') / 120);
+    const QFontMetricsF metrics(label.font());
+    const int lines = int(label.heightForWidth(120) / metrics.height());
+    EXPECT_GE(lines, int(300 * metrics.horizontalAdvance('x') / 120));
     label.setText("one line");
-    EXPECT_EQ(label.heightForWidth(400), label.fontMetrics().lineSpacing());
-    label.setText("");
-    EXPECT_EQ(label.heightForWidth(400), 0);
+    EXPECT_LT(label.heightForWidth(400), 2 * metrics.height());
 }
 
 // The repository's name is what tells the user where Save acts: shown whole whenever it fits.

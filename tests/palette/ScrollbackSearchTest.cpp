@@ -76,7 +76,7 @@ TEST_F(SearchSessionTest, ASearchHighlightsEveryMatchAndScrollsToTheLast) {
     EXPECT_EQ(session->searchQuery(), QStringLiteral("foo"));
     EXPECT_EQ(session->highlights(view.get()).size(), 4u);
     EXPECT_TRUE(session->highlights(nullptr).empty()) << "only the searched terminal draws them";
-    EXPECT_EQ(view->smoothScrollY(), 0.0) << "the last match is on the screen";
+    EXPECT_EQ(view->scroller().offset(), 0.0) << "the last match is on the screen";
     ASSERT_EQ(palette->toasts.size(), 1u);
     EXPECT_EQ(palette->toasts[0].badge, QStringLiteral("4/4"));
     EXPECT_EQ(palette->toasts[0].text, QStringLiteral("\"foo\""));
@@ -87,7 +87,7 @@ TEST_F(SearchSessionTest, ASearchHighlightsEveryMatchAndScrollsToTheLast) {
     session->performScrollbackSearch(QStringLiteral("here"));
     ASSERT_EQ(session->searchHighlights().size(), 1u);
     const SearchHighlight only = session->searchHighlights()[0];
-    EXPECT_DOUBLE_EQ(view->smoothScrollY(), view->cellH() * double(-only.row));
+    EXPECT_DOUBLE_EQ(view->scroller().offset(), view->cellH() * double(-only.row));
     // The view draws the current match on the top row it scrolled to.
     host.highlights = session->searchHighlights();
     host.currentHighlight = session->searchCurrentIndex();

@@ -12,6 +12,8 @@ TEST(SettingsDefaults, TableHoldsTheTwentyNineSettingsInOrderWithTheirTypes) {
     QStringList keys;
     QSet<QString> unique;
     for (const settings::SettingKey* entry : table) {
+        // Every identity is in the table once, at its own place: none is left out of the list.
+        EXPECT_EQ(int(entry->id), keys.size()) << entry->name.toStdString();
         keys << entry->name;
         unique.insert(entry->name);
         EXPECT_EQ(settings::findSetting(entry->name), entry);

@@ -47,10 +47,8 @@ public:
         const QObject* const* shown = &shownTab;
         return late::Target(shownTab).whileShown([shown, at = shownTab] { return *shown == at; });
     }
-    void endProgramOf(TerminalView& view, std::function<void(TerminalView&)> action) override {
-        calls << QStringLiteral("endProgramOf");
-        action(view);
-    }
+    // Only the ending door can let the action run; the fake has none and records the call.
+    void endProgramOf(TerminalView&, ProgramEnding) override { calls << QStringLiteral("endProgramOf"); }
     Defaults& defaults() override { return defaults_; }
     void applySetting(const QString& key, const QVariant& value) override {
         calls << QStringLiteral("applySetting %1").arg(key);

@@ -100,37 +100,39 @@ TEST_F(ViewTest, SuggestionsFromTheHistoryFilesAreShownAcceptedAndCycled) {
     auto view = makeDumpView();
     showFocused(*view);
     InputDump dump(dumpPath);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->historyEntries().isEmpty(); }, testsupport::kPatienceMs));
-    EXPECT_EQ(view->historyEntries(), QStringList({"git stage all", "ls -la", "git stash", "git status"}));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !view->suggestions().entries().isEmpty(); }, testsupport::kPatienceMs));
+    EXPECT_EQ(view->suggestions().entries(),
+              QStringList({"git stage all", "ls -la", "git stash", "git status"}));
 
     type(*view, "git st");
-    EXPECT_EQ(view->typedBuffer(), "git st");
-    EXPECT_EQ(view->bestHistorySuggestion(), "git stage all");
+    EXPECT_EQ(view->suggestions().typedBuffer(), "git st");
+    EXPECT_EQ(view->suggestions().best(), "git stage all");
     // The frame shows the rest as ghost text, and Right takes it.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->currentSuggestion() == QString("git stage all"); },
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->suggestions().shown() == QString("git stage all"); },
                                 testsupport::kPatienceMs));
     key(*view, Qt::Key_Right);
     EXPECT_EQ(visible(dump.take(13)), "git stage all");
-    EXPECT_EQ(view->typedBuffer(), "git stage all");
-    EXPECT_FALSE(view->bestHistorySuggestion().has_value());
+    EXPECT_EQ(view->suggestions().typedBuffer(), "git stage all");
+    EXPECT_FALSE(view->suggestions().best().has_value());
     key(*view, Qt::Key_Right);
     EXPECT_EQ(visible(dump.take(3)), visible("\x1b[C")) << "nothing left to accept";
 
     // Return clears the line.
     key(*view, Qt::Key_Return, "\r");
     EXPECT_EQ(visible(dump.take(1)), "\\x0D");
-    EXPECT_EQ(view->typedBuffer(), "");
+    EXPECT_EQ(view->suggestions().typedBuffer(), "");
     // A key typed right after a frame showed a suggestion makes it stale: Tab must not complete
     // "lsx" with the rest of "ls -la".
     type(*view, "ls");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->currentSuggestion() == QString("ls -la"); },
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->suggestions().shown() == QString("ls -la"); },
                                 testsupport::kPatienceMs));
     type(*view, "x");
     key(*view, Qt::Key_Tab, "\t");
     EXPECT_EQ(visible(dump.take(4)), "lsx\\x09");
     for (int i = 0; i < 3; ++i) key(*view, Qt::Key_Backspace, "\x7f");
     EXPECT_EQ(visible(dump.take(3)), "\\x7F\\x7F\\x7F");
-    EXPECT_EQ(view->typedBuffer(), "");
+    EXPECT_EQ(view->suggestions().typedBuffer(), "");
 
     // Up cycles through the lines that start with the typed text, newest first, and stops at the
     // oldest; Down comes back and past the newest clears the line.
@@ -144,14 +146,14 @@ TEST_F(ViewTest, SuggestionsFromTheHistoryFilesAreShownAcceptedAndCycled) {
     EXPECT_EQ(visible(dump.take(11)), "\\x15git status");
     key(*view, Qt::Key_Up);
     EXPECT_EQ(visible(dump.take(11)), "\\x15git status");
-    EXPECT_EQ(view->historyCycleIndex(), 2);
+    EXPECT_EQ(view->suggestions().cycleIndex(), 2);
     key(*view, Qt::Key_Down);
     EXPECT_EQ(visible(dump.take(10)), "\\x15git stash");
     key(*view, Qt::Key_Down);
     key(*view, Qt::Key_Down);
     EXPECT_EQ(visible(dump.take(15)), "\\x15git stage all\\x15");
-    EXPECT_EQ(view->typedBuffer(), "");
-    EXPECT_EQ(view->historyCycleIndex(), -1);
+    EXPECT_EQ(view->suggestions().typedBuffer(), "");
+    EXPECT_EQ(view->suggestions().cycleIndex(), -1);
     key(*view, Qt::Key_Down);
     key(*view, Qt::Key_Up);
     EXPECT_EQ(visible(dump.take(6)), visible("\x1b[B\x1b[A")) << "no cycle and an empty line: the keys go on";
@@ -161,19 +163,20 @@ TEST_F(ViewTest, SuggestionsFromTheHistoryFilesAreShownAcceptedAndCycled) {
 TEST_F(ViewTest, FullScreenProgramsAndMouseReportingGetNoSuggestions) {
     writeFile(home.filePath(".bash_history"), "vim notes.txt\n");
     auto view = makeDumpView();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->historyEntries().isEmpty(); }, testsupport::kPatienceMs));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !view->suggestions().entries().isEmpty(); }, testsupport::kPatienceMs));
     InputDump dump(dumpPath);
     feed(*view, "\x1b[?1049h");
     type(*view, "vi");
-    EXPECT_EQ(view->typedBuffer(), "");
+    EXPECT_EQ(view->suggestions().typedBuffer(), "");
     feed(*view, "\x1b[?1049l\x1b[?1000h");
     type(*view, "vi");
-    EXPECT_EQ(view->typedBuffer(), "");
+    EXPECT_EQ(view->suggestions().typedBuffer(), "");
     key(*view, Qt::Key_Up);
     feed(*view, "\x1b[?1000l");
     type(*view, "vi");
-    EXPECT_EQ(view->typedBuffer(), "vi");
-    EXPECT_EQ(view->bestHistorySuggestion(), "vim notes.txt");
+    EXPECT_EQ(view->suggestions().typedBuffer(), "vi");
+    EXPECT_EQ(view->suggestions().best(), "vim notes.txt");
     EXPECT_EQ(visible(dump.take(9)), visible("vivi\x1b[Avi"));
 }
 
@@ -181,15 +184,16 @@ TEST_F(ViewTest, TheGhostTextIsDrawnAfterTheCursorInTheGhostColour) {
     writeFile(home.filePath(".bash_history"), "echo WWWWWWWW\n");
     auto view = makeDumpView();
     showFocused(*view);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->historyEntries().isEmpty(); }, testsupport::kPatienceMs));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !view->suggestions().entries().isEmpty(); }, testsupport::kPatienceMs));
     feed(*view, "\x1b[2J\x1b[H$ ");
     type(*view, "echo ");
-    ASSERT_EQ(view->bestHistorySuggestion(), "echo WWWWWWWW");
+    ASSERT_EQ(view->suggestions().best(), "echo WWWWWWWW");
     const QImage withGhost = grabImage(*view);
-    EXPECT_EQ(view->currentSuggestion(), "echo WWWWWWWW");
-    view->clearHistoryState();
+    EXPECT_EQ(view->suggestions().shown(), "echo WWWWWWWW");
+    view->suggestions().clear();
     const QImage without = grabImage(*view);
-    EXPECT_FALSE(view->currentSuggestion().has_value());
+    EXPECT_FALSE(view->suggestions().shown().has_value());
     // Nothing echoed, so the engine's cursor is still at column 2, where the ghost begins.
     int changed = 0;
     const QRect ghostCells = cellRect(*view, 0, 2).united(cellRect(*view, 0, 9));
@@ -204,9 +208,9 @@ TEST_F(ViewTest, TheGhostTextIsDrawnAfterTheCursorInTheGhostColour) {
     type(*view, "echo ");
     // Scrolled back there is no ghost.
     for (int i = 0; i < 40; ++i) feed(*view, "x\r\n");
-    view->setSmoothScrollY(view->cellH() * 10);
+    view->scroller().setOffset(view->cellH() * 10);
     grabImage(*view);
-    EXPECT_FALSE(view->currentSuggestion().has_value());
+    EXPECT_FALSE(view->suggestions().shown().has_value());
 }
 
 TEST_F(ViewTest, PanesShareOneHistoryIndexUntilAFileChanges) {
@@ -216,45 +220,48 @@ TEST_F(ViewTest, PanesShareOneHistoryIndexUntilAFileChanges) {
     auto first = makeDumpView();
     auto second = makeDumpView();
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return !first->historyEntries().isEmpty() && !second->historyEntries().isEmpty(); },
+        [&] {
+            return !first->suggestions().entries().isEmpty() && !second->suggestions().entries().isEmpty();
+        },
         testsupport::kPatienceMs));
-    EXPECT_EQ(&first->historyEntries(), &second->historyEntries()) << "each pane holds its own copy";
+    EXPECT_EQ(&first->suggestions().entries(), &second->suggestions().entries())
+        << "each pane holds its own copy";
     EXPECT_EQ(shared.loadCount() - loadsBefore, 1);
 
     // A changed file (here: longer) is read again for the next pane; the others keep what they have.
     writeFile(home.filePath(".bash_history"), "make test\nmake all\nmake clean\n");
     auto third = makeDumpView();
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return third->historyEntries().size() == 3; }, testsupport::kPatienceMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return third->suggestions().entries().size() == 3; },
+                                testsupport::kPatienceMs));
     EXPECT_EQ(shared.loadCount() - loadsBefore, 2);
-    EXPECT_EQ(first->historyEntries().size(), 2);
+    EXPECT_EQ(first->suggestions().entries().size(), 2);
 }
 
 // A history file is text from outside the pane: what a suggestion types never carries a control
 // character a line editor would act on (Control-U, Control-C, ESC sequences) or a line break that
 // would run the line before the user pressed Return.
 TEST_F(ViewTest, ASuggestionTypesNoControlCharactersFromTheHistoryFile) {
-    writeFile(home.filePath(".bash_history"),
-              "echo a\x15touch M1\x03\x1b[201~\x1b]0;t\x07\xc2\x9b" "2J\n"
-              "echo b\rtouch M2\x7f\n");
+    writeFile(home.filePath(".bash_history"), "echo a\x15touch M1\x03\x1b[201~\x1b]0;t\x07\xc2\x9b"
+                                              "2J\n"
+                                              "echo b\rtouch M2\x7f\n");
     auto view = makeDumpView();
     showFocused(*view);
     InputDump dump(dumpPath);
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return view->historyEntries().size() == 2; }, testsupport::kPatienceMs));
+        QTest::qWaitFor([&] { return view->suggestions().entries().size() == 2; }, testsupport::kPatienceMs));
 
     type(*view, "echo a");
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return view->currentSuggestion().has_value(); }, testsupport::kPatienceMs));
+        QTest::qWaitFor([&] { return view->suggestions().shown().has_value(); }, testsupport::kPatienceMs));
     key(*view, Qt::Key_Right);
     EXPECT_EQ(visible(dump.take(6 + 19)), "echo atouch M1[201~]0;t2J");
-    EXPECT_EQ(view->typedBuffer(), "echo atouch M1[201~]0;t2J");
+    EXPECT_EQ(view->suggestions().typedBuffer(), "echo atouch M1[201~]0;t2J");
     key(*view, Qt::Key_Return, "\r");
     dump.take(1);
 
     type(*view, "echo");
     key(*view, Qt::Key_Up);
     EXPECT_EQ(visible(dump.take(4 + 1 + 15)), "echo\\x15echo b touch M2");
-    EXPECT_EQ(view->typedBuffer(), "echo b touch M2");
+    EXPECT_EQ(view->suggestions().typedBuffer(), "echo b touch M2");
     EXPECT_EQ(visible(dump.rest(*view)), "");
 }

@@ -27,12 +27,14 @@ const char* const kPayloads[] = {
     "#\x17touch %1\r",           // Control-W erases the word
     "# \x1b[201~\x15touch %1\r", // a forged end of the bracketed paste
     "#\x1bqtouch %1\r",          // ESC q pushes the line away in zsh
-    "#\xc2\x9b" "201~\x15touch %1\r", // the same with the one-character CSI
+    "#\xc2\x9b"
+    "201~\x15touch %1\r", // the same with the one-character CSI
 };
 // These would retitle the window "pwned..." if the command ran with its ESC or C1 control intact.
 const char* const kTitlePayloads[] = {
     "echo '\x1b]0;pwned%1\x07'\r",
-    "echo '\xc2\x9d" "0;pwned%1\xc2\x9c'\r",
+    "echo '\xc2\x9d"
+    "0;pwned%1\xc2\x9c'\r",
 };
 
 } // namespace
@@ -56,8 +58,8 @@ TEST_F(ViewTest, HostilePastesIntoRealShellsRunNothingOfTheirOwn) {
     for (const ShellCase& shell : shells) {
         SCOPED_TRACE(shell.name);
         auto view = makeView(shell.shell);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return view->shellReady(); }, testsupport::kPatienceMs));
-        if (!shell.setup.isEmpty()) view->writePTY(shell.setup + QLatin1Char('\r'));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view->process().shellReady(); }, testsupport::kPatienceMs));
+        if (!shell.setup.isEmpty()) view->process().write(shell.setup + QLatin1Char('\r'));
         ASSERT_TRUE(sync(*view));
         ASSERT_TRUE(
             QTest::qWaitFor([&] { return view->terminal().mode(Mode::bracketedPaste) == shell.bracketed; },
@@ -70,7 +72,7 @@ TEST_F(ViewTest, HostilePastesIntoRealShellsRunNothingOfTheirOwn) {
                 if (!waitForScreen(*view, shown)) return false;
                 // A bracketed paste waits in the line editor: abandon it unrun, and type on once
                 // the new prompt shows (the shell drops what was typed ahead of it).
-                view->writePTY(QByteArrayView("\x03", 1));
+                view->process().write(QByteArrayView("\x03", 1));
                 const Terminal& t = view->terminal();
                 if (!QTest::qWaitFor([&] { return gridLine(t, t.cursorY()) == "P>" && t.cursorX() == 3; },
                                      20000))
@@ -81,7 +83,9 @@ TEST_F(ViewTest, HostilePastesIntoRealShellsRunNothingOfTheirOwn) {
         for (const char* payload : kPayloads) {
             const QString marker = home.filePath(QStringLiteral("marker%1x").arg(++n));
             const QString text = QString::fromUtf8(payload).arg(marker);
-            ASSERT_TRUE(pasteAndSettle(text, QFileInfo(marker).fileName())) << visible(text.toUtf8()) << "\n" << screenText(view->terminal()).toStdString();
+            ASSERT_TRUE(pasteAndSettle(text, QFileInfo(marker).fileName()))
+                << visible(text.toUtf8()) << "\n"
+                << screenText(view->terminal()).toStdString();
             EXPECT_FALSE(QFile::exists(marker)) << visible(text.toUtf8());
         }
         for (const char* payload : kTitlePayloads) {

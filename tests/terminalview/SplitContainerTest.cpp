@@ -200,6 +200,6 @@ TEST_F(SplitTest, APressInTheInactivePaneActivatesItAtOnceAndStillSelects) {
     QMouseEvent release(QEvent::MouseButtonRelease, to, primary->mapToGlobal(to), Qt::LeftButton,
                         Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(primary, &release);
-    EXPECT_EQ(primary->selectedText(), "select");
+    EXPECT_EQ(primary->selection().text(), "select");
     EXPECT_TRUE(container->activePaneIsPrimary());
 }

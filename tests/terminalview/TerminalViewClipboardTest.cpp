@@ -178,8 +178,9 @@ TEST_F(ViewTest, SelectAllCopyAndClearScrollback) {
     const auto sb = std::int64_t(view->terminal().scrollback().size());
     ASSERT_GT(sb, 150);
     view->selectAll();
-    EXPECT_EQ(view->selStart(), (GridPos{0, 0}));
-    EXPECT_EQ(view->selEnd(), (GridPos{sb + view->terminal().rows() - 1, view->terminal().cols() - 1}));
+    EXPECT_EQ(view->selection().start(), (GridPos{0, 0}));
+    EXPECT_EQ(view->selection().end(),
+              (GridPos{sb + view->terminal().rows() - 1, view->terminal().cols() - 1}));
     view->copyText();
     const QString copied = QGuiApplication::clipboard()->text();
     EXPECT_TRUE(copied.startsWith("line 0\nline 1\n")) << copied.left(40).toStdString();
@@ -187,19 +188,19 @@ TEST_F(ViewTest, SelectAllCopyAndClearScrollback) {
     EXPECT_EQ(copied.count('\n'), 199);
 
     // Copy without a selection leaves the clipboard alone.
-    view->clearSelection();
+    view->selection().clear();
     view->copyText();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), copied);
 
-    view->setSmoothScrollY(view->cellH() * 20);
+    view->scroller().setOffset(view->cellH() * 20);
     view->selectAll();
     view->clearScrollback();
     EXPECT_EQ(view->terminal().scrollback().size(), 0u);
     EXPECT_EQ(screenText(view->terminal()).trimmed(), "");
     EXPECT_EQ(view->terminal().cursorX(), 0);
     EXPECT_EQ(view->terminal().cursorY(), 0);
-    EXPECT_EQ(view->smoothScrollY(), 0);
-    EXPECT_FALSE(view->selStart().has_value());
+    EXPECT_EQ(view->scroller().offset(), 0);
+    EXPECT_FALSE(view->selection().start().has_value());
     EXPECT_EQ(visible(dump.take(1)), visible("\x0c")) << "the shell is asked to redraw its prompt";
 }
 

@@ -90,13 +90,13 @@ TEST_F(ViewTest, TheGridFitsTheFrameAndFollowsFontSizes) {
     EXPECT_EQ(t.cellPixelWidth(), std::int64_t(view->cellW()));
     EXPECT_EQ(t.cellPixelHeight(), std::int64_t(view->cellH()));
     // A change of a few points that keeps the grid leaves the selection alone.
-    view->setSelection(GridPos{0, 0}, GridPos{0, 3});
+    view->selection().set(GridPos{0, 0}, GridPos{0, 3});
     const QSize nearby(660 + 1, 420 + 1);
     ASSERT_EQ(view->gridSizeFor(nearby), std::make_pair(t.cols(), t.rows()));
     view->resize(nearby);
-    EXPECT_TRUE(view->selectionRange());
+    EXPECT_TRUE(view->selection().range());
     view->resize(500, 300);
-    EXPECT_FALSE(view->selectionRange());
+    EXPECT_FALSE(view->selection().range());
     EXPECT_EQ(t.cols(), std::int64_t((500 - 32) / view->cellW()));
 
     const qreal oldCellW = view->cellW();
@@ -115,10 +115,11 @@ TEST_F(ViewTest, ScrolledBackTextStaysInViewWhenANarrowerGridPushesLines) {
     auto view = makeQuietView(QSize(660, 420));
     view->show();
     for (int i = 0; i < 80; ++i) feed(*view, QByteArray("line ") + QByteArray::number(i) + "\r\n");
-    view->setSmoothScrollY(view->cellH() * 6);
+    view->scroller().setOffset(view->cellH() * 6);
     const Terminal& t = view->terminal();
     const auto top = [&] {
-        return scrollbackLine(t, std::size_t(std::int64_t(t.scrollback().size()) - view->scrollbackOffset()));
+        return scrollbackLine(
+            t, std::size_t(std::int64_t(t.scrollback().size()) - view->scroller().scrollbackOffset()));
     };
     const QString before = top();
     const std::size_t lines = t.scrollback().size();
@@ -186,33 +187,34 @@ TEST_F(ViewTest, AnIdlePaneRunsNoTimers) {
     view->terminal().process("\x1b[2 q"); // steady block
     view->repaint();
     EXPECT_FALSE(view->isRefreshPending());
-    EXPECT_FALSE(view->isCursorBlinkTimerActive());
-    EXPECT_FALSE(view->isTextBlinkTimerActive());
+    EXPECT_FALSE(view->blink().isCursorTimerActive());
+    EXPECT_FALSE(view->blink().isTextTimerActive());
 
     view->terminal().process("\x1b[1 q"); // blinking block: the blink timer runs while focused
     view->repaint();
-    EXPECT_TRUE(view->isCursorBlinkTimerActive());
+    EXPECT_TRUE(view->blink().isCursorTimerActive());
     // ... until the pane has been left alone for a while: then the cursor rests, lit.
-    view->setCursorBlinkRestAfter(600);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->isCursorBlinkTimerActive(); }, testsupport::kPatienceMs));
-    EXPECT_TRUE(view->cursorBlinkOn());
+    view->blink().setRestAfter(600);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !view->blink().isCursorTimerActive(); }, testsupport::kPatienceMs));
+    EXPECT_TRUE(view->blink().cursorOn());
     view->repaint();
-    EXPECT_FALSE(view->isCursorBlinkTimerActive()) << "a frame does not wake it";
-    view->noteKeystroke(); // a key does
+    EXPECT_FALSE(view->blink().isCursorTimerActive()) << "a frame does not wake it";
+    view->blink().noteKeystroke(); // a key does
     view->repaint();
-    EXPECT_TRUE(view->isCursorBlinkTimerActive());
+    EXPECT_TRUE(view->blink().isCursorTimerActive());
     view->clearFocus();
     view->repaint();
-    EXPECT_FALSE(view->isCursorBlinkTimerActive());
-    EXPECT_TRUE(view->cursorBlinkOn());
+    EXPECT_FALSE(view->blink().isCursorTimerActive());
+    EXPECT_TRUE(view->blink().cursorOn());
 
     feed(*view, "\x1b[5mblink\x1b[0m");
     view->repaint();
-    EXPECT_TRUE(view->isTextBlinkTimerActive());
+    EXPECT_TRUE(view->blink().isTextTimerActive());
     feed(*view, "\x1b[2J");
     view->repaint();
-    EXPECT_FALSE(view->isTextBlinkTimerActive());
-    EXPECT_TRUE(view->textBlinkVisible());
+    EXPECT_FALSE(view->blink().isTextTimerActive());
+    EXPECT_TRUE(view->blink().textVisible());
 
     // Output marks the pane dirty and one frame is drawn; then nothing runs again.
     auto shell = makeView("/bin/bash");

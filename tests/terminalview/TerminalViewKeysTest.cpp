@@ -274,7 +274,7 @@ TEST_F(ViewTest, BoundChordsGoToTheControllerOrBecomeLineEditorBytes) {
     // Control+Shift+C copies the selection and Control+Shift+V pastes, as in other terminals here.
     feed(*view, "\x1b[2J\x1b[Hcopy me\r\n");
     const auto sb = std::int64_t(view->terminal().scrollback().size());
-    view->setSelection(GridPos{sb, 0}, GridPos{sb, 6});
+    view->selection().set(GridPos{sb, 0}, GridPos{sb, 6});
     QGuiApplication::clipboard()->clear();
     send(*view, {"Control+Shift+C", Qt::Key_C, kCtrl | kShift, "\x03", {}});
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "copy me");
@@ -333,19 +333,19 @@ TEST_F(ViewTest, ShiftArrowsMoveTheSelectionEndFromTheCursor) {
     const auto sb = std::int64_t(view->terminal().scrollback().size());
     const auto press = [&](int key) { send(*view, {"", key, kShift, "", {}}); };
     press(Qt::Key_Right);
-    EXPECT_EQ(view->selStart(), (GridPos{sb + 2, 4}));
-    EXPECT_EQ(view->selEnd(), (GridPos{sb + 2, 5}));
+    EXPECT_EQ(view->selection().start(), (GridPos{sb + 2, 4}));
+    EXPECT_EQ(view->selection().end(), (GridPos{sb + 2, 5}));
     press(Qt::Key_Up);
     press(Qt::Key_Up);
     press(Qt::Key_Up); // stays on the first row
-    EXPECT_EQ(view->selEnd(), (GridPos{0, 5}));
-    view->setSelection(GridPos{sb + 1, 0}, GridPos{sb + 1, 0});
+    EXPECT_EQ(view->selection().end(), (GridPos{0, 5}));
+    view->selection().set(GridPos{sb + 1, 0}, GridPos{sb + 1, 0});
     press(Qt::Key_Left); // column 0: the last column of the row above
-    EXPECT_EQ(view->selEnd(), (GridPos{sb, view->terminal().cols() - 1}));
-    EXPECT_EQ(view->selStart(), (GridPos{sb + 1, 0}));
+    EXPECT_EQ(view->selection().end(), (GridPos{sb, view->terminal().cols() - 1}));
+    EXPECT_EQ(view->selection().start(), (GridPos{sb + 1, 0}));
     // Any key typed ends the selection.
     send(*view, {"x", Qt::Key_X, kNone, "x", {}});
-    EXPECT_FALSE(view->selStart().has_value());
+    EXPECT_FALSE(view->selection().start().has_value());
 }
 
 TEST_F(ViewTest, KeysBeforeTheShellSpeaksAndKeysWhileScrolledBack) {
@@ -361,23 +361,23 @@ TEST_F(ViewTest, KeysBeforeTheShellSpeaksAndKeysWhileScrolledBack) {
     script.close();
     script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     auto view = makeView(slow);
-    ASSERT_FALSE(view->shellReady());
+    ASSERT_FALSE(view->process().shellReady());
     send(*view, {"early", Qt::Key_A, kNone, "a", {}});
     QGuiApplication::clipboard()->setText("pasted");
     send(*view, {"Control+Shift+V", Qt::Key_V, kCtrl | kShift, "\x16", {}});
     send(*view, {"late", Qt::Key_Z, kNone, "z", {}});
-    ASSERT_FALSE(view->shellReady()) << "the shell spoke too early for this test";
+    ASSERT_FALSE(view->process().shellReady()) << "the shell spoke too early for this test";
     ASSERT_TRUE(QFile(go).open(QIODevice::WriteOnly));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->shellReady() && QFile::exists(dumpPath); },
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->process().shellReady() && QFile::exists(dumpPath); },
                                 testsupport::kPatienceMs));
     InputDump dump(dumpPath);
     EXPECT_EQ(visible(dump.take(8)), "apastedz") << "keys typed before the shell spoke were lost";
     for (int i = 0; i < 60; ++i) feed(*view, "line\r\n");
-    view->setSmoothScrollY(view->cellH() * 5);
-    ASSERT_TRUE(view->isScrolledBack());
+    view->scroller().setOffset(view->cellH() * 5);
+    ASSERT_TRUE(view->scroller().isScrolledBack());
     send(*view, {"b", Qt::Key_B, kNone, "b", {}});
     EXPECT_EQ(visible(dump.take(1)), "b");
-    EXPECT_EQ(view->smoothScrollY(), 0) << "typing returns to the live screen";
+    EXPECT_EQ(view->scroller().offset(), 0) << "typing returns to the live screen";
     EXPECT_EQ(visible(dump.rest(*view)), "");
 }
 
@@ -412,9 +412,9 @@ TEST_F(ViewTest, ShiftPageKeysScrollTheHistoryUnlessTheProgramTakesThem) {
     };
     for (const Step& step : steps) {
         press(step.key);
-        EXPECT_EQ(view->scrollbackOffset(), step.offset) << step.name;
+        EXPECT_EQ(view->scroller().scrollbackOffset(), step.offset) << step.name;
     }
-    EXPECT_FALSE(view->isScrolledBack());
+    EXPECT_FALSE(view->scroller().isScrolledBack());
     // The shell was sent none of them: a command typed now runs as typed.
     ASSERT_TRUE(runAndWait(*view, "echo typed$((6*7))", "typed42"));
     const QStringList shown = screenText(view->terminal()).split(QLatin1Char('\n'));
@@ -437,9 +437,9 @@ TEST_F(ViewTest, ShiftPageKeysScrollTheHistoryUnlessTheProgramTakesThem) {
     expectKeys(*program, dump,
                {{"Shift+Page Up with mouse reports", Qt::Key_PageUp, kShift, "", bytes("\x1b[5;2~")},
                 {"Shift+Home with mouse reports", Qt::Key_Home, kShift, "", bytes("\x1b[1;2H")}});
-    EXPECT_FALSE(program->isScrolledBack());
+    EXPECT_FALSE(program->scroller().isScrolledBack());
     feed(*program, "\x1b[?1000l");
     send(*program, {"", Qt::Key_PageUp, kShift, "", {}});
-    EXPECT_EQ(program->scrollbackOffset(), rows);
+    EXPECT_EQ(program->scroller().scrollbackOffset(), rows);
     EXPECT_EQ(visible(dump.rest(*program)), "");
 }

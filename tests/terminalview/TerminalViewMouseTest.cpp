@@ -106,7 +106,7 @@ TEST_F(ViewTest, EachMouseModeReportsItsOwnMotion) {
     mouse(*view, QEvent::MouseMove, b, Qt::NoButton, Qt::NoButton);
     release(*view, b);
     expectSent(dump, QByteArray("\x1b[<0;2;2M\x1b[<0;4;2m"), "1000: no motion at all");
-    EXPECT_FALSE(view->selStart().has_value()) << "no selection while reporting";
+    EXPECT_FALSE(view->selection().start().has_value()) << "no selection while reporting";
 
     feed(*view, "\x1b[?1002h");
     press(*view, a);
@@ -141,7 +141,7 @@ TEST_F(ViewTest, OptionClicksMoveTheWindowInEveryModeAndAreNeverReported) {
     press(*view, a, Qt::LeftButton, Qt::AltModifier);
     mouse(*view, QEvent::MouseMove, cellCenter(*view, 2, 5), Qt::NoButton, Qt::LeftButton, Qt::AltModifier);
     release(*view, cellCenter(*view, 2, 5));
-    EXPECT_FALSE(view->selStart().has_value()) << "an Option drag selects nothing";
+    EXPECT_FALSE(view->selection().start().has_value()) << "an Option drag selects nothing";
 }
 
 TEST_F(ViewTest, CommandClickOpensTheLinkUnderThePointerAlsoInHistory) {
@@ -171,14 +171,14 @@ TEST_F(ViewTest, CommandClickOpensTheLinkUnderThePointerAlsoInHistory) {
     EXPECT_EQ(catcher.opened.size(), 1);
 
     // Scrolled back to the oldest line: the link drawn there is the one opened, not the live one.
-    view->setSmoothScrollY(view->cellH() * double(sb));
+    view->scroller().setOffset(view->cellH() * double(sb));
     ASSERT_EQ(view->gridPos(live).row, 0);
     EXPECT_EQ(view->hyperlinkAt(live), "https://example.com/old");
     press(*view, live, Qt::LeftButton, Qt::MetaModifier);
     release(*view, live);
     ASSERT_EQ(catcher.opened.size(), 2);
     EXPECT_EQ(catcher.opened.last().toString(), "https://example.com/old");
-    EXPECT_FALSE(view->selStart().has_value());
+    EXPECT_FALSE(view->selection().start().has_value());
     for (const char* scheme : {"https", "http", "mailto", "ftp"}) QDesktopServices::unsetUrlHandler(scheme);
 }
 
@@ -241,7 +241,7 @@ TEST_F(ViewTest, ALeftPressClosesThePaletteAndTheSettingsAndStillSelects) {
     drag(*view, cellCenter(*view, 0, 4));
     release(*view, cellCenter(*view, 0, 4));
     EXPECT_EQ(host.calls, QStringList({"dismissCommandPalette", "hideSettings"}));
-    EXPECT_EQ(view->selectedText(), "hello");
+    EXPECT_EQ(view->selection().text(), "hello");
 }
 
 #include "TerminalViewMouseTest.moc"

@@ -173,7 +173,7 @@ TEST_F(PaintTest, TheSixCursorStylesAndNoCursorWithoutFocus) {
     for (int style = 1; style <= 6; ++style) {
         view->terminal().process("\x1b[" + std::to_string(style) + " q");
         view->update();
-        view->noteKeystroke(); // a blinking cursor is lit right after a key
+        view->blink().noteKeystroke(); // a blinking cursor is lit right after a key
         const QImage image = grabImage(*view);
         const QColor bg = background(image);
         const int barPixels =
@@ -193,12 +193,12 @@ TEST_F(PaintTest, TheSixCursorStylesAndNoCursorWithoutFocus) {
         } else {
             EXPECT_EQ(blockPixels, cell.width() * cell.height()) << style;
         }
-        EXPECT_EQ(view->isCursorBlinkTimerActive(), style % 2 == 1) << style;
+        EXPECT_EQ(view->blink().isCursorTimerActive(), style % 2 == 1) << style;
     }
     view->clearFocus();
     const QImage unfocused = grabImage(*view);
     EXPECT_EQ(inkIn(unfocused, cell, background(unfocused)), 0);
-    EXPECT_FALSE(view->isCursorBlinkTimerActive());
+    EXPECT_FALSE(view->blink().isCursorTimerActive());
 
     // The user's choice applies while the shell chose none.
     view->terminal().process("\x1b[0 q");
@@ -277,7 +277,7 @@ TEST_F(PaintTest, ImagesAreDrawnInPlaceAndScaledDownToFit) {
 
     // Scrolled back into history the images are not shown.
     for (int i = 0; i < 60; ++i) feed(*view, "line\r\n");
-    view->setSmoothScrollY(view->cellH() * 10);
+    view->scroller().setOffset(view->cellH() * 10);
     image = grabImage(*view);
     EXPECT_EQ(countPixels(image, image.rect(), Qt::red, 2), 0);
 }
@@ -286,7 +286,7 @@ TEST_F(PaintTest, SelectionStopsAtTheLastTextColumnAndSearchMatchesShow) {
     view->show();
     feed(*view, "\x1b[Hhello\r\n\r\nfind me");
     const auto sb = std::int64_t(view->terminal().scrollback().size());
-    view->setSelection(GridPos{sb, 0}, GridPos{sb, 20});
+    view->selection().set(GridPos{sb, 0}, GridPos{sb, 20});
     host.highlights = {{2, 0, 4}, {2, 5, 2}};
     host.currentHighlight = 0;
     QImage image = grabImage(*view);
@@ -305,8 +305,8 @@ TEST_F(PaintTest, SelectionStopsAtTheLastTextColumnAndSearchMatchesShow) {
     // Matches on grid rows are not drawn while history is shown; the badge is.
     for (int i = 0; i < 60; ++i) feed(*view, "line\r\n");
     host.highlights = {{2, 0, 4}};
-    view->clearSelection();
-    view->setSmoothScrollY(view->cellH() * 12);
+    view->selection().clear();
+    view->scroller().setOffset(view->cellH() * 12);
     image = grabImage(*view);
     EXPECT_EQ(image.pixelColor(cellProbe(*view, 2, 1) + QPoint(2, 0)), background(image));
     const QColor badge = image.pixelColor(view->width() - 12, 7);
@@ -319,15 +319,15 @@ TEST_F(PaintTest, HalfARowOrLessDrawsTheLiveScreen) {
     view->terminal().process("\x1b[2 q"); // a steady block
     const QImage live = grabImage(*view);
     for (double offset : {0.3, 1.0, view->cellH() * 0.5}) {
-        view->setSmoothScrollY(offset);
-        EXPECT_FALSE(view->isScrolledBack()) << offset;
+        view->scroller().setOffset(offset);
+        EXPECT_FALSE(view->scroller().isScrolledBack()) << offset;
         EXPECT_EQ(grabImage(*view), live) << offset;
     }
-    view->setSmoothScrollY(view->cellH() * 0.5 + 1);
-    EXPECT_TRUE(view->isScrolledBack());
+    view->scroller().setOffset(view->cellH() * 0.5 + 1);
+    EXPECT_TRUE(view->scroller().isScrolledBack());
     EXPECT_NE(grabImage(*view), live);
     // A whole row back shows the last history line on top and no cursor.
-    view->setSmoothScrollY(view->cellH());
+    view->scroller().setOffset(view->cellH());
     const QImage back = grabImage(*view);
     const QRect cursorCell = cellRect(*view, int(view->terminal().cursorY()) + 1, 0);
     EXPECT_EQ(inkIn(back, cursorCell, background(back)), 0);

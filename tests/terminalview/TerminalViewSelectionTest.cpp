@@ -84,32 +84,32 @@ TEST_F(ViewTest, WordBoundsStopAtBlanksAndTheLastColumn) {
         {1, 0, 0, 0},
     };
     for (const Case& c : cases) {
-        const auto [start, end] = view->wordBounds(GridPos{sb + c.row, c.col});
+        const auto [start, end] = view->selection().wordBounds(GridPos{sb + c.row, c.col});
         EXPECT_EQ(start, (GridPos{sb + c.row, c.start})) << c.row << "," << c.col;
         EXPECT_EQ(end, (GridPos{sb + c.row, c.end})) << c.row << "," << c.col;
     }
-    EXPECT_EQ(view->wordBounds(GridPos{-1, 3}), std::make_pair(GridPos{-1, 3}, GridPos{-1, 3}));
+    EXPECT_EQ(view->selection().wordBounds(GridPos{-1, 3}), std::make_pair(GridPos{-1, 3}, GridPos{-1, 3}));
 
     // A double click selects the word and copies it; dragging afterwards changes nothing; a click
     // later than a triple click's clears it.
     QGuiApplication::clipboard()->clear();
     doubleClick(*view, cellCenter(*view, 0, 2));
-    EXPECT_EQ(view->selectedText(), "foo-bar.baz_1");
+    EXPECT_EQ(view->selection().text(), "foo-bar.baz_1");
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "foo-bar.baz_1");
     mouse(*view, QEvent::MouseButtonDblClick, cellCenter(*view, 0, 15), Qt::LeftButton, Qt::LeftButton);
     mouse(*view, QEvent::MouseMove, cellCenter(*view, 1, 5), Qt::NoButton, Qt::LeftButton);
-    EXPECT_EQ(view->selectedText(), "qux");
+    EXPECT_EQ(view->selection().text(), "qux");
     mouse(*view, QEvent::MouseButtonRelease, cellCenter(*view, 1, 5), Qt::LeftButton, Qt::NoButton);
-    EXPECT_EQ(view->selectedText(), "qux");
+    EXPECT_EQ(view->selection().text(), "qux");
     const quint64 later = quint64(QGuiApplication::styleHints()->mouseDoubleClickInterval()) + 1;
     mouse(*view, QEvent::MouseButtonPress, cellCenter(*view, 0, 15), Qt::LeftButton, Qt::LeftButton, later);
-    EXPECT_FALSE(view->selStart().has_value());
+    EXPECT_FALSE(view->selection().start().has_value());
     mouse(*view, QEvent::MouseButtonRelease, cellCenter(*view, 0, 15), Qt::LeftButton, Qt::NoButton, later);
 
     // A double click on a blank selects one position: no text, nothing copied.
     QGuiApplication::clipboard()->clear();
     doubleClick(*view, cellCenter(*view, 0, 13));
-    EXPECT_FALSE(view->selectedText().has_value());
+    EXPECT_FALSE(view->selection().text().has_value());
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "");
 }
 
@@ -133,22 +133,22 @@ TEST_F(ViewTest, ATripleClickSelectsTheLine) {
 
     QGuiApplication::clipboard()->clear();
     tripleClick(cellCenter(*view, 0, 3), soon);
-    EXPECT_EQ(view->selectedText(), "first line");
+    EXPECT_EQ(view->selection().text(), "first line");
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "first line") << "copied on select";
     // From the first row of a wrapped line, and from its second: the whole line, one piece.
     for (int row : {1, 2}) {
         tripleClick(cellCenter(*view, row, 2), soon);
-        EXPECT_EQ(view->selectedText(), QString::fromLatin1(longLine)) << row;
+        EXPECT_EQ(view->selection().text(), QString::fromLatin1(longLine)) << row;
     }
     tripleClick(cellCenter(*view, 3, 8), soon);
-    EXPECT_EQ(view->selectedText(), "last line");
+    EXPECT_EQ(view->selection().text(), "last line");
     // Too late: the third press is a plain click and clears the selection.
     tripleClick(cellCenter(*view, 0, 3), late);
-    EXPECT_FALSE(view->selStart().has_value());
+    EXPECT_FALSE(view->selection().start().has_value());
     // Too far from the double click: likewise.
     doubleClick(*view, cellCenter(*view, 0, 3));
     mouse(*view, QEvent::MouseButtonPress, cellCenter(*view, 3, 3), Qt::LeftButton, Qt::LeftButton);
-    EXPECT_FALSE(view->selStart().has_value());
+    EXPECT_FALSE(view->selection().start().has_value());
     mouse(*view, QEvent::MouseButtonRelease, cellCenter(*view, 3, 3), Qt::LeftButton, Qt::NoButton);
 }
 
@@ -159,11 +159,11 @@ TEST_F(ViewTest, SelectionsAndTheScreenTextKeepCombiningMarks) {
     const QString marked = QString::fromUtf8("x\u0332y\u0332 1\ufe0f\u20e3");
     feed(*view, marked.toUtf8());
     const auto sb = std::int64_t(view->terminal().scrollback().size());
-    EXPECT_EQ(view->wordBounds(GridPos{sb, 1}), std::make_pair(GridPos{sb, 0}, GridPos{sb, 1}));
+    EXPECT_EQ(view->selection().wordBounds(GridPos{sb, 1}), std::make_pair(GridPos{sb, 0}, GridPos{sb, 1}));
     doubleClick(*view, cellCenter(*view, 0, 0));
-    EXPECT_EQ(view->selectedText(), QString::fromUtf8("x\u0332y\u0332"));
+    EXPECT_EQ(view->selection().text(), QString::fromUtf8("x\u0332y\u0332"));
     dragSelect(*view, cellCenter(*view, 0, 0), cellCenter(*view, 0, 3));
-    EXPECT_EQ(view->selectedText(), marked);
+    EXPECT_EQ(view->selection().text(), marked);
     EXPECT_EQ(view->accessibilityValue(), marked);
 }
 
@@ -174,33 +174,33 @@ TEST_F(ViewTest, DragSelectionsGiveTheTextOfTheRowsTheyCover) {
 
     // Across a row boundary: trailing blanks go, each row ends in a line feed.
     dragSelect(*view, cellCenter(*view, 0, 0), cellCenter(*view, 1, 2));
-    EXPECT_EQ(view->selectedText(), "abc\ndef");
+    EXPECT_EQ(view->selection().text(), "abc\ndef");
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "abc\ndef") << "copied on select";
     // Backwards gives the same text.
     dragSelect(*view, cellCenter(*view, 1, 2), cellCenter(*view, 0, 0));
-    EXPECT_EQ(view->selectedText(), "abc\ndef");
+    EXPECT_EQ(view->selection().text(), "abc\ndef");
     // Blank rows inside stay as empty lines, blank rows at the end are dropped, and nothing past a
     // row's last character counts.
     dragSelect(*view, cellCenter(*view, 1, 1), cellCenter(*view, 5, 30));
-    EXPECT_EQ(view->selectedText(), "ef\n\nghi");
+    EXPECT_EQ(view->selection().text(), "ef\n\nghi");
     // A plain click leaves no selection; a drag that ends where it began gives no text.
     dragSelect(*view, cellCenter(*view, 0, 1), cellCenter(*view, 0, 1));
-    EXPECT_FALSE(view->selStart().has_value());
+    EXPECT_FALSE(view->selection().start().has_value());
     QGuiApplication::clipboard()->setText("kept");
     mouse(*view, QEvent::MouseButtonPress, cellCenter(*view, 0, 1), Qt::LeftButton, Qt::LeftButton);
     mouse(*view, QEvent::MouseMove, cellCenter(*view, 0, 2), Qt::NoButton, Qt::LeftButton);
     mouse(*view, QEvent::MouseMove, cellCenter(*view, 0, 1), Qt::NoButton, Qt::LeftButton);
     mouse(*view, QEvent::MouseButtonRelease, cellCenter(*view, 0, 1), Qt::LeftButton, Qt::NoButton);
-    EXPECT_TRUE(view->selStart().has_value());
-    EXPECT_FALSE(view->selectedText().has_value());
+    EXPECT_TRUE(view->selection().start().has_value());
+    EXPECT_FALSE(view->selection().text().has_value());
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "kept");
 
     // Live-grid queries for drawing: selected up to the row's last character only.
     dragSelect(*view, cellCenter(*view, 0, 1), cellCenter(*view, 1, 10));
-    EXPECT_TRUE(view->isSelected(0, 2));
-    EXPECT_FALSE(view->isSelected(0, 4)) << "past the last character of its row";
-    EXPECT_TRUE(view->isSelected(1, 0));
-    EXPECT_FALSE(view->isSelected(0, 0));
+    EXPECT_TRUE(view->selection().isSelected(0, 2));
+    EXPECT_FALSE(view->selection().isSelected(0, 4)) << "past the last character of its row";
+    EXPECT_TRUE(view->selection().isSelected(1, 0));
+    EXPECT_FALSE(view->selection().isSelected(0, 0));
 }
 
 TEST_F(ViewTest, CopyOnSelectFollowsTheSetting) {
@@ -211,7 +211,7 @@ TEST_F(ViewTest, CopyOnSelectFollowsTheSetting) {
     view->applySettings(settings);
     QGuiApplication::clipboard()->setText("before");
     dragSelect(*view, cellCenter(*view, 0, 0), cellCenter(*view, 0, 5));
-    EXPECT_EQ(view->selectedText(), "select");
+    EXPECT_EQ(view->selection().text(), "select");
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "before");
     settings.copyOnSelect = true;
     view->applySettings(settings);

@@ -2,8 +2,6 @@
 // not stall the program, and the end or replacement of the shell is handled.
 #include "ViewTestSupport.h"
 #include "support/Waits.h"
-#include "terminalview/ChildReaper.h"
-#include "terminalview/ShellList.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -17,14 +15,14 @@ class ViewShellTest : public ViewTest, public testing::WithParamInterface<const 
 
 TEST_P(ViewShellTest, TypedCommandsShowTheirOutputOnTheGrid) {
     auto view = makeView(GetParam());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->shellReady(); }, testsupport::kPatienceMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->process().shellReady(); }, testsupport::kPatienceMs));
     ASSERT_TRUE(runAndWait(*view, "echo hi; echo $((6*7))", "42"));
     // The echo of the typed line and the printed word are on separate rows.
     bool found = false;
     for (std::int64_t y = 0; y < view->terminal().rows(); ++y)
         found = found || gridLine(view->terminal(), y) == "hi";
     EXPECT_TRUE(found) << screenText(view->terminal()).toStdString();
-    EXPECT_TRUE(view->hasUserInput());
+    EXPECT_TRUE(view->process().hasUserInput());
     EXPECT_GT(view->perf.readBytes, 0);
     EXPECT_GT(view->perf.writeCount, 0);
 }
@@ -37,7 +35,7 @@ INSTANTIATE_TEST_SUITE_P(Shells, ViewShellTest, testing::Values("/bin/bash", "/u
 TEST_F(ViewTest, ABurstOfResizesReachesTheShellOnceWithTheLastSize) {
     auto view = makeView("/bin/bash", QSize(660, 420));
     view->show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->shellReady(); }, testsupport::kPatienceMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->process().shellReady(); }, testsupport::kPatienceMs));
     // The first size after the start is set at once.
     view->resize(700, 430);
     ASSERT_TRUE(runAndWait(*view, "stty size; echo sized$((6*7))", "sized42"));
@@ -97,7 +95,7 @@ TEST_F(ViewTest, AFloodLeavesTheViewResponsiveAndPaintingAndControlCStopsIt) {
     });
 
     const std::int64_t readBefore = view->perf.readBytes;
-    view->writePTY(QStringLiteral("yes\r"));
+    view->process().write(QStringLiteral("yes\r"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return view->perf.readBytes > readBefore + (1 << 20); },
                                 testsupport::kPatienceMs));
     readAtTick = view->perf.readBytes;
@@ -110,7 +108,7 @@ TEST_F(ViewTest, AFloodLeavesTheViewResponsiveAndPaintingAndControlCStopsIt) {
     EXPECT_GT(piecesPerFrameAbove1, 0) << "every frame drew a single piece of output";
     EXPECT_TRUE(screenText(view->terminal()).contains("y\ny")) << "the flood is on screen";
 
-    view->writePTY(QByteArrayView("\x03", 1));
+    view->process().write(QByteArrayView("\x03", 1));
     ASSERT_TRUE(runAndWait(*view, "clear; echo stopped$((6*7))", "stopped42"));
     // The last output is drawn: nothing is left dirty and no frame waits.
     ASSERT_TRUE(QTest::qWaitFor([&] { return !view->isDirty() && !view->isRefreshPending(); },
@@ -127,7 +125,7 @@ TEST_F(ViewTest, ShellExitTurnsReportsAndPasteOffAndCallsTheOwner) {
     EXPECT_TRUE(view->terminal().mode(Mode::bracketedPaste));
     EXPECT_TRUE(view->terminal().mode(Mode::synchronizedOutput));
 
-    view->writePTY(QStringLiteral("exit\r"));
+    view->process().write(QStringLiteral("exit\r"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return exits == 1; }, testsupport::kPatienceMs));
     EXPECT_EQ(view->terminal().mouseTracking(), MouseTracking::off);
     EXPECT_EQ(view->terminal().mouseEncoding(), MouseEncoding::x10);
@@ -135,23 +133,24 @@ TEST_F(ViewTest, ShellExitTurnsReportsAndPasteOffAndCallsTheOwner) {
     // A program that died inside synchronized output must not freeze the last screen.
     EXPECT_FALSE(view->terminal().mode(Mode::synchronizedOutput));
     EXPECT_EQ(host.quitRequests, 0);
-    EXPECT_EQ(view->masterFd(), -1);
+    EXPECT_EQ(view->process().masterFd(), -1);
     testsupport::drainEvents();
     EXPECT_EQ(exits, 1);
 }
 
 TEST_F(ViewTest, AShellEndingWithNoOwnerListeningAsksTheControllerToQuit) {
     auto view = makeView("/usr/bin/dash");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->shellReady(); }, testsupport::kPatienceMs));
-    view->writePTY(QStringLiteral("exit\r"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->process().shellReady(); }, testsupport::kPatienceMs));
+    view->process().write(QStringLiteral("exit\r"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return host.quitRequests == 1; }, testsupport::kPatienceMs));
 
     // Without a controller the pane simply stays.
     viewHost = nullptr;
     auto orphan = makeView("/usr/bin/dash");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return orphan->shellReady(); }, testsupport::kPatienceMs));
-    orphan->writePTY(QStringLiteral("exit\r"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return orphan->masterFd() == -1; }, testsupport::kPatienceMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return orphan->process().shellReady(); }, testsupport::kPatienceMs));
+    orphan->process().write(QStringLiteral("exit\r"));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return orphan->process().masterFd() == -1; }, testsupport::kPatienceMs));
     testsupport::drainEvents();
     EXPECT_EQ(host.quitRequests, 1);
 }
@@ -163,57 +162,9 @@ TEST_F(ViewTest, TheOwnerMayCloseThePaneWhenItsShellExits) {
         view.reset();
         closed = true;
     };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->shellReady(); }, testsupport::kPatienceMs));
-    view->writePTY(QStringLiteral("exit\r"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->process().shellReady(); }, testsupport::kPatienceMs));
+    view->process().write(QStringLiteral("exit\r"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return closed; }, testsupport::kPatienceMs));
-}
-
-TEST_F(ViewTest, SwitchingTheShellResetsTheTerminalAndKeepsTheHistoryFile) {
-    auto view = makeView("/bin/bash", QSize(660, 420), "TAB-7");
-    int exits = 0;
-    view->onShellExit = [&] { ++exits; };
-    ASSERT_TRUE(
-        runAndWait(*view, R"(seq 1 200; printf '\033[?2004h\033[?1h'; echo filled$((6*7)))", "filled42"));
-    EXPECT_GT(view->terminal().scrollback().size(), 100u);
-    EXPECT_TRUE(view->terminal().mode(Mode::bracketedPaste));
-    view->setSmoothScrollY(view->cellH() * 3);
-    view->setSelection(GridPos{0, 0}, GridPos{1, 4});
-
-    const pid_t replaced = view->childPid();
-    view->switchShell("/usr/bin/dash");
-    EXPECT_EQ(view->currentShell(), "/usr/bin/dash");
-    EXPECT_EQ(view->tabId(), "TAB-7");
-    EXPECT_EQ(view->terminal().scrollback().size(), 0u);
-    EXPECT_FALSE(view->terminal().mode(Mode::bracketedPaste));
-    EXPECT_FALSE(view->terminal().mode(Mode::appCursor));
-    EXPECT_EQ(view->smoothScrollY(), 0);
-    EXPECT_FALSE(view->selectionRange());
-    EXPECT_FALSE(screenText(view->terminal()).contains("filled42"));
-
-    // Compared by the shell itself: a long temporary folder wraps the echoed path on the screen.
-    QString expected = home.path() + "/.local/state/dunmar/history/TAB-7";
-    expected.replace("'", R"('\'')");
-    ASSERT_TRUE(runAndWait(*view, "echo $((6*7))x", "42x"));
-    ASSERT_TRUE(runAndWait(
-        *view, "echo hist-$([ \"$HISTFILE\" = '" + expected + "' ] && echo same || echo other)-$((6*7))",
-        "-42"));
-    EXPECT_TRUE(screenText(view->terminal()).contains("hist-same-42")) << "the history file is the tab's own";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !ChildReaper::shared().isWatching(replaced); },
-                                testsupport::kPatienceMs));
-    testsupport::drainEvents();
-    EXPECT_EQ(exits, 0) << "the replaced shell's end is not an exit of the pane";
-
-    // The footer's shell choices pick from the installed shells by position.
-    const QList<ShellEntry>& shells = availableShells();
-    ASSERT_GE(shells.size(), 2);
-    view->switchToShell2();
-    EXPECT_EQ(view->currentShell(), chooseShell(shells[1].path));
-    view->switchToShell1();
-    EXPECT_EQ(view->currentShell(), chooseShell(shells[0].path));
-    if (shells.size() < 3) {
-        view->switchToShell3();
-        EXPECT_EQ(view->currentShell(), chooseShell(shells[0].path));
-    }
 }
 
 TEST_F(ViewTest, SynchronizedOutputHoldsTheFrameButNotForEver) {
@@ -254,13 +205,13 @@ TEST_F(ViewTest, ScrolledBackLinesStayInPlaceWhileOutputArrivesEvenWithAFullScro
     auto view = makeView("/bin/bash", QSize(660, 420));
     const Terminal& t = view->terminal();
     const auto topShownLine = [&] {
-        const std::int64_t first = std::int64_t(t.scrollback().size()) - view->scrollbackOffset();
+        const std::int64_t first = std::int64_t(t.scrollback().size()) - view->scroller().scrollbackOffset();
         return scrollbackLine(t, std::size_t(first));
     };
 
     // Room left in the scrollback: lines move on as the count grows.
     ASSERT_TRUE(runAndWait(*view, "seq 1 100; echo a$((6*7))", "a42"));
-    view->setSmoothScrollY(view->cellH() * 5);
+    view->scroller().setOffset(view->cellH() * 5);
     const QString before = topShownLine();
     ASSERT_TRUE(runAndWait(*view, "seq 1 30; echo b$((6*7))", "b42"));
     EXPECT_EQ(topShownLine(), before);
@@ -268,11 +219,11 @@ TEST_F(ViewTest, ScrolledBackLinesStayInPlaceWhileOutputArrivesEvenWithAFullScro
     // A full scrollback drops a line for every line it takes, so its size no longer changes.
     ASSERT_TRUE(runAndWait(*view, "seq 1 10100; echo c$((6*7))", "c42"));
     ASSERT_EQ(t.scrollback().size(), Terminal::kScrollbackLimit);
-    view->setSmoothScrollY(view->cellH() * 5);
+    view->scroller().setOffset(view->cellH() * 5);
     const QString full = topShownLine();
     const std::int64_t sb = std::int64_t(t.scrollback().size());
-    view->setSelection(GridPos{sb - 5, 0}, GridPos{sb - 4, 3});
-    const std::optional<QString> selected = view->selectedText();
+    view->selection().set(GridPos{sb - 5, 0}, GridPos{sb - 4, 3});
+    const std::optional<QString> selected = view->selection().text();
     ASSERT_TRUE(selected);
     std::int64_t droppedSeen = 0;
     view->onBufferLinesDropped = [&](std::int64_t n) { droppedSeen += n; };
@@ -280,7 +231,7 @@ TEST_F(ViewTest, ScrolledBackLinesStayInPlaceWhileOutputArrivesEvenWithAFullScro
     ASSERT_TRUE(runAndWait(*view, "seq 1 50; echo d$((6*7))", "d42"));
     EXPECT_EQ(topShownLine(), full) << "the view drifted with the output";
     EXPECT_GE(droppedSeen, 50);
-    EXPECT_EQ(view->selectedText(), selected) << "the selection drifted with the output";
+    EXPECT_EQ(view->selection().text(), selected) << "the selection drifted with the output";
 }
 
 TEST_F(ViewTest, KeysTypedWhileASlowShellStartsRunAsACommand) {
@@ -292,7 +243,7 @@ TEST_F(ViewTest, KeysTypedWhileASlowShellStartsRunAsACommand) {
     auto view = makeView("/bin/bash");
     QTest::keyClicks(view.get(), QStringLiteral("echo typed$((6*7))"));
     QTest::keyClick(view.get(), Qt::Key_Return);
-    ASSERT_FALSE(view->shellReady()) << "the shell spoke too early for this test";
+    ASSERT_FALSE(view->process().shellReady()) << "the shell spoke too early for this test";
     EXPECT_TRUE(waitForScreen(*view, QStringLiteral("typed42")))
         << "keys typed before the prompt were lost:\n"
         << screenText(view->terminal()).toStdString();

@@ -42,7 +42,7 @@ std::unique_ptr<TerminalView> ViewTest::makeQuietView(QSize size) {
 std::unique_ptr<TerminalView> ViewTest::makeDumpView(QSize size) {
     auto view = makeView(dumpShell, size);
     // "ready" comes after the terminal went raw: from then on every byte reaches the file as sent.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return view->shellReady() && QFile::exists(dumpPath); },
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view->process().shellReady() && QFile::exists(dumpPath); },
                                 testsupport::kPatienceMs));
     return view;
 }
@@ -68,7 +68,7 @@ QByteArray InputDump::take(qsizetype count, int timeoutMs) {
 
 QByteArray InputDump::rest(TerminalView& view, int timeoutMs) {
     static constexpr char kMarker = '\xff';
-    view.writePTY(QByteArrayView(&kMarker, 1));
+    view.process().write(QByteArrayView(&kMarker, 1));
     QByteArray all;
     qsizetype marker = -1;
     (void)QTest::qWaitFor(
@@ -151,7 +151,7 @@ bool waitForScreen(const TerminalView& view, const QString& needle, int timeoutM
 }
 
 bool runAndWait(TerminalView& view, const QString& command, const QString& marker, int timeoutMs) {
-    view.writePTY(command + QLatin1Char('\r'));
+    view.process().write(command + QLatin1Char('\r'));
     return waitForScreen(view, marker, timeoutMs);
 }
 

@@ -16,7 +16,7 @@ bool ActionDispatcher::perform(Action action) {
         return true;
     }
     if (const std::optional<int> index = actions::shellIndex(action)) {
-        app_.workspace().switchShellOfPrimaryPane(*index);
+        app_.workspace().endings().switchShellOfPrimaryPane(*index);
         return true;
     }
     switch (action) {
@@ -27,7 +27,7 @@ bool ActionDispatcher::perform(Action action) {
         app_.editorFiles().newTab();
         return true;
     case Action::closeTab:
-        app_.workspace().closeCurrentTab();
+        app_.workspace().endings().closeCurrentTab();
         return true;
     case Action::previousTab:
         app_.workspace().selectPreviousTab();
@@ -98,39 +98,61 @@ bool ActionDispatcher::perform(Action action) {
     case Action::quit:
         app_.handleQuitRequest();
         return true;
-    default:
-        return performOnEditor(action);
+    // The editing actions act on the active editor tab; a terminal pane performs its own.
+    case Action::copy:
+        return onEditor([](EditorView& editor) { editor.textView()->copy(); });
+    case Action::paste:
+        return onEditor([](EditorView& editor) { editor.textView()->paste(); });
+    case Action::cut:
+        return onEditor([](EditorView& editor) { editor.textView()->cut(); });
+    case Action::selectAll:
+        return onEditor([](EditorView& editor) { editor.textView()->selectAll(); });
+    case Action::undo:
+        return onEditor([](EditorView& editor) { editor.textView()->undo(); });
+    case Action::redo:
+        return onEditor([](EditorView& editor) { editor.textView()->redo(); });
+    case Action::find:
+        return onEditor([](EditorView& editor) { editor.finder().showBar(); });
+    // The pane's own: a pane performs them itself, and an editor tab has none of them.
+    case Action::clearScrollback:
+    case Action::lineStart:
+    case Action::lineEnd:
+    case Action::killLine:
+    // The main menu answers About itself.
+    case Action::about:
+        return false;
+    // The numbered actions, taken above.
+    case Action::switchToTab1:
+    case Action::switchToTab2:
+    case Action::switchToTab3:
+    case Action::switchToTab4:
+    case Action::switchToTab5:
+    case Action::switchToTab6:
+    case Action::switchToTab7:
+    case Action::switchToTab8:
+    case Action::switchToTab9:
+    case Action::renameTab1:
+    case Action::renameTab2:
+    case Action::renameTab3:
+    case Action::renameTab4:
+    case Action::renameTab5:
+    case Action::renameTab6:
+    case Action::renameTab7:
+    case Action::renameTab8:
+    case Action::renameTab9:
+    case Action::switchShell1:
+    case Action::switchShell2:
+    case Action::switchShell3:
+        return true;
     }
+    // No default: an action added to the table and forgotten here does not compile (-Wswitch).
+    return false;
 }
 
-// The editing actions act on the active editor tab; a terminal pane performs its own.
-bool ActionDispatcher::performOnEditor(Action action) {
+bool ActionDispatcher::onEditor(const std::function<void(EditorView&)>& act) {
     const TabState* tab = app_.workspace().tabs().active();
     EditorView* editor = tab ? tab->editorView.data() : nullptr;
     if (!editor) return false;
-    switch (action) {
-    case Action::copy:
-        editor->textView()->copy();
-        return true;
-    case Action::paste:
-        editor->textView()->paste();
-        return true;
-    case Action::cut:
-        editor->textView()->cut();
-        return true;
-    case Action::selectAll:
-        editor->textView()->selectAll();
-        return true;
-    case Action::undo:
-        editor->textView()->undo();
-        return true;
-    case Action::redo:
-        editor->textView()->redo();
-        return true;
-    case Action::find:
-        editor->finder().showBar();
-        return true;
-    default:
-        return false;
-    }
+    act(*editor);
+    return true;
 }

@@ -2,7 +2,10 @@
 
 #include "actions/ActionHandler.h"
 
+#include <functional>
+
 class AppDelegate;
+class EditorView;
 
 // The controller's end of the action vocabulary: what each application command does, for the
 // panes' keys and context menus, the editor tabs' keys and the main menu. The actions that act on
@@ -15,7 +18,8 @@ public:
     bool perform(Action action) override;
 
 private:
-    bool performOnEditor(Action action);
+    // Runs `act` on the active editor tab; false when the active tab is no editor.
+    bool onEditor(const std::function<void(EditorView&)>& act);
 
     AppDelegate& app_;
 };

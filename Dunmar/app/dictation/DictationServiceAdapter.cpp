@@ -59,8 +59,8 @@ public:
             TerminalView* pane =
                 c.activePaneIsPrimary() || !c.secondaryView() ? c.primaryView() : c.secondaryView();
             if (pane) {
-                out.targetId = pane->tabId();
-                out.shell = pane->childPid();
+                out.targetId = pane->process().tabId();
+                out.shell = pane->process().childPid();
             }
         }
         return out;
@@ -130,7 +130,8 @@ private:
     TerminalView* paneOf(const DictationTarget& target) const {
         if (target.kind != DictationTarget::Kind::terminal || target.shell <= 0) return nullptr;
         for (TerminalView* view : workspace_.tabs().allTerminalViews())
-            if (view && view->tabId() == target.id && view->childPid() == target.shell) return view;
+            if (view && view->process().tabId() == target.id && view->process().childPid() == target.shell)
+                return view;
         return nullptr;
     }
 

@@ -192,7 +192,7 @@ bool EditorFiles::openInNewTab(const std::optional<QString>& path) {
                     view->setLanguage(SyntaxLanguage::none);
                     TabList& tabs = self->workspace_.tabs();
                     if (tabs.count() > 1) {
-                        self->workspace_.closeTab(tabs.indexOfEditorView(view));
+                        self->workspace_.endings().closeTab(tabs.indexOfEditorView(view));
                         return;
                     }
                 }
@@ -251,7 +251,7 @@ bool EditorFiles::openInNewTab(const std::optional<QString>& path) {
         if (!self || !view) return;
         const int index = self->workspace_.tabs().indexOfEditorView(view);
         if (index < 0 || (!discard && view->hasUnsavedText())) return;
-        self->workspace_.closeTabUnasked(index);
+        self->workspace_.endings().closeTabUnasked(index);
     };
     editor->onOpenFile = [self](const QString& dropped) {
         if (self) self->openInNewTab(dropped);

@@ -12,31 +12,10 @@
 namespace {
 
 std::optional<ForegroundProgram> programOf(const TerminalView* pane) {
-    if (!pane) return std::nullopt;
-    return foregroundProgram(pane->masterFd(), pane->childPid(), pane->currentShell());
+    return pane ? pane->process().foregroundProgram() : std::nullopt;
 }
 
 } // namespace
-
-EndingScope EndingScope::ofPane(TerminalView* pane) {
-    EndingScope scope;
-    scope.panes << pane;
-    return scope;
-}
-
-bool EndingConsent::covers(const EndingScope& scope) const {
-    for (const QPointer<TerminalView>& pane : scope.panes) {
-        const std::optional<ForegroundProgram> now = programOf(pane);
-        if (!now) continue;
-        bool agreed = false;
-        for (const auto& [agreedPane, program] : programs_)
-            agreed = agreed || (agreedPane == pane && program == *now);
-        if (!agreed) return false;
-    }
-    for (const EndingScope::Editor& editor : scope.unsavedEditors)
-        if (!unsavedFiles_.contains(editor.name)) return false;
-    return true;
-}
 
 ending::Stake EndingDoor::stakeOf(const EndingScope& scope) {
     ending::Stake stake;

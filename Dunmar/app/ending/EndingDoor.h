@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/ending/EndingQuestion.h"
-#include "app/ending/ForegroundProgram.h"
+#include "terminalview/EndingConsent.h"
 
 #include <QList>
 #include <QObject>
@@ -14,38 +14,6 @@
 class AlertSheetView;
 class QWidget;
 class TerminalView;
-
-// What an action would end: the panes whose shells go (with whatever runs in them) and the editor
-// tabs whose unsaved text goes. Only editors that hold unsaved text are listed.
-struct EndingScope {
-    struct Editor {
-        QString name = {};
-        // Saves the editor's text, then says whether it was written; empty where the question
-        // cannot offer Save (more than one editor, or editors together with programs).
-        std::function<void(std::function<void(bool saved)> done)> save = {};
-    };
-    QList<QPointer<TerminalView>> panes = {};
-    QList<Editor> unsavedEditors = {};
-
-    // One pane and what runs in it.
-    static EndingScope ofPane(TerminalView* pane);
-};
-
-// The user's agreement to end what ran when they answered (or that nothing did). Only the door
-// makes one, so that whatever ends a pane, a tab or the program has been through it.
-class EndingConsent {
-public:
-    // Whether everything that runs in `scope` now was running, and so agreed to, when this consent
-    // was given: no program started since, no unsaved text added.
-    bool covers(const EndingScope& scope) const;
-
-private:
-    friend class EndingDoor;
-    EndingConsent() = default;
-
-    std::vector<std::pair<QPointer<TerminalView>, ForegroundProgram>> programs_;
-    QStringList unsavedFiles_;
-};
 
 // The one door for ending what the user runs or typed. Every action that ends a shell, a pane, a
 // tab, the window's contents or the program passes it with what it would end; the door decides

@@ -1,5 +1,7 @@
 #include "app/git/GitPanelLayout.h"
 
+#include "chrome/SidePanelIds.h"
+
 #include <algorithm>
 
 namespace gitlayout {
@@ -33,7 +35,8 @@ Output layout(const Input& in) {
     out.position = in.position;
     out.ratio = in.ratio;
     const auto isOpen = [&](const QString& id) { return in.isOpen && in.isOpen(id); };
-    const bool othersOpen = isOpen(QStringLiteral("picker")) || isOpen(QStringLiteral("ssh"));
+    const QString git = sidePanelId(SidePanel::git);
+    const bool othersOpen = isOpen(sidePanelId(SidePanel::picker)) || isOpen(sidePanelId(SidePanel::ssh));
     if (out.position == GitPanelPosition::bottom && in.hasPanel && othersOpen) {
         out.movedToRight = true;
         out.position = GitPanelPosition::right;
@@ -41,9 +44,7 @@ Output layout(const Input& in) {
     }
     const bool gitInColumn = out.position == GitPanelPosition::right && in.hasPanel;
     for (const QString& id : in.order) {
-        if ((id == QLatin1String("git") && gitInColumn) ||
-            ((id == QLatin1String("picker") || id == QLatin1String("ssh")) && isOpen(id)))
-            out.column << id;
+        if (id == git ? gitInColumn : sidePanelNamed(id) && isOpen(id)) out.column << id;
     }
     const qsizetype n = out.column.size();
 

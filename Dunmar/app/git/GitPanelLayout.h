@@ -38,7 +38,7 @@ struct Input {
     double ratio = kDefaultRatio;   // the git panel's share in force
     double ratioV = kDefaultRatioV; // the share remembered for the right, also the column's width
     QStringList order;              // the side panels' order, top first
-    std::function<bool(const QString& id)> isOpen;            // "picker" and "ssh"
+    std::function<bool(const QString& id)> isOpen;            // the other panels, by id
     std::function<double(const QString& id)> preferredHeight; // none: 260
 };
 

@@ -7,6 +7,7 @@
 #include "app/tabs/TabState.h"
 #include "app/workspace/Workspace.h"
 #include "chrome/HeaderBarView.h"
+#include "chrome/SidePanelIds.h"
 #include "platform/ProcessCwd.h"
 
 #include <QDir>
@@ -45,7 +46,7 @@ GitPanelPlacement::GitPanelPlacement(Workspace& workspace, SidePanelColumn& colu
 }
 
 QString GitPanelPlacement::folderOf(const TabState& tab) {
-    return tab.termView ? cwdForPid(tab.termView->childPid()) : QDir::homePath();
+    return tab.termView ? cwdForPid(tab.termView->process().childPid()) : QDir::homePath();
 }
 
 void GitPanelPlacement::setButtonActive(bool active) {
@@ -58,10 +59,10 @@ void GitPanelPlacement::attachPanel(TabState& tab) {
     auto* panel = new GitPanelView(parent);
     const QPointer<GitPanelPlacement> self(this);
     panel->onMoveUp = [self] {
-        if (self) self->column_.moveSidebarPanel(QStringLiteral("git"), -1);
+        if (self) self->column_.moveSidebarPanel(sidePanelId(SidePanel::git), -1);
     };
     panel->onMoveDown = [self] {
-        if (self) self->column_.moveSidebarPanel(QStringLiteral("git"), 1);
+        if (self) self->column_.moveSidebarPanel(sidePanelId(SidePanel::git), 1);
     };
     panel->sidebarMenuHost = this;
     auto* divider = new GitPanelDividerView(parent);
@@ -158,19 +159,30 @@ void GitPanelPlacement::handleGitDividerDrag(double delta) {
 }
 
 bool GitPanelPlacement::isSidebarPanelShown(const QString& id) const {
-    if (id == QLatin1String("git")) return isShown();
-    if (id == QLatin1String("picker")) return column_.isWebPickerShown();
-    if (id == QLatin1String("ssh")) return column_.isSSHManagerShown();
+    const std::optional<SidePanel> panel = sidePanelNamed(id);
+    if (!panel) return false;
+    switch (*panel) {
+    case SidePanel::git:
+        return isShown();
+    case SidePanel::picker:
+        return column_.isWebPickerShown();
+    case SidePanel::ssh:
+        return column_.isSSHManagerShown();
+    }
     return false;
 }
 
 void GitPanelPlacement::toggleSidebarPanel(const QString& id) {
-    if (id == QLatin1String("git"))
-        toggleGitPanel();
-    else if (id == QLatin1String("picker"))
-        column_.toggleWebPicker();
-    else if (id == QLatin1String("ssh"))
-        column_.toggleSSHManager();
+    const std::optional<SidePanel> panel = sidePanelNamed(id);
+    if (!panel) return;
+    switch (*panel) {
+    case SidePanel::git:
+        return toggleGitPanel();
+    case SidePanel::picker:
+        return column_.toggleWebPicker();
+    case SidePanel::ssh:
+        return column_.toggleSSHManager();
+    }
 }
 
 bool GitPanelPlacement::isShown() const {

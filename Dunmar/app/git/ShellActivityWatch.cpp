@@ -8,7 +8,7 @@ ShellActivityWatch::ShellActivityWatch(TerminalView* view, QObject* parent) : QO
     settle_.setSingleShot(true);
     connect(&settle_, &QTimer::timeout, this, &ShellActivityWatch::check);
     if (!view) return;
-    lastCwd_ = cwdForPid(view->childPid());
+    lastCwd_ = cwdForPid(view->process().childPid());
     view->onInputWritten = [this](QByteArrayView bytes) { inputWritten(bytes); };
     view->onOutputArrived = [this] { outputArrived(); };
 }
@@ -31,15 +31,15 @@ void ShellActivityWatch::outputArrived() {
 }
 
 void ShellActivityWatch::check() {
-    if (!view_ || view_->childPid() < 1) return;
-    const QString cwd = cwdForPid(view_->childPid());
+    if (!view_ || view_->process().childPid() < 1) return;
+    const QString cwd = cwdForPid(view_->process().childPid());
     if (!cwd.isEmpty() && cwd != lastCwd_) {
         lastCwd_ = cwd;
         commandPending_ = false; // the new folder's refresh shows what the command did
         if (onFolderChanged) onFolderChanged(cwd);
         return;
     }
-    if (!shellOwnsTerminal(view_->masterFd(), view_->childPid())) {
+    if (!shellOwnsTerminal(view_->process().masterFd(), view_->process().childPid())) {
         commandPending_ = true; // a program holds the terminal; its end is a command's end
         return;
     }

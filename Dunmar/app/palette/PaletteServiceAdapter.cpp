@@ -62,8 +62,8 @@ late::Target PaletteServiceAdapter::activeTab() const {
     });
 }
 
-void PaletteServiceAdapter::endProgramOf(TerminalView& view, std::function<void(TerminalView&)> action) {
-    o_.workspace.endProgramOf(&view, std::move(action));
+void PaletteServiceAdapter::endProgramOf(TerminalView& view, ProgramEnding action) {
+    o_.workspace.endings().endProgramOf(&view, std::move(action));
 }
 
 void PaletteServiceAdapter::applySetting(const QString& key, const QVariant& value) {

@@ -37,7 +37,7 @@ public:
     int tabCount() const override;
     TerminalView* activeTerminalView() const override;
     late::Target activeTab() const override;
-    void endProgramOf(TerminalView& view, std::function<void(TerminalView&)> action) override;
+    void endProgramOf(TerminalView& view, ProgramEnding action) override;
     Defaults& defaults() override { return o_.defaults; }
     void applySetting(const QString& key, const QVariant& value) override;
     void setCursorStyle(int style) override;

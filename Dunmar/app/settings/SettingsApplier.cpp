@@ -27,6 +27,7 @@
 #include "theme/ApplicationStyle.h"
 #include "theme/ThemeColors.h"
 #include "theme/ThemeNotifier.h"
+#include "theme/UiColors.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -78,10 +79,6 @@ bool lightAppearanceFor(qint64 index) {
     if (index == 1) return true;
     if (index == 3) return systemAppearanceIsLight();
     return false;
-}
-
-QColor toQColor(const ColorRGBA& c) {
-    return QColor::fromRgbF(float(c.r), float(c.g), float(c.b), float(c.a));
 }
 
 } // namespace
@@ -353,8 +350,8 @@ void SettingsApplier::setUsageBadgeVisible(bool visible) {
 
 void SettingsApplier::applyEditorTheme(EditorView* editor) {
     if (!editor) return;
-    const QColor background = toQColor(kTerminalBackground);
-    editor->applyColors(background, toQColor(activePalette().defaultFG));
+    const QColor background = theme::toQColor(kTerminalBackground);
+    editor->applyColors(background, theme::toQColor(activePalette().defaultFG));
     editor->setHighlightDark(background.valueF() < 0.5f);
 }
 
@@ -365,9 +362,9 @@ void SettingsApplier::typePromptTheme(const QString& name) {
     for (TerminalView* view : workspace_.tabs().allTerminalViews()) {
         // Only a shell waiting at its own prompt gets the line: typed into an editor, ssh or a
         // password prompt it would become text, a remote command or a password.
-        if (!shellOwnsTerminal(view->masterFd(), view->childPid())) continue;
+        if (!shellOwnsTerminal(view->process().masterFd(), view->process().childPid())) continue;
         // Control-U first empties whatever is typed on the command line.
-        view->writePTY(QByteArrayView("\x15", 1));
-        view->writePTY(command);
+        view->process().write(QByteArrayView("\x15", 1));
+        view->process().write(command);
     }
 }

@@ -14,9 +14,9 @@
 
 namespace {
 
-const QString kGit = QStringLiteral("git");
-const QString kPicker = QStringLiteral("picker");
-const QString kSSH = QStringLiteral("ssh");
+const QString kGit = sidePanelId(SidePanel::git);
+const QString kPicker = sidePanelId(SidePanel::picker);
+const QString kSSH = sidePanelId(SidePanel::ssh);
 
 // The move buttons of a side panel, each its own subsystem's view.
 void setPanelMoveButtons(QWidget* panel, bool up, bool down) {
@@ -66,7 +66,7 @@ double SidePanelColumn::panelHeight(const QString& id) const {
 
 void SidePanelColumn::restoreOrderAndHeights(const std::optional<QStringList>& order,
                                              const QMap<QString, double>& heights) {
-    if (order) sidebarOrder_ = sidepanels::restoredOrder(*order, {kGit, kPicker, kSSH});
+    if (order) sidebarOrder_ = sidepanels::restoredOrder(*order, sidePanelIds());
     for (auto it = heights.begin(); it != heights.end(); ++it)
         sidebarPanelHeights_.insert(it.key(), it.value());
 }
@@ -180,7 +180,7 @@ void SidePanelColumn::openSSHConnection(const QString& connectCommand) {
     const late::Target pane = paneTarget(tab ? tab->termView.data() : nullptr, &workspace_.tabs());
     QTimer::singleShot(kSSHCommandDelayMs, this, [pane, connectCommand] {
         late::land(late::Path::sshCommand, pane, [&] {
-            static_cast<TerminalView*>(pane.holder())->writePTY(connectCommand + QLatin1Char('\n'));
+            static_cast<TerminalView*>(pane.holder())->process().write(connectCommand + QLatin1Char('\n'));
         });
     });
 }

@@ -2,6 +2,7 @@
 
 #include "app/git/GitPanelLayout.h"
 #include "app/tabs/TabState.h"
+#include "chrome/SidePanelIds.h"
 #include "git/GitPanelDividerView.h"
 #include "git/GitPanelView.h"
 #include "ssh/SSHManagerView.h"
@@ -23,7 +24,7 @@ class Workspace;
 // The column of side panels at the right of the window: the web picker's sidebar and the SSH
 // manager shown and hidden with a fade, the active tab's git panel when it sits on the right, their
 // order and heights, the column's width, the dividers that resize them and the panels' move
-// buttons. The ids of the panels are "git", "picker" and "ssh". It reads the active tab (its page,
+// buttons. The panels and their ids are those of chrome/SidePanelIds.h. It reads the active tab (its page,
 // its git panel, the column's share of its width) from the tabs it is given.
 class SidePanelColumn : public QObject {
 public:
@@ -106,7 +107,7 @@ private:
     Defaults& defaults_;
     QPointer<QWidget> dividerParent_;
     SidebarMenuHost* sidebarMenuHost_ = nullptr;
-    QStringList sidebarOrder_{QStringLiteral("git"), QStringLiteral("picker"), QStringLiteral("ssh")};
+    QStringList sidebarOrder_ = sidePanelIds();
     QMap<QString, double> sidebarPanelHeights_;
     QPointer<WebPickerSidebarView> webPickerSidebarView_;
     QPointer<SSHManagerView> sshManagerView_;

@@ -8,6 +8,7 @@
 #include "app/workspace/Workspace.h"
 #include "bell/BellManager.h"
 #include "chrome/AlertSheetView.h"
+#include "chrome/SidePanelIds.h"
 #include "chrome/SidebarContextMenu.h"
 
 PaneHost::PaneHost(ActionHandler& actions, Workspace& workspace, const SidebarMenuHost& sidePanels,
@@ -27,7 +28,7 @@ bool PaneHost::perform(Action action) {
 
 // A pane's shell key takes the one path of every shell switch, which asks while a program runs.
 void PaneHost::switchShell(TerminalView* view, int shellIndex) {
-    workspace_.switchShellOf(view, shellIndex);
+    workspace_.endings().switchShellOf(view, shellIndex);
 }
 
 void PaneHost::ringBell(TerminalView* view) {
@@ -57,11 +58,11 @@ void PaneHost::sendRemoteOutput(const QString& text) {
 bool PaneHost::isShown(Action togglePanel) const {
     switch (togglePanel) {
     case Action::toggleGitPanel:
-        return sidePanels_.isSidebarPanelShown(QStringLiteral("git"));
+        return sidePanels_.isSidebarPanelShown(sidePanelId(SidePanel::git));
     case Action::toggleWebPicker:
-        return sidePanels_.isSidebarPanelShown(QStringLiteral("picker"));
+        return sidePanels_.isSidebarPanelShown(sidePanelId(SidePanel::picker));
     case Action::toggleSSHManager:
-        return sidePanels_.isSidebarPanelShown(QStringLiteral("ssh"));
+        return sidePanels_.isSidebarPanelShown(sidePanelId(SidePanel::ssh));
     default:
         return false;
     }

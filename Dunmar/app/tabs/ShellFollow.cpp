@@ -73,12 +73,12 @@ ShellFollow::Seen ShellFollow::current() const {
     seen.activeTab = tabs_.activeTab();
     const TerminalView* pane = tabs_.activePane();
     seen.activePane = pane;
-    seen.activePid = pane ? pane->childPid() : 0;
+    seen.activePid = pane ? pane->process().childPid() : 0;
     seen.pids.reserve(tabs_.count());
     seen.folders.reserve(tabs_.count());
     for (int i = 0; i < tabs_.count(); ++i) {
         const TerminalView* view = tabs_.at(i).termView;
-        const pid_t pid = view ? view->childPid() : 0;
+        const pid_t pid = view ? view->process().childPid() : 0;
         seen.pids << pid;
         seen.folders << (pid > 0 ? cwdForPid(pid) : QString());
     }

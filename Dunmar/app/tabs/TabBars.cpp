@@ -13,8 +13,8 @@ QStringList shownTabTitles(const TabList& tabs) {
         tabs,
         [&tabs](int i) -> std::optional<QString> {
             const TerminalView* view = tabs.at(i).termView;
-            if (!view || view->childPid() < 1) return std::nullopt;
-            return cwdForPid(view->childPid());
+            if (!view || view->process().childPid() < 1) return std::nullopt;
+            return cwdForPid(view->process().childPid());
         },
         QDir::homePath());
 }
@@ -54,7 +54,8 @@ void TabBars::showFooter() {
     const TerminalView* pane = tabs_.activePane();
     if (!pane) return;
     // A pane without a running shell leaves the footer as it was.
-    if (pane->childPid() >= 1) footer_->update(pane->currentShell(), pane->childPid());
+    if (pane->process().childPid() >= 1)
+        footer_->update(pane->process().currentShell(), pane->process().childPid());
 }
 
 void TabBars::showSplitState() {

@@ -16,7 +16,7 @@ QObject* TerminalBellPane::bellPaneObject() {
 }
 
 QString TerminalBellPane::bellPaneId() const {
-    return view_->tabId();
+    return view_->process().tabId();
 }
 
 QStringList TerminalBellPane::lastScreenLines(int count) const {
@@ -28,5 +28,5 @@ bool TerminalBellPane::applicationCursorMode() const {
 }
 
 void TerminalBellPane::writeToShell(const QByteArray& bytes) {
-    view_->writePTY(QByteArrayView(bytes));
+    view_->process().write(QByteArrayView(bytes));
 }

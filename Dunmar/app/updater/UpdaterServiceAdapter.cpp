@@ -106,7 +106,7 @@ void UpdaterServiceAdapter::confirmHandOver(HandOverStep step, std::function<voi
         for (TerminalView* pane : workspace.tabs().allTerminalViews()) panes.panes << pane;
         return panes;
     };
-    workspace_.door().ask(
+    workspace_.endings().door().ask(
         ending::Kind::installUpdate, scope,
         [this, proceed](const EndingConsent& consent) {
             handOverConsent_ = consent;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ending/EndingDoor.h"
+#include "app/ending/TabEndings.h"
 #include "app/session/SessionFormat.h"
 #include "app/session/SessionRestore.h"
 #include "app/session/SessionStore.h"
@@ -41,7 +41,7 @@ class WindowState;
 // the content view with its header and footer once the window is built, and routes the commands of
 // the menus, keys and buttons to it. The bell asks it about the tabs and, through the window's
 // state it is given, about the window.
-class Workspace : public QObject, public BellHost, public WindowHost {
+class Workspace : public QObject, public BellHost, public WindowHost, private TabEndingsHost {
     Q_OBJECT
 public:
     Workspace(Defaults& defaults, ToastService& toasts, const WindowState& window, QObject* parent = nullptr);
@@ -56,10 +56,13 @@ public:
     // The owner of what else belongs to each tab (its git panel), told of the tabs' life.
     void setTabObserver(TabObserver& observer) { observer_ = &observer; }
     // The editor tabs' files: the close question's Save and the saved editor tabs go to them.
-    void setEditorFiles(EditorTabFiles& files) { editorFiles_ = &files; }
-    // The one door for ending what the user runs or typed: every close of a tab or pane, every
-    // shell switch, and the program's own end pass it. Its questions cover the content view.
-    EndingDoor& door() { return door_; }
+    void setEditorFiles(EditorTabFiles& files) {
+        editorFiles_ = &files;
+        endings_.setEditorFiles(files);
+    }
+    // Every way of ending what runs in the tabs (closing tabs and panes, switching shells, ending
+    // a pane's program), each through the one door, which the program's own end passes too.
+    TabEndings& endings() { return endings_; }
     // The bell handler; BellManager::shared() unless another was set.
     BellManager& bell() const;
     void setBellManager(BellManager* bell) { bell_ = bell; }
@@ -115,7 +118,7 @@ public:
 
     // ---- Tabs --------------------------------------------------------------------------------
     // A terminal tab with the default shell.
-    void addTab();
+    void addTab() override;
     // Appends a terminal tab running `shell` in `cwd` (none: the view's default folder), coloured by
     // `colorHue` (none: a random hue), its history named `tabId` (none: a new one), and shows it.
     void createTab(const QString& shell, const std::optional<QString>& cwd = std::nullopt,
@@ -124,19 +127,9 @@ public:
     // Adds a new tab's page over the others, shows it with a fade and gives `focus` the keyboard;
     // the page before it is hidden.
     void presentTab(TabState tab, QWidget* focus);
-    // Closes a tab through the door: it asks first while a program runs in one of its panes or its
-    // editor holds unsaved text. The last tab stays.
-    void closeTab(int index);
     // Closes a tab the user agreed to end (an answered question, or nothing at stake). The last
     // tab stays.
-    void endTab(int index, const EndingConsent& consent);
-    // The close command (the close key, the footer's close, the menus, the window's close): in a
-    // split tab the pane with the keyboard, else the active tab, or with only one tab left, the
-    // window hides.
-    void closeCurrentTab();
-    // A close the tab's own program decided on (vim's :q!, :wq): the tab closes and its unsaved
-    // text goes with no question; as the last one left, a new terminal tab takes its place.
-    void closeTabUnasked(int index);
+    void endTab(int index, const EndingConsent& consent) override;
     void reorderTab(int from, int to);
     // Shows another tab with a short cross-fade.
     void switchToTab(int index);
@@ -161,34 +154,12 @@ public:
     // first while the second pane runs a program), or, when it is split the other way, turns the
     // split that way with both sessions kept.
     void toggleSplit(bool vertical);
-    // Closes one pane of a split tab through the door (asking while its program runs); the other
-    // pane stays as the tab's only one.
-    void closePane(TerminalView* pane);
     // Ends a pane the user agreed to end; its shell is hung up.
-    void endPane(TerminalView* pane, const EndingConsent& consent);
+    void endPane(TerminalView* pane, const EndingConsent& consent) override;
     // Moves the keyboard to the other pane of the split active tab.
     void switchSplitPane();
     // What the second pane's shell ending does: the split closes, the tab stays.
     std::function<void()> makeSecondaryExitHandler(SplitContainer* container, TerminalView* secondary);
-
-    // ---- Shells ------------------------------------------------------------------------------
-    // Restarts `pane` with the first, second or third shell. Every way of switching (the pane's
-    // own keys, the footer, the menus) comes here: it asks first while a program runs in the pane.
-    void switchShellOf(TerminalView* pane, int shellIndex);
-    // The footer's shell buttons: restarts the active pane with the first, second or third shell.
-    void switchShellOfActivePane(int shellIndex);
-    // The menus' shell commands restart the active tab's primary pane, even while the second one
-    // has the keyboard.
-    void switchShellOfPrimaryPane(int shellIndex);
-    // Runs `action`, which ends the program in the foreground of `pane` (killing it, resetting the
-    // terminal), once the user agreed; at once when none runs. The shell stays.
-    void endProgramOf(TerminalView* pane, std::function<void(TerminalView&)> action);
-
-    // ---- What an action would end (WorkspaceEnding.cpp) ---------------------------------------
-    // The panes of tab `index`, or its editor when that holds unsaved text.
-    EndingScope scopeOfTab(int index) const;
-    // Every pane and every editor with unsaved text: what quitting ends.
-    EndingScope everything() const;
 
     // ---- Saved tabs --------------------------------------------------------------------------
     // Writes the open tabs, the active tab, the window frame and the side-panel state. Skipped
@@ -201,8 +172,7 @@ private:
     // Sets what the tab's primary pane reports: its title names the window, and its shell ending
     // closes the tab (or, in the last tab, asks to quit).
     void watchPrimaryPane(TerminalView* view);
-    // The last tab's shell ended and the user stayed: a new shell starts in the same pane.
-    void restartEndedShell(TerminalView* pane);
+    void hideWindowForClose() override { onHideWindow(); }
     TerminalView* newPane(const QRect& frame, const QString& shell, const QString& cwd, const QString& tabId);
 
     session::SessionSnapshot sessionSnapshot() const;
@@ -213,12 +183,12 @@ private:
     TerminalViewHost* paneHost_ = nullptr;
     TabObserver* observer_ = nullptr;
     EditorTabFiles* editorFiles_ = nullptr;
-    EndingDoor door_;
     BellManager* bell_ = nullptr;
     BellPreviewInset bellPreviewInset_;
     TabList tabs_;
     TabPages pages_{tabs_};
     TabBars bars_{tabs_};
+    TabEndings endings_{*this, tabs_, bars_};
     MissingShellNotice missingShell_;
     SessionStore sessionStore_;
     ToastService& toasts_;

@@ -16,9 +16,9 @@ const QString kSplitRatioVertical = QStringLiteral("splitRatioV");
 const QString kSplitRatioHorizontal = QStringLiteral("splitRatioH");
 
 session::PaneSnapshot paneSnapshot(const TerminalView& view) {
-    QString cwd = cwdForPid(view.childPid());
+    QString cwd = cwdForPid(view.process().childPid());
     if (cwd.isEmpty()) cwd = QDir::currentPath();
-    return {view.currentShell(), cwd, view.tabId()};
+    return {view.process().currentShell(), cwd, view.process().tabId()};
 }
 
 // Holds the bell silent while the saved tabs' shells start, whatever way the restore ends.

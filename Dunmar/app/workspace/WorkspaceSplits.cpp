@@ -30,31 +30,22 @@ void Workspace::toggleSplit(bool vertical) {
             bars_.showSplitState();
             return;
         }
-        closePane(c->secondaryView());
+        endings_.closePane(c->secondaryView());
         return;
     }
 
     // The second shell starts in the folder the first one is in now, with the same program.
     TerminalView* primary = c->primaryView();
-    const QString folder = cwdForPid(primary->childPid());
+    const QString folder = cwdForPid(primary->process().childPid());
     const int w = c->width();
     const int h = c->height();
     const QRect frame = vertical ? QRect(w / 2, 0, w / 2, h) : QRect(0, 0, w, h / 2);
-    TerminalView* secondary = newPane(frame, primary->currentShell(), folder, QString());
+    TerminalView* secondary = newPane(frame, primary->process().currentShell(), folder, QString());
     secondary->onShellExit = makeSecondaryExitHandler(c, secondary);
     c->split(vertical, secondary);
     TabPages::focus(secondary);
     bars_.showFooter();
     bars_.showSplitState();
-}
-
-void Workspace::closePane(TerminalView* pane) {
-    if (!pane) return;
-    const QPointer<Workspace> self(this);
-    door_.ask(ending::Kind::closePane, EndingScope::ofPane(pane),
-              [self, target = QPointer<TerminalView>(pane)](const EndingConsent& consent) {
-                  if (self && target) self->endPane(target, consent);
-              });
 }
 
 void Workspace::endPane(TerminalView* pane, const EndingConsent&) {
@@ -69,7 +60,7 @@ void Workspace::endPane(TerminalView* pane, const EndingConsent&) {
     TerminalView* removed = c->removePane(pane);
     if (!removed) return;
     bell().paneClosed(TerminalBellPane::of(removed));
-    if (removed->childPid() >= 1) ::kill(removed->childPid(), SIGHUP);
+    if (removed->process().childPid() >= 1) ::kill(removed->process().childPid(), SIGHUP);
     discardPane(removed);
     if (wasPrimary) {
         // The pane that stays is the tab's first one now: its shell ending closes the tab.

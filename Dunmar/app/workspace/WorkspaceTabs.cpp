@@ -30,7 +30,7 @@ Workspace::~Workspace() = default;
 
 void Workspace::attach(ContentView* content, HeaderBarView* header, FooterBarView* footer) {
     contentView_ = content;
-    door_.setSheetHost(content);
+    endings_.door().setSheetHost(content);
     pages_.attach(header);
     bars_.attach(header, footer);
 }
@@ -62,7 +62,7 @@ void Workspace::createTab(const QString& shell, const std::optional<QString>& cw
         if (self) self->bars_.showTabs();
     };
 
-    missingShell_.tellOnce(shell, view->currentShell());
+    missingShell_.tellOnce(shell, view->process().currentShell());
 
     auto* container = new SplitContainer(frame, view, &defaults_, contentView_);
     container->onFocusChanged = [self](TerminalView*) {
@@ -103,10 +103,10 @@ void Workspace::watchPrimaryPane(TerminalView* view) {
         // The last tab is never closed: its shell ending asks to quit instead, and when the user
         // stays, the tab gets a new shell rather than being left dead.
         if (self->tabs_.count() >= 2)
-            self->closeTab(index);
+            self->endings_.closeTab(index);
         else
             self->onLastShellEnded([self, pane] {
-                if (self && pane) self->restartEndedShell(pane);
+                if (self && pane) self->endings_.restartEndedShell(pane);
             });
     };
 }
@@ -220,14 +220,4 @@ void Workspace::holdPaneSizes(bool hold) {
 
 void Workspace::repaintActivePane() {
     if (TerminalView* pane = tabs_.activePane()) pane->update();
-}
-
-void Workspace::restartEndedShell(TerminalView* pane) {
-    // A shell that came back meanwhile (a quit question asked twice) is left alone.
-    if (pane->childPid() >= 1 && ::kill(pane->childPid(), 0) == 0) return;
-    pane->switchShell(pane->currentShell());
-    const QString notice = QStringLiteral("\x1b[2m%1\x1b[0m\r\n").arg(qs(Loc::shellRestarted()));
-    pane->terminal().process(std::string_view(notice.toStdString()));
-    bars_.showTabs();
-    bars_.showFooter();
 }

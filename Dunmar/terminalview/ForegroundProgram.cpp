@@ -1,4 +1,4 @@
-#include "app/ending/ForegroundProgram.h"
+#include "terminalview/ForegroundProgram.h"
 
 #include <QFile>
 #include <QFileInfo>

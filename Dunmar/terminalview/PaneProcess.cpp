@@ -1,0 +1,54 @@
+#include "terminalview/PaneProcess.h"
+
+#include "terminalview/ShellList.h"
+#include "terminalview/TerminalView.h"
+
+#include <QStringEncoder>
+
+PaneProcess::PaneProcess(TerminalView& pane, const QString& historyId, PtySessionSettings settings)
+    : pane_(pane), session_(historyId, std::move(settings)) {}
+
+std::optional<ForegroundProgram> PaneProcess::foregroundProgram() const {
+    return ::foregroundProgram(session_.masterFd(), session_.childPid(), session_.currentShell());
+}
+
+void PaneProcess::write(QByteArrayView bytes) {
+    if (!session_.isRunning()) return;
+    session_.write(bytes);
+    pane_.inputWritten(bytes);
+}
+
+void PaneProcess::write(const QString& text) {
+    QStringEncoder encoder(QStringEncoder::Utf8);
+    const QByteArray bytes = encoder.encode(text);
+    if (encoder.hasError()) return;
+    write(QByteArrayView(bytes));
+}
+
+bool PaneProcess::agreed(const EndingConsent& consent) const {
+    return consent.covers(EndingScope::ofPane(&pane_));
+}
+
+bool PaneProcess::switchShell(const QString& shellPath, const EndingConsent& consent) {
+    if (!agreed(consent)) return false;
+    pane_.replaceShell(shellPath);
+    return true;
+}
+
+bool PaneProcess::switchToShell(int index, const EndingConsent& consent) {
+    const QList<ShellEntry>& shells = availableShells();
+    if (index < 0 || index >= shells.size()) return false;
+    return switchShell(shells[index].path, consent);
+}
+
+bool PaneProcess::killForegroundProcess(const EndingConsent& consent) {
+    if (!agreed(consent)) return false;
+    session_.killForegroundProcess();
+    return true;
+}
+
+bool PaneProcess::resetTermiosModes(const EndingConsent& consent) {
+    if (!agreed(consent)) return false;
+    session_.resetTermiosModes();
+    return true;
+}

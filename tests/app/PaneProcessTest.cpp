@@ -1,0 +1,129 @@
+// A pane's process takes the ending door's consent for every ending: real shells in real panes,
+// and consents that only a real door gives.
+#include "AppTestSupport.h"
+#include "app/ending/EndingDoor.h"
+#include "support/Waits.h"
+#include "terminalview/ChildReaper.h"
+#include "terminalview/ShellList.h"
+#include "terminalview/TerminalView.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <memory>
+#include <optional>
+
+using namespace apptest;
+
+namespace {
+
+class PaneProcessTest : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(home.isValid()); }
+
+    std::unique_ptr<TerminalView> pane(const QString& historyId = {}) {
+        PtySessionSettings settings;
+        settings.homeDirectory = home.path();
+        auto view = std::make_unique<TerminalView>(
+            nullptr, QRect(0, 0, 1200, 420), QStringLiteral("/bin/bash"), QString(), historyId, settings);
+        EXPECT_TRUE(waitForShell(view.get()));
+        return view;
+    }
+    static bool run(TerminalView& view, const QString& command, const QString& marker) {
+        view.process().write(command + QLatin1Char('\r'));
+        return waitForScreenText(&view, marker);
+    }
+    // What the door agrees to for `view` now: given at once while nothing runs there, none while
+    // something does (there is no window to ask over, so the door refuses).
+    std::optional<EndingConsent> consentFor(TerminalView& view, ending::Kind kind) {
+        std::optional<EndingConsent> given;
+        door.ask(kind, EndingScope::ofPane(&view), [&](const EndingConsent& consent) { given = consent; });
+        return given;
+    }
+
+    QTemporaryDir home;
+    EndingDoor door;
+};
+
+TEST_F(PaneProcessTest, SwitchingTheShellResetsTheTerminalAndKeepsTheHistoryFile) {
+    auto view = pane("TAB-7");
+    int exits = 0;
+    view->onShellExit = [&] { ++exits; };
+    ASSERT_TRUE(run(*view, R"(seq 1 200; printf '\033[?2004h\033[?1h'; echo filled$((6*7)))", "filled42"));
+    EXPECT_GT(view->terminal().scrollback().size(), 100u);
+    EXPECT_TRUE(view->terminal().mode(Mode::bracketedPaste));
+    view->scroller().setOffset(view->cellH() * 3);
+    view->selection().set(GridPos{0, 0}, GridPos{1, 4});
+
+    const pid_t replaced = view->process().childPid();
+    const std::optional<EndingConsent> consent = consentFor(*view, ending::Kind::switchShell);
+    ASSERT_TRUE(consent) << "nothing runs in the pane: the door agrees at once";
+    ASSERT_TRUE(view->process().switchShell("/usr/bin/dash", *consent));
+    EXPECT_EQ(view->process().currentShell(), "/usr/bin/dash");
+    EXPECT_EQ(view->process().tabId(), "TAB-7");
+    EXPECT_EQ(view->terminal().scrollback().size(), 0u);
+    EXPECT_FALSE(view->terminal().mode(Mode::bracketedPaste));
+    EXPECT_FALSE(view->terminal().mode(Mode::appCursor));
+    EXPECT_EQ(view->scroller().offset(), 0);
+    EXPECT_FALSE(view->selection().range());
+    EXPECT_FALSE(waitForScreenText(view.get(), "filled42", 0));
+
+    // Compared by the shell itself: a long temporary folder wraps the echoed path on the screen.
+    ASSERT_TRUE(run(*view,
+                    "echo hist-$(case \"$HISTFILE\" in (*/dunmar/history/TAB-7) echo same;; (*) echo other;; "
+                    "esac)-$((6*7))",
+                    "-42"));
+    EXPECT_TRUE(waitForScreenText(view.get(), "hist-same-42", 0)) << "the history file is the tab's own";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !ChildReaper::shared().isWatching(replaced); },
+                                testsupport::kPatienceMs));
+    testsupport::drainEvents();
+    EXPECT_EQ(exits, 0) << "the replaced shell's end is not an exit of the pane";
+
+    // The footer's shell choices pick from the installed shells by position.
+    const QList<ShellEntry>& shells = availableShells();
+    ASSERT_GE(shells.size(), 2);
+    ASSERT_TRUE(waitForShell(view.get()));
+    EXPECT_TRUE(view->process().switchToShell(1, *consentFor(*view, ending::Kind::switchShell)));
+    EXPECT_EQ(view->process().currentShell(), chooseShell(shells[1].path));
+    ASSERT_TRUE(waitForShell(view.get()));
+    EXPECT_TRUE(view->process().switchToShell(0, *consentFor(*view, ending::Kind::switchShell)));
+    EXPECT_EQ(view->process().currentShell(), chooseShell(shells[0].path));
+    if (shells.size() < 3) {
+        EXPECT_FALSE(view->process().switchToShell(2, *consentFor(*view, ending::Kind::switchShell)));
+        EXPECT_EQ(view->process().currentShell(), chooseShell(shells[0].path));
+    }
+}
+
+// A consent reaches only what ran where it was given: not a program started since, not another
+// pane's program.
+TEST_F(PaneProcessTest, AConsentEndsOnlyWhatItWasGivenFor) {
+    auto idle = pane();
+    auto busy = pane();
+    ASSERT_TRUE(run(*busy, "sleep 1000", "sleep 1000"));
+    ASSERT_TRUE(waitForForegroundProgram(busy.get(), "sleep"));
+    EXPECT_FALSE(consentFor(*busy, ending::Kind::endProgram)) << "sleep runs and nobody was asked";
+
+    const std::optional<EndingConsent> forIdle = consentFor(*idle, ending::Kind::endProgram);
+    ASSERT_TRUE(forIdle);
+    const pid_t sleeper = ::tcgetpgrp(busy->process().masterFd());
+    const pid_t busyShell = busy->process().childPid();
+    EXPECT_FALSE(busy->process().killForegroundProcess(*forIdle));
+    EXPECT_FALSE(busy->process().resetTermiosModes(*forIdle));
+    EXPECT_FALSE(busy->process().switchShell("/bin/sh", *forIdle));
+    testsupport::drainEvents();
+    EXPECT_EQ(::kill(sleeper, 0), 0) << "sleep was ended on a consent given for another pane";
+    EXPECT_EQ(busy->process().childPid(), busyShell);
+
+    // A program started in the idle pane after its consent was given is not covered by it.
+    ASSERT_TRUE(run(*idle, "sleep 1001", "sleep 1001"));
+    ASSERT_TRUE(waitForForegroundProgram(idle.get(), "sleep"));
+    const pid_t later = ::tcgetpgrp(idle->process().masterFd());
+    EXPECT_FALSE(idle->process().killForegroundProcess(*forIdle));
+    testsupport::drainEvents();
+    EXPECT_EQ(::kill(later, 0), 0);
+    ::kill(-later, SIGKILL);
+    ::kill(-sleeper, SIGKILL);
+}
+
+} // namespace
