@@ -7,6 +7,7 @@
 #include "chrome/FooterBarView.h"
 #include "editor/EditorInputModes.h"
 #include "editor/EditorView.h"
+#include "support/Waits.h"
 #include "terminalview/TerminalView.h"
 
 #include <QApplication>
@@ -25,7 +26,7 @@ protected:
     void SetUp() override {
         AppTest::SetUp();
         launch();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return app->window()->isVisible(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return app->window()->isVisible(); }, testsupport::kPatienceMs));
         QApplication::setActiveWindow(app->window());
         ASSERT_TRUE(QTest::qWaitForWindowActive(app->window()));
         settle();
@@ -51,7 +52,7 @@ protected:
         EXPECT_TRUE(app->editorFiles().openInNewTab(path(name)));
         settle();
         EditorView* editor = app->workspace().tabs().active()->editorView;
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !editor->isLoading(); }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !editor->isLoading(); }, testsupport::kPatienceMs));
         internals(*app).footerView()->onEditorModeChange(mode);
         editor->textView()->setFocus();
         return editor;

@@ -8,6 +8,7 @@
 #include "editor/RecoveryStore.h"
 #include "localisation/Loc.h"
 #include "localisation/LocBinding.h"
+#include "support/Waits.h"
 
 #include <QLineEdit>
 
@@ -86,7 +87,8 @@ TEST_F(AppEditorKeys, VimQuitWithoutWritingOnTheLastTabDiscardsItsText) {
     for (AlertSheetView* sheet : app->window()->findChildren<AlertSheetView*>())
         for (int i = 0; i < sheet->answerButtons().size(); ++i)
             if (sheet->answerButtons()[i]->accessibleName() == qs(Loc::programRunningEnd())) sheet->choose(i);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return app->workspace().tabs().count() == 1 && sheets() == 0; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app->workspace().tabs().count() == 1 && sheets() == 0; },
+                                testsupport::kPatienceMs));
     ASSERT_EQ(app->workspace().tabs().active()->editorView, editor);
     editor->textView()->setFocus();
     typeQueued(QStringLiteral("dd"));
@@ -97,7 +99,7 @@ TEST_F(AppEditorKeys, VimQuitWithoutWritingOnTheLastTabDiscardsItsText) {
     const QPointer<EditorView> closing(editor);
     typeQueued(QStringLiteral(":q!\r"));
     EXPECT_EQ(sheets(), 0) << ":q! asks nothing";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !closing; }, 5000)) << "the editor stayed";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !closing; }, testsupport::kPatienceMs)) << "the editor stayed";
     ASSERT_EQ(app->workspace().tabs().count(), 1);
     EXPECT_EQ(app->workspace().tabs().active()->type, TabType::terminal) << "a terminal tab takes its place";
     EXPECT_TRUE(app->window()->isVisible());

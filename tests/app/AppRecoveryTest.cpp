@@ -298,20 +298,22 @@ TEST_F(AppRecovery, TextThatCannotBeKeptIsSaidAtOnceAndAnOlderCopySaysWhenItWasM
     const QString older = QString(8 * 1024, QLatin1Char('o'));
     EditorView* editor = openAndType(std::nullopt, "v");
     editor->textView()->insertPlainText(older);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return recovery::readAll(folder).size() == 1; }, 10000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return recovery::readAll(folder).size() == 1; }, testsupport::kPatienceMs));
     EXPECT_TRUE(toastText(*app, toast).isEmpty()) << "nothing to say while it is kept";
 
     state.fill();
     beside.fill();
     editor->textView()->insertPlainText("newer");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !toastText(*app, toast).isEmpty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !toastText(*app, toast).isEmpty(); }, testsupport::kPatienceMs));
     EXPECT_TRUE(toastText(*app, toast).contains("The unsaved text of Editor cannot be kept in "))
         << toastText(*app, toast).toStdString();
 
     state.release();
     beside.release();
     editor->textView()->insertPlainText("!");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return toastText(*app, toast).contains("kept again"); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return toastText(*app, toast).contains("kept again"); },
+                                testsupport::kPatienceMs));
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             const auto records = recovery::readAll(folder);
@@ -324,7 +326,8 @@ TEST_F(AppRecovery, TextThatCannotBeKeptIsSaidAtOnceAndAnOlderCopySaysWhenItWasM
     state.fill();
     beside.fill();
     editor->textView()->insertPlainText(" lost");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return toastText(*app, toast).contains("cannot be kept"); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return toastText(*app, toast).contains("cannot be kept"); },
+                                testsupport::kPatienceMs));
     endBySigterm();
     state.release();
     beside.release();
@@ -336,7 +339,7 @@ TEST_F(AppRecovery, TextThatCannotBeKeptIsSaidAtOnceAndAnOlderCopySaysWhenItWasM
     app->editorFiles().recovery().keeper().setFolder(folder);
     app->editorFiles().recovery().setFallbackFolder(beside.filePath("recovery"));
     launch();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return offer() != nullptr; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return offer() != nullptr; }, testsupport::kPatienceMs));
     const QString when =
         QLocale(QStringLiteral("en")).toString(madeAt.toLocalTime(), QStringLiteral("ddd, MMM d, HH:mm"));
     EXPECT_EQ(offer()->message(), QStringLiteral("Not saved: Editor (copy of %1)").arg(when));

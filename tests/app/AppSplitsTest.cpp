@@ -40,7 +40,8 @@ TEST_F(AppSplits, ASplitOpensASecondShellInTheSameFolderAndClosesItAgain) {
     EXPECT_TRUE(waitForCwd(second, work)) << "the second shell starts where the first one is";
     EXPECT_NE(second->process().tabId(), view(1)->process().tabId()) << "with a history of its own";
     // The keyboard moves once the new pane is laid out, which a busy machine can put off.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return app->window()->focusWidget() == second; }, 30000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return app->window()->focusWidget() == second; }, testsupport::kPatienceMs));
     EXPECT_TRUE(verticalOn());
     EXPECT_FALSE(horizontalOn());
 
@@ -48,7 +49,8 @@ TEST_F(AppSplits, ASplitOpensASecondShellInTheSameFolderAndClosesItAgain) {
     app->workspace().toggleSplit(true);
     EXPECT_FALSE(c->isSplit());
     EXPECT_TRUE(waitForProcessEnd(secondShell)) << "the second shell is hung up";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return app->window()->focusWidget() == view(1); }, 30000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return app->window()->focusWidget() == view(1); }, testsupport::kPatienceMs));
     EXPECT_FALSE(verticalOn() || horizontalOn());
     settle();
     expectTabsInStep();

@@ -53,11 +53,13 @@ TEST(WebPickerServiceAdapter, PicksArePastedOnlyIntoTheFocusedTerminal) {
     // never into the field that has it now.
     const late::Target whenPicked = adapter.focusedTerminal();
     field->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == field; }, 5000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return QApplication::focusWidget() == field; }, testsupport::kPatienceMs));
     adapter.pasteInto(whenPicked, "late-pick");
     EXPECT_TRUE(field->text().isEmpty());
     pane->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == pane; }, 5000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return QApplication::focusWidget() == pane; }, testsupport::kPatienceMs));
     pane->process().write(QStringLiteral(" #marker\n"));
     EXPECT_TRUE(waitForScreenText(pane, "#marker"));
     EXPECT_FALSE(waitForScreenText(pane, "late-pick", 0)) << "the late pick reached the pane";
@@ -82,7 +84,7 @@ TEST(WebPickerServiceAdapter, EverySidebarTheServiceMakesPastesThroughItsHost) {
         emit sidebar->pickList().picked(QString::fromUtf8(pick));
         asked.focused = nullptr;
         ++picks;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return asked.pasted.size() == picks; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return asked.pasted.size() == picks; }, testsupport::kPatienceMs));
         delete sidebar;
     }
     EXPECT_EQ(asked.pasted, (QStringList{"<b>one</b>", "<i>two</i>"}));

@@ -10,6 +10,7 @@
 #include "editor/NanoMode.h"
 #include "editor/VimMode.h"
 #include "support/TerminalProgram.h"
+#include "support/Waits.h"
 
 #include <QClipboard>
 #include <QInputMethodEvent>
@@ -173,7 +174,8 @@ protected:
                 tail = typed(QLatin1String(editor->modes().isVimInsertMode() ? "#" : marker)) +
                        Keys{named(Qt::Key_Escape)} + typed(QLatin1String(":w")) + Keys{named(Qt::Key_Return)};
             press(tail);
-            EXPECT_TRUE(QTest::qWaitFor([&] { return !editor || !editor->hasUnsavedText(); }, 10000))
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !editor || !editor->hasUnsavedText(); },
+                                        testsupport::kPatienceMs))
                 << "not saved";
         }
         EXPECT_EQ(sheets(), 0);

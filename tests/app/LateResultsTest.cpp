@@ -29,6 +29,7 @@
 #include "platform/LateResult.h"
 #include "support/CommandPaletteViewTestAccess.h"
 #include "support/ShownTexts.h"
+#include "support/Waits.h"
 #include "webpicker/PickListModel.h"
 #include "webpicker/WebPickerSidebarView.h"
 #include "webpicker/WebPickerSubsystem.h"
@@ -53,7 +54,7 @@ public:
     // The window up, with its first tab's shell ready.
     void start() {
         launch();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return app->window()->isVisible(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return app->window()->isVisible(); }, testsupport::kPatienceMs));
         settle();
         ASSERT_TRUE(waitForShell(view(0)));
     }
@@ -111,10 +112,12 @@ public:
         };
         manager->pushToTalkPressed();
         // The words are heard, then A's tab goes while the key is still held.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return heard.contains(QStringLiteral("list all files")); }, 30000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return heard.contains(QStringLiteral("list all files")); },
+                                    testsupport::kPatienceMs));
         ASSERT_TRUE(manager->isRecording());
         a->modes().onCloseRequested(true);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !manager->isRecording(); }, 10000)) << "still recording";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !manager->isRecording(); }, testsupport::kPatienceMs))
+            << "still recording";
         ASSERT_TRUE(
             QTest::qWaitFor([&] { return manager->state().kind == DictationState::Kind::idle; }, 60000));
         ASSERT_NE(b, nullptr);
@@ -189,12 +192,14 @@ public:
         window.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
         target->setFocus();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == target; }, 5000));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return QApplication::focusWidget() == target; }, testsupport::kPatienceMs));
         AnswerKeys::Share share = MessageLayer::of(&window)->answerKeys().hold(&window, target);
         QTest::keyClicks(target, QStringLiteral("held"));
         EXPECT_TRUE(target->text().isEmpty()) << "held, not typed";
         other->setFocus();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == other; }, 5000));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return QApplication::focusWidget() == other; }, testsupport::kPatienceMs));
         const late::Tally before = late::tally(late::Path::heldKeys);
         AnswerKeys::finish(share);
         ASSERT_TRUE(goneSince(late::Path::heldKeys, before));
@@ -212,7 +217,8 @@ public:
         ASSERT_TRUE(waitForShell(second));
         app->window()->activateWindow();
         second->setFocus();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == second; }, 5000));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return QApplication::focusWidget() == second; }, testsupport::kPatienceMs));
         WebPickerSubsystem picker(*defaults, std::make_unique<WebPickerServiceAdapter>());
         WebPickerSidebarView* sidebar = picker.createSidebar(nullptr);
         const late::Tally before = late::tally(late::Path::pickerPaste);
@@ -276,7 +282,8 @@ public:
         const late::Tally before = late::tally(late::Path::gitStatus);
         model.startRefreshing(a);
         model.updateCwd(b);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isRefreshing() && !model.awaitingStatus(); }, 30000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isRefreshing() && !model.awaitingStatus(); },
+                                    testsupport::kPatienceMs));
         EXPECT_EQ(model.shown().topLevel, b);
         EXPECT_TRUE(model.fileEntries().empty());
         EXPECT_GT(late::tally(late::Path::gitStatus).gone, before.gone);
@@ -314,7 +321,7 @@ public:
         model.timeLimits.networkMs = 1500;
         const late::Tally before = late::tally(late::Path::gitFetch);
         model.startRefreshing(a);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return model.isFetching(); }, 30000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return model.isFetching(); }, testsupport::kPatienceMs));
         model.updateCwd(b);
         ASSERT_TRUE(goneSince(late::Path::gitFetch, before));
         EXPECT_EQ(model.shown().topLevel, b);
@@ -345,7 +352,7 @@ public:
         writeToken(QStringLiteral("first-account"));
         const late::Tally before = late::tally(late::Path::usageRefresh);
         manager.fetchUsage();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return server.heldCount() == 1; }, 20000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return server.heldCount() == 1; }, testsupport::kPatienceMs));
         writeToken(QStringLiteral("second-account"));
         manager.clearData();
         ASSERT_EQ(manager.readToken(), QStringLiteral("second-account"));
@@ -361,7 +368,8 @@ public:
         start();
         view(0)->process().write(QStringLiteral("seq 1 200\n"));
         ASSERT_TRUE(waitForScreenText(view(0), QStringLiteral("200")));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return view(0)->terminal().scrollback().size() > 0; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view(0)->terminal().scrollback().size() > 0; },
+                                    testsupport::kPatienceMs));
         app->workspace().addTab();
         settle();
         app->services().palette->toggleCommandPalette();

@@ -5,6 +5,7 @@
 #include "support/Artifacts.h"
 #include "support/HostileText.h"
 #include "support/TestLanguage.h"
+#include "support/Waits.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -138,7 +139,7 @@ TEST_F(OverlayTest, UndeliveredWordsStayUntilCopied) {
     EXPECT_EQ(QApplication::clipboard()->text(), heard);
     EXPECT_EQ(overlay.label()->text(), QStringLiteral("Copied."));
     EXPECT_FALSE(overlay.copyButton()->isVisible());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !overlay.panel()->isVisible(); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !overlay.panel()->isVisible(); }, testsupport::kPatienceMs));
 
     overlay.showUndelivered(heard, &window);
     overlay.show(QString(), &window);

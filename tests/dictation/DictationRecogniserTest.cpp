@@ -142,7 +142,7 @@ TEST_F(DictationRecogniser, TheFinalTextOfALongUtteranceWaitsForItsLastWords) {
     ASSERT_FALSE(expected.isEmpty());
     make(wav);
     backend->prepare();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return backend->isReady(); }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return backend->isReady(); }, testsupport::kPatienceMs));
     pressAndRelease();
     untilJustBeforeTheStopTimeOut();
     ASSERT_TRUE(QTest::qWaitFor([&] { return manager->state().kind == Kind::idle; }, kRecogniserMs));
@@ -172,7 +172,7 @@ TEST(PocketSphinxBackend, TheModelIsLetGoAndLoadedAgainOnDemand) {
     PocketSphinxBackend backend;
     EXPECT_FALSE(backend.isReady());
     backend.prepare();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return backend.isReady(); }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return backend.isReady(); }, testsupport::kPatienceMs));
     backend.release();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !backend.isReady(); }, testsupport::kPatienceMs));
     const QString wav = speechfixtures::spokenWav(QStringLiteral("open the door please"));
@@ -188,7 +188,7 @@ TEST(PocketSphinxBackend, TheModelIsLetGoAndLoadedAgainOnDemand) {
         [](const QString&) {});
     task->appendAudio(samples.data(), samples.size());
     task->endAudio();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !finals.isEmpty(); }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !finals.isEmpty(); }, testsupport::kPatienceMs));
     EXPECT_FALSE(finals.front().isEmpty());
     EXPECT_TRUE(backend.isReady());
 }

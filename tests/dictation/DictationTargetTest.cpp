@@ -12,6 +12,7 @@
 #include "dictation/DictationManager.h"
 #include "editor/EditorInputModes.h"
 #include "editor/EditorView.h"
+#include "support/Waits.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -42,7 +43,7 @@ protected:
     // on show; the session begins on tab 3's second pane or on editor A.
     void arrange(Target target) {
         launch();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return app->window()->isVisible(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return app->window()->isVisible(); }, testsupport::kPatienceMs));
         app->editorFiles().newTab();
         editorA = tab(1).editorView;
         editorA->setContent(QStringLiteral("FILE-A "));

@@ -249,7 +249,7 @@ TEST_F(FileLoading, ALargeFileShowsItsFirstLinesAtOnceAndTakesNoEditTillItIsWhol
     EXPECT_EQ(firstDifference(view.text(), shown), -1);
     view.modes().setInputMode(EditorInputMode::normal);
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.isLoading(); }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.isLoading(); }, testsupport::kPatienceMs));
     EXPECT_EQ(outcomes, 1);
     EXPECT_EQ(firstDifference(view.text(), whole), -1);
     EXPECT_FALSE(view.isDirty());
@@ -300,7 +300,7 @@ TEST_F(FileLoading, ALongLineShowsItsStartAtOnceAndComesInWhole) {
     const QString shown = view.text();
     EXPECT_FALSE(shown.isEmpty());
     EXPECT_EQ(firstDifference(whole.left(shown.size()), shown), -1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.isLoading(); }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.isLoading(); }, testsupport::kPatienceMs));
     EXPECT_EQ(firstDifference(view.text(), whole), -1);
     EXPECT_FALSE(view.isDirty());
     const QString copy = dir.filePath(QStringLiteral("copy.json"));

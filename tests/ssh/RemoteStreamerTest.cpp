@@ -286,7 +286,7 @@ TEST_F(Streaming, AStalledRelayGetsABoundedQueueThatDropsAndNeverWaits) {
 
     // The relay reads again: the queue drains and output flows.
     resume.release();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return streamer.queuedBytes() == 0; }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return streamer.queuedBytes() == 0; }, testsupport::kPatienceMs));
     EXPECT_TRUE(streamer.hasRoom());
     EXPECT_EQ(streamer.state(), RemoteStreamer::State::connected);
     QMetaObject::invokeMethod(

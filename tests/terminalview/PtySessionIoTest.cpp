@@ -46,7 +46,7 @@ TEST_F(PtyTest, AFloodOfOutputLeavesTheEventLoopRunningAndControlCStopsIt) {
                                 testsupport::kPatienceMs));
     readAtTick = harness.session.counters().readBytes;
     ticker.start();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return ticksBetweenReads >= 50; }, 60000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ticksBetweenReads >= 50; }, testsupport::kPatienceMs))
         << ticksBetweenReads << " timer ticks during the flood";
     ticker.stop();
 

@@ -102,7 +102,8 @@ TEST_F(ViewTest, AFloodLeavesTheViewResponsiveAndPaintingAndControlCStopsIt) {
     drawsAtTick = view->perf.drawCount;
     readsAtFrame = view->perf.readCount;
     ticker.start();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return ticksBetweenReads >= 50 && framesBetweenReads >= 10; }, 60000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ticksBetweenReads >= 50 && framesBetweenReads >= 10; },
+                                testsupport::kPatienceMs))
         << ticksBetweenReads << " timer ticks and " << framesBetweenReads << " frames during the flood";
     ticker.stop();
     EXPECT_GT(piecesPerFrameAbove1, 0) << "every frame drew a single piece of output";

@@ -5,9 +5,9 @@
 
 #include "ConnectedSidebar.h"
 #include "WebPickerTestSupport.h"
+#include "support/Waits.h"
 #include "webpicker/PageScripts.h"
 #include "webpicker/PickEntry.h"
-#include "support/Waits.h"
 
 #include <QImage>
 #include <QJsonArray>
@@ -68,7 +68,8 @@ protected:
     // Presses the pick button (once a page that just came lets it) and waits for the picker's
     // handlers in the page.
     void startPicking() {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return ui(*sidebar).pickButton()->isEnabled(); }, 20000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ui(*sidebar).pickButton()->isEnabled(); },
+                                    testsupport::kPatienceMs));
         ui(*sidebar).pickButton()->click();
         ASSERT_TRUE(QTest::qWaitFor(
             [&] { return worldEval(QStringLiteral("window.__pkPickerActive === true")) == QJsonValue(true); },
@@ -212,7 +213,8 @@ TEST_F(PageWorldTest, AClickThePageMakesUpPicksNothing) {
               QJsonValue(true));
 
     click(".target");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sidebar->pickList().nextPickId() == nextId + 1; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sidebar->pickList().nextPickId() == nextId + 1; },
+                                testsupport::kPatienceMs));
     EXPECT_EQ(sidebar->pickList().picks().back().html,
               "<p class=\"target\" style=\"color: rgb(1, 2, 3)\">target</p>");
 }
@@ -237,6 +239,7 @@ TEST_F(PageWorldTest, PickingGoesOnInThePageThatCameWhileItWaited) {
         20000));
     const qint64 nextId = sidebar->pickList().nextPickId();
     click("#p");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sidebar->pickList().nextPickId() == nextId + 1; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sidebar->pickList().nextPickId() == nextId + 1; },
+                                testsupport::kPatienceMs));
     EXPECT_EQ(sidebar->pickList().picks().back().html, "<p id=\"p\">arrived</p>");
 }

@@ -139,7 +139,7 @@ TEST_F(PickRows, AMenuClosedAwayFromTheRowTakesTheTintOff) {
     // The pointer away from the sidebar, so that it is not on the row when the menu closes.
     const QPoint away = sidebar->mapToGlobal(QPoint(sidebar->width() + 40, sidebar->height() + 40));
     QCursor::setPos(away);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QCursor::pos() == away; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QCursor::pos() == away; }, testsupport::kPatienceMs));
 
     QEnterEvent enter(QPointF(40, 9), QPointF(40, 9), QPointF(40, 9));
     QApplication::sendEvent(box, &enter);
@@ -148,7 +148,8 @@ TEST_F(PickRows, AMenuClosedAwayFromTheRowTakesTheTintOff) {
         20000));
     QTest::mouseClick(box, Qt::RightButton, {}, QPoint(40, 9));
     ASSERT_TRUE(ui(*sidebar).pickMenu());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ui(*sidebar).pickMenu()->isVisible(); }, 5000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return ui(*sidebar).pickMenu()->isVisible(); }, testsupport::kPatienceMs));
     ui(*sidebar).pickMenu()->hide();
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
@@ -190,8 +191,9 @@ TEST_F(PickRows, LeavingARowTakesOffOnlyTheTint) {
         const PickEntry entry = sidebar->pickList().picks()[i];
         const QString el = QStringLiteral("document.getElementById('%1')").arg(c.id);
         sidebar->pickList().highlight(entry.id, entry.hex, entry.selector);
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return eval(el + ".style.boxShadow").toString().contains("inset"); }, testsupport::kPatienceMs));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return eval(el + ".style.boxShadow").toString().contains("inset"); },
+                            testsupport::kPatienceMs));
         eval(QStringLiteral("(function(el){%1})(%2)").arg(c.whileHovered, el));
         sidebar->pickList().unhighlight(entry.id);
         // Scripts run in the order sent: once a later one has answered, the tint is off.
