@@ -33,6 +33,10 @@ TEST(WebPickerServiceAdapter, PicksArePastedOnlyIntoTheFocusedTerminal) {
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     ASSERT_TRUE(waitForShell(pane));
+    // A short prompt: the folder's path in the shell's own, as long as TMPDIR makes it, would wrap
+    // the lines read below.
+    pane->process().write(QStringLiteral(" PS1='$ '; echo short$((6*7))\n"));
+    ASSERT_TRUE(waitForScreenText(pane, "short42"));
 
     WebPickerServiceAdapter adapter;
     // The field has the keyboard: the pick goes nowhere, and the field's text stays its own.
@@ -46,7 +50,8 @@ TEST(WebPickerServiceAdapter, PicksArePastedOnlyIntoTheFocusedTerminal) {
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return QApplication::focusWidget() == pane; }, testsupport::kPatienceMs));
     adapter.pasteInto(adapter.focusedTerminal(), "<p id=\"x\">picked</p>");
-    EXPECT_TRUE(waitForScreenText(pane, "<p id=\"x\">picked</p>"));
+    EXPECT_TRUE(waitForScreenText(pane, "<p id=\"x\">picked</p>"))
+        << pane->accessibilityValue().toStdString();
     EXPECT_FALSE(waitForScreenText(pane, "first-pick", 0)) << "the first pick reached the pane";
 
     // The pane had the keyboard when the pick came, and lost it before the paste: nowhere, and
@@ -61,7 +66,7 @@ TEST(WebPickerServiceAdapter, PicksArePastedOnlyIntoTheFocusedTerminal) {
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return QApplication::focusWidget() == pane; }, testsupport::kPatienceMs));
     pane->process().write(QStringLiteral(" #marker\n"));
-    EXPECT_TRUE(waitForScreenText(pane, "#marker"));
+    EXPECT_TRUE(waitForScreenText(pane, "#marker")) << pane->accessibilityValue().toStdString();
     EXPECT_FALSE(waitForScreenText(pane, "late-pick", 0)) << "the late pick reached the pane";
 }
 
