@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <csignal>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -21,6 +22,17 @@ QString shownName(pid_t pid) {
     return wholeProgramName(processName(pid), pid);
 }
 
+// Whether `pid` is still our own copy, between the fork and the exec of a pane's shell: it runs
+// nothing of the user's yet. Compared by the file itself, so that a path that changed since we
+// started still matches.
+bool isOurOwnImage(pid_t pid) {
+    struct stat child {};
+    struct stat self {};
+    if (::stat(QStringLiteral("/proc/%1/exe").arg(pid).toLocal8Bit().constData(), &child) != 0) return false;
+    if (::stat("/proc/self/exe", &self) != 0) return false;
+    return child.st_dev == self.st_dev && child.st_ino == self.st_ino;
+}
+
 } // namespace
 
 std::optional<ForegroundProgram> foregroundProgram(int masterFd, pid_t shellPid, const QString& shellPath) {
@@ -28,6 +40,8 @@ std::optional<ForegroundProgram> foregroundProgram(int masterFd, pid_t shellPid,
     const pid_t shellGroup = ::getpgid(shellPid);
     // The shell is gone (or was never started): ending the pane ends nothing that runs.
     if (shellGroup <= 0 && ::kill(shellPid, 0) != 0) return std::nullopt;
+    // A tab closed just as it opens: its shell is not started yet, and nothing is lost by the close.
+    if (isOurOwnImage(shellPid)) return std::nullopt;
     // Linux answers the slave side's foreground group when asked on the master.
     const pid_t foreground = masterFd >= 0 ? ::tcgetpgrp(masterFd) : -1;
     if (foreground > 0 && foreground == shellGroup) {

@@ -31,6 +31,8 @@
 #include <QTest>
 #include <QWindow>
 #include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace apptest;
 
@@ -518,4 +520,34 @@ TEST(ForegroundProgram, AProgramIsNamedWholeBeyondTheKernelsFifteenBytes) {
         program.kill();
         program.waitForFinished();
     }
+}
+
+// A tab closed as it opens: its shell's process is still our own copy, between the fork and the
+// exec, and runs nothing of the user's; once it has become another program, that program is named.
+TEST(ForegroundProgram, AShellNotYetStartedRunsNothingAndAnotherProgramIsNamed) {
+    int gate[2];
+    ASSERT_EQ(::pipe(gate), 0);
+    const pid_t copy = ::fork();
+    ASSERT_GE(copy, 0);
+    if (copy == 0) {
+        ::setsid();
+        ::close(gate[1]);
+        char byte;
+        while (::read(gate[0], &byte, 1) < 0) {}
+        ::_exit(0);
+    }
+    EXPECT_FALSE(foregroundProgram(-1, copy, QStringLiteral("/bin/bash")).has_value());
+    ::close(gate[1]);
+    ::waitpid(copy, nullptr, 0);
+    ::close(gate[0]);
+
+    QProcess sleeper;
+    sleeper.start(QStringLiteral("/bin/sleep"), {QStringLiteral("600")});
+    ASSERT_TRUE(sleeper.waitForStarted());
+    const pid_t pid = static_cast<pid_t>(sleeper.processId());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return foregroundProgram(-1, pid, QStringLiteral("/bin/bash")).has_value(); }, 5000));
+    EXPECT_EQ(foregroundProgram(-1, pid, QStringLiteral("/bin/bash"))->name, QStringLiteral("sleep"));
+    sleeper.kill();
+    sleeper.waitForFinished();
 }
