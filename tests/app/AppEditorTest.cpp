@@ -212,6 +212,8 @@ TEST_F(AppEditor, SaveInTheQuestionAsksFirstWhenAnotherProgramChangedTheFile) {
     writeFile(notes, "mine\n");
     ASSERT_TRUE(app->editorFiles().openInNewTab(notes));
     EditorView* editor = tab(1).editorView;
+    // The file is read off the window's thread: the other program's write must come after it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !editor->isLoading(); }, 10000));
     editor->textView()->insertPlainText(QStringLiteral("edit "));
     ASSERT_TRUE(tab(1).editorDirty);
     writeFile(notes, "theirs, written meanwhile\n");
