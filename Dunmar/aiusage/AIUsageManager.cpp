@@ -3,6 +3,7 @@
 #include "aiusage/AITokenStore.h"
 #include "aiusage/AIUsageCache.h"
 #include "localisation/Loc.h"
+#include "localisation/PlatformTexts.h"
 #include "platform/Defaults.h"
 #include "platform/FetchData.h"
 #include "platform/LateResult.h"
@@ -155,9 +156,9 @@ void AIUsageManager::fail(AIUsageFailure failure, quint64 sequence) {
 void AIUsageManager::handleReply(const FetchResult& result, quint64 sequence) {
     // A cut answer, or none at all; an error status is an answer and handled below.
     if (!result.ok()) {
-        log_.write(QStringLiteral("Network error: ") + result.error->message);
+        log_.write(QStringLiteral("Network error: ") + fetchErrorText(*result.error));
         // Begun and broken off, or stopped at its limits, is a cut answer; the rest never came.
-        const bool cut = result.error->cutOff || result.httpStatus != 0;
+        const bool cut = result.error->cutOff() || result.httpStatus != 0;
         return fail(
             {cut ? AIUsageFailure::Kind::cutShort : AIUsageFailure::Kind::noAnswer, result.httpStatus},
             sequence);

@@ -85,6 +85,12 @@ AppDelegate::AppDelegate(Defaults& defaults, UpdaterLaunch updaterLaunch, QObjec
     termination_.onShowWindow = [this] { windowController_->showWindowAnimated(); };
     termination_.setDoor(&workspace_->endings().door());
     termination_.whatQuittingEnds = [this] { return workspace_->endings().everything(); };
+    // A closure forgotten above would make its owner do nothing, silently; it stops a debug build
+    // here instead.
+    workspace_->requiredWires().expectAllSet("Workspace");
+    windowController_->requiredWires().expectAllSet("WindowController");
+    sidePanels_->requiredWires().expectAllSet("SidePanelColumn");
+    settingsApplier_->requiredWires().expectAllSet("SettingsApplier");
 }
 
 AppDelegate::~AppDelegate() {

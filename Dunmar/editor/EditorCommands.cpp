@@ -11,6 +11,7 @@
 #include "editor/PrintModal.h"
 #include "editor/SyntaxTextStorage.h"
 #include "localisation/Loc.h"
+#include "localisation/PlatformTexts.h"
 #include "platform/DialogFocus.h"
 #include "platform/LateResult.h"
 #include "platform/PrintingBackend.h"
@@ -45,8 +46,9 @@ EditorCommands::EditorCommands(EditorCommandsHost& host, QObject* parent)
         PrintingBackend* printing = module.backend;
         if (!printing) {
             host_.showToast(
-                Loc::toastError, [fault = *module.fault] { return Loc::printUnavailable(fault.text()); },
-                kRed, 8, kToastId);
+                Loc::toastError,
+                [fault = *module.fault] { return Loc::printUnavailable(moduleFaultText(fault)); }, kRed, 8,
+                kToastId);
             return nullptr;
         }
         const KeyboardReturn keyboardReturn(parent);

@@ -7,6 +7,7 @@
 #include "git/GitRunner.h"
 #include "localisation/Loc.h"
 #include "localisation/LocBinding.h"
+#include "localisation/PlatformTexts.h"
 #include "platform/FetchData.h"
 #include "platform/OffThread.h"
 
@@ -176,7 +177,7 @@ void GitHubClient::apiGet(const QString& path, std::function<void(ApiAnswer)> do
         ApiAnswer answer;
         answer.httpStatus = result.httpStatus;
         if (!result.ok()) {
-            answer.error = result.error->message;
+            answer.error = fetchErrorText(*result.error);
         } else if (result.httpStatus < 200 || result.httpStatus > 299) {
             answer.error = qs(Loc::gitHttpError(result.httpStatus));
         } else {
@@ -302,8 +303,8 @@ void GitHubClient::createRepo(const QString& name, bool isPrivate,
     post.setHeader("Content-Type", "application/json");
     fetchData(post, this, [done](FetchResult result) {
         if (!result.ok()) {
-            done({false,
-                  result.error->message.isEmpty() ? qs(Loc::gitNetworkError()) : result.error->message});
+            const QString why = fetchErrorText(*result.error);
+            done({false, why.isEmpty() ? qs(Loc::gitNetworkError()) : why});
             return;
         }
         const QJsonObject answer = QJsonDocument::fromJson(result.data).object();

@@ -7,6 +7,7 @@
 #include "git/SmartPull.h"
 #include "git/WorkedRepositories.h"
 #include "localisation/Loc.h"
+#include "localisation/PlatformTexts.h"
 #include "platform/OffThread.h"
 
 #include <QDesktopServices>
@@ -365,8 +366,8 @@ void GitPanelActions::saveTokenClicked(const QString& typed) {
         const std::optional<QString>& current = self->model_.github().token();
         if (!current || *current != token) return;
         if (unavailable)
-            self->showFeedback([fault = *unavailable] { return Loc::keyringUnavailable(fault.text()); },
-                               false);
+            self->showFeedback(
+                [fault = *unavailable] { return Loc::keyringUnavailable(moduleFaultText(fault)); }, false);
         else
             self->showFeedback(Loc::tokenNotKept, false);
     });

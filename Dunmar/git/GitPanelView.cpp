@@ -10,6 +10,7 @@
 #include "localisation/LanguageNotifier.h"
 #include "localisation/Loc.h"
 #include "localisation/LocBinding.h"
+#include "localisation/PlatformTexts.h"
 #include "platform/PlainText.h"
 
 #include <QApplication>
@@ -271,9 +272,9 @@ void GitPanelView::updateGithubCard() {
                                 QStringLiteral("🔗  @") + github.username().value_or(qs(Loc::verbunden())));
     // Without a keyring to ask, "not connected" would be a guess: the card says what is missing.
     const std::optional<ModuleFault>& unavailable = github.keyringUnavailable();
-    plaintext::setLabelText(githubAuthTitleLabel, unavailable
-                                                      ? qs(Loc::keyringUnavailable(unavailable->text()))
-                                                      : qs(Loc::notConnectedGH()));
+    plaintext::setLabelText(githubAuthTitleLabel,
+                            unavailable ? qs(Loc::keyringUnavailable(moduleFaultText(*unavailable)))
+                                        : qs(Loc::notConnectedGH()));
 }
 
 void GitPanelView::showSyncLine(const SyncLine& line) {

@@ -1,6 +1,7 @@
 #include "git/KeptReaders.h"
 
 #include "git/ReaderAnswer.h"
+#include "localisation/PlatformTexts.h"
 #include "platform/OwnFile.h"
 
 #include <QCoreApplication>
@@ -117,7 +118,7 @@ std::optional<Lease> take(const QString& folder, QString& error) {
     if (!p.program) {
         SealedOpening sealed = sealProgramFile(kGitReaderFile);
         if (!sealed.file) {
-            error = QString::fromStdString(sealed.fault->text());
+            error = QString::fromStdString(moduleFaultText(*sealed.fault));
             return std::nullopt;
         }
         p.program = std::move(sealed.file);

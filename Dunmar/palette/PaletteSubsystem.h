@@ -39,8 +39,9 @@ public:
     // ---- The palette -------------------------------------------------------------------------------
     // The palette on show, or null.
     CommandPaletteView* commandPalette() const { return commandPalette_; }
-    // The 44 commands, their titles showing the settings as stored now. Those that act on a tab
-    // act on `openedOver` (none: the tab on show now), and only while it is still on show.
+    // The commands of the palette's table, their titles showing the settings as stored now. Those
+    // that act on a tab act on `openedOver` (none: the tab on show now), and only while it is still
+    // on show.
     std::vector<PaletteCommand> paletteCommands(std::optional<late::Target> openedOver = std::nullopt);
 
     // The setting prompts: they turn the open palette into a question and store and apply the

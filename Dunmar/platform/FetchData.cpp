@@ -1,7 +1,5 @@
 #include "platform/FetchData.h"
 
-#include "localisation/Loc.h"
-#include "platform/BoundedBuffer.h"
 #include "platform/NetworkBackend.h"
 
 #include <QCoreApplication>
@@ -10,29 +8,20 @@
 
 namespace {
 
-QString text(const std::string& s) {
-    return QString::fromStdString(s);
-}
-
-// Seconds as the messages give them: "0.3", "120".
-std::string seconds(qint64 ms) {
-    return QString::number(double(ms) / 1000.0).toStdString();
-}
-
-QString cutMessage(const FetchAnswer& answer, const FetchLimits& limits) {
+// The limit an answer passed, as the error carries it.
+qint64 limitPassed(const FetchAnswer& answer, const FetchLimits& limits) {
     switch (answer.cut) {
     case FetchCut::tooLarge:
-        return text(Loc::netAnswerTooLarge(byteCountText(limits.maxBytes).toStdString()));
+        return limits.maxBytes;
     case FetchCut::tooSlow:
-        return text(Loc::netAnswerTooSlow(seconds(limits.totalMs)));
+        return limits.totalMs;
     case FetchCut::stalled:
-        return text(Loc::netStalled(seconds(answer.transferTimeoutMs)));
+        return answer.transferTimeoutMs;
     case FetchCut::redirectRefused:
-        return text(Loc::netRedirectRefused(answer.refusedTarget.toStdString()));
     case FetchCut::none:
         break;
     }
-    return {};
+    return 0;
 }
 
 } // namespace
@@ -69,21 +58,25 @@ void fetchData(const HttpRequest& request, QObject* context, std::function<void(
         });
     };
     for (const auto& [name, value] : request.headers)
-        if (!isPlainHeader(name, value))
-            return refuse(FetchError{fetcherror::kHeaderRefused, text(Loc::netHeaderRefused())});
+        if (!isPlainHeader(name, value)) return refuse(FetchError{fetcherror::kHeaderRefused});
     const LoadedModule<NetworkBackend>& module = networkModule();
     NetworkBackend* backend = module.backend;
     // Worded as what it is, never as a network that is down.
-    if (!backend)
-        return refuse(
-            FetchError{fetcherror::kModuleUnavailable, text(Loc::netUnavailable(module.fault->text()))});
+    if (!backend) {
+        FetchError unavailable{fetcherror::kModuleUnavailable};
+        unavailable.moduleFault = module.fault;
+        return refuse(std::move(unavailable));
+    }
     const FetchLimits limits = options.limits;
     backend->fetch(request, std::move(options), context,
                    [limits, done = std::move(done)](FetchAnswer answer) {
                        if (answer.cut != FetchCut::none) {
                            if (!answer.result.error) answer.result.error = FetchError{};
-                           answer.result.error->message = cutMessage(answer, limits);
-                           answer.result.error->cutOff = true;
+                           FetchError& error = *answer.result.error;
+                           error.networkText.clear();
+                           error.cut = answer.cut;
+                           error.limit = limitPassed(answer, limits);
+                           error.refusedTarget = answer.refusedTarget;
                            answer.result.data.clear();
                        }
                        if (done) done(std::move(answer.result));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/HttpRequest.h"
+#include "platform/ProgramModule.h"
 
 #include <QByteArray>
 #include <QList>
@@ -8,6 +9,7 @@
 #include <QUrl>
 #include <functional>
 #include <optional>
+#include <utility>
 
 class QObject;
 
@@ -31,13 +33,29 @@ inline constexpr int kModuleUnavailable = 1000;
 inline constexpr int kHeaderRefused = 1001;
 } // namespace fetcherror
 
+// Why a transfer ended before its answer did.
+enum class FetchCut { none, tooLarge, tooSlow, stalled, redirectRefused };
+
 // A failure to get any answer from the server: no connection, a broken transfer, a cancelled
-// request, an answer cut off at its limits. An HTTP error status is not one of these.
+// request, an answer cut off at its limits. An HTTP error status is not one of these. The reasons
+// that are the program's own (a cut, a refused header, no network module) come as data; the
+// interface words them in its language (fetchErrorText).
 struct FetchError {
+    FetchError() = default;
+    explicit FetchError(int code, QString networkText = {})
+        : code(code), networkText(std::move(networkText)) {}
+
     int code = fetcherror::kUnknownNetwork;
-    QString message;
-    bool cutOff =
-        false; // the answer passed its size or time limit, or a refused redirect; `message` says which
+    // The network library's own words for a failure of the network; empty for the program's own
+    // reasons.
+    QString networkText;
+    FetchCut cut = FetchCut::none;
+    qint64 limit = 0;      // the limit passed: bytes for tooLarge, milliseconds for tooSlow and stalled
+    QString refusedTarget; // the host of a refused redirect
+    std::optional<ModuleFault> moduleFault; // why there is no network module (kModuleUnavailable)
+
+    // The answer passed its size or time limit, or a redirect was refused; `cut` says which.
+    bool cutOff() const { return cut != FetchCut::none; }
 };
 
 // What a request delivers: the body (possibly empty) or a transport error. The HTTP status is
@@ -68,7 +86,7 @@ struct FetchOptions {
 // Sends the request and runs `done` exactly once on the calling thread, unless `context` (when
 // given) is destroyed first: then the transfer is abandoned and nothing runs. An answer that passes
 // the limits is cut off and delivered as an error. When the network module cannot be had, the
-// request fails with `fetcherror::kModuleUnavailable` and a message that says why. A request with a
+// request fails with `fetcherror::kModuleUnavailable` and the module's fault. A request with a
 // header that is not a plain header (a name that is no token, a value with a control character
 // other than a tab) is not sent: it fails with `fetcherror::kHeaderRefused`.
 void fetchData(const HttpRequest& request, QObject* context, std::function<void(FetchResult)> done,

@@ -15,12 +15,9 @@ class QObject;
 // callbacks only, so that neither side needs the other's symbols. The module brings the network,
 // WebSocket and keyring libraries; one shell tab never needs any of them.
 
-// Why a transfer ended before its answer did.
-enum class FetchCut { none, tooLarge, tooSlow, stalled, redirectRefused };
-
 // A finished transfer as the module reports it; the program words the messages.
 struct FetchAnswer {
-    FetchResult result;       // its error's message is the library's own, empty for a cut
+    FetchResult result; // its error's text is the library's own, empty for a cut
     FetchCut cut = FetchCut::none;
     int transferTimeoutMs = 0; // the quiet time that counted as stalled
     QString refusedTarget;     // the host of a refused redirect

@@ -1,6 +1,5 @@
 #include "platform/ProgramModule.h"
 
-#include "localisation/Loc.h"
 #include "platform/OwnFile.h"
 
 #include <cstdio>
@@ -19,22 +18,6 @@ ModuleOpening unloadable(std::string_view fileName, std::string detail) {
 }
 
 } // namespace
-
-std::string ModuleFault::text() const {
-    switch (kind) {
-    case Kind::noFolder:
-        return Loc::moduleNoFolder(fileName);
-    case Kind::missing:
-        return Loc::moduleMissing(fileName);
-    case Kind::refused:
-        return Loc::moduleRefused(fileName);
-    case Kind::openFolder:
-        return Loc::moduleFolderOpen(fileName, detail);
-    case Kind::unloadable:
-        return Loc::moduleLoadFailed(fileName, detail);
-    }
-    return Loc::moduleMissing(fileName);
-}
 
 std::span<const ModuleDigest> builtModuleDigests() {
     if (!builtModuleDigestTable) return {};

@@ -12,9 +12,9 @@
 // and crash the program inside the dynamic loader, and one from another build would be called
 // with another build's idea of the interface between them.
 
-// Why a module cannot be had. The user is told which, in the interface's language; no caller
-// takes it for an answer of the thing the module does (a keyring without the token, a network
-// without a connection).
+// Why a module cannot be had. The user is told which, in the interface's language
+// (moduleFaultText); no caller takes it for an answer of the thing
+// the module does (a keyring without the token, a network without a connection).
 struct ModuleFault {
     enum class Kind {
         noFolder,   // the executable's own folder cannot be read (no /proc): nothing is opened
@@ -26,9 +26,6 @@ struct ModuleFault {
     Kind kind = Kind::missing;
     std::string fileName;
     std::string detail; // the loader's own words, for `unloadable`
-
-    // What went wrong, in the interface's language of the moment.
-    std::string text() const;
 };
 
 // What opening a module gives: its entry point, or why there is none.

@@ -16,15 +16,11 @@ QString text(const std::string& localised) {
     return QString::fromStdString(localised);
 }
 
-} // namespace
-
-QString TerminalView::versionLine() const {
+QString versionLine() {
     QString version = QCoreApplication::applicationVersion();
     if (version.isEmpty()) version = QString::fromLatin1(kAppVersion);
     return QStringLiteral("Dunmar v") + version;
 }
-
-namespace {
 
 // An item that asks the pane for `action`: the pane performs its own, the host the others.
 QAction* addItem(QMenu* menu, const QString& title, TerminalView* view, Action action) {

@@ -1,5 +1,6 @@
 #include "terminalview/TerminalView.h"
 
+#include "terminalview/PerfMetrics.h"
 #include "terminalview/ReadScheduler.h"
 #include "terminalview/ScrollMath.h"
 #include "terminalview/ShellList.h"
@@ -8,6 +9,8 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QPointer>
 #include <string_view>
 
@@ -19,7 +22,7 @@ TerminalView::TerminalView(TerminalViewHost* host, const QRect& frameRect, const
     installTerminalAccessibility();
     const PaneSettings& pane = settings_.pane;
     fonts_ = makeTerminalFonts(pane.fontSize, pane.fontFamily);
-    glyphs_.setFonts(fonts_);
+    painter_.setFonts(fonts_);
     const auto [cols, rows] = gridSizeFor(frameRect.size());
     terminal_ = std::make_unique<Terminal>(cols, rows);
     terminal_->setPalette(pane.palette);
@@ -121,7 +124,7 @@ void TerminalView::followScrollback(std::uint64_t pushedBefore, std::uint64_t dr
 
 void TerminalView::contentChanged() {
     blink_.wake();
-    invalidateBidiCache();
+    bidi_.invalidate();
     a11yValueCache_.reset();
     markDirty();
 }
@@ -195,6 +198,19 @@ void TerminalView::refreshTick() {
     ReadScheduler::shared().wantFrame();
 }
 
+void TerminalView::paintEvent(QPaintEvent* event) {
+    const double start = perfNow();
+    ReadScheduler::shared().frameDrawn();
+    {
+        QPainter painter(this);
+        painter_.paint(painter, QRectF(event->rect()));
+    }
+    const double elapsed = perfNow() - start;
+    perf.drawCount += 1;
+    perf.drawTimeSum += elapsed;
+    perf.lastDrawTime = elapsed;
+}
+
 QRect TerminalView::cursorCellsRect() const {
     const QRectF cell(paddingX + qreal(terminal_->cursorX()) * cellW(),
                       paddingY + qreal(terminal_->cursorY()) * cellH(), 2 * cellW(), cellH());
@@ -241,10 +257,6 @@ int TerminalView::effectiveCursorStyle() const {
     }
 }
 
-bool TerminalView::isFocusedForCursor() const {
-    return hasFocus() && isActiveWindow();
-}
-
 // ---- Focus and visibility ----------------------------------------------------------------------
 
 void TerminalView::focusInEvent(QFocusEvent* event) {
@@ -275,8 +287,4 @@ void TerminalView::hideEvent(QHideEvent* event) {
 void TerminalView::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::ActivationChange) update();
-}
-
-void TerminalView::invalidateBidiCache() {
-    std::fill(bidiCacheValid_.begin(), bidiCacheValid_.end(), false);
 }

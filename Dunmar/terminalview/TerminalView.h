@@ -3,11 +3,13 @@
 #include "actions/ActionHandler.h"
 #include "engine/Colors.h"
 #include "engine/Terminal.h"
+#include "terminalview/BidiRows.h"
 #include "terminalview/CursorBlink.h"
-#include "terminalview/GlyphCache.h"
+#include "terminalview/FramePainter.h"
 #include "terminalview/HistorySuggestions.h"
 #include "terminalview/KeyEncoding.h"
 #include "terminalview/KineticScroll.h"
+#include "terminalview/MouseReporter.h"
 #include "terminalview/PaneProcess.h"
 #include "terminalview/PerfMetrics.h"
 #include "terminalview/PtySession.h"
@@ -23,7 +25,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -142,8 +143,6 @@ public:
     const HistorySuggestions& suggestions() const { return suggestions_; }
 
     // ---- Mouse (TerminalViewMouse.cpp) -----------------------------------------------------------
-    // Writes one mouse report: x is the 0-based column, y the 0-based row of the live screen.
-    void sendMouseEvent(int button, std::int64_t x, std::int64_t y, bool release);
     // Within 10 points of the left, right or bottom edge of the window: the window's resize zone.
     bool isInEdgeZone(QPoint viewPos) const;
     // The hyperlink of the cell under a point of the view, as shown (history lines included).
@@ -215,48 +214,6 @@ private:
     const PtySession& session() const { return process_.session_; }
 
     TerminalViewHost* host_ = nullptr;
-    // Where the rows of one frame go.
-    struct FrameGeometry {
-        bool scrolledBack = false;
-        double frac = 0;        // the part of a row scrolled, in points
-        std::int64_t extra = 0; // 1 when a partly scrolled row shows at the top
-        std::int64_t first = 0; // buffer index of drawn row 0
-        std::int64_t scrollbackCount = 0;
-        qreal rowTop(std::int64_t r) const { return frac + cellH * qreal(r - extra) + paddingY; }
-        qreal cellH = 16;
-    };
-    // A rendition as drawn: colours after inverse and hidden, the face, the decorations.
-    struct ResolvedAttrs {
-        QColor fg;         // glyph colour (dim applied)
-        QColor decoration; // overline and strikethrough, and underline without a colour of its own
-        QColor underline;
-        QColor bg;
-        bool defaultBg = true;
-        int face = 0; // 0 regular, 1 bold, 2 italic, 3 bold italic
-        bool blink = false;
-        bool hidden = false;
-        std::uint8_t underlineStyle = 0;
-        bool overline = false;
-        bool strikethrough = false;
-        bool hyperlink = false;
-    };
-    // One cell of a row about to be drawn.
-    struct DrawCell {
-        qreal x = 0;
-        qreal width = 0;
-        const ResolvedAttrs* attrs = nullptr;
-        char32_t ch = U' ';
-        std::u32string_view cluster; // a base and its marks, drawn as one run; empty for a lone ch
-        bool hyperlink = false;
-        bool selected = false;
-        bool underGhost = false; // the ghost text of a suggestion is drawn here instead
-    };
-    // Where this frame draws the ghost text: grid row and columns [start, end).
-    struct GhostSpan {
-        std::int64_t row = 0;
-        std::int64_t start = 0;
-        std::int64_t end = 0;
-    };
 
     void installTerminalCallbacks();
     void handleOutput(QByteArrayView piece);
@@ -266,11 +223,6 @@ private:
     void refreshTick();
     void applyFonts(TerminalFonts fonts);
     void resizeGrid(QSizeF size);
-    void invalidateBidiCache();
-    const std::optional<std::vector<std::int64_t>>& bidiOrder(std::int64_t row) const;
-    bool isFocusedForCursor() const;
-    void sendWheelReports(const QWheelEvent* event, double dx, double dy, bool precise);
-    void sendWheelKeys(double dx, double dy, bool precise);
 
     // Keys (TerminalViewKeys.cpp)
     // A key bound to an action: performed here or reported to the host. False for other keys.
@@ -283,12 +235,9 @@ private:
     void handleLegacyKey(const QKeyEvent* event, bool shift, bool alt, bool control);
     void writeTypedText(const QString& text, bool alt);
 
-    // Mouse and selection (TerminalViewMouse.cpp, TerminalViewSelection.cpp)
+    // Mouse (TerminalViewMouse.cpp)
     void pressLeft(QMouseEvent* event, int clickCount);
     void pressOther(QMouseEvent* event);
-    std::int64_t reportRow(const GridPos& pos) const;
-    void reportAt(int button, const GridPos& pos, bool release);
-    void reportMotion(int button, QPointF point);
     void updatePointerShape(QPointF point);
     bool openHyperlinkAt(QPointF point);
     void activatePaneInSplit();
@@ -298,29 +247,11 @@ private:
 
     // Clipboard and drops (TerminalViewClipboard.cpp)
     void putOnClipboard(const QString& text);
-    static bool hasFileUrls(const QMimeData* mime);
-
-    // Context menu (TerminalContextMenu.cpp)
-    QString versionLine() const;
-
-    // Drawing (TerminalViewPaint.cpp)
-    FrameGeometry frameGeometry() const;
-    const ResolvedAttrs& resolve(const Cell& cell, const ColorContext& colors);
-    void paintRow(QPainter& painter, const FrameGeometry& frame, const ColorContext& colors, std::int64_t r,
-                  const std::optional<std::pair<std::int64_t, std::int64_t>>& selection);
-    void paintDecorations(QPainter& painter, const DrawCell& cell, qreal rowTop) const;
-    void paintSearchHighlights(QPainter& painter, const FrameGeometry& frame) const;
-    // Draws the cursor; true when its style blinks and it is shown (the blink timer must run).
-    bool paintCursor(QPainter& painter);
-    void paintScrollBadge(QPainter& painter) const;
-    void paintGhostText(QPainter& painter, const QString& ghost);
-    void paintImages(QPainter& painter);
 
     PtySessionSettings settings_;
     TerminalFonts fonts_;
     std::unique_ptr<Terminal> terminal_;
     PaneProcess process_;
-    mutable GlyphCache glyphs_;
 
     int userCursorStyle_ = 0;
     bool userCursorBlink_ = true;
@@ -331,7 +262,6 @@ private:
     QTimer syncTimeoutTimer_;
     QElapsedTimer syncHeldSince_; // valid while the shell holds synchronized output
     QElapsedTimer lastRefresh_;   // the last frame asked for by a change; invalid before the first
-    bool frameShowsBlinkingText_ = false;
     CursorBlink blink_{*this};
     KineticScroll scroller_{*this};
 
@@ -345,23 +275,14 @@ private:
     std::optional<LastDoubleClick> lastDoubleClick_;
     // An Option press handed the gesture to the window manager; its release reports nothing.
     bool windowDragStarted_ = false;
-    // The cell of the last motion report: motion inside one cell is reported once.
-    std::optional<std::pair<std::int64_t, std::int64_t>> lastMotionCell_;
+    MouseReporter reports_{*this};
 
     bool isDragSessionActive_ = false;
     Qt::DropAction cachedDragOperation_ = Qt::IgnoreAction;
 
     HistorySuggestions suggestions_{*this, settings_.homeDirectory};
-    std::optional<GhostSpan> ghostSpan_;
 
-    mutable std::vector<std::optional<std::vector<std::int64_t>>> bidiCacheData_;
-    mutable std::vector<bool> bidiCacheValid_;
+    BidiRows bidi_;
+    FramePainter painter_{*this, host_, bidi_};
     mutable std::optional<QString> a11yValueCache_;
-    // Per frame: the colours and faces of every rendition drawn, by the cell's packed rendition.
-    // Node-based, so the cells of a row can point into it while more renditions are added.
-    std::unordered_map<CellRenditionKey, ResolvedAttrs, CellRenditionKeyHash> attrCache_;
-    // Per row: the cells to draw, reused from row to row.
-    std::vector<DrawCell> rowCells_;
-    // Decoded images wrapped for drawing, by the engine's image they were made from.
-    std::vector<std::pair<std::shared_ptr<const void>, std::shared_ptr<QImage>>> imageCache_;
 };

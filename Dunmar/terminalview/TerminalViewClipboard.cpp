@@ -1,8 +1,8 @@
 // Text in and out of the pane: pasting (bracketed when the shell asks), copying the selection,
 // selecting everything, clearing the history, clipboard writes of programs, and drops of files and
 // text.
-#include "terminalview/PasteEncoding.h"
 #include "platform/PasteFilter.h"
+#include "terminalview/PasteEncoding.h"
 #include "terminalview/TerminalView.h"
 
 #include <QClipboard>
@@ -13,6 +13,18 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QUrl>
+
+namespace {
+
+// A drop of files from a file manager: their paths are typed, quoted.
+bool hasFileUrls(const QMimeData* mime) {
+    if (!mime || !mime->hasUrls()) return false;
+    for (const QUrl& url : mime->urls())
+        if (url.isLocalFile()) return true;
+    return false;
+}
+
+} // namespace
 
 // Every paste comes through here (the keys and menus, the middle button, drops, the picker,
 // dictation), so that none of them can bring control characters to the program.
@@ -66,13 +78,6 @@ void TerminalView::clearScrollback() {
 }
 
 // ---- Drops -------------------------------------------------------------------------------------
-
-bool TerminalView::hasFileUrls(const QMimeData* mime) {
-    if (!mime || !mime->hasUrls()) return false;
-    for (const QUrl& url : mime->urls())
-        if (url.isLocalFile()) return true;
-    return false;
-}
 
 void TerminalView::dragEnterEvent(QDragEnterEvent* event) {
     const QMimeData* mime = event->mimeData();

@@ -1,5 +1,4 @@
 // Size, fonts, the mapping between points and buffer positions, and what the pane shows as text.
-#include "engine/Bidi.h"
 #include "terminalview/ProgramResizeGate.h"
 #include "terminalview/ScreenText.h"
 #include "terminalview/ScrollMath.h"
@@ -52,7 +51,7 @@ void TerminalView::updateFontSize(double size) {
 
 void TerminalView::applyFonts(TerminalFonts fonts) {
     fonts_ = std::move(fonts);
-    glyphs_.setFonts(fonts_);
+    painter_.setFonts(fonts_);
     terminal_->setCellPixelSize(std::int64_t(fonts_.cellW), std::int64_t(fonts_.cellH));
     scroller_.setOffset(scroller_.offset());
     resizeGrid(QSizeF(size()));
@@ -98,21 +97,6 @@ Cell TerminalView::cellForDisplay(std::int64_t bufferIndex, std::int64_t col,
     return col < std::int64_t(row.size()) ? row[std::size_t(col)] : Cell{};
 }
 
-const std::optional<std::vector<std::int64_t>>& TerminalView::bidiOrder(std::int64_t row) const {
-    const auto rows = std::size_t(terminal_->rows());
-    if (bidiCacheData_.size() != rows) {
-        bidiCacheData_.assign(rows, std::nullopt);
-        bidiCacheValid_.assign(rows, false);
-    }
-    const auto r = std::size_t(row);
-    if (!bidiCacheValid_[r]) {
-        bidiCacheData_[r] =
-            bidiVisualOrder(terminal_->gridRow(row), terminal_->effectiveCols(row), &terminal_->clusters());
-        bidiCacheValid_[r] = true;
-    }
-    return bidiCacheData_[r];
-}
-
 GridPos TerminalView::gridPos(QPointF point) const {
     const double cw = std::max(cellW(), 1.0);
     const double ch = std::max(cellH(), 1.0);
@@ -126,7 +110,7 @@ GridPos TerminalView::gridPos(QPointF point) const {
     col = std::max<std::int64_t>(col, 0);
     const std::int64_t gridRow = row - sb;
     if (gridRow >= 0 && gridRow < terminal_->rows()) {
-        const auto& order = bidiOrder(gridRow);
+        const auto& order = bidi_.order(*terminal_, gridRow);
         if (order && col < std::int64_t(order->size())) col = (*order)[std::size_t(col)];
     }
     return {row, col};

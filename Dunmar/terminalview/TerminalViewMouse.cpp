@@ -1,6 +1,5 @@
-// The pointer: click routing (palette, settings, hyperlinks, window drag, split panes), mouse reports
-// for programs that ask for them, the pointer's shape, and window activation on entry. The selection
-// the left button makes while nothing is reported is in TerminalViewSelection.cpp.
+// The pointer: click routing (palette, settings, hyperlinks, window drag, split panes, the selection
+// or the program's mouse reports), the pointer's shape, and window activation on entry.
 #include "platform/DesktopLinks.h"
 #include "platform/KeyMapping.h"
 #include "terminalview/MouseReport.h"
@@ -38,34 +37,6 @@ bool pointerIsBlocked(const TerminalViewHost* host) {
 }
 
 } // namespace
-
-// ---- Reports -----------------------------------------------------------------------------------
-
-void TerminalView::sendMouseEvent(int button, std::int64_t x, std::int64_t y, bool release) {
-    process_.write(
-        QByteArrayView(mousereport::encode(button, x + 1, y + 1, release, terminal_->mouseEncoding())));
-}
-
-std::int64_t TerminalView::reportRow(const GridPos& pos) const {
-    return std::clamp<std::int64_t>(pos.row - std::int64_t(terminal_->scrollback().size()), 0,
-                                    terminal_->rows() - 1);
-}
-
-void TerminalView::reportAt(int button, const GridPos& pos, bool release) {
-    const std::pair<std::int64_t, std::int64_t> cell{pos.col, reportRow(pos)};
-    sendMouseEvent(button, cell.first, cell.second, release);
-    // Motion is reported from the cell of the press on.
-    lastMotionCell_ = release ? std::nullopt : std::optional(cell);
-}
-
-void TerminalView::reportMotion(int button, QPointF point) {
-    const GridPos pos = gridPos(point);
-    const std::pair<std::int64_t, std::int64_t> cell{pos.col, reportRow(pos)};
-    // Pointer events arrive for every pixel; the program only learns of a new cell.
-    if (lastMotionCell_ == cell) return;
-    lastMotionCell_ = cell;
-    sendMouseEvent(button, cell.first, cell.second, false);
-}
 
 // ---- Buttons -----------------------------------------------------------------------------------
 
@@ -117,7 +88,7 @@ void TerminalView::pressLeft(QMouseEvent* event, int clickCount) {
     if (!terminal_->modes().tracksMouse()) {
         selection_.press(pos, clickCount);
     } else {
-        reportAt(mousereport::kLeft, pos, false);
+        reports_.button(mousereport::kLeft, pos, false);
     }
 }
 
@@ -131,7 +102,7 @@ void TerminalView::pressOther(QMouseEvent* event) {
         return;
     }
     if (terminal_->modes().tracksMouse()) {
-        reportAt(code, gridPos(event->position()), false);
+        reports_.button(code, gridPos(event->position()), false);
         return;
     }
     // A right press opens the context menu (contextMenuEvent); a middle press pastes the X11
@@ -147,7 +118,7 @@ void TerminalView::mouseMoveEvent(QMouseEvent* event) {
         if (keymap::hasOption(event->modifiers()) || windowDragStarted_) return;
         const MouseTracking mode = terminal_->mouseTracking();
         if (mode == MouseTracking::drags || mode == MouseTracking::allMotion) {
-            reportMotion(mousereport::kLeftDrag, event->position());
+            reports_.motion(mousereport::kLeftDrag, gridPos(event->position()));
         } else if (mode == MouseTracking::off) {
             selection_.drag(gridPos(event->position()));
         }
@@ -156,7 +127,7 @@ void TerminalView::mouseMoveEvent(QMouseEvent* event) {
     if (buttons != Qt::NoButton) return;
     if (pointerIsBlocked(host_)) return;
     if (terminal_->mouseTracking() == MouseTracking::allMotion && isActiveWindow())
-        reportMotion(mousereport::kMotion, event->position());
+        reports_.motion(mousereport::kMotion, gridPos(event->position()));
     updatePointerShape(event->position());
 }
 
@@ -169,15 +140,15 @@ void TerminalView::mouseReleaseEvent(QMouseEvent* event) {
             return;
         }
         if (terminal_->modes().tracksMouse()) {
-            reportAt(mousereport::kLeft, pos, true);
+            reports_.button(mousereport::kLeft, pos, true);
         } else {
             publishSelection(selection_.release(pos));
         }
         return;
     }
     if (!terminal_->modes().tracksMouse()) return;
-    if (event->button() == Qt::MiddleButton) reportAt(mousereport::kMiddle, pos, true);
-    if (event->button() == Qt::RightButton) reportAt(mousereport::kRight, pos, true);
+    if (event->button() == Qt::MiddleButton) reports_.button(mousereport::kMiddle, pos, true);
+    if (event->button() == Qt::RightButton) reports_.button(mousereport::kRight, pos, true);
 }
 
 void TerminalView::activatePaneInSplit() {

@@ -1,6 +1,6 @@
 // Wheel and trackpad: wheel reports to programs that track the mouse, cursor keys on the alternate
-// screen, and otherwise scrolling through the history with momentum and a snap back to the live
-// screen; and the Shift+Page keys that page through the history.
+// screen (both MouseReporter), and otherwise scrolling through the history with momentum and a snap back to
+// the live screen; and the Shift+Page keys that page through the history.
 #include "terminalview/ScrollMath.h"
 #include "terminalview/TerminalView.h"
 
@@ -19,15 +19,15 @@ void TerminalView::wheelEvent(QWheelEvent* event) {
         return;
     }
     if (terminal_->modes().tracksMouse()) {
-        sendWheelReports(event, d.dx, d.dy, d.precise);
+        reports_.wheel(gridPos(event->position()), d.dx, d.dy, d.precise);
         return;
     }
     if (terminal_->isAltScreen()) {
-        sendWheelKeys(d.dx, d.dy, d.precise);
+        reports_.wheelAsKeys(d.dx, d.dy, d.precise);
         return;
     }
     if (d.dy != 0) scroller_.wheel(event->phase(), d.dy, d.precise);
-    if (d.dx != 0) sendWheelKeys(d.dx, 0, d.precise);
+    if (d.dx != 0) reports_.wheelAsKeys(d.dx, 0, d.precise);
     if (selection_.isDragging()) selection_.dragTo(gridPos(event->position()));
 }
 
@@ -58,32 +58,4 @@ bool TerminalView::handleHistoryKey(const QKeyEvent* event) {
     scroller_.setOffset(double(std::clamp<std::int64_t>(target, 0, lines)) * cellH());
     markDirty();
     return true;
-}
-
-void TerminalView::sendWheelReports(const QWheelEvent* event, double dx, double dy, bool precise) {
-    const GridPos pos = gridPos(event->position());
-    // Reports carry the row on the live screen, whatever part of the history is shown.
-    const std::int64_t screenRow = std::clamp<std::int64_t>(
-        pos.row - std::int64_t(terminal_->scrollback().size()), 0, terminal_->rows() - 1);
-    const auto send = [&](int button, int count) {
-        const QByteArray report =
-            scrolling::wheelReport(button, pos.col + 1, screenRow + 1, terminal_->mouseEncoding());
-        process_.write(QByteArrayView(report.repeated(count)));
-    };
-    if (dy != 0)
-        if (const std::optional<int> n = scroller_.consumeLines(scrolling::lineDelta(dy, precise)))
-            send(dy > 0 ? 64 : 65, *n);
-    if (dx != 0)
-        if (const std::optional<int> n = scroller_.consumeCols(scrolling::lineDelta(dx, precise)))
-            send(dx > 0 ? 67 : 66, *n);
-}
-
-void TerminalView::sendWheelKeys(double dx, double dy, bool precise) {
-    const bool app = terminal_->mode(Mode::appCursor);
-    if (dy != 0)
-        if (const std::optional<int> n = scroller_.consumeLines(scrolling::lineDelta(dy, precise)))
-            process_.write(QByteArrayView(scrolling::cursorKey(dy > 0 ? 'A' : 'B', app).repeated(*n)));
-    if (dx != 0)
-        if (const std::optional<int> n = scroller_.consumeCols(scrolling::lineDelta(dx, precise)))
-            process_.write(QByteArrayView(scrolling::cursorKey(dx > 0 ? 'C' : 'D', app).repeated(*n)));
 }

@@ -2,6 +2,7 @@
 
 #include "DunmarVersion.h"
 #include "localisation/Loc.h"
+#include "localisation/PlatformTexts.h"
 #include "platform/FetchData.h"
 #include "platform/OffThread.h"
 #include "updater/ChecksumFile.h"
@@ -24,7 +25,7 @@ constexpr FetchLimits kArchiveLimits{512LL * 1024 * 1024, 0};
 // No answer from the server: no connection, a broken transfer, or one cut short (a time-out, a
 // refused redirect), whatever status came before it. The cut's cause is already in the message.
 UpdateError networkError(const FetchError& error) {
-    return {UpdateError::kNetworkDomain, error.code, error.message};
+    return {UpdateError::kNetworkDomain, error.code, fetchErrorText(error)};
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The client's HTTP half: the DevTools endpoints on the debugging port and our browser process.
 #include "localisation/Loc.h"
+#include "localisation/PlatformTexts.h"
 #include "platform/Defaults.h"
 #include "platform/FetchData.h"
 #include "platform/OffThread.h"
@@ -46,8 +47,9 @@ void ChromeCDPClient::get(const QString& path, int timeoutMs,
     fetchData(
         request, this,
         [self, port = debugPort(), done = std::move(done)](FetchResult result) {
-            if (self && result.error && result.error->cutOff) {
-                self->lastCutOff_ = QStringLiteral("port %1: %2").arg(port).arg(result.error->message);
+            if (self && result.error && result.error->cutOff()) {
+                self->lastCutOff_ =
+                    QStringLiteral("port %1: %2").arg(port).arg(fetchErrorText(*result.error));
                 qWarning("DevTools: %s", qUtf8Printable(self->lastCutOff_));
             } else if (self && result.ok()) {
                 self->lastCutOff_.clear();

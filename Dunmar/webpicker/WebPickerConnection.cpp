@@ -1,6 +1,7 @@
 #include "webpicker/WebPickerConnection.h"
 
 #include "localisation/Loc.h"
+#include "localisation/PlatformTexts.h"
 #include "platform/Defaults.h"
 #include "platform/NetworkBackend.h"
 #include "webpicker/ChromeCDPClient.h"
@@ -69,7 +70,7 @@ void WebPickerConnection::connect() {
     if (const std::optional<ModuleFault>& fault = networkModule().fault) {
         QTimer::singleShot(0, this, [self, attempt, fault = *fault] {
             if (self && attempt == self->attempt_)
-                emit self->ended(LocText([fault] { return Loc::netUnavailable(fault.text()); }));
+                emit self->ended(LocText([fault] { return Loc::netUnavailable(moduleFaultText(fault)); }));
         });
         return;
     }

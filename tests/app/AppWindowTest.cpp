@@ -51,6 +51,17 @@ protected:
 
 } // namespace
 
+// A closure the controller forgot would make its owner do nothing, silently.
+TEST_F(AppWindow, TheControllerSetsEveryClosureItsOwnersCannotWorkWithout) {
+    const std::pair<const char*, const RequiredWires*> owners[] = {
+        {"Workspace", &app->workspace().requiredWires()},
+        {"WindowController", &app->windowController().requiredWires()},
+        {"SidePanelColumn", &app->sidePanels().requiredWires()},
+        {"SettingsApplier", &app->settingsApplier().requiredWires()},
+    };
+    for (const auto& [owner, wires] : owners) EXPECT_EQ(wires->unset(), std::vector<std::string>()) << owner;
+}
+
 TEST_F(AppWindow, HidingRemembersWhenAndHoldsThePanesSizes) {
     wc().uptime = [] { return 1234.5; };
     launchShown();

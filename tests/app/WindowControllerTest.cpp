@@ -32,6 +32,15 @@ protected:
         SettingsOverlay::registerDefaultSettings(*defaults);
         controller = std::make_unique<WindowController>(*defaults, toasts, actions);
         controller->setTabs(tabs);
+        // No palette and no side panels: what the window tells them goes nowhere.
+        controller->onDockingChanged = [](bool) {};
+        controller->onLayoutChanged = [] {};
+        controller->onAppearanceChanged = [] {};
+        controller->onCenterPalette = [] {};
+        controller->onTogglePalette = [] {};
+        controller->isPaletteShown = [] { return false; };
+        controller->onDismissPalette = [] {};
+        ASSERT_TRUE(controller->requiredWires().unset().empty());
         window = std::make_unique<BorderlessWindow>(new ContentView);
         controller->attach(window.get());
     }

@@ -36,6 +36,18 @@ protected:
         workspace->setEditorFiles(files);
         workspace->attach(content.get(), new HeaderBarView(content.get()), new FooterBarView(content.get()));
         workspace->pageFrame = [this] { return content->rect(); };
+        // No window or side panels around these tabs: what the workspace tells them goes nowhere.
+        workspace->paneSettings = [] { return PaneSettings(); };
+        workspace->onPagesChanged = [] {};
+        workspace->onWindowTitle = [](const QString&) {};
+        workspace->onHideWindow = [] {};
+        workspace->onShowWindow = [] {};
+        workspace->onStatusItemDimmed = [](bool) {};
+        workspace->onLastShellEnded = [](std::function<void()>) {};
+        workspace->onTabSwitched = [] {};
+        workspace->onSaveWindowState = [](session::SessionSnapshot&) {};
+        workspace->onRestoreWindowState = [](const session::RestorePlan&) {};
+        ASSERT_TRUE(workspace->requiredWires().unset().empty());
     }
     void TearDown() override {
         workspace->releaseAllPanes();

@@ -6,6 +6,7 @@
 
 #include "GitTestSupport.h"
 #include "git/GitReader.h"
+#include "localisation/PlatformTexts.h"
 #include "platform/OwnFile.h"
 
 #include <QFile>
@@ -89,7 +90,7 @@ TEST(KeptReaders, TheCheckedCopyRunsWhateverIsWrittenIntoTheFileAfterTheCheck) {
     const QByteArray real = readFile(qEnvironmentVariable("DUNMAR_BUILD_DIR") + "/Dunmar/" + kGitReaderFile);
     writeFile(file, real);
     const SealedOpening sealed = sealOwnFile(folder.toStdString(), kGitReaderFile, builtModuleDigests());
-    ASSERT_TRUE(sealed.file) << sealed.fault->text();
+    ASSERT_TRUE(sealed.file) << moduleFaultText(*sealed.fault);
     // The same file, changed in place into a script that would leave a mark.
     QFile same(file);
     ASSERT_TRUE(same.open(QIODevice::ReadWrite));

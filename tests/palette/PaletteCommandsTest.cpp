@@ -1,4 +1,5 @@
 #include "PaletteTestSupport.h"
+#include "palette/PaletteCommandRows.h"
 #include "settings/SettingsDefaults.h"
 #include "support/CommandPaletteViewTestAccess.h"
 #include "support/TestLanguage.h"
@@ -124,6 +125,23 @@ TEST_F(PaletteCommands, EachCommandCallsItsOperation) {
         host->calls.clear();
         run(title);
         EXPECT_EQ(host->calls.value(0), call);
+        ASSERT_TRUE(waitClosed());
+    }
+}
+
+// Read from the table: a row that performs an action asks the controller for its own, so that a
+// row added later is checked without being listed here.
+TEST_F(PaletteCommands, EachRowThatPerformsAnActionAsksForItsOwn) {
+    const std::vector<PaletteCommand> commands = subsystem->paletteCommands();
+    const std::span<const palettecommands::Row> rows = palettecommands::rows();
+    ASSERT_EQ(commands.size(), rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const palettecommands::Does does = rows[i].does;
+        if (does != palettecommands::Does::perform && does != palettecommands::Does::performOnTab) continue;
+        SCOPED_TRACE(commands[i].title.toStdString());
+        host->calls.clear();
+        run(commands[i].title);
+        EXPECT_EQ(host->calls.value(0), QString::fromLatin1(actions::name(*rows[i].action)));
         ASSERT_TRUE(waitClosed());
     }
 }

@@ -2,6 +2,7 @@
 // error only when no answer came.
 #include "platform/FetchData.h"
 
+#include "localisation/PlatformTexts.h"
 #include "platform/network/HttpExchange.h"
 #include "support/EndlessServer.h"
 
@@ -101,7 +102,7 @@ TEST(FetchData, TheBodyComesBackWhateverTheStatus) {
         CannedServer server(httpResponse(c.status, c.reason, c.body));
         const std::optional<FetchResult> r = fetch(server.url("/releases"));
         ASSERT_TRUE(r.has_value()) << c.status;
-        EXPECT_TRUE(r->ok()) << c.status << ": " << (r->error ? r->error->message.toStdString() : "");
+        EXPECT_TRUE(r->ok()) << c.status << ": " << (r->error ? fetchErrorText(*r->error).toStdString() : "");
         EXPECT_EQ(r->data, c.body) << c.status;
         EXPECT_EQ(r->httpStatus, c.status);
     }
@@ -177,8 +178,8 @@ TEST(FetchData, RedirectsAreFollowedOnlyAsTheRequestSays) {
     request.allowRedirect = [](const QUrl&) { return false; };
     r = fetch(request);
     ASSERT_TRUE(r && !r->ok());
-    EXPECT_TRUE(r->error->cutOff);
-    EXPECT_EQ(r->error->message, "redirect to 127.0.0.1 refused");
+    EXPECT_EQ(r->error->cut, FetchCut::redirectRefused);
+    EXPECT_EQ(fetchErrorText(*r->error), "redirect to 127.0.0.1 refused");
 }
 
 TEST(FetchData, ASinkTakesTheBodyAndCanStopIt) {
@@ -208,8 +209,8 @@ TEST(FetchData, AnAnswerWithoutEndIsCutOffAtItsLimits) {
     const std::optional<FetchResult> large = fetch(flood.url(), "GET", {}, FetchLimits{1024 * 1024, 0});
     ASSERT_TRUE(large.has_value());
     ASSERT_FALSE(large->ok());
-    EXPECT_TRUE(large->error->cutOff);
-    EXPECT_EQ(large->error->message, "answer larger than 1 MiB");
+    EXPECT_EQ(large->error->cut, FetchCut::tooLarge);
+    EXPECT_EQ(fetchErrorText(*large->error), "answer larger than 1 MiB");
     EXPECT_TRUE(large->data.isEmpty());
 
     // A byte now and then: the transfer time-out, which waits for silence, never comes.
@@ -217,8 +218,8 @@ TEST(FetchData, AnAnswerWithoutEndIsCutOffAtItsLimits) {
     const std::optional<FetchResult> slow = fetch(trickle.url(), "GET", {}, FetchLimits{1024, 500}, 60000);
     ASSERT_TRUE(slow.has_value());
     ASSERT_FALSE(slow->ok());
-    EXPECT_TRUE(slow->error->cutOff);
-    EXPECT_EQ(slow->error->message, "answer not complete after 0.5 s");
+    EXPECT_EQ(slow->error->cut, FetchCut::tooSlow);
+    EXPECT_EQ(fetchErrorText(*slow->error), "answer not complete after 0.5 s");
 }
 
 // A server that answers with a part of the body and then goes quiet, the connection left open.
@@ -237,8 +238,9 @@ TEST(FetchData, AStalledTransferSaysItTimedOut) {
     const std::optional<FetchResult> stalled = fetch(url, "GET", {}, {}, 300);
     ASSERT_TRUE(stalled.has_value());
     ASSERT_FALSE(stalled->ok());
-    EXPECT_EQ(stalled->error->message, "timed out: no data for 0.3 s") << "not \"Operation canceled\"";
-    EXPECT_TRUE(stalled->error->cutOff);
+    EXPECT_EQ(fetchErrorText(*stalled->error), "timed out: no data for 0.3 s")
+        << "not \"Operation canceled\"";
+    EXPECT_EQ(stalled->error->cut, FetchCut::stalled);
 }
 
 TEST(FetchData, TransportFailureClassification) {
@@ -276,7 +278,7 @@ TEST(FetchData, ARequestWithAHeaderThatIsNotPlainIsNotSent) {
         ASSERT_TRUE(r.has_value());
         ASSERT_FALSE(r->ok());
         EXPECT_EQ(r->error->code, fetcherror::kHeaderRefused);
-        EXPECT_FALSE(r->error->message.isEmpty());
+        EXPECT_FALSE(fetchErrorText(*r->error).isEmpty());
     }
     EXPECT_TRUE(server.received.isEmpty()) << server.received.toStdString();
 

@@ -6,6 +6,7 @@
 #include "platform/ProgramModule.h"
 
 #include "localisation/Loc.h"
+#include "localisation/PlatformTexts.h"
 #include "platform/FetchData.h"
 #include "platform/Keyring.h"
 #include "platform/NetworkBackend.h"
@@ -60,14 +61,14 @@ TEST(ProgramModule, EveryOwnFileBuiltWithTheProgramOpensFromItsFolder) {
     for (const OwnFileRole& own : kOwnFiles) {
         SCOPED_TRACE(own.fileName);
         const SealedOpening sealed = sealOwnFile(buildFolder(), own.fileName, digests);
-        ASSERT_TRUE(sealed.file) << sealed.fault->text();
+        ASSERT_TRUE(sealed.file) << moduleFaultText(*sealed.fault);
         EXPECT_EQ(::fcntl(sealed.file->fd(), F_GET_SEALS) &
                       (F_SEAL_WRITE | F_SEAL_GROW | F_SEAL_SHRINK | F_SEAL_SEAL),
                   F_SEAL_WRITE | F_SEAL_GROW | F_SEAL_SHRINK | F_SEAL_SEAL);
         EXPECT_LT(::write(sealed.file->fd(), "x", 1), 0) << "the checked copy cannot be changed";
         if (!own.entryName) continue;
         const ModuleOpening opened = openModuleIn(buildFolder(), own.fileName, own.entryName, digests);
-        EXPECT_FALSE(opened.fault) << opened.fault->text();
+        EXPECT_FALSE(opened.fault) << moduleFaultText(*opened.fault);
         EXPECT_NE(opened.entry, nullptr);
     }
 }
@@ -129,7 +130,8 @@ TEST(ProgramModule, EveryOwnFileIsRefusedUnlessItIsTheOneBuiltInAFolderOnlyItsOw
             EXPECT_FALSE(sealed.file);
             ASSERT_TRUE(sealed.fault);
             EXPECT_EQ(sealed.fault->kind, c.fault);
-            EXPECT_NE(sealed.fault->text().find(own.fileName), std::string::npos) << sealed.fault->text();
+            EXPECT_NE(moduleFaultText(*sealed.fault).find(own.fileName), std::string::npos)
+                << moduleFaultText(*sealed.fault);
             if (own.entryName) {
                 const ModuleOpening opened = openModuleIn(folder.path().toStdString(), own.fileName,
                                                           own.entryName, builtModuleDigests());
@@ -248,7 +250,7 @@ TEST(ProgramModule, EveryUseSaysTheModuleIsMissingInTheInterfacesLanguage) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return fetched.has_value(); }));
     ASSERT_TRUE(fetched->error);
     EXPECT_EQ(fetched->error->code, fetcherror::kModuleUnavailable);
-    EXPECT_EQ(fetched->error->message.toStdString(), Loc::netUnavailable(missingNetwork));
+    EXPECT_EQ(fetchErrorText(*fetched->error).toStdString(), Loc::netUnavailable(missingNetwork));
 
     std::optional<std::optional<ModuleFault>> read;
     keyring::read("service", "key",
@@ -263,7 +265,7 @@ TEST(ProgramModule, EveryUseSaysTheModuleIsMissingInTheInterfacesLanguage) {
     });
     ASSERT_TRUE(QTest::qWaitFor([&] { return read && written; }));
     ASSERT_TRUE(*read) << "an unreachable keyring is not an empty one";
-    EXPECT_EQ((*read)->text(), missingNetwork);
+    EXPECT_EQ(moduleFaultText(**read), missingNetwork);
     ASSERT_TRUE(*written);
 
     WebSocketLink link(WebSocketOptions{});
@@ -272,11 +274,11 @@ TEST(ProgramModule, EveryUseSaysTheModuleIsMissingInTheInterfacesLanguage) {
     link.open(QUrl("ws://127.0.0.1:9/"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return failed; }));
     ASSERT_TRUE(link.moduleFault());
-    EXPECT_EQ(link.moduleFault()->text(), missingNetwork);
+    EXPECT_EQ(moduleFaultText(*link.moduleFault()), missingNetwork);
 
     const LoadedModule<PrintingBackend>& printing = printingModule();
     EXPECT_EQ(printing.backend, nullptr);
     ASSERT_TRUE(printing.fault);
-    EXPECT_EQ(Loc::printUnavailable(printing.fault->text()),
+    EXPECT_EQ(Loc::printUnavailable(moduleFaultText(*printing.fault)),
               Loc::printUnavailable(Loc::moduleMissing(kPrinting)));
 }

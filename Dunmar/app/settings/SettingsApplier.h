@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/window/WindowBackdrop.h"
+#include "platform/RequiredWire.h"
 #include "settings/SettingsHost.h"
 #include "settings/SettingsKeys.h"
 #include "terminalview/PaneSettings.h"
@@ -35,6 +36,9 @@ class SettingsOverlay;
 // the reset to defaults ask of the program (`SettingsHost`).
 class SettingsApplier : public QObject, public SettingsHost {
     Q_OBJECT
+    // The closures below that its owner must set; checked once the wiring is done.
+    RequiredWires wires_;
+
 public:
     // `store` holds the settings; the tabs, the window, the toasts and the later subsystems'
     // services are what a setting changes. All must outlive the applier.
@@ -49,8 +53,10 @@ public:
 
     // The open settings panel, whose switches follow a setting the applier changes itself.
     void setOpenPanel(std::function<SettingsOverlay*()> openPanel) { openPanel_ = std::move(openPanel); }
+    // The closures of this class that must be set before it is used.
+    const RequiredWires& requiredWires() const { return wires_; }
     // The reset is done: the settings panel closes.
-    std::function<void()> onResetFinished = [] {};
+    Required<void()> onResetFinished{wires_, "onResetFinished"};
 
     // At launch: follows the desktop's light or dark palette, keeps editors in the active theme's
     // colours and shows a stored colour theme other than the default.

@@ -5,6 +5,7 @@
 #include "chrome/SidePanelIds.h"
 #include "git/GitPanelDividerView.h"
 #include "git/GitPanelView.h"
+#include "platform/RequiredWire.h"
 #include "ssh/SSHManagerView.h"
 #include "webpicker/WebPickerSidebarView.h"
 
@@ -27,6 +28,9 @@ class Workspace;
 // buttons. The panels and their ids are those of chrome/SidePanelIds.h. It reads the active tab (its page,
 // its git panel, the column's share of its width) from the tabs it is given.
 class SidePanelColumn : public QObject {
+    // The closures below that its owner must set; checked once the wiring is done.
+    RequiredWires wires_;
+
 public:
     static constexpr int kFadeInMs = 200;
     static constexpr int kFadeOutMs = 150;
@@ -38,12 +42,14 @@ public:
 
     // The widget the column's dividers go into (the content view); until then nothing is placed.
     void attach(QWidget* dividerParent) { dividerParent_ = dividerParent; }
+    // The closures of this class that must be set before it is used.
+    const RequiredWires& requiredWires() const { return wires_; }
     // The rectangle the tab pages and the column share.
-    std::function<QRect()> terminalFrame = [] { return QRect(); };
+    Required<QRect()> terminalFrame{wires_, "terminalFrame"};
     // The picker ("picker") or the SSH manager ("ssh") came or went: the header's button follows.
-    std::function<void(const QString& id, bool shown)> onPanelShown = [](const QString&, bool) {};
+    Required<void(const QString& id, bool shown)> onPanelShown{wires_, "onPanelShown"};
     // The picker's browser is connected: the window takes the right half of its screen.
-    std::function<void()> onBrowserConnected = [] {};
+    Required<void()> onBrowserConnected{wires_, "onBrowserConnected"};
 
     // What serves the menu of a right click on the SSH manager.
     void setSidebarMenuHost(SidebarMenuHost* host) { sidebarMenuHost_ = host; }

@@ -12,6 +12,7 @@
 #include "app/window/WindowShape.h"
 #include "app/window/WindowSnapping.h"
 #include "app/window/WindowState.h"
+#include "platform/RequiredWire.h"
 #include "platform/WindowManagerWatch.h"
 
 #include <QObject>
@@ -35,6 +36,9 @@ class WindowHost;
 // only through their `WindowHost`, the tray menu's application commands through the action handler,
 // and the rest of the program through the `on...` closures its owner sets.
 class WindowController : public QObject, public WindowState {
+    // The closures below that its owner must set; checked once the wiring is done.
+    RequiredWires wires_;
+
 public:
     static constexpr int kShowFadeMs = 150;
     static constexpr int kHideFadeDockedMs = 120;
@@ -52,19 +56,21 @@ public:
     // The tabs inside the window; until they are given, the window's steps leave the panes alone.
     void setTabs(WindowHost& tabs) { tabs_ = &tabs; }
 
+    // The closures of this class that must be set before it is used.
+    const RequiredWires& requiredWires() const { return wires_; }
     // ---- What the window tells the program around it -----------------------------------------------
     // The window was detached or docked again: the content drops or shows its arrow strip.
-    std::function<void(bool detached)> onDockingChanged = [](bool) {};
+    Required<void(bool detached)> onDockingChanged{wires_, "onDockingChanged"};
     // The window changed size or showed: the side panels follow.
-    std::function<void()> onLayoutChanged = [] {};
+    Required<void()> onLayoutChanged{wires_, "onLayoutChanged"};
     // The desktop's light or dark appearance changed.
-    std::function<void()> onAppearanceChanged = [] {};
+    Required<void()> onAppearanceChanged{wires_, "onAppearanceChanged"};
     // The command palette: kept centred over the window, opened or closed by the double Control, and
     // closed when the window hides or the program loses the keyboard.
-    std::function<void()> onCenterPalette = [] {};
-    std::function<void()> onTogglePalette = [] {};
-    std::function<bool()> isPaletteShown = [] { return false; };
-    std::function<void()> onDismissPalette = [] {};
+    Required<void()> onCenterPalette{wires_, "onCenterPalette"};
+    Required<void()> onTogglePalette{wires_, "onTogglePalette"};
+    Required<bool()> isPaletteShown{wires_, "isPaletteShown"};
+    Required<void()> onDismissPalette{wires_, "onDismissPalette"};
 
     // Takes the window: hears its focus, moves and resizes, gives it its first size, puts it under
     // the tray icon with its mask, and sets its opacity. The window's owner keeps it.

@@ -13,6 +13,7 @@
 #include "app/window/WindowHost.h"
 #include "app/workspace/MissingShellNotice.h"
 #include "bell/BellHost.h"
+#include "platform/RequiredWire.h"
 #include "terminalview/PaneSettings.h"
 
 #include <QObject>
@@ -43,6 +44,9 @@ class WindowState;
 // state it is given, about the window.
 class Workspace : public QObject, public BellHost, public WindowHost, private TabEndingsHost {
     Q_OBJECT
+    // The closures below that its owner must set; checked once the wiring is done.
+    RequiredWires wires_;
+
 public:
     Workspace(Defaults& defaults, ToastService& toasts, const WindowState& window, QObject* parent = nullptr);
     ~Workspace() override;
@@ -66,27 +70,28 @@ public:
     // The bell handler; BellManager::shared() unless another was set.
     BellManager& bell() const;
     void setBellManager(BellManager* bell) { bell_ = bell; }
+    // The closures of this class that must be set before it is used.
+    const RequiredWires& requiredWires() const { return wires_; }
     // The settings a new pane starts with.
-    std::function<PaneSettings()> paneSettings = [] { return PaneSettings(); };
+    Required<PaneSettings()> paneSettings{wires_, "paneSettings"};
     // The tab pages' rectangle: the terminal area less the side-panel column.
-    std::function<QRect()> pageFrame = [] { return QRect(); };
+    Required<QRect()> pageFrame{wires_, "pageFrame"};
     // The pages changed: they and the side-panel column are laid out again.
-    std::function<void()> onPagesChanged = [] {};
+    Required<void()> onPagesChanged{wires_, "onPagesChanged"};
     // The window's title follows the active shell's.
-    std::function<void(const QString& title)> onWindowTitle = [](const QString&) {};
+    Required<void(const QString& title)> onWindowTitle{wires_, "onWindowTitle"};
     // Closing the last tab's page hides the window instead; a bell notification answered shows it.
-    std::function<void()> onHideWindow = [] {};
-    std::function<void()> onShowWindow = [] {};
+    Required<void()> onHideWindow{wires_, "onHideWindow"};
+    Required<void()> onShowWindow{wires_, "onShowWindow"};
     // The bell's flash dims and restores the tray icon.
-    std::function<void(bool dimmed)> onStatusItemDimmed = [](bool) {};
+    Required<void(bool dimmed)> onStatusItemDimmed{wires_, "onStatusItemDimmed"};
     // The last tab's shell ended: the program asks whether to quit; `onCancelled` runs when it stays.
-    std::function<void(std::function<void()> onCancelled)> onLastShellEnded = [](std::function<void()>) {};
+    Required<void(std::function<void()> onCancelled)> onLastShellEnded{wires_, "onLastShellEnded"};
     // Another tab is shown: a scrollback search ends.
-    std::function<void()> onTabSwitched = [] {};
+    Required<void()> onTabSwitched{wires_, "onTabSwitched"};
     // The saved tabs carry the window's frame and the side-panel column's state with them.
-    std::function<void(session::SessionSnapshot&)> onSaveWindowState = [](session::SessionSnapshot&) {};
-    std::function<void(const session::RestorePlan&)> onRestoreWindowState = [](const session::RestorePlan&) {
-    };
+    Required<void(session::SessionSnapshot&)> onSaveWindowState{wires_, "onSaveWindowState"};
+    Required<void(const session::RestorePlan&)> onRestoreWindowState{wires_, "onRestoreWindowState"};
 
     // ---- BellHost (WorkspaceBell.cpp) ------------------------------------------------------------
     bool isWindowVisible() const override;

@@ -93,7 +93,7 @@ void exchange(QNetworkAccessManager& manager, const HttpRequest& request, FetchO
         answer.transferTimeoutMs = bounded->transferTimeoutMs();
         answer.refusedTarget = bounded->refusedTarget();
         if (answer.cut != FetchCut::none)
-            result.error = FetchError{static_cast<int>(error), QString(), true};
+            result.error = FetchError{static_cast<int>(error)};
         else if (isTransportFailure(error, status.isValid()))
             result.error = FetchError{static_cast<int>(error), reply->errorString()};
         else
