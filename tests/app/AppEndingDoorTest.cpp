@@ -86,15 +86,8 @@ struct Shape {
 std::string screenOf(const TerminalView* view) {
     std::string out;
     const Terminal& terminal = view->terminal();
-    for (std::int64_t y = 0; y < terminal.rows(); ++y) {
-        QString line;
-        for (const Cell& cell : terminal.gridRow(y))
-            if (cell.width != 0) {
-                const char32_t ch = cell.ch ? cell.ch : U' ';
-                line += QString::fromUcs4(&ch, 1);
-            }
-        out += line.trimmed().toStdString() + "\n";
-    }
+    for (std::int64_t y = 0; y < terminal.rows(); ++y)
+        out += screenLine(terminal, y).trimmed().toStdString() + "\n";
     return out;
 }
 
@@ -533,7 +526,8 @@ TEST(ForegroundProgram, AShellNotYetStartedRunsNothingAndAnotherProgramIsNamed) 
         ::setsid();
         ::close(gate[1]);
         char byte;
-        while (::read(gate[0], &byte, 1) < 0) {}
+        while (::read(gate[0], &byte, 1) < 0) {
+        }
         ::_exit(0);
     }
     EXPECT_FALSE(foregroundProgram(-1, copy, QStringLiteral("/bin/bash")).has_value());

@@ -1,5 +1,6 @@
 #include "AppTestSupport.h"
 
+#include "TabColumns.h"
 #include "chrome/HeaderBarView.h"
 #include "chrome/TabItemView.h"
 #include "platform/ProcessCwd.h"
@@ -29,7 +30,8 @@ void AppTest::SetUp() {
     // Each test keeps unsaved editor text in its own folder: no test is offered another's.
     app->editorFiles().recovery().keeper().setFolder(dir.filePath("recovery"));
     app->editorFiles().recovery().setFallbackFolder(dir.filePath("recovery-fallback"));
-    app->editorFiles().chooseFile = [this](EditorFiles::FileChoice, const QString&) -> std::optional<QString> {
+    app->editorFiles().chooseFile = [this](EditorFiles::FileChoice,
+                                           const QString&) -> std::optional<QString> {
         ++fileQuestions;
         if (fileAnswers.isEmpty()) return std::nullopt;
         return fileAnswers.takeFirst();
@@ -61,20 +63,14 @@ QStringList AppTest::names() const {
 }
 
 void AppTest::nameTabsInOrder() {
-    for (int i = 0; i < app->workspace().tabs().count(); ++i) app->workspace().tabs().at(i).customName = QStringLiteral("t%1").arg(i);
+    for (int i = 0; i < app->workspace().tabs().count(); ++i)
+        app->workspace().tabs().at(i).customName = QStringLiteral("t%1").arg(i);
 }
 
 void AppTest::expectTabsInStep() {
     const TabList& tabs = app->workspace().tabs();
     const size_t n = size_t(tabs.count());
-    for (size_t length :
-         {tabs.termViews().size(), tabs.tabTypes().size(), tabs.tabEditorViews().size(),
-          tabs.tabEditorModes().size(), tabs.tabEditorURLs().size(), tabs.tabEditorDirty().size(),
-          tabs.tabHasBell().size(), tabs.tabPreviewActive().size(), tabs.splitContainers().size(),
-          tabs.tabColors().size(), tabs.tabCustomNames().size(), tabs.tabGitPositions().size(),
-          tabs.tabGitPanels().size(), tabs.tabGitDividers().size(), tabs.tabGitRatios().size(),
-          tabs.tabGitRatiosV().size(), tabs.tabGitRatiosH().size()})
-        EXPECT_EQ(length, n);
+    for (size_t length : columnLengths(tabs)) EXPECT_EQ(length, n);
     ASSERT_TRUE(tabs.contains(tabs.activeTab()));
     for (int i = 0; i < tabs.count(); ++i) {
         const TabState& t = tabs.at(i);
@@ -146,19 +142,22 @@ bool waitForShellInForeground(const TerminalView* view, int timeoutMs) {
 
 namespace apptest {
 
+QString screenLine(const Terminal& terminal, std::int64_t y) {
+    QString line;
+    for (const Cell& cell : terminal.gridRow(y))
+        if (cell.width != 0) {
+            const char32_t ch = cell.ch ? cell.ch : U' ';
+            line += QString::fromUcs4(&ch, 1);
+        }
+    return line;
+}
+
 bool waitForScreenText(const TerminalView* view, const QString& text, int timeoutMs) {
     return QTest::qWaitFor(
         [&] {
             const Terminal& terminal = view->terminal();
-            for (std::int64_t y = 0; y < terminal.rows(); ++y) {
-                QString line;
-                for (const Cell& cell : terminal.gridRow(y))
-                    if (cell.width != 0) {
-                        const char32_t ch = cell.ch ? cell.ch : U' ';
-                        line += QString::fromUcs4(&ch, 1);
-                    }
-                if (line.contains(text)) return true;
-            }
+            for (std::int64_t y = 0; y < terminal.rows(); ++y)
+                if (screenLine(terminal, y).contains(text)) return true;
             return false;
         },
         timeoutMs);

@@ -60,6 +60,8 @@ protected:
 bool waitForShell(const TerminalView* view, int timeoutMs = 20000);
 // Waits until the pane's shell is in `folder`.
 bool waitForCwd(const TerminalView* view, const QString& folder, int timeoutMs = 20000);
+// The characters of the screen's row `y`, a space for an empty cell.
+QString screenLine(const Terminal& terminal, std::int64_t y);
 // Waits until the pane's screen shows `text`.
 bool waitForScreenText(const TerminalView* view, const QString& text, int timeoutMs = 20000);
 // Waits until `program` (by its process name) runs in the foreground of the pane's terminal.
