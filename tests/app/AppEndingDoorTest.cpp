@@ -105,13 +105,7 @@ protected:
     void start(Layout layout) {
         layout_ = layout;
         internals(*app).termination().quitApplication = [this](int) { ++quits; };
-        launch();
-        menu = std::make_unique<MainMenu>(&app->actions());
-        menu->attachTo(app->window());
-        menu->setAlertHost(app->contentView());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return app->window()->isVisible(); }, 5000));
-        QApplication::setActiveWindow(app->window());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(app->window()));
+        ASSERT_NO_FATAL_FAILURE(launchWithMenu(menu));
         // A paste reaches vim as typed keys: an empty one types nothing.
         QGuiApplication::clipboard()->setText(QString());
         ASSERT_TRUE(waitForShell(view(0)));

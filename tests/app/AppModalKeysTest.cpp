@@ -7,8 +7,8 @@
 #include "app/MainMenu.h"
 #include "app/editor/EditorFiles.h"
 #include "app/settings/SettingsPanelController.h"
-#include "chrome/FooterBarView.h"
 #include "chrome/AlertSheetView.h"
+#include "chrome/FooterBarView.h"
 #include "chrome/UnsavedAlertView.h"
 #include "editor/EditorAlertOverlay.h"
 #include "editor/EditorInputModes.h"
@@ -65,17 +65,12 @@ protected:
             SetUp();
         }
         // Each start keeps its records apart: no start is offered what an earlier one kept.
-        app->editorFiles().recovery().keeper().setFolder(dir.filePath(QStringLiteral("recovery-%1").arg(++starts)));
+        app->editorFiles().recovery().keeper().setFolder(
+            dir.filePath(QStringLiteral("recovery-%1").arg(++starts)));
         app->editorFiles().recovery().setFallbackFolder(
             dir.filePath(QStringLiteral("recovery-%1-fallback").arg(starts)));
         internals(*app).termination().quitApplication = [this](int) { ++quits; };
-        launch();
-        menu = std::make_unique<MainMenu>(&app->actions());
-        menu->attachTo(app->window());
-        menu->setAlertHost(app->contentView());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return app->window()->isVisible(); }, 5000));
-        QApplication::setActiveWindow(app->window());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(app->window()));
+        ASSERT_NO_FATAL_FAILURE(launchWithMenu(menu));
         settle();
     }
 

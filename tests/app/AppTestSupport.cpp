@@ -1,12 +1,14 @@
 #include "AppTestSupport.h"
 
 #include "TabColumns.h"
+#include "app/MainMenu.h"
 #include "chrome/HeaderBarView.h"
 #include "chrome/TabItemView.h"
 #include "platform/ProcessCwd.h"
 #include "support/HeaderBarViewTestAccess.h"
 #include "support/Waits.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDir>
@@ -49,6 +51,16 @@ void AppTest::TearDown() {
 void AppTest::launch() {
     app->applicationDidFinishLaunching();
     ASSERT_FALSE(app->workspace().tabs().isEmpty());
+}
+
+void AppTest::launchWithMenu(std::unique_ptr<MainMenu>& menu) {
+    launch();
+    menu = std::make_unique<MainMenu>(&app->actions());
+    menu->attachTo(app->window());
+    menu->setAlertHost(app->contentView());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app->window()->isVisible(); }, 5000));
+    QApplication::setActiveWindow(app->window());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(app->window()));
 }
 
 void AppTest::settle() {
