@@ -88,15 +88,8 @@ struct Shape {
 std::string screenOf(const TerminalView* view) {
     std::string out;
     const Terminal& terminal = view->terminal();
-    for (std::int64_t y = 0; y < terminal.rows(); ++y) {
-        QString line;
-        for (const Cell& cell : terminal.gridRow(y))
-            if (cell.width != 0) {
-                const char32_t ch = cell.ch ? cell.ch : U' ';
-                line += QString::fromUcs4(&ch, 1);
-            }
-        out += line.trimmed().toStdString() + "\n";
-    }
+    for (std::int64_t y = 0; y < terminal.rows(); ++y)
+        out += screenLine(terminal, y).trimmed().toStdString() + "\n";
     return out;
 }
 
@@ -114,13 +107,7 @@ protected:
     void start(Layout layout) {
         layout_ = layout;
         internals(*app).termination().quitApplication = [this](int) { ++quits; };
-        launch();
-        menu = std::make_unique<MainMenu>(&app->actions());
-        menu->attachTo(app->window());
-        menu->setAlertHost(app->contentView());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return app->window()->isVisible(); }, testsupport::kPatienceMs));
-        QApplication::setActiveWindow(app->window());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(app->window()));
+        ASSERT_NO_FATAL_FAILURE(launchWithMenu(menu));
         // A paste reaches vim as typed keys: an empty one types nothing.
         QGuiApplication::clipboard()->setText(QString());
         ASSERT_TRUE(waitForShell(view(0)));

@@ -66,17 +66,12 @@ protected:
             SetUp();
         }
         // Each start keeps its records apart: no start is offered what an earlier one kept.
-        app->editorFiles().recovery().keeper().setFolder(dir.filePath(QStringLiteral("recovery-%1").arg(++starts)));
+        app->editorFiles().recovery().keeper().setFolder(
+            dir.filePath(QStringLiteral("recovery-%1").arg(++starts)));
         app->editorFiles().recovery().setFallbackFolder(
             dir.filePath(QStringLiteral("recovery-%1-fallback").arg(starts)));
         internals(*app).termination().quitApplication = [this](int) { ++quits; };
-        launch();
-        menu = std::make_unique<MainMenu>(&app->actions());
-        menu->attachTo(app->window());
-        menu->setAlertHost(app->contentView());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return app->window()->isVisible(); }, testsupport::kPatienceMs));
-        QApplication::setActiveWindow(app->window());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(app->window()));
+        ASSERT_NO_FATAL_FAILURE(launchWithMenu(menu));
         settle();
     }
 

@@ -1,11 +1,14 @@
 #include "AppTestSupport.h"
 
+#include "TabColumns.h"
+#include "app/MainMenu.h"
 #include "chrome/HeaderBarView.h"
 #include "chrome/TabItemView.h"
 #include "platform/ProcessCwd.h"
 #include "support/HeaderBarViewTestAccess.h"
 #include "support/Waits.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDir>
@@ -51,6 +54,16 @@ void AppTest::launch() {
     ASSERT_FALSE(app->workspace().tabs().isEmpty());
 }
 
+void AppTest::launchWithMenu(std::unique_ptr<MainMenu>& menu) {
+    launch();
+    menu = std::make_unique<MainMenu>(&app->actions());
+    menu->attachTo(app->window());
+    menu->setAlertHost(app->contentView());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app->window()->isVisible(); }, testsupport::kPatienceMs));
+    QApplication::setActiveWindow(app->window());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(app->window()));
+}
+
 void AppTest::settle() {
     // The window's fades are children of its widgets; the controller owns the frame and dimming ones.
     ASSERT_TRUE(testsupport::waitForAnimationsToEnd({app.get()}));
@@ -70,14 +83,7 @@ void AppTest::nameTabsInOrder() {
 void AppTest::expectTabsInStep() {
     const TabList& tabs = app->workspace().tabs();
     const size_t n = size_t(tabs.count());
-    for (size_t length :
-         {tabs.termViews().size(), tabs.tabTypes().size(), tabs.tabEditorViews().size(),
-          tabs.tabEditorModes().size(), tabs.tabEditorURLs().size(), tabs.tabEditorDirty().size(),
-          tabs.tabHasBell().size(), tabs.tabPreviewActive().size(), tabs.splitContainers().size(),
-          tabs.tabColors().size(), tabs.tabCustomNames().size(), tabs.tabGitPositions().size(),
-          tabs.tabGitPanels().size(), tabs.tabGitDividers().size(), tabs.tabGitRatios().size(),
-          tabs.tabGitRatiosV().size(), tabs.tabGitRatiosH().size()})
-        EXPECT_EQ(length, n);
+    for (size_t length : columnLengths(tabs)) EXPECT_EQ(length, n);
     ASSERT_TRUE(tabs.contains(tabs.activeTab()));
     for (int i = 0; i < tabs.count(); ++i) {
         const TabState& t = tabs.at(i);
@@ -153,19 +159,22 @@ bool waitForShellInForeground(const TerminalView* view, int timeoutMs) {
 
 namespace apptest {
 
+QString screenLine(const Terminal& terminal, std::int64_t y) {
+    QString line;
+    for (const Cell& cell : terminal.gridRow(y))
+        if (cell.width != 0) {
+            const char32_t ch = cell.ch ? cell.ch : U' ';
+            line += QString::fromUcs4(&ch, 1);
+        }
+    return line;
+}
+
 bool waitForScreenText(const TerminalView* view, const QString& text, int timeoutMs) {
     return QTest::qWaitFor(
         [&] {
             const Terminal& terminal = view->terminal();
-            for (std::int64_t y = 0; y < terminal.rows(); ++y) {
-                QString line;
-                for (const Cell& cell : terminal.gridRow(y))
-                    if (cell.width != 0) {
-                        const char32_t ch = cell.ch ? cell.ch : U' ';
-                        line += QString::fromUcs4(&ch, 1);
-                    }
-                if (line.contains(text)) return true;
-            }
+            for (std::int64_t y = 0; y < terminal.rows(); ++y)
+                if (screenLine(terminal, y).contains(text)) return true;
             return false;
         },
         timeoutMs);

@@ -17,6 +17,8 @@
 #include <memory>
 #include <optional>
 
+class MainMenu;
+
 namespace apptest {
 
 class AppTest : public testing::Test {
@@ -26,6 +28,9 @@ protected:
 
     // Runs the launch: the first tab, or the saved ones.
     void launch();
+    // Runs the launch as the program's main() does, with the menu whose shortcuts live in the
+    // window, and waits until the window is shown and has the keyboard.
+    void launchWithMenu(std::unique_ptr<MainMenu>& menu);
     // Lets every fade and cross-fade run to its end.
     void settle();
 
@@ -60,6 +65,8 @@ protected:
 bool waitForShell(const TerminalView* view, int timeoutMs = testsupport::kPatienceMs);
 // Waits until the pane's shell is in `folder`.
 bool waitForCwd(const TerminalView* view, const QString& folder, int timeoutMs = testsupport::kPatienceMs);
+// The characters of the screen's row `y`, a space for an empty cell.
+QString screenLine(const Terminal& terminal, std::int64_t y);
 // Waits until the pane's screen shows `text`.
 bool waitForScreenText(const TerminalView* view, const QString& text,
                        int timeoutMs = testsupport::kPatienceMs);

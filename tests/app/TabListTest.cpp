@@ -2,6 +2,7 @@
 // list has one entry per tab and entry i of each belongs to the tab at position i.
 #include "app/tabs/TabList.h"
 
+#include "TabColumns.h"
 #include "platform/Defaults.h"
 
 #include <QTemporaryDir>
@@ -107,14 +108,7 @@ template <class A> std::vector<QObject*> widgets(const std::vector<QPointer<A>>&
 void expectSameTabs(const TabList& tabs, const ParallelLists& lists) {
     const size_t n = static_cast<size_t>(tabs.count());
     // Every per-tab list has exactly one entry per tab.
-    for (size_t length :
-         {tabs.termViews().size(), tabs.tabTypes().size(), tabs.tabEditorViews().size(),
-          tabs.tabEditorModes().size(), tabs.tabEditorURLs().size(), tabs.tabEditorDirty().size(),
-          tabs.tabHasBell().size(), tabs.tabPreviewActive().size(), tabs.splitContainers().size(),
-          tabs.tabColors().size(), tabs.tabCustomNames().size(), tabs.tabGitPositions().size(),
-          tabs.tabGitPanels().size(), tabs.tabGitDividers().size(), tabs.tabGitRatios().size(),
-          tabs.tabGitRatiosV().size(), tabs.tabGitRatiosH().size()})
-        ASSERT_EQ(length, n);
+    for (size_t length : apptest::columnLengths(tabs)) ASSERT_EQ(length, n);
     ASSERT_EQ(lists.types.size(), n);
     EXPECT_EQ(tabs.activeTab(), lists.active);
     EXPECT_EQ(widgets(tabs.termViews()), lists.termViews);
