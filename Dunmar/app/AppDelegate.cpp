@@ -320,6 +320,7 @@ void AppDelegate::applicationWillTerminate() {
             editorFiles_->recovery().keepUnsavedText();
         else
             editorFiles_->recovery().discardUnsavedText();
+        editorFiles_->recovery().finish();
     };
     steps.cancelDictation = [this] { services_.dictation->cancel(); };
     steps.saveWindowGeometry = [this] { windowController_->frameMemory().saveOnQuit(); };

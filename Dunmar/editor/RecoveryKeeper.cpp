@@ -27,6 +27,7 @@ int RecoveryKeeper::nextDelayMs() const {
 }
 
 void RecoveryKeeper::noteChange() {
+    if (finished_) return;
     // Started by the first change only: typing on does not put the write off.
     if (!timer_.isActive()) timer_.start(nextDelayMs());
 }
@@ -38,6 +39,7 @@ void RecoveryKeeper::removeRecord(const QString& id, const Written& where) {
 RecoveryKeeper::Failure RecoveryKeeper::writeNow() {
     timer_.stop();
     Failure failure;
+    if (finished_) return failure;
     std::set<QString> live;
     const QList<Tab> current = tabs ? tabs() : QList<Tab>();
     for (const Tab& tab : current) {
@@ -118,6 +120,11 @@ void RecoveryKeeper::adopt(const EditorView& view, bool inFallback,
     written_.insert_or_assign(view.recoveryId(),
                               Written{~quint64(0), inFallback, 0, QString(), 0, keptMembers});
     noteChange();
+}
+
+void RecoveryKeeper::finish() {
+    timer_.stop();
+    finished_ = true;
 }
 
 void RecoveryKeeper::discardOwn() {

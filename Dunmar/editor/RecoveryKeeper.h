@@ -85,6 +85,10 @@ public:
                const QList<jsontext::Part>& keptMembers = {});
     // Removes every record of this run: ending as the user chose throws the unsaved text away.
     void discardOwn();
+    // The program's end has kept or thrown away the text: nothing is written or removed after it.
+    // The tabs are torn down next, and a write then would take every record for one whose tab
+    // has gone.
+    void finish();
 
     bool isTimerRunning() const { return timer_.isActive(); }
     // The delay the next change waits for its write: kIntervalMs, or longer after costly writes.
@@ -108,4 +112,5 @@ private:
     qsizetype journalFrom_ = kJournalFrom;
     // The records of this run: recovery id to the view's edit count when it was written.
     std::map<QString, Written> written_;
+    bool finished_ = false;
 };

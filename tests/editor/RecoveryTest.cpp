@@ -181,6 +181,32 @@ TEST(RecoveryKeeper, AQuitTheUserChoseDiscardsTheRecords) {
     EXPECT_TRUE(recovery::readAll(keeper.folder()).empty());
 }
 
+// The end keeps the text; then the tabs are torn down and a change or a timed write may still
+// come: the record stays for the next start.
+TEST(RecoveryKeeper, NothingIsWrittenOrRemovedOnceTheEndHasKeptTheText) {
+    QTemporaryDir dir;
+    EditorView view;
+    bool tabsGone = false;
+    RecoveryKeeper keeper;
+    keeper.setFolder(dir.filePath("recovery"));
+    keeper.setInterval(1);
+    keeper.tabs = [&] {
+        if (tabsGone) return QList<RecoveryKeeper::Tab>();
+        return QList<RecoveryKeeper::Tab>{{&view, std::nullopt, QStringLiteral("t")}};
+    };
+    type(view, "abc");
+    keeper.writeNow();
+    keeper.noteChange();
+    keeper.finish();
+    EXPECT_FALSE(keeper.isTimerRunning());
+    tabsGone = true;
+    keeper.noteChange();
+    EXPECT_FALSE(keeper.isTimerRunning());
+    keeper.writeNow();
+    ASSERT_EQ(recovery::readAll(keeper.folder()).size(), 1u);
+    EXPECT_EQ(recovery::readAll(keeper.folder()).front().text, "abc");
+}
+
 TEST(Recovery, RecoveredTextIsOneEditOverTheFileEvenWhenItArrivesDuringTheLoad) {
     QTemporaryDir dir;
     const struct {

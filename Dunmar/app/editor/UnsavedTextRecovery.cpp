@@ -88,6 +88,10 @@ void UnsavedTextRecovery::discardUnsavedText() {
     keeper_.discardOwn();
 }
 
+void UnsavedTextRecovery::finish() {
+    keeper_.finish();
+}
+
 void UnsavedTextRecovery::offerRecoveredText() {
     if (!content_) return;
     const std::optional<recovery::LostNote> lost = recovery::readLostNote(noteFolder());

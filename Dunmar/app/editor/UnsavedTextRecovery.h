@@ -32,6 +32,9 @@ public:
     void setFallbackFolder(const QString& folder);
     // The user chose to end with unsaved text: this run's records go.
     void discardUnsavedText();
+    // The program's way out has kept or discarded the text: the tabs go next, and no write may
+    // follow them. (The session's commit request keeps the text too, but the session may go on.)
+    void finish();
     // Offers the text an earlier run kept: a question over the window whose default answer (Open)
     // puts each text back into a tab as an unsaved change; Discard removes the records, Later
     // (Escape) keeps them for the next start. Nothing when there is none. Text the earlier run
