@@ -189,6 +189,12 @@ bool EditorInputModes::handleModeKey(const QKeyEvent* event) {
     return false;
 }
 
+bool EditorInputModes::pasteIntoCommandLine(const QString& text) {
+    if (inputMode_ != EditorInputMode::vim || !vim_.pasteIntoCommandLine(text)) return false;
+    updateVimModeBar();
+    return true;
+}
+
 bool EditorInputModes::apply(const ModeResult& result) {
     // The modes count in the text; the view, in the document with its joins.
     const QTextDocument* document = text_.document();

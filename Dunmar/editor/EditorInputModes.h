@@ -47,6 +47,8 @@ public:
     // A key the window hands to the input mode (vim's normal sub-mode and its command line, Escape
     // in its insert sub-mode, nano's ^K and ^U); true when the mode took it.
     bool handleModeKey(const QKeyEvent* event);
+    // Pasted text that vim's open command line takes; false (nothing taken) while it is closed.
+    bool pasteIntoCommandLine(const QString& text);
 
     // The mode bar, on the theme's bar fill.
     QWidget* bar() const { return bar_; }

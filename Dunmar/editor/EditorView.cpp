@@ -102,6 +102,10 @@ EditorView::EditorView(QWidget* parent) : QWidget(parent) {
     modes_ = new EditorInputModes(*textView_, this);
     modes_->isLoading = [self] { return self && self->isLoading(); };
     modes_->hasUnsavedText = [self] { return self && self->hasUnsavedText(); };
+    // A paste while vim's command line is open goes onto the line, not into the text.
+    textView_->pasteElsewhere = [self](const QString& text) {
+        return self && self->modes_->pasteIntoCommandLine(text);
+    };
     find_ = new EditorFind(*textView_, this);
     // The mode bar stays on top of whatever else comes or goes.
     const auto relayout = [self] {
