@@ -5,6 +5,7 @@
 #include "editor/VimMode.h"
 
 #include <QObject>
+#include <QPointer>
 #include <functional>
 
 class EditorTextView;
@@ -53,6 +54,11 @@ public:
     // The mode bar, on the theme's bar fill.
     QWidget* bar() const { return bar_; }
 
+    // Stops watching the text's events. The text's owner calls it before the text goes: a text view
+    // being destroyed still sends events (a child removed) from the part of it that is left, and
+    // nothing of it may be asked then.
+    void stopWatching();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -65,6 +71,9 @@ private:
     bool apply(const ModeResult& result);
 
     EditorTextView& text_;
+    // What the filter watches, as it was when it began: compared, never asked anything.
+    QPointer<QObject> watchedText_;
+    QPointer<QObject> watchedViewport_;
     QWidget* bar_;
     EditorInputMode inputMode_ = EditorInputMode::normal;
     VimMode vim_;

@@ -130,6 +130,8 @@ EditorView::EditorView(QWidget* parent) : QWidget(parent) {
 }
 
 EditorView::~EditorView() {
+    // Before the text view goes: its destruction still sends events, which the modes must not see.
+    modes_->stopWatching();
     if (loadTask_) loadTask_->cancelled = true;
     // A load still under way ends with the view: whoever waits for it hears so, once the view has
     // gone, as it would have heard of any other end.
