@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QTest>
 #include <QTextEdit>
 #include <functional>
@@ -368,14 +369,24 @@ TEST_F(PasteOnX11, EveryPastePathSurvivesEveryOwnerAndPastesOnlyText) {
         {"the picker's address field",
          [&]() -> QWidget* {
              if (!app->sidePanels().isWebPickerShown()) app->actions().perform(Action::toggleWebPicker);
-             // The field is on show while a browser is connected, which none is here.
-             if (WebPickerSidebarView* sidebar = app->sidePanels().webPickerSidebarView())
-                 WebPickerTestAccess(*sidebar).showConnectedTo(QStringLiteral("localhost"));
+             WebPickerSidebarView* sidebar = app->sidePanels().webPickerSidebarView();
+             if (!sidebar) return nullptr;
+             // The field is on show while a browser is connected, which none is here: the panel's
+             // own attempt (with a browser that exits at once) ends first, or its end would hide
+             // the field again in the middle of the pastes.
+             const WebPickerTestAccess access(*sidebar);
+             if (!QTest::qWaitFor(
+                     [&] {
+                         return access.connectButton()->isVisible() && access.connectButton()->isEnabled();
+                     },
+                     testsupport::kPatienceMs))
+                 return nullptr;
+             access.showConnectedTo(QStringLiteral("localhost"));
              // Where it comes to rest: the middle button clicks there.
              settle();
              return urlField();
          },
-         [&] { return emptied(urlField()); },
+         [&]() -> QWidget* { return urlField() && urlField()->isVisible() ? emptied(urlField()) : nullptr; },
          [&] { return urlField() ? urlField()->text() : QString(); },
          QStringLiteral("Z"),
          false,
