@@ -23,7 +23,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
-#include <QPushButton>
 #include <QTest>
 #include <QTextEdit>
 #include <functional>
@@ -371,16 +370,11 @@ TEST_F(PasteOnX11, EveryPastePathSurvivesEveryOwnerAndPastesOnlyText) {
              if (!app->sidePanels().isWebPickerShown()) app->actions().perform(Action::toggleWebPicker);
              WebPickerSidebarView* sidebar = app->sidePanels().webPickerSidebarView();
              if (!sidebar) return nullptr;
-             // The field is on show while a browser is connected, which none is here: the panel's
-             // own attempt (with a browser that exits at once) ends first, or its end would hide
-             // the field again in the middle of the pastes.
+             // The field is on show while a browser is connected, which none is here. The panel's own
+             // attempt (with a browser that exits at once) is ended first: its end, coming later,
+             // would hide the field again in the middle of the pastes.
+             sidebar->disconnect();
              const WebPickerTestAccess access(*sidebar);
-             if (!QTest::qWaitFor(
-                     [&] {
-                         return access.connectButton()->isVisible() && access.connectButton()->isEnabled();
-                     },
-                     testsupport::kPatienceMs))
-                 return nullptr;
              access.showConnectedTo(QStringLiteral("localhost"));
              // Where it comes to rest: the middle button clicks there.
              settle();
