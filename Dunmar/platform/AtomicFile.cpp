@@ -62,7 +62,8 @@ mode_t modeOf(QFileDevice::Permissions permissions) {
 class PendingFile {
 public:
     PendingFile(const QString& target, mode_t mode) : folder_(QFileInfo(target).absolutePath()) {
-        // An unnamed file is named later through /proc: without it, a hidden name from the start.
+        // An unnamed file is named later through /proc: without it, a name beside the target from the
+        // start.
         if (::access("/proc/self/fd", X_OK) == 0) {
             const QByteArray where = QFile::encodeName(folder_);
             fd_ = ::open(where.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
@@ -140,10 +141,11 @@ public:
     }
 
 private:
+    // Named after the target, as its other companions are ("defaults.json.new-..."), so that what a
+    // kill leaves in that instant is known for what it is.
     static QString freeName(const QString& target) {
-        const QFileInfo info(target);
-        return info.absolutePath() + QStringLiteral("/.") + info.fileName() + QLatin1Char('.') +
-               QString::number(QRandomGenerator::global()->generate64(), 36) + QStringLiteral(".tmp");
+        return target + QStringLiteral(".tmp-") +
+               QString::number(QRandomGenerator::global()->generate64(), 36);
     }
 
     QString folder_;

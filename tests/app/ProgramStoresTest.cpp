@@ -1015,6 +1015,16 @@ protected:
     ~ProgramStoresLinkAtReplace() override { atomicfile::setBeforeReplaceSeam({}); }
 };
 
+} // namespace
+
+namespace programstores {
+void PrintTo(const Store& store, std::ostream* out) {
+    *out << store.name.toStdString();
+}
+} // namespace programstores
+
+namespace {
+
 std::string storeName(const ::testing::TestParamInfo<Store>& info) {
     return testName(info.param.name, info.index);
 }
