@@ -8,6 +8,7 @@
 #include <QRandomGenerator>
 #include <QThread>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -114,8 +115,9 @@ public:
         return true;
     }
 
-    // Gives the content the name `target`, replacing what is there.
-    bool moveTo(const QString& target) {
+    // Gives the content the name `target`, replacing what is there; where `nothingThere`, only
+    // while nothing is (false with EEXIST once something is).
+    bool moveTo(const QString& target, bool nothingThere) {
         if (named_.isEmpty()) {
             // An unnamed file gets a name first (one beside the target), then takes the target's.
             const QString procPath = QStringLiteral("/proc/self/fd/") + QString::number(fd_);
@@ -132,7 +134,18 @@ public:
                 return false;
             }
         }
-        if (::rename(QFile::encodeName(named_).constData(), QFile::encodeName(target).constData()) != 0) {
+        const QByteArray from = QFile::encodeName(named_);
+        const QByteArray to = QFile::encodeName(target);
+        // A file made at the target after the last look is another writer's: never replaced unseen.
+        int done = nothingThere
+                       ? ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE)
+                       : -1;
+        if (nothingThere && done != 0 && errno != EINVAL && errno != ENOSYS) {
+            error_ = errno;
+            return false;
+        }
+        if (done != 0) done = ::rename(from.constData(), to.constData());
+        if (done != 0) {
             error_ = errno;
             return false;
         }
@@ -211,8 +224,12 @@ Outcome replaceChecked(const QString& path, QByteArrayView bytes, const PathSnap
     if (!pending.writeAll(bytes)) return failed(error, systemError(pending.error()));
 
     runSeam(path);
-    if (!unchanged(seen, snapshotPath(path), check)) return Outcome::changed;
-    if (!pending.moveTo(target)) return failed(error, systemError(pending.error()));
+    const PathSnapshot now = snapshotPath(path);
+    if (!unchanged(seen, now, check)) return Outcome::changed;
+    if (!pending.moveTo(target, !now.final.found)) {
+        if (pending.error() == EEXIST) return Outcome::changed;
+        return failed(error, systemError(pending.error()));
+    }
     return Outcome::written;
 }
 
