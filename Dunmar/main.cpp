@@ -37,16 +37,25 @@
 #include <malloc.h>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 
 namespace {
 
-// The executable's own path, as it was started; empty where the system does not say (no /proc).
+// The executable's own path; empty where it is not known for sure: no /proc, or a file that is no
+// longer there (the system then names it "... (deleted)"), whose folder is not this copy's install.
 std::string installedSelf() {
     std::error_code error;
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-    return !error && self.is_absolute() ? self.native() : std::string();
+    if (error || !self.is_absolute()) return {};
+    struct stat named {};
+    struct stat running {};
+    // The name must still lead to the very file that runs.
+    if (::stat(self.c_str(), &named) != 0 || ::stat("/proc/self/exe", &running) != 0 ||
+        named.st_dev != running.st_dev || named.st_ino != running.st_ino)
+        return {};
+    return self.native();
 }
 
 } // namespace
