@@ -80,7 +80,7 @@ bool patchOf(git_diff* diff, size_t delta, std::string& text) {
 // a renamed file shows what became of the file it was.
 bool stagedHalf(readerrecords::Writer& out, git_repository* repo, git_tree* head, git_index* index,
                 const std::string& path) {
-    git_diff_options options = GIT_DIFF_OPTIONS_INIT;
+    git_diff_options options = git2::diffOptions();
     options.flags = GIT_DIFF_INCLUDE_TYPECHANGE;
     options.ignore_submodules = GIT_SUBMODULE_IGNORE_DIRTY;
     git_diff* raw = nullptr;
@@ -88,7 +88,7 @@ bool stagedHalf(readerrecords::Writer& out, git_repository* repo, git_tree* head
     const git2::Diff diff(raw);
     const StatusSettings settings = statusSettings(repo);
     if (settings.renames != Renames::off) {
-        git_diff_find_options find = GIT_DIFF_FIND_OPTIONS_INIT;
+        git_diff_find_options find = git2::diffFindOptions();
         find.flags = GIT_DIFF_FIND_RENAMES | (settings.renames == Renames::copies ? GIT_DIFF_FIND_COPIES : 0);
         find.rename_limit = settings.renameLimit;
         if (git_diff_find_similar(diff.get(), &find) != 0) return false;
@@ -128,7 +128,7 @@ bool unstagedHalf(readerrecords::Writer& out, git_repository* repo, git_index* i
         return true;
     }
     char* paths[] = {const_cast<char*>(path.c_str())};
-    git_diff_options options = GIT_DIFF_OPTIONS_INIT;
+    git_diff_options options = git2::diffOptions();
     // The path names that file alone, whatever characters of a pattern it holds.
     options.flags = GIT_DIFF_DISABLE_PATHSPEC_MATCH | GIT_DIFF_INCLUDE_TYPECHANGE;
     options.ignore_submodules = GIT_SUBMODULE_IGNORE_DIRTY;

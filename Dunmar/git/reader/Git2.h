@@ -23,6 +23,19 @@ using Diff = Owned<git_diff, git_diff_free>;
 using ConfigIterator = Owned<git_config_iterator, git_config_iterator_free>;
 using ConflictIterator = Owned<git_index_conflict_iterator, git_index_conflict_iterator_free>;
 
+// The library's default options, set up by the library itself: its initialiser macros leave fields
+// out, which some compilers warn of.
+inline git_diff_options diffOptions() {
+    git_diff_options options;
+    git_diff_options_init(&options, GIT_DIFF_OPTIONS_VERSION);
+    return options;
+}
+inline git_diff_find_options diffFindOptions() {
+    git_diff_find_options options;
+    git_diff_find_options_init(&options, GIT_DIFF_FIND_OPTIONS_VERSION);
+    return options;
+}
+
 struct Buf {
     git_buf buf = GIT_BUF_INIT;
     ~Buf() { git_buf_dispose(&buf); }

@@ -2,15 +2,28 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <cstdio>
 #include <fcntl.h>
 #include <linux/audit.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
+#include <optional>
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <vector>
+
+#ifdef DUNMAR_SANITIZED
+#include <sanitizer/common_interface_defs.h>
+
+// LeakSanitizer's look at the heap when the reader ends stops its threads by tracing them, which
+// the filter refuses (and must): it would end every reader with an error of its own. Reports of
+// real faults (an overflow, a use after free) come as they happen and are not affected.
+extern "C" int __lsan_is_turned_off() {
+    return 1;
+}
+#endif
 
 #if defined(__x86_64__)
 #define DUNMAR_AUDIT_ARCH AUDIT_ARCH_X86_64
@@ -29,6 +42,35 @@ namespace {
 // The most memory the reader may allocate: far above any status or diff it is asked for, below what
 // would push the desktop into swapping for a repository made to exhaust it.
 constexpr rlim_t kDataLimitBytes = rlim_t(2) << 30;
+
+#ifdef DUNMAR_SANITIZED
+// The memory the reader has mapped for data so far. Under the sanitizers that includes their
+// shadow memory, terabytes of address space set aside at the start and counted as data although
+// little of it is ever touched.
+std::optional<rlim_t> mappedDataBytes() {
+    std::FILE* status = std::fopen("/proc/self/status", "re");
+    if (!status) return std::nullopt;
+    std::optional<rlim_t> bytes;
+    char line[256];
+    unsigned long long kilobytes = 0;
+    while (std::fgets(line, sizeof line, status))
+        if (std::sscanf(line, "VmData: %llu kB", &kilobytes) == 1) bytes = rlim_t(kilobytes) * 1024;
+    std::fclose(status);
+    return bytes;
+}
+#endif
+
+// How much the reader may allocate from now on: kDataLimitBytes more than it holds when it is shut
+// in (which without the sanitizers is next to nothing, so the limit stays kDataLimitBytes there).
+std::optional<rlim_t> dataLimit() {
+#ifdef DUNMAR_SANITIZED
+    const std::optional<rlim_t> mapped = mappedDataBytes();
+    if (!mapped) return std::nullopt;
+    return *mapped + kDataLimitBytes;
+#else
+    return kDataLimitBytes;
+#endif
+}
 
 // The most processor time a reader may use in its life. The program retires a kept reader after 30
 // minutes, so one that is still running past this has lost its program (which was killed while the
@@ -173,8 +215,15 @@ std::vector<sock_filter> readOnlyFilter() {
 } // namespace
 
 bool lockDown() {
+    // A limit that cannot be sized means no read.
+    const std::optional<rlim_t> dataBytes = dataLimit();
+    if (!dataBytes) return false;
+#ifdef DUNMAR_SANITIZED
+    // What the sanitizers read for their reports (the process's mappings) is read while they still may.
+    __sanitizer_sandbox_on_notify(nullptr);
+#endif
     const rlimit noCore{0, 0};
-    const rlimit data{kDataLimitBytes, kDataLimitBytes};
+    const rlimit data{*dataBytes, *dataBytes};
     const rlimit cpu{kCpuSeconds, kCpuSeconds};
     if (::setrlimit(RLIMIT_CORE, &noCore) != 0 || ::setrlimit(RLIMIT_DATA, &data) != 0 ||
         ::setrlimit(RLIMIT_CPU, &cpu) != 0)

@@ -179,7 +179,7 @@ struct Changes {
 
 bool stagedChanges(git_repository* repo, git_index* index, git_tree* head, const StatusSettings& settings,
                    const std::map<std::string, Unmerged>& unmerged, Changes& changes, std::string& error) {
-    git_diff_options options = GIT_DIFF_OPTIONS_INIT;
+    git_diff_options options = git2::diffOptions();
     options.flags = GIT_DIFF_INCLUDE_TYPECHANGE;
     options.ignore_submodules = GIT_SUBMODULE_IGNORE_DIRTY; // a submodule's new commit is a change
     git_diff* raw = nullptr;
@@ -189,7 +189,7 @@ bool stagedChanges(git_repository* repo, git_index* index, git_tree* head, const
     }
     const git2::Diff staged(raw);
     if (settings.renames != Renames::off) {
-        git_diff_find_options find = GIT_DIFF_FIND_OPTIONS_INIT;
+        git_diff_find_options find = git2::diffFindOptions();
         find.flags = GIT_DIFF_FIND_RENAMES | (settings.renames == Renames::copies ? GIT_DIFF_FIND_COPIES : 0);
         find.rename_limit = settings.renameLimit;
         if (git_diff_find_similar(staged.get(), &find) != 0) {
@@ -227,7 +227,7 @@ bool workTreeChanges(git_repository* repo, git_index* index, const StatusSetting
     const bool fileModes = configFlag(repo, "core.fileMode", true);
     for (const std::string& path : passLargeFiles(index, workdir))
         changes.unknown[path] = {path, '.', Unknown::size};
-    git_diff_options diffOptions = GIT_DIFF_OPTIONS_INIT;
+    git_diff_options diffOptions = git2::diffOptions();
     // An untracked folder is looked into here (UntrackedFolders.h), not by the library, which stops
     // at a hundred folders deep.
     diffOptions.flags = GIT_DIFF_INCLUDE_TYPECHANGE | GIT_DIFF_ENABLE_FAST_UNTRACKED_DIRS;
