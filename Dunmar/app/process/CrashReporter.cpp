@@ -21,9 +21,11 @@ namespace {
 char gCrashLogPath[PATH_MAX] = {};
 char gCrashLogTempPath[PATH_MAX] = {};
 
+#ifndef DUNMAR_SANITIZED
 // The handlers run on this stack, so that a crash by stack overflow is still recorded.
 constexpr std::size_t kAltStackSize = 64 * 1024;
 alignas(16) char gAltStack[kAltStackSize];
+#endif
 
 std::string demangle(const char* name) {
     int status = 0;
@@ -86,6 +88,7 @@ void writeWholeFile(const std::string& text) {
     std::abort();
 }
 
+#ifndef DUNMAR_SANITIZED
 // Only async-signal-safe calls: open, write, close, signal, raise.
 void onFatalSignal(int signal) {
     if (gCrashLogPath[0]) {
@@ -103,6 +106,7 @@ void onFatalSignal(int signal) {
     std::signal(signal, SIG_DFL);
     std::raise(signal);
 }
+#endif
 
 } // namespace
 
@@ -159,7 +163,9 @@ void setupCrashReporting(const std::string& crashLogPath) {
         std::memcpy(gCrashLogTempPath, temp.c_str(), temp.size() + 1);
     }
     std::set_terminate(onTerminate);
-
+#ifndef DUNMAR_SANITIZED
+    // Under the sanitizers a fault is theirs to report, with the access, the stacks and the memory
+    // involved: a handler here would take the signal first and leave only its number.
     stack_t alt{};
     alt.ss_sp = gAltStack;
     alt.ss_size = kAltStackSize;
@@ -171,6 +177,7 @@ void setupCrashReporting(const std::string& crashLogPath) {
         action.sa_flags = SA_ONSTACK;
         ::sigaction(sig, &action, nullptr);
     }
+#endif
 }
 
 } // namespace crash
