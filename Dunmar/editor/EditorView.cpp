@@ -105,6 +105,11 @@ EditorView::EditorView(QWidget* parent) : QWidget(parent) {
     modes_->isLoading = [self] { return self && self->isLoading(); };
     // Made after the modes, so that it sees the text's keys before they do.
     loadingKeys_ = new LoadingKeys(*textView_, this);
+    loadingKeys_->onOverflow = [self] {
+        if (self)
+            self->tell(
+                [name = self->loadingName_.toStdString()] { return Loc::editorSomeKeysNotApplied(name); });
+    };
     modes_->keepWhileLoading = [self](const QKeyEvent* key) { return self && self->loadingKeys_->keep(key); };
     modes_->hasUnsavedText = [self] { return self && self->hasUnsavedText(); };
     find_ = new EditorFind(*textView_, this);

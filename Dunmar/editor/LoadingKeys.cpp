@@ -32,6 +32,16 @@ LoadingKeys::LoadingKeys(EditorTextView& text, QObject* parent) : QObject(parent
 
 void LoadingKeys::start() {
     state_ = State::loading;
+    overflowed_ = false;
+}
+
+void LoadingKeys::hold(const QEvent* event) {
+    if (!isKept(event)) return;
+    if (count() >= kMostKept) {
+        if (!std::exchange(overflowed_, true) && onOverflow) onOverflow();
+        return;
+    }
+    kept_.emplace_back(event->clone());
 }
 
 void LoadingKeys::release() {
@@ -51,7 +61,7 @@ int LoadingKeys::drop() {
 
 bool LoadingKeys::keep(const QEvent* event) {
     if (state_ == State::idle || delivering_) return false;
-    if (isKept(event)) kept_.emplace_back(event->clone());
+    hold(event);
     return true;
 }
 
@@ -120,7 +130,7 @@ bool LoadingKeys::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::KeyPress:
     case QEvent::InputMethod:
         if (isKept(event)) {
-            kept_.emplace_back(event->clone());
+            hold(event);
             return true;
         }
         return QObject::eventFilter(watched, event);

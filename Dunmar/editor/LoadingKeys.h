@@ -35,6 +35,10 @@ public:
     // kept, and the panel lets it go nowhere.
     std::function<bool(const QEvent* key)> typedUnderPanel();
     bool isKeeping() const { return state_ != State::idle; }
+    // At most this many keys are kept for one load (a key held down through a long load repeats):
+    // those past it are not, and onOverflow says so, once per load.
+    static constexpr int kMostKept = 4096;
+    std::function<void()> onOverflow;
     int count() const { return int(kept_.size()); }
 
 protected:
@@ -48,6 +52,10 @@ private:
 
     EditorTextView& text_;
     State state_ = State::idle;
+    // Keeps a copy of `event` if it is worth keeping and there is room.
+    void hold(const QEvent* event);
+
     std::vector<std::unique_ptr<QEvent>> kept_;
     bool delivering_ = false;
+    bool overflowed_ = false;
 };

@@ -36,13 +36,18 @@ void ReplaceDoor::pass(EditorView& view, const replacing::Request& request, Proc
     // or shows another document by then, is not replaced on it.
     const QPointer<EditorView> target(&view);
     const QString asked = view.documentId();
+    const quint64 edits = view.editCount();
     auto once = std::make_shared<bool>(false);
     view.askBeforeReplacing(
         request,
-        [target, asked, path = request.path, proceed, refuse, once] {
+        [target, asked, edits, request, proceed, refused, refuse, madeFor, once] {
             if (std::exchange(*once, true)) return;
             if (!target || target->documentId() != asked) return refuse();
-            proceed(ReplaceConsent(*target, path));
+            // Text that came while the question was open (dictated words, a paste) was not part of
+            // what the user let go: they are asked again, about the text as it is now.
+            if (target->editCount() != edits && target->hasUnsavedText())
+                return pass(*target, request, proceed, refused, madeFor);
+            proceed(ReplaceConsent(*target, request.path));
         },
         [refuse, once] {
             if (std::exchange(*once, true)) return;

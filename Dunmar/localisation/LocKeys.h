@@ -187,6 +187,7 @@
     LOC_KEY(editorLatin1CannotHold)                                                                          \
     LOC_KEY(editorStillLoading)                                                                              \
     LOC_FILL_KEY(editorKeysNotApplied)                                                                       \
+    LOC_FILL_KEY(editorSomeKeysNotApplied)                                                                   \
     LOC_KEY(editorChangedOnDiskTitle)                                                                        \
     LOC_FILL_KEY(editorChangedByOther)                                                                       \
     LOC_FILL_KEY(editorNowALink)                                                                             \

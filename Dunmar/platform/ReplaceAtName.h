@@ -12,10 +12,11 @@
 namespace atomicfile {
 
 // Replaces what stands at `path` (a regular file, a link, nothing) with a regular file holding
-// `bytes`. A regular file's owner, group and mode stay as far as the writer may keep them; a new
-// file (or one in place of a link) gets what any new file gets. False, with `error` saying why and
-// the name as it was, when the name holds a folder, FIFO or device, or the bytes cannot be written
-// in full.
+// `bytes`. The way to it is followed through no link either: a folder on the way that is a link now
+// fails the write, for it leads elsewhere than the path said. A regular file's owner, group and
+// mode stay as far as the writer may keep them; a new file (or one in place of a link) gets what
+// any new file gets. False, with `error` saying why and the name as it was, when the name holds a
+// folder, FIFO or device, or the bytes cannot be written in full.
 bool replaceAtName(const QString& path, QByteArrayView bytes, QString* error = nullptr);
 
 // Runs between the last byte reaching the disk and the rename, with the name. For tests that change

@@ -83,8 +83,9 @@ protected:
         for (int i = 0; i < s->answerButtons().size(); ++i)
             if (s->answerButtons()[i]->accessibleName() == QString::fromStdString(label)) index = i;
         ASSERT_GE(index, 0) << label;
+        const QPointer<AlertSheetView> answered(s);
         s->choose(index);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return sheet(question) == nullptr; }, testsupport::kPatienceMs));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !answered; }, testsupport::kPatienceMs));
         settle();
         testsupport::drainEvents();
     }
@@ -133,10 +134,18 @@ TEST_F(AppTextDoor, OpeningAFileIntoATabWithUnsavedTextAsksFirst) {
     app->editorFiles().recovery().keeper().writeNow();
     EXPECT_TRUE(recordHolds(unsaved));
 
-    // Discard: the chosen file, clean; a.txt as it was; the record gone.
+    // Text that comes while the question is open (dictated words) was not let go with the rest:
+    // Discard asks again, about the text as it is now.
     fileAnswers << b;
     app->editorFiles().openIntoActiveTab();
     ASSERT_TRUE(waitForSheet(Question::unsavedReplace));
+    editor->textView()->moveCursor(QTextCursor::End);
+    editor->textView()->insertPlainText(QStringLiteral(" DICTATED"));
+    answer(Question::unsavedReplace, Loc::unsavedDiscard());
+    ASSERT_TRUE(waitForSheet(Question::unsavedReplace)) << "the words that came meanwhile went unasked";
+    EXPECT_EQ(editor->text(), unsaved + QStringLiteral(" DICTATED"));
+
+    // Discard: the chosen file, clean; a.txt as it was; the record gone.
     answer(Question::unsavedReplace, Loc::unsavedDiscard());
     EXPECT_EQ(editor->text(), "other\n");
     EXPECT_EQ(tab(1).editorURL, QUrl::fromLocalFile(b));

@@ -6,6 +6,7 @@
 #include "editor/LoadingKeys.h"
 #include "editor/ReplaceDoor.h"
 #include "editor/TextFileCheck.h"
+#include "localisation/Loc.h"
 #include "support/Waits.h"
 
 #include <QApplication>
@@ -277,9 +278,21 @@ TEST_F(FileLoading, ALargeFileShowsItsFirstLinesAtOnceAndTakesNoEditTillItIsWhol
     ASSERT_TRUE(editortest::loadFile(view, path, nullptr,
                                      [&](bool loaded, const LocText&) { outcomes += loaded ? 1 : 100; }));
     ASSERT_TRUE(QTest::qWaitFor([&] { return showsTheStartWhileLoading(view); }, testsupport::kPatienceMs));
+    // A key held down through the load repeats: what is kept has a bound, and the keys past it are
+    // said to be lost, once, rather than dropped unseen.
+    QStringList notices;
+    view.onNotice = [&](const LocText& notice) { notices.push_back(notice()); };
+    for (int i = 0; i < LoadingKeys::kMostKept + 50; ++i) {
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+        QApplication::sendEvent(view.textView(), &key);
+    }
+    EXPECT_EQ(view.loadingKeys().count(), LoadingKeys::kMostKept);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !notices.empty(); }, testsupport::kPatienceMs));
+    EXPECT_EQ(notices, QStringList{QString::fromStdString(Loc::editorSomeKeysNotApplied("numbered.log"))});
     QPointer<EditorAlertOverlay> overlay = view.loadingOverlay();
     static_cast<BaseHoverButton*>(overlay->actionButton())->onClick();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !view.isLoading() && !overlay; }, testsupport::kPatienceMs));
+    view.onNotice = nullptr;
     EXPECT_EQ(outcomes, 101);
     EXPECT_EQ(firstDifference(view.text(), whole), -1);
     EXPECT_FALSE(view.isDirty());

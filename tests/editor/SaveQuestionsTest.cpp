@@ -386,6 +386,25 @@ TEST(SaveQuestions, ALinkPutInPlaceOfTheFileIsSaidAndNeverWrittenThrough) {
         EXPECT_EQ(readAll(target), "someone else's\nadded!");
     }
     {
+        // A folder on the way that became a link: the save fails, and nothing is written where the
+        // link leads.
+        QDir(dir.path()).mkpath(QStringLiteral("sub"));
+        const QString inSub = dir.filePath("sub/x.txt");
+        writeAll(inSub, "x\n");
+        EditorView view;
+        ASSERT_TRUE(editortest::loadFile(view, inSub));
+        append(view, QStringLiteral("y"));
+        ASSERT_TRUE(QDir(dir.path()).rename(QStringLiteral("sub"), QStringLiteral("sub-moved")));
+        ASSERT_EQ(::symlink("else", QFile::encodeName(dir.filePath("sub")).constData()), 0);
+        auto failed = startSave(view, inSub);
+        if (view.question()) click(view.question(), QStringLiteral("Overwrite"));
+        ASSERT_TRUE(waitFor(failed));
+        EXPECT_EQ(*failed->result, Result::failed);
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath("else/x.txt")));
+        EXPECT_EQ(readAll(dir.filePath("sub-moved/x.txt")), "x\n");
+        EXPECT_TRUE(view.isDirty());
+    }
+    {
         // A link swapped in between the write and the rename.
         const QString late = dir.filePath("late.txt");
         writeAll(late, "late\n");
