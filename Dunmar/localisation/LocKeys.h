@@ -542,6 +542,7 @@
     LOC_KEY(sshUnreadableProfile)                                                                            \
     LOC_KEY(sshUnreadableProfileTip)                                                                         \
     LOC_KEY(pickUnreadable)                                                                                  \
+    LOC_KEY(pickClickNotTaken)                                                                               \
     LOC_FILL_KEY(storedValueSetAside)                                                                        \
     LOC_FILL_KEY(recoveryUnreadable)                                                                         \
     LOC_KEY(sshRefusedNoHost)                                                                                \

@@ -554,6 +554,7 @@ constexpr LocEntries kEntries{{
     {"sshUnreadableProfileTip",
      "تعذّرت قراءة هذا الاتصال المحفوظ: حقل مفقود أو من نوع خاطئ. يبقى كما كُتب. عدّله لإكماله."},
     {"pickUnreadable", "تعذّرت قراءة تحديد محفوظ: يبقى كما كُتب"},
+    {"pickClickNotTaken", "لا يستقبل المتصفح النقرة من أجل التحديد: لم يُحدَّد شيء"},
     {"storedValueSetAside", "تعذّرت قراءة «%@»: حُفظ باسم «%@»"},
     {"recoveryUnreadable", "نص غير محفوظ تعذّرت قراءته باقٍ في %@"},
     {"sshRefusedNoHost", "لا يوجد مضيف: اكتب host أو user@host أو user@host:port."},

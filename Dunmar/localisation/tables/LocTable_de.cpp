@@ -566,6 +566,7 @@ constexpr LocEntries kEntries{{
      "Diese gespeicherte Verbindung ist nicht lesbar: Ein Feld fehlt oder hat den falschen Typ. Sie bleibt "
      "so, wie sie geschrieben ist. Bearbeiten Sie sie, um sie zu vervollständigen."},
     {"pickUnreadable", "Eine gespeicherte Auswahl ist nicht lesbar: Sie bleibt wie geschrieben"},
+    {"pickClickNotTaken", "Der Browser nimmt den Klick nicht für die Auswahl an: nichts ausgewählt"},
     {"storedValueSetAside", "Nicht lesbar: „%@“ bleibt als „%@“"},
     {"recoveryUnreadable", "Nicht lesbarer ungesicherter Text bleibt in %@"},
     {"sshRefusedNoHost", "Kein Host: host, user@host oder user@host:port schreiben."},

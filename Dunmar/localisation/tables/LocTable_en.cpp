@@ -557,6 +557,7 @@ constexpr LocEntries kEntries{{
     {"sshUnreadableProfileTip", "This saved connection cannot be read: a field is missing or of the wrong "
                                 "type. It is kept as written. Edit it to complete it."},
     {"pickUnreadable", "A saved pick cannot be read: it is kept as written"},
+    {"pickClickNotTaken", "The browser would not take the click for the picker: nothing was picked"},
     {"storedValueSetAside", "Could not read “%@”: kept as “%@”"},
     {"recoveryUnreadable", "Unreadable unsaved text left in %@"},
     {"sshRefusedNoHost", "No host: write host, user@host or user@host:port."},

@@ -563,6 +563,7 @@ constexpr LocEntries kEntries{{
     {"sshUnreadableProfileTip", "Esta conexión guardada no se puede leer: falta un campo o tiene un tipo "
                                 "incorrecto. Se conserva tal como está escrita. Edítala para completarla."},
     {"pickUnreadable", "Una selección guardada no se puede leer: se conserva tal cual"},
+    {"pickClickNotTaken", "El navegador no toma el clic para la selección: no se ha seleccionado nada"},
     {"storedValueSetAside", "No se pudo leer «%@»: se conserva como «%@»"},
     {"recoveryUnreadable", "Texto sin guardar ilegible en %@"},
     {"sshRefusedNoHost", "Falta el host: escribe host, user@host o user@host:port."},

@@ -567,6 +567,7 @@ constexpr LocEntries kEntries{{
     {"sshUnreadableProfileTip", "Cette connexion enregistrée est illisible : un champ manque ou n’a pas le "
                                 "bon type. Elle est conservée telle quelle. Modifiez-la pour la compléter."},
     {"pickUnreadable", "Une sélection enregistrée est illisible : elle est conservée telle quelle"},
+    {"pickClickNotTaken", "Le navigateur ne prend pas le clic pour la sélection : rien n’a été sélectionné"},
     {"storedValueSetAside", "Illisible : « %@ » conservé sous « %@ »"},
     {"recoveryUnreadable", "Texte non enregistré illisible laissé dans %@"},
     {"sshRefusedNoHost", "Aucun hôte : écrivez host, user@host ou user@host:port."},

@@ -566,6 +566,7 @@ constexpr LocEntries kEntries{{
      "Questa connessione salvata è illeggibile: un campo manca o ha il tipo sbagliato. Viene conservata così "
      "com’è scritta. Modificala per completarla."},
     {"pickUnreadable", "Una selezione salvata è illeggibile: viene conservata così com’è"},
+    {"pickClickNotTaken", "Il browser non prende il clic per la selezione: nulla è stato selezionato"},
     {"storedValueSetAside", "Illeggibile: «%@» conservato come «%@»"},
     {"recoveryUnreadable", "Testo non salvato illeggibile lasciato in %@"},
     {"sshRefusedNoHost", "Manca l’host: scrivi host, user@host o user@host:port."},

@@ -568,6 +568,7 @@ constexpr LocEntries kEntries{{
     {"sshUnreadableProfileTip", "この保存済み接続は読み込めません：フィールドが欠けているか、型が違います。書"
                                 "かれたまま保持されます。編集して補ってください。"},
     {"pickUnreadable", "保存された選択を読み込めません：書かれたまま保持します"},
+    {"pickClickNotTaken", "ブラウザーが選択のためのクリックを受け取りません：何も選択されていません"},
     {"storedValueSetAside", "読み込めません：「%@」を「%@」として保持"},
     {"recoveryUnreadable", "読み込めない未保存テキストは %@ に残っています"},
     {"sshRefusedNoHost", "ホストがありません：host、user@host または user@host:port と入力してください。"},

@@ -559,6 +559,7 @@ constexpr LocEntries kEntries{{
     {"sshUnreadableProfileTip", "Bu kayıtlı bağlantı okunamıyor: bir alan eksik ya da türü yanlış. Yazıldığı "
                                 "gibi tutuluyor. Tamamlamak için düzenleyin."},
     {"pickUnreadable", "Kayıtlı bir seçim okunamıyor: yazıldığı gibi tutuluyor"},
+    {"pickClickNotTaken", "Tarayıcı tıklamayı seçici için almıyor: hiçbir şey seçilmedi"},
     {"storedValueSetAside", "Okunamadı: “%@”, “%@” olarak tutuluyor"},
     {"recoveryUnreadable", "Okunamayan kaydedilmemiş metin %@ içinde"},
     {"sshRefusedNoHost", "Sunucu yok: host, user@host veya user@host:port yazın."},

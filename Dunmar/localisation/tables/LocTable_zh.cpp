@@ -545,6 +545,7 @@ constexpr LocEntries kEntries{{
     {"sshUnreadableProfile", "无法读取：按原样保留"},
     {"sshUnreadableProfileTip", "此已保存的连接无法读取：缺少字段或字段类型错误。它按原样保留。编辑以补全。"},
     {"pickUnreadable", "已保存的选取无法读取：按原样保留"},
+    {"pickClickNotTaken", "浏览器不接收用于选取的点击：未选取任何内容"},
     {"storedValueSetAside", "无法读取“%@”：已保留为“%@”"},
     {"recoveryUnreadable", "无法读取的未保存文本留在 %@"},
     {"sshRefusedNoHost", "缺少主机：请写成 host、user@host 或 user@host:port。"},
