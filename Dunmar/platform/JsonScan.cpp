@@ -291,15 +291,6 @@ std::optional<Container> scan(QByteArrayView text) {
     return container;
 }
 
-std::optional<Problem> check(QByteArrayView value) {
-    Scanner s(value);
-    s.skipBlanks();
-    if (!s.value()) return std::nullopt;
-    s.skipBlanks();
-    if (!s.atEnd()) return std::nullopt;
-    return s.problem();
-}
-
 const char* describe(Problem problem) {
     switch (problem) {
     case Problem::none:

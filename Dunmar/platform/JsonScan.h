@@ -49,8 +49,6 @@ qsizetype bomLength(QByteArrayView text);
 // Names written twice give an item each; every one but the last has duplicateName.
 std::optional<Container> scan(QByteArrayView text);
 
-// The first problem of one value's text (blanks around it allowed); none when it is no JSON value.
-std::optional<Problem> check(QByteArrayView value);
 
 // A few words for the user.
 const char* describe(Problem problem);
