@@ -195,7 +195,7 @@ bool FooterBarView::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void FooterBarView::update(const QString& shell, qint32) {
+void FooterBarView::update(const QString& shell) {
     for (int i = 0; i < shellButtons_.size(); ++i)
         shellButtons_[i]->setActive(i < shells::offered().size() && shells::offered()[i].path == shell);
 }

@@ -47,7 +47,7 @@ public:
 
     using QWidget::update;
     // Marks the button of the running shell; a path of no offered shell marks none.
-    void update(const QString& shell, qint32 pid);
+    void update(const QString& shell);
     // True for an editor tab: the editor-mode and format buttons instead of the shell buttons and the
     // terminal-only shortcuts.
     void setEditorMode(bool editor);

@@ -12,7 +12,7 @@ struct DictationTarget {
     Kind kind = Kind::none;
     // The pane's `tabId`, or the editor's document.
     QString id;
-    // Terminal only: the process of the pane's shell when the session began.
+    // Terminal only: the run of the pane's shell when the session began (PaneProcess::shellRun).
     qint64 shell = 0;
 
     static DictationTarget none() { return {}; }

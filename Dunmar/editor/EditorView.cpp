@@ -434,14 +434,6 @@ bool EditorView::isDirty() const {
     return textView_->document()->isModified();
 }
 
-std::function<void()> EditorView::onTextEdited() const {
-    return storage_->onTextEdited;
-}
-
-void EditorView::setOnTextEdited(std::function<void()> callback) {
-    storage_->onTextEdited = std::move(callback);
-}
-
 // ---- Colours, language, preview -----------------------------------------------------------------
 
 void EditorView::applyColors(const QColor& bg, const QColor& fg) {

@@ -139,9 +139,6 @@ public:
     bool isDirty() const;
     // Runs when the text becomes modified or unmodified.
     std::function<void(bool dirty)> onDirtyChanged;
-    // Runs after every edit that changed characters.
-    std::function<void()> onTextEdited() const;
-    void setOnTextEdited(std::function<void()> callback);
 
     // ---- Colours, language, preview -----------------------------------------------------------
     void applyColors(const QColor& bg, const QColor& fg);

@@ -10,6 +10,7 @@
 #include "support/GitPanelViewTestAccess.h"
 #include "support/HeaderBarViewTestAccess.h"
 #include "support/HostileText.h"
+#include "support/PaneProcessTestAccess.h"
 #include "support/QtWarnings.h"
 #include "support/Waits.h"
 
@@ -211,7 +212,7 @@ TEST_F(AppSession, TheEndSavesTabsAndGeometryAndEndsTheShells) {
     QList<pid_t> shells;
     for (TerminalView* pane : app->workspace().tabs().allTerminalViews()) {
         ASSERT_TRUE(waitForShell(pane));
-        shells << pane->process().childPid();
+        shells << PaneProcessTestAccess(pane->process()).shellPid();
     }
     ASSERT_EQ(shells.size(), 3);
     int quits = 0;

@@ -11,6 +11,7 @@
 #include "chrome/HoverButton.h"
 #include "support/FooterBarViewTestAccess.h"
 #include "support/HeaderBarViewTestAccess.h"
+#include "support/PaneProcessTestAccess.h"
 #include "support/Waits.h"
 #include "terminalview/ShellList.h"
 
@@ -88,7 +89,7 @@ TEST_F(AppTabs, ClosingKeepsTheShownTabAndEveryColumnInStep) {
         openTabs(3);
         app->workspace().switchToTab(c.active);
         settle();
-        const pid_t closedShell = view(c.closed)->process().childPid();
+        const pid_t closedShell = PaneProcessTestAccess(view(c.closed)->process()).shellPid();
         app->workspace().endings().closeTab(c.closed);
         EXPECT_EQ(names(), c.remaining);
         EXPECT_EQ(activeName(), c.shown);
@@ -257,7 +258,7 @@ TEST_F(AppTabs, ClosingATabAsksWhileAProgramRunsInIt) {
     ASSERT_TRUE(waitForShell(pane));
     pane->process().write(QStringLiteral("sleep 600\r"));
     ASSERT_TRUE(waitForForegroundProgram(pane, QStringLiteral("sleep")));
-    const pid_t shell = pane->process().childPid();
+    const pid_t shell = PaneProcessTestAccess(pane->process()).shellPid();
     auto sheet = [&] { return app->contentView()->findChild<AlertSheetView*>(); };
 
     app->workspace().endings().closeTab(1);
@@ -292,7 +293,7 @@ TEST_F(AppTabs, EveryWayOfSwitchingTheShellAsksWhileAProgramRuns) {
     pane->setFocus();
     pane->process().write(QStringLiteral("sleep 600\r"));
     ASSERT_TRUE(waitForForegroundProgram(pane, QStringLiteral("sleep")));
-    const pid_t shell = pane->process().childPid();
+    const pid_t shell = PaneProcessTestAccess(pane->process()).shellPid();
     const QString shellPath = pane->process().currentShell();
     auto sheet = [&] { return app->contentView()->findChild<AlertSheetView*>(); };
     const auto trayItem = [&](int index) {
@@ -321,7 +322,8 @@ TEST_F(AppTabs, EveryWayOfSwitchingTheShellAsksWhileAProgramRuns) {
         EXPECT_TRUE(sheet()->message().contains(QStringLiteral("sleep"))) << sheet()->message().toStdString();
         QTest::keyClick(sheet(), Qt::Key_Escape);
         ASSERT_TRUE(QTest::qWaitFor([&] { return sheet() == nullptr; }, testsupport::kPatienceMs));
-        EXPECT_EQ(pane->process().childPid(), shell) << "Cancel keeps the shell and its program";
+        EXPECT_EQ(PaneProcessTestAccess(pane->process()).shellPid(), shell)
+            << "Cancel keeps the shell and its program";
         EXPECT_EQ(pane->process().currentShell(), shellPath);
         EXPECT_TRUE(waitForForegroundProgram(pane, QStringLiteral("sleep"), 1000));
     }
@@ -333,9 +335,12 @@ TEST_F(AppTabs, EveryWayOfSwitchingTheShellAsksWhileAProgramRuns) {
     ASSERT_NE(sheet(), nullptr);
     sheet()->choose(1);
     EXPECT_TRUE(waitForProcessEnd(shell));
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return pane->process().childPid() > 0 && pane->process().childPid() != shell; },
-                        testsupport::kPatienceMs));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return PaneProcessTestAccess(pane->process()).shellPid() > 0 &&
+                   PaneProcessTestAccess(pane->process()).shellPid() != shell;
+        },
+        testsupport::kPatienceMs));
     EXPECT_EQ(pane->process().currentShell(), shells[2].path);
 
     // With the shell in front, the key switches at once.

@@ -113,10 +113,10 @@ TEST(FooterBar, ShellButtonsStartAt20WithoutTheUsageBadge) {
 TEST(FooterBar, RunningShellMarksItsButton) {
     FooterFixture f(1200);
     FooterBarView& bar = *f.footer;
-    bar.update(QStringLiteral("/bin/bash"), 4242);
+    bar.update(QStringLiteral("/bin/bash"));
     EXPECT_FALSE(internals(bar).shellButtons()[0]->isActiveShell());
     EXPECT_TRUE(internals(bar).shellButtons()[1]->isActiveShell());
-    bar.update(QStringLiteral("/usr/bin/fish"), 1);
+    bar.update(QStringLiteral("/usr/bin/fish"));
     for (ShellButton* b : internals(bar).shellButtons()) EXPECT_FALSE(b->isActiveShell());
 
     int chosen = -1;

@@ -12,6 +12,7 @@
 #include "dictation/DictationManager.h"
 #include "editor/EditorInputModes.h"
 #include "editor/EditorView.h"
+#include "support/PaneProcessTestAccess.h"
 #include "support/Waits.h"
 
 #include <QApplication>
@@ -269,7 +270,7 @@ TEST_F(DictationTargetTest, TheWordsReachTheirOwnPlaceOrNowhere) {
         {"a shell ends: the pane's own, or the first tab's", true, false,
          [&](Target target) {
              const QPointer<TerminalView> ending = target == Target::pane ? pane : firstPane;
-             ::kill(ending->process().childPid(), SIGKILL);
+             ::kill(PaneProcessTestAccess(ending->process()).shellPid(), SIGKILL);
              // Its pane leaves the tabs once the end is seen.
              return std::function<bool()>([this, ending] {
                  return !ending || !app->workspace().tabs().allTerminalViews().contains(ending.data());

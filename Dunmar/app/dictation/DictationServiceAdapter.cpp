@@ -60,7 +60,7 @@ public:
                 c.activePaneIsPrimary() || !c.secondaryView() ? c.primaryView() : c.secondaryView();
             if (pane) {
                 out.targetId = pane->process().tabId();
-                out.shell = pane->process().childPid();
+                out.shell = qint64(pane->process().shellRun());
             }
         }
         return out;
@@ -130,7 +130,8 @@ private:
     TerminalView* paneOf(const DictationTarget& target) const {
         if (target.kind != DictationTarget::Kind::terminal || target.shell <= 0) return nullptr;
         for (TerminalView* view : workspace_.tabs().allTerminalViews())
-            if (view && view->process().tabId() == target.id && view->process().childPid() == target.shell)
+            if (view && view->process().tabId() == target.id &&
+                qint64(view->process().shellRun()) == target.shell)
                 return view;
         return nullptr;
     }

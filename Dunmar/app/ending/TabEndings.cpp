@@ -11,7 +11,6 @@
 #include "terminalview/TerminalView.h"
 
 #include <QDir>
-#include <csignal>
 #include <string_view>
 
 TabEndings::TabEndings(TabEndingsHost& host, const TabList& tabs, TabBars& bars, QObject* parent)
@@ -162,7 +161,7 @@ void TabEndings::restartEndedShell(TerminalView* pane) {
     if (!pane) return;
     const PaneProcess& process = pane->process();
     // A shell that came back meanwhile (a quit question asked twice) is left alone.
-    if (process.childPid() >= 1 && ::kill(process.childPid(), 0) == 0) return;
+    if (process.isShellAlive()) return;
     // The shell is gone, so nothing is at stake and the door lets the new one start at once.
     const QPointer<TabEndings> self(this);
     door_.ask(ending::Kind::switchShell, EndingScope::ofPane(pane),

@@ -8,7 +8,6 @@
 #include "app/workspace/Workspace.h"
 #include "chrome/HeaderBarView.h"
 #include "chrome/SidePanelIds.h"
-#include "platform/ProcessCwd.h"
 
 #include <QDir>
 #include <QGraphicsOpacityEffect>
@@ -46,7 +45,7 @@ GitPanelPlacement::GitPanelPlacement(Workspace& workspace, SidePanelColumn& colu
 }
 
 QString GitPanelPlacement::folderOf(const TabState& tab) {
-    return tab.termView ? cwdForPid(tab.termView->process().childPid()) : QDir::homePath();
+    return tab.termView ? tab.termView->process().workingDirectory() : QDir::homePath();
 }
 
 void GitPanelPlacement::setButtonActive(bool active) {

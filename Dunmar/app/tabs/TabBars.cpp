@@ -4,7 +4,6 @@
 #include "app/tabs/TabTitle.h"
 #include "chrome/FooterBarView.h"
 #include "chrome/HeaderBarView.h"
-#include "platform/ProcessCwd.h"
 
 #include <QDir>
 
@@ -13,8 +12,8 @@ QStringList shownTabTitles(const TabList& tabs) {
         tabs,
         [&tabs](int i) -> std::optional<QString> {
             const TerminalView* view = tabs.at(i).termView;
-            if (!view || view->process().childPid() < 1) return std::nullopt;
-            return cwdForPid(view->process().childPid());
+            if (!view || !view->process().isRunning()) return std::nullopt;
+            return view->process().workingDirectory();
         },
         QDir::homePath());
 }
@@ -54,8 +53,7 @@ void TabBars::showFooter() {
     const TerminalView* pane = tabs_.activePane();
     if (!pane) return;
     // A pane without a running shell leaves the footer as it was.
-    if (pane->process().childPid() >= 1)
-        footer_->update(pane->process().currentShell(), pane->process().childPid());
+    if (pane->process().isRunning()) footer_->update(pane->process().currentShell());
 }
 
 void TabBars::showSplitState() {

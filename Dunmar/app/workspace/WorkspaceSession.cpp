@@ -6,7 +6,6 @@
 #include "bell/BellManager.h"
 #include "chrome/HeaderBarView.h"
 #include "platform/Defaults.h"
-#include "platform/ProcessCwd.h"
 
 #include <QDir>
 
@@ -16,7 +15,7 @@ const QString kSplitRatioVertical = QStringLiteral("splitRatioV");
 const QString kSplitRatioHorizontal = QStringLiteral("splitRatioH");
 
 session::PaneSnapshot paneSnapshot(const TerminalView& view) {
-    QString cwd = cwdForPid(view.process().childPid());
+    QString cwd = view.process().workingDirectory();
     if (cwd.isEmpty()) cwd = QDir::currentPath();
     return {view.process().currentShell(), cwd, view.process().tabId()};
 }

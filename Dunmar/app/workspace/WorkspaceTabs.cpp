@@ -5,7 +5,6 @@
 #include "app/tabs/TabArithmetic.h"
 #include "app/tabs/TerminalBellPane.h"
 #include "app/window/ContentView.h"
-#include "app/settings/PaneSettingsFromStore.h"
 #include "app/workspace/Workspace.h"
 #include "bell/BellManager.h"
 #include "chrome/ChromeAnimation.h"
@@ -20,7 +19,6 @@
 #include "terminalview/TerminalViewHost.h"
 
 #include <QFileInfo>
-#include <csignal>
 
 Workspace::Workspace(Defaults& defaults, ToastService& toasts, const WindowState& window, QObject* parent)
     : QObject(parent), defaults_(defaults), window_(window), missingShell_(toasts), sessionStore_(defaults),
