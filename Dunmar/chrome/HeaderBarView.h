@@ -70,9 +70,10 @@ public:
     std::function<void(const QUrl&)> onFileDropped;
     std::function<void()> onDoubleClick;
 
-    // State pushed in by the controller. updateTabs rebuilds the strip only when a value changed;
-    // a missing title shows "~", a missing or invalid colour white 0.5, a missing bell flag none.
-    // While a tab is dragged or renamed the call is dropped; the strip refreshes when that ends.
+    // State pushed in by the controller. updateTabs rebuilds the strip only when a value changed,
+    // and when only titles changed the tabs take theirs where they stand; a missing title shows
+    // "~", a missing or invalid colour white 0.5, a missing bell flag none. While a tab is dragged
+    // or renamed the call is dropped; the strip refreshes when that ends.
     void updateTabs(int count, int activeIndex, const QStringList& titles, const QList<QColor>& colors,
                     const QList<bool>& bellFlags);
     void setGitActive(bool active);
@@ -130,6 +131,9 @@ private:
     void setDropHighlight(bool on);
     TabItemView* tabWithIndex(int index) const;
     qreal pitch() const { return currentTabW_ + kTabGap; }
+    // Gives the standing tabs the new titles (nothing else changed); false when the strip is not
+    // whole, and must be built again.
+    bool retitleTabs(const QStringList& titles);
     // The width of each tab for `count` tabs in the strip as it now is.
     qreal tabWidthFor(int count) const;
     // Places the strip's view of whole tabs from `firstTab_` on, and the overflow signs.

@@ -18,9 +18,14 @@ void HeaderBarView::updateTabs(int count, int activeIndex, const QStringList& ti
     // While a tab is dragged or renamed the strip must stay as it is; these values are dropped.
     if (draggedTab_ || editingTabIndex_) return;
     count = std::max(count, 0);
-    if (count == lastCount_ && activeIndex == lastActiveIndex_ && titles == lastTitles_ &&
-        colors == lastColors_ && bellFlags == lastBellFlags_)
-        return;
+    if (count == lastCount_ && activeIndex == lastActiveIndex_ && colors == lastColors_ &&
+        bellFlags == lastBellFlags_) {
+        if (titles == lastTitles_) return;
+        // Only titles changed (shells that moved to other folders, as each of many restored
+        // shells does once it runs): the tabs take their new titles where they stand. Rebuilding
+        // every tab for each would cost time in proportion to all the tabs, for every shell.
+        if (retitleTabs(titles)) return;
+    }
 
     const int previousCount = lastCount_;
     lastCount_ = count;
@@ -78,6 +83,25 @@ void HeaderBarView::updateTabs(int count, int activeIndex, const QStringList& ti
         if (activeIndex >= firstTab_ + shownTabs_) firstTab_ = activeIndex - shownTabs_ + 1;
         layoutTabStrip();
     }
+}
+
+bool HeaderBarView::retitleTabs(const QStringList& titles) {
+    if (tabItems_.size() != lastCount_) return false;
+    for (const QPointer<TabItemView>& tab : tabItems_)
+        if (!tab) return false;
+    const QPointer<HeaderBarView> self(this);
+    for (int i = 0; i < lastCount_; ++i) {
+        const QString title = i < titles.size() ? titles[i] : QStringLiteral("~");
+        const QString before = i < lastTitles_.size() ? lastTitles_[i] : QStringLiteral("~");
+        if (title == before) continue;
+        TabItemView* tab = tabItems_[i];
+        tab->setTitle(title);
+        tab->onDoubleClick = [self, title](int k) {
+            if (self) self->startEditingTab(k, title);
+        };
+    }
+    lastTitles_ = titles;
+    return true;
 }
 
 qreal HeaderBarView::tabWidthFor(int count) const {
