@@ -40,6 +40,9 @@ public:
     // next one; the strip shows whole tabs only, narrower ones where not even one fits.
     static constexpr int kStripLeft = 8;
     static constexpr int kOverflowSignWidth = 26;
+    // The width of the signs with `count` tabs: kOverflowSignWidth, or more when the count of tabs
+    // a sign may stand for needs it (three digits and more), so that no digit is cut.
+    static int overflowSignWidth(int count);
     static constexpr int kMinTabWidth = 56;
 
     explicit HeaderBarView(QWidget* parent = nullptr);

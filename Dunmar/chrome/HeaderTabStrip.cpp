@@ -7,11 +7,14 @@
 #include "chrome/HoverButton.h"
 #include "chrome/TabItemView.h"
 #include "chrome/TabSlots.h"
+#include "chrome/TextShaping.h"
 
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPropertyAnimation>
 #include <QWheelEvent>
+#include <cmath>
 
 void HeaderBarView::updateTabs(int count, int activeIndex, const QStringList& titles,
                                const QList<QColor>& colors, const QList<bool>& bellFlags) {
@@ -104,12 +107,20 @@ bool HeaderBarView::retitleTabs(const QStringList& titles) {
     return true;
 }
 
+int HeaderBarView::overflowSignWidth(int count) {
+    // A sign stands for at most all tabs but one; its title is drawn as HoverButton draws it.
+    const QString widest =
+        QStringLiteral("\u2039") + QString(QString::number(std::max(count - 1, 0)).size(), u'0');
+    const QFontMetricsF fm(chrome::fontForText(chrome::monoFont(10, QFont::Medium), widest));
+    return std::max(kOverflowSignWidth, static_cast<int>(std::ceil(fm.horizontalAdvance(widest))) + 12);
+}
+
 qreal HeaderBarView::tabWidthFor(int count) const {
     const qreal all = count * (kTabWidth + kTabGap) - kTabGap;
     if (count <= 0 || all <= stripWidth_) return kTabWidth;
     // Between the two signs at least one tab fits, narrowed down to a width that still shows the
     // start of its title beside its close button.
-    const qreal room = stripWidth_ - 2 * (kOverflowSignWidth + kTabGap);
+    const qreal room = stripWidth_ - 2 * (overflowSignWidth(count) + kTabGap);
     return std::clamp<qreal>(room, kMinTabWidth, kTabWidth);
 }
 
@@ -120,13 +131,14 @@ void HeaderBarView::layoutTabStrip() {
     const bool overflow = all > stripWidth_;
     int left = kStripLeft;
     int width = stripWidth_;
+    const int signWidth = overflowSignWidth(n);
     if (overflow) {
-        const int room = std::max(0, stripWidth_ - 2 * (kOverflowSignWidth + kTabGap));
+        const int room = std::max(0, stripWidth_ - 2 * (signWidth + kTabGap));
         // In a window too narrow for even one tab beside the signs none shows rather than a cut one;
         // the signs still count them all.
         shownTabs_ = std::clamp(static_cast<int>((room + kTabGap) / pitch()), 0, n);
         firstTab_ = std::clamp(firstTab_, 0, n - std::max(shownTabs_, 1));
-        left = kStripLeft + kOverflowSignWidth + kTabGap;
+        left = kStripLeft + signWidth + kTabGap;
         width = shownTabs_ > 0 ? std::min(room, static_cast<int>(std::lround(pitch() * shownTabs_ - kTabGap)))
                                : 0;
     } else {
@@ -152,7 +164,7 @@ void HeaderBarView::layoutTabStrip() {
         // A sign with nothing beyond it stays in its place, empty, so that the tabs do not shift.
         s.sign->setTitle(s.hidden > 0 ? s.text : QString());
         s.sign->setEnabled(s.hidden > 0);
-        s.sign->setFrame(QRect(s.x, y, kOverflowSignWidth, kTabHeight));
+        s.sign->setFrame(QRect(s.x, y, signWidth, kTabHeight));
         s.sign->raise();
     }
 }

@@ -138,6 +138,20 @@ TEST(TabStrip, TabsBeyondTheStripAreCountedAndReachableAndNoneIsCut) {
     EXPECT_EQ(wide.tabs()[1]->x(), HeaderBarView::kTabWidth + HeaderBarView::kTabGap);
 }
 
+// Hundreds of tabs: the signs are as wide as the counts they show, so that no digit is cut.
+TEST(TabStrip, TheSignsOfHundredsOfTabsShowTheirWholeCounts) {
+    Strip s;
+    s.header->setGeometry(0, 0, 700, HeaderBarView::barHeight);
+    for (const bool last : {true, false}) {
+        s.push(300, last ? 299 : 0);
+        HoverButton* sign = last ? internals(*s.header).overflowLeft() : internals(*s.header).overflowRight();
+        ASSERT_TRUE(sign->isVisible());
+        ASSERT_GE(sign->title().size(), 4) << "a sign and three digits: " << sign->title().toStdString();
+        EXPECT_GE(sign->width(), sign->sizeHint().width()) << sign->title().toStdString();
+        EXPECT_FALSE(sign->geometry().intersects(internals(*s.header).tabScrollView()->geometry()));
+    }
+}
+
 TEST(TabStrip, UnchangedValuesDoNotRebuildButABellFlagDoes) {
     Strip s;
     s.push(3, 1, {false, false, false});
