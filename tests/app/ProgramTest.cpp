@@ -440,3 +440,64 @@ TEST(Program, EveryFileARunLeavesIsAListedStore) {
         EXPECT_TRUE(programstores::isListed(file, user.config(), user.state()))
             << file.toStdString() << " is written by the program but is in no store of its list";
 }
+
+namespace {
+
+// The state letter of a process ("S" sleeping, "T" stopped, ...); empty once it is gone.
+std::string stateOf(pid_t pid) {
+    const std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
+    const std::size_t close = stat.rfind(')');
+    return close == std::string::npos || close + 2 >= stat.size() ? std::string() : stat.substr(close + 2, 1);
+}
+
+} // namespace
+
+// A SIGTERM while many saved tabs come back (a logout right after login) used to wait for the
+// whole restore, minutes with hundreds of tabs, and then replaced the saved tabs with the ones
+// made by then. It is heard between two tabs: the program ends there, and the saved tabs stay.
+TEST(Program, ASigtermDuringTheRestoreOfManyTabsEndsItThereAndKeepsTheSavedTabs) {
+    UserFolders user;
+    constexpr int kTabs = 300;
+    const QString settings = QDir(user.config()).filePath("dunmar/defaults.json");
+    {
+        QVariantList tabs;
+        for (int i = 0; i < kTabs; ++i) {
+            const QString folder = QDir(user.home()).filePath(QStringLiteral("tabs/t%1").arg(i));
+            ASSERT_TRUE(QDir().mkpath(folder));
+            tabs << QVariantMap{
+                {"shell", "/bin/sh"}, {"cwd", folder}, {"tabId", QStringLiteral("RESTORE-%1").arg(i)}};
+        }
+        QDir().mkpath(QFileInfo(settings).path());
+        Defaults stored(settings);
+        stored.setValue("sessionTabs", tabs);
+        stored.setValue("sessionActiveTab", kTabs - 1);
+        ASSERT_TRUE(stored.synchronize());
+    }
+    const std::string saved = readFile(settings.toStdString());
+
+    auto program = start(user, user.environment());
+    // The first saved tab's shell runs: the restore is under way. The program is held there while
+    // the signal is sent, so that it surely comes before the last tab.
+    ASSERT_TRUE(
+        waitFor([&] { return !childrenOf(program->pid()).empty() || !program->isRunning(); }, kStartTimeout))
+        << readFile(user.log().toStdString());
+    program->sendSignal(SIGSTOP);
+    ASSERT_TRUE(waitFor([&] { return stateOf(program->pid()) == "T"; }, kStartTimeout));
+    const std::vector<pid_t> shells = childrenOf(program->pid());
+    ASSERT_LT(shells.size(), std::size_t(kTabs)) << "the restore was over before the signal came";
+    program->sendSignal(SIGTERM);
+    program->sendSignal(SIGCONT);
+
+    const std::optional<int> status =
+        program->waitForExit(std::chrono::milliseconds(testsupport::kPatienceMs));
+    ASSERT_TRUE(status.has_value()) << "the program did not end";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "status " << *status;
+    EXPECT_NE(readFile(user.log().toStdString()).find("ended during the restore of the saved tabs"),
+              std::string::npos)
+        << "the restore went on to its end; the program said:\n"
+        << readFile(user.log().toStdString());
+    EXPECT_EQ(readFile(settings.toStdString()), saved) << "the saved tabs were replaced";
+    for (pid_t shell : shells)
+        EXPECT_TRUE(waitFor([shell] { return hasEnded(shell); }, kStartTimeout))
+            << "shell " << shell << " outlived the program";
+}

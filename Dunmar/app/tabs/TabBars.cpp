@@ -6,6 +6,7 @@
 #include "chrome/HeaderBarView.h"
 
 #include <QDir>
+#include <utility>
 
 QStringList shownTabTitles(const TabList& tabs) {
     return tabTitles(
@@ -18,12 +19,33 @@ QStringList shownTabTitles(const TabList& tabs) {
         QDir::homePath());
 }
 
+TabBars::TabBars(const TabList& tabs) : tabs_(tabs) {
+    soon_.setSingleShot(true);
+    soon_.setInterval(kSoonMs);
+    QObject::connect(&soon_, &QTimer::timeout, [this] { showTabs(); });
+}
+
+void TabBars::showTabsSoon() {
+    if (!soon_.isActive()) soon_.start();
+}
+
 void TabBars::attach(HeaderBarView* header, FooterBarView* footer) {
     header_ = header;
     footer_ = footer;
 }
 
+void TabBars::release() {
+    if (--holds_ > 0) return;
+    if (std::exchange(splitStateWanted_, false)) showSplitState();
+    if (std::exchange(tabsWanted_, false)) showTabs();
+    if (std::exchange(footerWanted_, false)) showFooter();
+}
+
 void TabBars::showTabs() {
+    if (isHeld()) {
+        tabsWanted_ = true;
+        return;
+    }
     if (!header_) return;
     QList<QColor> colors;
     QList<bool> bells;
@@ -41,6 +63,10 @@ void TabBars::showTabs() {
 }
 
 void TabBars::showFooter() {
+    if (isHeld()) {
+        footerWanted_ = true;
+        return;
+    }
     if (!footer_) return;
     const TabState* tab = tabs_.active();
     if (!tab) return;
@@ -57,6 +83,10 @@ void TabBars::showFooter() {
 }
 
 void TabBars::showSplitState() {
+    if (isHeld()) {
+        splitStateWanted_ = true;
+        return;
+    }
     if (!header_) return;
     const TabState* tab = tabs_.active();
     const SplitContainer* c = tab ? tab->splitContainer.data() : nullptr;

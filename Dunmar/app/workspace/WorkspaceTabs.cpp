@@ -57,7 +57,7 @@ void Workspace::createTab(const QString& shell, const std::optional<QString>& cw
     // again once the shell has printed its first output.
     const QPointer<Workspace> self(this);
     view->onShellReady = [self] {
-        if (self) self->bars_.showTabs();
+        if (self) self->bars_.showTabsSoon();
     };
 
     missingShell_.tellOnce(shell, view->process().currentShell());
@@ -71,6 +71,17 @@ void Workspace::createTab(const QString& shell, const std::optional<QString>& cw
 
 void Workspace::presentTab(TabState tab, QWidget* focus) {
     QWidget* page = tab.page();
+    if (sessionStore_.isRestoring()) {
+        // A restored tab's page waits hidden, and what belongs to it is not told it shows: only
+        // the tab left on show comes on show, once all are in, and the pages are laid out then,
+        // all at once.
+        if (page) {
+            page->setGeometry(pageFrame());
+            page->hide();
+        }
+        tabs_.append(std::move(tab));
+        return;
+    }
     if (TabState* previous = tabs_.active()) {
         if (QWidget* old = previous->page()) old->hide();
         if (observer_) observer_->tabHidden(*previous);
