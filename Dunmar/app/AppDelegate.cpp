@@ -78,7 +78,7 @@ AppDelegate::AppDelegate(Defaults& defaults, UpdaterLaunch updaterLaunch, QObjec
     shellFollow_->onActiveShellMoved = [this] { gitPlacement_->followActiveShell(); };
     shellFollow_->onWindowShownChanged = [this](bool shown) { gitPlacement_->setWindowShown(shown); };
     paneHost_ = std::make_unique<PaneHost>(actions_, *workspace_, *gitPlacement_, *windowController_,
-                                           *settingsPanel_, services_, *shellFollow_);
+                                           *settingsPanel_, services_, *shellFollow_, toasts_);
     wireWorkspace();
     wireWindow();
     wireSidePanels();

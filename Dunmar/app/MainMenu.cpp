@@ -6,6 +6,7 @@
 #include "localisation/LanguageNotifier.h"
 #include "localisation/Loc.h"
 #include "localisation/LocBinding.h"
+#include "platform/ClipboardText.h"
 
 #include <QAction>
 #include <QApplication>
@@ -19,6 +20,18 @@ namespace {
 
 constexpr char kAboutPanelName[] = "aboutPanel";
 
+// A one-line field takes the clipboard's text from the program's one door for it. A text view's
+// own paste ends in its insert hook, which the editor's text view takes over for the same door (and
+// which the others, all read-only, refuse).
+void pasteInto(QLineEdit* line) {
+    const clipboard::Read pasted = clipboard::read(QClipboard::Clipboard);
+    if (pasted.hasText()) line->insert(pasted.text);
+}
+
+template <typename TextView> void pasteInto(TextView* text) {
+    text->paste();
+}
+
 // The edit commands of the standard text widgets (a settings field, the header's rename field, an
 // editor), which know nothing of actions.
 bool performOnTextWidget(QObject* widget, Action action) {
@@ -28,7 +41,7 @@ bool performOnTextWidget(QObject* widget, Action action) {
             text->copy();
             return true;
         case Action::paste:
-            text->paste();
+            pasteInto(text);
             return true;
         case Action::selectAll:
             text->selectAll();

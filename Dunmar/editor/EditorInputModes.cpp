@@ -98,10 +98,18 @@ private:
 };
 
 EditorInputModes::EditorInputModes(EditorTextView& text, QWidget* page)
-    : QObject(page), text_(text), bar_(new ModeBar(page)) {
+    : QObject(page), text_(text), watchedText_(&text), watchedViewport_(text.viewport()),
+      bar_(new ModeBar(page)) {
     bar_->hide();
-    text_.installEventFilter(this);
-    text_.viewport()->installEventFilter(this);
+    watchedText_->installEventFilter(this);
+    watchedViewport_->installEventFilter(this);
+}
+
+void EditorInputModes::stopWatching() {
+    for (QObject* watched : {watchedText_.data(), watchedViewport_.data()})
+        if (watched) watched->removeEventFilter(this);
+    watchedText_ = nullptr;
+    watchedViewport_ = nullptr;
 }
 
 void EditorInputModes::setInputMode(EditorInputMode mode) {
@@ -156,7 +164,7 @@ bool EditorInputModes::eventFilter(QObject* watched, QEvent* event) {
     // nano gathers cuts only while nothing else happens between them: a key that reaches the text
     // (a modifier pressed for the next ^K aside), text an input method composed or a click ends
     // the run.
-    if (watched == &text_ || watched == text_.viewport()) {
+    if (watched && (watched == watchedText_ || watched == watchedViewport_)) {
         if (event->type() == QEvent::MouseButtonPress) nano_.breakCutRun();
         if (event->type() == QEvent::KeyPress) {
             if (!keymap::isModifierOnlyKey(static_cast<QKeyEvent*>(event)->key())) nano_.breakCutRun();
@@ -188,6 +196,12 @@ bool EditorInputModes::handleModeKey(const QKeyEvent* event) {
         break;
     }
     return false;
+}
+
+bool EditorInputModes::pasteIntoCommandLine(const QString& text) {
+    if (inputMode_ != EditorInputMode::vim || !vim_.pasteIntoCommandLine(text)) return false;
+    updateVimModeBar();
+    return true;
 }
 
 bool EditorInputModes::apply(const ModeResult& result) {

@@ -5,6 +5,7 @@
 #include "editor/VimMode.h"
 
 #include <QObject>
+#include <QPointer>
 #include <functional>
 
 class EditorTextView;
@@ -50,9 +51,16 @@ public:
     // A key the window hands to the input mode (vim's normal sub-mode and its command line, Escape
     // in its insert sub-mode, nano's ^K and ^U); true when the mode took it.
     bool handleModeKey(const QKeyEvent* event);
+    // Pasted text that vim's open command line takes; false (nothing taken) while it is closed.
+    bool pasteIntoCommandLine(const QString& text);
 
     // The mode bar, on the theme's bar fill.
     QWidget* bar() const { return bar_; }
+
+    // Stops watching the text's events. The text's owner calls it before the text goes: a text view
+    // being destroyed still sends events (a child removed) from the part of it that is left, and
+    // nothing of it may be asked then.
+    void stopWatching();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -66,6 +74,9 @@ private:
     bool apply(const ModeResult& result);
 
     EditorTextView& text_;
+    // What the filter watches, as it was when it began: compared, never asked anything.
+    QPointer<QObject> watchedText_;
+    QPointer<QObject> watchedViewport_;
     QWidget* bar_;
     EditorInputMode inputMode_ = EditorInputMode::normal;
     VimMode vim_;

@@ -277,18 +277,38 @@ void EditorTextView::refreshSelections() {
 }
 
 void EditorTextView::insertFromMimeData(const QMimeData* source) {
-    const bool wasEmpty = document()->isEmpty();
-    const QString text = source && source->hasText() ? source->text() : QString();
-    if (longlines::hasLongLine(text)) {
-        // A long line pasted goes in as pieces, as one from a file does.
-        QTextCursor cursor = textCursor();
-        longlines::insert(cursor, text);
-        setTextCursor(cursor);
-        ensureCursorVisible();
-    } else {
-        QPlainTextEdit::insertFromMimeData(source);
+    const clipboard::Read pasted = clipboard::read(source);
+    const bool asked = !dropping_ && !pastingSelection_;
+    if (!pasted.hasText()) {
+        if (asked && onNothingPasted) onNothingPasted(pasted.missing);
+        return;
     }
+    if (!dropping_ && pasteElsewhere && pasteElsewhere(pasted.text)) return;
+    if (isReadOnly()) return;
+    const bool wasEmpty = document()->isEmpty();
+    QTextCursor cursor = textCursor();
+    if (longlines::hasLongLine(pasted.text)) {
+        // A long line pasted goes in as pieces, as one from a file does.
+        longlines::insert(cursor, pasted.text);
+    } else {
+        cursor.insertText(pasted.text);
+    }
+    setTextCursor(cursor);
+    ensureCursorVisible();
     if (!dropping_ && onPaste) onPaste(wasEmpty);
+}
+
+// Asked on every move of a drag over the view: the offer's formats are enough, its text is read
+// once, at the drop.
+bool EditorTextView::canInsertFromMimeData(const QMimeData* source) const {
+    return source && source->hasText();
+}
+
+// The middle button pastes the selection, which is no paste the user asked a word about.
+void EditorTextView::mouseReleaseEvent(QMouseEvent* event) {
+    pastingSelection_ = event->button() == Qt::MiddleButton;
+    QPlainTextEdit::mouseReleaseEvent(event);
+    pastingSelection_ = false;
 }
 
 // A copy, a cut or a drag of the selection carries its text as the file has it.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/TextSearch.h"
+#include "platform/ClipboardText.h"
 
 #include <QKeySequence>
 #include <QPlainTextEdit>
@@ -21,6 +22,12 @@ public:
 
     // After every paste, with whether the document was empty before it.
     std::function<void(bool wasEmpty)> onPaste;
+    // Where pasted text goes instead of the text, while something else is being typed (vim's
+    // command line): true when it took the text. Drops still go where they are dropped.
+    std::function<bool(const QString& text)> pasteElsewhere;
+    // A paste the user asked for (a key, a menu, the palette) found no text to put in: why, for the
+    // owner to say. A paste of the selection by the middle button says nothing.
+    std::function<void(clipboard::Missing why)> onNothingPasted;
     // A file dropped on the view (the first, when several are).
     std::function<void(const QString& path)> onFileDropped;
     // Where the indentation unit comes from; one tab when it says true, else two spaces. Read at
@@ -63,7 +70,11 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    // Every paste and text drop ends here, with what the toolkit fetched: it is read once, as
+    // plain text, and never handed on to the toolkit's own insert.
     void insertFromMimeData(const QMimeData* source) override;
+    bool canInsertFromMimeData(const QMimeData* source) const override;
     QMimeData* createMimeDataFromSelection() const override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
@@ -79,4 +90,5 @@ private:
     std::shared_ptr<const std::vector<textsearch::Range>> findRanges_;
     int findCurrent_ = -1;
     bool dropping_ = false;
+    bool pastingSelection_ = false;
 };

@@ -112,6 +112,10 @@ EditorView::EditorView(QWidget* parent) : QWidget(parent) {
     };
     modes_->keepWhileLoading = [self](const QKeyEvent* key) { return self && self->loadingKeys_->keep(key); };
     modes_->hasUnsavedText = [self] { return self && self->hasUnsavedText(); };
+    // A paste while vim's command line is open goes onto the line, not into the text.
+    textView_->pasteElsewhere = [self](const QString& text) {
+        return self && self->modes_->pasteIntoCommandLine(text);
+    };
     find_ = new EditorFind(*textView_, this);
     // The mode bar stays on top of whatever else comes or goes.
     const auto relayout = [self] {
@@ -136,6 +140,8 @@ EditorView::EditorView(QWidget* parent) : QWidget(parent) {
 }
 
 EditorView::~EditorView() {
+    // Before the text view goes: its destruction still sends events, which the modes must not see.
+    modes_->stopWatching();
     if (loadTask_) loadTask_->cancelled = true;
     // A load still under way ends with the view: whoever waits for it hears so, once the view has
     // gone, as it would have heard of any other end.

@@ -4,6 +4,7 @@
 #include "localisation/Loc.h"
 #include "localisation/LocBinding.h"
 #include "platform/KeyMapping.h"
+#include "platform/PasteFilter.h"
 
 #include <QList>
 #include <algorithm>
@@ -108,6 +109,19 @@ void VimMode::noteUnsavedAtClose() {
 void VimMode::handleComposedText(const QString& text) {
     if (subMode_ != VimSubMode::normal || !commandLine_ || !isCommandText(text)) return;
     if (commandLine_->size() + text.size() <= kMaxCommandLine) *commandLine_ += text;
+}
+
+bool VimMode::pasteIntoCommandLine(const QString& text) {
+    if (subMode_ != VimSubMode::normal || !commandLine_) return false;
+    message_.clear();
+    for (const uint scalar : pasting::asOneLine(text).toUcs4()) {
+        const char32_t c = scalar;
+        if (!QChar::isPrint(c)) continue;
+        const QString character = QString::fromUcs4(&c, 1);
+        if (commandLine_->size() + character.size() > kMaxCommandLine) break;
+        *commandLine_ += character;
+    }
+    return true;
 }
 
 const std::vector<VimMode::TwoKeyOp>& VimMode::twoKeyOps() {

@@ -59,6 +59,10 @@ public:
     // Text an input method composed, as typed keys: the command line takes it; the normal sub-mode
     // lets none of it reach the text.
     void handleComposedText(const QString& text);
+    // Pasted text, while the command line is open: it goes onto the line, as one line (a line
+    // break would run the command unread) of printable characters, as far as the line has room.
+    // False, taking nothing, while the line is closed.
+    bool pasteIntoCommandLine(const QString& text);
 
     // The longest command line kept; vim's commands are a few letters.
     static constexpr int kMaxCommandLine = 256;

@@ -240,6 +240,10 @@
     LOC_KEY(toastError)                                                                                      \
     LOC_KEY(toastSuccess)                                                                                    \
     LOC_KEY(toastTab)                                                                                        \
+    LOC_KEY(toastPaste)                                                                                      \
+    LOC_KEY(pasteNoText)                                                                                     \
+    LOC_KEY(pasteOnlyOtherData)                                                                              \
+    LOC_KEY(pasteTooLarge)                                                                                   \
     LOC_FILL_KEY(textWithDetail)                                                                             \
     LOC_KEY(menuEdit)                                                                                        \
     LOC_KEY(menuTab)                                                                                         \

@@ -1,9 +1,11 @@
 // Text in and out of the pane: pasting (bracketed when the shell asks), copying the selection,
 // selecting everything, clearing the history, clipboard writes of programs, and drops of files and
 // text.
+#include "platform/ClipboardText.h"
 #include "platform/PasteFilter.h"
 #include "terminalview/PasteEncoding.h"
 #include "terminalview/TerminalView.h"
+#include "terminalview/TerminalViewHost.h"
 
 #include <QClipboard>
 #include <QDragEnterEvent>
@@ -42,8 +44,11 @@ void TerminalView::pasteText(const QString& text) {
 }
 
 void TerminalView::paste() {
-    const QString text = QGuiApplication::clipboard()->text(QClipboard::Clipboard);
-    if (!text.isEmpty()) pasteText(text);
+    const clipboard::Read pasted = clipboard::read(QClipboard::Clipboard);
+    if (pasted.hasText())
+        pasteText(pasted.text);
+    else if (host_)
+        host_->nothingPasted(this, pasted.missing);
 }
 
 void TerminalView::copyText() {
@@ -121,12 +126,12 @@ void TerminalView::dropEvent(QDropEvent* event) {
         event->accept();
         return;
     }
-    const QString text = mime ? mime->text() : QString();
-    if (text.isEmpty()) {
+    const clipboard::Read dropped = clipboard::read(mime);
+    if (!dropped.hasText()) {
         event->ignore();
         return;
     }
-    pasteText(text);
+    pasteText(dropped.text);
     event->setDropAction(Qt::CopyAction);
     event->accept();
 }
@@ -143,8 +148,6 @@ void TerminalView::publishSelection(const std::optional<QString>& text) {
 }
 
 void TerminalView::pasteSelectionBuffer() {
-    const QClipboard* clipboard = QGuiApplication::clipboard();
-    if (!clipboard->supportsSelection()) return;
-    const QString text = clipboard->text(QClipboard::Selection);
-    if (!text.isEmpty()) pasteText(text);
+    const clipboard::Read pasted = clipboard::read(QClipboard::Selection);
+    if (pasted.hasText()) pasteText(pasted.text);
 }

@@ -12,6 +12,7 @@
 #include <QClipboard>
 #include <QInputMethodEvent>
 #include <QLabel>
+#include <QMimeData>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -348,6 +349,38 @@ TEST(EditorModes, TheViewCarriesOutWhatTheModesAsk) {
     press(view, "^K");
     EXPECT_EQ(view.text(), "two\n");
     EXPECT_EQ(view.modes().nano().cutBuffer(), "é");
+}
+
+// A paste while vim's command line is open (Control+Shift+V, a menu) goes onto the line, never into
+// the text: as one line, of printable characters, as far as the line has room. Once the line is
+// closed a paste goes into the text again.
+TEST(EditorModes, APasteOnVimsCommandLineGoesOntoTheLine) {
+    EditorView view;
+    view.setContent(QStringLiteral("one\n"));
+    view.modes().setInputMode(EditorInputMode::vim);
+    std::vector<clipboard::Missing> said;
+    view.textView()->onNothingPasted = [&](clipboard::Missing why) { said.push_back(why); };
+    press(view, ":");
+    QApplication::clipboard()->setText(QStringLiteral("w\nq\x1bx\tz\u202e"));
+    view.textView()->paste();
+    EXPECT_EQ(view.modes().vim().commandLine(), QStringLiteral("w qxz"));
+    EXPECT_EQ(view.text(), "one\n");
+    EXPECT_EQ(view.modes().bar()->findChild<QLabel*>()->text(), QStringLiteral(":w qxz"));
+
+    QApplication::clipboard()->setText(QString(VimMode::kMaxCommandLine, u'w'));
+    view.textView()->paste();
+    EXPECT_EQ(view.modes().vim().commandLine()->size(), VimMode::kMaxCommandLine);
+
+    // Nothing to paste: the line stays as it was, and the user is told.
+    QApplication::clipboard()->setMimeData(new QMimeData);
+    view.textView()->paste();
+    EXPECT_EQ(view.modes().vim().commandLine()->size(), VimMode::kMaxCommandLine);
+    EXPECT_EQ(said, std::vector<clipboard::Missing>{clipboard::Missing::nothing});
+
+    press(view, "<esc>");
+    QApplication::clipboard()->setText(QStringLiteral("two\n"));
+    view.textView()->paste();
+    EXPECT_EQ(view.text(), "two\none\n");
 }
 
 TEST(EditorModes, TheModeBarNamesTheModeAndTakesItsRoom) {

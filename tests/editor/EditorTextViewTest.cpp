@@ -5,9 +5,12 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QImage>
 #include <QMimeData>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace editortest;
 
@@ -126,4 +129,73 @@ TEST(EditorTextView, ADroppedFileOpensTheFirstAndDroppedTextIsInserted) {
     drop(&text);
     EXPECT_EQ(view.text(), "dropped");
     EXPECT_EQ(opened.size(), 1);
+}
+
+namespace {
+
+// What a clipboard hands out for another program's offer once that program has gone: it named
+// text when first asked, and now has no formats and no data.
+class GoneOwnerData : public QMimeData {
+public:
+    QStringList formats() const override {
+        if (asked_++ == 0) return {QStringLiteral("text/plain")};
+        return {};
+    }
+
+protected:
+    QVariant retrieveData(const QString&, QMetaType) const override { return {}; }
+
+private:
+    mutable int asked_ = 0;
+};
+
+} // namespace
+
+// A paste that finds no text (an empty clipboard, an owner that went, an image) puts nothing in
+// and says why; the toolkit's own insert, which takes the first format without looking, is never
+// reached. Drops of such data put nothing in either, and say nothing.
+TEST(EditorTextView, APasteWithoutTextPutsNothingInAndSaysWhy) {
+    EditorView view;
+    view.resize(400, 300);
+    view.show();
+    view.setContent(QStringLiteral("kept"));
+    std::vector<clipboard::Missing> said;
+    view.textView()->onNothingPasted = [&](clipboard::Missing why) { said.push_back(why); };
+    const auto imageOnly = [] {
+        auto* data = new QMimeData;
+        data->setImageData(QImage(2, 2, QImage::Format_RGB32));
+        return data;
+    };
+    const std::vector<std::pair<std::function<QMimeData*()>, clipboard::Missing>> cases{
+        {[] { return new QMimeData; }, clipboard::Missing::nothing},
+        {[] { return new GoneOwnerData; }, clipboard::Missing::nothing},
+        {imageOnly, clipboard::Missing::notText},
+        {[] {
+             auto* data = new QMimeData;
+             data->setText(QString());
+             return data;
+         },
+         clipboard::Missing::nothing},
+    };
+    for (const auto& [make, why] : cases) {
+        said.clear();
+        QApplication::clipboard()->setMimeData(make());
+        view.textView()->paste();
+        EXPECT_EQ(view.text(), "kept");
+        EXPECT_EQ(said, std::vector<clipboard::Missing>{why});
+
+        std::unique_ptr<QMimeData> dropped(make());
+        const QPoint at(20, 10);
+        QDropEvent drop(at, Qt::CopyAction, dropped.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view.textView()->viewport(), &drop);
+        EXPECT_EQ(view.text(), "kept");
+        EXPECT_EQ(said.size(), 1u) << "a drop says nothing";
+    }
+    // Text pasted after all that still goes in, as one step for undo.
+    QApplication::clipboard()->setText(QStringLiteral(" and pasted"));
+    setCaret(view, 4);
+    view.textView()->paste();
+    EXPECT_EQ(view.text(), "kept and pasted");
+    view.textView()->undo();
+    EXPECT_EQ(view.text(), "kept");
 }

@@ -8,11 +8,13 @@
 #include "support/Artifacts.h"
 #include "support/Waits.h"
 
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace editortest;
 
@@ -131,6 +133,32 @@ TEST(EditorView, AClosedLargeDocumentHandsItsMemoryBack) {
             EXPECT_EQ(memorytrim::count(), before);
         }
     }
+}
+
+// An editor goes as a tab closes: in every input mode, with the find bar, a preview and the focus
+// in its text, shown or not. Its parts watch one another's events, and the text still sends some
+// while it is half destroyed (a child removed); none of them may then ask anything of what has
+// already gone. The sanitizer build (a report ends the run) is what sees such a question.
+TEST(EditorView, AnEditorGoesWithNothingAskingItsHalfGoneParts) {
+    for (const EditorInputMode mode :
+         {EditorInputMode::normal, EditorInputMode::nano, EditorInputMode::vim}) {
+        for (const bool shown : {false, true}) {
+            auto view = std::make_unique<EditorView>();
+            view->setContent(QStringLiteral("one\ntwo\n"));
+            view->modes().setInputMode(mode);
+            if (shown) {
+                view->resize(400, 300);
+                view->show();
+                view->finder().showBar();
+                view->textView()->setFocus();
+                const QKeyEvent colon(QEvent::KeyPress, Qt::Key_Colon, Qt::ShiftModifier,
+                                      QStringLiteral(":"));
+                view->modes().handleModeKey(&colon);
+            }
+            view.reset();
+        }
+    }
+    SUCCEED();
 }
 
 TEST(EditorView, ArtifactScreenshots) {

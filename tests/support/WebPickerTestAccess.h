@@ -37,6 +37,8 @@ public:
     QLabel* replResultLabel() const { return s_.consoleView_->resultLabel_; }
 
     QLineEdit* urlField() const { return s_.urlField_; }
+    // The sidebar as it stands while a browser shows `host` (the address field on show).
+    void showConnectedTo(const QString& host) const { s_.showConnectedState(host, false); }
     QWidget* suggestBox() const { return s_.suggestBox_; }
     QWidget* tabBox() const { return s_.tabBox_; }
     QPushButton* tabSwitcherButton() const { return s_.tabSwitcherBtn_; }

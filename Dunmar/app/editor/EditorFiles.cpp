@@ -2,6 +2,7 @@
 // that cannot come in. The code editor is the editor view itself.
 #include "app/editor/EditorFiles.h"
 
+#include "app/PasteNotice.h"
 #include "app/ToastService.h"
 #include "app/session/SessionRestore.h"
 #include "app/session/StorageNotices.h"
@@ -303,6 +304,9 @@ bool EditorFiles::openInNewTab(const std::optional<QString>& path) {
         const int index = self->workspace_.tabs().indexOfEditorView(view);
         if (index < 0 || (!discard && view->hasUnsavedText())) return;
         self->workspace_.endings().closeTabUnasked(index);
+    };
+    editor->textView()->onNothingPasted = [self](clipboard::Missing why) {
+        if (self) pastenotice::sayNothingPasted(self->toasts_, why);
     };
     editor->onOpenFile = [self](const QString& dropped) {
         if (self) self->openInNewTab(dropped);

@@ -1,5 +1,6 @@
 #include "app/tabs/PaneHost.h"
 
+#include "app/PasteNotice.h"
 #include "app/SubsystemServices.h"
 #include "app/settings/SettingsPanelController.h"
 #include "app/tabs/ShellFollow.h"
@@ -13,9 +14,9 @@
 
 PaneHost::PaneHost(ActionHandler& actions, Workspace& workspace, const SidebarMenuHost& sidePanels,
                    WindowController& window, SettingsPanelController& settings, SubsystemServices& services,
-                   ShellFollow& shellFollow)
+                   ShellFollow& shellFollow, ToastService& toasts)
     : actions_(actions), workspace_(workspace), sidePanels_(sidePanels), window_(window), settings_(settings),
-      services_(services), shellFollow_(shellFollow) {}
+      services_(services), shellFollow_(shellFollow), toasts_(toasts) {}
 
 void PaneHost::attach(QWidget* content, QWidget* versionButton) {
     content_ = content;
@@ -29,6 +30,10 @@ bool PaneHost::perform(Action action) {
 // A pane's shell key takes the one path of every shell switch, which asks while a program runs.
 void PaneHost::switchShell(TerminalView* view, int shellIndex) {
     workspace_.endings().switchShellOf(view, shellIndex);
+}
+
+void PaneHost::nothingPasted(TerminalView* /*view*/, clipboard::Missing why) {
+    pastenotice::sayNothingPasted(toasts_, why);
 }
 
 void PaneHost::ringBell(TerminalView* view) {

@@ -9,6 +9,7 @@ class ActionHandler;
 class SettingsPanelController;
 class ShellFollow;
 class SidebarMenuHost;
+class ToastService;
 class WindowController;
 class Workspace;
 struct SubsystemServices;
@@ -21,13 +22,14 @@ class PaneHost final : public TerminalViewHost {
 public:
     PaneHost(ActionHandler& actions, Workspace& workspace, const SidebarMenuHost& sidePanels,
              WindowController& window, SettingsPanelController& settings, SubsystemServices& services,
-             ShellFollow& shellFollow);
+             ShellFollow& shellFollow, ToastService& toasts);
 
     // The content view, over which in-window questions are shown, and the version button in it.
     void attach(QWidget* content, QWidget* versionButton);
 
     bool perform(Action action) override;
     void switchShell(TerminalView* view, int shellIndex) override;
+    void nothingPasted(TerminalView* view, clipboard::Missing why) override;
     void ringBell(TerminalView* view) override;
     void shellOutputArrived(TerminalView* view) override;
     const std::vector<SearchHighlight>& searchHighlights(const TerminalView* view) const override;
@@ -53,6 +55,7 @@ private:
     SettingsPanelController& settings_;
     SubsystemServices& services_;
     ShellFollow& shellFollow_;
+    ToastService& toasts_;
     QPointer<QWidget> content_;
     QPointer<QWidget> versionButton_;
 };

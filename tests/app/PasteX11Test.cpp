@@ -1,0 +1,453 @@
+// Every way of pasting, into every place that takes a paste, against the clipboard owners a paste
+// meets in the wild: none at all, one that answers once and exits, one that goes before it answers,
+// one that answers late, with nothing, with only an image or with more text than a paste takes. The
+// program runs on a real X server with its menu's shortcuts, as main() starts it; the keys and the
+// middle button come through the server (xdotool), and each owner is another program
+// (clipboard-owner) that owns the X selection as an editor or a script would.
+#include "AppTestSupport.h"
+#include "actions/KeyBindings.h"
+#include "app/MainMenu.h"
+#include "app/tabs/ActiveEditor.h"
+#include "chrome/WrappedText.h"
+#include "editor/EditorTextView.h"
+#include "editor/EditorView.h"
+#include "editor/FindReplaceBar.h"
+#include "localisation/Loc.h"
+#include "localisation/LocBinding.h"
+#include "platform/ClipboardText.h"
+#include "support/WebPickerTestAccess.h"
+#include "support/X11Desktop.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QTest>
+#include <QTextEdit>
+#include <functional>
+#include <memory>
+
+using namespace apptest;
+
+namespace {
+
+// Another program owning the clipboard or the primary selection in one of clipboard-owner's ways.
+class Owner {
+public:
+    Owner(const QString& selection, const QStringList& behaviour) {
+        process_.setProgram(QStringLiteral(DUNMAR_CLIPBOARD_OWNER));
+        process_.setArguments(QStringList{selection} + behaviour);
+        process_.start();
+    }
+    ~Owner() {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.terminate();
+            process_.waitForFinished(testsupport::kPatienceMs);
+        }
+    }
+    // Waits until the server names it the owner.
+    bool ready() {
+        return QTest::qWaitFor(
+                   [this] {
+                       output_ += process_.readAllStandardOutput();
+                       return output_.contains("ready\n") || process_.state() == QProcess::NotRunning;
+                   },
+                   testsupport::kPatienceMs) &&
+               output_.contains("ready\n");
+    }
+
+private:
+    QProcess process_;
+    QByteArray output_;
+};
+
+struct OwnerCase {
+    const char* name;
+    QStringList behaviour;
+    // What a paste may bring: the text, or nothing ("" is nothing).
+    QStringList outcomes;
+    // What the word says when nothing came (none: text comes, or may).
+    std::optional<clipboard::Missing> said;
+    // An answer comes late or never: fewer ways are tried.
+    bool slow = false;
+    // A one-line field takes the start of it.
+    bool fieldsTakeAPart = false;
+};
+
+// The most a one-line field of the toolkit takes.
+constexpr int kFieldLength = 32767;
+
+QString text(const char* s) {
+    return QString::fromUtf8(s);
+}
+
+const std::vector<OwnerCase>& ownerCases() {
+    static const std::vector<OwnerCase> cases{
+        {"an owner that answers", {text("text"), text("PASTED")}, {text("PASTED")}, std::nullopt},
+        {"no owner at all", {}, {QString()}, clipboard::Missing::nothing},
+        {"an owner that answers once and exits",
+         {text("once"), text("PASTED")},
+         {QString(), text("PASTED")},
+         std::nullopt,
+         true},
+        {"an owner that names its formats and exits",
+         {text("formats-then-exit")},
+         {QString()},
+         clipboard::Missing::nothing,
+         true},
+        {"an owner that exits at the request",
+         {text("exit-on-request")},
+         {QString()},
+         clipboard::Missing::nothing,
+         true},
+        {"an owner that offers nothing", {text("nothing")}, {QString()}, clipboard::Missing::nothing},
+        {"an owner that answers with no text",
+         {text("empty-text")},
+         {QString()},
+         clipboard::Missing::nothing},
+        {"an owner of only an image", {text("image")}, {QString()}, clipboard::Missing::notText},
+        {"an owner that answers a second late",
+         {text("late"), text("1"), text("LATE")},
+         {text("LATE")},
+         std::nullopt,
+         true},
+        // One character more than a paste takes, in pieces of a quarter megabyte. A one-line field
+        // takes its first 32767 characters, as the toolkit's fields always have.
+        {"an owner of more text than a paste takes",
+         {text("huge"), QString::number(clipboard::kMaxCharacters + 1)},
+         {QString()},
+         clipboard::Missing::tooLarge,
+         true,
+         true},
+    };
+    return cases;
+}
+
+} // namespace
+
+class PasteOnX11 : public AppTest {
+protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(launchWithMenu(menu));
+        app->window()->activateWindow();
+        // Nothing of the program's own on the clipboard or the selection: no owner at all.
+        QGuiApplication::clipboard()->clear(QClipboard::Clipboard);
+        QGuiApplication::clipboard()->clear(QClipboard::Selection);
+    }
+    void TearDown() override {
+        menu.reset();
+        AppTest::TearDown();
+    }
+
+    // Gives `widget` the keyboard and waits until it has it.
+    void focus(QWidget* widget) {
+        widget->activateWindow();
+        widget->setFocus(Qt::OtherFocusReason);
+        ASSERT_TRUE(QTest::qWaitFor([widget] { return widget->hasFocus(); }, testsupport::kPatienceMs));
+    }
+
+    // Presses a chord through the X server (xdotool's names).
+    static void key(const QString& chord) {
+        ASSERT_TRUE(x11desktop::xdotool({QStringLiteral("key"), chord}));
+    }
+    // A middle click in the middle of `widget`.
+    static void middleClick(QWidget* widget) {
+        const QPoint at = widget->mapToGlobal(widget->rect().center());
+        ASSERT_TRUE(
+            x11desktop::xdotool({QStringLiteral("mousemove"), QString::number(at.x()),
+                                 QString::number(at.y()), QStringLiteral("click"), QStringLiteral("2")}));
+    }
+
+    std::unique_ptr<MainMenu> menu;
+};
+
+namespace {
+
+// A key chord as xdotool names it.
+QString xdotoolChord(const QKeyCombination chord) {
+    QStringList parts;
+    const Qt::KeyboardModifiers m = chord.keyboardModifiers();
+    if (m & Qt::ControlModifier) parts << QStringLiteral("ctrl");
+    if (m & Qt::ShiftModifier) parts << QStringLiteral("shift");
+    if (m & Qt::AltModifier) parts << QStringLiteral("alt");
+    if (m & Qt::MetaModifier) parts << QStringLiteral("super");
+    switch (chord.key()) {
+    case Qt::Key_Insert:
+        parts << QStringLiteral("Insert");
+        break;
+    case Qt::Key_Paste:
+        parts << QStringLiteral("XF86Paste");
+        break;
+    default:
+        if (chord.key() >= Qt::Key_F1 && chord.key() <= Qt::Key_F35)
+            parts << QStringLiteral("F%1").arg(chord.key() - Qt::Key_F1 + 1);
+        else
+            parts << QKeySequence(chord.key()).toString().toLower();
+    }
+    return parts.join(u'+');
+}
+
+// A way of asking for a paste, and the selection it pastes.
+struct PasteWay {
+    QString keys; // xdotool's names; empty for the middle button
+    bool primary = false;
+    QString name() const { return keys.isEmpty() ? QStringLiteral("the middle button") : keys; }
+};
+
+// The ways a paste is asked for: the program's paste chords, from its bindings table; the platform's
+// own paste keys, which the text widgets know themselves (Control+Shift+Insert pastes the X11
+// selection there); and the middle button, which pastes the selection.
+std::vector<PasteWay> pasteWays() {
+    std::vector<PasteWay> ways;
+    const auto add = [&ways](const QKeyCombination chord) {
+        // Super chords are the desktop's here (openbox takes them); the keyboard of the test's X
+        // server has no keys past F12 (a key xdotool maps for the moment comes as no key at all).
+        if ((chord.keyboardModifiers() & Qt::MetaModifier) ||
+            (chord.key() >= Qt::Key_F13 && chord.key() <= Qt::Key_F35))
+            return;
+        const bool primary = chord.key() == Qt::Key_Insert &&
+                             chord.keyboardModifiers() == (Qt::ControlModifier | Qt::ShiftModifier);
+        const QString keys = xdotoolChord(chord);
+        if (std::none_of(ways.begin(), ways.end(), [&keys](const PasteWay& w) { return w.keys == keys; }))
+            ways.push_back({keys, primary});
+    };
+    for (const QKeyCombination chord : bindings::chordsOf(Action::paste)) add(chord);
+    for (const QKeySequence& sequence : QKeySequence::keyBindings(QKeySequence::Paste)) add(sequence[0]);
+    ways.push_back({QString(), true});
+    return ways;
+}
+
+} // namespace
+
+// Each target: how it is brought up and given the keyboard, how it is emptied for the next paste,
+// what it holds now, and the keys that type a marker after the paste (the marker's arrival says
+// that the paste before it was handled whole).
+struct PasteTarget {
+    QString name;
+    std::function<QWidget*()> open;
+    std::function<QWidget*()> empty;
+    std::function<QString()> content;
+    QString marker = QStringLiteral("Z");
+    // Only the program's own chords paste here: the platform's paste keys are a shell's (^V types
+    // the next key as it is) or vim's (which takes every key of its normal sub-mode and line).
+    bool programChordsOnly = false;
+    // A paste that brings nothing says so here (the editor and the panes; a one-line field stays
+    // quiet, as it always has).
+    bool saysNothingPasted = false;
+    // The ways tried with a slow owner (each such paste waits up to the toolkit's five seconds for
+    // an answer that never comes): one of each kind of path is enough there.
+    QStringList slowWays;
+};
+
+TEST_F(PasteOnX11, EveryPastePathSurvivesEveryOwnerAndPastesOnlyText) {
+    const std::vector<PasteWay> allWays = pasteWays();
+    const auto has = [&allWays](const char* keys) {
+        return std::any_of(allWays.begin(), allWays.end(),
+                           [keys](const PasteWay& w) { return w.keys == QLatin1String(keys); });
+    };
+    ASSERT_TRUE(has("ctrl+shift+v") && has("ctrl+v") && has("shift+Insert"));
+
+    Workspace& workspace = app->workspace();
+    const auto editor = [this]() -> EditorView* {
+        const TabState* tab = app->workspace().tabs().active();
+        return tab ? tab->editorView.data() : nullptr;
+    };
+    // A new editor tab in `mode`.
+    const auto newEditor = [&](EditorInputMode mode) -> QWidget* {
+        app->actions().perform(Action::newEditorTab);
+        if (!editor()) return nullptr;
+        // As the footer's mode buttons set it: the tab keeps its mode, which routes its keys.
+        activeeditor::setMode(app->workspace().tabs(), mode);
+        return editor()->textView();
+    };
+    // The editor's text emptied, in vim's normal sub-mode when vim is on, and with the keyboard.
+    const auto emptyText = [&]() -> QWidget* {
+        if (!editor()) return nullptr;
+        editor()->setContent(QString());
+        if (editor()->modes().inputMode() == EditorInputMode::vim)
+            editor()->modes().setVimMode(VimSubMode::normal);
+        return editor()->textView();
+    };
+    const auto editorText = [&] { return editor() ? editor()->text() : QStringLiteral("<no editor>"); };
+    const auto findBar = [&]() -> FindReplaceBar* { return editor() ? editor()->finder().bar() : nullptr; };
+    const auto shownFindBar = [&]() -> FindReplaceBar* {
+        if (!editor()) return nullptr;
+        editor()->finder().showBar();
+        return editor()->finder().bar();
+    };
+    const auto emptied = [](QLineEdit* field) -> QWidget* {
+        if (field) field->clear();
+        return field;
+    };
+    const auto urlField = [&]() -> QLineEdit* {
+        WebPickerSidebarView* sidebar = app->sidePanels().webPickerSidebarView();
+        return sidebar ? WebPickerTestAccess(*sidebar).urlField() : nullptr;
+    };
+    TerminalView* pane = nullptr;
+    const auto promptLine = [&] {
+        const QString line = pane ? screenLine(pane->terminal(), 0).trimmed() + u' ' : QString();
+        return line.startsWith(QStringLiteral("$ ")) ? line.mid(2).trimmed() : QStringLiteral("<no prompt>");
+    };
+
+    const std::vector<PasteTarget> targets{
+        {"the editor",
+         [&] { return newEditor(EditorInputMode::normal); },
+         emptyText,
+         editorText,
+         QStringLiteral("Z"),
+         false,
+         true,
+         {QStringLiteral("ctrl+shift+v")}},
+        {"the editor in vim's normal sub-mode",
+         [&] { return newEditor(EditorInputMode::vim); },
+         emptyText,
+         editorText,
+         QStringLiteral("i Z Escape"),
+         true,
+         true,
+         {}},
+        {"vim's command line",
+         [&] { return newEditor(EditorInputMode::vim); },
+         [&]() -> QWidget* {
+             QWidget* text = emptyText();
+             if (!text) return nullptr;
+             focus(text);
+             key(QStringLiteral("colon"));
+             const bool open =
+                 QTest::qWaitFor([&] { return editor() && editor()->modes().isVimCommandLineOpen(); },
+                                 testsupport::kPatienceMs);
+             return open ? text : nullptr;
+         },
+         [&] {
+             const auto& line = editor() ? editor()->modes().vim().commandLine() : std::nullopt;
+             return line ? *line : QStringLiteral("<closed>");
+         },
+         QStringLiteral("Z"),
+         true,
+         true,
+         {}},
+        {"the editor's find field",
+         [&] { return newEditor(EditorInputMode::normal); },
+         [&] { return shownFindBar() ? emptied(findBar()->findField()) : nullptr; },
+         [&] { return findBar() ? findBar()->findField()->text() : QString(); },
+         QStringLiteral("Z"),
+         false,
+         false,
+         {QStringLiteral("ctrl+v")}},
+        {"the editor's replace field",
+         [&] { return newEditor(EditorInputMode::normal); },
+         [&] { return shownFindBar() ? emptied(findBar()->replaceField()) : nullptr; },
+         [&] { return findBar() ? findBar()->replaceField()->text() : QString(); },
+         QStringLiteral("Z"),
+         false,
+         false,
+         {}},
+        {"a terminal pane",
+         [&]() -> QWidget* {
+             workspace.addTab();
+             pane = workspace.tabs().active()->termView;
+             if (!waitForShell(pane)) return nullptr;
+             // A prompt of its own and an empty screen: what the paste types stands right after it.
+             pane->process().write(QStringLiteral(" PS1='$ '; clear\n"));
+             return pane;
+         },
+         [&]() -> QWidget* {
+             // Control-U: the shell's line is emptied.
+             pane->process().write(QStringLiteral("\x15"));
+             return QTest::qWaitFor([&] { return promptLine().isEmpty(); }, testsupport::kPatienceMs)
+                        ? pane
+                        : nullptr;
+         },
+         promptLine,
+         QStringLiteral("Z"),
+         true,
+         true,
+         {QStringLiteral("ctrl+shift+v"), QString()}},
+        {"the picker's address field",
+         [&]() -> QWidget* {
+             if (!app->sidePanels().isWebPickerShown()) app->actions().perform(Action::toggleWebPicker);
+             WebPickerSidebarView* sidebar = app->sidePanels().webPickerSidebarView();
+             if (!sidebar) return nullptr;
+             // The field is on show while a browser is connected, which none is here. The panel's own
+             // attempt (with a browser that exits at once) is ended first: its end, coming later,
+             // would hide the field again in the middle of the pastes.
+             sidebar->disconnect();
+             const WebPickerTestAccess access(*sidebar);
+             access.showConnectedTo(QStringLiteral("localhost"));
+             // Where it comes to rest: the middle button clicks there.
+             settle();
+             return urlField();
+         },
+         [&]() -> QWidget* { return urlField() && urlField()->isVisible() ? emptied(urlField()) : nullptr; },
+         [&] { return urlField() ? urlField()->text() : QString(); },
+         QStringLiteral("Z"),
+         false,
+         false,
+         {}},
+    };
+
+    for (const PasteTarget& target : targets) {
+        SCOPED_TRACE(target.name.toStdString());
+        ASSERT_NE(target.open(), nullptr);
+        for (const OwnerCase& owner : ownerCases()) {
+            std::vector<PasteWay> ways = allWays;
+            if (target.programChordsOnly)
+                ways = {PasteWay{QStringLiteral("ctrl+shift+v")}, PasteWay{QString(), true}};
+            if (owner.slow)
+                std::erase_if(ways,
+                              [&target](const PasteWay& w) { return !target.slowWays.contains(w.keys); });
+            for (const PasteWay& way : ways) {
+                const bool middle = way.keys.isEmpty();
+                SCOPED_TRACE("by " + way.name().toStdString() + " from " + owner.name);
+                QWidget* widget = target.empty();
+                ASSERT_NE(widget, nullptr);
+                ASSERT_NO_FATAL_FAILURE(focus(widget));
+                ASSERT_TRUE(target.content().isEmpty()) << target.content().toStdString();
+                std::unique_ptr<Owner> running;
+                if (!owner.behaviour.isEmpty()) {
+                    running = std::make_unique<Owner>(way.primary ? QStringLiteral("primary")
+                                                                  : QStringLiteral("clipboard"),
+                                                      owner.behaviour);
+                    ASSERT_TRUE(running->ready());
+                }
+                app->toasts().removeToasts(QStringLiteral("pasteToast"));
+                if (middle)
+                    ASSERT_NO_FATAL_FAILURE(middleClick(widget));
+                else
+                    ASSERT_NO_FATAL_FAILURE(key(way.keys));
+                for (const QString& k : target.marker.split(u' ')) ASSERT_NO_FATAL_FAILURE(key(k));
+                // A one-line field full to its toolkit's length takes no marker.
+                const bool fieldMayFill = owner.fieldsTakeAPart && !target.saysNothingPasted;
+                const auto done = [&] {
+                    const QString now = target.content();
+                    return now.endsWith(QStringLiteral("Z")) || (fieldMayFill && now.size() == kFieldLength);
+                };
+                ASSERT_TRUE(QTest::qWaitFor(done, testsupport::kPatienceMs))
+                    << "now: " << target.content().left(80).toStdString();
+                const QString now = target.content();
+                const QString pasted = now.endsWith(QStringLiteral("Z")) ? now.chopped(1) : now;
+                const bool partInAField =
+                    fieldMayFill && pasted.size() == kFieldLength && pasted.startsWith(QString(79, u'x'));
+                EXPECT_TRUE(owner.outcomes.contains(pasted) || partInAField)
+                    << "pasted: " << pasted.left(80).toStdString() << " (" << pasted.size() << ")";
+                // The word, where the program says it, for a paste that brought nothing; never for the
+                // middle button's selection.
+                const QWidget* toast = app->toasts().toast(QStringLiteral("pasteToast"));
+                const bool wordDue = !middle && target.saysNothingPasted && pasted.isEmpty();
+                EXPECT_EQ(toast != nullptr, wordDue);
+                if (toast && wordDue && owner.said) {
+                    const std::string said =
+                        *owner.said == clipboard::Missing::notText    ? Loc::pasteOnlyOtherData()
+                        : *owner.said == clipboard::Missing::tooLarge ? Loc::pasteTooLarge()
+                                                                      : Loc::pasteNoText();
+                    EXPECT_EQ(toast->findChild<chrome::WrappedText*>()->text(), QString::fromStdString(said));
+                }
+            }
+        }
+        // Closed without a question: an editor's text is put back to what it was.
+        if (editor()) editor()->textView()->document()->setModified(false);
+        if (workspace.tabs().count() > 1) workspace.endings().closeTabUnasked(workspace.tabs().activeTab());
+    }
+}

@@ -1,0 +1,220 @@
+// Another program that owns the clipboard (or the primary selection) on the X server of $DISPLAY and
+// answers requests for it in a chosen, often unkind, way: the owners a paste meets in the wild.
+//
+//   clipboard-owner clipboard|primary <behaviour> [argument]
+//
+//   text TEXT           answers every request with TEXT, for as long as it owns the selection
+//   once TEXT           answers the first request (whatever it asks, the list of formats included)
+//                       and exits, as `xclip -loops 1` does
+//   formats-then-exit   answers the list of formats (text among them) and exits before the text
+//                       is asked for
+//   exit-on-request     exits at the first request, answering nothing
+//   late SECONDS TEXT   answers every request with TEXT, each SECONDS late
+//   nothing             offers no format at all and refuses every request
+//   empty-text          offers text, and answers with none (zero bytes)
+//   huge BYTES          offers BYTES of text (lines of 'x'), sent in pieces when large
+//   image               offers only a PNG image
+//
+// It prints "ready" on standard output once the server names it the owner, and "answered N" after
+// each answer. It exits when another program takes the selection, and on SIGTERM.
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+#include <xcb/xcb.h>
+
+namespace {
+
+xcb_connection_t* c = nullptr;
+xcb_window_t window = 0;
+
+xcb_atom_t atom(const char* name) {
+    xcb_intern_atom_reply_t* reply =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::uint16_t(std::strlen(name)), name), nullptr);
+    const xcb_atom_t a = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(reply);
+    return a;
+}
+
+// The server's time now: a property change on our own window comes back with it.
+xcb_timestamp_t serverTime() {
+    const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_change_window_attributes(c, window, XCB_CW_EVENT_MASK, &mask);
+    xcb_change_property(c, XCB_PROP_MODE_APPEND, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, 0, "");
+    xcb_flush(c);
+    for (;;) {
+        xcb_generic_event_t* e = xcb_wait_for_event(c);
+        if (!e) std::exit(2);
+        const bool found = (e->response_type & 0x7f) == XCB_PROPERTY_NOTIFY;
+        const xcb_timestamp_t time = found ? reinterpret_cast<xcb_property_notify_event_t*>(e)->time : 0;
+        std::free(e);
+        if (found) return time;
+    }
+}
+
+// A transfer in pieces (the INCR protocol) under way to one requestor.
+struct Transfer {
+    xcb_window_t requestor;
+    xcb_atom_t property;
+    xcb_atom_t type;
+    const std::string* data;
+    std::size_t sent = 0;
+    bool done = false;
+};
+
+void notify(const xcb_selection_request_event_t& request, xcb_atom_t property) {
+    xcb_selection_notify_event_t n{};
+    n.response_type = XCB_SELECTION_NOTIFY;
+    n.time = request.time;
+    n.requestor = request.requestor;
+    n.selection = request.selection;
+    n.target = request.target;
+    n.property = property;
+    xcb_send_event(c, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&n));
+    xcb_flush(c);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: clipboard-owner clipboard|primary <behaviour> [argument]\n");
+        return 2;
+    }
+    const std::string which = argv[1];
+    const std::string behaviour = argv[2];
+    const std::string argument = argc > 3 ? argv[3] : "";
+    std::signal(SIGTERM, [](int) { std::_Exit(0); });
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+
+    c = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(c)) return 2;
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    window = xcb_generate_id(c);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+
+    const xcb_atom_t selection = which == "primary" ? xcb_atom_t(XCB_ATOM_PRIMARY) : atom("CLIPBOARD");
+    const xcb_atom_t targets = atom("TARGETS");
+    const xcb_atom_t timestamp = atom("TIMESTAMP");
+    const xcb_atom_t utf8 = atom("UTF8_STRING");
+    const xcb_atom_t textPlain = atom("text/plain");
+    const xcb_atom_t textPlainUtf8 = atom("text/plain;charset=utf-8");
+    const xcb_atom_t png = atom("image/png");
+    const xcb_atom_t incr = atom("INCR");
+
+    // What is offered: one payload, under each of these targets.
+    std::vector<xcb_atom_t> offers;
+    std::string text = argument;
+    int lateSeconds = 0;
+    if (behaviour == "late") {
+        lateSeconds = std::atoi(argument.c_str());
+        text = argc > 4 ? argv[4] : "";
+    }
+    if (behaviour == "huge") {
+        const std::size_t bytes = std::strtoull(argument.c_str(), nullptr, 10);
+        text.assign(bytes, 'x');
+        for (std::size_t i = 79; i < bytes; i += 80) text[i] = '\n';
+    }
+    if (behaviour == "empty-text") text.clear();
+    if (behaviour == "image") {
+        static const unsigned char kPng[] = {
+            0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48,
+            0x44, 0x52, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00,
+            0x00, 0x1f, 0x15, 0xc4, 0x89, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x44, 0x41, 0x54, 0x78,
+            0x9c, 0x63, 0xf8, 0xcf, 0xc0, 0xf0, 0x1f, 0x00, 0x05, 0x00, 0x01, 0xff, 0x89, 0x99,
+            0x3d, 0x1d, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
+        text.assign(reinterpret_cast<const char*>(kPng), sizeof kPng);
+        offers = {png};
+    } else if (behaviour != "nothing") {
+        offers = {utf8, textPlainUtf8, textPlain, XCB_ATOM_STRING};
+    }
+    const auto offered = [&offers](xcb_atom_t target) {
+        return std::find(offers.begin(), offers.end(), target) != offers.end();
+    };
+
+    const xcb_timestamp_t ownedSince = serverTime();
+    xcb_set_selection_owner(c, window, selection, ownedSince);
+    xcb_get_selection_owner_reply_t* owner =
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr);
+    const bool owns = owner && owner->owner == window;
+    std::free(owner);
+    if (!owns) return 3;
+    std::printf("ready\n");
+
+    // A property no larger than this goes in one piece; a larger one in pieces of this size.
+    const std::size_t maxPiece =
+        std::min<std::size_t>(256 * 1024, std::size_t(xcb_get_maximum_request_length(c)) * 4 - 64);
+    std::vector<std::unique_ptr<Transfer>> transfers;
+    int answered = 0;
+    for (;;) {
+        xcb_generic_event_t* e = xcb_wait_for_event(c);
+        if (!e) return 0;
+        const std::uint8_t type = e->response_type & 0x7f;
+        if (type == XCB_SELECTION_CLEAR) return 0;
+        if (type == XCB_PROPERTY_NOTIFY) {
+            const auto* p = reinterpret_cast<xcb_property_notify_event_t*>(e);
+            for (auto& t : transfers) {
+                if (t->done || t->requestor != p->window || t->property != p->atom ||
+                    p->state != XCB_PROPERTY_DELETE)
+                    continue;
+                // The requestor took the last piece: the next one, and an empty one at the end.
+                const std::size_t n = std::min(maxPiece, t->data->size() - t->sent);
+                xcb_change_property(c, XCB_PROP_MODE_REPLACE, t->requestor, t->property, t->type, 8,
+                                    std::uint32_t(n), t->data->data() + t->sent);
+                t->sent += n;
+                if (n == 0) t->done = true;
+                xcb_flush(c);
+            }
+        }
+        if (type != XCB_SELECTION_REQUEST) {
+            std::free(e);
+            continue;
+        }
+        const xcb_selection_request_event_t request = *reinterpret_cast<xcb_selection_request_event_t*>(e);
+        std::free(e);
+        if (behaviour == "exit-on-request") return 0;
+        if (lateSeconds > 0) std::this_thread::sleep_for(std::chrono::seconds(lateSeconds));
+        // An old requestor names no property: the target stands for it.
+        const xcb_atom_t property = request.property != XCB_ATOM_NONE ? request.property : request.target;
+        if (request.target == targets) {
+            std::vector<xcb_atom_t> list{targets, timestamp};
+            list.insert(list.end(), offers.begin(), offers.end());
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, request.requestor, property, XCB_ATOM_ATOM, 32,
+                                std::uint32_t(list.size()), list.data());
+            notify(request, property);
+        } else if (request.target == timestamp) {
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, request.requestor, property, XCB_ATOM_INTEGER, 32,
+                                1, &ownedSince);
+            notify(request, property);
+        } else if (offered(request.target) && behaviour != "formats-then-exit") {
+            const std::string& data = text;
+            const xcb_atom_t dataType = request.target == textPlainUtf8 || request.target == textPlain
+                                            ? request.target
+                                            : (request.target == png ? png : utf8);
+            if (data.size() <= maxPiece) {
+                xcb_change_property(c, XCB_PROP_MODE_REPLACE, request.requestor, property, dataType, 8,
+                                    std::uint32_t(data.size()), data.data());
+            } else {
+                const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+                xcb_change_window_attributes(c, request.requestor, XCB_CW_EVENT_MASK, &mask);
+                const std::uint32_t size = std::uint32_t(std::min<std::size_t>(data.size(), 0xffffffffu));
+                xcb_change_property(c, XCB_PROP_MODE_REPLACE, request.requestor, property, incr, 32, 1,
+                                    &size);
+                transfers.push_back(
+                    std::make_unique<Transfer>(Transfer{request.requestor, property, dataType, &data}));
+            }
+            notify(request, property);
+        } else {
+            notify(request, XCB_ATOM_NONE);
+        }
+        std::printf("answered %d\n", ++answered);
+        if (behaviour == "once" || (behaviour == "formats-then-exit" && request.target == targets)) return 0;
+    }
+}
