@@ -520,6 +520,10 @@
     LOC_FILL_KEY(dictRecognitionError)                                                                       \
     LOC_KEY(dictMicrophoneLost)                                                                              \
     LOC_KEY(dictTargetGone)                                                                                  \
+    LOC_KEY(dictPaneGone)                                                                                    \
+    LOC_KEY(dictShellGone)                                                                                   \
+    LOC_KEY(dictProgramGone)                                                                                 \
+    LOC_KEY(dictDocumentGone)                                                                                \
     LOC_KEY(dictCopied)                                                                                      \
     LOC_KEY(editorModeNormal)                                                                                \
     LOC_KEY(bellNoOutput)                                                                                    \

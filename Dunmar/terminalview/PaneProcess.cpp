@@ -12,6 +12,11 @@ std::optional<ForegroundProgram> PaneProcess::foregroundProgram() const {
     return ::foregroundProgram(session_.masterFd(), session_.childPid(), session_.currentShell());
 }
 
+std::optional<ProgramInFront> PaneProcess::programInFront() const {
+    if (!session_.isRunning()) return std::nullopt;
+    return ::programInFront(session_.masterFd());
+}
+
 void PaneProcess::write(QByteArrayView bytes) {
     if (!session_.isRunning()) return;
     session_.write(bytes);

@@ -2,6 +2,7 @@
 
 #include "terminalview/EndingConsent.h"
 #include "terminalview/ForegroundProgram.h"
+#include "terminalview/ProgramInFront.h"
 #include "terminalview/PtySession.h"
 
 #include <QByteArrayView>
@@ -42,6 +43,10 @@ public:
     // The program in the foreground of the pane's terminal, as ending the pane would end it; none
     // while the shell itself has the terminal or nothing runs.
     std::optional<ForegroundProgram> foregroundProgram() const;
+    // Who has the pane's terminal now: the shell at its prompt, or the program it runs in front
+    // (vim, less). None when that cannot be told (no shell runs), which is never the one text was
+    // meant for.
+    std::optional<ProgramInFront> programInFront() const;
 
     // ---- Typing into it ----------------------------------------------------------------------------
     // Bytes for the program, whole and in order; nothing without a running shell.
