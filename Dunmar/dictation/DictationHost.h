@@ -40,8 +40,9 @@ public:
     virtual std::optional<TargetGone> whatWent(const DictationTarget& target) const = 0;
     bool isThere(const DictationTarget& target) const { return !whatWent(target); }
     // Gives `text` to `target`: pasted into the pane (as the shell asked for pastes), or inserted at
-    // the editor's selection, replacing it. False, and nothing typed anywhere, when it is gone.
-    virtual bool deliver(const DictationTarget& target, const QString& text) = 0;
+    // the editor's selection, replacing it. None once typed; else why nothing was typed anywhere:
+    // what of it went, or that it takes no text now.
+    virtual std::optional<TargetGone> deliver(const DictationTarget& target, const QString& text) = 0;
 
     // The two notices of this subsystem: no microphone to record from, and the one-time tip about
     // the push-to-talk key. Neither blocks: the session goes on while one is shown.

@@ -365,8 +365,7 @@ void DictationManager::deliverTo(const DictationTarget& target, const QString& t
     if (target.kind == DictationTarget::Kind::none) return;
     DictationHost* host = host_;
     // Told with what went: the user learns why nothing was typed, and where not to look for it.
-    const auto shown = [this, host, &target, &text] {
-        const TargetGone why = host->whatWent(target).value_or(TargetGone::tab);
+    const auto shown = [this, &text](TargetGone why) {
         if (onUndelivered) onUndelivered(text, why);
     };
     const late::Target place(this, target.id, [host, target]() -> std::optional<QString> {
@@ -376,9 +375,9 @@ void DictationManager::deliverTo(const DictationTarget& target, const QString& t
     late::land(
         late::Path::dictatedText, place,
         [&] {
-            if (!host->deliver(target, text)) shown();
+            if (const std::optional<TargetGone> why = host->deliver(target, text)) shown(*why);
         },
-        shown);
+        [&] { shown(host->whatWent(target).value_or(TargetGone::tab)); });
 }
 
 void DictationManager::stopAndCommit() {

@@ -171,6 +171,8 @@ QString DictationOverlay::goneText(TargetGone why) {
         return qs(Loc::dictProgramGone());
     case TargetGone::document:
         return qs(Loc::dictDocumentGone());
+    case TargetGone::loading:
+        return qs(Loc::dictDocumentLoading());
     }
     return qs(Loc::dictTargetGone());
 }

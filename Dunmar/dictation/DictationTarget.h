@@ -29,7 +29,7 @@ struct DictationTarget {
     bool operator==(const DictationTarget&) const = default;
 };
 
-// What of a target went before its text could be typed; the user is told which.
+// What of a target went before its text could be typed (or why it took none); the user is told.
 enum class TargetGone {
     // The tab that held it was closed.
     tab,
@@ -44,4 +44,6 @@ enum class TargetGone {
     // Another document is in its editor tab now: another file opened there, the file reloaded, or a
     // new document.
     document,
+    // Not gone, but it takes no text now: its document is still being read from its file.
+    loading,
 };

@@ -88,6 +88,7 @@ EditorView::EditorView(QWidget* parent) : QWidget(parent) {
         if (self && self->onDirtyChanged && !self->isLoading()) self->onDirtyChanged(modified);
     });
     recoveryId_ = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    beginDocument();
     connect(textView_->document(), &QTextDocument::contentsChanged, this, [self] {
         if (self) ++self->editCount_;
     });
@@ -144,7 +145,16 @@ QString EditorView::text() const {
     return SyntaxTextStorage::textOf(textView_->document());
 }
 
+void EditorView::beginDocument() {
+    documentId_ = QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
 void EditorView::setContent(const QString& text) {
+    beginDocument();
+    showContent(text);
+}
+
+void EditorView::showContent(const QString& text) {
     replaceText(text);
     textView_->document()->setModified(false);
     // Replacing the whole text clears the modified state without always saying so.
@@ -210,7 +220,11 @@ void EditorView::startBackgroundLoad(const QString& path, qint64 size, LoadDone 
     } else {
         textBeforeLoad_ = text();
         dirtyBeforeLoad_ = isDirty();
+        documentIdBeforeLoad_ = documentId_;
     }
+    // The file's text is what the view shows from now on (its first lines, read-only), until the
+    // load ends or gives the earlier document back.
+    beginDocument();
     loadTask_ = FileLoadTask::create();
     loadDone_ = std::move(done);
     if (loadingOverlay_) loadingOverlay_->dismissAnimated();
@@ -235,7 +249,7 @@ void EditorView::startBackgroundLoad(const QString& path, qint64 size, LoadDone 
         const std::shared_ptr<FileLoadTask> current = task.lock();
         if (!self || !current || current != self->loadTask_ || current->cancelled) return;
         if (self->loadingOverlay_ && self->loadingOverlay_->isDismissing()) return;
-        self->setContent(QString());
+        self->showContent(QString());
         self->textView_->setUndoRedoEnabled(false);
         QTextCursor cursor(self->textView_->document());
         longlines::insert(cursor, lines);
@@ -270,7 +284,7 @@ void EditorView::startBackgroundLoad(const QString& path, qint64 size, LoadDone 
             if (!self->firstLines_.isEmpty() && text->startsWith(self->firstLines_)) {
                 from = self->firstLines_.size();
             } else {
-                self->setContent(QString());
+                self->showContent(QString());
                 // Loading is no edit to undo.
                 self->textView_->setUndoRedoEnabled(false);
             }
@@ -296,11 +310,13 @@ void EditorView::endLoad(bool loaded, const LocText& error) {
     } else {
         // What the tab showed before stays: a failed or cancelled load must leave nothing that a
         // save could write over the file.
-        setContent(textBeforeLoad_);
+        showContent(textBeforeLoad_);
+        documentId_ = documentIdBeforeLoad_;
         textView_->document()->setModified(dirtyBeforeLoad_);
         if (onDirtyChanged) onDirtyChanged(dirtyBeforeLoad_);
     }
     textBeforeLoad_.clear();
+    documentIdBeforeLoad_.clear();
     if (LoadDone done = std::exchange(loadDone_, nullptr)) done(loaded, error);
     // After the owner has bound the file: the recovered text is an unsaved change of it.
     if (std::optional<Recovered> recovered = std::exchange(pendingRecovered_, std::nullopt))

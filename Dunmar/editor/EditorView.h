@@ -110,6 +110,13 @@ public:
     // only the whole text will do.
     std::optional<std::vector<recovery::Edit>> takeEdits();
 
+    // The document on show. Every text that takes the place of another gets a new one: a new
+    // document, a file loaded into the view (another file, or the same one reloaded). A load that
+    // fails or is cancelled gives the document from before it back, with its identity. Edits keep
+    // it. Work started for a document (dictated words) is keyed to it: when the identity differs,
+    // the document it was meant for is gone.
+    const QString& documentId() const { return documentId_; }
+
     // Unsaved changes; while a file loads, those of the text from before it.
     bool isDirty() const;
     // Runs when the text becomes modified or unmodified.
@@ -200,6 +207,12 @@ private:
     QPointer<AlertSheetView> question_;
 
     QString recoveryId_;
+    QString documentId_;
+    QString documentIdBeforeLoad_; // the document a failed or cancelled load gives back
+    // Another document takes the place of the one on show: it gets an identity of its own.
+    void beginDocument();
+    // `text` as the unmodified content, in the document on show (a load's own steps).
+    void showContent(const QString& text);
     quint64 editCount_ = 0;
     struct Recovered {
         QString text;

@@ -23,6 +23,8 @@ void EditorView::putRecoveredText(const QString& recovered, const std::optional<
         diskStamp_ = base.value_or(diskstamp::Stamp{});
         acknowledged_.reset();
     }
+    // The text the user sees is another one now, though Undo can take it back to the file's.
+    beginDocument();
     QTextCursor cursor(textView_->document());
     cursor.beginEditBlock();
     cursor.select(QTextCursor::Document);

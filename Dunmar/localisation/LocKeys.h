@@ -524,6 +524,7 @@
     LOC_KEY(dictShellGone)                                                                                   \
     LOC_KEY(dictProgramGone)                                                                                 \
     LOC_KEY(dictDocumentGone)                                                                                \
+    LOC_KEY(dictDocumentLoading)                                                                             \
     LOC_KEY(dictCopied)                                                                                      \
     LOC_KEY(editorModeNormal)                                                                                \
     LOC_KEY(bellNoOutput)                                                                                    \

@@ -158,7 +158,8 @@ TEST_F(OverlayTest, WhatWentIsSaidWholeInEveryLanguage) {
     window.show();
     const QString heard = QStringLiteral("list all files in the folder and sort them by their size");
     QStringList said;
-    for (int i = 0; i <= static_cast<int>(TargetGone::document); ++i) {
+    // `loading` is the last of them.
+    for (int i = 0; i <= static_cast<int>(TargetGone::loading); ++i) {
         const auto why = static_cast<TargetGone>(i);
         said << DictationOverlay::goneText(why);
         overlay.showUndelivered(heard, why, &window);

@@ -122,6 +122,18 @@ protected:
         SetUp();
     }
 
+    // A file of `bytes` lines of text ("OTHER" and the line's number), a new one each time.
+    QString anotherFile(int bytes) {
+        static int files = 0;
+        const QString path = folder(QStringLiteral("files")) + QStringLiteral("/other-%1.txt").arg(++files);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        QByteArray text;
+        for (int line = 0; text.size() < bytes; ++line) text += "OTHER " + QByteArray::number(line) + '\n';
+        file.write(text);
+        return path;
+    }
+
     // The target's own tab, wherever it stands now.
     int targetTab(Target target) const {
         const TabList& tabs = app->workspace().tabs();
@@ -167,6 +179,8 @@ void DictationTargetTest::run(Target target, When when, const Change& change) {
     if (HasFatalFailure()) return;
     const std::optional<TargetGone> went = target == Target::pane ? change.paneGoes : change.editorGoes;
     const bool goes = went.has_value();
+    const QString documentA = editorA->documentId();
+    const QString documentB = editorB->documentId();
     // The key is held from 0 to 2000; the change comes at 1000 while it is held, or right after the
     // release while the last words are worked out (their final text held back until it is made).
     manager->pushToTalkPressed();
@@ -194,13 +208,17 @@ void DictationTargetTest::run(Target target, When when, const Change& change) {
     const long long stop = goes && when == When::hold ? 1000 + DictationManager::kTargetCheckMs : 2000;
     EXPECT_EQ(microphone->intervals, (std::vector<std::pair<long long, long long>>{{0, stop}}));
 
-    // The words reached their own place, and no other.
-    if (editorA) {
+    // The words reached their own place, and no other: not the document that took its place.
+    if (editorA && editorA->documentId() == documentA) {
         EXPECT_EQ(editorA->text(),
                   QStringLiteral("FILE-A ") + (target == Target::editor && !goes ? kWords : QString()));
+    } else if (editorA) {
+        EXPECT_FALSE(editorA->text().contains(kWords));
     }
-    if (editorB) {
+    if (editorB && editorB->documentId() == documentB) {
         EXPECT_EQ(editorB->text(), QStringLiteral("FILE-B "));
+    } else if (editorB) {
+        EXPECT_FALSE(editorB->text().contains(kWords));
     }
     for (TerminalView* view : app->workspace().tabs().allTerminalViews()) {
         const bool own = target == Target::pane && !goes && view == pane;
@@ -282,6 +300,24 @@ TEST_F(DictationTargetTest, TheWordsReachTheirOwnPlaceOrNowhere) {
              return std::function<bool()>([this, ending] {
                  return !ending || !app->workspace().tabs().allTerminalViews().contains(ending.data());
              });
+         }},
+        {"another file opened into its tab", std::nullopt, TargetGone::document,
+         [&](Target) {
+             // Through the open command while editor A is on show; for the pane, A is just another
+             // tab, which the test opens the file into itself.
+             const QString other = anotherFile(64);
+             if (app->workspace().tabs().activeTab() == targetTab(Target::editor)) {
+                 fileAnswers = {other};
+                 app->editorFiles().openIntoActiveTab();
+             } else {
+                 editorA->loadFile(other);
+             }
+             return atOnce();
+         }},
+        {"a large file opened into its tab, read in the background", std::nullopt, TargetGone::document,
+         [&](Target) {
+             editorA->loadFile(anotherFile(1024 * 1024));
+             return std::function<bool()>([this] { return editorA && !editorA->isLoading(); });
          }},
         {"a shell replaced by another: the pane's own, or the first tab's", TargetGone::shell, std::nullopt,
          [&](Target target) {
@@ -407,6 +443,48 @@ TEST_F(DictationTargetTest, TheWordsReachTheProgramTheyWereSpokenToOrNobody) {
             EXPECT_FALSE(QFile::exists(file));
         }
         restart();
+    }
+}
+
+// A file still coming into the editor takes no words: the words spoken for it while it loads are
+// typed once it is all there, or, when they come before that, shown to be copied, never put amid
+// the file's own text.
+TEST_F(DictationTargetTest, WordsNeverLandAmidAFileStillComingIn) {
+    arrange(Target::editor);
+    if (HasFatalFailure()) return;
+    const QString big = anotherFile(8 * 1024 * 1024);
+    QFile file(big);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString fileText = QString::fromUtf8(file.readAll());
+    ASSERT_TRUE(editorA->loadFile(big));
+    ASSERT_TRUE(editorA->isLoading());
+    // The key goes down while the file comes in: the words are meant for the file's document.
+    manager->pushToTalkPressed();
+    settleMoment({});
+    clock->advance(1000);
+    recogniser->holdFinals();
+    manager->endRecording(RecordingEnd::keyReleased);
+    settleMoment({});
+    const bool stillLoading = editorA->isLoading();
+    recogniser->releaseFinals();
+    settleMoment({});
+    clock->advance(60000);
+    settleMoment({});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !editorA->isLoading(); }, 120000));
+    testsupport::drainEvents();
+    QWidget* panel = overlayPanel();
+    if (stillLoading) {
+        EXPECT_EQ(editorA->text(), fileText);
+        ASSERT_NE(panel, nullptr) << "the words are shown";
+        const QString shown = panel->findChild<QLabel*>()->text();
+        EXPECT_TRUE(shown.startsWith(DictationOverlay::goneText(TargetGone::loading))) << shown.toStdString();
+        EXPECT_TRUE(shown.contains(kWords)) << shown.toStdString();
+    } else {
+        // The load was over before the words came: typed at the caret of the whole text.
+        EXPECT_EQ(panel, nullptr);
+        QString text = editorA->text();
+        ASSERT_EQ(text.count(kWords), 1);
+        EXPECT_EQ(text.remove(kWords), fileText);
     }
 }
 

@@ -19,13 +19,13 @@ public:
         if (!gone.contains(target.id)) return std::nullopt;
         return gone.value(target.id);
     }
-    bool deliver(const DictationTarget& target, const QString& text) override {
-        if (!isThere(target)) return false;
+    std::optional<TargetGone> deliver(const DictationTarget& target, const QString& text) override {
+        if (const std::optional<TargetGone> why = whatWent(target)) return why;
         deliveries << QStringLiteral("%1 %2: %3")
                           .arg(target.kind == DictationTarget::Kind::editor ? QStringLiteral("editor")
                                                                             : QStringLiteral("pane"),
                                target.id, text);
-        return true;
+        return std::nullopt;
     }
     void showPermissionAlert() override { ++permissionAlerts; }
     void showPushToTalkTip() override { ++tips; }

@@ -56,7 +56,7 @@ public:
         out.isEditor = tab->type == TabType::editor;
         out.hasEditorView = tab->editorView != nullptr;
         if (out.isEditor && tab->editorView) {
-            out.targetId = tab->editorView->recoveryId();
+            out.targetId = tab->editorView->documentId();
             remember(*out.targetId, tab->editorView);
         }
         if (!out.isEditor && tab->splitContainer) {
@@ -93,22 +93,25 @@ public:
         return TargetGone::tab;
     }
 
-    bool deliver(const DictationTarget& target, const QString& text) override {
+    std::optional<TargetGone> deliver(const DictationTarget& target, const QString& text) override {
         // Asked again right before the text goes: the same shell with the same program in front, the
         // same document.
-        if (whatWent(target)) return false;
+        if (const std::optional<TargetGone> went = whatWent(target)) return went;
         if (TerminalView* pane = paneWithId(target.id)) {
             pane->pasteText(text);
-            return true;
+            return std::nullopt;
         }
         EditorView* editor = editorWithDocument(target.id);
-        if (!editor) return false;
+        if (!editor) return TargetGone::tab;
+        // A file still coming in takes no typing: the text is read-only until it is all there, and
+        // words put into it would land amid the file's own.
+        if (editor->isLoading()) return TargetGone::loading;
         // At the selection, replacing it, as typing would.
         EditorTextView* textView = editor->textView();
         QTextCursor cursor = textView->textCursor();
         cursor.insertText(text);
         textView->setTextCursor(cursor);
-        return true;
+        return std::nullopt;
     }
 
     // Our own sheets over the window, not the desktop's message boxes: they take the theme and stay
@@ -181,7 +184,7 @@ private:
     // The editor of an open tab that shows `document`.
     EditorView* editorWithDocument(const QString& document) const {
         for (EditorView* view : workspace_.tabs().editorViews())
-            if (view && view->textView() && view->recoveryId() == document) return view;
+            if (view && view->textView() && view->documentId() == document) return view;
         return nullptr;
     }
 

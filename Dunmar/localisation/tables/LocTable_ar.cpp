@@ -534,6 +534,7 @@ constexpr LocEntries kEntries{{
     {"dictShellGone", "انتهت الصدفة في جزئه: لم يُكتب شيء."},
     {"dictProgramGone", "يشغل جزأه الآن برنامج آخر: لم يُكتب شيء."},
     {"dictDocumentGone", "استُبدل مستنده: لم يُكتب شيء."},
+    {"dictDocumentLoading", "كان مستنده لا يزال قيد التحميل: لم يُكتب شيء."},
     {"dictCopied", "تم النسخ."},
     {"editorModeNormal", "عادي"},
     {"bellNoOutput", "(لا مخرجات)"},

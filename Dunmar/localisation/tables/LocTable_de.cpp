@@ -545,6 +545,7 @@ constexpr LocEntries kEntries{{
     {"dictShellGone", "Die Shell im Bereich wurde beendet: nichts wurde eingegeben."},
     {"dictProgramGone", "Im Bereich läuft jetzt ein anderes Programm: nichts wurde eingegeben."},
     {"dictDocumentGone", "Das Dokument wurde ersetzt: nichts wurde eingegeben."},
+    {"dictDocumentLoading", "Das Dokument wurde noch geladen: nichts wurde eingegeben."},
     {"dictCopied", "Kopiert."},
     {"editorModeNormal", "NORMAL"},
     {"bellNoOutput", "(keine Ausgabe)"},

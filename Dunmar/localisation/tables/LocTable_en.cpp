@@ -537,6 +537,7 @@ constexpr LocEntries kEntries{{
     {"dictShellGone", "The shell in its pane ended: nothing was typed."},
     {"dictProgramGone", "Another program has its pane now: nothing was typed."},
     {"dictDocumentGone", "Its document was replaced: nothing was typed."},
+    {"dictDocumentLoading", "Its document was still loading: nothing was typed."},
     {"dictCopied", "Copied."},
     {"editorModeNormal", "NORMAL"},
     {"bellNoOutput", "(no output)"},

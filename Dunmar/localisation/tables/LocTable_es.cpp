@@ -543,6 +543,7 @@ constexpr LocEntries kEntries{{
     {"dictShellGone", "El shell de su panel terminó: no se escribió nada."},
     {"dictProgramGone", "Otro programa ocupa ahora su panel: no se escribió nada."},
     {"dictDocumentGone", "Su documento fue reemplazado: no se escribió nada."},
+    {"dictDocumentLoading", "Su documento aún se estaba cargando: no se escribió nada."},
     {"dictCopied", "Copiado."},
     {"editorModeNormal", "NORMAL"},
     {"bellNoOutput", "(sin salida)"},

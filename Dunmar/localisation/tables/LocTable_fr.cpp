@@ -547,6 +547,7 @@ constexpr LocEntries kEntries{{
     {"dictShellGone", "Le shell de son volet s’est terminé : rien n’a été saisi."},
     {"dictProgramGone", "Un autre programme occupe son volet : rien n’a été saisi."},
     {"dictDocumentGone", "Son document a été remplacé : rien n’a été saisi."},
+    {"dictDocumentLoading", "Son document était encore en cours de chargement : rien n’a été saisi."},
     {"dictCopied", "Copié."},
     {"editorModeNormal", "NORMAL"},
     {"bellNoOutput", "(aucune sortie)"},

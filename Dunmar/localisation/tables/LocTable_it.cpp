@@ -545,6 +545,7 @@ constexpr LocEntries kEntries{{
     {"dictShellGone", "La shell del suo riquadro è terminata: non è stato scritto nulla."},
     {"dictProgramGone", "Nel suo riquadro ora c’è un altro programma: non è stato scritto nulla."},
     {"dictDocumentGone", "Il suo documento è stato sostituito: non è stato scritto nulla."},
+    {"dictDocumentLoading", "Il suo documento era ancora in caricamento: non è stato scritto nulla."},
     {"dictCopied", "Copiato."},
     {"editorModeNormal", "NORMALE"},
     {"bellNoOutput", "(nessun output)"},

@@ -548,6 +548,7 @@ constexpr LocEntries kEntries{{
     {"dictShellGone", "対象のペインのシェルが終了したため、何も入力されていません。"},
     {"dictProgramGone", "対象のペインで別のプログラムが動いているため、何も入力されていません。"},
     {"dictDocumentGone", "対象のドキュメントが置き換えられたため、何も入力されていません。"},
+    {"dictDocumentLoading", "対象のドキュメントがまだ読み込み中だったため、何も入力されていません。"},
     {"dictCopied", "コピーしました。"},
     {"editorModeNormal", "標準"},
     {"bellNoOutput", "（出力なし）"},

@@ -541,6 +541,7 @@ constexpr LocEntries kEntries{{
     {"dictShellGone", "Оболочка в его панели завершилась: ничего не введено."},
     {"dictProgramGone", "В его панели теперь другая программа: ничего не введено."},
     {"dictDocumentGone", "Его документ заменён: ничего не введено."},
+    {"dictDocumentLoading", "Его документ ещё загружался: ничего не введено."},
     {"dictCopied", "Скопировано."},
     {"editorModeNormal", "ОБЫЧНЫЙ"},
     {"bellNoOutput", "(нет вывода)"},

@@ -539,6 +539,7 @@ constexpr LocEntries kEntries{{
     {"dictShellGone", "Bölmesindeki kabuk sona erdi: hiçbir şey yazılmadı."},
     {"dictProgramGone", "Bölmesinde artık başka bir program çalışıyor: hiçbir şey yazılmadı."},
     {"dictDocumentGone", "Belgesi değiştirildi: hiçbir şey yazılmadı."},
+    {"dictDocumentLoading", "Belgesi hâlâ yükleniyordu: hiçbir şey yazılmadı."},
     {"dictCopied", "Kopyalandı."},
     {"editorModeNormal", "NORMAL"},
     {"bellNoOutput", "(çıktı yok)"},

@@ -527,6 +527,7 @@ constexpr LocEntries kEntries{{
     {"dictShellGone", "目标窗格中的 Shell 已退出：未输入任何内容。"},
     {"dictProgramGone", "目标窗格现由另一个程序占用：未输入任何内容。"},
     {"dictDocumentGone", "目标文档已被替换：未输入任何内容。"},
+    {"dictDocumentLoading", "目标文档仍在加载：未输入任何内容。"},
     {"dictCopied", "已复制。"},
     {"editorModeNormal", "普通"},
     {"bellNoOutput", "（无输出）"},
