@@ -501,6 +501,9 @@ TEST(GitButtons, UndoAsksAndOnlyALaterClickAnswers) {
     ASSERT_TRUE(showFolder(*panel, repo));
     panel->resize(320, 180);
     GitPanelActions& actions = panel->actions();
+    // The question must still be open when the test's clicks come, however slow the machine: its
+    // expiry is another test's.
+    actions.undoConfirmMs = 600000;
     QAbstractButton* undo = internals(*panel).buttonFor(GitButton::undo);
     const QString pushed = git(repo, {"rev-parse", "HEAD"});
 
@@ -544,8 +547,10 @@ TEST(GitButtons, UndoAsksAndOnlyALaterClickAnswers) {
     EXPECT_EQ(pressAndRead(*panel, [&] { QTest::mouseClick(undo, Qt::LeftButton); }), "Commit undone");
     EXPECT_EQ(git(repo, {"rev-parse", "HEAD"}), pushed);
 
-    // A commit the panel has not shown yet is not asked about.
+    // A commit the panel has not shown yet is not asked about. A fetch still under way when the
+    // panel stops would read the repository again once it ends: the commit comes after it.
     panel->stopRefreshing();
+    ASSERT_TRUE(waitFor([&] { return !panel->model().isFetching() && !panel->model().isRefreshing(); }));
     commitFile(repo, "unseen.txt", "x", "not shown yet");
     EXPECT_EQ(pressAndRead(*panel, [&] { QTest::mouseClick(undo, Qt::LeftButton); }),
               "⚠  The last commit changed meanwhile: nothing was undone.");
