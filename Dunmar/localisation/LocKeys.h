@@ -436,6 +436,10 @@
     LOC_FILL_KEY(updLinkLeaves)                                                                              \
     LOC_FILL_KEY(updUnsupportedEntry)                                                                        \
     LOC_FILL_KEY(updArchiveTooBig)                                                                           \
+    LOC_FILL_KEY(updLeftoverRestored)                                                                        \
+    LOC_FILL_KEY(updLeftoversRemoved)                                                                        \
+    LOC_FILL_KEY(updLeftoversKept)                                                                           \
+    LOC_FILL_KEY(updLeftoverBroken)                                                                          \
     LOC_FILL_KEY(updCannotCreate)                                                                            \
     LOC_KEY(themeDark)                                                                                       \
     LOC_KEY(themeLight)                                                                                      \
@@ -543,6 +547,7 @@
     LOC_KEY(sshUnreadableProfile)                                                                            \
     LOC_KEY(sshUnreadableProfileTip)                                                                         \
     LOC_KEY(pickUnreadable)                                                                                  \
+    LOC_KEY(pickClickNotTaken)                                                                               \
     LOC_FILL_KEY(storedValueSetAside)                                                                        \
     LOC_FILL_KEY(recoveryUnreadable)                                                                         \
     LOC_KEY(sshRefusedNoHost)                                                                                \

@@ -114,6 +114,9 @@ signals:
     // A protocol event of the channel (a message without an id), in the order the browser sent it
     // among the answers.
     void eventReceived(const QString& method, const QJsonObject& params);
+    // The channel went (closed, replaced, or being opened again after a refused answer): whatever
+    // the browser kept for its session (an inspect mode, enabled domains) went with it.
+    void channelDropped();
 
 public:
     // Time-outs, shortened by tests.

@@ -1,6 +1,7 @@
 // The built program, started as users start it: one copy per user, the crash line of a fatal
 // signal, and SIGTERM saving before a clean exit.
 #include "ProgramHarness.h"
+#include "app/process/SingleInstanceLock.h"
 #include "app/stores/ProgramStores.h"
 #include "platform/Defaults.h"
 #include "support/Waits.h"
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 
 using namespace programtest;
 using namespace std::chrono_literals;
@@ -131,6 +133,34 @@ TEST(Program, WithoutARuntimeFolderTheLockIsInAPrivateFolderOfTheUser) {
     const std::optional<int> status = second->waitForExit(kStartTimeout);
     ASSERT_TRUE(status.has_value()) << "the second copy kept running";
     EXPECT_EQ(WEXITSTATUS(*status), 0);
+    expectCleanExit(*first);
+}
+
+// A runtime folder and a temporary folder whose paths leave no room for a socket's in an address (a
+// CI runner's deep work folder): the running copy still listens beside its lock (reached through
+// the folder), a client gets the window shown, and a second start finds the first and leaves.
+TEST(Program, ALongRuntimeAndTemporaryFolderKeepOneCopyThatAnswers) {
+    UserFolders user;
+    const QString deep = user.root.filePath(QString(90, u'r') + QStringLiteral("/") + QString(40, u't'));
+    ASSERT_TRUE(QDir().mkpath(deep));
+    QFile::setPermissions(deep, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const std::string socket = instancelock::socketFilePath(deep.toStdString());
+    ASSERT_GE(socket.size(), sizeof(sockaddr_un::sun_path));
+    std::vector<std::string> env = user.environment(deep);
+    env.push_back("TMPDIR=" + deep.toStdString());
+    auto first = start(user, env);
+    expectRunning(*first, user);
+    EXPECT_TRUE(QFile::exists(QDir(deep).filePath("Dunmar.lock")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(QString::fromStdString(socket)); },
+                                testsupport::kPatienceMs))
+        << readFile(user.log().toStdString());
+    EXPECT_TRUE(instancelock::askToShow(socket)) << "the running copy does not answer at " << socket;
+
+    auto second = start(user, env);
+    const std::optional<int> status = second->waitForExit(kStartTimeout);
+    ASSERT_TRUE(status.has_value()) << "the second copy kept running";
+    EXPECT_EQ(WEXITSTATUS(*status), 0);
+    EXPECT_TRUE(first->isRunning());
     expectCleanExit(*first);
 }
 
