@@ -84,6 +84,7 @@ void EditorAlertOverlay::showEvent(QShowEvent* event) {
     keys_ = std::make_unique<ModalKeys>(this);
     keys_->onReturn = onReturn_;
     keys_->onEscape = onEscape_;
+    keys_->onKeyBehind = onKeyBehind;
 }
 
 void EditorAlertOverlay::buildPanel(int height) {

@@ -57,6 +57,10 @@ public:
     // Where the overlay goes over `area` (its parent's rect): all of it while it covers, else its
     // panel, centred near the bottom.
     QRect placeIn(const QRect& area) const;
+    // The panel has the keyboard while it is shown. A key it does not answer goes here, for the
+    // document being loaded below to keep (true: kept); unset, or false: it goes nowhere. Set
+    // before the panel is shown.
+    std::function<bool(const QEvent* key)> onKeyBehind;
 
     ~EditorAlertOverlay() override;
 

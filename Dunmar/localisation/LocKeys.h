@@ -131,6 +131,7 @@
     LOC_KEY(nanoModeBar)                                                                                     \
     LOC_KEY(unsavedTitle)                                                                                    \
     LOC_KEY(unsavedMessage)                                                                                  \
+    LOC_FILL_KEY(unsavedBeforeOpening)                                                                       \
     LOC_KEY(unsavedSave)                                                                                     \
     LOC_KEY(unsavedDiscard)                                                                                  \
     LOC_KEY(unsavedCancel)                                                                                   \
@@ -185,8 +186,11 @@
     LOC_FILL_KEY(editorOpenedAsLatin1)                                                                       \
     LOC_KEY(editorLatin1CannotHold)                                                                          \
     LOC_KEY(editorStillLoading)                                                                              \
+    LOC_FILL_KEY(editorKeysNotApplied)                                                                       \
+    LOC_FILL_KEY(editorSomeKeysNotApplied)                                                                   \
     LOC_KEY(editorChangedOnDiskTitle)                                                                        \
     LOC_FILL_KEY(editorChangedByOther)                                                                       \
+    LOC_FILL_KEY(editorNowALink)                                                                             \
     LOC_KEY(editorReload)                                                                                    \
     LOC_KEY(editorOverwrite)                                                                                 \
     LOC_KEY(editorKeep)                                                                                      \

@@ -12,6 +12,7 @@
 #include "dictation/DictationManager.h"
 #include "dictation/DictationOverlay.h"
 #include "editor/EditorInputModes.h"
+#include "editor/EditorTestSupport.h"
 #include "editor/EditorView.h"
 #include "support/Waits.h"
 
@@ -310,13 +311,13 @@ TEST_F(DictationTargetTest, TheWordsReachTheirOwnPlaceOrNowhere) {
                  fileAnswers = {other};
                  app->editorFiles().openIntoActiveTab();
              } else {
-                 editorA->loadFile(other);
+                 editortest::loadFile(*editorA, other);
              }
              return atOnce();
          }},
         {"a large file opened into its tab, read in the background", std::nullopt, TargetGone::document,
          [&](Target) {
-             editorA->loadFile(anotherFile(1024 * 1024));
+             editortest::loadFile(*editorA, anotherFile(1024 * 1024));
              return std::function<bool()>([this] { return editorA && !editorA->isLoading(); });
          }},
         {"a shell replaced by another: the pane's own, or the first tab's", TargetGone::shell, std::nullopt,
@@ -456,7 +457,7 @@ TEST_F(DictationTargetTest, WordsNeverLandAmidAFileStillComingIn) {
     QFile file(big);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QString fileText = QString::fromUtf8(file.readAll());
-    ASSERT_TRUE(editorA->loadFile(big));
+    ASSERT_TRUE(editortest::loadFile(*editorA, big));
     ASSERT_TRUE(editorA->isLoading());
     // The key goes down while the file comes in: the words are meant for the file's document.
     manager->pushToTalkPressed();

@@ -111,6 +111,22 @@ void TabEndings::closePane(TerminalView* pane) {
               });
 }
 
+void TabEndings::askToReplace(int index, const QString& incoming, std::function<void()> proceed,
+                              std::function<void()> cancelled) {
+    const TabState* tab = tabs_.find(index);
+    if (!tab || tab->type != TabType::editor) {
+        if (cancelled) cancelled();
+        return;
+    }
+    const QString name = tabTitle(tab->customName, std::nullopt, QDir::homePath(), false);
+    door_.askToReplace(
+        scopeOfTab(index),
+        [name = name.toStdString(), incoming = incoming.toStdString()] {
+            return Loc::unsavedBeforeOpening(name, incoming);
+        },
+        std::move(proceed), std::move(cancelled));
+}
+
 // ---- Shells and programs -----------------------------------------------------------------------
 
 void TabEndings::switchShellOfActivePane(int shellIndex) {
