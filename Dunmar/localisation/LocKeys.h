@@ -532,6 +532,11 @@
     LOC_FILL_KEY(dictRecognitionError)                                                                       \
     LOC_KEY(dictMicrophoneLost)                                                                              \
     LOC_KEY(dictTargetGone)                                                                                  \
+    LOC_KEY(dictPaneGone)                                                                                    \
+    LOC_KEY(dictShellGone)                                                                                   \
+    LOC_KEY(dictProgramGone)                                                                                 \
+    LOC_KEY(dictDocumentGone)                                                                                \
+    LOC_KEY(dictDocumentLoading)                                                                             \
     LOC_KEY(dictCopied)                                                                                      \
     LOC_KEY(editorModeNormal)                                                                                \
     LOC_KEY(bellNoOutput)                                                                                    \

@@ -32,6 +32,11 @@ QString PaneProcess::workingDirectory() const {
     return cwdForPid(session_.childPid());
 }
 
+std::optional<ProgramInFront> PaneProcess::programInFront() const {
+    if (!session_.isRunning()) return std::nullopt;
+    return ::programInFront(session_.masterFd());
+}
+
 void PaneProcess::write(QByteArrayView bytes) {
     if (!session_.isRunning()) return;
     session_.write(bytes);

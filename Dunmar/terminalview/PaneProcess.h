@@ -2,6 +2,7 @@
 
 #include "terminalview/EndingConsent.h"
 #include "terminalview/ForegroundProgram.h"
+#include "terminalview/ProgramInFront.h"
 #include "terminalview/PtySession.h"
 
 #include <QByteArrayView>
@@ -55,6 +56,10 @@ public:
     // pager), and when the terminal or the shell is gone, so that text meant for the shell's command
     // line never reaches another program.
     bool shellOwnsTerminal() const;
+    // Who has the pane's terminal now: the shell at its prompt, or the program it runs in front
+    // (vim, less). None when that cannot be told (no shell runs), which is never the one text was
+    // meant for.
+    std::optional<ProgramInFront> programInFront() const;
 
     // ---- Typing into it ----------------------------------------------------------------------------
     // Bytes for the program, whole and in order; nothing without a running shell.

@@ -9,6 +9,7 @@
 #include "terminalview/TerminalView.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
@@ -168,6 +169,63 @@ TEST_F(PaneProcessTest, TheShellIsKnownByQuestionsOfItsOwn) {
     EXPECT_FALSE(second->process().shellOwnsTerminal());
     EXPECT_FALSE(second->process().isShellAlive());
     ::kill(-PaneProcessTestAccess::groupOf(*sleeper), SIGKILL);
+}
+
+// Who has a pane's terminal, as text meant for one program asks: the shell at its prompt, a
+// program it runs, the shell again while that program waits in the background, the same program
+// back in front, a pager started after it ended, and the shell's own process running another
+// program; each told from every other, each the same as itself. Nothing once the shell is gone.
+TEST_F(PaneProcessTest, TheProgramInFrontIsToldApartFromEveryOther) {
+    auto view = pane();
+    PaneProcess& process = view->process();
+    const auto front = [&]() -> QString {
+        const std::optional<ProgramInFront> now = process.programInFront();
+        return now ? now->key() : QString();
+    };
+    const QString story = home.filePath(QStringLiteral("story.txt"));
+    {
+        QFile file(story);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("a story\n");
+    }
+    const QString shell = front();
+    ASSERT_FALSE(shell.isEmpty());
+    EXPECT_EQ(front(), shell);
+
+    process.write(QStringLiteral("sleep 1000\r"));
+    ASSERT_TRUE(waitForForegroundProgram(view.get(), "sleep"));
+    const QString sleeper = front();
+    EXPECT_NE(sleeper, shell);
+    // Sent to the background and back: the same program.
+    process.write(QByteArrayView("\x1a"));
+    ASSERT_TRUE(waitForShellInForeground(view.get()));
+    EXPECT_EQ(front(), shell);
+    process.write(QStringLiteral("fg\r"));
+    ASSERT_TRUE(waitForForegroundProgram(view.get(), "sleep"));
+    EXPECT_EQ(front(), sleeper);
+
+    process.write(QByteArrayView("\x03"));
+    ASSERT_TRUE(waitForShellInForeground(view.get()));
+    EXPECT_EQ(front(), shell);
+    process.write(QStringLiteral("less '%1'\r").arg(story));
+    ASSERT_TRUE(waitForForegroundProgram(view.get(), "less"));
+    const QString less = front();
+    EXPECT_NE(less, shell);
+    EXPECT_NE(less, sleeper);
+    process.write(QStringLiteral("q"));
+    ASSERT_TRUE(waitForShellInForeground(view.get()));
+
+    // The shell's own process, group and start, but running cat now.
+    process.write(QStringLiteral("exec cat\r"));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return front().endsWith(QStringLiteral("/cat")); }, testsupport::kPatienceMs));
+    const PaneProcessTestAccess access(process);
+    EXPECT_EQ(access.shellPid(), ::tcgetpgrp(access.masterFd()));
+    EXPECT_NE(front(), shell);
+
+    ::kill(access.shellPid(), SIGKILL);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !process.isRunning(); }, testsupport::kPatienceMs));
+    EXPECT_EQ(process.programInFront(), std::nullopt);
 }
 
 } // namespace
