@@ -45,6 +45,7 @@ constexpr std::uint32_t kFirstRareId = 256;
 constexpr std::uint32_t kMaxRareIds = kRgbFlag - kFirstRareId;
 constexpr std::uint32_t kDefaultFg = 7;
 constexpr std::uint32_t kDefaultBg = 0;
+constexpr std::uint32_t kColourMask = (1u << 25) - 1;
 inline bool isRare(std::uint32_t code) {
     return code >= kFirstRareId && code < kRgbFlag;
 }
@@ -56,6 +57,10 @@ constexpr std::uint32_t kMaxCellStyleIds = 1u << 23;
 // Writes the blank cell over [first, last). Erases and scroll blank whole rows at a time; copying
 // from a row of blanks is several times cheaper than writing the cell one by one.
 void fillBlank(Cell* first, Cell* last);
+// Writes copies of `cell` over [first, last), four at a time where the platform allows.
+void fillCells(Cell* first, Cell* last, const Cell& cell);
+// Either of the two: the blank cell, or another erased cell (a blank in some background colour).
+void fillErased(Cell* first, Cell* last, const Cell& erased);
 
 // Writes cells that differ from a pattern only in their character, as plain 32-bit words: built
 // field by field, the bit-fields make the compiler assemble every cell through the stack, which
@@ -102,7 +107,7 @@ private:
     static constexpr std::uint32_t kCharMask = (1u << 21) - 1;
     static constexpr int kWidthShift = 21;
     static constexpr std::uint32_t kWidthMask = 3u << kWidthShift;
-    static constexpr std::uint32_t kColourMask = (1u << 25) - 1;
+    static constexpr std::uint32_t kColourMask = CellColor::kColourMask;
     std::uint32_t words_[3];
 };
 

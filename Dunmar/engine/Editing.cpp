@@ -1,5 +1,5 @@
 // Erasing, inserting and deleting, the alternate screen and the full reset. Erased and inserted
-// cells are always the blank cell, never the current rendition; protected cells survive erases.
+// cells are blanks in the current background colour (erasedCell()); protected cells survive erases.
 #include "engine/Terminal.h"
 
 #include <algorithm>
@@ -7,7 +7,7 @@
 void Terminal::eraseCell(std::int64_t row, std::int64_t col) {
     if (row < 0 || row >= rows_ || col < 0 || col >= cols_) return;
     Cell& cell = rowAt(row)[std::size_t(col)];
-    if (!renditions_.isProtected(cell)) cell = Cell{};
+    if (!renditions_.isProtected(cell)) cell = erasedCell();
 }
 
 void Terminal::eraseCellsInRow(std::int64_t row, std::int64_t from, std::int64_t to) {
@@ -18,10 +18,13 @@ void Terminal::eraseCellsInRow(std::int64_t row, std::int64_t from, std::int64_t
     splitWideAt(rowAt(row), to + 1);
     if (!renditions_.mayHaveProtected()) {
         Row& r = rowAt(row);
-        fillBlank(r.data() + from, r.data() + to + 1);
+        fillErased(r.data() + from, r.data() + to + 1, erasedCell());
         return;
     }
-    for (std::int64_t c = from; c <= to; ++c) eraseCell(row, c);
+    const Cell erased = erasedCell();
+    for (Cell& cell : std::span(rowAt(row)).subspan(std::size_t(from), std::size_t(to - from + 1))) {
+        if (!renditions_.isProtected(cell)) cell = erased;
+    }
 }
 
 void Terminal::eraseFullRow(std::int64_t row) {
@@ -52,25 +55,34 @@ void Terminal::eraseWholeRowsOfDisplay(std::int64_t from, std::int64_t to) {
 
 void Terminal::eraseDisplay(std::int64_t mode) {
     if (cursor_.y < 0 || cursor_.y >= rows_) return;
+    const std::int64_t x = cursor_.x;
+    const std::int64_t y = cursor_.y;
     switch (mode) {
     case 0:
-        eraseCellsInRow(cursor_.y, cursor_.x, cols_ - 1);
-        eraseWholeRowsOfDisplay(cursor_.y + 1, rows_);
+        eraseCellsInRow(y, x, cols_ - 1);
+        eraseWholeRowsOfDisplay(y + 1, rows_);
+        removeImagesErased([&](const ImageCells& c) { return c.top > y || (c.top == y && c.left >= x); });
         break;
-    case 1:
-        eraseWholeRowsOfDisplay(0, cursor_.y);
-        eraseCellsInRow(cursor_.y, 0, std::min(cursor_.x, cols_ - 1));
+    case 1: {
+        const std::int64_t last = std::min(x, cols_ - 1);
+        eraseWholeRowsOfDisplay(0, y);
+        eraseCellsInRow(y, 0, last);
+        removeImagesErased(
+            [&](const ImageCells& c) { return c.bottom < y || (c.bottom == y && c.right <= last); });
         break;
+    }
     case 3:
         scrollback_.clear();
         [[fallthrough]];
     case 2:
         if (!gridHasProtected()) {
-            grid_.forEachRow([](Row& r) { fillBlank(r.data(), r.data() + r.size()); });
+            const Cell erased = erasedCell();
+            grid_.forEachRow([&](Row& r) { fillErased(r.data(), r.data() + r.size(), erased); });
             for (std::int64_t r = 0; r < rows_; ++r) grid_.attr(r) &= std::uint8_t(~LineAttr::sizeMask);
         } else {
             eraseWholeRowsOfDisplay(0, rows_);
         }
+        sixelImages_.clear();
         break;
     default:
         break;
@@ -82,13 +94,16 @@ void Terminal::eraseLine(std::int64_t mode) {
     switch (mode) {
     case 0:
         eraseCellsInRow(cursor_.y, cursor_.x, cols_ - 1);
+        removeImagesErasedInRow(cursor_.y, cursor_.x, cols_ - 1);
         break;
     case 1:
         eraseCellsInRow(cursor_.y, 0, std::min(cursor_.x, cols_ - 1));
+        removeImagesErasedInRow(cursor_.y, 0, std::min(cursor_.x, cols_ - 1));
         break;
     case 2:
         eraseFullRow(cursor_.y);
         grid_.attr(cursor_.y) &= std::uint8_t(~LineAttr::softWrapped);
+        removeImagesErasedInRow(cursor_.y, 0, cols_ - 1);
         break;
     default:
         break;
@@ -99,6 +114,7 @@ void Terminal::eraseChars(std::int64_t n) {
     if (cursor_.y < 0 || cursor_.y >= rows_ || n <= 0) return;
     n = std::min(n, cols_ - cursor_.x);
     eraseCellsInRow(cursor_.y, cursor_.x, cursor_.x + n - 1);
+    removeImagesErasedInRow(cursor_.y, cursor_.x, cursor_.x + n - 1);
 }
 
 // Lines inserted and deleted stay inside the scroll region; a count larger than the rows from the
@@ -134,7 +150,7 @@ void Terminal::insertChars(std::int64_t n) {
     auto first = row.begin() + cursor_.x;
     auto end = row.begin() + right + 1;
     std::move_backward(first, end - k, end);
-    std::fill(first, first + k, Cell{});
+    std::fill(first, first + k, erasedCell());
 }
 
 void Terminal::deleteChars(std::int64_t n) {
@@ -149,10 +165,11 @@ void Terminal::deleteChars(std::int64_t n) {
     auto first = row.begin() + cursor_.x;
     auto end = row.begin() + right + 1;
     std::move(first + k, end, first);
-    std::fill(end - k, end, Cell{});
+    std::fill(end - k, end, erasedCell());
 }
 
 void Terminal::enterAltScreen() {
+    holdMainScreenImages();
     altGrid_ = std::move(grid_);
     altCursor_ = cursor_;
     altActive_ = true;
@@ -167,6 +184,7 @@ void Terminal::leaveAltScreen() {
     grid_ = std::move(altGrid_);
     altGrid_.clear();
     altActive_ = false;
+    restoreMainScreenImages();
     scrollTop_ = 0;
     scrollBottom_ = rows_ - 1;
 }
@@ -196,6 +214,7 @@ void Terminal::fullReset() {
     dynamicCursor_.reset();
     kittyKbdStack_.clear();
     sixelImages_.clear();
+    heldImages_.clear();
     altGrid_.clear();
     altActive_ = false;
     resetGrid();

@@ -129,7 +129,7 @@ void Terminal::backIndex() {
     } else if (cursor_.y >= scrollTop_ && cursor_.y <= scrollBottom_ && cursor_.y < rows_) {
         Row& row = rowAt(cursor_.y);
         std::move_backward(row.begin(), row.end() - 1, row.end());
-        row.front() = Cell{};
+        row.front() = erasedCell();
     }
 }
 
@@ -140,7 +140,7 @@ void Terminal::forwardIndex() {
     } else if (cursor_.y >= scrollTop_ && cursor_.y <= scrollBottom_ && cursor_.y < rows_) {
         Row& row = rowAt(cursor_.y);
         std::move(row.begin() + 1, row.end(), row.begin());
-        row.back() = Cell{};
+        row.back() = erasedCell();
     }
 }
 

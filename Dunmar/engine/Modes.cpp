@@ -65,7 +65,12 @@ void Terminal::setPrivateMode(std::int64_t mode, bool set) {
         if (set) {
             savedCursor_ = cursor_;
             savedAttrs_ = attrs_;
-            if (!altActive_) enterAltScreen();
+            if (!altActive_) {
+                enterAltScreen();
+                // As in xterm, the screen entered this way is cleared as an erase clears it: a
+                // program that set a background before switching gets its whole screen in it.
+                eraseDisplay(2);
+            }
         } else {
             leaveAltScreen();
             restoreCursor(savedCursor_);

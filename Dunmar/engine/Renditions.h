@@ -57,6 +57,11 @@ public:
                                    colorCode(attrs.bg, attrs.bgRGB, CellColor::kDefaultBg));
     }
 
+    // The colour code of the background of `attrs`, as a cell holds it.
+    std::uint32_t backgroundCode(const TextAttrs& attrs) {
+        return colorCode(attrs.bg, attrs.bgRGB, CellColor::kDefaultBg);
+    }
+
     std::uint32_t internLink(std::string_view uri) {
         const std::uint32_t id = links_.intern(uri);
         updateCompactionDue();

@@ -253,10 +253,11 @@ void Terminal::scrollUp(std::int64_t n) {
     if (partial) {
         const auto left = std::size_t(std::max<std::int64_t>(0, leftMargin_));
         const auto right = std::size_t(std::min(rightMargin_, cols_ - 1));
+        const Cell erased = erasedCell();
         for (std::int64_t r = top; r <= bottom; ++r) {
             Row& dst = rowAt(r);
             for (std::size_t x = left; x <= right && x < dst.size(); ++x) {
-                dst[x] = r + k <= bottom ? rowAt(r + k)[x] : Cell{};
+                dst[x] = r + k <= bottom ? rowAt(r + k)[x] : erased;
             }
         }
     } else {
@@ -276,7 +277,7 @@ void Terminal::scrollUp(std::int64_t n) {
         if (feedScrollback) {
             Row spare;
             for (std::int64_t i = k; i < n; ++i) {
-                spare.assign(std::size_t(cols_), Cell{});
+                makeErasedRow(spare);
                 spare = scrollback_.push(std::move(spare));
             }
         }
@@ -305,10 +306,11 @@ void Terminal::scrollDown(std::int64_t n) {
     if (marginsPartial()) {
         const auto left = std::size_t(std::max<std::int64_t>(0, leftMargin_));
         const auto right = std::size_t(std::min(rightMargin_, cols_ - 1));
+        const Cell erased = erasedCell();
         for (std::int64_t r = bottom; r >= top; --r) {
             Row& dst = rowAt(r);
             for (std::size_t x = left; x <= right && x < dst.size(); ++x) {
-                dst[x] = r - k >= top ? rowAt(r - k)[x] : Cell{};
+                dst[x] = r - k >= top ? rowAt(r - k)[x] : erased;
             }
         }
         return;

@@ -35,7 +35,6 @@ Row Scrollback::push(Row&& row) {
     ring_[head_] = std::move(row);
     head_ = (head_ + 1) % capacity_;
     ++dropped_;
-    dropped.clear();
     prefetchForReuse(ring_[(head_ + 1) % capacity_]);
     return dropped;
 }

@@ -26,8 +26,8 @@ public:
     // For the owner's renumbering of attribute and link ids; the width never changes.
     std::span<Cell> mutableLine(std::size_t i) { return ring_[(head_ + i) % capacity_]; }
 
-    // Appends a line. When the ring was full the oldest line is dropped and its storage returned
-    // (emptied but with its capacity) so the caller can reuse it; otherwise an empty row.
+    // Appends a line. When the ring was full the oldest line is dropped and returned as it was, for
+    // the caller to overwrite (a row of the same width takes one block copy); otherwise an empty row.
     Row push(Row&& row);
     // Removes every line (they count as dropped).
     void clear();

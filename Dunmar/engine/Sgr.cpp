@@ -2,6 +2,7 @@
 #include "engine/Terminal.h"
 
 #include <algorithm>
+#include <span>
 
 namespace {
 
@@ -13,6 +14,24 @@ std::int16_t shortValue(std::int64_t v) {
     return std::int16_t(std::clamp<std::int64_t>(v, -32768, 32767));
 }
 
+// The colon form of an extended colour (ISO 8613-6), read as xterm reads it: 38:2:cs:r:g:b with
+// the colour space cs ignored, or 38:2:r:g:b without it (the group's length tells which); 38:5:n.
+// Values after the colour are ignored; a component or index beyond 0-255, a group too short or
+// another kind (transparent, CMY, CMYK) changes nothing.
+void colonColour(std::span<const std::int64_t> group, std::int64_t& index, std::optional<RGB>& rgb) {
+    const auto inRange = [](std::int64_t v) { return v >= 0 && v <= 255; };
+    const std::int64_t kind = group.size() > 1 ? group[1] : -1;
+    if (kind == 2 && group.size() >= 5) {
+        const std::size_t r = group.size() >= 6 ? 3 : 2;
+        if (inRange(group[r]) && inRange(group[r + 1]) && inRange(group[r + 2])) {
+            rgb = RGB{std::uint8_t(group[r]), std::uint8_t(group[r + 1]), std::uint8_t(group[r + 2])};
+        }
+    } else if (kind == 5 && group.size() >= 3 && inRange(group[2])) {
+        index = group[2];
+        rgb.reset();
+    }
+}
+
 } // namespace
 
 // The pen is edited in place, and only the part that a code touches is marked for packing again:
@@ -21,7 +40,8 @@ void Terminal::doSGR(const CsiParams& params) {
     TextAttrs& a = attrs_;
     // The shape most programs send for every coloured word: one 256-colour foreground or
     // background, taken without the general loop.
-    if (params.size() == 3 && params[1] == 5 && (params[0] == 38 || params[0] == 48)) {
+    if (params.size() == 3 && params[1] == 5 && (params[0] == 38 || params[0] == 48) &&
+        params.sub(0).empty()) {
         const bool fg = params[0] == 38;
         (fg ? a.fg : a.bg) = params[2];
         (fg ? a.fgRGB : a.bgRGB).reset();
@@ -104,10 +124,11 @@ void Terminal::doSGR(const CsiParams& params) {
             break;
         case 38:
         case 48: {
-            // Only the semicolon forms are read; a colon form leaves the code alone in the list.
             const bool fg = code == 38;
             part = kPenColours;
-            if (i + 4 < count && params[i + 1] == 2) {
+            if (const auto group = params.sub(i); !group.empty()) {
+                colonColour(group, fg ? a.fg : a.bg, fg ? a.fgRGB : a.bgRGB);
+            } else if (i + 4 < count && params[i + 1] == 2) {
                 RGB rgb{byteValue(params[i + 2]), byteValue(params[i + 3]), byteValue(params[i + 4])};
                 (fg ? a.fgRGB : a.bgRGB) = rgb;
                 step = 5;

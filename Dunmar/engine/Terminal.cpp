@@ -2,6 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
+#include <type_traits>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -50,9 +55,69 @@ void fillBlank(Cell* first, Cell* last) {
     }
 }
 
+void fillCells(Cell* first, Cell* last, const Cell& cell) {
+    std::uint32_t w[3];
+    std::memcpy(w, &cell, sizeof w);
+#if defined(__SSE2__)
+    // Four cells are 48 bytes: three vector stores of the cell's words in their places.
+    static_assert(sizeof(Cell) == 12);
+    if (last - first >= 4) {
+        const int w0 = int(w[0]);
+        const int w1 = int(w[1]);
+        const int w2 = int(w[2]);
+        const __m128i a = _mm_setr_epi32(w0, w1, w2, w0);
+        const __m128i b = _mm_setr_epi32(w1, w2, w0, w1);
+        const __m128i c = _mm_setr_epi32(w2, w0, w1, w2);
+        for (; last - first >= 8; first += 8) {
+            auto* out = reinterpret_cast<__m128i*>(first);
+            _mm_storeu_si128(out, a);
+            _mm_storeu_si128(out + 1, b);
+            _mm_storeu_si128(out + 2, c);
+            _mm_storeu_si128(out + 3, a);
+            _mm_storeu_si128(out + 4, b);
+            _mm_storeu_si128(out + 5, c);
+        }
+        if (last - first >= 4) {
+            auto* out = reinterpret_cast<__m128i*>(first);
+            _mm_storeu_si128(out, a);
+            _mm_storeu_si128(out + 1, b);
+            _mm_storeu_si128(out + 2, c);
+            first += 4;
+        }
+    }
+#endif
+    for (; first < last; ++first) std::memcpy(static_cast<void*>(first), w, sizeof w);
+}
+
+void fillErased(Cell* first, Cell* last, const Cell& erased) {
+    if (erased.isBlank()) {
+        fillBlank(first, last);
+    } else {
+        fillCells(first, last, erased);
+    }
+}
+
+// Rows that come back from the scrollback keep their cells until overwritten: most are as wide as
+// the screen, and a row of blanks is one block copy into them. A row without storage yet is made
+// from the shared row of blanks, which the compiler copies as one block too.
+void Terminal::makeErasedRow(Row& row) {
+    const Cell erased = erasedCell();
+    if (erased.isBlank()) {
+        const Cell* blank = blankCells().data();
+        if (row.size() == std::size_t(cols_)) {
+            static_assert(std::is_trivially_copyable_v<Cell>);
+            std::memcpy(static_cast<void*>(row.data()), blank, std::size_t(cols_) * sizeof(Cell));
+        } else {
+            row.assign(blank, blank + cols_);
+        }
+    } else {
+        if (row.size() != std::size_t(cols_)) row.resize(std::size_t(cols_));
+        fillCells(row.data(), row.data() + cols_, erased);
+    }
+}
+
 void Terminal::blankRowAt(std::int64_t y) {
-    const Cell* blank = blankCells().data();
-    grid_.row(y).assign(blank, blank + cols_); // keeps the row's storage
+    makeErasedRow(grid_.row(y));
     grid_.attr(y) = 0;
 }
 

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -29,6 +30,14 @@
 struct PromptMark {
     char32_t mark = 0;
     std::int64_t row = 0;
+};
+
+// The cells an image covers on the screen, both ends included in each direction.
+struct ImageCells {
+    std::int64_t top = 0;
+    std::int64_t left = 0;
+    std::int64_t bottom = 0;
+    std::int64_t right = 0;
 };
 
 // The state of one emulated terminal: the grid of cells, the scrollback above it, the alternate
@@ -201,8 +210,13 @@ public:
     bool usesG1() const { return useG1_; }
     const std::vector<std::int64_t>& kittyKbdStack() const { return kittyKbdStack_; }
     std::int64_t kittyKbdFlags() const { return kittyKbdStack_.empty() ? 0 : kittyKbdStack_.back(); }
-    // Images placed on the grid, oldest first; a row moves with the text when the region scrolls.
+    // Images placed on the screen shown, oldest first; a row moves with the text when the region
+    // scrolls. The main screen's images wait aside while the alternate screen is shown; those of
+    // the alternate screen go when it is left. An erase that blanks every cell an image covers
+    // removes it.
     const SixelImageStore& sixelImages() const { return sixelImages_; }
+    // The cells an image covers as the view shows it, in cells of the reported pixel size.
+    ImageCells imageCells(const SixelImage& image) const;
     const std::optional<std::string>& currentDirectory() const { return currentDirectory_; } // OSC 7
     const std::vector<PromptMark>& promptMarks() const { return promptMarks_; } // OSC 133
     const PaletteOverrides& paletteOverrides() const { return paletteOverrides_; } // OSC 4, 104
@@ -249,7 +263,25 @@ public:
 
 private:
     // Storage
-    void blankRowAt(std::int64_t y); // cols_ blank cells, line attribute 0
+    // What erases, scrolls, insertions and deletions write: the blank cell in the pen's background
+    // colour and nothing else of the pen (no flags, no underline, no link, the default foreground).
+    // TERM names an entry with "bce", so programs paint a background by erasing with it set.
+    Cell erasedCell() {
+        const std::uint32_t words[3] = {kBlankCellWords[0], kBlankCellWords[1], eraseBackground()};
+        Cell c;
+        std::memcpy(static_cast<void*>(&c), words, sizeof words);
+        return c;
+    }
+    // The pen's background as a cell holds it: read off the packed pen while its colours are
+    // current (as they are right after text was written), else packed from the rendition.
+    std::uint32_t eraseBackground() {
+        if (!(penStale_ & kPenColours)) return pen_.word(2) & CellColor::kColourMask;
+        if (renditions_.needsCompaction()) [[unlikely]]
+            compactInterned();
+        return renditions_.backgroundCode(attrs_);
+    }
+    void makeErasedRow(Row& row);    // cols_ erased cells
+    void blankRowAt(std::int64_t y); // cols_ erased cells, line attribute 0
     void resetGrid();
     Row& rowAt(std::int64_t y) { return grid_.row(y); }
     // The cell pattern (width 1) of the pen's rendition and link. A change of rendition is packed
@@ -318,6 +350,19 @@ private:
     bool scrollRegionValid() const;
     bool marginsPartial() const;
     void shiftImagesAfterScrollUp(std::int64_t n, bool partial);
+    // Removes the images of the shown screen whose cells `erased` says an erase has blanked.
+    template <class Erased> void removeImagesErased(const Erased& erased) {
+        if (sixelImages_.empty()) return;
+        sixelImages_.removeIf([&](const SixelImage& image) { return erased(imageCells(image)); });
+    }
+    // The erases of a row: from column `from` to `to` of row y, both included.
+    void removeImagesErasedInRow(std::int64_t y, std::int64_t from, std::int64_t to) {
+        if (!sixelImages_.empty()) [[unlikely]]
+            removeImagesInRow(y, from, to);
+    }
+    void removeImagesInRow(std::int64_t y, std::int64_t from, std::int64_t to);
+    void holdMainScreenImages();
+    void restoreMainScreenImages();
     void pushToScrollback(Row&& row);
 
     // Editing helpers
@@ -410,6 +455,8 @@ private:
     bool useG1_ = false;
     std::vector<std::int64_t> kittyKbdStack_;
     SixelImageStore sixelImages_;
+    // The main screen's images while the alternate screen is shown.
+    SixelImageStore heldImages_;
     std::optional<std::string> currentDirectory_; // percent escapes decoded
     std::vector<PromptMark> promptMarks_;         // the newest kMaxPromptMarks
     Palette palette_;

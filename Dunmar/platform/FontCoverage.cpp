@@ -2,6 +2,7 @@
 
 #include <QChar>
 #include <QList>
+#include <algorithm>
 #include <fontconfig/fontconfig.h>
 
 namespace fontcoverage {
@@ -50,6 +51,46 @@ bool covers(QStringView text) {
     for (const char32_t c : text.toUcs4())
         if (needsGlyph(c) && !(all && FcCharSetHasChar(all, FcChar32(c)))) return false;
     return true;
+}
+
+struct FallbackFonts::Sorted {
+    FcFontSet* fonts = nullptr;
+};
+
+FallbackFonts::FallbackFonts(const QString& family, bool preferMonospace) : sorted_(new Sorted) {
+    if (!FcInit()) return;
+    FcPattern* pattern = FcPatternCreate();
+    if (!pattern) return;
+    const QByteArray name = family.toUtf8();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.constData()));
+    if (preferMonospace) FcPatternAddInteger(pattern, FC_SPACING, FC_MONO);
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    sorted_->fonts = FcFontSort(nullptr, pattern, FcFalse, nullptr, &result);
+    FcPatternDestroy(pattern);
+}
+
+FallbackFonts::~FallbackFonts() {
+    if (sorted_->fonts) FcFontSetDestroy(sorted_->fonts);
+    delete sorted_;
+}
+
+QString FallbackFonts::familyWithAll(QStringView text) const {
+    const QList<uint> characters = text.toUcs4();
+    const FcFontSet* fonts = sorted_->fonts;
+    if (characters.isEmpty() || !fonts) return {};
+    for (int i = 0; i < fonts->nfont; ++i) {
+        FcCharSet* has = nullptr;
+        FcChar8* name = nullptr;
+        if (FcPatternGetCharSet(fonts->fonts[i], FC_CHARSET, 0, &has) != FcResultMatch ||
+            FcPatternGetString(fonts->fonts[i], FC_FAMILY, 0, &name) != FcResultMatch)
+            continue;
+        if (std::all_of(characters.begin(), characters.end(),
+                        [&](uint c) { return FcCharSetHasChar(has, FcChar32(c)); }))
+            return QString::fromUtf8(reinterpret_cast<const char*>(name));
+    }
+    return {};
 }
 
 } // namespace fontcoverage

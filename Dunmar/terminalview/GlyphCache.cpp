@@ -1,10 +1,13 @@
 #include "terminalview/GlyphCache.h"
 
+#include "platform/FontCoverage.h"
 #include "terminalview/TerminalFonts.h"
 
 #include <QFontDatabase>
 #include <QGlyphRun>
 #include <QPainter>
+#include <QTextLayout>
+#include <algorithm>
 
 namespace {
 
@@ -34,11 +37,13 @@ void GlyphCache::setFonts(const TerminalFonts& fonts) {
         face.opened = false;
         face.glyphs.clear();
         face.oblique = i >= 2 && !face.font.italic();
+        face.fallbacks.reset();
     }
     Face& emoji = faces_[kEmojiFace];
     emoji.raw = QRawFont();
     emoji.opened = false;
     emoji.glyphs.clear();
+    clusters_.clear();
 }
 
 // A face's font file is opened when its first character is looked up: a pane that never shows
@@ -89,6 +94,117 @@ quint32 GlyphCache::glyph(int face, char32_t ch) {
     if (f.glyphs.size() > 65536) f.glyphs.clear();
     f.glyphs.insert(ch, index);
     return index;
+}
+
+namespace {
+
+bool supportsAll(const QRawFont& font, std::u32string_view scalars) {
+    return font.isValid() && std::all_of(scalars.begin(), scalars.end(),
+                                         [&](char32_t c) { return font.supportsCharacter(uint(c)); });
+}
+
+// The glyph runs of a text laid out on one line, with positions on the baseline.
+QList<QGlyphRun> shape(const QFont& font, const QString& text) {
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    if (!line.isValid()) {
+        layout.endLayout();
+        return {};
+    }
+    line.setLineWidth(1e6);
+    layout.endLayout();
+    QList<QGlyphRun> runs = line.glyphRuns();
+    for (QGlyphRun& run : runs) {
+        QVector<QPointF> positions = run.positions();
+        for (QPointF& p : positions) p.ry() -= line.ascent();
+        run.setPositions(positions);
+    }
+    return runs;
+}
+
+} // namespace
+
+const GlyphCache::ShapedCluster& GlyphCache::cluster(int face, std::u32string_view scalars, qreal width) {
+    const QString text = QString::fromUcs4(scalars.data(), qsizetype(scalars.size()));
+    const QString key =
+        QString::number(face) + QLatin1Char(':') + QString::number(width) + QLatin1Char(':') + text;
+    const auto found = clusters_.constFind(key);
+    if (found != clusters_.cend()) return found.value();
+
+    // One font for the whole cluster, so that the font itself places and stacks the marks: the
+    // face's own when it has every scalar, else the first that fontconfig falls back to which has
+    // them all (a monospaced one first, as near the cell's shape as there is). Left to Qt, each
+    // scalar the face lacks comes from a font of its own, laid out as a run of its own after the
+    // letter: the marks land beside it, over the next cells.
+    Face& f = faces_[std::size_t(face)];
+    if (!f.opened) open(face);
+    QFont font = f.font;
+    bool oneFont = supportsAll(f.raw, scalars);
+    bool otherFamily = false;
+    if (!oneFont) {
+        if (!f.fallbacks) f.fallbacks = std::make_shared<fontcoverage::FallbackFonts>(f.font.family(), true);
+        const QString family = f.fallbacks->familyWithAll(text);
+        if (!family.isEmpty()) {
+            font.setFamilies({family});
+            oneFont = otherFamily = supportsAll(QRawFont::fromFont(font), scalars);
+            if (!oneFont) font = f.font;
+        }
+    }
+    if (oneFont) font.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() | QFont::NoFontMerging));
+
+    ShapedCluster shaped;
+    shaped.runs = shape(font, text);
+    // The letter is the first glyph (or a precomposed glyph of the letter and some marks). A mark
+    // the font does not attach to it (monospaced fonts give some marks an advance of their own,
+    // and a mark from another font always stands after the letter) is put over the letter's middle,
+    // just above it or just below it. Whatever a font places beyond the cell's top or bottom is
+    // moved back inside, where the clip would otherwise cut it off.
+    const qreal cellTop = -ascent_;
+    const qreal cellBottom = cellHeight_ - ascent_;
+    QRectF letter;
+    qreal letterAdvance = 0;
+    bool first = true;
+    for (QGlyphRun& run : shaped.runs) {
+        const QRawFont raw = run.rawFont();
+        const QVector<quint32> glyphs = run.glyphIndexes();
+        QVector<QPointF> positions = run.positions();
+        const QVector<QPointF> advances = raw.advancesForGlyphIndexes(glyphs);
+        for (qsizetype i = 0; i < glyphs.size() && i < positions.size(); ++i) {
+            QRectF box = raw.boundingRect(glyphs[i]).translated(positions[i]);
+            if (first) {
+                letterAdvance = i < advances.size() ? advances[i].x() : box.right();
+                letter = box.isEmpty() ? QRectF(0, cellTop, letterAdvance, cellHeight_) : box;
+                first = false;
+                continue;
+            }
+            QPointF shift;
+            if (box.center().x() > letterAdvance) {
+                shift.rx() = letter.center().x() - box.center().x();
+                if (box.center().y() < letter.center().y())
+                    shift.ry() = std::min<qreal>(0, letter.top() - 1 - box.bottom());
+                else
+                    shift.ry() = std::max<qreal>(0, letter.bottom() + 1 - box.top());
+            }
+            box.translate(shift);
+            if (box.top() < cellTop)
+                shift.ry() += cellTop - box.top();
+            else if (box.bottom() > cellBottom)
+                shift.ry() += std::max(cellBottom - box.bottom(), cellTop - box.top());
+            positions[i] += shift;
+        }
+        run.setPositions(positions);
+    }
+    // A letter in another family than the text around it is fitted to its cell: squeezed when it
+    // is wider, in the middle when narrower. Otherwise it stands where it stands without marks.
+    if (letterAdvance > width) {
+        shaped.scaleX = width / letterAdvance;
+    } else if (otherFamily && letterAdvance > 0) {
+        shaped.offsetX = (width - letterAdvance) / 2;
+    }
+    // A pane shows at most a few screens of clusters; start again if a program cycles through many.
+    if (clusters_.size() > 4096) clusters_.clear();
+    return clusters_.insert(key, shaped).value();
 }
 
 void GlyphRunBatch::add(QPainter& painter, int face, const QColor& color, char32_t ch, QPointF baseline,
@@ -146,13 +262,17 @@ void GlyphRunBatch::addCluster(QPainter& painter, int face, const QColor& color,
         return;
     }
     // The glyph cache maps one character to one glyph; a cluster needs the shaper to place its
-    // marks, so it is drawn as text of its own.
+    // marks. It is drawn inside its cell: marks a font places further out are cut, never drawn
+    // over a neighbour.
     flush(painter);
+    const GlyphCache::ShapedCluster& shaped = cache_.cluster(face, scalars, cell.width());
     painter.save();
+    painter.setClipRect(cell, Qt::IntersectClip);
     if (cache_.isOblique(face)) slantAbout(painter, baseline.y());
-    painter.setFont(cache_.font(face));
+    painter.translate(baseline.x() + shaped.offsetX, baseline.y());
+    if (shaped.scaleX != 1) painter.scale(shaped.scaleX, 1);
     painter.setPen(color);
-    painter.drawText(baseline, QString::fromUcs4(scalars.data(), qsizetype(scalars.size())));
+    for (const QGlyphRun& run : shaped.runs) painter.drawGlyphRun(QPointF(0, 0), run);
     painter.restore();
 }
 

@@ -2,14 +2,20 @@
 
 #include <QColor>
 #include <QFont>
+#include <QGlyphRun>
 #include <QHash>
+#include <QList>
 #include <QPointF>
 #include <QRawFont>
 #include <QVector>
 #include <array>
+#include <memory>
 #include <string_view>
 
 class QPainter;
+namespace fontcoverage {
+class FallbackFonts;
+}
 struct TerminalFonts;
 
 // The four faces of a pane as raw fonts, with each character's glyph looked up once. Drawing then
@@ -34,6 +40,18 @@ public:
     QPointF emojiOffset() const { return emojiOffset_; }
     qreal cellWidth() const { return cellWidth_; }
 
+    // A letter with its combining marks, shaped as one run in one font so that the font places the
+    // marks on the letter: the face's font when it has every scalar, else the first font fontconfig
+    // falls back to that has them all. Positions are from offsetX on the baseline; a letter wider
+    // than `width` (the cell's one or two columns) is drawn squeezed by `scaleX`, a narrower one in
+    // the middle.
+    struct ShapedCluster {
+        QList<QGlyphRun> runs;
+        qreal offsetX = 0;
+        qreal scaleX = 1;
+    };
+    const ShapedCluster& cluster(int face, std::u32string_view scalars, qreal width);
+
 private:
     struct Face {
         QFont font;
@@ -41,9 +59,12 @@ private:
         QHash<char32_t, quint32> glyphs;
         bool oblique = false;
         bool opened = false;
+        // Asked for the font of a cluster the face cannot draw whole, made on the first.
+        std::shared_ptr<const fontcoverage::FallbackFonts> fallbacks;
     };
     void open(int face);
     std::array<Face, kFaces + 1> faces_;
+    QHash<QString, ShapedCluster> clusters_; // by face, width and text
     QPointF emojiOffset_;
     qreal cellWidth_ = 0;
     qreal cellHeight_ = 0;

@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <span>
 
 using namespace enginetest;
 
@@ -43,16 +44,108 @@ TEST(Editing, EraseTable) {
     }
 }
 
-TEST(Editing, ErasedCellsTakeTheDefaultRenditionNotTheCurrentOne) {
-    Terminal t = filled("\x1b[41m\x1b[2;1H\x1b[K\x1b[L\x1b[3@");
-    for (std::int64_t y = 1; y < 3; ++y) {
-        for (const Cell& c : t.gridRow(y)) {
-            if (c.ch == U' ') {
-                EXPECT_TRUE(c.isBlank());
-                EXPECT_EQ(t.attrsOf(c), TextAttrs());
-            }
+namespace {
+
+// Each cell's background as one letter: "." the default, a hex digit a palette index, "T" a true
+// colour. Fails the test when an erased cell (a blank) carries anything else of the pen.
+std::string backgrounds(const Terminal& t, std::span<const Cell> row) {
+    std::string s;
+    for (const Cell& c : row) {
+        TextAttrs a = t.attrsOf(c);
+        if (a.bgRGB) {
+            s += 'T';
+        } else {
+            s += a.bg == 0 ? '.' : a.bg < 16 ? "0123456789abcdef"[a.bg] : '?';
+        }
+        if (c.ch == U' ') {
+            a.bg = 0;
+            a.bgRGB.reset();
+            EXPECT_EQ(a, TextAttrs()) << "an erased cell keeps only the background";
+            EXPECT_TRUE(t.hyperlinkOf(c).empty());
+            EXPECT_EQ(c.width, 1u);
         }
     }
+    return s;
+}
+
+std::string backgrounds(const Terminal& t) {
+    std::string s;
+    for (std::int64_t y = 0; y < t.rows(); ++y) s += backgrounds(t, t.gridRow(y)) + "\n";
+    return s;
+}
+
+} // namespace
+
+TEST(Editing, ErasedCellsTakeTheBackgroundColourAndNothingElse) {
+    // Blue screen, a red row, ten green cells.
+    Terminal issue(20, 3);
+    feed(issue, "\x1b[44m\x1b[2J\x1b[41m\x1b[K\x1b[42m\x1b[10X\x1b[m");
+    EXPECT_EQ(backgrounds(issue), "22222222221111111111\n"
+                                  "44444444444444444444\n"
+                                  "44444444444444444444\n");
+    EXPECT_EQ(issue.attrs(), TextAttrs());
+
+    // Every operation that writes blanks, with a pen that has red as its background and flags,
+    // an underline colour and a link besides; the cursor on row 1, column 2 unless moved.
+    struct Case {
+        const char* seq;
+        const char* backgrounds;
+    };
+    const Case cases[] = {
+        {"\x1b[K", "......\n..1111\n......\n"},
+        {"\x1b[1K", "......\n111...\n......\n"},
+        {"\x1b[2K", "......\n111111\n......\n"},
+        {"\x1b[J", "......\n..1111\n111111\n"},
+        {"\x1b[1J", "111111\n111...\n......\n"},
+        {"\x1b[2J", "111111\n111111\n111111\n"},
+        {"\x1b[3J", "111111\n111111\n111111\n"},
+        {"\x1b[2X", "......\n..11..\n......\n"},
+        {"\x1b[2@", "......\n..11..\n......\n"},
+        {"\x1b[2P", "......\n....11\n......\n"},
+        {"\x1b[L", "......\n111111\n......\n"},
+        {"\x1b[M", "......\n......\n111111\n"},
+        {"\x1b[S", "......\n......\n111111\n"},
+        {"\x1b[T", "111111\n......\n......\n"},
+        {"\x1b[3;1H\n", "......\n......\n111111\n"},
+        {"\x1b[1;1H\x1bM", "111111\n......\n......\n"},
+        {"\x1b[2;1H\x1b"
+         "6",
+         "......\n1.....\n......\n"},
+        {"\x1b[2;6H\x1b"
+         "9",
+         "......\n.....1\n......\n"},
+        {"\x1b[?69h\x1b[2;4s\x1b[3;1H\n", "......\n......\n.111..\n"},
+        {"\x1b[?69h\x1b[2;4s\x1b[1;1H\x1bM", ".111..\n......\n......\n"},
+        {"\x1b[48;2;1;2;3m\x1b[K", "......\n..TTTT\n......\n"},
+        {"\x1b[48;5;9m\x1b[K", "......\n..9999\n......\n"},
+        {"\x1b[49m\x1b[K", "......\n......\n......\n"},
+        {"\x1b[?1049h", "111111\n111111\n111111\n"},
+        {"\x1b[?1047h", "......\n......\n......\n"},
+    };
+    for (const Case& c : cases) {
+        Terminal t = filled("\x1b[2;3H\x1b[1;4;7;53;58;5;3;41m\x1b]8;;https://example.org/\x1b\\");
+        feed(t, c.seq);
+        EXPECT_EQ(backgrounds(t), c.backgrounds) << visible(c.seq);
+    }
+
+    // A true colour over another palette index, and cells made blank by the plain pen.
+    Terminal t = filled("\x1b[2;3H\x1b[41;48;2;1;2;3m\x1b[K");
+    EXPECT_EQ(t.attrsOf(t.gridRow(1)[2]).bg, 1);
+    EXPECT_EQ(t.attrsOf(t.gridRow(1)[2]).bgRGB, (RGB{1, 2, 3}));
+    feed(t, "\x1b[m\x1b[2J");
+    for (std::int64_t y = 0; y < t.rows(); ++y) {
+        for (const Cell& c : t.gridRow(y)) EXPECT_TRUE(c.isBlank());
+    }
+}
+
+TEST(Editing, RowsScrolledIntoTheScrollbackKeepTheirBackground) {
+    Terminal t(4, 2);
+    feed(t, "\x1b[42m\x1b[2J\x1b[2;1H\n\x1b[44m\x1b[5S");
+    ASSERT_EQ(t.scrollback().size(), 6u);
+    // The two rows on the screen, then the blank ones that came in at the bottom.
+    for (std::size_t i = 0; i < 6; ++i)
+        EXPECT_EQ(backgrounds(t, t.scrollback().line(i)), i < 3 ? "2222" : "4444") << i;
+    EXPECT_EQ(backgrounds(t), "4444\n4444\n");
 }
 
 TEST(Editing, ProtectedCellsSurviveErases) {

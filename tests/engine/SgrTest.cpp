@@ -42,12 +42,25 @@ TEST(Sgr, Colours) {
     TextAttrs shortForm = after("\x1b[38;2;10;20m");
     EXPECT_TRUE(shortForm.dim);
     EXPECT_FALSE(shortForm.fgRGB);
-    EXPECT_EQ(after("\x1b[38:2::255:0:0m"), TextAttrs());
+    EXPECT_EQ(after("\x1b[38:2::255:0:0m").fgRGB, (RGB{255, 0, 0}));
     EXPECT_EQ(after("\x1b[58:2::255:0:0m").ulRGB, (RGB{255, 0, 0}));
     EXPECT_EQ(after("\x1b[58:2:255:0:0m"), TextAttrs());
     EXPECT_EQ(after("\x1b[58;5;9m").ulColor, 9);
     EXPECT_EQ(after("\x1b[58;5;9m\x1b[58;2;1;2;3m\x1b[59m"), TextAttrs());
     EXPECT_EQ(after("\x1b[48;5;300m").bg, 300);
+}
+
+TEST(Sgr, ColonFormsOfExtendedColoursLandInCells) {
+    Terminal t(10, 1);
+    feed(t, "\x1b[38:2::255:0:0mA \x1b[38:5:46mB\x1b[m");
+    const auto row = t.gridRow(0);
+    const TextAttrs a = t.attrsOf(row[0]);
+    EXPECT_EQ(a.fgRGB, (RGB{255, 0, 0}));
+    EXPECT_EQ(a.fg, 7);
+    const TextAttrs b = t.attrsOf(row[2]);
+    EXPECT_EQ(b.fg, 46);
+    EXPECT_FALSE(b.fgRGB);
+    EXPECT_EQ(t.attrs(), TextAttrs());
 }
 
 TEST(Sgr, ColoursLandInCells) {
@@ -107,9 +120,47 @@ TEST(Sgr, Table) {
         {"\x1b[38;5m", attrsWith([](TextAttrs& a) { a.blink = 1; })},
         {"\x1b[38m", TextAttrs()},
         {"\x1b[38;9;1m", attrsWith([](TextAttrs& a) { a.strikethrough = true, a.bold = true; })},
-        // Colon forms of 38 and 48 are not read.
-        {"\x1b[38:5:196m", TextAttrs()},
-        {"\x1b[48:2::1:2:3m", TextAttrs()},
+        // Colon forms of 38 and 48, as xterm reads them: the colour space may be left out, what
+        // follows the colour is ignored, and a value beyond 0-255 or another kind sets nothing.
+        {"\x1b[38:5:196m", attrsWith([](TextAttrs& a) { a.fg = 196; })},
+        {"\x1b[48:5:200m", attrsWith([](TextAttrs& a) { a.bg = 200; })},
+        {"\x1b[38:5:46:9m", attrsWith([](TextAttrs& a) { a.fg = 46; })},
+        {"\x1b[38:2::1:2:3m\x1b[38:5:4m", attrsWith([](TextAttrs& a) { a.fg = 4; })},
+        {"\x1b[48:2::1:2:3m", attrsWith([](TextAttrs& a) {
+             a.bgRGB = RGB{1, 2, 3};
+         })},
+        {"\x1b[38:2:255:0:0m", attrsWith([](TextAttrs& a) {
+             a.fgRGB = RGB{255, 0, 0};
+         })},
+        {"\x1b[38:2:1:255:0:0m", attrsWith([](TextAttrs& a) {
+             a.fgRGB = RGB{255, 0, 0};
+         })},
+        {"\x1b[38:2::255:0:0:7:8m", attrsWith([](TextAttrs& a) {
+             a.fgRGB = RGB{255, 0, 0};
+         })},
+        {"\x1b[38:2::1:2m", attrsWith([](TextAttrs& a) {
+             a.fgRGB = RGB{0, 1, 2};
+         })},
+        {"\x1b[38:2:::1:2m", attrsWith([](TextAttrs& a) {
+             a.fgRGB = RGB{0, 1, 2};
+         })},
+        {"\x1b[31;38:2:4:5:6m", attrsWith([](TextAttrs& a) {
+             a.fg = 1, a.fgRGB = RGB{4, 5, 6};
+         })},
+        {"\x1b[1;38:2::10:20:30;4m", attrsWith([](TextAttrs& a) {
+             a.bold = true, a.underline = 1, a.fgRGB = RGB{10, 20, 30};
+         })},
+        {"\x1b[38:5:46;1m", attrsWith([](TextAttrs& a) { a.fg = 46, a.bold = true; })},
+        {"\x1b[38:5:1;5;46m", attrsWith([](TextAttrs& a) { a.fg = 1, a.blink = 1, a.bg = 6; })},
+        {"\x1b[38:2m", TextAttrs()},
+        {"\x1b[38:5m", TextAttrs()},
+        {"\x1b[38:2::1m", TextAttrs()},
+        {"\x1b[38:2::300:0:0m", TextAttrs()},
+        {"\x1b[38:5:300m", TextAttrs()},
+        {"\x1b[38:0m", TextAttrs()},
+        {"\x1b[38:1m", TextAttrs()},
+        {"\x1b[38:3:1:2:3:4m", TextAttrs()},
+        {"\x1b[38:4:1:2:3:4:5m", TextAttrs()},
         // Underline colour, in both forms.
         {"\x1b[58;2;9;8;7m", attrsWith([](TextAttrs& a) {
              a.ulRGB = RGB{9, 8, 7};

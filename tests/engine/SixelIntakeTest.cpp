@@ -1,6 +1,7 @@
 // Sixel strings through the whole intake: parser, decoder, image store and the view's callback.
 #include "TestSupport.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -172,4 +173,105 @@ TEST(SixelIntake, EachPieceOfOutputDoesBoundedWork) {
     EXPECT_EQ(image.width, SixelDecoder::kMaxWidth);
     EXPECT_EQ(image.height, SixelDecoder::kMaxHeight);
     EXPECT_EQ(image.pixel(image.width - 1, image.height - 1)[3], 255);
+}
+
+namespace {
+
+// A sixel image of w x h pixels in one colour.
+std::string block(int w, int h) {
+    std::string data = "#1;2;100;0;0";
+    for (int top = 0; top < h; top += 6) {
+        const int rows = std::min(6, h - top);
+        data += (top ? "-#1!" : "#1!") + std::to_string(w) + char(63 + (1 << rows) - 1);
+    }
+    return sixel(data);
+}
+
+} // namespace
+
+TEST(SixelIntake, ClearingTheScreenRemovesItsImages) {
+    Terminal t(80, 24);
+    feed(t, "\x1bPq#1;2;100;0;0#1!40~-!40~\x1b\\");
+    ASSERT_EQ(t.sixelImages().size(), 1u);
+    feed(t, "\x1b[H\x1b[2J\x1b[3J");
+    feed(t, "x\r\n");
+    EXPECT_TRUE(t.sixelImages().empty());
+    feed(t, block(8, 8) + "\x1b[2J");
+    EXPECT_TRUE(t.sixelImages().empty()) << "ED 2 alone";
+}
+
+// An image goes when an erase blanks every cell it covers, and stays while any of them is left.
+TEST(SixelIntake, AnImageGoesWithTheEraseThatCoversAllItsCells) {
+    // With cells of 10 x 20 pixels, an image of 40 x 12 at row 2, column 3 covers columns 3-6 of
+    // row 2; one of 40 x 30 covers rows 2 and 3 as well.
+    struct Case {
+        const char* erase;
+        bool flatGoes;
+        bool tallGoes;
+    };
+    const Case cases[] = {
+        {"\x1b[3;4H\x1b[K", true, false},
+        {"\x1b[3;5H\x1b[K", false, false},
+        {"\x1b[3;7H\x1b[1K", true, false},
+        {"\x1b[3;6H\x1b[1K", false, false},
+        {"\x1b[3;1H\x1b[2K", true, false},
+        {"\x1b[4;1H\x1b[2K", false, false},
+        {"\x1b[3;4H\x1b[4X", true, false},
+        {"\x1b[3;4H\x1b[3X", false, false},
+        {"\x1b[3;5H\x1b[4X", false, false},
+        {"\x1b[3;4H\x1b[J", true, true},
+        {"\x1b[3;5H\x1b[J", false, false},
+        {"\x1b[2;80H\x1b[J", true, true},
+        {"\x1b[3;7H\x1b[1J", true, false},
+        {"\x1b[4;7H\x1b[1J", true, true},
+        {"\x1b[4;6H\x1b[1J", true, false},
+        {"\x1b[2J", true, true},
+        {"\x1b[3J", true, true},
+        {"\x1b[6;1H\x1b[2K\x1b[J", false, false},
+    };
+    for (const Case& c : cases) {
+        for (const bool tall : {false, true}) {
+            Terminal t(80, 24);
+            t.setCellPixelSize(10, 20);
+            feed(t, "\x1b[3;4H" + block(40, tall ? 30 : 12));
+            ASSERT_EQ(t.sixelImages().size(), 1u);
+            const ImageCells cells = t.imageCells(t.sixelImages()[0]);
+            EXPECT_EQ(cells.left, 3);
+            EXPECT_EQ(cells.right, 6);
+            EXPECT_EQ(cells.bottom, tall ? 3 : 2);
+            feed(t, c.erase);
+            EXPECT_EQ(t.sixelImages().empty(), tall ? c.tallGoes : c.flatGoes)
+                << visible(c.erase) << (tall ? " (tall)" : " (flat)");
+        }
+    }
+    // Cells below the screen are not counted, nor columns past the last one the image is fitted to.
+    Terminal t(20, 4);
+    t.setCellPixelSize(10, 20);
+    feed(t, "\x1b[4;11H" + block(500, 200) + "\x1b[4;20H\x1b[1K");
+    EXPECT_TRUE(t.sixelImages().empty());
+}
+
+TEST(SixelIntake, AnImageBelongsToTheScreenItWasDrawnOn) {
+    for (const char* mode : {"1049", "1047", "47"}) {
+        Terminal t(20, 6);
+        const std::string set = std::string("\x1b[?") + mode + "h";
+        const std::string reset = std::string("\x1b[?") + mode + "l";
+        feed(t, "\x1b[2;2H" + block(6, 6) + set);
+        EXPECT_TRUE(t.sixelImages().empty()) << mode << ": the main screen's image is not over this one";
+        feed(t, "\x1b[4;4H" + block(6, 6) + "\n\n\n\n\n\n");
+        EXPECT_TRUE(t.sixelImages().empty()) << mode << ": scrolled off the alternate screen";
+        feed(t, "\x1b[5;5H" + block(6, 6));
+        ASSERT_EQ(t.sixelImages().size(), 1u);
+        feed(t, reset);
+        ASSERT_EQ(t.sixelImages().size(), 1u) << mode << ": the alternate screen's image went with it";
+        EXPECT_EQ(t.sixelImages()[0].row, 1);
+        EXPECT_EQ(t.sixelImages()[0].col, 1);
+        // An erase on the alternate screen leaves the main screen's images alone.
+        feed(t, set + "\x1b[2J" + reset);
+        EXPECT_EQ(t.sixelImages().size(), 1u) << mode;
+        feed(t, set + "\x1b"
+                      "c");
+        EXPECT_FALSE(t.isAltScreen());
+        EXPECT_TRUE(t.sixelImages().empty()) << mode << ": a full reset clears both screens' images";
+    }
 }

@@ -244,6 +244,37 @@ TEST_F(PaintTest, MarksAreDrawnOnTheirBase) {
     EXPECT_LT(inkIn(image, cellRect(*view, 2, 1), bg), marked / 4) << "drawn where its base stands";
 }
 
+// Letters with several marks, marks the terminal font lacks, and a wide letter with a mark: each
+// cluster is drawn in its own cell (two for the wide one), the marks adding ink to the letter's,
+// and every other cell looks exactly as it does beside the letters without marks.
+TEST_F(PaintTest, ClustersAreDrawnInsideTheirOwnCells) {
+    view->show();
+    feed(*view, "\x1b[1;1Hq Z x\x1b[3;1Hq\xcc\xa3\xcc\x87 Z\xcd\x91\xcc\xb4 x\xcc\x84\x1b[5;1Hq\xcc\xa3"
+                "\x1b[7;1H\xe4\xb8\xad y\x1b[9;1H\xe4\xb8\xad\xcc\x88 y");
+    const QImage image = grabImage(*view);
+    const QColor bg = background(image);
+    const auto cells = [&](int row, int col, int width = 1) {
+        QRect r = cellRect(*view, row, col);
+        r.setWidth(r.width() * width);
+        return r;
+    };
+    for (int col = 0; col < 8; ++col) {
+        if (col == 0 || col == 2 || col == 4) {
+            EXPECT_GT(inkIn(image, cells(2, col), bg), inkIn(image, cells(0, col), bg) + 4)
+                << "the marks of column " << col << " are drawn in its cell";
+        } else {
+            EXPECT_EQ(image.copy(cells(2, col)), image.copy(cells(0, col)))
+                << "column " << col << " is not drawn over";
+        }
+    }
+    EXPECT_GT(inkIn(image, cells(2, 0), bg), inkIn(image, cells(4, 0), bg) + 2) << "both marks on the q";
+    EXPECT_GT(inkIn(image, cells(4, 0), bg), inkIn(image, cells(0, 0), bg) + 2) << "the dot below the q";
+    EXPECT_GT(inkIn(image, cells(8, 0, 2), bg), inkIn(image, cells(6, 0, 2), bg) * 3 / 4)
+        << "the wide letter";
+    for (int col = 2; col < 5; ++col)
+        EXPECT_EQ(image.copy(cells(8, col)), image.copy(cells(6, col))) << "wide, column " << col;
+}
+
 TEST_F(PaintTest, ImagesAreDrawnInPlaceAndScaledDownToFit) {
     view->show();
     // A sixel image of one colour (percentages of red, green and blue), w x h pixels.
