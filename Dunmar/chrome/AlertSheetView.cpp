@@ -19,9 +19,9 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegularExpression>
-#include <QTextLayout>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTextLayout>
 #include <QVariantAnimation>
 #include <QWheelEvent>
 #include <algorithm>
@@ -119,7 +119,8 @@ public:
     int widestWordWidth() const {
         const QFontMetricsF metrics(font_);
         qreal widest = 0;
-        for (const QString& word : shownLabel().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+        for (const QString& word :
+             shownLabel().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
             widest = std::max(widest, metrics.horizontalAdvance(word));
         return static_cast<int>(std::ceil(widest)) + kLabelPadding;
     }

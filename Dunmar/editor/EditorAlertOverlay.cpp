@@ -113,7 +113,8 @@ EditorAlertOverlay* EditorAlertOverlay::warning(const QString&, const LocText& r
     auto* overlay = new EditorAlertOverlay(parent);
     overlay->buildPanel(kWarningHeight);
     QWidget* panel = overlay->panel_;
-    overlay->icon_ = makePanelLabel(QStringLiteral("⚠"), chrome::systemFont(kSignPoints), UiRole::orange, panel);
+    overlay->icon_ =
+        makePanelLabel(QStringLiteral("⚠"), chrome::systemFont(kSignPoints), UiRole::orange, panel);
     overlay->icon_->setGeometry(0, 16, kPanelWidth, 32);
     overlay->title_ = new chrome::WrappedText(chrome::monoFont(12.5, QFont::DemiBold), UiRole::text,
                                               Qt::AlignHCenter | Qt::AlignTop, plaintext::Lines::kept, panel);
@@ -203,7 +204,8 @@ void EditorAlertOverlay::layoutPanel() {
         if (signAbove)
             icon_->setGeometry(0, 16, kPanelWidth, 32);
         else
-            icon_->setGeometry(kTitleInset, titleTop + (kWarningTitleLine - kSideSign) / 2, kSideSign, kSideSign);
+            icon_->setGeometry(kTitleInset, titleTop + (kWarningTitleLine - kSideSign) / 2, kSideSign,
+                               kSideSign);
         title_->setGeometry(titleInset, titleTop, kPanelWidth - 2 * titleInset, titleH);
         const int bodyTop = titleTop + titleSlot + kReasonGap;
         if (bodyTop + box + below > room) {

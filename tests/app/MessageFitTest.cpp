@@ -134,7 +134,8 @@ QStringList sheetSignFaults(const AlertSheetView& sheet) {
     QStringList faults;
     const QWidget* panel = sheet.panel();
     if (!panel->rect().contains(sign)) faults << QStringLiteral("the sign leaves the panel");
-    if (sign.intersects(shownIn(sheet.bodyScroll(), panel))) faults << QStringLiteral("the sign lies on the texts");
+    if (sign.intersects(shownIn(sheet.bodyScroll(), panel)))
+        faults << QStringLiteral("the sign lies on the texts");
     for (const QWidget* answer : sheet.answerButtons())
         if (sign.intersects(shownIn(answer, panel))) faults << QStringLiteral("the sign lies on an answer");
     return faults;
@@ -260,8 +261,9 @@ TEST(MessageFit, AnAnswerBreaksBetweenItsWordsOnly) {
         const std::string code(table->code);
         EXPECT_TRUE(fontsShowLanguage(code)) << "no installed font shows [" << code << "]";
         language.choose(code);
-        for (const ending::Kind kind : {ending::Kind::closeTab, ending::Kind::closePane, ending::Kind::switchShell,
-                                        ending::Kind::endProgram, ending::Kind::quit, ending::Kind::installUpdate}) {
+        for (const ending::Kind kind :
+             {ending::Kind::closeTab, ending::Kind::closePane, ending::Kind::switchShell,
+              ending::Kind::endProgram, ending::Kind::quit, ending::Kind::installUpdate}) {
             const std::optional<ending::Question> question = ending::questionFor(kind, stake);
             ASSERT_TRUE(question);
             AlertSheetView* sheet = AlertSheetView::show(
@@ -277,10 +279,12 @@ TEST(MessageFit, AnAnswerBreaksBetweenItsWordsOnly) {
                 for (const QString& line : lines) words += line.split(u' ', Qt::SkipEmptyParts);
                 if (words != label.split(u' ', Qt::SkipEmptyParts) || lines.join(QString()) != label)
                     faults << QStringLiteral("[%1] \"%2\" drawn as \"%3\"")
-                                  .arg(QString::fromStdString(code), label, lines.join(QStringLiteral("\" / \"")));
+                                  .arg(QString::fromStdString(code), label,
+                                       lines.join(QStringLiteral("\" / \"")));
             }
             if (!sheet->isWhole())
-                faults << QStringLiteral("[%1] an answer of \"%2\" is cut").arg(QString::fromStdString(code), sheet->title());
+                faults << QStringLiteral("[%1] an answer of \"%2\" is cut")
+                              .arg(QString::fromStdString(code), sheet->title());
             sheet->withdraw();
         }
     }
