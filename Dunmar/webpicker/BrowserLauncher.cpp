@@ -48,7 +48,10 @@ std::optional<QString> browserTemporaryFolder() {
     // all within the 107 bytes a socket address holds. The name takes at most 48 of them.
     constexpr qsizetype kSocketTail = 48;
     constexpr qsizetype kSocketPathMax = 107;
-    if (QFile::encodeName(QDir::tempPath()).size() + kSocketTail <= kSocketPathMax) return std::nullopt;
+    // The browser takes TMPDIR as it stands (not resolved, and whether or not the folder exists).
+    QByteArray ours = qgetenv("TMPDIR");
+    if (ours.isEmpty()) ours = "/tmp";
+    if (ours.size() + kSocketTail <= kSocketPathMax) return std::nullopt;
     return QStringLiteral("/tmp");
 }
 
