@@ -77,12 +77,16 @@ public:
     bool collecting() const { return hasDigits_; } // digits seen for the parameter being collected
 
     // A list of plain parameters (no colon groups) written in place: the parser fills the first
-    // n entries of plainValues() and calls setPlain(n), which leaves what clear() followed by n
-    // push() calls would. Until then the list reads as before (entries past size() are not shown).
+    // n entries of plainValues() and calls setPlain(n), which leaves the list that clear() followed
+    // by n push() calls would. Until then the list reads as before (entries past size() are not
+    // shown). Only what a reader of the list looks at is set: the fields of a collection under way
+    // are cleared when the next sequence starts collecting (clear()), and a whole sequence of this
+    // shape is dispatched once per cursor motion.
     std::int64_t* plainValues() { return values_.data(); }
     void setPlain(std::size_t n) {
-        clear();
         count_ = std::uint8_t(n);
+        subTotal_ = 0;
+        hasGroups_ = false;
     }
 
     // For handlers and tests that build a list by hand.

@@ -213,8 +213,8 @@ void Terminal::fullReset() {
     dynamicBG_.reset();
     dynamicCursor_.reset();
     kittyKbdStack_.clear();
-    sixelImages_.clear();
-    heldImages_.clear();
+    sixelImages_ = SixelImageStore();
+    heldImages_ = SixelImageStore();
     altGrid_.clear();
     altActive_ = false;
     resetGrid();

@@ -129,9 +129,12 @@ constexpr std::ptrdiff_t kShortCsiLookahead = 1 + 5 * 4;
     }
     const CellPattern pen = penPattern();
     Row& row = rowAt(y);
-    splitWideAt(row, x);
-    splitWideAt(row, x + std::int64_t(n));
     Cell* const dst = row.data() + x;
+    // x + n is inside the row (tested above): one test for a wide character cut at either end.
+    if ((dst[0].width == 0) | (dst[n].width == 0)) [[unlikely]] {
+        splitWideAt(row, x);
+        splitWideAt(row, x + std::int64_t(n));
+    }
     for (std::size_t i = 0; i < n; ++i) pen.store(dst + i, text[i]);
     cursor_.x = x + std::int64_t(n);
     lastChar_ = text[n - 1];
@@ -159,12 +162,13 @@ const std::uint8_t* Terminal::runGround(const std::uint8_t* p, const std::uint8_
         if (b == 0x1B) {
             if (end - p < 2 || p[1] != '[') return p;
             // ESC [ as feed() takes it: the ESC starts an escape, the "[" is counted as an
-            // escape's scalar and starts the control sequence.
-            diag_.totalScalars += 2;
+            // escape's scalar and starts the control sequence. A whole sequence counts the two
+            // with its own scalars.
             ++diag_.escCount;
             if (const std::uint8_t* next = dispatchWholeCsi(p + 2, end)) {
                 p = next;
             } else {
+                diag_.totalScalars += 2;
                 startCsi();
                 return collectCsi(p + 2, end);
             }
@@ -518,7 +522,7 @@ const std::uint8_t* Terminal::collectCsi(const std::uint8_t* p, const std::uint8
     ++q;
     values[0] = first == '3' ? 38 : 48;
     values[1] = kind - '0';
-    diag_.totalScalars += q - p;
+    diag_.totalScalars += q - p + 2; // and ESC [
     ++diag_.csiCount;
     parser_.csiPrefix = 0;
     parser_.csiIntermediate = 0;
@@ -541,9 +545,10 @@ const std::uint8_t* Terminal::collectCsi(const std::uint8_t* p, const std::uint8
 // an optional prefix byte ("<", "=", ">" or "?"), decimal parameters separated by ";", optional
 // intermediate bytes, and the final byte. Its parameters are read straight into parser_.csiParams and it
 // is dispatched in one go, with the parameters, prefix, intermediate and counters csiCollect()
-// would have left. Returns nullptr for any other shape (colon groups, controls inside, more than
-// kMaxParams parameters, values of more than 18 digits) or when the buffer ends first: the
-// byte-wise path then takes the sequence from its start (and clears the parameters first).
+// would have left (the scalars counted include the ESC [ before p). Returns nullptr for any other
+// shape (colon groups, controls inside, more than kMaxParams parameters, values of more than 18
+// digits) or when the buffer ends first: the byte-wise path then takes the sequence from its start
+// (and clears the parameters first).
 [[gnu::always_inline]] inline const std::uint8_t* Terminal::dispatchWholeCsi(const std::uint8_t* p,
                                                                              const std::uint8_t* end) {
     const std::uint8_t* const start = p;
@@ -568,7 +573,7 @@ const std::uint8_t* Terminal::collectCsi(const std::uint8_t* p, const std::uint8
     }
     const std::uint8_t final = *p++;
 
-    diag_.totalScalars += p - start;
+    diag_.totalScalars += p - start + 2; // and ESC [
     parser_.csiPrefix = prefix;
     parser_.csiIntermediate = intermediate;
     parser_.csiParams.setPlain(count);

@@ -25,9 +25,13 @@ void Terminal::removeImagesInRow(std::int64_t y, std::int64_t from, std::int64_t
         [&](const ImageCells& c) { return c.top == y && c.bottom == y && c.left >= from && c.right <= to; });
 }
 
+// The images held aside count against the same byte budget: the alternate screen's get what the
+// main screen's leave (its newest image is kept whatever its size, as on one screen).
 void Terminal::holdMainScreenImages() {
     heldImages_ = std::move(sixelImages_);
-    sixelImages_.clear();
+    const std::size_t held = heldImages_.totalBytes();
+    sixelImages_ =
+        SixelImageStore(held < SixelImageStore::kMaxTotalBytes ? SixelImageStore::kMaxTotalBytes - held : 0);
 }
 
 void Terminal::restoreMainScreenImages() {

@@ -36,6 +36,9 @@ constexpr AllowedDifference kAllowedDifferences[] = {
      "as in bash widths; zsh redraws the line over tmux's misplaced cursor, which garbles tmux's line"},
 
     // ---- libvterm alone differs; our screen is tmux's ----------------------------------------
+    {"vttest 1 2", "2.15", "libvterm",
+     "ESC 7 and ESC 8 save and restore the G0 and G1 designations with the cursor (as DEC terminals, "
+     "xterm and tmux do), so the restored graphics set draws lines; libvterm restores only part"},
     {"tput", "end", "libvterm",
      "libvterm does nothing for ICH and DCH (CSI @, CSI P) on a row outside the scroll region; xterm "
      "and tmux shift the row, as we do"},
@@ -53,9 +56,7 @@ constexpr AllowedDifference kAllowedDifferences[] = {
      "a character written over the right half of a wide character blanks its left half too, as "
      "xterm does; libvterm and tmux leave the left half standing, so the wide character still shows "
      "and the new one seems to stand a column further right"},
-    {"vttest 1 2", "2.15", "both",
-     "ESC 7 and ESC 8 save and restore the G0 and G1 designations with the cursor (as DEC terminals "
-     "and xterm do), so the restored graphics set draws lines; libvterm and tmux restore only part"},
+
     {"vttest 9 10", "9.9.*", "both",
      "DECSTBM with the bottom at or above the top sets a region of one row at the top row given "
      "(ours) instead of being ignored; a line feed on that row then neither moves nor scrolls"},

@@ -23,8 +23,10 @@ bool labelMatches(const char* pattern, const std::string& label) {
     return label == pattern;
 }
 
+// "both" stands for libvterm's and tmux's text, never for the colours.
 bool oracleMatches(const char* entry, const char* oracle) {
-    return std::strcmp(entry, "both") == 0 || std::strcmp(entry, oracle) == 0;
+    const bool text = std::strcmp(oracle, "libvterm") == 0 || std::strcmp(oracle, "tmux") == 0;
+    return (text && std::strcmp(entry, "both") == 0) || std::strcmp(entry, oracle) == 0;
 }
 
 // Rows where two screens differ (both padded to the same height).
@@ -71,6 +73,18 @@ std::string describeDifference(const Recording& recording, const Snapshot& snaps
     return s;
 }
 
+std::string describeColourDifference(const Recording& recording, const Snapshot& snapshot,
+                                     const std::vector<std::size_t>& rows, const ScreenText& vterm) {
+    std::string s = "case " + recording.caseName + ", snapshot \"" + snapshot.label +
+                    "\": our background colours differ from libvterm's in " + std::to_string(rows.size()) +
+                    " row(s) (runs of palette index pN, true colour #rrggbb, default .):\n";
+    for (std::size_t y : rows) {
+        s += "  row " + std::to_string(y) + "\n    ours     |" + rowOf(snapshot.ourBackgrounds, y) +
+             "|\n    libvterm |" + rowOf(vterm, y) + "|\n    text     |" + rowOf(snapshot.ours, y) + "|\n";
+    }
+    return s;
+}
+
 // With CONFORMANCE_SAVE_DIR set, each case's stream and its snapshot offsets are kept there, to
 // replay a difference by hand in another terminal.
 void saveRecordingIfAsked(const Recording& recording) {
@@ -90,9 +104,10 @@ std::vector<std::string> conformanceProblems(const Recording& recording) {
     saveRecordingIfAsked(recording);
     std::vector<std::string> problems;
     std::vector<ScreenText> vterm;
+    std::vector<ScreenText> vtermColours;
     std::vector<ScreenText> tmux;
     try {
-        vterm = replayInLibvterm(recording);
+        vterm = replayInLibvterm(recording, &vtermColours);
         tmux = replayInTmux(recording, CONFORMANCE_PANE_FEEDER);
     } catch (const std::exception& e) {
         problems.push_back("case " + recording.caseName + ": " + e.what());
@@ -101,8 +116,9 @@ std::vector<std::string> conformanceProblems(const Recording& recording) {
 
     // With CONFORMANCE_SHOW set, every snapshot's screen is printed, to see what was compared.
     const bool show = std::getenv("CONFORMANCE_SHOW") != nullptr;
-    // Per entry, the terminals it was needed for: bit 0 libvterm, bit 1 tmux. A "both" entry must
-    // be needed for the two in one and the same snapshot.
+    // Per entry, the terminals it was needed for: bit 0 libvterm, bit 1 tmux, bit 2 libvterm's
+    // background colours. A "both" entry must be needed for the first two in one and the same
+    // snapshot.
     std::vector<unsigned> entryUsed(allowedDifferences().size(), 0);
     std::vector<unsigned> entryUsedHere(allowedDifferences().size(), 0);
     for (std::size_t i = 0; i < recording.snapshots.size(); ++i) {
@@ -114,12 +130,14 @@ std::vector<std::string> conformanceProblems(const Recording& recording) {
                         snapshot.label.c_str(), snapshot.offset);
             for (const std::string& row : ours) std::printf("|%s\n", row.c_str());
         }
-        const std::pair<const char*, const ScreenText*> oracles[] = {{"libvterm", &vterm[i]},
-                                                                     {"tmux", &tmux[i]}};
+        const std::pair<const char*, const ScreenText*> oracles[] = {
+            {"libvterm", &vterm[i]}, {"tmux", &tmux[i]}, {"libvterm colours", &vtermColours[i]}};
         std::fill(entryUsedHere.begin(), entryUsedHere.end(), 0);
-        for (unsigned bit = 0; bit < 2; ++bit) {
+        for (unsigned bit = 0; bit < 3; ++bit) {
             const auto& [name, screen] = oracles[bit];
-            const std::vector<std::size_t> rows = differingRows(ours, *screen);
+            const bool colours = bit == 2;
+            const std::vector<std::size_t> rows =
+                differingRows(colours ? snapshot.ourBackgrounds : ours, *screen);
             if (rows.empty()) continue;
             bool allowed = false;
             for (std::size_t e = 0; e < allowedDifferences().size(); ++e) {
@@ -130,7 +148,9 @@ std::vector<std::string> conformanceProblems(const Recording& recording) {
                     allowed = true;
                 }
             }
-            if (!allowed) {
+            if (!allowed && colours) {
+                problems.push_back(describeColourDifference(recording, snapshot, rows, vtermColours[i]));
+            } else if (!allowed) {
                 problems.push_back(
                     describeDifference(recording, snapshot, name, rows, ours, vterm[i], tmux[i]));
             }

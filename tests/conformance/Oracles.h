@@ -12,8 +12,10 @@ namespace conformance {
 // std::runtime_error with the reason.
 
 // libvterm, in this process: the stream is fed once, and each snapshot's screen is read when the
-// stream has reached its offset.
-std::vector<ScreenText> replayInLibvterm(const Recording& recording);
+// stream has reached its offset; with `backgrounds`, its background colours as well (one row of
+// runs per screen row, as backgroundText() gives ours).
+std::vector<ScreenText> replayInLibvterm(const Recording& recording,
+                                         std::vector<ScreenText>* backgrounds = nullptr);
 
 // tmux, in a private server: one detached session per snapshot whose pane is fed exactly the
 // stream up to the snapshot's offset, then read with capture-pane. `paneFeeder` is the program

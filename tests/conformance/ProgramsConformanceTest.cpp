@@ -338,3 +338,68 @@ TEST(ProgramsConformance, ZshEditsALongCommandLine) {
     editLongLine(host, "prompt> ");
     expectConformant(host.recording());
 }
+
+// dialog and whiptail paint their screens by erasing in colour (the terminal's "bce"): a blue
+// screen, the box, its shadow. Their backgrounds are compared as well as their text.
+TEST(ProgramsConformance, DialogChecklistInColour) {
+    PtyHost host(command({"dialog", "--backtitle", "Conformance", "--checklist", "Pick fruit", "12", "40",
+                          "3", "a", "Apple", "on", "b", "Banana", "off", "c", "Cherry", "off"}),
+                 "dialog");
+    ASSERT_TRUE(host.waitUntil([&] { return host.screenHas("Cherry") && host.screenHas("Cancel"); }))
+        << host.describe();
+    host.snapshot("shown");
+    // ncurses turns the keypad to application mode, whose down arrow is ESC O B; the highlight
+    // moves, which only colours show.
+    const ScreenText colours = backgroundText(host.terminal());
+    host.send("\x1bOB");
+    ASSERT_TRUE(host.waitUntil([&] { return backgroundText(host.terminal()) != colours; }))
+        << host.describe();
+    host.snapshot("moved down");
+    runSteps(host, {{" ", "Banana picked", "[*] b"}});
+    host.send("\r");
+    ASSERT_EQ(host.waitForExit(), 0) << host.describe();
+    host.snapshot("after");
+    expectConformant(host.recording());
+}
+
+TEST(ProgramsConformance, WhiptailYesNoInColour) {
+    PtyHost host(command({"whiptail", "--title", "Conformance", "--yesno", "Go on?", "10", "40"}),
+                 "whiptail");
+    ASSERT_TRUE(host.waitUntil([&] { return host.screenHas("Go on?") && host.screenHas("<No>"); }))
+        << host.describe();
+    host.snapshot("shown");
+    // The focus moves to <No>: only colours change.
+    const ScreenText colours = backgroundText(host.terminal());
+    host.send("\t");
+    ASSERT_TRUE(host.waitUntil([&] { return backgroundText(host.terminal()) != colours; }))
+        << host.describe();
+    host.snapshot("on No");
+    host.send("\r");
+    ASSERT_EQ(host.waitForExit(), 1) << host.describe(); // No
+    host.snapshot("after");
+    expectConformant(host.recording());
+}
+
+// An image drawn by img2sixel and then `clear`: the image goes with the screen it was drawn on.
+TEST(ProgramsConformance, ImageThenClear) {
+    FileDir files;
+    std::string ppm = "P6\n48 24\n255\n";
+    for (int i = 0; i < 48 * 24; ++i) ppm += std::string("\xff\x00\x00", 3);
+    files.write("red.ppm", ppm);
+    PtyHost host(
+        {{"sh", "-c", "echo before; img2sixel red.ppm; echo shown; read answer; clear; echo after clear"},
+         80,
+         24,
+         files.path()},
+        "image and clear");
+    ASSERT_TRUE(host.waitUntil([&] {
+        return host.screenHas("shown") && !host.terminal().sixelImages().empty();
+    })) << host.describe();
+    host.snapshot("image shown");
+    host.send("\r");
+    ASSERT_EQ(host.waitForExit(), 0) << host.describe();
+    host.snapshot("after clear");
+    EXPECT_TRUE(host.screenHas("after clear"));
+    EXPECT_TRUE(host.terminal().sixelImages().empty()) << "the image is still over the screen";
+    expectConformant(host.recording());
+}

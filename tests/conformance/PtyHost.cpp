@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -47,6 +48,26 @@ ScreenText screenText(const Terminal& terminal) {
             for (char32_t c : terminal.textOf(cell, one)) appendUtf8(line, c);
         }
         rows.push_back(trimRight(line));
+    }
+    return rows;
+}
+
+ScreenText backgroundText(const Terminal& terminal) {
+    ScreenText rows;
+    for (std::int64_t y = 0; y < terminal.rows(); ++y) {
+        std::vector<std::string> cells;
+        for (const Cell& cell : terminal.gridRow(y)) {
+            const TextAttrs attrs = terminal.attrsOf(cell);
+            char rgb[8];
+            if (attrs.bgRGB) {
+                std::snprintf(rgb, sizeof rgb, "#%02x%02x%02x", attrs.bgRGB->r, attrs.bgRGB->g,
+                              attrs.bgRGB->b);
+                cells.emplace_back(rgb);
+            } else {
+                cells.push_back(attrs.bg == 0 ? "." : "p" + std::to_string(attrs.bg));
+            }
+        }
+        rows.push_back(backgroundRuns(cells));
     }
     return rows;
 }
@@ -199,7 +220,8 @@ int PtyHost::waitForExit(std::chrono::milliseconds timeout) {
 void PtyHost::snapshot(std::string label) {
     ScreenText screen = screenText(terminal_);
     screen.push_back(cursorLine(long(terminal_.cursorX()), long(terminal_.cursorY())));
-    recording_.snapshots.push_back({std::move(label), recording_.bytes.size(), std::move(screen)});
+    recording_.snapshots.push_back(
+        {std::move(label), recording_.bytes.size(), std::move(screen), backgroundText(terminal_)});
 }
 
 std::string PtyHost::describe() const {

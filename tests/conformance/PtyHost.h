@@ -20,6 +20,8 @@ using ScreenText = std::vector<std::string>;
 
 // Our screen as text: each row's characters in UTF-8, the right halves of wide characters skipped.
 ScreenText screenText(const Terminal& terminal);
+// Our screen's background colours, one row of runs per grid row (backgroundRuns()).
+ScreenText backgroundText(const Terminal& terminal);
 // The line that stands for the cursor at the end of a compared screen; 0-based column and row.
 std::string cursorLine(long column, long row);
 
@@ -28,6 +30,7 @@ struct Snapshot {
     std::string label;
     std::size_t offset = 0;
     ScreenText ours;
+    ScreenText ourBackgrounds;
 };
 
 // What a program wrote, as one byte stream, with the screens taken along the way.

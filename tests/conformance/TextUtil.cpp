@@ -45,4 +45,20 @@ std::string composed(const std::string& utf8) {
     return out;
 }
 
+std::string backgroundRuns(const std::vector<std::string>& cells) {
+    std::vector<std::pair<std::string, int>> runs;
+    for (const std::string& cell : cells) {
+        if (!runs.empty() && runs.back().first == cell) {
+            ++runs.back().second;
+        } else {
+            runs.emplace_back(cell, 1);
+        }
+    }
+    if (!runs.empty() && runs.back().first == ".") runs.pop_back();
+    std::string row;
+    for (const auto& [code, count] : runs)
+        row += (row.empty() ? "" : " ") + code + "*" + std::to_string(count);
+    return row;
+}
+
 } // namespace conformance

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace conformance {
 
@@ -13,5 +14,9 @@ std::string visible(std::string_view bytes);
 // The canonical composition (NFC) of UTF-8 text: a base and its combining mark held apart by one
 // terminal and as one precomposed character by another read the same.
 std::string composed(const std::string& utf8);
+
+// One row's background colours, cell by cell ("." the default, "pN" palette index N, "#rrggbb" a
+// true colour), as runs ("p4*20 .*60"); the default run at the end is left out.
+std::string backgroundRuns(const std::vector<std::string>& cells);
 
 } // namespace conformance

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+#include <string_view>
 #include <thread>
 
 namespace conformance {
@@ -63,13 +64,51 @@ private:
     bool started_ = false;
 };
 
+// The characters of the DEC special graphics set for 0x60 to 0x7E, as xterm shows them.
+constexpr char32_t kDecGraphics[] = {
+    U'\u25C6', U'\u2592', U'\u2409', U'\u240C', U'\u240D', U'\u240A', U'\u00B0', U'\u00B1',
+    U'\u2424', U'\u240B', U'\u2518', U'\u2510', U'\u250C', U'\u2514', U'\u253C', U'\u23BA',
+    U'\u23BB', U'\u2500', U'\u23BC', U'\u23BD', U'\u251C', U'\u2524', U'\u2534', U'\u252C',
+    U'\u2502', U'\u2264', U'\u2265', U'\u03C0', U'\u2260', U'\u00A3', U'\u00B7'};
+
+// A line of capture-pane -e: its text, with the control sequences of the renditions left out and
+// the characters between SO and SI (tmux's way of writing what the program drew from the line
+// drawing set) read as that set shows them.
+std::string plainText(std::string_view line) {
+    std::string text;
+    bool graphics = false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (c == '\x0e' || c == '\x0f') {
+            graphics = c == '\x0e';
+        } else if (c == '\x1b') {
+            if (i + 1 < line.size() && line[i + 1] == '[') {
+                i += 2;
+                while (i < line.size() && (line[i] < 0x40 || line[i] > 0x7E)) ++i;
+            } else if (i + 1 < line.size() && line[i + 1] == ']') {
+                while (i < line.size() && line[i] != '\x07' &&
+                       !(line[i] == '\x1b' && i + 1 < line.size() && line[i + 1] == '\\'))
+                    ++i;
+                if (i < line.size() && line[i] == '\x1b') ++i;
+            } else {
+                ++i;
+            }
+        } else if (graphics && c >= 0x60 && c <= 0x7E) {
+            appendUtf8(text, kDecGraphics[c - 0x60]);
+        } else {
+            text += c;
+        }
+    }
+    return text;
+}
+
 ScreenText captureText(const std::string& captured, int rows) {
     ScreenText text;
     std::size_t start = 0;
     while (start < captured.size() && int(text.size()) < rows) {
         std::size_t end = captured.find('\n', start);
         if (end == std::string::npos) end = captured.size();
-        text.push_back(trimRight(composed(captured.substr(start, end - start))));
+        text.push_back(trimRight(composed(plainText(std::string_view(captured).substr(start, end - start)))));
         start = end + 1;
     }
     text.resize(std::size_t(rows));
@@ -113,7 +152,8 @@ std::vector<ScreenText> replayInTmux(const Recording& recording, const std::stri
 
     std::vector<ScreenText> screens;
     for (std::size_t i = 0; i < count; ++i) {
-        const CommandResult captured = server.run({"capture-pane", "-p", "-t", "s" + std::to_string(i)});
+        const CommandResult captured =
+            server.run({"capture-pane", "-e", "-p", "-t", "s" + std::to_string(i)});
         if (captured.exitCode != 0)
             throw std::runtime_error("tmux oracle: capture-pane failed: " + captured.err);
         ScreenText text = captureText(captured.out, recording.rows);

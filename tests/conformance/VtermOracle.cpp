@@ -1,6 +1,7 @@
 #include "conformance/Oracles.h"
 #include "conformance/TextUtil.h"
 
+#include <cstdio>
 #include <vterm.h>
 
 namespace conformance {
@@ -28,9 +29,34 @@ ScreenText vtermScreenText(VTermScreen* screen, int cols, int rows) {
     return text;
 }
 
+// libvterm gives the palette's first 16 colours and the 256-colour cube by index, the default
+// background as a flag, and true colours as they were sent.
+ScreenText vtermBackgrounds(VTermScreen* screen, int cols, int rows) {
+    ScreenText text;
+    for (int y = 0; y < rows; ++y) {
+        std::vector<std::string> cells;
+        for (int x = 0; x < cols; ++x) {
+            VTermScreenCell cell;
+            vterm_screen_get_cell(screen, VTermPos{y, x}, &cell);
+            if (VTERM_COLOR_IS_DEFAULT_BG(&cell.bg)) {
+                cells.push_back(".");
+            } else if (VTERM_COLOR_IS_INDEXED(&cell.bg)) {
+                cells.push_back(cell.bg.indexed.idx == 0 ? "." : "p" + std::to_string(cell.bg.indexed.idx));
+            } else {
+                char rgb[8];
+                std::snprintf(rgb, sizeof rgb, "#%02x%02x%02x", cell.bg.rgb.red, cell.bg.rgb.green,
+                              cell.bg.rgb.blue);
+                cells.emplace_back(rgb);
+            }
+        }
+        text.push_back(backgroundRuns(cells));
+    }
+    return text;
+}
+
 } // namespace
 
-std::vector<ScreenText> replayInLibvterm(const Recording& recording) {
+std::vector<ScreenText> replayInLibvterm(const Recording& recording, std::vector<ScreenText>* backgrounds) {
     VTerm* vt = vterm_new(recording.rows, recording.cols);
     vterm_set_utf8(vt, 1);
     // Replies to the program's queries are not wanted here; without a sink libvterm would
@@ -54,6 +80,7 @@ std::vector<ScreenText> replayInLibvterm(const Recording& recording) {
         vterm_state_get_cursorpos(vterm_obtain_state(vt), &cursor);
         text.push_back(cursorLine(cursor.col, cursor.row));
         screens.push_back(std::move(text));
+        if (backgrounds) backgrounds->push_back(vtermBackgrounds(screen, recording.cols, recording.rows));
     }
     vterm_free(vt);
     return screens;

@@ -275,3 +275,18 @@ TEST(SixelIntake, AnImageBelongsToTheScreenItWasDrawnOn) {
         EXPECT_TRUE(t.sixelImages().empty()) << mode << ": a full reset clears both screens' images";
     }
 }
+
+TEST(SixelIntake, BothScreensImagesShareOneByteBudget) {
+    Terminal t(80, 24);
+    const auto totalBytes = [&] { return t.sixelImages().totalBytes(); };
+    const std::string eightMegabytes = block(2000, 1000); // 2000 x 1000 x 4 bytes
+    for (int i = 0; i < 3; ++i) feed(t, eightMegabytes);
+    const std::size_t mainBytes = totalBytes();
+    ASSERT_EQ(t.sixelImages().size(), 3u);
+    feed(t, "\x1b[?1049h");
+    for (int i = 0; i < 3; ++i) feed(t, eightMegabytes);
+    EXPECT_LE(mainBytes + totalBytes(), SixelImageStore::kMaxTotalBytes);
+    EXPECT_EQ(t.sixelImages().size(), 1u);
+    feed(t, "\x1b[?1049l");
+    EXPECT_EQ(t.sixelImages().size(), 3u);
+}
