@@ -21,6 +21,7 @@
 #include "settings/SettingsKeys.h"
 #include "theme/ApplicationStyle.h"
 #include "theme/ThemeColors.h"
+#include "updater/InstallLeftovers.h"
 #include "updater/UpdateWatcher.h"
 
 #include <QApplication>
@@ -29,10 +30,35 @@
 #include <QFileInfo>
 #include <QSessionManager>
 #include <QTimer>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <malloc.h>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace {
+
+// The executable's own path; empty where it is not known for sure: no /proc, or a file that is no
+// longer there (the system then names it "... (deleted)"), whose folder is not this copy's install.
+std::string installedSelf() {
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error || !self.is_absolute()) return {};
+    struct stat named {};
+    struct stat running {};
+    // The name must still lead to the very file that runs.
+    if (::stat(self.c_str(), &named) != 0 || ::stat("/proc/self/exe", &running) != 0 ||
+        named.st_dev != running.st_dev || named.st_ino != running.st_ino)
+        return {};
+    return self.native();
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     // The watcher of an update's hand-over: no window, no lock, nothing else of the program.
@@ -79,6 +105,23 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    // What an update killed part way left beside the install is resolved before anything runs from
+    // it: where this copy's install was not whole, the version put back runs in its place.
+    const std::string self = installedSelf();
+    const LeftoverReport leftovers =
+        self.empty() ? LeftoverReport{}
+                     : resolveInstallLeftovers(QFile::decodeName(QByteArray::fromStdString(
+                                                   std::filesystem::path(self).parent_path().native())),
+                                               previousInstallBackup);
+    if (leftovers.anything())
+        std::fprintf(stderr, "Dunmar: %s\n", leftovers.notice()().toLocal8Bit().constData());
+    if (leftovers.restoredVersion) {
+        ::close(lockFD); // the copy put back takes the lock anew
+        ::execv(self.c_str(), argv);
+        std::fprintf(stderr, "Dunmar: the version put back could not be started: %s\n", std::strerror(errno));
+        return 1;
+    }
+
     const QString stateFolder = statefolder::path();
     programfolder::moveEarlierFolder(QDir::homePath(), stateFolder);
     QString folderProblem;
@@ -103,9 +146,10 @@ int main(int argc, char** argv) {
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [&defaults] { defaults.synchronize(); });
 
     InstanceServer instanceServer(QString::fromStdString(instancelock::socketFilePath(lockFolder)));
-    AppDelegate delegate(defaults, UpdaterLaunch{lockFD, &instanceServer, previousInstallBackup,
-                                                 updateFailedArgument(argc, argv),
-                                                 updateUndoneVersionArgument(argc, argv)});
+    AppDelegate delegate(defaults,
+                         UpdaterLaunch{lockFD, &instanceServer, previousInstallBackup,
+                                       updateFailedArgument(argc, argv),
+                                       updateUndoneVersionArgument(argc, argv), leftovers.notice()});
     instanceServer.onShowRequested = [&delegate] { delegate.windowController().showWindowAnimated(); };
     MainMenu menu(&delegate.actions());
     TermSignalHandler termSignal;

@@ -1,12 +1,12 @@
 #include "aiusage/AIUsageLog.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/PrivateFolder.h"
 #include "platform/StateFolder.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -43,17 +43,18 @@ void AIUsageLog::write(const QString& message) {
 }
 
 void AIUsageLog::trim() {
-    QFile file(path_);
-    if (!file.open(QIODevice::ReadOnly)) return;
-    const QByteArray all = file.readAll();
-    file.close();
-    // The newest half, from the start of a whole line.
-    QByteArray kept = all.right(kMaxBytes / 2);
-    const qsizetype firstBreak = kept.indexOf('\n');
-    kept = firstBreak >= 0 ? kept.mid(firstBreak + 1) : QByteArray();
-    QSaveFile out(path_);
-    if (!out.open(QIODevice::WriteOnly)) return;
-    out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    out.write(kept);
-    out.commit();
+    // Through the door every replace goes through: a line another instance appends between the read
+    // and the replace is kept (the newest half is taken again), and a link or FIFO put in the log's
+    // place is never followed or waited on.
+    const auto compose = [](const atomicfile::Reading& reading) -> atomicfile::Composed {
+        if (!reading.bytes || reading.bytes->size() <= kMaxBytes)
+            return {atomicfile::Composed::Step::leave, {}, {}};
+        // The newest half, from the start of a whole line.
+        QByteArray kept = reading.bytes->right(kMaxBytes / 2);
+        const qsizetype firstBreak = kept.indexOf('\n');
+        kept = firstBreak >= 0 ? kept.mid(firstBreak + 1) : QByteArray();
+        return {atomicfile::Composed::Step::write, kept, {}};
+    };
+    atomicfile::update(path_, kMaxReadBytes, compose, nullptr,
+                       QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }

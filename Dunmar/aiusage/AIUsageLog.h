@@ -7,6 +7,8 @@
 class AIUsageLog {
 public:
     static constexpr qint64 kMaxBytes = 256 * 1024;
+    // A log grown far past its limit by something else is left as it is rather than read whole.
+    static constexpr qint64 kMaxReadBytes = 64 * kMaxBytes;
 
     // $XDG_STATE_HOME/dunmar/aiusage.log, else ~/.local/state/dunmar/aiusage.log.
     static QString defaultPath();

@@ -438,6 +438,10 @@
     LOC_FILL_KEY(updLinkLeaves)                                                                              \
     LOC_FILL_KEY(updUnsupportedEntry)                                                                        \
     LOC_FILL_KEY(updArchiveTooBig)                                                                           \
+    LOC_FILL_KEY(updLeftoverRestored)                                                                        \
+    LOC_FILL_KEY(updLeftoversRemoved)                                                                        \
+    LOC_FILL_KEY(updLeftoversKept)                                                                           \
+    LOC_FILL_KEY(updLeftoverBroken)                                                                          \
     LOC_FILL_KEY(updCannotCreate)                                                                            \
     LOC_KEY(themeDark)                                                                                       \
     LOC_KEY(themeLight)                                                                                      \

@@ -1,62 +1,333 @@
 #include "platform/AtomicFile.h"
 
+#include "platform/RegularFile.h"
+
 #include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
+#include <QMutex>
+#include <QRandomGenerator>
+#include <QThread>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace atomicfile {
 
 namespace {
-bool fail(QSaveFile& file, QString* error) {
-    if (error) *error = file.errorString();
-    // Without a commit the temporary file is removed and the old file stays.
-    file.cancelWriting();
+
+QMutex seamMutex;
+std::function<void(const QString&)> seam;
+
+void runSeam(const QString& path) {
+    std::function<void(const QString&)> call;
+    {
+        QMutexLocker lock(&seamMutex);
+        call = seam;
+    }
+    if (call) call(path);
+}
+
+QString systemError(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+bool fail(QString* error, const QString& why) {
+    if (error) *error = why;
     return false;
 }
 
-// The replacement takes the old file's owner, group and exact mode. QSaveFile copies the
-// permissions as Qt sees them for the current user, which for root includes write access: a
-// read-only file (0444) came back writable (0644), and every file root saved became root's.
-void takeOwnerAndMode(int handle, const struct stat& old) {
-    if (handle < 0) return;
-    // Only root may give a file away; anyone may keep a group they are in. Failing that, the new
-    // file is the writer's, as any new file is.
-    if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) {
-        const int ignored = ::fchown(handle, old.st_uid, old.st_gid);
-        (void)ignored;
+Outcome failed(QString* error, const QString& why) {
+    fail(error, why);
+    return Outcome::failed;
+}
+
+mode_t modeOf(QFileDevice::Permissions permissions) {
+    mode_t mode = 0;
+    const std::pair<QFileDevice::Permission, mode_t> bits[] = {
+        {QFileDevice::ReadOwner, S_IRUSR},  {QFileDevice::WriteOwner, S_IWUSR},
+        {QFileDevice::ExeOwner, S_IXUSR},   {QFileDevice::ReadGroup, S_IRGRP},
+        {QFileDevice::WriteGroup, S_IWGRP}, {QFileDevice::ExeGroup, S_IXGRP},
+        {QFileDevice::ReadOther, S_IROTH},  {QFileDevice::WriteOther, S_IWOTH},
+        {QFileDevice::ExeOther, S_IXOTH},
+    };
+    for (const auto& [permission, bit] : bits)
+        if (permissions.testFlag(permission)) mode |= bit;
+    return mode;
+}
+
+// The new content, not yet under any name: a kill before the rename leaves nothing behind. Where
+// the file system has no unnamed files, a hidden name beside the target stands in.
+class PendingFile {
+public:
+    PendingFile(const QString& target, mode_t mode) : folder_(QFileInfo(target).absolutePath()) {
+        // An unnamed file is named later through /proc: without it, a name beside the target from the
+        // start.
+        if (::access("/proc/self/fd", X_OK) == 0) {
+            const QByteArray where = QFile::encodeName(folder_);
+            fd_ = ::open(where.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+            if (fd_ >= 0) return;
+            if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+                error_ = errno;
+                return;
+            }
+        }
+        for (int tries = 0; tries < 100 && fd_ < 0; ++tries) {
+            named_ = freeName(target);
+            fd_ = ::open(QFile::encodeName(named_).constData(),
+                         O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+            if (fd_ < 0 && errno != EEXIST) break;
+        }
+        if (fd_ < 0) {
+            error_ = errno;
+            named_.clear();
+        }
+    }
+    ~PendingFile() {
+        if (fd_ >= 0) ::close(fd_);
+        if (!named_.isEmpty()) ::unlink(QFile::encodeName(named_).constData());
+    }
+    PendingFile(const PendingFile&) = delete;
+    PendingFile& operator=(const PendingFile&) = delete;
+
+    int fd() const { return fd_; }
+    int error() const { return error_; }
+
+    bool writeAll(QByteArrayView bytes) {
+        qsizetype done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = ::write(fd_, bytes.data() + done, size_t(bytes.size() - done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                error_ = n < 0 ? errno : ENOSPC;
+                return false;
+            }
+            done += n;
+        }
+        // The data is on the disk before the name points at it: a power loss after the rename
+        // finds the new file whole, not an empty one.
+        if (::fsync(fd_) != 0) {
+            error_ = errno;
+            return false;
+        }
+        return true;
+    }
+
+    // Gives the content the name `target`, replacing what is there; where `nothingThere`, only
+    // while nothing is (false with EEXIST once something is).
+    bool moveTo(const QString& target, bool nothingThere) {
+        if (named_.isEmpty()) {
+            // An unnamed file gets a name first (one beside the target), then takes the target's.
+            const QString procPath = QStringLiteral("/proc/self/fd/") + QString::number(fd_);
+            for (int tries = 0; tries < 100 && named_.isEmpty(); ++tries) {
+                const QString name = freeName(target);
+                if (::linkat(AT_FDCWD, QFile::encodeName(procPath).constData(), AT_FDCWD,
+                             QFile::encodeName(name).constData(), AT_SYMLINK_FOLLOW) == 0)
+                    named_ = name;
+                else if (errno != EEXIST)
+                    break;
+            }
+            if (named_.isEmpty()) {
+                error_ = errno;
+                return false;
+            }
+        }
+        const QByteArray from = QFile::encodeName(named_);
+        const QByteArray to = QFile::encodeName(target);
+        // A file made at the target after the last look is another writer's: never replaced unseen.
+        int done = nothingThere
+                       ? ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE)
+                       : -1;
+        if (nothingThere && done != 0 && errno != EINVAL && errno != ENOSYS) {
+            error_ = errno;
+            return false;
+        }
+        if (done != 0) done = ::rename(from.constData(), to.constData());
+        if (done != 0) {
+            error_ = errno;
+            return false;
+        }
+        named_.clear();
+        return true;
+    }
+
+private:
+    // Named after the target, as its other companions are ("defaults.json.new-..."), so that what a
+    // kill leaves in that instant is known for what it is.
+    static QString freeName(const QString& target) {
+        return target + QStringLiteral(".tmp-") +
+               QString::number(QRandomGenerator::global()->generate64(), 36);
+    }
+
+    QString folder_;
+    QString named_;
+    int fd_ = -1;
+    int error_ = 0;
+};
+
+// Gives the new file the owner, group and mode it must have; false, with `error`, where the old
+// file's cannot be kept.
+bool takeOwnerAndMode(int fd, const PathSnapshot& seen, QFileDevice::Permissions permissions,
+                      QString* error) {
+    const PathSnapshot::Node& old = seen.final;
+    // The writer's own file, named by the path itself, is made private; everything else the program
+    // did not make (another user's file, one a link leads to) stays as its owner set it up.
+    const bool own = old.found && !seen.isLink() && old.owner == ::geteuid();
+    if (!old.found || (own && permissions)) {
+        if (permissions && ::fchmod(fd, modeOf(permissions)) != 0) return fail(error, systemError(errno));
+        return true;
+    }
+    // Only root may give a file away. Where that is refused, the replacement would become the
+    // writer's: the file is left as it is.
+    if (old.owner != ::geteuid() && ::fchown(fd, old.owner, old.group) != 0)
+        return fail(error, QStringLiteral("its owner (%1) cannot be kept: %2")
+                               .arg(QString::number(old.owner), systemError(errno)));
+    // Anyone may keep a group they are in; a group they are not in is not theirs to keep.
+    if (old.owner == ::geteuid() && old.group != ::getegid()) {
+        const int kept = ::fchown(fd, uid_t(-1), old.group);
+        (void)kept;
     }
     // After the owner: a change of owner clears the set-user and set-group bits.
-    ::fchmod(handle, old.st_mode & 07777);
+    if (::fchmod(fd, old.permissions) != 0) return fail(error, systemError(errno));
+    return true;
 }
-} // namespace
 
-bool write(const QString& path, QByteArrayView bytes, QString* error, QFileDevice::Permissions permissions) {
-    struct stat old {};
-    const bool found = ::stat(QFile::encodeName(path).constData(), &old) == 0;
+enum class Check {
+    whole, // nothing at all may have changed since the read
+    way,   // the path still leads where it led: a link then and now to the same file, or no link
+};
+
+bool unchanged(const PathSnapshot& seen, const PathSnapshot& now, Check check) {
+    if (check == Check::whole) return now == seen;
+    if (!now.sameWay(seen) || now.linkLoop) return false;
+    // A FIFO, a device or a folder put there meanwhile is the user's doing, never replaced.
+    return !now.final.found || S_ISREG(now.final.type);
+}
+
+Outcome replaceChecked(const QString& path, QByteArrayView bytes, const PathSnapshot& seen, Check check,
+                       QString* error, QFileDevice::Permissions permissions) {
+    if (seen.linkLoop) return failed(error, systemError(ELOOP));
     // A FIFO, a device or a folder at the path is the user's doing: it is left as it is, never
     // replaced by a file.
-    if (found && !S_ISREG(old.st_mode)) {
-        if (error) *error = QStringLiteral("not a regular file");
-        return false;
+    if (seen.final.found && !S_ISREG(seen.final.type))
+        return failed(error, QStringLiteral("not a regular file"));
+    if (!unchanged(seen, snapshotPath(path), check)) return Outcome::changed;
+
+    // Through a link, the file it led to at the read; else the path itself, which a rename
+    // replaces without following whatever is put there later.
+    const QString target = seen.isLink() ? seen.finalPath : path;
+    PendingFile pending(target, permissions ? modeOf(permissions) : 0666);
+    if (pending.fd() < 0) return failed(error, systemError(pending.error()));
+    if (!takeOwnerAndMode(pending.fd(), seen, permissions, error)) return Outcome::failed;
+    if (!pending.writeAll(bytes)) return failed(error, systemError(pending.error()));
+
+    runSeam(path);
+    const PathSnapshot now = snapshotPath(path);
+    if (!unchanged(seen, now, check)) return Outcome::changed;
+    if (!pending.moveTo(target, !now.final.found)) {
+        if (pending.error() == EEXIST) return Outcome::changed;
+        return failed(error, systemError(pending.error()));
     }
-    QSaveFile file(path);
-    const bool existed = !permissions && found;
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error) *error = file.errorString();
-        return false;
+    return Outcome::written;
+}
+
+// A moment for the other writer to finish, longer at each attempt.
+void pause(int attempt) {
+    QThread::msleep(10UL * (unsigned long)(attempt + 1));
+}
+
+// Why a write gave up: the path now leads elsewhere than when the writer began, or it kept changing.
+QString keptChanging(const QString& path, const PathSnapshot& first) {
+    const PathSnapshot now = snapshotPath(path);
+    if (!now.sameWay(first))
+        return now.isLink() ? QStringLiteral(
+                                  "a link was put in its place while it was saved; both are left as they are")
+                            : QStringLiteral("its link was replaced while it was saved; it is left as it is");
+    return QStringLiteral("another program changed it at each of %1 attempts").arg(kAttempts);
+}
+
+} // namespace
+
+void setBeforeReplaceSeam(std::function<void(const QString& path)> call) {
+    QMutexLocker lock(&seamMutex);
+    seam = std::move(call);
+}
+
+Reading read(const QString& path, qint64 maxBytes) {
+    Reading reading;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        reading = Reading{};
+        reading.seen = snapshotPath(path);
+        if (!reading.seen.path.found) return reading; // no file
+        if (reading.seen.linkLoop) {
+            reading.error = systemError(ELOOP);
+            return reading;
+        }
+        regularfile::Facts facts;
+        QString why;
+        reading.bytes = regularfile::read(path, &why, maxBytes, &facts);
+        // What was opened is what the snapshot saw, unchanged: else it was replaced in between.
+        const bool same = facts.node == reading.seen.final;
+        if (!reading.bytes && (same || !facts.node.found) && snapshotPath(path) == reading.seen) {
+            reading.error = why;
+            reading.overLimit = facts.overLimit;
+            return reading;
+        }
+        if (reading.bytes && same) return reading;
     }
-    // Set on the temporary file, before a byte is in it.
-    if (permissions && !file.setPermissions(permissions)) return fail(file, error);
-    if (existed) takeOwnerAndMode(file.handle(), old);
-    if (file.write(bytes.data(), bytes.size()) != bytes.size()) return fail(file, error);
-    // The buffered tail is written here, where a failure is still seen; commit() would ignore it.
-    if (!file.flush() || file.error() != QFileDevice::NoError) return fail(file, error);
-    if (!file.commit()) {
-        if (error) *error = file.errorString();
-        return false;
+    reading.bytes.reset();
+    reading.error = QStringLiteral("it changed at each of %1 reads").arg(kAttempts);
+    return reading;
+}
+
+Outcome replace(const QString& path, QByteArrayView bytes, const PathSnapshot& seen, QString* error,
+                QFileDevice::Permissions permissions) {
+    return replaceChecked(path, bytes, seen, Check::whole, error, permissions);
+}
+
+bool write(const QString& path, QByteArrayView bytes, QString* error, QFileDevice::Permissions permissions) {
+    // The file's own content may change meanwhile (this write replaces it whatever it holds); the
+    // way to it may not.
+    const PathSnapshot first = snapshotPath(path);
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        const Outcome outcome = replaceChecked(path, bytes, first, Check::way, error, permissions);
+        if (outcome != Outcome::changed) return outcome == Outcome::written;
+        pause(attempt);
     }
-    return true;
+    return fail(error, keptChanging(path, first));
+}
+
+Outcome update(const QString& path, qint64 maxBytes, const Compose& compose, QString* error,
+               QFileDevice::Permissions permissions, Reading* last) {
+    std::optional<PathSnapshot> first;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        if (attempt > 0) pause(attempt - 1);
+        Reading reading = read(path, maxBytes);
+        // A link that came or went between two reads of one update is not followed: the update
+        // goes the way its first read went, or not at all.
+        if (!first) first = reading.seen;
+        if (!reading.seen.sameWay(*first)) continue;
+        const Composed composed = compose(reading);
+        if (last) *last = reading;
+        switch (composed.step) {
+        case Composed::Step::leave:
+            return Outcome::written;
+        case Composed::Step::again:
+            continue;
+        case Composed::Step::fail:
+            if (error) *error = composed.error;
+            return Outcome::failed;
+        case Composed::Step::write:
+            break;
+        }
+        const Outcome outcome =
+            replaceChecked(path, composed.bytes, reading.seen, Check::whole, error, permissions);
+        if (outcome != Outcome::changed) return outcome;
+    }
+    if (error) *error = first ? keptChanging(path, *first) : QString();
+    return Outcome::changed;
 }
 
 } // namespace atomicfile

@@ -135,7 +135,7 @@ void Defaults::load() {
     const std::optional<QByteArray> bytes = regularfile::read(path_, &why, kMaxFileBytes);
     if (!bytes) return refuse(why);
     const std::optional<storemerge::File> file = storemerge::read(*bytes);
-    if (!file) return refuse(QStringLiteral("not a JSON object"));
+    if (!file) return refuse(storemerge::unreadableReason(*bytes));
 
     // Values whose bytes are not UTF-8 cannot be taken as text: the others are, a list or
     // dictionary keeps its elements that read, and the file as it was stays in a copy beside it.

@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSet>
+#include <algorithm>
 #include <charconv>
 
 namespace jsonscan {
@@ -91,7 +92,13 @@ public:
                 ++i_;
                 return true;
             }
-            if (c < 0x20) return false;
+            if (c < 0x20) {
+                // Not JSON, but the string still ends at its quote: the item that holds it is
+                // set aside, not the whole file.
+                note(Problem::controlCharacter);
+                ++i_;
+                continue;
+            }
             if (c == '\\') {
                 if (++i_ >= t_.size()) return false;
                 const char e = t_[i_];
@@ -235,13 +242,17 @@ qsizetype bomLength(QByteArrayView text) {
     return text.startsWith("\xEF\xBB\xBF") ? 3 : 0;
 }
 
-std::optional<Container> scan(QByteArrayView text) {
+std::optional<Container> scan(QByteArrayView text, qsizetype* failedAt) {
     Scanner s(text);
+    const auto failed = [&s, failedAt]() -> std::optional<Container> {
+        if (failedAt) *failedAt = s.at();
+        return std::nullopt;
+    };
     s.moveTo(bomLength(text));
     s.skipBlanks();
     Container container;
     container.open = s.peek();
-    if (container.open != '{' && container.open != '[') return std::nullopt;
+    if (container.open != '{' && container.open != '[') return failed();
     const bool named = container.open == '{';
     const char close = named ? '}' : ']';
     container.openAt = s.at();
@@ -251,7 +262,7 @@ std::optional<Container> scan(QByteArrayView text) {
     bool first = true;
     while (s.peek() != close) {
         if (!first) {
-            if (s.peek() != ',') return std::nullopt;
+            if (s.peek() != ',') return failed();
             s.moveTo(s.at() + 1);
             s.skipBlanks();
         }
@@ -260,15 +271,15 @@ std::optional<Container> scan(QByteArrayView text) {
         item.start = s.at();
         s.resetProblem();
         if (named) {
-            if (!s.string()) return std::nullopt;
+            if (!s.string()) return failed();
             item.name = text.sliced(item.start, s.at() - item.start).toByteArray();
             s.skipBlanks();
-            if (s.peek() != ':') return std::nullopt;
+            if (s.peek() != ':') return failed();
             s.moveTo(s.at() + 1);
             s.skipBlanks();
         }
         item.valueStart = s.at();
-        if (!s.value()) return std::nullopt;
+        if (!s.value()) return failed();
         item.end = s.at();
         item.problem = s.problem();
         if (named) {
@@ -282,12 +293,12 @@ std::optional<Container> scan(QByteArrayView text) {
         }
         container.items.push_back(std::move(item));
         s.skipBlanks();
-        if (s.atEnd()) return std::nullopt;
+        if (s.atEnd()) return failed();
     }
     container.closeAt = s.at();
     s.moveTo(s.at() + 1);
     s.skipBlanks();
-    if (!s.atEnd()) return std::nullopt;
+    if (!s.atEnd()) return failed();
     return container;
 }
 
@@ -300,12 +311,26 @@ std::optional<Problem> check(QByteArrayView value) {
     return s.problem();
 }
 
+QString placeOf(QByteArrayView text, qsizetype offset) {
+    offset = std::clamp<qsizetype>(offset, 0, text.size());
+    const QByteArrayView before = text.first(offset);
+    const qsizetype lineStart = before.lastIndexOf('\n') + 1;
+    const qsizetype line = before.count('\n') + 1;
+    // A character is a byte that does not continue a UTF-8 sequence.
+    qsizetype column = 1;
+    for (qsizetype i = lineStart; i < offset; ++i)
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) ++column;
+    return QStringLiteral("line %1, column %2").arg(line).arg(column);
+}
+
 const char* describe(Problem problem) {
     switch (problem) {
     case Problem::none:
         return "";
     case Problem::notUtf8:
         return "not UTF-8";
+    case Problem::controlCharacter:
+        return "a control character in a string";
     case Problem::numberOutOfRange:
         return "a number out of range";
     case Problem::tooDeep:

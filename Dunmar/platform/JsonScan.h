@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QString>
 #include <optional>
 #include <vector>
 
@@ -18,6 +19,7 @@ namespace jsonscan {
 enum class Problem {
     none,
     notUtf8,          // a string holds bytes that are not UTF-8
+    controlCharacter, // a string holds a control character as it is (a NUL, a TAB), not escaped
     numberOutOfRange, // a number too large for a double (1e400)
     tooDeep,          // nesting past kMaxDepth inside the item
     duplicateName,    // a later member has the same name, or an object inside repeats a name
@@ -45,9 +47,14 @@ struct Container {
 qsizetype bomLength(QByteArrayView text);
 
 // The items of the one object or array that `text` holds, blanks and a byte-order mark before it
-// and blanks after it allowed; none when the text is not one JSON object or array as a whole.
-// Names written twice give an item each; every one but the last has duplicateName.
-std::optional<Container> scan(QByteArrayView text);
+// and blanks after it allowed; none when the text is not one JSON object or array as a whole, and
+// then `failedAt`, when given, is the offset of the first byte that does not fit. Names written
+// twice give an item each; every one but the last has duplicateName.
+std::optional<Container> scan(QByteArrayView text, qsizetype* failedAt = nullptr);
+
+// Where `offset` is in `text`, for a person: "line 3, column 17" (both from 1, columns counted in
+// characters).
+QString placeOf(QByteArrayView text, qsizetype offset);
 
 // The first problem of one value's text (blanks around it allowed); none when it is no JSON value.
 std::optional<Problem> check(QByteArrayView value);

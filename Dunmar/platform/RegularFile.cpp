@@ -29,7 +29,10 @@ std::optional<QByteArray> read(const QString& path, QString* error, qint64 maxBy
     if (fd < 0) return fail(QString::fromLocal8Bit(std::strerror(errno)));
     struct stat st {};
     const bool known = ::fstat(fd, &st) == 0;
-    if (known && facts) facts->type = st.st_mode & S_IFMT;
+    if (known && facts) {
+        facts->type = st.st_mode & S_IFMT;
+        facts->node = nodeOf(st);
+    }
     if (!known || !S_ISREG(st.st_mode)) {
         ::close(fd);
         return fail(QStringLiteral("not a regular file"));

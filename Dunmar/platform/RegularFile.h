@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/PathSnapshot.h"
+
 #include <QByteArray>
 #include <QString>
 #include <limits>
@@ -18,6 +20,7 @@ struct Facts {
     unsigned permissions = 0; // the mode's permission bits, 07777
     unsigned type = 0;        // the mode's file type bits (S_IFMT): what a file that is not regular is
     bool overLimit = false;   // the file held more than the reader's limit
+    PathSnapshot::Node node;  // the file that was opened, as it was when the read began
 
     bool readableByOthers() const { return (permissions & 044u) != 0; } // by the group or others
 };

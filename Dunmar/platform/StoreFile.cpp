@@ -170,20 +170,6 @@ bool StoreFile::save(const QMap<QString, QByteArray>& ours, News* news, QString*
         return saveBeside(ours, refused, news, error);
 
     const FolderLock lock(folder);
-    QByteArray bytes;
-    // An editor that writes the file in place may be caught halfway: what does not read is read
-    // again a moment later before it counts as a file that cannot be read.
-    for (int attempt = 0;; ++attempt) {
-        struct stat st {};
-        if (::lstat(QFile::encodeName(path_).constData(), &st) != 0 && errno == ENOENT) break;
-        QString why;
-        const std::optional<QByteArray> read = regularfile::read(path_, &why, maxBytes_);
-        if (!read) return saveBeside(ours, why, news, error);
-        bytes = *read;
-        if (storemerge::read(bytes) || attempt == kRereads) break;
-        QThread::msleep(100);
-    }
-
     QMap<QString, QByteArray> base;
     QMap<QString, storemerge::RecordRule> rules;
     {
@@ -206,9 +192,37 @@ bool StoreFile::save(const QMap<QString, QByteArray>& ours, News* news, QString*
         changes.append({key, before, own, r == rules.constEnd() ? std::nullopt : std::optional(*r)});
     }
 
-    const std::optional<storemerge::Merged> merged = storemerge::apply(bytes, changes);
-    if (!merged) return saveBeside(ours, QStringLiteral("not a JSON object"), news, error);
-    if (merged->bytes != bytes && !atomicfile::write(path_, merged->bytes, error, kPrivate)) return false;
+    // The changes are applied to the file as it is at this moment; should it change before the new
+    // one takes its place, they are applied again to what it holds then.
+    std::optional<storemerge::Merged> merged;
+    QString besideReason;
+    int unreadable = 0;
+    const auto compose = [&](const atomicfile::Reading& reading) -> atomicfile::Composed {
+        merged.reset();
+        besideReason.clear();
+        if (!reading.error.isEmpty()) {
+            besideReason = reading.error;
+            return {atomicfile::Composed::Step::leave, {}, {}};
+        }
+        const QByteArray bytes = reading.bytes.value_or(QByteArray());
+        merged = storemerge::apply(bytes, changes);
+        if (!merged) {
+            // An editor that writes the file in place may be caught halfway: what does not read is
+            // read again a moment later before it counts as a file that cannot be read.
+            if (++unreadable <= kRereads) return {atomicfile::Composed::Step::again, {}, {}};
+            besideReason = storemerge::unreadableReason(bytes);
+            return {atomicfile::Composed::Step::leave, {}, {}};
+        }
+        if (merged->bytes == bytes) return {atomicfile::Composed::Step::leave, {}, {}};
+        return {atomicfile::Composed::Step::write, merged->bytes, {}};
+    };
+    const atomicfile::Outcome outcome = atomicfile::update(path_, maxBytes_, compose, error, kPrivate);
+    if (outcome != atomicfile::Outcome::written) return false;
+    if (!besideReason.isEmpty()) return saveBeside(ours, besideReason, news, error);
+    if (!merged) {
+        if (error) *error = QStringLiteral("the file did not settle");
+        return false;
+    }
 
     keepLost(merged->conflicts, news);
     news->setAside = merged->setAside;

@@ -284,6 +284,15 @@ std::optional<QByteArray> mergeValue(const QString& key, const std::optional<QBy
     return ours;
 }
 
+QString unreadableReason(QByteArrayView bytes) {
+    if (read(bytes)) return {};
+    qsizetype failedAt = 0;
+    const std::optional<jsonscan::Container> scanned = jsonscan::scan(bytes, &failedAt);
+    const QString notAnObject = QStringLiteral("not a JSON object");
+    if (scanned) return notAnObject + QStringLiteral(" (a list)");
+    return notAnObject + QStringLiteral(": a syntax error at ") + jsonscan::placeOf(bytes, failedAt);
+}
+
 std::optional<Merged> apply(QByteArrayView bytes, const QList<Change>& changes) {
     const std::optional<File> file = read(bytes);
     if (!file) return std::nullopt;

@@ -60,6 +60,10 @@ struct File {
 // `problem`), and its readers keep it as written.
 std::optional<File> read(QByteArrayView bytes);
 
+// Why `bytes` do not read as a store's file, for the user: "not a JSON object", and where the text
+// stops being JSON ("... at line 3, column 17"). Empty when they do read.
+QString unreadableReason(QByteArrayView bytes);
+
 // Whether `key` is a name values that cannot be read are set aside under.
 bool isAsideName(const QString& key);
 // The first of `key`.unreadable, -2, -3... that `taken` does not answer true for.

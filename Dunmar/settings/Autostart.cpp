@@ -1,7 +1,6 @@
 #include "settings/Autostart.h"
 
 #include "platform/AtomicFile.h"
-#include "platform/RegularFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -118,23 +117,23 @@ bool install(const QString& executablePath, QString* error) {
         return false;
     }
     // An entry already there is the user's too (a delay, a condition, a name of their own added by
-    // hand): only the lines that make it start this program are written into it.
-    QByteArray entry = desktopEntry(executablePath).toUtf8();
-    if (QFileInfo(path).isFile()) {
-        QString unread;
-        const std::optional<QByteArray> there = regularfile::read(path, &unread, kMaxEntryBytes);
-        if (!there) {
-            setError(error, QStringLiteral("cannot read %1: %2").arg(path, unread));
-            return false;
+    // hand): only the lines that make it start this program are written into it, into the entry as
+    // it is at the moment it is replaced.
+    QString unread;
+    const auto compose = [&](const atomicfile::Reading& reading) -> atomicfile::Composed {
+        if (!reading.error.isEmpty()) {
+            unread = reading.error;
+            return {atomicfile::Composed::Step::fail, {}, {}};
         }
-        entry = withStartLines(*there, executablePath);
-    }
+        if (reading.absent())
+            return {atomicfile::Composed::Step::write, desktopEntry(executablePath).toUtf8(), {}};
+        return {atomicfile::Composed::Step::write, withStartLines(*reading.bytes, executablePath), {}};
+    };
     QString why;
-    if (!atomicfile::write(path, entry, &why)) {
-        setError(error, QStringLiteral("cannot write %1: %2").arg(path, why));
-        return false;
-    }
-    return true;
+    if (atomicfile::update(path, kMaxEntryBytes, compose, &why) == atomicfile::Outcome::written) return true;
+    setError(error, unread.isEmpty() ? QStringLiteral("cannot write %1: %2").arg(path, why)
+                                     : QStringLiteral("cannot read %1: %2").arg(path, unread));
+    return false;
 }
 
 bool remove(QString* error) {

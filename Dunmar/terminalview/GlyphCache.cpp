@@ -98,6 +98,12 @@ quint32 GlyphCache::glyph(int face, char32_t ch) {
 
 namespace {
 
+// Two raw fonts of one font file at one size: the glyph indexes of one are the other's.
+bool sameFont(const QRawFont& a, const QRawFont& b) {
+    return a == b || (a.isValid() && b.isValid() && a.familyName() == b.familyName() &&
+                      a.styleName() == b.styleName() && a.pixelSize() == b.pixelSize());
+}
+
 bool supportsAll(const QRawFont& font, std::u32string_view scalars) {
     return font.isValid() && std::all_of(scalars.begin(), scalars.end(),
                                          [&](char32_t c) { return font.supportsCharacter(uint(c)); });
@@ -126,11 +132,10 @@ QList<QGlyphRun> shape(const QFont& font, const QString& text) {
 } // namespace
 
 const GlyphCache::ShapedCluster& GlyphCache::cluster(int face, std::u32string_view scalars, qreal width) {
-    const QString text = QString::fromUcs4(scalars.data(), qsizetype(scalars.size()));
-    const QString key =
-        QString::number(face) + QLatin1Char(':') + QString::number(width) + QLatin1Char(':') + text;
+    ClusterKey key{face, width, std::u32string(scalars)};
     const auto found = clusters_.constFind(key);
     if (found != clusters_.cend()) return found.value();
+    const QString text = QString::fromUcs4(scalars.data(), qsizetype(scalars.size()));
 
     // One font for the whole cluster, so that the font itself places and stacks the marks: the
     // face's own when it has every scalar, else the first that fontconfig falls back to which has
@@ -165,6 +170,7 @@ const GlyphCache::ShapedCluster& GlyphCache::cluster(int face, std::u32string_vi
     QRectF letter;
     qreal letterAdvance = 0;
     bool first = true;
+    QRectF inked; // all the glyphs' boxes, where they end up
     for (QGlyphRun& run : shaped.runs) {
         const QRawFont raw = run.rawFont();
         const QVector<quint32> glyphs = run.glyphIndexes();
@@ -175,6 +181,7 @@ const GlyphCache::ShapedCluster& GlyphCache::cluster(int face, std::u32string_vi
             if (first) {
                 letterAdvance = i < advances.size() ? advances[i].x() : box.right();
                 letter = box.isEmpty() ? QRectF(0, cellTop, letterAdvance, cellHeight_) : box;
+                inked = box;
                 first = false;
                 continue;
             }
@@ -192,6 +199,7 @@ const GlyphCache::ShapedCluster& GlyphCache::cluster(int face, std::u32string_vi
             else if (box.bottom() > cellBottom)
                 shift.ry() += std::max(cellBottom - box.bottom(), cellTop - box.top());
             positions[i] += shift;
+            inked |= raw.boundingRect(glyphs[i]).translated(positions[i]);
         }
         run.setPositions(positions);
     }
@@ -202,9 +210,19 @@ const GlyphCache::ShapedCluster& GlyphCache::cluster(int face, std::u32string_vi
     } else if (otherFamily && letterAdvance > 0) {
         shaped.offsetX = (width - letterAdvance) / 2;
     }
-    // A pane shows at most a few screens of clusters; start again if a program cycles through many.
-    if (clusters_.size() > 4096) clusters_.clear();
-    return clusters_.insert(key, shaped).value();
+    // A cluster the face draws whole, in one run whose ink stays inside its cell, needs no clip: its
+    // glyphs join the row's batch of that face's glyphs, so a screen of accented text costs about
+    // what one without marks does.
+    if (!otherFamily && shaped.scaleX == 1 && shaped.runs.size() == 1 &&
+        sameFont(shaped.runs.front().rawFont(), f.raw) && inked.left() >= 0 && inked.right() <= width &&
+        inked.top() >= cellTop && inked.bottom() <= cellBottom) {
+        shaped.faceGlyphs = shaped.runs.front().glyphIndexes();
+        shaped.facePositions = shaped.runs.front().positions();
+    }
+    // More than a large screen full of different clusters: a pane showing them all is never
+    // reshaped from scratch on every frame. Start again if a program cycles through more.
+    if (clusters_.size() >= kMaxClusters) clusters_.clear();
+    return clusters_.insert(std::move(key), std::move(shaped)).value();
 }
 
 void GlyphRunBatch::add(QPainter& painter, int face, const QColor& color, char32_t ch, QPointF baseline,
@@ -229,14 +247,19 @@ void GlyphRunBatch::add(QPainter& painter, int face, const QColor& color, char32
         painter.restore();
         return;
     }
-    if (face != face_ || color != color_ ||
-        (!positions_.isEmpty() && positions_.back().y() != baseline.y())) {
+    append(painter, face, color, index, baseline, baseline.y());
+}
+
+void GlyphRunBatch::append(QPainter& painter, int face, const QColor& color, quint32 index, QPointF position,
+                           qreal baselineY) {
+    if (face != face_ || color != color_ || (!glyphs_.isEmpty() && baselineY != baselineY_)) {
         flush(painter);
         face_ = face;
         color_ = color;
     }
+    baselineY_ = baselineY;
     glyphs_.append(index);
-    positions_.append(baseline);
+    positions_.append(position);
 }
 
 void GlyphRunBatch::addCluster(QPainter& painter, int face, const QColor& color, std::u32string_view scalars,
@@ -264,8 +287,13 @@ void GlyphRunBatch::addCluster(QPainter& painter, int face, const QColor& color,
     // The glyph cache maps one character to one glyph; a cluster needs the shaper to place its
     // marks. It is drawn inside its cell: marks a font places further out are cut, never drawn
     // over a neighbour.
-    flush(painter);
     const GlyphCache::ShapedCluster& shaped = cache_.cluster(face, scalars, cell.width());
+    if (!shaped.faceGlyphs.isEmpty()) {
+        for (qsizetype i = 0; i < shaped.faceGlyphs.size(); ++i)
+            append(painter, face, color, shaped.faceGlyphs[i], baseline + shaped.facePositions[i], baseY);
+        return;
+    }
+    flush(painter);
     painter.save();
     painter.setClipRect(cell, Qt::IntersectClip);
     if (cache_.isOblique(face)) slantAbout(painter, baseline.y());
@@ -285,7 +313,7 @@ void GlyphRunBatch::flush(QPainter& painter) {
     painter.setPen(color_);
     if (cache_.isOblique(face_)) {
         painter.save();
-        slantAbout(painter, positions_.front().y());
+        slantAbout(painter, baselineY_);
         painter.drawGlyphRun(QPointF(0, 0), run);
         painter.restore();
     } else {

@@ -10,6 +10,7 @@
 #include <QVector>
 #include <array>
 #include <memory>
+#include <string>
 #include <string_view>
 
 class QPainter;
@@ -45,10 +46,14 @@ public:
     // falls back to that has them all. Positions are from offsetX on the baseline; a letter wider
     // than `width` (the cell's one or two columns) is drawn squeezed by `scaleX`, a narrower one in
     // the middle.
+    // When the face itself draws the cluster inside its cell, its glyphs in that face are there as
+    // well (faceGlyphs, at facePositions from the baseline), to be drawn with the face's other glyphs.
     struct ShapedCluster {
         QList<QGlyphRun> runs;
         qreal offsetX = 0;
         qreal scaleX = 1;
+        QVector<quint32> faceGlyphs;
+        QVector<QPointF> facePositions;
     };
     const ShapedCluster& cluster(int face, std::u32string_view scalars, qreal width);
 
@@ -64,7 +69,19 @@ private:
     };
     void open(int face);
     std::array<Face, kFaces + 1> faces_;
-    QHash<QString, ShapedCluster> clusters_; // by face, width and text
+    // A cluster drawn in a face across a width (one or two columns).
+    struct ClusterKey {
+        int face = 0;
+        qreal width = 0;
+        std::u32string scalars;
+        friend bool operator==(const ClusterKey&, const ClusterKey&) = default;
+        friend size_t qHash(const ClusterKey& key, size_t seed = 0) {
+            return qHashMulti(seed, key.face, key.width,
+                              qHashBits(key.scalars.data(), key.scalars.size() * sizeof(char32_t), seed));
+        }
+    };
+    static constexpr qsizetype kMaxClusters = 16384;
+    QHash<ClusterKey, ShapedCluster> clusters_;
     QPointF emojiOffset_;
     qreal cellWidth_ = 0;
     qreal cellHeight_ = 0;
@@ -89,9 +106,14 @@ public:
     void flush(QPainter& painter);
 
 private:
+    // One glyph of a face at a position, for the text on the baseline at baselineY.
+    void append(QPainter& painter, int face, const QColor& color, quint32 index, QPointF position,
+                qreal baselineY);
+
     GlyphCache& cache_;
     int face_ = -1;
     QColor color_;
+    qreal baselineY_ = 0;
     QVector<quint32> glyphs_;
     QVector<QPointF> positions_;
 };

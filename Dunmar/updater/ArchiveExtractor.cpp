@@ -39,23 +39,6 @@ bool staysInside(const QString& path) {
     return !path.split(u'/').contains(QStringLiteral(".."));
 }
 
-// A link's target, taken relative to the folder of the link, must not climb above the top.
-bool linkStaysInside(const QString& linkPath, const QString& target) {
-    if (target.isEmpty() || target.startsWith(u'/')) return false;
-    QStringList parts = linkPath.split(u'/', Qt::SkipEmptyParts);
-    if (!parts.isEmpty()) parts.removeLast();
-    for (const QString& piece : target.split(u'/', Qt::SkipEmptyParts)) {
-        if (piece == QStringLiteral(".")) continue;
-        if (piece == QStringLiteral("..")) {
-            if (parts.isEmpty()) return false;
-            parts.removeLast();
-        } else {
-            parts.append(piece);
-        }
-    }
-    return true;
-}
-
 std::optional<QString> entryProblem(archive_entry* entry) {
     const QString path = entryPath(entry);
     if (!staysInside(path)) return QString::fromStdString(Loc::updEntryLeaves(path.toStdString()));
@@ -79,11 +62,39 @@ std::optional<QString> entryProblem(archive_entry* entry) {
     }
 }
 
+// The limit as it is: a small archive's is a few hundred kilobytes, which whole megabytes called 0.
+std::string sizeText(qint64 bytes) {
+    constexpr double kKilobyte = 1024.0, kMegabyte = 1024.0 * 1024.0;
+    const auto number = [](double value) {
+        QString text = QString::number(value, 'f', 1);
+        if (text.endsWith(QLatin1String(".0"))) text.chop(2);
+        return text.toStdString();
+    };
+    if (bytes >= kMegabyte) return Loc::sizeMegabytes(number(double(bytes) / kMegabyte));
+    return Loc::sizeKilobytes(number(double(bytes) / kKilobyte));
+}
+
 QString tooLarge(qint64 limit) {
-    return QString::fromStdString(Loc::updArchiveTooBig(static_cast<std::int64_t>(limit / (1024 * 1024))));
+    return QString::fromStdString(Loc::updArchiveTooBig(sizeText(limit)));
 }
 
 } // namespace
+
+bool linkStaysInside(const QString& linkPath, const QString& target) {
+    if (target.isEmpty() || target.startsWith(u'/')) return false;
+    qsizetype depth = linkPath.split(u'/', Qt::SkipEmptyParts).size() - 1;
+    bool named = false;
+    for (const QString& piece : target.split(u'/', Qt::SkipEmptyParts)) {
+        if (piece == QStringLiteral(".")) continue;
+        if (piece != QStringLiteral("..")) {
+            named = true;
+            continue;
+        }
+        if (named || depth == 0) return false;
+        --depth;
+    }
+    return true;
+}
 
 qint64 unpackedLimitFor(const QString& archivePath) {
     const qint64 size = QFileInfo(archivePath).size();

@@ -12,6 +12,12 @@ struct ExtractFailure {
     QString reason;
 };
 
+// Whether a link at `linkPath` (a path inside a folder) pointing at `target` leads to a place inside
+// that folder, whatever the other links there are: the target is relative, and its ".." steps all
+// come first and climb no higher than the folder itself. A ".." after a name could climb back out
+// through a link of that name, so it is refused.
+bool linkStaysInside(const QString& linkPath, const QString& target);
+
 // How much a release archive may unpack to: a compressed program and its resources grow a few
 // times, never by this ratio; a few kilobytes of zeros that unpack to gigabytes would fill the disk.
 inline constexpr qint64 kMaxUnpackRatio = 10;

@@ -1,5 +1,6 @@
 #include "updater/InstallManifest.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -28,7 +29,34 @@ std::optional<InstallManifest> readInstallManifest(const QString& folder) {
     const QString executable = object.value(QStringLiteral("executable")).toString();
     manifest.executable = isPlainFileName(executable) ? executable : kDefaultExecutableName;
     manifest.version = object.value(QStringLiteral("version")).toString();
+    const QJsonObject files = object.value(QStringLiteral("files")).toObject();
+    for (auto it = files.begin(); it != files.end(); ++it)
+        manifest.files.insert(it.key(), it.value().toString().toLower().toLatin1());
     return manifest;
+}
+
+std::optional<QString> installFault(const QString& folder) {
+    const QFileInfo info(folder);
+    if (!info.isDir() || info.isSymLink()) return QStringLiteral("no folder");
+    const std::optional<InstallManifest> manifest = readInstallManifest(folder);
+    if (!manifest || manifest->identifier.isEmpty()) return kManifestName + QStringLiteral(" does not read");
+    const QFileInfo executable(folder + u'/' + manifest->executable);
+    if (!executable.isFile() || executable.isSymLink() || !executable.isExecutable())
+        return manifest->executable + QStringLiteral(" is missing");
+    for (auto it = manifest->files.begin(); it != manifest->files.end(); ++it) {
+        // A listed path is a path inside the install, never one that leaves it.
+        const QString& path = it.key();
+        if (path.isEmpty() || path.startsWith(u'/') || path.split(u'/').contains(QStringLiteral("..")))
+            return path + QStringLiteral(" is no path inside the install");
+        const QString file = folder + u'/' + path;
+        const QFileInfo listed(file);
+        if (!listed.isFile() || listed.isSymLink()) return path + QStringLiteral(" is missing");
+        QFile content(file);
+        QCryptographicHash hash(QCryptographicHash::Sha256);
+        if (!content.open(QIODevice::ReadOnly) || !hash.addData(&content) || hash.result().toHex() != *it)
+            return path + QStringLiteral(" is damaged");
+    }
+    return std::nullopt;
 }
 
 std::optional<RunningInstall> runningInstallOf(const QString& executablePath) {

@@ -2,10 +2,13 @@
 
 #include "localisation/Loc.h"
 #include "updater/ArchiveExtractor.h"
+#include "updater/InstallLock.h"
 #include "updater/InstallManifest.h"
+#include "updater/InstallSteps.h"
 #include "updater/MinisignVerifier.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QUuid>
@@ -18,12 +21,6 @@ namespace {
 
 QString newUuid() {
     return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-}
-
-bool renamePath(const QString& from, const QString& to, QString* error) {
-    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0) return true;
-    if (error) *error = QString::fromLocal8Bit(std::strerror(errno));
-    return false;
 }
 
 bool isExecutableFile(const QString& path) {
@@ -45,6 +42,23 @@ QString bareVersion(const QString& version) {
 
 } // namespace
 
+std::optional<QString> linkLeavingFolder(const QString& folder) {
+    QDirIterator it(folder, QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    const QDir top(folder);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (!it.fileInfo().isSymLink()) continue;
+        char target[4096];
+        const ssize_t length = ::readlink(QFile::encodeName(path).constData(), target, sizeof target);
+        const QString inside = top.relativeFilePath(path);
+        if (length < 0 || length == ssize_t(sizeof target) ||
+            !linkStaysInside(inside, QFile::decodeName(QByteArray(target, int(length)))))
+            return inside;
+    }
+    return std::nullopt;
+}
+
 std::variant<InstalledUpdate, UpdateError> installUpdate(const InstallRequest& request) {
     // The archive is of no further use whatever happens, and a refused one must not linger.
     struct RemoveArchive {
@@ -62,26 +76,39 @@ std::variant<InstalledUpdate, UpdateError> installUpdate(const InstallRequest& r
         return UpdateError::checker(updatecode::kNoWritePermission, [where = parent.toStdString()] {
             return Loc::updNoWritePermission(where);
         });
+    const auto moveFailed = [](const QString& reason) {
+        return UpdateError::checker(updatecode::kMoveOldFailed,
+                                    [why = reason.toStdString()] { return Loc::updMoveOldFailed(why); });
+    };
+    // A start clearing what an interrupted update left, or a rollback, must not meet this one.
+    const InstallLock lock(root, kInstallLockPatienceMs);
+    if (lock.busy()) return moveFailed(QStringLiteral("another update of this install is under way"));
 
     const QString staging = parent + u'/' + kExtractPrefix + newUuid();
     struct RemoveStaging {
         QString path;
-        ~RemoveStaging() { QDir(path).removeRecursively(); }
+        ~RemoveStaging() { installsteps::removeTree(path); }
     } removeStaging{staging};
 
+    const auto extractFailed = [](const QString& reason) {
+        return UpdateError::checker(updatecode::kExtractFailed,
+                                    [why = reason.toStdString()] { return Loc::updExtractFailed(why); });
+    };
     if (const std::optional<ExtractFailure> failure =
             extractArchive(request.archivePath, staging, unpackedLimitFor(request.archivePath))) {
         if (failure->cannotOpen)
             return UpdateError::checker(updatecode::kExtractOpen, [why = failure->reason.toStdString()] {
                 return Loc::updExtractOpenFailed(why);
             });
-        return UpdateError::checker(updatecode::kExtractFailed, [why = failure->reason.toStdString()] {
-            return Loc::updExtractFailed(why);
-        });
+        return extractFailed(failure->reason);
     }
 
     const std::optional<QString> newInstall = findInstallFolder(staging);
     if (!newInstall) return UpdateError::checker(updatecode::kNoInstallInArchive, Loc::updNoInstallFolder);
+    // A link may lead anywhere inside the install, never beside it: once in place, "../x" would
+    // name another program's files, and ".." the folder that holds every install.
+    if (const std::optional<QString> link = linkLeavingFolder(*newInstall))
+        return extractFailed(QString::fromStdString(Loc::updLinkLeaves(link->toStdString())));
     const std::optional<InstallManifest> manifest = readInstallManifest(*newInstall);
     const QString executableName = manifest ? manifest->executable : kDefaultExecutableName;
     if (!isExecutableFile(*newInstall + u'/' + executableName))
@@ -95,42 +122,74 @@ std::variant<InstalledUpdate, UpdateError> installUpdate(const InstallRequest& r
             [held = manifest->version.toStdString(), release = request.releaseTag.toStdString()] {
                 return Loc::updVersionMismatch(held.empty() ? Loc::updVersionNone() : held, release);
             });
+    if (const std::optional<QString> fault = installFault(*newInstall)) return extractFailed(*fault);
+    installsteps::makeDurable(*newInstall);
 
+    // The swap is one step: the install's name holds the whole old version or the whole new one,
+    // at every moment. The old version then takes the backup's name beside it.
     const QString backup = parent + u'/' + kBackupPrefix + newUuid();
     QString error;
-    if (!renamePath(root, backup, &error))
-        return UpdateError::checker(updatecode::kMoveOldFailed,
-                                    [why = error.toStdString()] { return Loc::updMoveOldFailed(why); });
-
-    if (!renamePath(*newInstall, root, &error)) {
-        // Whatever part of the new install reached the old one's place goes first, so that the
-        // backup returns to an empty name rather than into a half-copied folder.
-        QDir(root).removeRecursively();
-        QFile::remove(root);
-        if (!renamePath(backup, root, nullptr))
-            return UpdateError::checker(updatecode::kPlaceNewFailed,
-                                        [why = error.toStdString(), at = backup.toStdString()] {
-                                            return Loc::updInstallFailedStranded(why, at);
-                                        });
+    switch (installsteps::exchange(*newInstall, root, &error)) {
+    case installsteps::Exchange::done:
+        if (!installsteps::rename(*newInstall, backup, &error)) {
+            // The old version would go with the extraction folder: it takes its name back first.
+            if (installsteps::exchange(*newInstall, root) != installsteps::Exchange::done)
+                return UpdateError::checker(updatecode::kPlaceNewFailed,
+                                            [why = error.toStdString(), at = newInstall->toStdString()] {
+                                                return Loc::updInstallFailedStranded(why, at);
+                                            });
+            return moveFailed(error);
+        }
+        break;
+    case installsteps::Exchange::unsupported:
+        // A file system that cannot swap two names: two renames, with the old version back in
+        // place when the second fails. A start after a kill between them puts the backup back.
+        if (!installsteps::rename(root, backup, &error)) return moveFailed(error);
+        if (!installsteps::rename(*newInstall, root, &error)) {
+            if (!installsteps::rename(backup, root))
+                return UpdateError::checker(updatecode::kPlaceNewFailed,
+                                            [why = error.toStdString(), at = backup.toStdString()] {
+                                                return Loc::updInstallFailedStranded(why, at);
+                                            });
+            return UpdateError::checker(updatecode::kPlaceNewFailed, [why = error.toStdString()] {
+                return Loc::updInstallFailedRolledBack(why);
+            });
+        }
+        break;
+    case installsteps::Exchange::failed:
         return UpdateError::checker(updatecode::kPlaceNewFailed, [why = error.toStdString()] {
             return Loc::updInstallFailedRolledBack(why);
         });
     }
+    installsteps::makeDurable(parent);
     return InstalledUpdate{root, root + u'/' + executableName, backup};
 }
 
 std::optional<QString> rollBackUpdate(const InstalledUpdate& installed) {
-    // The new install goes only when there is an old one to put in its place.
-    const QFileInfo backup(installed.backupPath);
-    if (!backup.isDir() || backup.isSymLink())
+    const auto failed = [&installed](const QString& why) {
         return QString::fromStdString(
-            Loc::updRestoreFailed(std::strerror(ENOENT), installed.backupPath.toStdString()));
-    QDir(installed.installRoot).removeRecursively();
+            Loc::updRestoreFailed(why.toStdString(), installed.backupPath.toStdString()));
+    };
+    // The new install goes only when there is a whole old one to put in its place.
+    if (const std::optional<QString> fault = installFault(installed.backupPath)) return failed(*fault);
+    const InstallLock lock(installed.installRoot, kInstallLockPatienceMs);
+    if (lock.busy()) return failed(QStringLiteral("another update of this install is under way"));
     QString error;
-    if (!renamePath(installed.backupPath, installed.installRoot, &error))
-        return QString::fromStdString(
-            Loc::updRestoreFailed(error.toStdString(), installed.backupPath.toStdString()));
-    return std::nullopt;
+    switch (installsteps::exchange(installed.backupPath, installed.installRoot, &error)) {
+    case installsteps::Exchange::done:
+        // The old version is in place; the new one, now under the backup's name, goes. Should that
+        // be cut short, the next start clears it.
+        installsteps::discard(installed.backupPath);
+        return std::nullopt;
+    case installsteps::Exchange::unsupported:
+        if (QFileInfo::exists(installed.installRoot) && !installsteps::discard(installed.installRoot))
+            return failed(QString::fromLocal8Bit(std::strerror(ENOTEMPTY)));
+        if (!installsteps::rename(installed.backupPath, installed.installRoot, &error)) return failed(error);
+        return std::nullopt;
+    case installsteps::Exchange::failed:
+        break;
+    }
+    return failed(error);
 }
 
 bool removeUpdateBackup(const QString& backupPath, const QString& installRoot) {
@@ -141,7 +200,5 @@ bool removeUpdateBackup(const QString& backupPath, const QString& installRoot) {
         return false;
     // Out of the way in one step first: the watcher of the hand-over takes the backup's name going
     // as the new copy's report, and must never find a half-removed backup to restore.
-    const QString discarded = parent + u'/' + kDiscardPrefix + newUuid();
-    if (!renamePath(backup.absoluteFilePath(), discarded, nullptr)) return false;
-    return QDir(discarded).removeRecursively();
+    return installsteps::discard(backup.absoluteFilePath());
 }

@@ -9,9 +9,10 @@
 
 // Replaces an install with the one in a verified release archive. Nothing is extracted before the
 // archive's signature has been checked; the new install is unpacked beside the old one (the same
-// file system), and the swap is two renames: the old install becomes the backup beside it, the new
-// one takes its name. Every failure leaves the old install as it was, and the archive is removed
-// on every path. Blocking: run it off the main thread.
+// file system) and checked whole, and the swap is one step that exchanges the two: the install's
+// name holds the whole old version or the whole new one at every moment, and the old one then lies
+// beside it as the backup. Every failure leaves the old install as it was, and the archive is
+// removed on every path. Blocking: run it off the main thread.
 struct InstallRequest {
     QString archivePath;
     QByteArray signature; // the archive's minisign signature file
@@ -31,14 +32,21 @@ struct InstalledUpdate {
 
 std::variant<InstalledUpdate, UpdateError> installUpdate(const InstallRequest& request);
 
-// Puts the old install back after the new one did not start: the new install is removed and the
-// backup renamed to the install's name. None on success, else the reason (the backup stays where
-// it is, and the reason names it).
+// Puts the old install back after the new one did not start: the backup and the install exchange
+// their names in one step, and the new version, now under the backup's name, is removed. None on
+// success, else the reason (the backup stays where it is, and the reason names it).
 std::optional<QString> rollBackUpdate(const InstalledUpdate& installed);
 
 // The new copy started well: its predecessor's backup goes. Only a folder beside `installRoot`
 // named like a backup is removed, whatever path the command line handed over.
 bool removeUpdateBackup(const QString& backupPath, const QString& installRoot);
+
+// How long a swap or a rollback waits for another one on the same install.
+inline constexpr int kInstallLockPatienceMs = 10000;
+
+// The first link below `folder` whose target leaves it (absolute, or climbing above it), as its path
+// inside the folder; none when every link stays inside.
+std::optional<QString> linkLeavingFolder(const QString& folder);
 
 // The name prefixes of the folders beside the install.
 inline const QString kExtractPrefix = QStringLiteral("Dunmar_extract_");

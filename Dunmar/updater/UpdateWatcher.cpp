@@ -1,17 +1,24 @@
 #include "updater/UpdateWatcher.h"
 
 #include "updater/InstallManifest.h"
+#include "updater/InstallSteps.h"
 #include "updater/Installer.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <optional>
+#include <set>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -48,6 +55,54 @@ void endChild(pid_t pid) {
     ::waitpid(pid, &status, 0);
 }
 
+// The processes whose parent is this one: the new copy's descendants come here when their own
+// parent ends (this process is their subreaper).
+std::vector<pid_t> ownChildren() {
+    std::vector<pid_t> children;
+    const pid_t self = ::getpid();
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool number = false;
+        const pid_t pid = entry.toInt(&number);
+        if (!number) continue;
+        QFile stat(QStringLiteral("/proc/") + entry + QStringLiteral("/stat"));
+        if (!stat.open(QIODevice::ReadOnly)) continue;
+        // "pid (name) state ppid ...": the name may hold spaces and parentheses, so the fields are
+        // counted from the last ')'.
+        const QByteArray line = stat.read(4096);
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1 && fields[1].toInt() == self) children.push_back(pid);
+    }
+    return children;
+}
+
+// Ends what the given-up copy left running: its shells, the programs in them, whatever it started
+// and let go. Told to end first (shells hear SIGHUP, as when their terminal goes), then killed.
+void endDescendants() {
+    const auto deadline = Clock::now() + kTermPatience;
+    std::set<pid_t> told;
+    for (;;) {
+        while (::waitpid(-1, nullptr, WNOHANG) > 0) {
+        }
+        const std::vector<pid_t> children = ownChildren();
+        if (children.empty()) return;
+        const bool late = Clock::now() >= deadline;
+        for (const pid_t child : children) {
+            if (late) {
+                ::kill(child, SIGKILL);
+            } else if (told.insert(child).second) {
+                ::kill(child, SIGHUP);
+                ::kill(child, SIGTERM);
+            }
+        }
+        if (late) {
+            // Their own children come down to this process in turn: the next round ends those.
+            for (const pid_t child : children) ::waitpid(child, nullptr, 0);
+            continue;
+        }
+        std::this_thread::sleep_for(kPollEvery);
+    }
+}
+
 pid_t startNewCopy(const UpdateWatch& watch) {
     const QByteArray exe = QFile::encodeName(watch.newExecutable);
     const QByteArray backup = QFile::encodeName(watch.backupPath);
@@ -74,11 +129,17 @@ std::optional<Failure> watchNewCopy(const UpdateWatch& watch) {
     const auto deadline = Clock::now() + std::chrono::milliseconds(watch.healthTimeoutMs);
     for (;;) {
         if (!exists(watch.backupPath)) return std::nullopt;
+        // What the new copy starts and lets go comes here once it is let go: reaped as it ends, so
+        // that it does not linger as a zombie.
+        std::optional<int> ended;
         int status = 0;
-        if (::waitpid(pid, &status, WNOHANG) == pid) {
+        for (pid_t done = 0; (done = ::waitpid(-1, &status, WNOHANG)) > 0;)
+            if (done == pid) ended = status;
+        if (ended) {
             // It may have reported just before it ended: then the end is not the update's doing.
             if (!exists(watch.backupPath)) return std::nullopt;
-            return Failure{describeEnd(status), watch.backupPath};
+            endDescendants();
+            return Failure{describeEnd(*ended), watch.backupPath};
         }
         if (Clock::now() >= deadline) {
             // The backup is taken out of the new copy's reach in one step before it is told to
@@ -86,10 +147,10 @@ std::optional<Failure> watchNewCopy(const UpdateWatch& watch) {
             // rename that finds the backup gone means the copy reported at the last moment.
             const QString held = QFileInfo(watch.backupPath).absolutePath() + u'/' + kRollbackPrefix +
                                  QFileInfo(watch.backupPath).fileName().mid(kBackupPrefix.size());
-            const bool claimed = std::rename(QFile::encodeName(watch.backupPath).constData(),
-                                             QFile::encodeName(held).constData()) == 0;
+            const bool claimed = installsteps::rename(watch.backupPath, held);
             endChild(pid);
             if (!claimed) return std::nullopt;
+            endDescendants();
             return Failure{QStringLiteral("did not come up within %1 s").arg(watch.healthTimeoutMs / 1000),
                            held};
         }
@@ -125,8 +186,10 @@ std::optional<UpdateWatch> updateWatchArgument(int argc, char** argv) {
 }
 
 int runUpdateWatcher(const UpdateWatch& watch) {
-    // The old copy is about to quit: the watcher must not end with its session.
+    // The old copy is about to quit: the watcher must not end with its session. What the new copy
+    // starts stays within reach: should the new copy be given up, it all ends with it.
     ::setsid();
+    ::prctl(PR_SET_CHILD_SUBREAPER, 1);
     const std::optional<Failure> failure = watchNewCopy(watch);
     if (!failure) return 0;
 
@@ -147,6 +210,8 @@ int runUpdateWatcher(const UpdateWatch& watch) {
     const QByteArray text = reason.toUtf8();
     const QByteArray undone = (manifest ? manifest->version : QString()).toUtf8();
     if (::chdir(QFile::encodeName(watch.installRoot).constData()) != 0) return 1;
+    // The old copy is an ordinary program again, not the subreaper of what it starts.
+    ::prctl(PR_SET_CHILD_SUBREAPER, 0);
     if (undone.isEmpty())
         ::execl(exe.constData(), exe.constData(), kUpdateFailedFlag, text.constData(),
                 static_cast<char*>(nullptr));

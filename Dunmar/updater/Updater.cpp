@@ -50,6 +50,13 @@ Updater::Updater(std::unique_ptr<UpdaterHost> host, UpdaterOptions options, QObj
         host_->showUpdateToast(Loc::toastError, *options_.previousUpdateFailure, kRed,
                                UpdaterHost::kUntilClicked, [] {});
     });
+    leftoverToast_.setInterval(kHealthPollMs);
+    connect(&leftoverToast_, &QTimer::timeout, this, [this] {
+        // Not over the reason of an undone update, which the user must read first.
+        if (!host_->isWindowShown() || failureToast_.isActive()) return;
+        leftoverToast_.stop();
+        host_->showUpdateToast(Loc::toastUpdate, options_.leftoverNotice, kGrey, kUpdateToastSeconds);
+    });
 }
 
 Updater::~Updater() = default;
@@ -64,6 +71,8 @@ void Updater::applicationDidFinishLaunching() {
     }
     // Said once the window is up, placed for its size, and on show for its whole time.
     if (options_.previousUpdateFailure) failureToast_.start();
+    else if (!options_.leftoverNotice.isEmpty())
+        leftoverToast_.start();
     if (options_.previousUpdateUndoneVersion && !options_.previousUpdateUndoneVersion->isEmpty())
         host_->setUndoneUpdateVersion(*options_.previousUpdateUndoneVersion);
     if (options_.install && options_.install->identifier == kLegacyAppIdentifier)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "localisation/LocText.h"
 #include "updater/GitHubRelease.h"
 #include "updater/InstallManifest.h"
 #include "updater/UpdateChecker.h"
@@ -23,6 +24,8 @@ struct UpdaterOptions {
     // user clicks it away, and the version that failed, which is not offered again.
     std::optional<QString> previousUpdateFailure;
     std::optional<QString> previousUpdateUndoneVersion;
+    // What the start did with the leftovers of an interrupted update: said once the window is up.
+    LocText leftoverNotice;
     // A new copy counts as up once its window has been on the screen and the event loop has gone
     // on turning this long since (the window may have been put away meanwhile).
     int healthyAfterMs = 3000;
@@ -95,6 +98,7 @@ private:
     QTimer firstCheck_;
     QTimer healthCheck_;
     QTimer failureToast_;
+    QTimer leftoverToast_;
     bool windowSeen_ = false;
     bool updateKept_ = false;
     int upForMs_ = 0;

@@ -307,9 +307,9 @@ TEST_F(AppSession, ABrokenSettingsFileIsLeftAloneAndTheToastSaysWhereChangesGo) 
         ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
         broken.write(written);
     }
-    const qtwarnings::Expected said(QStringLiteral("not read (not a JSON object)"));
+    const qtwarnings::Expected said(QStringLiteral("not read (not a JSON object"));
     SetUp();
-    EXPECT_EQ(defaults->refusedReason(), "not a JSON object");
+    EXPECT_EQ(defaults->refusedReason(), "not a JSON object: a syntax error at line 1, column 18");
     const QString beside = defaults->besidePath();
     ASSERT_FALSE(beside.isEmpty());
     launch();

@@ -15,6 +15,7 @@
 #include "editor/RecoveryKeeper.h"
 #include "editor/RecoveryStore.h"
 #include "palette/CommandUsage.h"
+#include "platform/AtomicFile.h"
 #include "platform/Defaults.h"
 #include "platform/PrivateFolder.h"
 #include "settings/Autostart.h"
@@ -695,10 +696,32 @@ QByteArray editedByHand(QByteArray file, Outside outside, const OutsideRecord& r
 struct OutsideCase {
     Store store;
     Outside outside;
+    // The other writer comes between the save's read and its replace (through the writer's seam),
+    // not before the save.
+    bool atReplace = false;
 };
 
 void PrintTo(const OutsideCase& c, std::ostream* out) {
-    *out << c.store.name.toStdString() << ": " << outsideName(c.outside);
+    *out << c.store.name.toStdString() << ": " << outsideName(c.outside)
+         << (c.atReplace ? " at the replace" : "");
+}
+
+// The stores whose files are replaced through the one door of writes, which checks what it
+// replaces: the other writer's change can come at the very moment of the replace.
+bool replacedThroughTheDoor(const Store& store) {
+    return store.form == Form::settingsFile || store.form == Form::settingsValue ||
+           store.form == Form::ownLines || store.form == Form::recordFolder;
+}
+
+// Runs `change` once, when the first replace of a file of the store at `path` (the file, or a
+// record in its folder) is about to check what stands there.
+void atFirstReplaceOf(const QString& path, std::function<void()> change) {
+    auto done = std::make_shared<bool>(false);
+    atomicfile::setBeforeReplaceSeam([path, change = std::move(change), done](const QString& at) {
+        if ((at != path && !at.startsWith(path + '/')) || *done) return;
+        *done = true;
+        change();
+    });
 }
 
 // The stores of a file of their own that another writer cannot change under the program, and why.
@@ -854,18 +877,28 @@ const std::map<QString, FileOnDisk>& filesOnDisk() {
 
 std::vector<OutsideCase> outsideCases() {
     std::vector<OutsideCase> cases;
-    for (const Store& store : programstores::all())
+    for (const Store& store : programstores::all()) {
         for (const Outside outside :
              {Outside::added, Outside::changed, Outside::removed, Outside::secondInstance})
             cases.push_back({store, outside});
+        // A second instance takes its turn on the file (a lock): it never comes in between.
+        if (replacedThroughTheDoor(store))
+            for (const Outside outside : {Outside::added, Outside::changed, Outside::removed})
+                cases.push_back({store, outside, true});
+    }
     return cases;
 }
 
 std::string outsideCaseName(const ::testing::TestParamInfo<OutsideCase>& info) {
-    return testName(info.param.store.name + " " + outsideName(info.param.outside), info.index);
+    return testName(info.param.store.name + " " + outsideName(info.param.outside) +
+                        (info.param.atReplace ? " at the replace" : ""),
+                    info.index);
 }
 
-class ProgramStoresOnDisk : public ::testing::TestWithParam<OutsideCase> {};
+class ProgramStoresOnDisk : public ::testing::TestWithParam<OutsideCase> {
+protected:
+    ~ProgramStoresOnDisk() override { atomicfile::setBeforeReplaceSeam({}); }
+};
 
 } // namespace
 
@@ -882,14 +915,15 @@ TEST_P(ProgramStoresOnDisk, AnotherWritersChangeIsKeptAtTheProgramsSave) {
             << c.store.name.toStdString() << " is a store of the program: give it its way to be tried here";
         const FileOnDisk& store = it->second;
         store.start(path);
+        const auto edit = [&] { store.edit(path, c.outside); };
         if (c.store.form == Form::settingsFile) {
             Defaults defaults(path);
             programstores::applyRecordRules(defaults);
-            store.edit(path, c.outside);
+            c.atReplace ? atFirstReplaceOf(path, edit) : edit();
             defaults.setValue(settings::kBellEnabled.name, false);
             ASSERT_TRUE(defaults.synchronize());
         } else {
-            store.edit(path, c.outside);
+            c.atReplace ? atFirstReplaceOf(path, edit) : edit();
             store.own(path, QStringLiteral("ordinary"));
         }
         store.check(path, c.outside);
@@ -922,8 +956,11 @@ TEST_P(ProgramStoresOnDisk, AnotherWritersChangeIsKeptAtTheProgramsSave) {
                                                  jsontext::RawJson{store.list({store.good, other.other})}));
             ASSERT_TRUE(second.synchronize());
         } else {
-            ASSERT_TRUE(storecases::writeFile(
-                path, editedByHand(storecases::readFile(path), c.outside, other, c.store)));
+            const auto edit = [&] {
+                ASSERT_TRUE(storecases::writeFile(
+                    path, editedByHand(storecases::readFile(path), c.outside, other, c.store)));
+            };
+            c.atReplace ? atFirstReplaceOf(path, edit) : edit();
         }
         EXPECT_TRUE(store.change(defaults)) << "the ordinary change did not take";
         ASSERT_TRUE(defaults.synchronize());
@@ -963,3 +1000,111 @@ TEST_P(ProgramStoresOnDisk, AnotherWritersChangeIsKeptAtTheProgramsSave) {
 
 INSTANTIATE_TEST_SUITE_P(EveryStore, ProgramStoresOnDisk, ::testing::ValuesIn(outsideCases()),
                          outsideCaseName);
+
+// --- A link put in a store's place between the save's read and its replace ----------------------
+//
+// Every store whose file the program replaces meets a link to another file (another user's, a
+// precious one) renamed into its file's place at the very moment of the replace. The link is never
+// written through: the file it points at keeps its bytes and mode, and the link stays. A store added
+// to the list without its way to be tried here fails its case.
+
+namespace {
+
+class ProgramStoresLinkAtReplace : public ::testing::TestWithParam<Store> {
+protected:
+    ~ProgramStoresLinkAtReplace() override { atomicfile::setBeforeReplaceSeam({}); }
+};
+
+} // namespace
+
+namespace programstores {
+void PrintTo(const Store& store, std::ostream* out) {
+    *out << store.name.toStdString();
+}
+} // namespace programstores
+
+namespace {
+
+std::string storeName(const ::testing::TestParamInfo<Store>& info) {
+    return testName(info.param.name, info.index);
+}
+
+// The stores the program never replaces a file of, and why.
+const std::map<QString, const char*>& neverReplaced() {
+    static const std::map<QString, const char*> stores{
+        {"crash log", "written whole by the program as it dies, with O_NOFOLLOW"},
+        {"Qt's settings", "written by Qt's own dialogs, never by the program"},
+        {"shell histories", "written by the shells, never by the program"},
+        {"usage log", "appended to with O_NOFOLLOW; its trim goes through the same door as the settings"},
+    };
+    return stores;
+}
+
+} // namespace
+
+TEST_P(ProgramStoresLinkAtReplace, ALinkPutInTheFilesPlaceIsNeverWrittenThrough) {
+    const Store& store = GetParam();
+    Folders folders;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(folders.config()));
+    const QString path = programstores::pathOf(store, folders.config(), folders.state());
+    if (neverReplaced().count(store.name)) return;
+
+    QString file; // the file the store's save replaces
+    std::function<void()> save;
+    switch (store.form) {
+    case Form::settingsFile:
+    case Form::settingsValue:
+        file = path;
+        ASSERT_TRUE(storecases::writeFile(path, "{\n  \"fontSize\" : 14\n}\n"));
+        save = [&] {
+            Defaults defaults(path);
+            programstores::applyRecordRules(defaults);
+            defaults.setValue(settings::kBellEnabled.name, false);
+            EXPECT_FALSE(defaults.synchronize());
+        };
+        break;
+    case Form::ownLines:
+        file = path;
+        QDir().mkpath(QFileInfo(path).path());
+        ASSERT_TRUE(storecases::writeFile(path, "[Desktop Entry]\nType=Application\nExec=/old/Dunmar\n"));
+        save = [&] { EXPECT_FALSE(autostart::install("/new/Dunmar")); };
+        break;
+    case Form::recordFolder:
+        file = QDir(path).filePath("ordinary.recovery");
+        save = [&] {
+            RecoveryKeeper keeper;
+            keeper.setFolder(path);
+            EditorView view;
+            view.setRecoveryId("ordinary");
+            view.textView()->insertPlainText("own text");
+            keeper.tabs = [&] { return QList<RecoveryKeeper::Tab>{{&view, std::nullopt, "a"}}; };
+            EXPECT_FALSE(keeper.writeNow().names.isEmpty()) << "the record was said not kept";
+        };
+        break;
+    default:
+        FAIL() << store.name.toStdString() << " is a store of the program: give it its way to be tried here";
+    }
+
+    const QString precious = folders.root.filePath("precious.txt");
+    ASSERT_TRUE(storecases::writeFile(precious, "precious\n"));
+    ASSERT_EQ(::chmod(QFile::encodeName(precious).constData(), 0640), 0);
+    bool swapped = false;
+    atomicfile::setBeforeReplaceSeam([&](const QString& at) {
+        if (at != file || swapped) return;
+        swapped = true;
+        QDir().mkpath(QFileInfo(file).path());
+        ASSERT_TRUE(QFile::link(precious, file + ".link"));
+        ASSERT_EQ(
+            ::rename(QFile::encodeName(file + ".link").constData(), QFile::encodeName(file).constData()), 0);
+    });
+    save();
+    EXPECT_TRUE(swapped) << "the save did not go through the door";
+    EXPECT_EQ(storecases::readFile(precious), "precious\n");
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(precious).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(QFileInfo(file).symLinkTarget(), precious) << "the link is not the program's to remove";
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryStore, ProgramStoresLinkAtReplace, ::testing::ValuesIn(programstores::all()),
+                         storeName);

@@ -4,6 +4,7 @@
 #include "support/FullDisk.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <cerrno>
@@ -97,4 +98,35 @@ TEST(AtomicFileTest, TheReplacementKeepsTheFilesModeOwnerAndGroup) {
     ASSERT_TRUE(atomicfile::write(path, QByteArray("new\n")));
     EXPECT_EQ(statOf().st_uid, 1234u);
     EXPECT_EQ(statOf().st_gid, 5678u);
+}
+
+// The writers that replace a file without reading it first (the unsaved-text records, the editor's
+// saves) go through the same door: a link put in the file's place while the new file is written is
+// never followed, and a link that was there when the write began still is, to the file it led to.
+TEST(AtomicFileTest, APlainWriteGoesTheWayThePathWentWhenItBegan) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("record.txt");
+    const QString precious = dir.filePath("precious.txt");
+    ASSERT_TRUE(atomicfile::write(precious, QByteArray("precious\n")));
+    ASSERT_TRUE(atomicfile::write(path, QByteArray("old\n")));
+    bool swapped = false;
+    atomicfile::setBeforeReplaceSeam([&](const QString& at) {
+        if (at != path || swapped) return;
+        swapped = true;
+        ASSERT_TRUE(QFile::link(precious, path + ".link"));
+        ASSERT_EQ(
+            ::rename(QFile::encodeName(path + ".link").constData(), QFile::encodeName(path).constData()), 0);
+    });
+    QString error;
+    EXPECT_FALSE(atomicfile::write(path, QByteArray("new\n"), &error));
+    atomicfile::setBeforeReplaceSeam({});
+    EXPECT_TRUE(swapped);
+    EXPECT_TRUE(error.contains("link")) << error.toStdString();
+    EXPECT_EQ(readAll(precious), "precious\n");
+    EXPECT_EQ(QFileInfo(path).symLinkTarget(), precious);
+
+    // Now a link when the write begins: written through, into the file it leads to.
+    ASSERT_TRUE(atomicfile::write(path, QByteArray("through\n")));
+    EXPECT_EQ(readAll(precious), "through\n");
+    EXPECT_TRUE(QFileInfo(path).isSymLink());
 }

@@ -124,8 +124,9 @@ TEST_F(DefaultsOnDisk, TwoInstancesKeepEachOthersChanges) {
     EXPECT_EQ(tabs, (QStringList{"T-2", "T-3"}));
 }
 
-// A byte-order mark is read as one; a number out of range, nesting past the reader's bound or a
-// name written twice sets that value aside alone, and says so; the values around it read.
+// A byte-order mark is read as one; a number out of range, nesting past the reader's bound, a name
+// written twice or a control character inside a string sets that value aside alone, and says so;
+// the values around it read.
 TEST_F(DefaultsOnDisk, AValueThatCannotBeReadIsSetAsideAlone) {
     QByteArray deep;
     for (int i = 0; i < 100000; ++i) deep += '[';
@@ -144,6 +145,13 @@ TEST_F(DefaultsOnDisk, AValueThatCannotBeReadIsSetAsideAlone) {
         {"a name written twice", "{\"a\": \"first\", \"fontSize\": 14, \"a\": 1}", "a", "\"first\"", false},
         {"a record out of range among readable ones", "{\"fontSize\": 14, \"a\": [1, -1e999, 3]}", "a",
          "-1e999", true},
+        // Control characters written as they are, not escaped: that string alone does not read.
+        {"a raw NUL in a string", QByteArray("{\"fontSize\": 14, \"a\": \"a") + '\0' + "b\"}", "a",
+         QByteArray("\"a") + '\0' + "b\"", false},
+        {"a raw TAB in a string", "{\"fontSize\": 14, \"a\": \"a\tb\"}", "a", "\"a\tb\"", false},
+        {"a raw 0x01 in a string", "{\"fontSize\": 14, \"a\": \"a\x01b\"}", "a", "\"a\x01b\"", false},
+        {"a raw line feed in a list's string", "{\"fontSize\": 14, \"a\": [1, \"x\ny\", 3]}", "a", "\"x\ny\"",
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

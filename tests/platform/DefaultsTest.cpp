@@ -201,19 +201,27 @@ TEST_F(DefaultsTest, ADebouncedWriteThatFailsIsReportedAndRetriedWithTheNextChan
 // defaults, and its own changes go to a file beside it, which it names.
 TEST_F(DefaultsTest, AFileThatCannotBeReadIsNeverWrittenOverAndTheRunsChangesGoBesideIt) {
     QDir().mkpath(dir.filePath("conf"));
-    for (const QByteArray& broken : {QByteArray("{\"k\": 1,"), QByteArray("[1, 2]"), QByteArray("\xff\xfe"),
-                                     QByteArray("{\"k\": 1} x")}) {
+    // A slip of the hand is said with its place, so that it can be found and mended.
+    const std::pair<QByteArray, QString> cases[] = {
+        {"{\"k\": 1,", "not a JSON object: a syntax error at line 1, column 9"},
+        {"{\n  \"k\": 1,\n}\n", "not a JSON object: a syntax error at line 3, column 1"},
+        {"{\n  \"caf\xc3\xa9\": 1 2}", "not a JSON object: a syntax error at line 2, column 13"},
+        {"[1, 2]", "not a JSON object (a list)"},
+        {"\xff\xfe", "not a JSON object: a syntax error at line 1, column 1"},
+        {"{\"k\": 1} x", "not a JSON object: a syntax error at line 1, column 10"},
+    };
+    for (const auto& [broken, reason] : cases) {
         SCOPED_TRACE(broken.toStdString());
         QFile f(path());
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(broken);
         f.close();
-        const qtwarnings::Expected said("not read (not a JSON object)");
+        const qtwarnings::Expected said("not read (" + reason + ")");
         Defaults d(path());
         QSignalSpy beside(&d, &Defaults::savedBeside);
         d.registerDefaults({{"k", 9}});
         EXPECT_EQ(d.integer("k"), 9);
-        EXPECT_EQ(d.refusedReason(), "not a JSON object");
+        EXPECT_EQ(d.refusedReason(), reason);
         ASSERT_FALSE(d.besidePath().isEmpty());
         d.setValue("k", 3);
         ASSERT_TRUE(d.synchronize());

@@ -92,6 +92,12 @@ TEST_F(InstallFixture, entriesThatLeaveTheFolderAreRefusedBeforeAnythingIsWritte
         {{TarEntry::Kind::symlink, "dunmar/link", {}, 0777, "../../.."}},
         {{TarEntry::Kind::symlink, "dunmar/link", {}, 0777, parent}},
         {{TarEntry::Kind::hardlink, "dunmar/hard", {}, 0644, "../escaped"}},
+        // Inside the archive, outside the install: once in place, beside it.
+        {{TarEntry::Kind::symlink, "dunmar/sib", {}, 0777, "../otherapp/secret"}},
+        {{TarEntry::Kind::symlink, "dunmar/b", {}, 0777, ".."}},
+        {{TarEntry::Kind::symlink, "dunmar/themes/up", {}, 0777, "../.."}},
+        // Climbing back out through a name that another entry could make a link.
+        {{TarEntry::Kind::symlink, "dunmar/x", {}, 0777, "themes/../../y"}},
     };
     for (const QList<TarEntry>& bad : archives) {
         const auto result =
@@ -102,6 +108,33 @@ TEST_F(InstallFixture, entriesThatLeaveTheFolderAreRefusedBeforeAnythingIsWritte
         EXPECT_FALSE(QFile::exists(outside));
         expectUntouched();
     }
+}
+
+// Links that lead to another place inside the install are what a release may hold.
+TEST_F(InstallFixture, linksThatStayInsideTheInstallAreKept) {
+    const auto result = installUpdate(request(
+        installEntries("dunmar", kAppIdentifier, "1.2.0", "#!/bin/sh\n") +
+        QList<TarEntry>{{TarEntry::Kind::symlink, "dunmar/current-theme", {}, 0777, "themes/prompt.sh"},
+                        {TarEntry::Kind::symlink, "dunmar/themes/manifest", {}, 0777, "../bundle.json"},
+                        {TarEntry::Kind::symlink, "dunmar/themes/here", {}, 0777, "./prompt.sh"}}));
+    ASSERT_TRUE(std::holds_alternative<InstalledUpdate>(result)) << errorOf(result).message().toStdString();
+    EXPECT_EQ(readFile(root + "/current-theme"), "echo 1.2.0\n");
+    EXPECT_FALSE(rollBackUpdate(std::get<InstalledUpdate>(result)));
+    expectUntouched();
+}
+
+// A file the manifest lists that the archive lacks, or holds with other bytes: no whole install.
+TEST_F(InstallFixture, anArchiveWhoseInstallIsNotWholeByItsManifestIsRefused) {
+    QList<TarEntry> missing = installEntries("dunmar", kAppIdentifier, "1.2.0", "#!/bin/sh\n");
+    missing.removeLast();
+    EXPECT_EQ(errorOf(installUpdate(request(missing))).message(),
+              "Extraction failed: themes/prompt.sh is missing");
+    expectUntouched();
+    QList<TarEntry> damaged = installEntries("dunmar", kAppIdentifier, "1.2.0", "#!/bin/sh\n");
+    damaged.last().content = "echo 6.6.6\n";
+    EXPECT_EQ(errorOf(installUpdate(request(damaged))).message(),
+              "Extraction failed: themes/prompt.sh is damaged");
+    expectUntouched();
 }
 
 TEST_F(InstallFixture, theNewInstallMustBeWholeAndCarryAnAcceptedIdentifier) {
@@ -181,6 +214,23 @@ TEST_F(InstallFixture, anArchiveThatUnpacksPastItsLimitIsRefusedBeforeFillingThe
         << errorOf(result).message().toStdString();
     expectUntouched();
     EXPECT_TRUE(entriesStartingWith(parent, kExtractPrefix).isEmpty());
+}
+
+// A member of 4 GB that is all hole but its last byte packs into almost nothing; it is refused with
+// the limit that applies, not with a limit rounded down to nothing.
+TEST_F(InstallFixture, aHugeSparseMemberIsRefusedWithTheRealLimit) {
+    InstallRequest r =
+        request(installEntries("dunmar", kAppIdentifier, "1.2.0", "#!/bin/sh\n") +
+                QList<TarEntry>{{TarEntry::Kind::file, "dunmar/sparse.bin", "x", 0644, {}, 4LL << 30}});
+    const qint64 limit = unpackedLimitFor(archive);
+    ASSERT_LT(limit, 1 << 20);
+    QString kilobytes = QString::number(double(limit) / 1024.0, 'f', 1);
+    if (kilobytes.endsWith(".0")) kilobytes.chop(2);
+    const auto result = installUpdate(r);
+    EXPECT_EQ(errorOf(result).code, 3);
+    EXPECT_EQ(errorOf(result).message(),
+              "Extraction failed: the archive unpacks to more than " + kilobytes + " KB");
+    expectUntouched();
 }
 
 TEST(ArchiveLimits, theRatioToTheArchiveNeverPassesTheCeiling) {

@@ -3,6 +3,7 @@
 // by the session at once, it keeps the update.
 #include "UpdaterTestSupport.h"
 #include "app/process/SingleInstanceLock.h"
+#include "updater/InstallManifest.h"
 #include "updater/Installer.h"
 
 #include <QDir>
@@ -84,4 +85,48 @@ TEST(ProgramAfterUpdate, aSessionEndInItsFirstMomentsKeepsTheUpdate) {
     EXPECT_EQ(p.program.exitCode(), 0);
     EXPECT_FALSE(QFileInfo::exists(p.backup)) << "the way back is gone: the update stays";
     EXPECT_EQ(readInstallManifest(p.root)->version, "1.0.0");
+}
+
+// An update killed part way under the old way of swapping left the install half removed beside a
+// whole backup: the start puts the backup back, runs the version it put back, and says so.
+TEST(ProgramAfterUpdate, aStartFromAnInstallThatIsNotWholePutsTheBackupBackAndRunsIt) {
+    InstalledProgram p;
+    QDir(p.backup).removeRecursively();
+    // Both copies are the built program; what the manifests list tells them apart.
+    const QString backup = p.dir.filePath("opt/" + kBackupPrefix + "OLD");
+    QDir().mkpath(backup + "/themes");
+    ASSERT_EQ(::link(QFile::encodeName(p.root + "/Dunmar").constData(),
+                     QFile::encodeName(backup + "/Dunmar").constData()),
+              0);
+    writeFile(backup + "/themes/prompt.sh", "echo 0.9.0\n");
+    writeFile(backup + "/bundle.json",
+              manifestJson(kAppIdentifier, "0.9.0", {{"themes/prompt.sh", "echo 0.9.0\n"}}));
+    writeFile(p.root + "/bundle.json",
+              manifestJson(kAppIdentifier, "1.0.0", {{"themes/prompt.sh", "echo 1.0.0\n"}}));
+    QFile::remove(p.root + "/themes/prompt.sh");
+
+    p.program.setProcessChannelMode(QProcess::MergedChannels);
+    QProcessEnvironment env;
+    env.insert("HOME", p.dir.filePath("home"));
+    env.insert("XDG_RUNTIME_DIR", p.runtime);
+    env.insert("XDG_CONFIG_HOME", p.dir.filePath("config"));
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("PATH", qEnvironmentVariable("PATH"));
+    p.program.setProcessEnvironment(env);
+    p.program.start(p.root + "/Dunmar", {});
+    ASSERT_TRUE(p.program.waitForStarted(10000));
+    QByteArray said;
+    QTRY_VERIFY_WITH_TIMEOUT((said += p.program.readAll()).contains("version 0.9.0 was put back"), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(p.runtime + "/Dunmar.sock"), 30000);
+    EXPECT_EQ(p.program.state(), QProcess::Running);
+    EXPECT_EQ(readInstallManifest(p.root)->version, "0.9.0");
+    EXPECT_EQ(installFault(p.root), std::nullopt);
+    EXPECT_TRUE(entriesStartingWith(p.dir.filePath("opt"), "Dunmar_").isEmpty());
+    EXPECT_EQ(QFileInfo("/proc/" + QString::number(p.program.processId()) + "/exe").symLinkTarget(),
+              p.root + "/Dunmar")
+        << "the version put back runs";
+
+    p.program.terminate();
+    ASSERT_TRUE(p.program.waitForFinished(30000));
+    EXPECT_EQ(p.program.exitCode(), 0) << (said + p.program.readAll()).toStdString();
 }

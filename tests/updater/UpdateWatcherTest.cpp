@@ -8,6 +8,8 @@
 
 #include <QDir>
 #include <QProcess>
+#include <cerrno>
+#include <csignal>
 #include <gtest/gtest.h>
 
 using namespace updatertest;
@@ -58,5 +60,36 @@ TEST(UpdateWatcher, rollsBackEveryWayANewCopyFailsAndNotOneThatReported) {
         }
         EXPECT_EQ(QDir(dir.filePath("opt")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
                   QStringList{"dunmar"});
+    }
+}
+
+// A new copy that hangs is given up, and with it everything it started: its children, one in a
+// session of its own, one let go to the watcher, one that ignores the polite signals.
+TEST(UpdateWatcher, theChildrenOfAGivenUpCopyEndWithIt) {
+    QTemporaryDir dir;
+    const QString root = dir.filePath("opt/dunmar");
+    const QString backup = dir.filePath("opt/" + kBackupPrefix + "A");
+    const QString pids = dir.filePath("pids");
+    const QByteArray child = "sh -c 'echo $$ >> \"$0\"; exec sleep 600' \"$p\"";
+    makeInstall(
+        root, kAppIdentifier, "1.2.0",
+        "#!/bin/sh\np='" + QFile::encodeName(pids) + "'\n" + child + " &\nsetsid " + child + " &\n( " +
+            child + " & )\n" +
+            "sh -c 'trap \"\" HUP TERM; echo $$ >> \"$0\"; exec sleep 600' \"$p\" &\nexec sleep 600\n");
+    makeInstall(backup, kAppIdentifier, "1.0.0", "#!/bin/sh\nexit 0\n");
+
+    QProcess watcher;
+    watcher.setProcessChannelMode(QProcess::ForwardedChannels);
+    watcher.start(DUNMAR_EXECUTABLE, watcherArguments({root, root + "/Dunmar", backup, "Dunmar", 2000}));
+    ASSERT_TRUE(watcher.waitForFinished(60000));
+    EXPECT_EQ(readInstallManifest(root)->version, "1.0.0");
+    const QList<QByteArray> started = readFile(pids).trimmed().split('\n');
+    EXPECT_EQ(started.size(), 4);
+    for (const QByteArray& line : started) {
+        const pid_t pid = line.toInt();
+        ASSERT_GT(pid, 1);
+        const bool gone = ::kill(pid, 0) != 0 && errno == ESRCH;
+        EXPECT_TRUE(gone) << "process " << pid << " outlived the copy that started it";
+        if (!gone) ::kill(pid, SIGKILL);
     }
 }

@@ -236,6 +236,20 @@ TEST_F(UpdaterFixture, aNewCopyThatCannotStartIsRolledBackAndTheOldOneSaysWhy) {
     EXPECT_TRUE(host->toasts[0].onClick) << "and goes on a click";
 }
 
+// What the start did with an interrupted update's leftovers is said once the window is up.
+TEST_F(UpdaterFixture, whatTheStartDidWithAnInterruptedUpdatesLeftoversIsSaid) {
+    start(runningInstall(root), std::nullopt, [](UpdaterOptions& options) {
+        options.leftoverNotice = QStringLiteral("version 1.0.0 was put back");
+    });
+    host->windowShown = false;
+    updater->applicationDidFinishLaunching();
+    ASSERT_TRUE(testsupport::waitForTimerStartedBefore(3 * Updater::kHealthPollMs));
+    EXPECT_TRUE(host->toasts.isEmpty());
+    host->windowShown = true;
+    QTRY_COMPARE_WITH_TIMEOUT(host->toasts.size(), 1, 10000);
+    EXPECT_EQ(host->toasts[0].text, "version 1.0.0 was put back");
+}
+
 // The user's Quit, or the session's SIGTERM, in the new copy's first seconds (its window not even
 // up) is no failure: the update stays, and the way back goes.
 TEST_F(UpdaterFixture, anEndTheUserAskedForInTheNewCopysFirstSecondsKeepsTheUpdate) {

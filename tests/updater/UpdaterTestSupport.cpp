@@ -162,7 +162,10 @@ void writeTarGz(const QString& path, const QList<TarEntry>& entries) {
         switch (e.kind) {
         case TarEntry::Kind::file:
             archive_entry_set_filetype(entry, AE_IFREG);
-            archive_entry_set_size(entry, e.content.size());
+            archive_entry_set_size(entry, e.sparseSize ? e.sparseSize : e.content.size());
+            // A hole up to the content, which ends the file: only the content is in the archive.
+            if (e.sparseSize)
+                archive_entry_sparse_add_entry(entry, e.sparseSize - e.content.size(), e.content.size());
             break;
         case TarEntry::Kind::directory:
             archive_entry_set_filetype(entry, AE_IFDIR);
@@ -185,11 +188,23 @@ void writeTarGz(const QString& path, const QList<TarEntry>& entries) {
     archive_write_free(writer);
 }
 
-namespace {
-QByteArray manifestJson(const QString& identifier, const QString& version) {
+QByteArray manifestJson(const QString& identifier, const QString& version,
+                        const QMap<QString, QByteArray>& files) {
     QJsonObject manifest{{"executable", "Dunmar"}, {"version", version}};
     if (!identifier.isEmpty()) manifest["identifier"] = identifier;
+    QJsonObject digests;
+    for (auto it = files.begin(); it != files.end(); ++it)
+        digests.insert(
+            it.key(), QString::fromLatin1(QCryptographicHash::hash(*it, QCryptographicHash::Sha256).toHex()));
+    manifest["files"] = digests;
     return QJsonDocument(manifest).toJson();
+}
+
+namespace {
+
+// The files of a test install besides its manifest.
+QMap<QString, QByteArray> installFiles(const QString& version, const QByteArray& script) {
+    return {{"Dunmar", script}, {"themes/prompt.sh", "echo " + version.toUtf8() + "\n"}};
 }
 } // namespace
 
@@ -197,7 +212,11 @@ QList<TarEntry> installEntries(const QString& folder, const QString& identifier,
                                const QByteArray& script) {
     return {
         {TarEntry::Kind::directory, folder, {}, 0755, {}},
-        {TarEntry::Kind::file, folder + "/bundle.json", manifestJson(identifier, version), 0644, {}},
+        {TarEntry::Kind::file,
+         folder + "/bundle.json",
+         manifestJson(identifier, version, installFiles(version, script)),
+         0644,
+         {}},
         {TarEntry::Kind::file, folder + "/Dunmar", script, 0755, {}},
         {TarEntry::Kind::directory, folder + "/themes", {}, 0755, {}},
         {TarEntry::Kind::file, folder + "/themes/prompt.sh", "echo " + version.toUtf8() + "\n", 0644, {}},
@@ -207,7 +226,7 @@ QList<TarEntry> installEntries(const QString& folder, const QString& identifier,
 void makeInstall(const QString& root, const QString& identifier, const QString& version,
                  const QByteArray& script) {
     QDir().mkpath(root + "/themes");
-    writeFile(root + "/bundle.json", manifestJson(identifier, version));
+    writeFile(root + "/bundle.json", manifestJson(identifier, version, installFiles(version, script)));
     writeFile(root + "/Dunmar", script);
     QFile::setPermissions(root + "/Dunmar", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
                                                 QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |

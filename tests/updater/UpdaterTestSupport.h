@@ -84,6 +84,7 @@ struct TarEntry {
     QByteArray content; // a file's bytes
     int mode = 0644;
     QString linkTarget; // a link's target
+    qint64 sparseSize = 0; // a file's size, when it is a hole but for its content at the end
 };
 void writeTarGz(const QString& path, const QList<TarEntry>& entries);
 
@@ -91,6 +92,9 @@ void writeTarGz(const QString& path, const QList<TarEntry>& entries);
 // script with `script` as its body.
 QList<TarEntry> installEntries(const QString& folder, const QString& identifier, const QString& version,
                                const QByteArray& script);
+// A manifest naming `files` (path inside the install, content) with their digests.
+QByteArray manifestJson(const QString& identifier, const QString& version,
+                        const QMap<QString, QByteArray>& files);
 // An install on disk at `root` (created), in the same shape.
 void makeInstall(const QString& root, const QString& identifier, const QString& version,
                  const QByteArray& script = "#!/bin/sh\nexit 0\n");

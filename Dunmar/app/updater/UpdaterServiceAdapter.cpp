@@ -126,6 +126,7 @@ std::unique_ptr<UpdaterService> makeUpdaterService(ToastService& toasts, Default
     options.previousInstallBackup = std::move(launch.previousInstallBackup);
     options.previousUpdateFailure = std::move(launch.previousUpdateFailure);
     options.previousUpdateUndoneVersion = std::move(launch.previousUpdateUndoneVersion);
+    options.leftoverNotice = std::move(launch.leftoverNotice);
     return std::make_unique<Updater>(
         std::make_unique<UpdaterServiceAdapter>(toasts, defaults, window, workspace, termination,
                                                 launch.lockFd, launch.instanceServer),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ending/EndingDoor.h"
+#include "localisation/LocText.h"
 #include "updater/UpdaterHost.h"
 #include "updater/UpdaterService.h"
 
@@ -25,6 +26,8 @@ struct UpdaterLaunch {
     std::optional<QString> previousInstallBackup;
     std::optional<QString> previousUpdateFailure;
     std::optional<QString> previousUpdateUndoneVersion;
+    // What the start did with the leftovers of an interrupted update beside the install.
+    LocText leftoverNotice;
 };
 
 // The program as the updater sees it: toasts in its window, the setting in its store, its editor

@@ -1,0 +1,99 @@
+#include "updater/InstallSteps.h"
+
+#include "updater/Installer.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QUuid>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <ftw.h>
+#include <mutex>
+#include <unistd.h>
+
+namespace installsteps {
+
+namespace {
+
+std::mutex seamMutex;
+std::function<void(const char*, const QString&)> seam;
+
+void announce(const char* step, const QString& path) {
+    std::function<void(const char*, const QString&)> call;
+    {
+        const std::lock_guard lock(seamMutex);
+        call = seam;
+    }
+    if (call) call(step, path);
+}
+
+bool failWith(QString* error) {
+    if (error) *error = QString::fromLocal8Bit(std::strerror(errno));
+    return false;
+}
+
+int removeEntry(const char* path, const struct stat*, int type, struct FTW*) {
+    announce("remove", QFile::decodeName(path));
+    const int result = type == FTW_DP ? ::rmdir(path) : ::unlink(path);
+    // Whatever cannot go stays; the walk goes on with the rest.
+    (void)result;
+    return 0;
+}
+
+} // namespace
+
+void setSeam(std::function<void(const char* step, const QString& path)> call) {
+    const std::lock_guard lock(seamMutex);
+    seam = std::move(call);
+}
+
+bool rename(const QString& from, const QString& to, QString* error) {
+    announce("rename", from);
+    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0) return true;
+    return failWith(error);
+}
+
+Exchange exchange(const QString& a, const QString& b, QString* error) {
+    announce("exchange", a);
+    if (::renameat2(AT_FDCWD, QFile::encodeName(a).constData(), AT_FDCWD, QFile::encodeName(b).constData(),
+                    RENAME_EXCHANGE) == 0)
+        return Exchange::done;
+    const int why = errno;
+    failWith(error);
+    return why == EINVAL || why == ENOSYS || why == EOPNOTSUPP ? Exchange::unsupported : Exchange::failed;
+}
+
+bool removeTree(const QString& path) {
+    struct stat st {};
+    const QByteArray name = QFile::encodeName(path);
+    if (::lstat(name.constData(), &st) != 0) return errno == ENOENT;
+    if (!S_ISDIR(st.st_mode)) {
+        announce("remove", path);
+        return ::unlink(name.constData()) == 0;
+    }
+    // Deepest first, links not followed, other file systems not entered.
+    ::nftw(name.constData(), removeEntry, 32, FTW_DEPTH | FTW_PHYS | FTW_MOUNT);
+    return ::lstat(name.constData(), &st) != 0 && errno == ENOENT;
+}
+
+bool discard(const QString& path) {
+    const QFileInfo info(path);
+    const QString aside = info.absolutePath() + u'/' + kDiscardPrefix +
+                          QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    // Already rubbish by its name: removed where it is.
+    if (info.fileName().startsWith(kDiscardPrefix)) return removeTree(path);
+    if (!rename(path, aside)) return false;
+    return removeTree(aside);
+}
+
+void makeDurable(const QString& folder) {
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    // Every file below was written just now on this one file system.
+    ::syncfs(fd);
+    ::close(fd);
+}
+
+} // namespace installsteps
