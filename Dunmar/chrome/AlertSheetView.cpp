@@ -26,6 +26,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 namespace {
 
@@ -67,8 +68,41 @@ QFont labelFont(bool accent) {
 }
 
 // The answers share the row between the margins: three are 87.33 wide, two 135, one 278.
-qreal buttonWidth(int panelWidth, int count) {
-    return (panelWidth - 2 * kButtonMargin - (count - 1) * kButtonGap) / count;
+// The answers' widths in a row `room` wide: equal where every answer's longest word (`words`) fits
+// in an equal share; else each answer whose word does not fit takes its word's width and the
+// others share what is left equally, so that no label breaks inside a word while the row allows.
+QList<qreal> answerWidths(qreal room, const QList<qreal>& words) {
+    const int count = static_cast<int>(words.size());
+    // Too narrow for the words side by side: equal shares, and the labels wrap where they must.
+    if (std::accumulate(words.begin(), words.end(), qreal(0)) > room)
+        return QList<qreal>(count, room / count);
+    QList<bool> fixed(count, false);
+    for (bool changed = true; changed;) {
+        changed = false;
+        qreal left = room;
+        int shared = 0;
+        for (int i = 0; i < count; ++i) {
+            if (fixed[i])
+                left -= words[i];
+            else
+                ++shared;
+        }
+        if (shared == 0) break;
+        const qreal share = left / shared;
+        for (int i = 0; i < count; ++i)
+            if (!fixed[i] && words[i] > share) fixed[i] = changed = true;
+    }
+    qreal left = room;
+    int shared = 0;
+    for (int i = 0; i < count; ++i) {
+        if (fixed[i])
+            left -= words[i];
+        else
+            ++shared;
+    }
+    QList<qreal> widths;
+    for (int i = 0; i < count; ++i) widths << (fixed[i] ? words[i] : left / std::max(1, shared));
+    return widths;
 }
 
 // One of the alert's flat answers; the accent one is the default, filled with the accent.
@@ -378,22 +412,23 @@ void AlertSheetView::layoutPanel(const QSize& hostSize) {
     // wrap inside their buttons.
     const int count = std::max(1, static_cast<int>(buttons_.size()));
     int widest = 0;
-    int widestWord = 0;
+    QList<qreal> words; // each answer's longest word, its padding included
     for (QWidget* b : buttons_) {
         widest = std::max(widest, static_cast<AlertButton*>(b)->naturalWidth());
-        widestWord = std::max(widestWord, static_cast<AlertButton*>(b)->widestWordWidth());
+        words << static_cast<AlertButton*>(b)->widestWordWidth();
     }
-    const auto rowFor = [count](int buttonWidth) {
-        return static_cast<int>(2 * kButtonMargin + count * buttonWidth + (count - 1) * kButtonGap);
-    };
-    int width = std::max<int>(panelW, std::min(rowFor(widest), hostSize.width() - 2 * kHostMargin));
+    const qreal gaps = 2 * kButtonMargin + (count - 1) * kButtonGap;
+    int width = std::max<int>(
+        panelW, std::min(static_cast<int>(gaps + count * widest), hostSize.width() - 2 * kHostMargin));
     // Each answer's longest word whole, even where that takes the host's margins too.
-    width = std::max(width, std::min(rowFor(widestWord), hostSize.width()));
+    const qreal allWords = std::accumulate(words.begin(), words.end(), qreal(0));
+    width = std::max(width, std::min(static_cast<int>(std::ceil(gaps + allWords)), hostSize.width()));
     const int inner = width - 2 * static_cast<int>(kButtonMargin);
-    const qreal buttonW = buttonWidth(width, count);
+    const QList<qreal> buttonW = answerWidths(width - gaps, words);
     int rowH = static_cast<int>(kButtonHeight);
-    for (QWidget* b : buttons_)
-        rowH = std::max(rowH, static_cast<AlertButton*>(b)->heightFor(static_cast<int>(buttonW)));
+    for (int i = 0; i < buttons_.size(); ++i)
+        rowH =
+            std::max(rowH, static_cast<AlertButton*>(buttons_[i])->heightFor(static_cast<int>(buttonW[i])));
 
     // The body: the title, and the message 6 under it with room for two lines at the least.
     // The title's first line has its 17-pixel slot whatever its face's line height; each further
@@ -447,11 +482,12 @@ void AlertSheetView::layoutPanel(const QSize& hostSize) {
                                 : QRectF(left, top + (kTitleLine - kSideSign) / 2.0, kSideSign, kSideSign);
     static_cast<AlertPanel*>(panel_)->setLayout(separatorY, sign);
     const int rowTop = separatorY + kSeparatorToButtons;
+    qreal x = kButtonMargin;
     for (int i = 0; i < buttons_.size(); ++i) {
-        const qreal x = kButtonMargin + i * (buttonW + kButtonGap);
         // Whole pixels as the row was drawn from the bottom: 87.33 wide buttons at 16, 111 and 207.
-        const QRect r = geometry::flippedPixels(QRectF(x, kButtonsToBottom, buttonW, rowH), height);
+        const QRect r = geometry::flippedPixels(QRectF(x, kButtonsToBottom, buttonW[i], rowH), height);
         buttons_[i]->setGeometry(r.x(), rowTop, r.width(), rowH);
+        x += buttonW[i] + kButtonGap;
     }
 }
 

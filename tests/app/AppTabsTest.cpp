@@ -517,9 +517,13 @@ TEST_F(AppTabs, TheSmallestFooterGivesWayWholeItemsByPriorityInEveryLanguage) {
     app->editorFiles().newTab();
     settle();
     FooterBarView* footer = internals(*app).footerView();
+    // On show: a hidden window lays out its content only when it is shown.
+    app->window()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(app->window()));
     app->window()->resize(app->window()->minimumSize());
     settle();
-    ASSERT_EQ(footer->width(), 320);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return footer->width() == 320; }, testsupport::kPatienceMs))
+        << footer->width();
 
     // Each item that may go: its chord, and its command in the palette.
     for (const FooterBarView::GivingWay& item : footer->givingWayOrder()) {

@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTextBoundaryFinder>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -274,10 +275,17 @@ TEST(MessageFit, AnAnswerBreaksBetweenItsWordsOnly) {
             for (int i = 0; i < sheet->answerButtons().size(); ++i) {
                 const QStringList lines = sheet->answerLines(i);
                 const QString label = sheet->answerButtons()[i]->accessibleName();
-                // The lines, each of whole words, give the label's words in order.
-                QStringList words;
-                for (const QString& line : lines) words += line.split(u' ', Qt::SkipEmptyParts);
-                if (words != label.split(u' ', Qt::SkipEmptyParts) || lines.join(QString()) != label)
+                // The lines give the label, and each ends where a word does (between the words of a
+                // language without spaces too: "インストールして" / "再起動").
+                QTextBoundaryFinder words(QTextBoundaryFinder::Word, label);
+                bool whole = lines.join(QString()) == label;
+                qsizetype end = 0;
+                for (qsizetype i = 0; whole && i + 1 < lines.size(); ++i) {
+                    end += lines[i].size();
+                    words.setPosition(end);
+                    whole = words.isAtBoundary();
+                }
+                if (!whole)
                     faults << QStringLiteral("[%1] \"%2\" drawn as \"%3\"")
                                   .arg(QString::fromStdString(code), label,
                                        lines.join(QStringLiteral("\" / \"")));
