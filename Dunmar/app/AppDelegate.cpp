@@ -67,7 +67,9 @@ AppDelegate::AppDelegate(Defaults& defaults, UpdaterLaunch updaterLaunch, QObjec
     settingsApplier_ =
         std::make_unique<SettingsApplier>(defaults_, *workspace_, *windowController_, toasts_, services_);
     services_.palette = makePaletteService({*windowController_, *workspace_, actions_, defaults_,
-                                            *settingsApplier_, *services_.updater, toasts_});
+                                            *settingsApplier_, *services_.updater, toasts_, [this] {
+                                                if (services_.usage) services_.usage->togglePopover();
+                                            }});
     settingsPanel_ =
         std::make_unique<SettingsPanelController>(defaults_, *settingsApplier_, *settingsApplier_);
     settingsApplier_->setOpenPanel([this] { return settingsPanel_->panel(); });

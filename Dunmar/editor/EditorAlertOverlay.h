@@ -41,6 +41,8 @@ public:
     QProgressBar* progressBar() const { return progressBar_; }
     QLabel* pctLabel() const { return pctLabel_; }
     QWidget* actionButton() const { return actionButton_; }
+    // The warning's sign (⚠): above the title where the panel has the room, else beside it.
+    QLabel* sign() const { return icon_; }
 
     void updateProgress(double fraction);
     // Lays the panel out for its texts and the overlay's size: taller for a long reason or file

@@ -385,6 +385,8 @@
     LOC_KEY(paletteResetSystem)                                                                              \
     LOC_KEY(paletteTheme)                                                                                    \
     LOC_KEY(paletteShell)                                                                                    \
+    LOC_KEY(paletteSwitchPane)                                                                               \
+    LOC_FILL_KEY(paletteSwitchShell)                                                                         \
     LOC_KEY(paletteSearch)                                                                                   \
     LOC_KEY(paletteTabGone)                                                                                  \
     LOC_KEY(palettePerf)                                                                                     \

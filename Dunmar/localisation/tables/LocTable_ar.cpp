@@ -404,6 +404,8 @@ constexpr LocEntries kEntries{{
     {"paletteResetSystem", "إعادة ضبط النظام"},
     {"paletteTheme", "السمة"},
     {"paletteShell", "الصدفة"},
+    {"paletteSwitchPane", "تبديل اللوحة"},
+    {"paletteSwitchShell", "تبديل الصدفة إلى %@"},
     {"paletteSearch", "بحث"},
     {"paletteTabGone", "لم يعد التبويب الذي اختير له معروضًا: لم يُفعل شيء."},
     {"palettePerf", "الأداء"},

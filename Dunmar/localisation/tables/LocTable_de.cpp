@@ -421,6 +421,8 @@ constexpr LocEntries kEntries{{
     {"paletteResetSystem", "System zurücksetzen"},
     {"paletteTheme", "Design"},
     {"paletteShell", "Shell"},
+    {"paletteSwitchPane", "Bereich wechseln"},
+    {"paletteSwitchShell", "Shell wechseln zu %@"},
     {"paletteSearch", "Suchen"},
     {"paletteTabGone", "Der Tab, für den er gewählt wurde, ist nicht mehr zu sehen: nichts wurde getan."},
     {"palettePerf", "Leistung"},

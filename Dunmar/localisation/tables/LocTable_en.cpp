@@ -409,6 +409,8 @@ constexpr LocEntries kEntries{{
     {"paletteResetSystem", "Reset System"},
     {"paletteTheme", "Theme"},
     {"paletteShell", "Shell"},
+    {"paletteSwitchPane", "Switch Pane"},
+    {"paletteSwitchShell", "Switch Shell to %@"},
     {"paletteSearch", "Search"},
     {"paletteTabGone", "The tab it was chosen for is no longer on show: nothing was done."},
     {"palettePerf", "Perf"},

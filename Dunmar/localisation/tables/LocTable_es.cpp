@@ -414,6 +414,8 @@ constexpr LocEntries kEntries{{
     {"paletteResetSystem", "Restablecer sistema"},
     {"paletteTheme", "Tema"},
     {"paletteShell", "Shell"},
+    {"paletteSwitchPane", "Cambiar de panel"},
+    {"paletteSwitchShell", "Cambiar el shell a %@"},
     {"paletteSearch", "Buscar"},
     {"paletteTabGone", "La pestaña para la que se eligió ya no está a la vista: no se hizo nada."},
     {"palettePerf", "Rendimiento"},

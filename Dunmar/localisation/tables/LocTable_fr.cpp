@@ -423,6 +423,8 @@ constexpr LocEntries kEntries{{
     {"paletteResetSystem", "Réinitialiser le système"},
     {"paletteTheme", "Thème"},
     {"paletteShell", "Shell"},
+    {"paletteSwitchPane", "Changer de volet"},
+    {"paletteSwitchShell", "Passer au shell %@"},
     {"paletteSearch", "Rechercher"},
     {"paletteTabGone", "L’onglet pour lequel elle a été choisie n’est plus affiché : rien n’a été fait."},
     {"palettePerf", "Performances"},

@@ -420,6 +420,8 @@ constexpr LocEntries kEntries{{
     {"paletteResetSystem", "Ripristina sistema"},
     {"paletteTheme", "Tema"},
     {"paletteShell", "Shell"},
+    {"paletteSwitchPane", "Cambia riquadro"},
+    {"paletteSwitchShell", "Passa alla shell %@"},
     {"paletteSearch", "Cerca"},
     {"paletteTabGone", "La scheda per cui è stato scelto non è più in primo piano: non è stato fatto nulla."},
     {"palettePerf", "Prestazioni"},

@@ -417,6 +417,8 @@ constexpr LocEntries kEntries{{
     {"paletteResetSystem", "システムをリセット"},
     {"paletteTheme", "テーマ"},
     {"paletteShell", "シェル"},
+    {"paletteSwitchPane", "ペインを切り替え"},
+    {"paletteSwitchShell", "シェルを %@ に切り替え"},
     {"paletteSearch", "検索"},
     {"paletteTabGone", "選んだときのタブがもう表示されていないため、何もしませんでした。"},
     {"palettePerf", "パフォーマンス"},

@@ -413,6 +413,8 @@ constexpr LocEntries kEntries{{
     {"paletteResetSystem", "Сбросить систему"},
     {"paletteTheme", "Тема"},
     {"paletteShell", "Оболочка"},
+    {"paletteSwitchPane", "Сменить панель"},
+    {"paletteSwitchShell", "Сменить оболочку на %@"},
     {"paletteSearch", "Поиск"},
     {"paletteTabGone", "Вкладка, для которой выбрана команда, больше не показана: ничего не сделано."},
     {"palettePerf", "Производительность"},

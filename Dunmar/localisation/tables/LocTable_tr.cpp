@@ -412,6 +412,8 @@ constexpr LocEntries kEntries{{
     {"paletteResetSystem", "Sistemi Sıfırla"},
     {"paletteTheme", "Tema"},
     {"paletteShell", "Kabuk"},
+    {"paletteSwitchPane", "Bölmeyi değiştir"},
+    {"paletteSwitchShell", "Kabuğu %@ olarak değiştir"},
     {"paletteSearch", "Ara"},
     {"paletteTabGone", "Seçildiği sekme artık görünmüyor: hiçbir şey yapılmadı."},
     {"palettePerf", "Performans"},

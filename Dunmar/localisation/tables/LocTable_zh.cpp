@@ -397,6 +397,8 @@ constexpr LocEntries kEntries{{
     {"paletteResetSystem", "重置系统"},
     {"paletteTheme", "主题"},
     {"paletteShell", "Shell"},
+    {"paletteSwitchPane", "切换窗格"},
+    {"paletteSwitchShell", "将 Shell 切换为 %@"},
     {"paletteSearch", "搜索"},
     {"paletteTabGone", "选择它时的标签页已不再显示：未执行任何操作。"},
     {"palettePerf", "性能"},
