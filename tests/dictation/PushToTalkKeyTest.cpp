@@ -360,6 +360,9 @@ TEST_F(PushToTalkKey, EveryWayARecordingEndsStopsTheMicrophone) {
             // What the program's quit asks of dictation (the termination steps call it).
             manager->endRecording(RecordingEnd::quit);
             break;
+        case RecordingEnd::count:
+            ADD_FAILURE() << "the count of the ends is no end of its own";
+            break;
         }
         ASSERT_TRUE(QTest::qWaitFor([&] { return !audio->running; }, testsupport::kPatienceMs))
             << "still recording";
