@@ -4,6 +4,7 @@
 #include "app/process/Termination.h"
 #include "app/window/ClickOutside.h"
 #include "app/window/DesktopSpace.h"
+#include "app/window/QtActivation.h"
 #include "app/window/WindowHost.h"
 #include "app/window/WindowPlacement.h"
 #include "app/window/WindowToggle.h"
@@ -185,8 +186,10 @@ bool WindowController::eventFilter(QObject* watched, QEvent* event) {
     // Exposed means mapped and on the screen as this event is handled, whatever the server says by
     // the time it is: an unmap that came after it is its own later event.
     if (event->type() == QEvent::Expose && window_ && watched == window_->windowHandle() &&
-        window_->windowHandle()->isExposed())
+        window_->windowHandle()->isExposed()) {
         mapFollowUp_.noteOnScreen();
+        bringActiveWindowInStep(window_);
+    }
     return QObject::eventFilter(watched, event);
 }
 
