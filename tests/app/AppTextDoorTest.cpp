@@ -217,12 +217,14 @@ TEST_F(AppTextDoor, KeysTypedWhileARestoredLargeFileLoadsAreKept) {
             "sessionTabs",
             QVariantList{QVariantMap{{"type", "editor"}, {"editorURL", big}, {"editorMode", c.mode}}});
         defaults->setValue("sessionActiveTab", 0);
-        start();
+        // Started without waiting for the window to settle: the keys come as soon as the tab has
+        // the keyboard (its loading panel, while the file comes in).
+        launch();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return app->window()->isVisible(); }, testsupport::kPatienceMs));
+        QApplication::setActiveWindow(app->window());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(app->window()));
         EditorView* editor = tab(0).editorView;
         ASSERT_NE(editor, nullptr);
-        // The tab has the keyboard (its loading panel, while the file comes in).
-        ASSERT_TRUE(
-            QTest::qWaitFor([&] { return app->window()->isActiveWindow(); }, testsupport::kPatienceMs));
         ASSERT_TRUE(editor->isLoading()) << "the file came in before the keys: nothing was tried";
         // Typed in one burst, as a fast typist's keys come while the text is still coming in.
         for (const Qt::Key key : c.keys) {
