@@ -36,6 +36,8 @@ std::vector<Binding> buildTable() {
     add(Action::selectAll, Scope::both, Qt::Key_A, kCtrlShift, kSuper);
     add(Action::clearScrollback, Scope::both, Qt::Key_K, kCtrlShift, kSuper);
     add(Action::quit, Scope::both, Qt::Key_Q, kCtrlShift, kSuper);
+    // The footer's print button, for a window too narrow to show it.
+    add(Action::print, Scope::both, Qt::Key_P, kCtrlShift, kSuper);
     // Control with a digit shows that tab; with Shift it renames it (Control+Shift+digit is taken
     // by the rename, so the shells are switched with Control+Alt+digit).
     for (int i = 0; i < 9; ++i) add(actions::switchToTab(i), Scope::both, digit(i), Qt::ControlModifier);

@@ -38,6 +38,7 @@
 #include <QScreen>
 #include <QVariantAnimation>
 #include <algorithm>
+#include <cstdio>
 
 namespace {
 
@@ -66,7 +67,9 @@ AppDelegate::AppDelegate(Defaults& defaults, UpdaterLaunch updaterLaunch, QObjec
     settingsApplier_ =
         std::make_unique<SettingsApplier>(defaults_, *workspace_, *windowController_, toasts_, services_);
     services_.palette = makePaletteService({*windowController_, *workspace_, actions_, defaults_,
-                                            *settingsApplier_, *services_.updater, toasts_});
+                                            *settingsApplier_, *services_.updater, toasts_, [this] {
+                                                if (services_.usage) services_.usage->togglePopover();
+                                            }});
     settingsPanel_ =
         std::make_unique<SettingsPanelController>(defaults_, *settingsApplier_, *settingsApplier_);
     settingsApplier_->setOpenPanel([this] { return settingsPanel_->panel(); });
@@ -137,7 +140,17 @@ void AppDelegate::applicationDidFinishLaunching() {
     storagenotices::watch(defaults_, toasts_, this);
     programstores::applyRecordRules(defaults_);
 
-    if (!workspace_->restoreSession()) workspace_->addTab();
+    const bool restored = workspace_->restoreSession();
+    if (workspace_->restoreWasCut()) {
+        // A signal to end the program came while the saved tabs came back: it ends now, leaving
+        // the saved tabs and the window's place on disk as they were, and starts nothing more.
+        launchCut_ = true;
+        std::fprintf(stderr,
+                     "Dunmar: ended during the restore of the saved tabs, which stay saved as they were\n");
+        termination_.terminateWithoutConfirmation();
+        return;
+    }
+    if (!restored) workspace_->addTab();
     editorFiles_->recovery().offerRecoveredText();
     shellFollow_->watchWindow(window());
     workspace_->bars().showFooter();
@@ -323,8 +336,12 @@ void AppDelegate::applicationWillTerminate() {
         editorFiles_->recovery().finish();
     };
     steps.cancelDictation = [this] { services_.dictation->cancel(); };
-    steps.saveWindowGeometry = [this] { windowController_->frameMemory().saveOnQuit(); };
-    steps.saveSession = [this] { workspace_->saveSession(); };
+    // A launch cut short never showed the window nor all of the saved tabs: what is stored of
+    // both stays as it was.
+    if (!launchCut_) {
+        steps.saveWindowGeometry = [this] { windowController_->frameMemory().saveOnQuit(); };
+        steps.saveSession = [this] { workspace_->saveSession(); };
+    }
     steps.removeClickMonitor = [this] { windowController_->removeClickOutsideMonitor(); };
     steps.unregisterHotKey = [this] { windowController_->keys().unregisterHotKey(); };
     steps.stopFooterTimer = [this] { shellFollow_->stop(); };

@@ -130,6 +130,8 @@ private:
     TerminationController termination_;
     std::unique_ptr<ShellFollow> shellFollow_;
     bool launched_ = false;
+    // The launch was cut short by a signal to end the program (see applicationDidFinishLaunching).
+    bool launchCut_ = false;
 
     // The owners, each made with the references it needs.
     std::unique_ptr<WindowController> windowController_;

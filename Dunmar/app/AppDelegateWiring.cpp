@@ -1,6 +1,7 @@
 // What the owners tell each other: the closures the controller sets once, in its constructor. Each
 // closure hands a step to the owner that has it; none answers a question itself.
 #include "app/AppDelegate.h"
+#include "app/process/TermSignalHandler.h"
 #include "app/session/SessionRestore.h"
 #include "app/settings/SettingsApplier.h"
 #include "app/tabs/ActiveEditor.h"
@@ -31,6 +32,7 @@ void AppDelegate::wireWorkspace() {
         termination_.requestQuit(std::move(onCancelled));
     };
     w.onTabSwitched = [this] { services_.palette->clearSearchState(); };
+    w.shouldStopRestore = [] { return TermSignalHandler::signalPending(); };
     w.bars().isTabPreviewable = [this](int index) { return services_.editor->isTabPreviewable(index); };
     w.onSaveWindowState = [this](session::SessionSnapshot& snapshot) {
         // A size a program asked for is its own, not the user's, and is not kept.

@@ -80,10 +80,6 @@ bool BellOptionRow::isCursorShown() const {
     return !cursor_->isHidden();
 }
 
-QString BellOptionRow::text() const {
-    return text_;
-}
-
 void BellOptionRow::paintEvent(QPaintEvent*) {
     if (!highlighted_) return;
     QPainter p(this);

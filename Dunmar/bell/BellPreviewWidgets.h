@@ -39,7 +39,6 @@ public:
     void setHighlighted(bool highlighted);
     bool isHighlighted() const { return highlighted_; }
     bool isCursorShown() const;
-    QString text() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -83,12 +83,6 @@ void BellSound::play() {
     });
 }
 
-void BellSound::stop() {
-    worker_.start([] {
-        if (ca_context* ctx = context()) ca_context_cancel(ctx, kBellPlayId);
-    });
-}
-
 void BellSound::waitForIdle() {
     worker_.waitForDone();
 }

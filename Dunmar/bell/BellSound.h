@@ -25,8 +25,6 @@ public:
 
     // Stops the sound if it is still playing and plays it from the start. Nothing without a sound.
     void play();
-    // Stops the sound.
-    void stop();
 
     // The number of requests handed to the sound system so far (each play is one).
     int playCount() const { return playCount_; }

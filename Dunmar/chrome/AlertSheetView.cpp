@@ -18,12 +18,15 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTextLayout>
 #include <QVariantAnimation>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 namespace {
 
@@ -40,6 +43,9 @@ constexpr qreal kButtonHeight = 28;
 // message scroll.
 constexpr int kTitleTop = 57;
 constexpr int kTitleTopWithoutSign = 14; // where the host is too low for the sign's room
+// There the sign stands at the title's left, this size and this far from the texts.
+constexpr int kSideSign = 16;
+constexpr int kSideSignGap = 6;
 constexpr int kTitleLine = 17;
 constexpr int kTitleToMessage = 6;
 constexpr int kMessageRoom = 23;
@@ -62,8 +68,41 @@ QFont labelFont(bool accent) {
 }
 
 // The answers share the row between the margins: three are 87.33 wide, two 135, one 278.
-qreal buttonWidth(int panelWidth, int count) {
-    return (panelWidth - 2 * kButtonMargin - (count - 1) * kButtonGap) / count;
+// The answers' widths in a row `room` wide: equal where every answer's longest word (`words`) fits
+// in an equal share; else each answer whose word does not fit takes its word's width and the
+// others share what is left equally, so that no label breaks inside a word while the row allows.
+QList<qreal> answerWidths(qreal room, const QList<qreal>& words) {
+    const int count = static_cast<int>(words.size());
+    // Too narrow for the words side by side: equal shares, and the labels wrap where they must.
+    if (std::accumulate(words.begin(), words.end(), qreal(0)) > room)
+        return QList<qreal>(count, room / count);
+    QList<bool> fixed(count, false);
+    for (bool changed = true; changed;) {
+        changed = false;
+        qreal left = room;
+        int shared = 0;
+        for (int i = 0; i < count; ++i) {
+            if (fixed[i])
+                left -= words[i];
+            else
+                ++shared;
+        }
+        if (shared == 0) break;
+        const qreal share = left / shared;
+        for (int i = 0; i < count; ++i)
+            if (!fixed[i] && words[i] > share) fixed[i] = changed = true;
+    }
+    qreal left = room;
+    int shared = 0;
+    for (int i = 0; i < count; ++i) {
+        if (fixed[i])
+            left -= words[i];
+        else
+            ++shared;
+    }
+    QList<qreal> widths;
+    for (int i = 0; i < count; ++i) widths << (fixed[i] ? words[i] : left / std::max(1, shared));
+    return widths;
 }
 
 // One of the alert's flat answers; the accent one is the default, filled with the accent.
@@ -109,11 +148,38 @@ public:
         return static_cast<int>(std::ceil(QFontMetricsF(font_).horizontalAdvance(shownLabel()))) +
                kLabelPadding;
     }
+    // The width the label's longest word asks for, its padding included: a label breaks between its
+    // words only, never inside one.
+    int widestWordWidth() const {
+        const QFontMetricsF metrics(font_);
+        qreal widest = 0;
+        for (const QString& word :
+             shownLabel().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+            widest = std::max(widest, metrics.horizontalAdvance(word));
+        return static_cast<int>(std::ceil(widest)) + kLabelPadding;
+    }
     // The button's height at `width`: one line's, or as many lines as a label too long for it needs.
     int heightFor(int width) const {
         const int lines = labelBox(width, 1000).height();
         const int oneLine = labelBox(1 << 20, 1000).height();
         return std::max<int>(kButtonHeight, static_cast<int>(kButtonHeight) + lines - oneLine);
+    }
+    // The lines the label is drawn in at the button's width, as the painter's text layout breaks
+    // them.
+    QStringList lines() const {
+        const QString label = shownLabel();
+        QTextLayout layout(label, font_);
+        QTextOption option(Qt::AlignHCenter);
+        option.setWrapMode(QTextOption::WordWrap);
+        layout.setTextOption(option);
+        QStringList out;
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(std::max(1, width() - kLabelPadding));
+            out << label.mid(line.textStart(), line.textLength());
+        }
+        layout.endLayout();
+        return out;
     }
     // Whether the whole label lies inside the button.
     bool labelIsWhole() const {
@@ -144,8 +210,9 @@ protected:
     }
 
 private:
-    // A label longer than its button wraps: at word boundaries where it can, anywhere where it must.
-    static constexpr int kLabelFlags = Qt::AlignCenter | Qt::TextWordWrap | Qt::TextWrapAnywhere;
+    // A label longer than its button wraps between its words ("Install and" / "Restart"); the card
+    // is made wide enough for its longest word.
+    static constexpr int kLabelFlags = Qt::AlignCenter | Qt::TextWordWrap;
     QString shownLabel() const { return plaintext::visibleEscapes(label_); }
     QRect labelBox(int width, int height) const {
         return QFontMetrics(font_).boundingRect(QRect(0, 0, std::max(1, width - kLabelPadding), height),
@@ -173,12 +240,13 @@ public:
         if (warningSign_) theme::declareInk(this, UiRole::orange, theme::Need::graphic);
     }
 
-    // Where the separator lies, and whether the sign has its room above the title.
-    void setLayout(int separatorY, bool signShown) {
+    // Where the separator lies, and where the sign is drawn (none: no sign).
+    void setLayout(int separatorY, const QRectF& sign) {
         separatorY_ = separatorY;
-        signShown_ = signShown;
+        sign_ = sign;
         update();
     }
+    QRectF sign() const { return sign_; }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -190,21 +258,18 @@ protected:
         p.fillPath(shape, theme::color(UiRole::sheet));
         p.strokePath(shape, QPen(theme::color(UiRole::separator), 1));
 
-        if (warningSign_ && signShown_) {
+        if (warningSign_ && !sign_.isEmpty()) {
             const QPixmap icon =
-                SymbolImage::render(QStringLiteral("exclamationmark.triangle.fill"), 20,
+                SymbolImage::render(QStringLiteral("exclamationmark.triangle.fill"), int(sign_.height()),
                                     theme::color(UiRole::orange), p.device()->devicePixelRatioF());
-            // Centred over the card, 16 from its top.
-            const QRectF sign = geometry::flipped(kIconRect, AlertSheetView::panelH)
-                                    .translated((width() - AlertSheetView::panelW) / 2.0, 0);
-            if (!icon.isNull()) p.drawPixmap(sign, icon, QRectF(icon.rect()));
+            if (!icon.isNull()) p.drawPixmap(sign_, icon, QRectF(icon.rect()));
         }
         p.fillRect(QRectF(0, separatorY_, width(), 1), theme::color(UiRole::separator));
     }
 
 private:
     bool warningSign_;
-    bool signShown_ = true;
+    QRectF sign_;
     int separatorY_ = 0;
 };
 
@@ -347,14 +412,23 @@ void AlertSheetView::layoutPanel(const QSize& hostSize) {
     // wrap inside their buttons.
     const int count = std::max(1, static_cast<int>(buttons_.size()));
     int widest = 0;
-    for (QWidget* b : buttons_) widest = std::max(widest, static_cast<AlertButton*>(b)->naturalWidth());
-    const int rowNeeds = static_cast<int>(2 * kButtonMargin + count * widest + (count - 1) * kButtonGap);
-    const int width = std::max<int>(panelW, std::min(rowNeeds, hostSize.width() - 2 * kHostMargin));
+    QList<qreal> words; // each answer's longest word, its padding included
+    for (QWidget* b : buttons_) {
+        widest = std::max(widest, static_cast<AlertButton*>(b)->naturalWidth());
+        words << static_cast<AlertButton*>(b)->widestWordWidth();
+    }
+    const qreal gaps = 2 * kButtonMargin + (count - 1) * kButtonGap;
+    int width = std::max<int>(
+        panelW, std::min(static_cast<int>(gaps + count * widest), hostSize.width() - 2 * kHostMargin));
+    // Each answer's longest word whole, even where that takes the host's margins too.
+    const qreal allWords = std::accumulate(words.begin(), words.end(), qreal(0));
+    width = std::max(width, std::min(static_cast<int>(std::ceil(gaps + allWords)), hostSize.width()));
     const int inner = width - 2 * static_cast<int>(kButtonMargin);
-    const qreal buttonW = buttonWidth(width, count);
+    const QList<qreal> buttonW = answerWidths(width - gaps, words);
     int rowH = static_cast<int>(kButtonHeight);
-    for (QWidget* b : buttons_)
-        rowH = std::max(rowH, static_cast<AlertButton*>(b)->heightFor(static_cast<int>(buttonW)));
+    for (int i = 0; i < buttons_.size(); ++i)
+        rowH =
+            std::max(rowH, static_cast<AlertButton*>(buttons_[i])->heightFor(static_cast<int>(buttonW[i])));
 
     // The body: the title, and the message 6 under it with room for two lines at the least.
     // The title's first line has its 17-pixel slot whatever its face's line height; each further
@@ -374,31 +448,56 @@ void AlertSheetView::layoutPanel(const QSize& hostSize) {
     const int room = hostSize.height() - 2 * kHostMargin;
     int top = kTitleTop;
     int box = bodyH;
-    if (top + box + below > room) top = kTitleTopWithoutSign;
+    // The room the sign takes beside the body, on either side so that the texts stay in the middle.
+    int inset = 0;
+    if (top + box + below > room) {
+        top = kTitleTopWithoutSign;
+        // The sign stands at the title's left instead, smaller: a warning shows it at every size.
+        if (icon_ == Icon::warning) {
+            inset = kSideSign + kSideSignGap;
+            bodyW = inner - 2 * inset;
+            bodyH = bodyHeight(bodyW, &titleH);
+            box = bodyH;
+        }
+    }
     if (top + box + below > room) {
         box = std::max(kTitleLine, room - top - below);
         // Scrolling: the bar takes its width from the texts, which may then need more lines.
-        bodyW = inner - bodyScroll_->verticalScrollBar()->sizeHint().width();
+        bodyW = inner - 2 * inset - bodyScroll_->verticalScrollBar()->sizeHint().width();
         bodyH = bodyHeight(bodyW, &titleH);
     }
     const int height = top + box + below;
 
     panel_->setGeometry(panelFrame(hostSize, QSize(width, height)));
     const int left = static_cast<int>(kButtonMargin);
-    bodyScroll_->setGeometry(left, top, inner, box);
+    bodyScroll_->setGeometry(left + inset, top, inner - 2 * inset, box);
     bodyScroll_->widget()->resize(bodyW, bodyH);
     titleText_->setGeometry(0, 0, bodyW, titleH);
     const int messageTop = bodyH - std::max(kMessageRoom, messageText_->heightForWidth(bodyW));
     messageText_->setGeometry(0, messageTop, bodyW, bodyH - messageTop);
     const int separatorY = top + box + kMessageToSeparator;
-    static_cast<AlertPanel*>(panel_)->setLayout(separatorY, top == kTitleTop);
+    QRectF sign;
+    if (icon_ == Icon::warning)
+        sign = top == kTitleTop ? geometry::flipped(kIconRect, panelH).translated((width - panelW) / 2.0, 0)
+                                : QRectF(left, top + (kTitleLine - kSideSign) / 2.0, kSideSign, kSideSign);
+    static_cast<AlertPanel*>(panel_)->setLayout(separatorY, sign);
     const int rowTop = separatorY + kSeparatorToButtons;
+    qreal x = kButtonMargin;
     for (int i = 0; i < buttons_.size(); ++i) {
-        const qreal x = kButtonMargin + i * (buttonW + kButtonGap);
         // Whole pixels as the row was drawn from the bottom: 87.33 wide buttons at 16, 111 and 207.
-        const QRect r = geometry::flippedPixels(QRectF(x, kButtonsToBottom, buttonW, rowH), height);
+        const QRect r = geometry::flippedPixels(QRectF(x, kButtonsToBottom, buttonW[i], rowH), height);
         buttons_[i]->setGeometry(r.x(), rowTop, r.width(), rowH);
+        x += buttonW[i] + kButtonGap;
     }
+}
+
+QStringList AlertSheetView::answerLines(int index) const {
+    if (index < 0 || index >= buttons_.size()) return {};
+    return static_cast<const AlertButton*>(buttons_[index])->lines();
+}
+
+QRect AlertSheetView::signRect() const {
+    return static_cast<AlertPanel*>(panel_)->sign().toAlignedRect();
 }
 
 bool AlertSheetView::isWhole() const {

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -52,12 +53,17 @@ public:
     QWidget* panel() const { return panel_; }
     // The answer buttons, left to right.
     const QList<QWidget*>& answerButtons() const { return buttons_; }
+    // The lines answer `index`'s label is drawn in.
+    QStringList answerLines(int index) const;
     // The answer Return chooses, and Escape's; -1 for none.
     int defaultAnswer() const { return answerIndex(&Answer::isDefault); }
     int cancelAnswer() const { return answerIndex(&Answer::isCancel); }
     QString title() const { return title_(); }
     QString message() const { return message_(); }
     Icon icon() const { return icon_; }
+    // Where the warning's sign is drawn on the panel: over the title, or at its left in a low
+    // host; empty without a sign.
+    QRect signRect() const;
     // Whether an answer was chosen and the alert is on its way out.
     bool isDismissing() const { return dismissing_; }
 

@@ -20,6 +20,8 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QSet>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -185,7 +187,7 @@ void FooterBarView::setUsageBadge(UsageBadge* badge) {
 
 void FooterBarView::setUsageBadgeShown(bool shown) {
     usageBadgeShown_ = shown;
-    if (usageBadge_) usageBadge_->setVisible(shown);
+    if (usageBadge_ && !shown) usageBadge_->hide();
     layoutBar();
 }
 
@@ -195,7 +197,7 @@ bool FooterBarView::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void FooterBarView::update(const QString& shell, qint32) {
+void FooterBarView::update(const QString& shell) {
     for (int i = 0; i < shellButtons_.size(); ++i)
         shellButtons_[i]->setActive(i < shells::offered().size() && shells::offered()[i].path == shell);
 }
@@ -204,12 +206,7 @@ void FooterBarView::setEditorMode(bool editor) {
     // Unchanged, nothing is laid out again: an idle window must not repaint itself.
     if (editorMode_ == editor) return;
     editorMode_ = editor;
-    for (ShellButton* b : editorModeButtons_) b->setVisible(editor);
-    formatBtn_->setVisible(editor);
-    for (ShellButton* b : shellButtons_) b->setVisible(!editor);
-    shellPrefix_->setVisible(!editor);
-    // Switching panes, closing with the badge and splitting side by side belong to terminals.
-    for (int i : {0, 3, 4}) tabShortcutBadges_[i]->setVisible(!editor);
+    // Which items show is the layout's to say: the kind of tab, then the room.
     layoutBar();
 }
 
@@ -218,12 +215,46 @@ void FooterBarView::setActiveEditorMode(EditorInputMode mode) {
         editorModeButtons_[i]->setActive(i == static_cast<int>(mode));
 }
 
-void FooterBarView::layoutBar() {
-    const qreal w = width();
+QList<FooterBarView::GivingWay> FooterBarView::givingWayOrder() const {
+    // The key caps first, from the one least needed (each is its chord written out), then the tools
+    // that are chords and commands too, the hot key's cap, the usage badge, and the shells from the
+    // last. What stays longest is what the user reaches only here: the editor modes, settings and
+    // quit never go.
+    QList<GivingWay> order;
+    const struct {
+        int index;
+        Action action;
+    } caps[] = {{5, Action::splitStacked}, {4, Action::splitSideBySide}, {3, Action::closeTab},
+                {2, Action::newEditorTab}, {0, Action::switchSplitPane}, {1, Action::newTab}};
+    for (const auto& cap : caps) order << GivingWay{tabShortcutBadges_[cap.index], cap.action};
+    order << GivingWay{formatBtn_, Action::formatDocument} << GivingWay{printerBtn_, Action::print}
+          << GivingWay{toggleBadge_, Action::toggleWindow};
+    if (usageBadge_) order << GivingWay{usageBadge_, std::nullopt};
+    for (int i = int(shellButtons_.size()) - 1; i >= 0; --i)
+        order << GivingWay{shellButtons_[i], actions::switchShell(i)};
+    return order;
+}
+
+bool FooterBarView::wantsItem(const QWidget* item) const {
+    const bool editor = editorMode_.value_or(false);
+    if (item == usageBadge_.data()) return usageBadgeShown_;
+    if (item == formatBtn_) return editor;
+    for (const ShellButton* b : editorModeButtons_)
+        if (item == b) return editor;
+    for (const ShellButton* b : shellButtons_)
+        if (item == b) return !editor;
+    // Switching panes, closing with the badge and splitting side by side belong to terminals.
+    for (int i : {0, 3, 4})
+        if (item == tabShortcutBadges_[i]) return !editor;
+    return true;
+}
+
+FooterBarView::GroupWidths FooterBarView::layGroups(const std::function<bool(QWidget*)>& shown, bool apply) {
     const qreal h = height();
     // Items are centred on a line 2 pixels above the middle, measured from the bottom.
     const qreal c = h * 0.5 + 2;
-    auto place = [h](QWidget* widget, const QRectF& bottomUp) {
+    auto place = [h, apply](QWidget* widget, const QRectF& bottomUp) {
+        if (!apply) return;
         const QRect r = geometry::flippedPixels(bottomUp, h);
         if (auto* button = qobject_cast<BaseHoverButton*>(widget))
             button->setFrame(r);
@@ -233,26 +264,27 @@ void FooterBarView::layoutBar() {
 
     // Left group.
     qreal x = 20;
-    if (usageBadge_ && !usageBadge_->isHidden()) {
+    if (usageBadge_ && shown(usageBadge_)) {
         const QSize s = usageBadge_->sizeHint();
         place(usageBadge_, QRectF(20, c - s.height() / 2.0, s.width(), s.height()));
         x = 20 + s.width() + 12;
     }
     // The buttons are at least as wide as the original fixed sizes and as wide as their titles.
     for (ShellButton* b : editorModeButtons_) {
-        if (b->isHidden()) continue;
+        if (!shown(b)) continue;
         const int bw = std::max(54, b->sizeHint().width());
         place(b, QRectF(x, c - 12, bw, 24));
         x += bw + 4;
     }
-    if (!shellPrefix_->isHidden()) {
+    const bool anyShell = std::any_of(shellButtons_.begin(), shellButtons_.end(), shown);
+    if (anyShell) {
         const QSize s = shellPrefix_->sizeHint();
         place(shellPrefix_, QRectF(x + 6, c - s.height() / 2.0, s.width(), s.height()));
         x += 6 + s.width();
     }
     for (ShellButton* b : shellButtons_) {
-        if (b->isHidden()) continue;
-        const int bw = std::max(shellPrefix_->isHidden() ? 70 : 44, b->sizeHint().width());
+        if (!shown(b)) continue;
+        const int bw = std::max(44, b->sizeHint().width());
         place(b, QRectF(x, c - 12, bw, 24));
         x += bw + 4;
     }
@@ -263,37 +295,76 @@ void FooterBarView::layoutBar() {
         const QSize s = b->sizeHint();
         return QSizeF(std::max(s.width(), 30), std::max(s.height(), 22));
     };
-    QSizeF bs = badgeSize(toggleBadge_);
-    place(toggleBadge_, QRectF(4, c - bs.height() / 2, bs.width(), bs.height()));
-    x = 4 + bs.width() + 3;
+    x = 4;
+    if (shown(toggleBadge_)) {
+        const QSizeF bs = badgeSize(toggleBadge_);
+        place(toggleBadge_, QRectF(4, c - bs.height() / 2, bs.width(), bs.height()));
+        x = 4 + bs.width() + 3;
+    }
     bool prefixPlaced = false;
     for (BadgeButton* b : tabShortcutBadges_) {
-        if (b->isHidden()) continue;
+        if (!shown(b)) continue;
         if (!prefixPlaced && sharedPrefixBadges_.contains(b)) {
             const QSize s = capsPrefix_->sizeHint();
             place(capsPrefix_, QRectF(x + 5, c - s.height() / 2.0, s.width(), s.height()));
             x += 5 + s.width() + 2;
             prefixPlaced = true;
         }
-        bs = badgeSize(b);
+        const QSizeF bs = badgeSize(b);
         place(b, QRectF(x, c - bs.height() / 2, bs.width(), bs.height()));
         x += bs.width() + 3;
     }
-    capsPrefix_->setVisible(prefixPlaced);
-    x += 13;
-    place(printerBtn_, QRectF(x, c - 14, 28, 28));
-    x += 32;
-    if (!formatBtn_->isHidden()) {
+    if (apply) capsPrefix_->setVisible(prefixPlaced);
+    // The tools keep their gap to the caps only after a cap.
+    if (x > 4) x += 13;
+    if (shown(printerBtn_)) {
+        place(printerBtn_, QRectF(x, c - 14, 28, 28));
+        x += 32;
+    }
+    if (shown(formatBtn_)) {
         place(formatBtn_, QRectF(x, c - 12, 24, 24));
         x += 28;
     }
     place(gearBtn_, QRectF(x, c - 12, 24, 24));
     place(quitBtn_, QRectF(x + 28, c - 12, 24, 24));
     const qreal rightWidth = x + 28 + 40;
+    return {leftWidth, rightWidth};
+}
+
+void FooterBarView::layoutBar() {
+    const qreal w = width();
+    const qreal h = height();
+
+    // What the tab's kind asks for, less what gives way for room, the least needed first, until
+    // both groups fit side by side.
+    QSet<QWidget*> gone;
+    const auto shownNow = [this, &gone](QWidget* item) { return wantsItem(item) && !gone.contains(item); };
+    const auto fits = [&] {
+        const GroupWidths needs = layGroups(shownNow, false);
+        return needs.left + needs.right <= w;
+    };
+    for (const GivingWay& candidate : givingWayOrder()) {
+        if (fits()) break;
+        if (wantsItem(candidate.item)) gone.insert(candidate.item);
+    }
+    QList<QWidget*> items{toggleBadge_, printerBtn_, formatBtn_};
+    for (ShellButton* b : editorModeButtons_) items << b;
+    for (ShellButton* b : shellButtons_) items << b;
+    for (BadgeButton* b : tabShortcutBadges_) items << b;
+    if (usageBadge_) items << usageBadge_;
+    // Only what changes is shown or hidden: an idle bar must not repaint itself.
+    for (QWidget* item : items)
+        if (item->isHidden() == shownNow(item)) item->setVisible(shownNow(item));
+    const bool anyShell = std::any_of(shellButtons_.begin(), shellButtons_.end(), shownNow);
+    if (shellPrefix_->isHidden() == anyShell) shellPrefix_->setVisible(anyShell);
+    const GroupWidths needs = layGroups(shownNow, true);
+    const qreal leftWidth = needs.left;
+    const qreal rightWidth = needs.right;
     const qreal end = w;
 
-    // Each group gets what it needs while both fit. Too narrow, the left one keeps at least 40 % of
-    // the width (less when it needs less) and the right one the rest; each scrolls inside its share.
+    // Each group gets what it needs while both fit. A bar narrower than the smallest window: the
+    // left one keeps at least 40 % of the width (less when it needs less) and the right one the
+    // rest; each scrolls inside its share.
     const int leftShown = geometry::roundToPixel(std::min(leftWidth, std::max(0.4 * end, end - rightWidth)));
     linksScroll_->setGeometry(0, 0, leftShown, static_cast<int>(h));
     linksContent_->resize(geometry::roundToPixel(leftWidth), static_cast<int>(h));

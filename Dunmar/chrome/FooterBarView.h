@@ -1,5 +1,6 @@
 #pragma once
 
+#include "actions/Action.h"
 #include "chrome/EditorInputMode.h"
 #include "chrome/UsageBadge.h"
 
@@ -19,8 +20,11 @@ class ShellButton;
 class SymbolHoverButton;
 
 // The strip at the bottom of the window: the usage badge and the shell or editor-mode buttons on
-// the left; the shortcut badges, print, format, settings and quit on the right. Each group scrolls
-// sideways when the window is too narrow; the right group keeps the quit button in view.
+// the left; the shortcut badges, print, format, settings and quit on the right. In a window too
+// narrow for all of them the least needed items give way, whole, one after the other (each can
+// still be had by its chord and its command in the palette), so that settings and quit always show
+// and nothing is cut; only a bar narrower than the smallest window scrolls its groups, keeping the
+// quit button in view.
 class FooterBarView : public QWidget {
     Q_OBJECT
 public:
@@ -47,7 +51,7 @@ public:
 
     using QWidget::update;
     // Marks the button of the running shell; a path of no offered shell marks none.
-    void update(const QString& shell, qint32 pid);
+    void update(const QString& shell);
     // True for an editor tab: the editor-mode and format buttons instead of the shell buttons and the
     // terminal-only shortcuts.
     void setEditorMode(bool editor);
@@ -61,6 +65,17 @@ public:
 
     // True where a press belongs to the window's resize handling rather than the bar.
     bool passesThrough(const QPointF& point) const;
+
+    // The items that give way in a narrow bar, the first to go first, each with the command it
+    // stands for (none for the usage badge, whose palette command opens its popover). The others
+    // (the editor modes, settings, quit) never go.
+    struct GivingWay {
+        QWidget* item;
+        std::optional<Action> action;
+    };
+    QList<GivingWay> givingWayOrder() const;
+    // Whether the kind of tab (or the usage setting) asks for `item`, room or not.
+    bool wantsItem(const QWidget* item) const;
 
     // The settings button, which the settings panel turns while it is open.
     GearButton* gearButton() const { return gearBtn_; }
@@ -81,6 +96,12 @@ private:
     std::optional<bool> editorMode_;
     void build();
     void layoutBar();
+    // Places the shown items (or only measures them, without `apply`); the widths both groups need.
+    struct GroupWidths {
+        qreal left;
+        qreal right;
+    };
+    GroupWidths layGroups(const std::function<bool(QWidget*)>& shown, bool apply);
     void runCallback(std::function<void()> FooterBarView::*callback);
 
     QList<ShellButton*> shellButtons_;

@@ -40,6 +40,9 @@ public:
     // next one; the strip shows whole tabs only, narrower ones where not even one fits.
     static constexpr int kStripLeft = 8;
     static constexpr int kOverflowSignWidth = 26;
+    // The width of the signs with `count` tabs: kOverflowSignWidth, or more when the count of tabs
+    // a sign may stand for needs it (three digits and more), so that no digit is cut.
+    static int overflowSignWidth(int count);
     static constexpr int kMinTabWidth = 56;
 
     explicit HeaderBarView(QWidget* parent = nullptr);
@@ -70,9 +73,10 @@ public:
     std::function<void(const QUrl&)> onFileDropped;
     std::function<void()> onDoubleClick;
 
-    // State pushed in by the controller. updateTabs rebuilds the strip only when a value changed;
-    // a missing title shows "~", a missing or invalid colour white 0.5, a missing bell flag none.
-    // While a tab is dragged or renamed the call is dropped; the strip refreshes when that ends.
+    // State pushed in by the controller. updateTabs rebuilds the strip only when a value changed,
+    // and when only titles changed the tabs take theirs where they stand; a missing title shows
+    // "~", a missing or invalid colour white 0.5, a missing bell flag none. While a tab is dragged
+    // or renamed the call is dropped; the strip refreshes when that ends.
     void updateTabs(int count, int activeIndex, const QStringList& titles, const QList<QColor>& colors,
                     const QList<bool>& bellFlags);
     void setGitActive(bool active);
@@ -130,6 +134,9 @@ private:
     void setDropHighlight(bool on);
     TabItemView* tabWithIndex(int index) const;
     qreal pitch() const { return currentTabW_ + kTabGap; }
+    // Gives the standing tabs the new titles (nothing else changed); false when the strip is not
+    // whole, and must be built again.
+    bool retitleTabs(const QStringList& titles);
     // The width of each tab for `count` tabs in the strip as it now is.
     qreal tabWidthFor(int count) const;
     // Places the strip's view of whole tabs from `firstTab_` on, and the overflow signs.

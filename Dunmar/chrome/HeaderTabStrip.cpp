@@ -7,20 +7,28 @@
 #include "chrome/HoverButton.h"
 #include "chrome/TabItemView.h"
 #include "chrome/TabSlots.h"
+#include "chrome/TextShaping.h"
 
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPropertyAnimation>
 #include <QWheelEvent>
+#include <cmath>
 
 void HeaderBarView::updateTabs(int count, int activeIndex, const QStringList& titles,
                                const QList<QColor>& colors, const QList<bool>& bellFlags) {
     // While a tab is dragged or renamed the strip must stay as it is; these values are dropped.
     if (draggedTab_ || editingTabIndex_) return;
     count = std::max(count, 0);
-    if (count == lastCount_ && activeIndex == lastActiveIndex_ && titles == lastTitles_ &&
-        colors == lastColors_ && bellFlags == lastBellFlags_)
-        return;
+    if (count == lastCount_ && activeIndex == lastActiveIndex_ && colors == lastColors_ &&
+        bellFlags == lastBellFlags_) {
+        if (titles == lastTitles_) return;
+        // Only titles changed (shells that moved to other folders, as each of many restored
+        // shells does once it runs): the tabs take their new titles where they stand. Rebuilding
+        // every tab for each would cost time in proportion to all the tabs, for every shell.
+        if (retitleTabs(titles)) return;
+    }
 
     const int previousCount = lastCount_;
     lastCount_ = count;
@@ -80,12 +88,39 @@ void HeaderBarView::updateTabs(int count, int activeIndex, const QStringList& ti
     }
 }
 
+bool HeaderBarView::retitleTabs(const QStringList& titles) {
+    if (tabItems_.size() != lastCount_) return false;
+    for (const QPointer<TabItemView>& tab : tabItems_)
+        if (!tab) return false;
+    const QPointer<HeaderBarView> self(this);
+    for (int i = 0; i < lastCount_; ++i) {
+        const QString title = i < titles.size() ? titles[i] : QStringLiteral("~");
+        const QString before = i < lastTitles_.size() ? lastTitles_[i] : QStringLiteral("~");
+        if (title == before) continue;
+        TabItemView* tab = tabItems_[i];
+        tab->setTitle(title);
+        tab->onDoubleClick = [self, title](int k) {
+            if (self) self->startEditingTab(k, title);
+        };
+    }
+    lastTitles_ = titles;
+    return true;
+}
+
+int HeaderBarView::overflowSignWidth(int count) {
+    // A sign stands for at most all tabs but one; its title is drawn as HoverButton draws it.
+    const QString widest =
+        QStringLiteral("\u2039") + QString(QString::number(std::max(count - 1, 0)).size(), u'0');
+    const QFontMetricsF fm(chrome::fontForText(chrome::monoFont(10, QFont::Medium), widest));
+    return std::max(kOverflowSignWidth, static_cast<int>(std::ceil(fm.horizontalAdvance(widest))) + 12);
+}
+
 qreal HeaderBarView::tabWidthFor(int count) const {
     const qreal all = count * (kTabWidth + kTabGap) - kTabGap;
     if (count <= 0 || all <= stripWidth_) return kTabWidth;
     // Between the two signs at least one tab fits, narrowed down to a width that still shows the
     // start of its title beside its close button.
-    const qreal room = stripWidth_ - 2 * (kOverflowSignWidth + kTabGap);
+    const qreal room = stripWidth_ - 2 * (overflowSignWidth(count) + kTabGap);
     return std::clamp<qreal>(room, kMinTabWidth, kTabWidth);
 }
 
@@ -96,13 +131,14 @@ void HeaderBarView::layoutTabStrip() {
     const bool overflow = all > stripWidth_;
     int left = kStripLeft;
     int width = stripWidth_;
+    const int signWidth = overflowSignWidth(n);
     if (overflow) {
-        const int room = std::max(0, stripWidth_ - 2 * (kOverflowSignWidth + kTabGap));
+        const int room = std::max(0, stripWidth_ - 2 * (signWidth + kTabGap));
         // In a window too narrow for even one tab beside the signs none shows rather than a cut one;
         // the signs still count them all.
         shownTabs_ = std::clamp(static_cast<int>((room + kTabGap) / pitch()), 0, n);
         firstTab_ = std::clamp(firstTab_, 0, n - std::max(shownTabs_, 1));
-        left = kStripLeft + kOverflowSignWidth + kTabGap;
+        left = kStripLeft + signWidth + kTabGap;
         width = shownTabs_ > 0 ? std::min(room, static_cast<int>(std::lround(pitch() * shownTabs_ - kTabGap)))
                                : 0;
     } else {
@@ -128,7 +164,7 @@ void HeaderBarView::layoutTabStrip() {
         // A sign with nothing beyond it stays in its place, empty, so that the tabs do not shift.
         s.sign->setTitle(s.hidden > 0 ? s.text : QString());
         s.sign->setEnabled(s.hidden > 0);
-        s.sign->setFrame(QRect(s.x, y, kOverflowSignWidth, kTabHeight));
+        s.sign->setFrame(QRect(s.x, y, signWidth, kTabHeight));
         s.sign->raise();
     }
 }

@@ -82,6 +82,8 @@ bool ModalKeys::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     if (event->type() == QEvent::KeyPress && answer(static_cast<QKeyEvent*>(event))) return true;
+    const bool typed = event->type() == QEvent::KeyPress || event->type() == QEvent::InputMethod;
+    if (typed && onKeyBehind && (atWindow || !isInside(watched)) && onKeyBehind(event)) return true;
     if (!atWindow) return !isInside(watched);
     // At the window, before its own key routing (an editor's vim keys, Escape for a bell preview):
     // a key goes straight to the modal's widget that has the focus, or nowhere.

@@ -8,6 +8,7 @@
     X(endPrograms)         /* closing a tab or pane, switching a shell, killing a program, an update's   \
                               restart: ends what runs in panes */                                        \
     X(unsavedChanges)      /* closing an editor tab: saves or discards its text */                           \
+    X(unsavedReplace)      /* another file opening into an editor tab: saves or discards its text */        \
     X(changedOnDiskSave)   /* saving over a file another program changed: overwrites or reloads */         \
     X(encodingCannotHold)  /* saving text its file's encoding cannot hold: saves as UTF-8 */               \
     X(readOnlySave)        /* saving over a read-only file: saves anyway */                                 \

@@ -87,6 +87,15 @@ QColor TabItemView::titleColor() const {
     return theme::color(active_ || hovered_ ? UiRole::text : UiRole::secondaryText);
 }
 
+void TabItemView::setTitle(const QString& title) {
+    const QString shown = plaintext::visibleEscapes(title);
+    if (shown == title_) return;
+    title_ = shown;
+    setAccessibleName(title_);
+    if (isMarqueeRunning()) startMarquee();
+    update();
+}
+
 void TabItemView::resizeEvent(QResizeEvent*) {
     if (closeBtn_) closeBtn_->setGeometry(width() - 3 - 16, (height() - 16) / 2, 16, 16);
 }

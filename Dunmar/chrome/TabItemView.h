@@ -61,6 +61,9 @@ public:
     QColor titleColor() const;
 
     void startMarquee();
+    // A new title for the same tab (its shell moved to another folder): drawn from now on, its
+    // marquee, if running, starting over for the new width.
+    void setTitle(const QString& title);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -8,19 +8,22 @@ enum AnswerSlot { kCancel, kDiscard, kSave };
 
 UnsavedAlertView::UnsavedAlertView(QWidget* host, const LocText& title, const LocText& message,
                                    const LocText& saveLabel, const LocText& discardLabel,
-                                   const LocText& cancelLabel)
-    : AlertSheetView(host, Question::unsavedChanges, title, message,
-                     {{.label = cancelLabel, .isCancel = true},
-                      {.label = discardLabel},
-                      {.label = saveLabel, .accent = true, .isDefault = true}},
-                     Icon::warning) {}
+                                   const LocText& cancelLabel, Question question, bool cancelIsDefault)
+    : AlertSheetView(
+          host, question, title, message,
+          {{.label = cancelLabel, .accent = cancelIsDefault, .isDefault = cancelIsDefault, .isCancel = true},
+           {.label = discardLabel},
+           {.label = saveLabel, .accent = !cancelIsDefault, .isDefault = !cancelIsDefault}},
+          Icon::warning) {}
 
 UnsavedAlertView* UnsavedAlertView::show(QWidget* host, const LocText& title, const LocText& message,
-                            const LocText& saveLabel, const LocText& discardLabel, const LocText& cancelLabel,
-                            std::function<void()> onSave, std::function<void()> onDiscard,
-                            std::function<void()> onCancel) {
+                                         const LocText& saveLabel, const LocText& discardLabel,
+                                         const LocText& cancelLabel, std::function<void()> onSave,
+                                         std::function<void()> onDiscard, std::function<void()> onCancel,
+                                         Question question, bool cancelIsDefault) {
     if (!host) return nullptr;
-    auto* alert = new UnsavedAlertView(host, title, message, saveLabel, discardLabel, cancelLabel);
+    auto* alert = new UnsavedAlertView(host, title, message, saveLabel, discardLabel, cancelLabel, question,
+                                       cancelIsDefault);
     alert->onSave = std::move(onSave);
     alert->onDiscard = std::move(onDiscard);
     alert->onCancel = std::move(onCancel);

@@ -22,8 +22,10 @@ public:
         // else the first), none when the tab has no pane container; editor tabs: the document of
         // its editor view.
         std::optional<QString> targetId;
-        // Terminal tabs: the process of the focused pane's shell.
+        // Terminal tabs: the process of the focused pane's shell, and who has that pane's terminal
+        // (empty when it cannot be told).
         qint64 shell = 0;
+        QString program = {};
     };
     // None when the active index is not below the number of tabs.
     virtual std::optional<ActiveTab> activeTab() const = 0;
@@ -32,12 +34,15 @@ public:
     // into a hidden window: the user cannot see where it lands, nor that it landed at all.
     virtual bool isShown() const = 0;
 
-    // Whether `target` is still there: a pane of an open tab with that `tabId` still running the
-    // same shell, or an open editor tab showing that document. Wherever the tab stands now.
-    virtual bool isThere(const DictationTarget& target) const = 0;
+    // What of `target` went; none while it is still there: a pane of an open tab with that `tabId`,
+    // still running the same shell with the same program in front, or an open editor tab showing
+    // that document. Wherever the tab stands now.
+    virtual std::optional<TargetGone> whatWent(const DictationTarget& target) const = 0;
+    bool isThere(const DictationTarget& target) const { return !whatWent(target); }
     // Gives `text` to `target`: pasted into the pane (as the shell asked for pastes), or inserted at
-    // the editor's selection, replacing it. False, and nothing typed anywhere, when it is gone.
-    virtual bool deliver(const DictationTarget& target, const QString& text) = 0;
+    // the editor's selection, replacing it. None once typed; else why nothing was typed anywhere:
+    // what of it went, or that it takes no text now.
+    virtual std::optional<TargetGone> deliver(const DictationTarget& target, const QString& text) = 0;
 
     // The two notices of this subsystem: no microphone to record from, and the one-time tip about
     // the push-to-talk key. Neither blocks: the session goes on while one is shown.

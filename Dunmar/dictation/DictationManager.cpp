@@ -98,7 +98,7 @@ DictationTarget DictationManager::chooseTarget() const {
     if (!tab->targetId || tab->targetId->isEmpty()) return DictationTarget::none();
     if (tab->isEditor)
         return tab->hasEditorView ? DictationTarget::editor(*tab->targetId) : DictationTarget::none();
-    return DictationTarget::terminal(*tab->targetId, tab->shell);
+    return DictationTarget::terminal(*tab->targetId, tab->shell, tab->program);
 }
 
 void DictationManager::start() {
@@ -364,8 +364,9 @@ void DictationManager::deliverTo(const DictationTarget& target, const QString& t
     // meanwhile shows it instead of typing it into whatever stands there now.
     if (target.kind == DictationTarget::Kind::none) return;
     DictationHost* host = host_;
-    const auto shown = [this, &text] {
-        if (onUndelivered) onUndelivered(text);
+    // Told with what went: the user learns why nothing was typed, and where not to look for it.
+    const auto shown = [this, &text](TargetGone why) {
+        if (onUndelivered) onUndelivered(text, why);
     };
     const late::Target place(this, target.id, [host, target]() -> std::optional<QString> {
         if (!host->isThere(target)) return std::nullopt;
@@ -374,9 +375,9 @@ void DictationManager::deliverTo(const DictationTarget& target, const QString& t
     late::land(
         late::Path::dictatedText, place,
         [&] {
-            if (!host->deliver(target, text)) shown();
+            if (const std::optional<TargetGone> why = host->deliver(target, text)) shown(*why);
         },
-        shown);
+        [&] { shown(host->whatWent(target).value_or(TargetGone::tab)); });
 }
 
 void DictationManager::stopAndCommit() {

@@ -93,9 +93,9 @@ public:
 
     std::function<void(const DictationState&)> onStateChange;
     std::function<void(const QString&)> onTranscriptionUpdate;
-    // A session's text whose target went before it could be typed: it is typed nowhere else, and
-    // the controller shows it to the user, to be copied.
-    std::function<void(const QString&)> onUndelivered;
+    // A session's text whose target went before it could be typed, with what of it went: it is
+    // typed nowhere else, and the controller shows it to the user, to be copied.
+    std::function<void(const QString&, TargetGone)> onUndelivered;
 
     DictationTarget currentTarget() const { return currentTarget_; }
     SpeechBackend& backend() { return *backend_; }

@@ -19,6 +19,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
 
 namespace {
 
@@ -81,21 +82,27 @@ void DictationOverlay::showText() {
     copyButton_->setVisible(!held_.isEmpty());
     panel_->resize(kWidth, held_.isEmpty() ? kHeight : kHeldHeight);
     if (!held_.isEmpty()) {
-        // Why nothing was typed across the panel, and below it the words themselves, beside the
-        // button that copies them; each line cut at its end.
+        // Why nothing was typed (on as many lines as it takes), the words themselves on one line
+        // below it, cut at its end, and below them the button that copies them.
         QFont font = label_->font();
         font.setPointSizeF(11);
         label_->setFont(font);
-        label_->setGeometry(12, 6, 296, 60);
-        label_->setWordWrap(false);
-        label_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        const QFontMetrics metrics = label_->fontMetrics();
-        label_->setText(
-            metrics.elidedText(qs(Loc::dictTargetGone()), Qt::ElideRight, label_->width()) +
-            QLatin1Char('\n') +
-            metrics.elidedText(plaintext::visibleEscapes(held_), Qt::ElideRight, label_->width() - 84));
+        label_->setWordWrap(true);
+        label_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        constexpr int kMargin = 8;
+        constexpr int kTextWidth = kWidth - 24;
+        constexpr int kButtonWidth = 72;
+        constexpr int kButtonHeight = 28;
+        const QFontMetrics metrics(font);
+        label_->setText(goneText(heldWhy_) + QLatin1Char('\n') +
+                        metrics.elidedText(plaintext::visibleEscapes(held_), Qt::ElideRight, kTextWidth));
         label_->setToolTip(plaintext::toolTip(held_));
-        copyButton_->setGeometry(236, 36, 72, 28);
+        const int textHeight = label_->heightForWidth(kTextWidth);
+        const int height = std::max(kHeldHeight, kMargin + textHeight + 4 + kButtonHeight + kMargin);
+        panel_->resize(kWidth, height);
+        label_->setGeometry(12, kMargin, kTextWidth, textHeight);
+        copyButton_->setGeometry(12 + kTextWidth - kButtonWidth, height - kButtonHeight - kMargin,
+                                 kButtonWidth, kButtonHeight);
         return;
     }
     label_->setAlignment(Qt::AlignCenter);
@@ -152,10 +159,29 @@ void DictationOverlay::show(const QString& text, QWidget* window) {
     present(text, false, window);
 }
 
-void DictationOverlay::showUndelivered(const QString& heard, QWidget* window) {
+QString DictationOverlay::goneText(TargetGone why) {
+    switch (why) {
+    case TargetGone::tab:
+        return qs(Loc::dictTargetGone());
+    case TargetGone::pane:
+        return qs(Loc::dictPaneGone());
+    case TargetGone::shell:
+        return qs(Loc::dictShellGone());
+    case TargetGone::program:
+        return qs(Loc::dictProgramGone());
+    case TargetGone::document:
+        return qs(Loc::dictDocumentGone());
+    case TargetGone::loading:
+        return qs(Loc::dictDocumentLoading());
+    }
+    return qs(Loc::dictTargetGone());
+}
+
+void DictationOverlay::showUndelivered(const QString& heard, TargetGone why, QWidget* window) {
     if (heard.isEmpty()) return;
     if (!panel_) build();
     held_ = heard;
+    heldWhy_ = why;
     text_ = heard;
     notice_ = true;
     ++shown_;

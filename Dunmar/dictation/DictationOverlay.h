@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dictation/DictationTarget.h"
+
 #include <QPointer>
 #include <QRect>
 #include <QSize>
@@ -18,7 +20,8 @@ class DictationOverlay {
 public:
     static constexpr int kWidth = 320;
     static constexpr int kHeight = 48;
-    // With words whose place went: a line that says so above them and the button that copies them.
+    // With words whose place went, at least: what went above them, and the button that copies them
+    // below; taller when what went takes more than a line.
     static constexpr int kHeldHeight = 72;
     static constexpr int kGapBelowWindow = 8;
     static constexpr int kAboveScreenBottomWithoutWindow = 60;
@@ -38,10 +41,12 @@ public:
     // up to two lines, whatever the setting says: it is no preview of the text, and nothing else
     // would tell of it.
     void showNotice(const QString& message, QWidget* window);
-    // Text that was heard for a place that is gone, and typed nowhere: said as such, with the
-    // words and a button that copies them. It stays (an end of the session does not take it away)
-    // until it is copied or a new session shows its own words.
-    void showUndelivered(const QString& heard, QWidget* window);
+    // Text that was heard for a place that is gone, and typed nowhere: said as such (with what of
+    // the place went), with the words and a button that copies them. It stays (an end of the
+    // session does not take it away) until it is copied or a new session shows its own words.
+    void showUndelivered(const QString& heard, TargetGone why, QWidget* window);
+    // What the panel says of a place that went, in the interface's language.
+    static QString goneText(TargetGone why);
     // Takes the panel off the screen, unless it holds undelivered words; it is kept for the next
     // `show`.
     void hide();
@@ -74,6 +79,7 @@ private:
     QLabel* label_ = nullptr;
     QPushButton* copyButton_ = nullptr;
     QString held_;          // undelivered words on show, to be copied
+    TargetGone heldWhy_ = TargetGone::tab; // what went of their place
     QString text_;          // what the panel shows; empty while it listens
     bool notice_ = false;   // `text_` says why a session ended
     bool listening_ = true; // the microphone records (else an empty text is being transcribed)

@@ -33,6 +33,8 @@ enum class RecordingEnd {
     targetGone,
     // The program quits: nothing is typed.
     quit,
+    // Not an end: how many there are. New ends go above it, and each needs its row below.
+    count
 };
 
 struct RecordingEndRule {
@@ -45,7 +47,8 @@ struct RecordingEndRule {
     bool keepsText;
 };
 
-inline constexpr std::array<RecordingEndRule, 9> kRecordingEnds = {{
+// One row per end, in the enumeration's order.
+inline constexpr auto kRecordingEnds = std::to_array<RecordingEndRule>({
     {RecordingEnd::keyReleased, "key released", true, true},
     {RecordingEnd::chord, "chord with the key", true, false},
     {RecordingEnd::focusLost, "window lost the keyboard", true, true},
@@ -55,22 +58,18 @@ inline constexpr std::array<RecordingEndRule, 9> kRecordingEnds = {{
     {RecordingEnd::microphoneGone, "microphone gone", false, false},
     {RecordingEnd::targetGone, "target gone", false, true},
     {RecordingEnd::quit, "program quits", false, false},
-}};
+});
+
+// A new end without its row, or a row out of place, does not build.
+static_assert(kRecordingEnds.size() == static_cast<std::size_t>(RecordingEnd::count),
+              "every recording end has its row in kRecordingEnds, and every row its end");
+constexpr bool recordingEndRowsInOrder() {
+    for (std::size_t i = 0; i < kRecordingEnds.size(); ++i)
+        if (static_cast<std::size_t>(kRecordingEnds[i].end) != i) return false;
+    return true;
+}
+static_assert(recordingEndRowsInOrder(), "the rows of kRecordingEnds follow the enumeration's order");
 
 constexpr const RecordingEndRule& recordingEndRule(RecordingEnd end) {
-    for (const RecordingEndRule& rule : kRecordingEnds)
-        if (rule.end == end) return rule;
-    return kRecordingEnds.back();
+    return kRecordingEnds[static_cast<std::size_t>(end)];
 }
-
-// Every end has its rule (the enumeration's last value is `quit`): a new end without one does not
-// build.
-constexpr bool everyRecordingEndHasARule() {
-    for (int i = 0; i <= static_cast<int>(RecordingEnd::quit); ++i) {
-        int found = 0;
-        for (const RecordingEndRule& rule : kRecordingEnds) found += static_cast<int>(rule.end) == i ? 1 : 0;
-        if (found != 1) return false;
-    }
-    return kRecordingEnds.size() == static_cast<std::size_t>(RecordingEnd::quit) + 1;
-}
-static_assert(everyRecordingEndHasARule());

@@ -5,8 +5,10 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QFileInfo>
 #include <sys/stat.h>
 #include <time.h>
+#include <unistd.h>
 
 namespace diskstamp {
 namespace {
@@ -46,6 +48,25 @@ std::optional<Stamp> takeWithContent(const QString& path) {
     if (const std::optional<QByteArray> bytes = regularfile::read(path, nullptr, textfile::kOpenLimit))
         stamp->digest = digestOf(*bytes);
     return stamp;
+}
+
+Place placeOf(const QString& path) {
+    Place place;
+    const QFileInfo info(path);
+    place.isLink = info.isSymLink();
+    if (place.isLink) {
+        // The link as it is written, not as Qt makes it absolute.
+        QByteArray buffer(4096, '\0');
+        const ssize_t n =
+            ::readlink(QFile::encodeName(path).constData(), buffer.data(), size_t(buffer.size()));
+        place.linkText = n > 0 ? QFile::decodeName(buffer.left(n)) : info.symLinkTarget();
+    }
+    place.realPath = info.canonicalFilePath();
+    return place;
+}
+
+bool ledElsewhere(const Place& read, const Place& now) {
+    return now.isLink && (!read.isLink || now.realPath != read.realPath);
 }
 
 Change compare(const QString& path, Stamp& recorded) {

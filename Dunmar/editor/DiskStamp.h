@@ -31,6 +31,19 @@ std::optional<Stamp> take(const QString& path, const QByteArray& digest);
 // a file larger than the editor opens); none when it does not exist or is not a regular file.
 std::optional<Stamp> takeWithContent(const QString& path);
 
+// Where a name leads: whether the name itself is a symbolic link (and what it says), and the file
+// it leads to in the end, every link on the way resolved.
+struct Place {
+    bool isLink = false;
+    QString linkText; // the link as written, for the user to read
+    QString realPath; // empty when it leads to nothing that exists
+};
+Place placeOf(const QString& path);
+
+// Whether the name now leads somewhere other than where it led when the text was read: it became
+// a link, or its link leads to another file.
+bool ledElsewhere(const Place& read, const Place& now);
+
 enum class Change { same, changed, gone };
 // Whether the file at `path` still holds what `recorded` describes. When the content had to be
 // read to tell and was found the same, `recorded` is brought up to the file's present look.

@@ -32,6 +32,12 @@ constexpr int kOverlayMargin = 8;
 // above the bottom.
 constexpr int kWarningTitleTop = 56;
 constexpr int kWarningTitleTopWithoutSign = 14;
+// The sign over the title, and the smaller one at the title's left where the editor is too low
+// for the room above it: the warning has its sign at every size.
+constexpr qreal kSignPoints = 26;
+constexpr qreal kSideSignPoints = 15;
+constexpr int kSideSign = 22;
+constexpr int kTitleInset = 16;
 constexpr int kWarningTitleLine = 18;
 constexpr int kReasonGap = 6;
 constexpr int kReasonRoom = 42;
@@ -84,6 +90,7 @@ void EditorAlertOverlay::showEvent(QShowEvent* event) {
     keys_ = std::make_unique<ModalKeys>(this);
     keys_->onReturn = onReturn_;
     keys_->onEscape = onEscape_;
+    keys_->onKeyBehind = onKeyBehind;
 }
 
 void EditorAlertOverlay::buildPanel(int height) {
@@ -107,7 +114,8 @@ EditorAlertOverlay* EditorAlertOverlay::warning(const QString&, const LocText& r
     auto* overlay = new EditorAlertOverlay(parent);
     overlay->buildPanel(kWarningHeight);
     QWidget* panel = overlay->panel_;
-    overlay->icon_ = makePanelLabel(QStringLiteral("⚠"), chrome::systemFont(26), UiRole::orange, panel);
+    overlay->icon_ =
+        makePanelLabel(QStringLiteral("⚠"), chrome::systemFont(kSignPoints), UiRole::orange, panel);
     overlay->icon_->setGeometry(0, 16, kPanelWidth, 32);
     overlay->title_ = new chrome::WrappedText(chrome::monoFont(12.5, QFont::DemiBold), UiRole::text,
                                               Qt::AlignHCenter | Qt::AlignTop, plaintext::Lines::kept, panel);
@@ -174,18 +182,32 @@ void EditorAlertOverlay::layoutPanel() {
     int panelH = 0;
     if (bodyScroll_) {
         // The warning.
-        const int titleH = title_->heightForWidth(kPanelWidth - 32);
-        const int titleSlot = slotFor(title_, titleH, kWarningTitleLine);
+        int titleInset = kTitleInset;
+        int titleH = title_->heightForWidth(kPanelWidth - 2 * titleInset);
+        int titleSlot = slotFor(title_, titleH, kWarningTitleLine);
         int bodyW = kPanelWidth - 40;
         int bodyH = body_->heightForWidth(bodyW);
         const int lineH = QFontMetrics(body_->font()).lineSpacing();
         const int below = kReasonToButton + actionButton_->height() + kButtonBottom;
         int box = std::max(bodyH, kReasonRoom);
-        // In a low editor the sign gives up its room first, then the reason scrolls.
+        // In a low editor the sign gives up its room above the title first and stands at the
+        // title's left, smaller (the title keeps to the middle, as wide on both sides); then the
+        // reason scrolls.
         int titleTop = kWarningTitleTop;
-        if (titleTop + titleSlot + kReasonGap + box + below > room) titleTop = kWarningTitleTopWithoutSign;
-        icon_->setVisible(titleTop == kWarningTitleTop);
-        title_->setGeometry(16, titleTop, kPanelWidth - 32, titleH);
+        if (titleTop + titleSlot + kReasonGap + box + below > room) {
+            titleTop = kWarningTitleTopWithoutSign;
+            titleInset = kTitleInset + kSideSign + 4;
+            titleH = title_->heightForWidth(kPanelWidth - 2 * titleInset);
+            titleSlot = slotFor(title_, titleH, kWarningTitleLine);
+        }
+        const bool signAbove = titleTop == kWarningTitleTop;
+        icon_->setFont(chrome::systemFont(signAbove ? kSignPoints : kSideSignPoints));
+        if (signAbove)
+            icon_->setGeometry(0, 16, kPanelWidth, 32);
+        else
+            icon_->setGeometry(kTitleInset, titleTop + (kWarningTitleLine - kSideSign) / 2, kSideSign,
+                               kSideSign);
+        title_->setGeometry(titleInset, titleTop, kPanelWidth - 2 * titleInset, titleH);
         const int bodyTop = titleTop + titleSlot + kReasonGap;
         if (bodyTop + box + below > room) {
             box = std::max(lineH, room - bodyTop - below);

@@ -41,6 +41,8 @@ public:
     QProgressBar* progressBar() const { return progressBar_; }
     QLabel* pctLabel() const { return pctLabel_; }
     QWidget* actionButton() const { return actionButton_; }
+    // The warning's sign (⚠): above the title where the panel has the room, else beside it.
+    QLabel* sign() const { return icon_; }
 
     void updateProgress(double fraction);
     // Lays the panel out for its texts and the overlay's size: taller for a long reason or file
@@ -57,6 +59,10 @@ public:
     // Where the overlay goes over `area` (its parent's rect): all of it while it covers, else its
     // panel, centred near the bottom.
     QRect placeIn(const QRect& area) const;
+    // The panel has the keyboard while it is shown. A key it does not answer goes here, for the
+    // document being loaded below to keep (true: kept); unset, or false: it goes nowhere. Set
+    // before the panel is shown.
+    std::function<bool(const QEvent* key)> onKeyBehind;
 
     ~EditorAlertOverlay() override;
 

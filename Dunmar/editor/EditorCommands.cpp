@@ -126,14 +126,12 @@ void EditorCommands::togglePreview() {
 
 // ---- Formatting -------------------------------------------------------------------------------------
 
-void EditorCommands::replaceEditorContent(EditorView* view, const QString& text) {
-    QTextCursor cursor(view->textView()->document());
-    cursor.select(QTextCursor::Document);
-    // One edit block: a single undo brings the old text back.
-    cursor.beginEditBlock();
-    cursor.removeSelectedText();
-    longlines::insert(cursor, text);
-    cursor.endEditBlock();
+void EditorCommands::replaceEditorContent(EditorView* view, const QString& madeFor, const QString& text) {
+    // Only into the document the text was made from: another file opened or reloaded into the
+    // tab meanwhile is not the one the user asked to format.
+    ReplaceDoor::pass(
+        *view, {replacing::Path::formatterAnswer, QString()},
+        [view, &text](const ReplaceConsent& consent) { view->replaceAsOneEdit(consent, text); }, {}, madeFor);
 }
 
 bool EditorCommands::holdsEditor(const EditorView* view) const {
@@ -159,7 +157,7 @@ void EditorCommands::formatCurrentDocument() {
             toast(Loc::editorJsonInvalid, kRed, 5);
             return;
         }
-        replaceEditorContent(view, *formatted);
+        replaceEditorContent(view, view->documentId(), *formatted);
         toast(Loc::editorJsonFormatted, kGreen, 2);
         return;
     }
@@ -182,11 +180,13 @@ void EditorCommands::formatCurrentDocument() {
     // The result goes to the document it was made from, and replaces the text only while it is
     // still the text that was formatted: what the user typed meanwhile is never lost to an older
     // version. A closed tab's result goes with it.
-    const late::Target formatted(view, text, [self, view]() -> std::optional<QString> {
+    // The document and its text, as the formatter was given them.
+    const QString document = view->documentId();
+    const late::Target formatted(view, document + QChar(0) + text, [self, view]() -> std::optional<QString> {
         if (!self || !self->holdsEditor(view)) return std::nullopt;
-        return view->text();
+        return view->documentId() + QChar(0) + view->text();
     });
-    auto done = [self, view, formatted, run](FormatterProcess::Result result) {
+    auto done = [self, view, formatted, run, document, text](FormatterProcess::Result result) {
         run->deleteLater();
         if (!self) return;
         late::land(
@@ -196,7 +196,7 @@ void EditorCommands::formatCurrentDocument() {
                     self->toast(result.error, kRed, 6);
                     return;
                 }
-                if (result.text != formatted.key()) replaceEditorContent(view, result.text);
+                if (result.text != text) replaceEditorContent(view, document, result.text);
                 self->toast(Loc::editorFormatDone, kGreen, 2);
             },
             [&] {

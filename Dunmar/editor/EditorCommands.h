@@ -46,8 +46,9 @@ public:
 private:
     bool isDark() const;
     void toast(const LocText& text, const QColor& color, double seconds);
-    // Replaces the view's text with `text` as one undoable edit.
-    static void replaceEditorContent(EditorView* view, const QString& text);
+    // Replaces the view's text with `text` as one undoable edit, while the view still shows the
+    // document `madeFor` (its identity when the text was made).
+    static void replaceEditorContent(EditorView* view, const QString& madeFor, const QString& text);
     // Whether `view` is the editor of an open tab.
     bool holdsEditor(const EditorView* view) const;
     void print(const std::function<void(QPagedPaintDevice&)>& render);

@@ -4,6 +4,7 @@
 #include "editor/EditorAlertOverlay.h"
 #include "editor/FindReplaceBar.h"
 #include "editor/LineGutterView.h"
+#include "editor/LoadingKeys.h"
 #include "editor/LongLines.h"
 #include "editor/SyntaxTextStorage.h"
 #include "localisation/Loc.h"
@@ -88,6 +89,7 @@ EditorView::EditorView(QWidget* parent) : QWidget(parent) {
         if (self && self->onDirtyChanged && !self->isLoading()) self->onDirtyChanged(modified);
     });
     recoveryId_ = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    beginDocument();
     connect(textView_->document(), &QTextDocument::contentsChanged, this, [self] {
         if (self) ++self->editCount_;
     });
@@ -101,6 +103,14 @@ EditorView::EditorView(QWidget* parent) : QWidget(parent) {
 
     modes_ = new EditorInputModes(*textView_, this);
     modes_->isLoading = [self] { return self && self->isLoading(); };
+    // Made after the modes, so that it sees the text's keys before they do.
+    loadingKeys_ = new LoadingKeys(*textView_, this);
+    loadingKeys_->onOverflow = [self] {
+        if (self)
+            self->tell(
+                [name = self->loadingName_.toStdString()] { return Loc::editorSomeKeysNotApplied(name); });
+    };
+    modes_->keepWhileLoading = [self](const QKeyEvent* key) { return self && self->loadingKeys_->keep(key); };
     modes_->hasUnsavedText = [self] { return self && self->hasUnsavedText(); };
     // A paste while vim's command line is open goes onto the line, not into the text.
     textView_->pasteElsewhere = [self](const QString& text) {
@@ -150,7 +160,18 @@ QString EditorView::text() const {
     return SyntaxTextStorage::textOf(textView_->document());
 }
 
-void EditorView::setContent(const QString& text) {
+void EditorView::beginDocument() {
+    documentId_ = QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+bool EditorView::setContent(const QString& text) {
+    if (hasUnsavedText() || isLoading()) return false;
+    beginDocument();
+    showContent(text);
+    return true;
+}
+
+void EditorView::showContent(const QString& text) {
     replaceText(text);
     textView_->document()->setModified(false);
     // Replacing the whole text clears the modified state without always saying so.
@@ -172,7 +193,8 @@ void EditorView::replaceText(const QString& text) {
     textView_->setTextCursor(QTextCursor(document));
 }
 
-bool EditorView::loadFile(const QString& path, LocText* error, LoadDone done) {
+bool EditorView::loadFile(const ReplaceConsent& consent, const QString& path, LocText* error, LoadDone done) {
+    if (!consent.isFor(*this)) return false;
     if (const std::optional<LocText> reason = textfile::refusalReason(path)) {
         if (error) *error = *reason;
         return false;
@@ -183,6 +205,7 @@ bool EditorView::loadFile(const QString& path, LocText* error, LoadDone done) {
         return true;
     }
     std::optional<diskstamp::Stamp> before = diskstamp::take(path, QByteArray());
+    diskstamp::Place place = diskstamp::placeOf(path);
     regularfile::Facts facts;
     QString readError;
     const std::optional<QByteArray> bytes = regularfile::read(path, &readError, textfile::kOpenLimit, &facts);
@@ -199,11 +222,16 @@ bool EditorView::loadFile(const QString& path, LocText* error, LoadDone done) {
         stopLoading();
         if (loadingOverlay_) loadingOverlay_->dismissAnimated();
         loadingOverlay_ = nullptr;
+        textBeforeLoad_.clear();
+        documentIdBeforeLoad_.clear();
     }
+    // Keys still waiting for the text they were typed into, which this one replaces.
+    dropLoadingKeys(info.fileName());
     textfile::Decoded decoded = textfile::decode(*bytes);
     fileFormat_ = decoded.format;
-    setContent(decoded.text);
-    noteRead(path, std::move(before), decoded);
+    beginDocument();
+    showContent(decoded.text);
+    noteRead(path, std::move(before), std::move(place), decoded);
     return true;
 }
 
@@ -216,7 +244,15 @@ void EditorView::startBackgroundLoad(const QString& path, qint64 size, LoadDone 
     } else {
         textBeforeLoad_ = text();
         dirtyBeforeLoad_ = isDirty();
+        documentIdBeforeLoad_ = documentId_;
     }
+    // Keys kept for a load this one replaces, or waiting for a text this one replaces.
+    dropLoadingKeys(QFileInfo(path).fileName());
+    loadingKeys_->start();
+    // The file's text is what the view shows from now on (its first lines, read-only), until the
+    // load ends or gives the earlier document back.
+    beginDocument();
+    loadingName_ = QFileInfo(path).fileName();
     loadTask_ = FileLoadTask::create();
     loadDone_ = std::move(done);
     if (loadingOverlay_) loadingOverlay_->dismissAnimated();
@@ -230,6 +266,9 @@ void EditorView::startBackgroundLoad(const QString& path, qint64 size, LoadDone 
             self->endLoad(false, LocText());
         },
         this);
+    // Letters typed while the file comes in are kept for it (see LoadingKeys); Escape is the
+    // panel's Cancel, and a chord of the program waits for the panel to go.
+    loadingOverlay_->onKeyBehind = loadingKeys_->typedUnderPanel();
     loadingOverlay_->setGeometry(rect());
     loadingOverlay_->show();
     loadingOverlay_->raise();
@@ -237,11 +276,12 @@ void EditorView::startBackgroundLoad(const QString& path, qint64 size, LoadDone 
     const QPointer<EditorAlertOverlay> overlay = loadingOverlay_;
     // Taken before the read: a write while it runs shows as a change.
     const std::optional<diskstamp::Stamp> before = diskstamp::take(path, QByteArray());
+    loadingPlace_ = diskstamp::placeOf(path);
     loadTask_->onFirstLines = [self, task](const QString& lines) {
         const std::shared_ptr<FileLoadTask> current = task.lock();
         if (!self || !current || current != self->loadTask_ || current->cancelled) return;
         if (self->loadingOverlay_ && self->loadingOverlay_->isDismissing()) return;
-        self->setContent(QString());
+        self->showContent(QString());
         self->textView_->setUndoRedoEnabled(false);
         QTextCursor cursor(self->textView_->document());
         longlines::insert(cursor, lines);
@@ -276,7 +316,7 @@ void EditorView::startBackgroundLoad(const QString& path, qint64 size, LoadDone 
             if (!self->firstLines_.isEmpty() && text->startsWith(self->firstLines_)) {
                 from = self->firstLines_.size();
             } else {
-                self->setContent(QString());
+                self->showContent(QString());
                 // Loading is no edit to undo.
                 self->textView_->setUndoRedoEnabled(false);
             }
@@ -285,7 +325,7 @@ void EditorView::startBackgroundLoad(const QString& path, qint64 size, LoadDone 
                 if (!self) return;
                 self->textView_->setUndoRedoEnabled(true);
                 self->fileFormat_ = format;
-                self->noteRead(path, before, *read);
+                self->noteRead(path, before, self->loadingPlace_, *read);
                 self->endLoad(true, LocText());
             });
         });
@@ -302,15 +342,38 @@ void EditorView::endLoad(bool loaded, const LocText& error) {
     } else {
         // What the tab showed before stays: a failed or cancelled load must leave nothing that a
         // save could write over the file.
-        setContent(textBeforeLoad_);
+        showContent(textBeforeLoad_);
+        documentId_ = documentIdBeforeLoad_;
         textView_->document()->setModified(dirtyBeforeLoad_);
         if (onDirtyChanged) onDirtyChanged(dirtyBeforeLoad_);
     }
     textBeforeLoad_.clear();
+    documentIdBeforeLoad_.clear();
+    // The keys typed meanwhile were meant for the file; the text from before did not get them.
+    if (!loaded) dropLoadingKeys(loadingName_);
     if (LoadDone done = std::exchange(loadDone_, nullptr)) done(loaded, error);
     // After the owner has bound the file: the recovered text is an unsaved change of it.
     if (std::optional<Recovered> recovered = std::exchange(pendingRecovered_, std::nullopt))
-        putRecoveredText(recovered->text, recovered->path, recovered->base);
+        putRecoveredIntoView(recovered->text, recovered->path, recovered->base);
+    // Last: the keys go on the text as the user will find it.
+    if (loaded) loadingKeys_->release();
+}
+
+void EditorView::dropLoadingKeys(const QString& fileName) {
+    const int dropped = loadingKeys_->drop();
+    if (dropped == 0) return;
+    tell([name = fileName.toStdString()] { return Loc::editorKeysNotApplied(name); });
+}
+
+void EditorView::replaceAsOneEdit(const ReplaceConsent& consent, const QString& text) {
+    if (!consent.isFor(*this) || isLoading()) return;
+    QTextCursor cursor(textView_->document());
+    cursor.select(QTextCursor::Document);
+    // One edit block: a single undo brings the old text back.
+    cursor.beginEditBlock();
+    cursor.removeSelectedText();
+    longlines::insert(cursor, text);
+    cursor.endEditBlock();
 }
 
 void EditorView::stopLoading() {
@@ -375,14 +438,6 @@ bool EditorView::isDirty() const {
     // While a file comes in, the text that counts is the one from before, which a cancel brings back.
     if (isLoading()) return dirtyBeforeLoad_;
     return textView_->document()->isModified();
-}
-
-std::function<void()> EditorView::onTextEdited() const {
-    return storage_->onTextEdited;
-}
-
-void EditorView::setOnTextEdited(std::function<void()> callback) {
-    storage_->onTextEdited = std::move(callback);
 }
 
 // ---- Colours, language, preview -----------------------------------------------------------------

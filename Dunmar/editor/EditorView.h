@@ -8,6 +8,7 @@
 #include "editor/EditorTextView.h"
 #include "editor/FileLoadTask.h"
 #include "editor/RecoveryEdit.h"
+#include "editor/ReplaceDoor.h"
 #include "editor/SyntaxLanguage.h"
 #include "localisation/LocText.h"
 
@@ -19,6 +20,7 @@
 #include <vector>
 
 class LineGutterView;
+class LoadingKeys;
 class QTextBrowser;
 class SyntaxTextStorage;
 
@@ -47,8 +49,17 @@ public:
     // ---- Text and file ------------------------------------------------------------------------
     // The user's text, exactly as typed (see SyntaxTextStorage::text).
     QString text() const;
-    // Shows `text` as the unmodified content.
-    void setContent(const QString& text);
+    // Shows `text` as the unmodified content of a new document, in a view that holds nothing
+    // unsaved and loads nothing; false, and the view as it was, otherwise (a text the user has not
+    // saved is replaced only through the ReplaceDoor).
+    bool setContent(const QString& text);
+    // The document on show. Every text that takes the place of another gets a new one: a new
+    // document, a file loaded into the view (another file, or the same one reloaded), text of an
+    // earlier run put back. A load that fails or is cancelled gives the document from before it
+    // back, with its identity. Edits keep it. Work started for a document (dictated words, a
+    // formatter's answer, keys held while a file loads) is keyed to it: when the identity differs,
+    // the document it was meant for is gone.
+    const QString& documentId() const { return documentId_; }
     // Opens a file: false, with `error` saying why, when it is refused (too large, binary, not a
     // regular file) or cannot be read; the text is then left as it was. A small file is read at
     // once; a larger one in the background under a progress panel, which steps aside as soon as
@@ -56,8 +67,21 @@ public:
     // ends: true once the whole text is shown; false when the read failed (`error` says why) or the
     // user cancelled (no error), and the previous text is back; false too, a moment after, when the
     // view goes before the load ends. A load replaced by a newer one ends silently.
+    // The document it replaces goes only with the door's consent (see ReplaceDoor), given for the
+    // document on show: false, and nothing read, with one given for another.
     using LoadDone = std::function<void(bool loaded, const LocText& error)>;
-    bool loadFile(const QString& path, LocText* error = nullptr, LoadDone done = {});
+    bool loadFile(const ReplaceConsent& consent, const QString& path, LocText* error = nullptr,
+                  LoadDone done = {});
+    // Asked by the ReplaceDoor before a way that asks replaces unsaved text: `agreed` once the user
+    // saved or let the text go, `cancelled` otherwise. Unset: nobody can be asked, and such a
+    // replace is refused.
+    std::function<void(const replacing::Request& request, std::function<void()> agreed,
+                       std::function<void()> cancelled)>
+        askBeforeReplacing;
+    // Replaces the whole text with `text` as one edit, which Undo takes back (a formatter's answer).
+    void replaceAsOneEdit(const ReplaceConsent& consent, const QString& text);
+    // Keys typed while a file loads, kept until its text is whole.
+    LoadingKeys& loadingKeys() const { return *loadingKeys_; }
     bool isLoading() const { return loadTask_ != nullptr; }
     // How the last file read spelled its text; a save writes it the same way.
     textfile::FileFormat fileFormat() const { return fileFormat_; }
@@ -99,7 +123,8 @@ public:
     // `path` and `base` say which file the text was made over and how that file looked then (none:
     // not known): the file as read now counts as changed by another program when it differs from
     // that version, so that saving the text over it asks first, as it would in the earlier run.
-    void putRecoveredText(const QString& text, const std::optional<QString>& path = std::nullopt,
+    void putRecoveredText(const ReplaceConsent& consent, const QString& text,
+                          const std::optional<QString>& path = std::nullopt,
                           const std::optional<diskstamp::Stamp>& base = std::nullopt);
     // How the file at `path` looked when this view last read or wrote it; none when the view's
     // text does not come from that file or its look is not known.
@@ -114,9 +139,6 @@ public:
     bool isDirty() const;
     // Runs when the text becomes modified or unmodified.
     std::function<void(bool dirty)> onDirtyChanged;
-    // Runs after every edit that changed characters.
-    std::function<void()> onTextEdited() const;
-    void setOnTextEdited(std::function<void()> callback);
 
     // ---- Colours, language, preview -----------------------------------------------------------
     void applyColors(const QColor& bg, const QColor& fg);
@@ -150,6 +172,10 @@ private:
     void stopLoading();
     // Puts `text` in place of the whole text, as no edit to undo.
     void replaceText(const QString& text);
+    // `text` as the unmodified content, in the document on show (a load's own steps).
+    void showContent(const QString& text);
+    // Another document takes the place of the one on show: it gets an identity of its own.
+    void beginDocument();
     // Ends the load under way: with `loaded` false the text from before it comes back.
     void endLoad(bool loaded, const LocText& error);
     // Shows a large loaded text a slice per turn of the event loop, so that building its lines
@@ -158,28 +184,35 @@ private:
                         std::function<void()> done);
     // The start of a text being loaded is in: shown from its top, no longer under the panel.
     void showLoadedStart();
+    // putRecoveredText once the door let it in (or a load that was under way has ended).
+    void putRecoveredIntoView(const QString& text, const std::optional<QString>& path,
+                              const std::optional<diskstamp::Stamp>& base);
 
     // Saving with its questions (EditorViewSave.cpp).
     bool isAsking() const;
     QWidget* questionHost();
     void tell(const LocText& notice);
     // Remembers the file a text was read from: its look before the read and the read bytes.
-    void noteRead(const QString& path, std::optional<diskstamp::Stamp> before,
+    void noteRead(const QString& path, std::optional<diskstamp::Stamp> before, diskstamp::Place place,
                   const textfile::Decoded& decoded);
-    void askBeforeOverwriting(const QString& path, SaveDone done);
+    // "File changed on disk" before a save: `message` says what changed.
+    void askBeforeOverwriting(const QString& path, const LocText& message, SaveDone done);
     // A file whose mode forbids writing it: refused, or for root asked about first.
     void saveOverReadOnly(const QString& path, SaveDone done);
     void saveInItsEncoding(const QString& path, SaveDone done);
     void write(const QString& path, const SaveDone& done);
-    void reloadFromDisk(const QString& path, const SaveDone& done);
+    void reloadFromDisk(const QString& path, replacing::Path way, const SaveDone& done);
     // The text as UTF-8 reads the bytes it was read from (see textfile::reinterpretAsUtf8).
-    void convertToUtf8();
+    void convertToUtf8(const ReplaceConsent& consent);
+    // The keys kept while a load ran go nowhere: said, with how many.
+    void dropLoadingKeys(const QString& fileName);
 
     EditorTextView* textView_ = nullptr;
     std::unique_ptr<SyntaxTextStorage> storage_;
     LineGutterView* gutter_ = nullptr;
     EditorFind* find_ = nullptr;
     EditorInputModes* modes_ = nullptr;
+    LoadingKeys* loadingKeys_ = nullptr;
     QTextBrowser* preview_ = nullptr;
     QWidget* svgPreview_ = nullptr;
 
@@ -189,17 +222,24 @@ private:
     LoadDone loadDone_;
     QString textBeforeLoad_;
     bool dirtyBeforeLoad_ = false;
+    QString loadingName_;           // the name of the file the load under way reads
+    diskstamp::Place loadingPlace_; // where that name led as the load began
     quint64 loadGeneration_ = 0; // a newer load or a cancel stops the slices of an older one
     QString firstLines_;         // the text on show before the whole file is read
 
     // The file the text was last read from or written to, as it looked then.
     QString diskPath_;
     std::optional<diskstamp::Stamp> diskStamp_;
+    // Where the name led when the text was read or written: a save writes there, and asks first
+    // when the name has come to lead elsewhere since (a link put in its place).
+    std::optional<diskstamp::Place> diskPlace_;
     std::optional<diskstamp::Stamp>
         acknowledged_; // a version of the file the user chose to keep the text over
     QPointer<AlertSheetView> question_;
 
     QString recoveryId_;
+    QString documentId_;
+    QString documentIdBeforeLoad_; // the document a failed or cancelled load gives back
     quint64 editCount_ = 0;
     struct Recovered {
         QString text;

@@ -8,8 +8,15 @@
 #include <algorithm>
 #include <utility>
 
-void EditorView::putRecoveredText(const QString& recovered, const std::optional<QString>& path,
+void EditorView::putRecoveredText(const ReplaceConsent& consent, const QString& recovered,
+                                  const std::optional<QString>& path,
                                   const std::optional<diskstamp::Stamp>& base) {
+    if (!consent.isFor(*this)) return;
+    putRecoveredIntoView(recovered, path, base);
+}
+
+void EditorView::putRecoveredIntoView(const QString& recovered, const std::optional<QString>& path,
+                                      const std::optional<diskstamp::Stamp>& base) {
     if (isLoading()) {
         pendingRecovered_ = Recovered{recovered, path, base};
         return;
@@ -23,6 +30,8 @@ void EditorView::putRecoveredText(const QString& recovered, const std::optional<
         diskStamp_ = base.value_or(diskstamp::Stamp{});
         acknowledged_.reset();
     }
+    // The text the user sees is another one now, though Undo can take it back to the file's.
+    beginDocument();
     QTextCursor cursor(textView_->document());
     cursor.beginEditBlock();
     cursor.select(QTextCursor::Document);

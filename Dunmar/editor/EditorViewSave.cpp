@@ -8,7 +8,10 @@
 #include "localisation/Loc.h"
 #include "localisation/LocBinding.h"
 #include "platform/AtomicFile.h"
+#include "platform/PlainText.h"
+#include "platform/ReplaceAtName.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QScrollBar>
@@ -33,6 +36,21 @@ bool isReadOnlyFile(const QString& path) {
     return (st.st_mode & S_IWOTH) == 0;
 }
 
+// "doc.txt is now a link to …": the link as written (it is outside text: shown as the characters it
+// is, and cut in the middle past a file name's length), and where the save will write instead.
+LocText linkMessage(const QString& path, const QString& linkText, const QString& writtenTo) {
+    constexpr qsizetype kLongest = 255;
+    QString shown = plaintext::visibleEscapes(linkText);
+    if (shown.size() > kLongest) shown = shown.left(kLongest / 2) + QChar(0x2026) + shown.right(kLongest / 2);
+    const QString home = QDir::homePath();
+    QString target = writtenTo;
+    if (target.startsWith(home + u'/')) target = u'~' + target.mid(home.size());
+    return [name = plaintext::visibleEscapes(nameOf(path)).toStdString(), link = shown.toStdString(),
+            target = plaintext::visibleEscapes(target).toStdString()] {
+        return Loc::editorNowALink(name, link, target);
+    };
+}
+
 } // namespace
 
 bool EditorView::isAsking() const {
@@ -52,10 +70,11 @@ void EditorView::tell(const LocText& notice) {
     });
 }
 
-void EditorView::noteRead(const QString& path, std::optional<diskstamp::Stamp> before,
+void EditorView::noteRead(const QString& path, std::optional<diskstamp::Stamp> before, diskstamp::Place place,
                           const textfile::Decoded& decoded) {
     diskPath_ = QFileInfo(path).absoluteFilePath();
     diskStamp_ = std::move(before);
+    diskPlace_ = std::move(place);
     if (diskStamp_) diskStamp_->digest = decoded.digest;
     acknowledged_.reset();
     if (decoded.latin1) tell([name = nameOf(path).toStdString()] { return Loc::editorOpenedAsLatin1(name); });
@@ -69,12 +88,19 @@ bool EditorView::saveFile(const QString& path, LocText* error) {
         return false;
     }
     QString writeError;
-    if (!atomicfile::write(path, *bytes, &writeError)) {
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    // The file the text was read from is written where it was read: whatever has been put at that
+    // name since (a link to another file) is replaced, never written through.
+    const bool whereRead = absolute == diskPath_ && diskPlace_ && !diskPlace_->realPath.isEmpty();
+    const bool written = whereRead ? atomicfile::replaceAtName(diskPlace_->realPath, *bytes, &writeError)
+                                   : atomicfile::write(path, *bytes, &writeError);
+    if (!written) {
         if (error) *error = writeError;
         return false;
     }
     fileFormat_ = format;
-    diskPath_ = QFileInfo(path).absoluteFilePath();
+    diskPath_ = absolute;
+    diskPlace_ = diskstamp::placeOf(absolute);
     diskStamp_ = diskstamp::take(diskPath_, diskstamp::digestOf(*bytes));
     acknowledged_.reset();
     textView_->document()->setModified(false);
@@ -93,25 +119,35 @@ void EditorView::save(const QString& path, SaveDone done) {
         return;
     }
     const QString absolute = QFileInfo(path).absoluteFilePath();
+    if (absolute == diskPath_ && diskPlace_) {
+        // The name leads elsewhere now: said as it is, since the file it leads to is not the one read.
+        const diskstamp::Place now = diskstamp::placeOf(absolute);
+        if (diskstamp::ledElsewhere(*diskPlace_, now)) {
+            askBeforeOverwriting(path, linkMessage(path, now.linkText, diskPlace_->realPath),
+                                 std::move(done));
+            return;
+        }
+    }
     if (diskStamp_ && absolute == diskPath_ &&
         diskstamp::compare(absolute, *diskStamp_) == diskstamp::Change::changed) {
-        askBeforeOverwriting(path, std::move(done));
+        askBeforeOverwriting(
+            path, [name = nameOf(path).toStdString()] { return Loc::editorChangedByOther(name); },
+            std::move(done));
         return;
     }
     saveOverReadOnly(path, std::move(done));
 }
 
-void EditorView::askBeforeOverwriting(const QString& path, SaveDone done) {
+void EditorView::askBeforeOverwriting(const QString& path, const LocText& message, SaveDone done) {
     const QPointer<EditorView> self(this);
     auto finish = std::make_shared<SaveDone>(std::move(done));
     // Both other answers throw one version away: only a deliberate click or Tab choice does that.
     question_ = AlertSheetView::show(
-        questionHost(), Question::changedOnDiskSave, Loc::editorChangedOnDiskTitle,
-        [name = nameOf(path).toStdString()] { return Loc::editorChangedByOther(name); },
+        questionHost(), Question::changedOnDiskSave, Loc::editorChangedOnDiskTitle, message,
         {{Loc::cancel, true, [finish] { (*finish)(SaveResult::cancelled, LocText()); }, true, true},
          {Loc::editorReload, false,
           [self, path, finish] {
-              if (self) self->reloadFromDisk(path, *finish);
+              if (self) self->reloadFromDisk(path, replacing::Path::reloadBeforeSave, *finish);
           }},
          {Loc::editorOverwrite, false, [self, path, finish] {
               if (self) self->saveOverReadOnly(path, *finish);
@@ -154,8 +190,13 @@ void EditorView::saveInItsEncoding(const QString& path, SaveDone done) {
          {Loc::editorSaveAsUtf8, true,
           [self, path, finish] {
               if (!self) return;
-              self->convertToUtf8();
-              self->write(path, *finish);
+              ReplaceDoor::pass(
+                  *self, {replacing::Path::utf8Conversion, nameOf(path)},
+                  [self, path, finish](const ReplaceConsent& consent) {
+                      self->convertToUtf8(consent);
+                      self->write(path, *finish);
+                  },
+                  [finish] { (*finish)(SaveResult::cancelled, LocText()); });
           },
           true}});
 }
@@ -168,18 +209,25 @@ void EditorView::write(const QString& path, const SaveDone& done) {
         done(SaveResult::failed, error);
 }
 
-void EditorView::reloadFromDisk(const QString& path, const SaveDone& done) {
-    LocText error;
-    const bool started = loadFile(path, &error, [done](bool loaded, const LocText& why) {
-        done(loaded ? SaveResult::reloaded : SaveResult::failed, why);
-    });
-    if (!started)
-        done(SaveResult::failed, error);
-    else if (!isLoading())
-        done(SaveResult::reloaded, LocText());
+void EditorView::reloadFromDisk(const QString& path, replacing::Path way, const SaveDone& done) {
+    // The question that offered Reload said what goes with the text on show.
+    ReplaceDoor::pass(
+        *this, {way, nameOf(path)},
+        [this, path, done](const ReplaceConsent& consent) {
+            LocText error;
+            const bool started = loadFile(consent, path, &error, [done](bool loaded, const LocText& why) {
+                done(loaded ? SaveResult::reloaded : SaveResult::failed, why);
+            });
+            if (!started)
+                done(SaveResult::failed, error);
+            else if (!isLoading())
+                done(SaveResult::reloaded, LocText());
+        },
+        [done] { done(SaveResult::cancelled, LocText()); });
 }
 
-void EditorView::convertToUtf8() {
+void EditorView::convertToUtf8(const ReplaceConsent& consent) {
+    if (!consent.isFor(*this)) return;
     const QString before = text();
     const QString after = textfile::reinterpretAsUtf8(before);
     fileFormat_.encoding = textfile::Encoding::utf8;
@@ -221,7 +269,9 @@ void EditorView::checkDiskOnShow() {
           dirty, true},
          {Loc::editorReload, !dirty,
           [self, path] {
-              if (self) self->reloadFromDisk(path, [](SaveResult, const LocText&) {});
+              if (self)
+                  self->reloadFromDisk(path, replacing::Path::reloadOnShow,
+                                       [](SaveResult, const LocText&) {});
           },
           !dirty}});
 }

@@ -10,11 +10,4 @@ QString text(const QString& raw) {
     return out;
 }
 
-QString attribute(const QString& raw) {
-    QString out = text(raw);
-    out.replace(u'"', QStringLiteral("&quot;"));
-    out.replace(u'\'', QStringLiteral("&#39;"));
-    return out;
-}
-
 } // namespace htmlescape

@@ -7,7 +7,5 @@ namespace htmlescape {
 
 // "&", "<" and ">" as entities: text shows as itself, never as markup.
 QString text(const QString& raw);
-// `text` plus both quotes, for a value inside an attribute.
-QString attribute(const QString& raw);
 
 } // namespace htmlescape

@@ -206,10 +206,6 @@ void Terminal::resetTabStops() {
     for (std::int64_t x = 0; x < cols_; x += 8) tabStops_[std::size_t(x)] = 1;
 }
 
-bool Terminal::hasTabStop(std::int64_t x) const {
-    return x >= 0 && x < std::int64_t(tabStops_.size()) && tabStops_[std::size_t(x)];
-}
-
 std::vector<std::int64_t> Terminal::tabStops() const {
     std::vector<std::int64_t> stops;
     for (std::size_t x = 0; x < tabStops_.size(); ++x) {

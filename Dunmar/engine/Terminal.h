@@ -135,7 +135,6 @@ public:
     void resetTabStops(); // every multiple of 8 below cols()
     void advanceToNextTab();
     void backToPrevTab();
-    bool hasTabStop(std::int64_t x) const;
     std::vector<std::int64_t> tabStops() const;
 
     // ---- Screen operations ---------------------------------------------------------------------

@@ -22,7 +22,7 @@ enum class Mode : std::uint8_t {
     bracketedPaste,     // 2004
     synchronizedOutput, // 2026
     appKeypad,          // DECKPAM / DECKPNM (ESC = and ESC >; no number)
-    count
+    count               // not a mode: how many there are; each mode above has its row below
 };
 
 // Which mouse events a program asked to hear of.
@@ -48,7 +48,8 @@ struct ModeInfo {
     bool softResetClears; // DECSTR puts it back to `initial`
 };
 
-inline constexpr std::array<ModeInfo, std::size_t(Mode::count)> kModeTable{{
+// One row per mode, in the enumeration's order.
+inline constexpr auto kModeTable = std::to_array<ModeInfo>({
     {Mode::insert, 4, true, false, false},
     {Mode::appCursor, 1, false, false, true},
     {Mode::reverseVideo, 5, false, false, false},
@@ -60,7 +61,16 @@ inline constexpr std::array<ModeInfo, std::size_t(Mode::count)> kModeTable{{
     {Mode::bracketedPaste, 2004, false, false, false},
     {Mode::synchronizedOutput, 2026, false, false, true},
     {Mode::appKeypad, -1, false, false, true},
-}};
+});
+
+// A new mode without its row, or a row out of place, does not build.
+static_assert(kModeTable.size() == std::size_t(Mode::count), "every mode has its row in kModeTable");
+constexpr bool modeRowsInOrder() {
+    for (std::size_t i = 0; i < kModeTable.size(); ++i)
+        if (std::size_t(kModeTable[i].mode) != i) return false;
+    return true;
+}
+static_assert(modeRowsInOrder(), "the rows of kModeTable follow the enumeration's order");
 
 class TerminalModes {
 public:

@@ -111,10 +111,6 @@ std::optional<QString> GitHubClient::ghCliToken(int timeLimitMs) {
     return token;
 }
 
-std::optional<OwnerRepo> GitHubClient::parseRemoteURL(const QString& cwd) const {
-    return originOwnerRepo(cwd, endpoints_.webHost, endpoints_.gitTimeLimitMs);
-}
-
 std::optional<OwnerRepo> GitHubClient::originOwnerRepo(const QString& cwd, const QString& host,
                                                        int timeLimitMs) {
     GitTimeLimits limits;

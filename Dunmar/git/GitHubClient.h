@@ -89,9 +89,6 @@ public:
     // tool's token stays, so a client made later signs in from it again.
     void logout();
 
-    // Owner and repository of the "origin" remote of the repository around `cwd`. Runs git and
-    // blocks, so it is called off the GUI thread.
-    std::optional<OwnerRepo> parseRemoteURL(const QString& cwd) const;
     // The token printed by "gh auth token", run with the program's own environment; blocks.
     static std::optional<QString> ghCliToken(int timeLimitMs);
     QUrl tokenPageUrl() const;

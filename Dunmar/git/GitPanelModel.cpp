@@ -234,13 +234,6 @@ void GitPanelModel::fetchIfDue() {
         });
 }
 
-void GitPanelModel::startWatchers(const QString& gitRoot) {
-    RepositorySnapshot snap;
-    snap.topLevel = gitRoot;
-    snap.gitDir = snap.commonDir = gitRoot + QStringLiteral("/.git");
-    watch(snap);
-}
-
 void GitPanelModel::watch(const RepositorySnapshot& snap) {
     if (!snap.topLevel) return;
     if (watchedGitRoot_ != snap.topLevel) {

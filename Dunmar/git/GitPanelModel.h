@@ -51,7 +51,6 @@ public:
     void noteChange();
     // One refresh now; one asked for while another runs follows it.
     void refresh();
-    void startWatchers(const QString& gitRoot);
     void stopWatchers();
     // The diff of one of `fileEntries`, loaded off the GUI thread; `done` does not run when the
     // model has gone first.

@@ -116,10 +116,6 @@ void setButtonTint(QPushButton* button, const theme::Ink& tint) {
     styleButton(button, look);
 }
 
-theme::Ink buttonTint(const QPushButton* button) {
-    return looks().value(button).tint;
-}
-
 void setHeading(QLabel* label, const QString& text) {
     QFont font = systemFont(9.5, QFont::DemiBold);
     font.setLetterSpacing(QFont::AbsoluteSpacing, 1.5);

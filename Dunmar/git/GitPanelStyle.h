@@ -49,8 +49,6 @@ QPushButton* tintedButton(const QString& title, double points, QFont::Weight wei
 QPushButton* borderlessButton(const QString& title, double points, QFont::Weight weight,
                               const theme::Ink& tint, QWidget* parent = nullptr, int padding = 2);
 void setButtonTint(QPushButton* button, const theme::Ink& tint);
-// The button's tint now.
-theme::Ink buttonTint(const QPushButton* button);
 
 // The small caps headings of the cards ("CHANGED FILES"): 9.5 pt semibold, spaced out.
 void setHeading(QLabel* label, const QString& text);

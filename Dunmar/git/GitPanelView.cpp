@@ -302,7 +302,9 @@ void GitPanelView::showFeedback() {
 
 void GitPanelView::updateControls() {
     setStatusText();
-    commitField->setEnabled(!actions_->saving());
+    // The field takes keys while a save runs: what is typed is the draft of the repository shown,
+    // which may be another one by then (the shell moved on), and the message being saved was taken
+    // when the save began. Only the button waits.
     saveBtn->setEnabled(!actions_->saving());
     uploadBtn->setEnabled(!actions_->uploading());
     updateBtn->setEnabled(!actions_->updating());
@@ -311,11 +313,6 @@ void GitPanelView::updateControls() {
         plaintext::menuText(qs(actions_->creatingRepo() ? Loc::creating() : Loc::createAndUpload())));
     tokenSaveBtn->setEnabled(!actions_->checkingToken());
     tokenSaveBtn->setText(qs(actions_->checkingToken() ? Loc::checking() : Loc::connect()));
-    if (!actions_->saving() && keyboardBackToField_) {
-        keyboardBackToField_ = false;
-        const QWidget* focus = QApplication::focusWidget();
-        if (!focus || focus == commitCard) commitField->setFocus(Qt::OtherFocusReason);
-    }
     const bool confirming = actions_->undoConfirming();
     const bool asked = confirming && !undoQuestionShown_;
     undoQuestionShown_ = confirming;
@@ -330,17 +327,13 @@ void GitPanelView::updateControls() {
 }
 
 void GitPanelView::saveFromField() {
-    // While the save runs, the field and the button are disabled, and Qt would hand the keyboard
-    // to the next control, the undo button, where two spaces undo the commit just made. The
-    // keyboard waits on the card instead and comes back to the field when the save has ended.
-    // The message stays in the field until it is in a commit: a save that fails keeps it.
+    // While the save runs the button is disabled, and Qt would hand a keyboard it had to the next
+    // control, the undo button, where two spaces undo the commit just made: the keyboard goes to
+    // the field, which keeps taking keys. The message stays in the field until it is in a commit:
+    // a save that fails keeps it.
     const QWidget* focus = QApplication::focusWidget();
-    const bool hadKeyboard = focus && isAncestorOf(focus);
-    if (hadKeyboard) commitCard->setFocus(Qt::OtherFocusReason);
-    if (actions_->saveClicked(commitField->text()))
-        keyboardBackToField_ = hadKeyboard;
-    else
-        commitField->setFocus();
+    if (focus && isAncestorOf(focus)) commitField->setFocus(Qt::OtherFocusReason);
+    if (!actions_->saveClicked(commitField->text())) commitField->setFocus();
 }
 
 void GitPanelView::showDraft(bool force) {

@@ -168,7 +168,6 @@ private:
     std::optional<QByteArray> expandedDiffFile_;
     QPointer<QWidget> currentDiffView_;
     quint64 diffRequest_ = 0;
-    bool keyboardBackToField_ = false;
     bool undoQuestionShown_ = false;
     std::optional<QString> draftShownFor_;
 };

@@ -131,6 +131,7 @@
     LOC_KEY(nanoModeBar)                                                                                     \
     LOC_KEY(unsavedTitle)                                                                                    \
     LOC_KEY(unsavedMessage)                                                                                  \
+    LOC_FILL_KEY(unsavedBeforeOpening)                                                                       \
     LOC_KEY(unsavedSave)                                                                                     \
     LOC_KEY(unsavedDiscard)                                                                                  \
     LOC_KEY(unsavedCancel)                                                                                   \
@@ -185,8 +186,11 @@
     LOC_FILL_KEY(editorOpenedAsLatin1)                                                                       \
     LOC_KEY(editorLatin1CannotHold)                                                                          \
     LOC_KEY(editorStillLoading)                                                                              \
+    LOC_FILL_KEY(editorKeysNotApplied)                                                                       \
+    LOC_FILL_KEY(editorSomeKeysNotApplied)                                                                   \
     LOC_KEY(editorChangedOnDiskTitle)                                                                        \
     LOC_FILL_KEY(editorChangedByOther)                                                                       \
+    LOC_FILL_KEY(editorNowALink)                                                                             \
     LOC_KEY(editorReload)                                                                                    \
     LOC_KEY(editorOverwrite)                                                                                 \
     LOC_KEY(editorKeep)                                                                                      \
@@ -381,6 +385,8 @@
     LOC_KEY(paletteResetSystem)                                                                              \
     LOC_KEY(paletteTheme)                                                                                    \
     LOC_KEY(paletteShell)                                                                                    \
+    LOC_KEY(paletteSwitchPane)                                                                               \
+    LOC_FILL_KEY(paletteSwitchShell)                                                                         \
     LOC_KEY(paletteSearch)                                                                                   \
     LOC_KEY(paletteTabGone)                                                                                  \
     LOC_KEY(palettePerf)                                                                                     \
@@ -528,6 +534,11 @@
     LOC_FILL_KEY(dictRecognitionError)                                                                       \
     LOC_KEY(dictMicrophoneLost)                                                                              \
     LOC_KEY(dictTargetGone)                                                                                  \
+    LOC_KEY(dictPaneGone)                                                                                    \
+    LOC_KEY(dictShellGone)                                                                                   \
+    LOC_KEY(dictProgramGone)                                                                                 \
+    LOC_KEY(dictDocumentGone)                                                                                \
+    LOC_KEY(dictDocumentLoading)                                                                             \
     LOC_KEY(dictCopied)                                                                                      \
     LOC_KEY(editorModeNormal)                                                                                \
     LOC_KEY(bellNoOutput)                                                                                    \
@@ -546,6 +557,7 @@
     LOC_KEY(sshUnreadableProfile)                                                                            \
     LOC_KEY(sshUnreadableProfileTip)                                                                         \
     LOC_KEY(pickUnreadable)                                                                                  \
+    LOC_KEY(pickClickNotTaken)                                                                               \
     LOC_FILL_KEY(storedValueSetAside)                                                                        \
     LOC_FILL_KEY(recoveryUnreadable)                                                                         \
     LOC_KEY(sshRefusedNoHost)                                                                                \

@@ -7,6 +7,7 @@
 #include "palette/PaletteHost.h"
 #include "palette/PaletteSubsystem.h"
 #include "platform/Defaults.h"
+#include "platform/Shells.h"
 #include "settings/PromptThemes.h"
 #include "settings/SettingsKeys.h"
 #include "terminalview/TerminalView.h"
@@ -17,6 +18,11 @@ namespace palettecommands {
 namespace {
 
 using Title = std::string (*)();
+
+// The name of the offered shell at `index` ("zsh").
+std::string shellName(int index) {
+    return shells::offered().value(index).name.toStdString();
+}
 
 // ---- What a title shows after the name ---------------------------------------------------------------
 
@@ -156,23 +162,30 @@ constexpr Row kRows[] = {
     toggle(Loc::bellNotification, settings::kBellEnabled),
     perform(Loc::webpickerSection, Action::toggleWebPicker),
     perform([] { return std::string("Git"); }, Action::toggleGitPanel),
+    // What the footer's buttons do, for when a narrow window has no room for them.
+    withKeys(perform(Loc::newEditorTab, Action::newEditorTab)),
+    withKeys(performOnTab(Loc::paletteSwitchPane, Action::switchSplitPane)),
+    withKeys(performOnTab([] { return Loc::paletteSwitchShell(shellName(0)); }, Action::switchShell1)),
+    withKeys(performOnTab([] { return Loc::paletteSwitchShell(shellName(1)); }, Action::switchShell2)),
+    withKeys(performOnTab([] { return Loc::paletteSwitchShell(shellName(2)); }, Action::switchShell3)),
+    withKeys(performOnTab(Loc::printTitle, Action::print)),
+    withKeys(performOnTab(Loc::tooltipFormatDoc, Action::formatDocument)),
+    call(Loc::usageTitle, [](PaletteSubsystem& s) { s.host().toggleUsagePopover(); }),
 };
 
 // The actions the palette has no command for: the numbered ones, the editing keys and the editor's
 // commands, which act on what has the keyboard, and those reached by a key or button of their own.
 // clang-format off
 constexpr Action kLeftOut[] = {
-    Action::newEditorTab, Action::previousTab, Action::nextTab,
+    Action::previousTab, Action::nextTab,
     Action::switchToTab1, Action::switchToTab2, Action::switchToTab3, Action::switchToTab4,
     Action::switchToTab5, Action::switchToTab6, Action::switchToTab7, Action::switchToTab8,
     Action::switchToTab9,
     Action::renameTab1, Action::renameTab2, Action::renameTab3, Action::renameTab4, Action::renameTab5,
     Action::renameTab6, Action::renameTab7, Action::renameTab8, Action::renameTab9,
-    Action::switchShell1, Action::switchShell2, Action::switchShell3, Action::switchSplitPane,
     Action::copy, Action::paste, Action::cut, Action::selectAll, Action::undo, Action::redo, Action::find,
     Action::lineStart, Action::lineEnd, Action::killLine,
-    Action::openFile, Action::save, Action::saveAs, Action::togglePreview, Action::print,
-    Action::formatDocument,
+    Action::openFile, Action::save, Action::saveAs, Action::togglePreview,
     Action::toggleCommandPalette, Action::toggleSSHManager, Action::toggleDetach, Action::about,
 };
 // clang-format on

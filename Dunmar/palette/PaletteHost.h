@@ -61,6 +61,8 @@ public:
     // Installs the release the last check found; tells the user when there is none.
     virtual void installPendingUpdate() = 0;
     virtual std::optional<QString> pendingReleaseTag() const = 0;
+    // Opens the AI usage popover (or closes it), as the footer's usage badge does.
+    virtual void toggleUsagePopover() = 0;
 
     // ---- Toasts ------------------------------------------------------------------------------------
     // A toast at the top of the window; one with the same identifier is replaced.

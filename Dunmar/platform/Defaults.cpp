@@ -300,11 +300,6 @@ void Defaults::registerDefaults(const QVariantMap& values) {
     for (auto it = values.begin(); it != values.end(); ++it) registered_.insert(it.key(), it.value());
 }
 
-QVariantMap Defaults::registeredDefaults() const {
-    QMutexLocker lock(&mutex_);
-    return registered_;
-}
-
 QVariant Defaults::registeredValue(const QString& key) const {
     QMutexLocker lock(&mutex_);
     return registered_.value(key);

@@ -58,7 +58,6 @@ public:
     void setRecordRule(const QString& key, const storemerge::RecordRule& rule);
 
     void registerDefaults(const QVariantMap& values);
-    QVariantMap registeredDefaults() const;
     QVariant registeredValue(const QString& key) const;
 
     // The stored value, else the registered default, else an invalid QVariant.

@@ -131,10 +131,6 @@ void requestAllDesktops(WId window, bool allDesktops) {
     requestState(window, allDesktops, "_NET_WM_STATE_STICKY");
 }
 
-void requestSkipTaskbarAndPager(WId window) {
-    requestState(window, true, "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER");
-}
-
 std::optional<std::uint32_t> windowDesktop(WId window) {
     xcb_connection_t* c = x11::connection();
     if (!c || !window) return std::nullopt;
@@ -215,14 +211,6 @@ void requestActivate(WId window) {
     // No timestamp of a user action is at hand (0): window managers take the request from an
     // application all the same for its own window.
     sendToRoot(c, window, x11::atom("_NET_ACTIVE_WINDOW"), kSourceApplication, 0, 0, 0);
-}
-
-QByteArrayList windowStates(WId window) {
-    QByteArrayList names;
-    xcb_connection_t* c = x11::connection();
-    if (!c || !window) return names;
-    for (std::uint32_t a : readAtoms(c, window, x11::atom("_NET_WM_STATE"))) names << x11::atomName(a);
-    return names;
 }
 
 } // namespace ewmh

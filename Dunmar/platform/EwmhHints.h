@@ -29,7 +29,6 @@ void writeBeforeMapping(WId window, const WindowHints& hints);
 void requestAbove(WId window, bool above);
 // True: every desktop. False: the desktop on show.
 void requestAllDesktops(WId window, bool allDesktops);
-void requestSkipTaskbarAndPager(WId window);
 
 // The window's desktop (kAllDesktops for every desktop); none when the window manager has not set
 // one or outside X11.
@@ -62,7 +61,5 @@ std::optional<bool> isActiveWindow(WId window);
 // desktop" mode, de-iconifies, raises and activates (_NET_ACTIVE_WINDOW).
 void requestActivate(WId window);
 
-// The names of the window's _NET_WM_STATE atoms, for checks and diagnostics.
-QByteArrayList windowStates(WId window);
 
 } // namespace ewmh

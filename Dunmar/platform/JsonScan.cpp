@@ -302,15 +302,6 @@ std::optional<Container> scan(QByteArrayView text, qsizetype* failedAt) {
     return container;
 }
 
-std::optional<Problem> check(QByteArrayView value) {
-    Scanner s(value);
-    s.skipBlanks();
-    if (!s.value()) return std::nullopt;
-    s.skipBlanks();
-    if (!s.atEnd()) return std::nullopt;
-    return s.problem();
-}
-
 QString placeOf(QByteArrayView text, qsizetype offset) {
     offset = std::clamp<qsizetype>(offset, 0, text.size());
     const QByteArrayView before = text.first(offset);

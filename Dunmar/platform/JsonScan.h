@@ -56,8 +56,6 @@ std::optional<Container> scan(QByteArrayView text, qsizetype* failedAt = nullptr
 // characters).
 QString placeOf(QByteArrayView text, qsizetype offset);
 
-// The first problem of one value's text (blanks around it allowed); none when it is no JSON value.
-std::optional<Problem> check(QByteArrayView value);
 
 // A few words for the user.
 const char* describe(Problem problem);

@@ -31,6 +31,8 @@ enum class Path {
     gitFetch,
     usageRefresh,
     paletteCommand,
+    // Not a path: how many there are. New paths go above it, and each needs its row below.
+    count
 };
 
 struct PathRule {
@@ -42,7 +44,8 @@ struct PathRule {
     bool saidWhenGone;
 };
 
-inline constexpr std::array<PathRule, 12> kPaths = {{
+// One row per path, in the enumeration's order.
+inline constexpr auto kPaths = std::to_array<PathRule>({
     {Path::dictatedText, "dictated text",
      "the pane's tabId and its shell's process, or the editor's document", true},
     {Path::formatterOutput, "formatter output", "the editor view and the text it formatted", true},
@@ -59,24 +62,21 @@ inline constexpr std::array<PathRule, 12> kPaths = {{
     {Path::usageRefresh, "usage refresh", "the credentials the request was sent with", false},
     {Path::paletteCommand, "palette command", "the pane on show when the palette opened, while on show",
      true},
-}};
+});
+
+// A new path without its row, or a row out of place, does not build.
+static_assert(kPaths.size() == static_cast<std::size_t>(Path::count),
+              "every late result path has its row in kPaths, and every row its path");
+constexpr bool pathRowsInOrder() {
+    for (std::size_t i = 0; i < kPaths.size(); ++i)
+        if (static_cast<std::size_t>(kPaths[i].path) != i) return false;
+    return true;
+}
+static_assert(pathRowsInOrder(), "the rows of kPaths follow the enumeration's order");
 
 constexpr const PathRule& rule(Path path) {
-    for (const PathRule& r : kPaths)
-        if (r.path == path) return r;
-    return kPaths.back();
+    return kPaths[static_cast<std::size_t>(path)];
 }
-
-// Every path has its row (the enumeration's last value is `paletteCommand`).
-constexpr bool everyPathHasARule() {
-    for (int i = 0; i <= static_cast<int>(Path::paletteCommand); ++i) {
-        int found = 0;
-        for (const PathRule& r : kPaths) found += static_cast<int>(r.path) == i ? 1 : 0;
-        if (found != 1) return false;
-    }
-    return kPaths.size() == static_cast<std::size_t>(Path::paletteCommand) + 1;
-}
-static_assert(everyPathHasARule());
 
 // What a result was started for. Made where the work starts, on the main thread.
 class Target {

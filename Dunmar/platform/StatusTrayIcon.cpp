@@ -42,10 +42,6 @@ StatusTrayIcon::~StatusTrayIcon() {
     tray_.setContextMenu(nullptr);
 }
 
-bool StatusTrayIcon::isTrayAvailable() {
-    return QSystemTrayIcon::isSystemTrayAvailable();
-}
-
 void StatusTrayIcon::show() {
     tray_.show();
 }

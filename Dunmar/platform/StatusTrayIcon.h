@@ -35,8 +35,6 @@ public:
     explicit StatusTrayIcon(QObject* parent = nullptr);
     ~StatusTrayIcon() override;
 
-    // Whether the desktop has a tray to show the icon in.
-    static bool isTrayAvailable();
 
     void show();
     bool isVisible() const;

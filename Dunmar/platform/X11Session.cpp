@@ -36,16 +36,6 @@ std::uint32_t atom(const char* name) {
     return result;
 }
 
-QByteArray atomName(std::uint32_t value) {
-    xcb_connection_t* c = connection();
-    if (!c || value == 0) return {};
-    xcb_get_atom_name_reply_t* reply = xcb_get_atom_name_reply(c, xcb_get_atom_name(c, value), nullptr);
-    if (!reply) return {};
-    const QByteArray name(xcb_get_atom_name_name(reply), xcb_get_atom_name_name_length(reply));
-    std::free(reply);
-    return name;
-}
-
 std::optional<QPoint> queryPointer() {
     xcb_connection_t* c = connection();
     const std::uint32_t root = rootWindow();

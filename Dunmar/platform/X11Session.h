@@ -20,8 +20,6 @@ xcb_connection_t* connection();
 std::uint32_t rootWindow();
 // The atom of `name`, created when the server does not know it yet; 0 on failure.
 std::uint32_t atom(const char* name);
-// The name of an atom ("" when unknown).
-QByteArray atomName(std::uint32_t atom);
 
 // Where the pointer is on the desktop, asked of the server; none outside X11. XInput2 raw events
 // carry no position, so a click seen on the root window is placed with this.

@@ -124,10 +124,6 @@ void SettingsOverlay::registerDefaultSettings(Defaults& defaults) {
     defaults.registerDefaults(settings::defaultSettingsMap());
 }
 
-bool SettingsOverlay::setAutoStart(bool enabled, QString* error) {
-    return setAutoStartLegacy(enabled, error);
-}
-
 bool SettingsOverlay::setAutoStartLegacy(bool enabled, QString* error) {
     // The kernel's record of the running executable: argv[0] may be a bare name found through PATH.
     return enabled ? autostart::install(QCoreApplication::applicationFilePath(), error)
@@ -188,25 +184,15 @@ void SettingsOverlay::report(const QString& key, const QVariant& value) {
 }
 
 void SettingsOverlay::updateToggle(const QString& key, bool value) {
-    static const QList<const settings::SettingKey*> updatable{
-        &settings::kAlwaysOnTop,      &settings::kAutoDim,      &settings::kHideOnClickOutside,
-        &settings::kHideOnDeactivate, &settings::kCopyOnSelect, &settings::kCursorBlink,
-        &settings::kAutoStartEnabled,
-    };
-    QString title;
-    for (const settings::SettingKey* setting : updatable)
-        if (setting->name == key) title = qs(Loc::t(setting->titleKey()));
-    if (title.isEmpty()) return;
-
-    // A switch is known by the title of its row, in the language the panel was built in.
-    for (QWidget* row : rows_) {
-        const auto toggles = row->findChildren<SettingsToggle*>(Qt::FindDirectChildrenOnly);
-        if (toggles.isEmpty()) continue;
-        for (const QLabel* label : row->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
-            if (label->text() != title) continue;
-            toggles.first()->setOn(value, true);
-            return;
-        }
+    const settings::SettingKey* setting = settings::findSetting(key);
+    if (!setting || setting->type != settings::SettingType::boolean) return;
+    // A setting's switch stands in the row named after the setting, whatever the language.
+    const QString name = settingsui::toggleRowName(setting->name);
+    for (QWidget* row : std::as_const(rows_)) {
+        if (row->objectName() != name) continue;
+        if (auto* toggle = row->findChild<SettingsToggle*>(QString(), Qt::FindDirectChildrenOnly))
+            toggle->setOn(value, true);
+        return;
     }
 }
 

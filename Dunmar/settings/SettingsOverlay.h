@@ -48,14 +48,14 @@ public:
     SettingsOverlay(Defaults& defaults, SettingsHost* host, QWidget* parent = nullptr);
     ~SettingsOverlay() override;
 
-    // The 29 settings and their defaults, in order, and the same as a map for registration.
+    // The settings of the table and their defaults, in order, and the same as a map for
+    // registration.
     static const QList<const settings::SettingKey*>& defaultSettings() { return settings::allSettings(); }
     static QVariantMap defaultSettingsMap() { return settings::defaultSettingsMap(); }
     static void registerDefaultSettings(Defaults& defaults);
 
     // Writes or removes the launch-at-login entry. False when the change could not be made; the
-    // reason goes to `error`. `setAutoStart` forwards to `setAutoStartLegacy`, which does the work.
-    static bool setAutoStart(bool enabled, QString* error = nullptr);
+    // reason goes to `error`.
     static bool setAutoStartLegacy(bool enabled, QString* error = nullptr);
 
     // Run by the close button.
@@ -65,9 +65,9 @@ public:
     // and "resetDefaults" with true when the user confirms the reset.
     std::function<void(const QString& key, const QVariant& value)> onChanged;
 
-    // Sets the switch titled for `key` ("alwaysOnTop", "autoDim", "hideOnClickOutside",
-    // "hideOnDeactivate", "copyOnSelect", "cursorBlink", "autoStartEnabled") to `value`, animated.
-    // Writes nothing and reports nothing; any other key changes nothing.
+    // Sets the switch of the on/off setting `key` to `value`, animated, when the panel shows one
+    // (in the language of the moment or another). Writes nothing and reports nothing; a key outside
+    // the settings table, or of no switch, changes nothing.
     void updateToggle(const QString& key, bool value);
     // Restyles the reset row after the settings or the window geometry changed.
     void updateResetButtonState();

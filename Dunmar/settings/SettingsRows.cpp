@@ -105,13 +105,13 @@ void SettingsOverlay::buildRows() {
                        settings::kCursorStyle),
         QStringLiteral("choice:cursorStyle"));
     add(makeToggleRow(title(settings::kCursorBlink), settings::kCursorBlink),
-        QStringLiteral("toggle:cursorBlink"));
+        toggleRowName(settings::kCursorBlink));
     const QStringList& fonts = settings::kFontFamily.choices();
     add(makeSegmentRow(title(settings::kFontFamily), fonts,
                        choice(settings::kFontFamily, static_cast<int>(fonts.size())), settings::kFontFamily),
         QStringLiteral("choice:fontFamily"));
     add(makeToggleRow(title(settings::kSyntaxHighlighting), settings::kSyntaxHighlighting),
-        QStringLiteral("toggle:syntaxHighlighting"));
+        toggleRowName(settings::kSyntaxHighlighting));
     add(makePromptThemePicker(), QStringLiteral("promptTheme:promptTheme"), kPromptPickerHeight);
     const QStringList& shells = settings::kDefaultShellIndex.choices();
     add(makeSegmentRow(title(settings::kDefaultShellIndex), shells,
@@ -124,9 +124,9 @@ void SettingsOverlay::buildRows() {
          {&settings::kAlwaysOnTop, &settings::kFollowAllSpaces, &settings::kAutoDim,
           &settings::kHideOnClickOutside, &settings::kHideOnDeactivate, &settings::kCopyOnSelect,
           &settings::kAutoStartEnabled, &settings::kAutoCheckUpdates})
-        add(makeToggleRow(title(*key), key->name), QStringLiteral("toggle:") + key->name);
+        add(makeToggleRow(title(*key), key->name), toggleRowName(key->name));
     add(makeBellRow(), QStringLiteral("bell:bellEnabled"));
-    add(makeOSNotificationRow(), QStringLiteral("toggle:bellOSNotification"));
+    add(makeOSNotificationRow(), toggleRowName(settings::kBellOSNotification));
     add(makeBellSoundRow(), QStringLiteral("bellSound:bellSoundName"));
     add(makeDictationRow(), QStringLiteral("dictation:dictationEnabled"));
     QStringList pushToTalkKeys;
@@ -137,7 +137,7 @@ void SettingsOverlay::buildRows() {
                        settings::kDictationPushToTalkKey),
         QStringLiteral("choice:dictationPushToTalkKey"));
     add(makeToggleRow(title(settings::kDictationPushToTalkGlobal), settings::kDictationPushToTalkGlobal),
-        QStringLiteral("toggle:dictationPushToTalkGlobal"));
+        toggleRowName(settings::kDictationPushToTalkGlobal));
 
     add(makeSectionHeader(t("webpickerSection")), QStringLiteral("header:webpicker"));
     // Not a choice: the Chromium-family browsers found here, the one the picker starts marked.
@@ -148,7 +148,7 @@ void SettingsOverlay::buildRows() {
 
     add(makeSectionHeader(t("claudeSection")), QStringLiteral("header:claude"));
     add(makeToggleRow(title(settings::kShowAIUsage), settings::kShowAIUsage),
-        QStringLiteral("toggle:showAIUsage"));
+        toggleRowName(settings::kShowAIUsage));
     const QStringList intervals{qs(Loc::minutesShort(5)), qs(Loc::minutesShort(10)),
                                 qs(Loc::minutesShort(30))};
     add(makeSegmentRow(title(settings::kAIUsageRefreshIndex), intervals,
@@ -187,7 +187,7 @@ QWidget* SettingsOverlay::makeToggleRow(const QString& label, const QString& set
 void SettingsOverlay::toggleLaunchAtLogin(SettingsToggle* toggle, bool on) {
     const QString& key = settings::kAutoStartEnabled;
     QString error;
-    if (!setAutoStart(on, &error)) {
+    if (!setAutoStartLegacy(on, &error)) {
         // The entry is as it was, so the switch and the setting go back to say so.
         on = !on;
         defaults_.setValue(key, on);

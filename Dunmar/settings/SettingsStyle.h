@@ -49,6 +49,11 @@ inline QColor labelColor(const QLabel* label) {
     return label->palette().color(QPalette::WindowText);
 }
 
+// The name of the row that holds the switch of the setting `key`; updateToggle finds it by it.
+inline QString toggleRowName(const QString& key) {
+    return QStringLiteral("toggle:") + key;
+}
+
 // A row's title: monospaced 10, medium.
 inline QLabel* makeTitle(const QString& text, const theme::Ink& ink, QWidget* parent) {
     QLabel* label = makeLabel(text, chrome::monoFont(10, QFont::Medium), ink, parent);

@@ -62,22 +62,32 @@ ChildReaper::ChildReaper() {
 void ChildReaper::reap(pid_t pid) {
     if (pid <= 0) return;
     watched_.insert(pid);
-    collect();
+    // Only this child is looked at now: closing many tabs at once (the end of the program) would
+    // otherwise look at every child still watched for each one handed over.
+    tryCollect(pid);
+    scheduleFallback();
+}
+
+bool ChildReaper::tryCollect(pid_t pid) {
+    int status = 0;
+    pid_t result;
+    do {
+        result = ::waitpid(pid, &status, WNOHANG);
+    } while (result < 0 && errno == EINTR);
+    if (result == 0) return false;
+    watched_.remove(pid);
+    // ECHILD: not ours to wait for, or already collected elsewhere; nothing to report.
+    if (result == pid) emit reaped(pid, status);
+    return true;
 }
 
 void ChildReaper::collect() {
     const QSet<pid_t> candidates = watched_;
-    for (const pid_t pid : candidates) {
-        int status = 0;
-        pid_t result;
-        do {
-            result = ::waitpid(pid, &status, WNOHANG);
-        } while (result < 0 && errno == EINTR);
-        if (result == 0) continue;
-        watched_.remove(pid);
-        // ECHILD: not ours to wait for, or already collected elsewhere; nothing to report.
-        if (result == pid) emit reaped(pid, status);
-    }
+    for (const pid_t pid : candidates) tryCollect(pid);
+    scheduleFallback();
+}
+
+void ChildReaper::scheduleFallback() {
     if (watched_.isEmpty())
         fallbackPoll_->stop();
     else if (!fallbackPoll_->isActive())

@@ -28,6 +28,10 @@ signals:
 private:
     ChildReaper();
     void collect();
+    // Collects `pid` when it has ended; false while it runs.
+    bool tryCollect(pid_t pid);
+    // The slow poll runs while any child is watched (a SIGCHLD may be lost to another handler).
+    void scheduleFallback();
 
     QSet<pid_t> watched_;
     QSocketNotifier* wakeNotifier_ = nullptr;

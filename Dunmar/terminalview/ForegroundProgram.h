@@ -3,17 +3,25 @@
 #include <QString>
 #include <optional>
 #include <sys/types.h>
+#include <utility>
 
 // The program a pane's shell is running in the foreground of its terminal (vim, less, a build),
-// as closing the pane would end it.
+// as closing the pane would end it: its name, and which program it is, to compare with the one
+// there later. Its process group stays inside, so that a signal reaches it only through the pane's
+// own consented endings.
 struct ForegroundProgram {
-    // The terminal's foreground process group; -1 when it could not be read.
-    pid_t group = -1;
+    // `group` is the terminal's foreground process group; -1 when it could not be read.
+    ForegroundProgram(pid_t group, QString name) : name(std::move(name)), group_(group) {}
+
     // The group leader's name, whole: `vim` for vim, the first command of a pipeline. When the
     // group cannot be read, the shell's own name: something runs there that we cannot see, and it is
     // named rather than ended unasked.
     QString name;
     friend bool operator==(const ForegroundProgram&, const ForegroundProgram&) = default;
+
+private:
+    friend class PaneProcessTestAccess;
+    pid_t group_ = -1;
 };
 
 // None while the shell (started from `shellPath`) itself has the terminal, and when it is gone

@@ -5,8 +5,9 @@
 #include "terminalview/BidiRows.h"
 #include "terminalview/BoxDrawing.h"
 #include "terminalview/EngineBridge.h"
-#include "terminalview/TerminalView.h"
-#include "terminalview/TerminalViewHost.h"
+#include "terminalview/KineticScroll.h"
+#include "terminalview/TerminalFonts.h"
+#include "terminalview/TerminalSelection.h"
 #include "theme/ThemeColors.h"
 
 #include <QFontMetricsF>
@@ -20,8 +21,8 @@
 
 namespace {
 
-constexpr qreal paddingX = TerminalView::paddingX;
-constexpr qreal paddingY = TerminalView::paddingY;
+constexpr qreal paddingX = kPanePaddingX;
+constexpr qreal paddingY = kPanePaddingY;
 
 // Cells of one colour next to each other get one fill.
 class FillBatch {
@@ -66,15 +67,24 @@ qreal FramePainter::FrameGeometry::rowTop(std::int64_t r) const {
     return frac + cellH * qreal(r - extra) + paddingY;
 }
 
-void FramePainter::paint(QPainter& painter, const QRectF& dirty) {
-    const Terminal& terminal = pane_.terminal();
+qreal FramePainter::cellW() const {
+    return fonts_.cellW;
+}
+
+qreal FramePainter::cellH() const {
+    return fonts_.cellH;
+}
+
+FrameShown FramePainter::paint(QPainter& painter, const QRectF& dirty, const FrameState& state) {
+    state_ = &state;
+    const Terminal& terminal = terminal_;
     attrCache_.clear();
     // Only the part being repainted (see CursorBlink).
     painter.fillRect(dirty, toQColor(kTerminalBackground));
     const FrameGeometry frame = frameGeometry();
     const ColorContext colors = terminal.colorContext();
-    const auto selection = pane_.selection().range();
-    const std::optional<std::pair<QString, QString>> ghost = pane_.suggestions().ghostText();
+    const auto selection = selection_.range();
+    const std::optional<std::pair<QString, QString>>& ghost = state.ghost;
     ghostSpan_.reset();
     if (ghost)
         ghostSpan_ = GhostSpan{terminal.cursorY(), terminal.cursorX(),
@@ -83,12 +93,12 @@ void FramePainter::paint(QPainter& painter, const QRectF& dirty) {
     // Only the rows the repainted part meets, and one more on each side for glyphs that reach
     // past their cell: the cursor's blink repaints two cells, not the whole screen. What a
     // partial frame does not draw keeps its blinking text blinking.
-    const qreal cellH = pane_.cellH();
+    const qreal cellH = fonts_.cellH;
     const bool blinkingBefore = frameShowsBlinkingText_;
     bool everyRow = true;
     frameShowsBlinkingText_ = false;
     painter.save();
-    painter.setClipRect(QRectF(0, paddingY, pane_.width(), qreal(terminal.rows()) * cellH));
+    painter.setClipRect(QRectF(0, paddingY, state_->width, qreal(terminal.rows()) * cellH));
     for (std::int64_t r = 0; r < terminal.rows() + frame.extra; ++r) {
         const qreal top = frame.rowTop(r);
         if (top + 2 * cellH < dirty.top() || top - cellH > dirty.bottom()) {
@@ -103,30 +113,31 @@ void FramePainter::paint(QPainter& painter, const QRectF& dirty) {
     paintSearchHighlights(painter, frame);
     const bool cursorBlinks = !frame.scrolledBack && paintCursor(painter);
     if (ghost) paintGhostText(painter, ghost->first);
-    pane_.suggestions().setShown(ghost ? std::optional<QString>(ghost->second) : std::nullopt);
     if (frame.scrolledBack)
         paintScrollBadge(painter);
     else
         paintImages(painter);
-    pane_.blink().frameDrawn(cursorBlinks, frameShowsBlinkingText_ && !frame.scrolledBack);
+    state_ = nullptr;
+    return FrameShown{cursorBlinks, frameShowsBlinkingText_ && !frame.scrolledBack,
+                      ghost ? std::optional<QString>(ghost->second) : std::nullopt};
 }
 
 FramePainter::FrameGeometry FramePainter::frameGeometry() const {
     FrameGeometry frame;
-    frame.cellH = pane_.cellH();
-    frame.scrolledBack = pane_.scroller().isScrolledBack();
+    frame.cellH = cellH();
+    frame.scrolledBack = scroller_.isScrolledBack();
     // Half a row or less counts as the live screen, drawn without any offset.
-    const double s = frame.scrolledBack ? pane_.scroller().offset() : 0.0;
-    frame.frac = std::fmod(s, std::max(pane_.cellH(), 1.0));
+    const double s = frame.scrolledBack ? scroller_.offset() : 0.0;
+    frame.frac = std::fmod(s, std::max(cellH(), 1.0));
     frame.extra = frame.frac > 0.001 ? 1 : 0;
-    frame.scrollbackCount = std::int64_t(pane_.terminal().scrollback().size());
+    frame.scrollbackCount = std::int64_t(terminal_.scrollback().size());
     frame.first =
-        frame.scrollbackCount - (frame.scrolledBack ? pane_.scroller().scrollbackOffset() : 0) - frame.extra;
+        frame.scrollbackCount - (frame.scrolledBack ? scroller_.scrollbackOffset() : 0) - frame.extra;
     return frame;
 }
 
 const FramePainter::ResolvedAttrs& FramePainter::resolve(const Cell& cell, const ColorContext& colors) {
-    const Terminal& terminal = pane_.terminal();
+    const Terminal& terminal = terminal_;
     const CellRenditionKey key = renditionKey(cell);
     const auto found = attrCache_.find(key);
     if (found != attrCache_.end()) return found->second;
@@ -164,7 +175,7 @@ const FramePainter::ResolvedAttrs& FramePainter::resolve(const Cell& cell, const
 void FramePainter::paintRow(QPainter& painter, const FrameGeometry& frame, const ColorContext& colors,
                             std::int64_t r,
                             const std::optional<std::pair<std::int64_t, std::int64_t>>& selection) {
-    const Terminal& terminal = pane_.terminal();
+    const Terminal& terminal = terminal_;
     const std::int64_t rows = terminal.rows();
     const std::int64_t cols = terminal.cols();
     const bool liveRow = !frame.scrolledBack && r < rows;
@@ -178,7 +189,7 @@ void FramePainter::paintRow(QPainter& painter, const FrameGeometry& frame, const
     static const std::optional<std::vector<std::int64_t>> noOrder;
     const std::optional<std::vector<std::int64_t>>& order = liveRow ? bidi_.order(terminal, r) : noOrder;
     const std::int64_t lastText =
-        selection ? pane_.selection().lastTextColBuf(bufferIndex, frame.scrollbackCount) : -1;
+        selection ? selection_.lastTextColBuf(bufferIndex, frame.scrollbackCount) : -1;
 
     rowCells_.clear();
     std::int64_t previousLogical = -1;
@@ -191,8 +202,8 @@ void FramePainter::paintRow(QPainter& painter, const FrameGeometry& frame, const
             logical >= 0 && logical < std::int64_t(cells.size()) ? cells[std::size_t(logical)] : Cell{};
         if (cell.width == 0) continue;
         DrawCell d;
-        d.x = paddingX + qreal(c) * pane_.cellW();
-        d.width = cell.width == 2 ? 2 * pane_.cellW() : pane_.cellW();
+        d.x = paddingX + qreal(c) * cellW();
+        d.width = cell.width == 2 ? 2 * cellW() : cellW();
         d.attrs = &resolve(cell, colors);
         d.ch = cell.ch;
         if (isClusterCode(cell.ch)) {
@@ -216,8 +227,8 @@ void FramePainter::paintRow(QPainter& painter, const FrameGeometry& frame, const
         painter.scale(2, 1);
         painter.translate(-paddingX, 0);
     } else if (lineSize == 2 || lineSize == 3) {
-        painter.setClipRect(QRectF(0, rowTop, pane_.width(), pane_.cellH()), Qt::IntersectClip);
-        const qreal ty = lineSize == 2 ? rowTop : rowTop + pane_.cellH();
+        painter.setClipRect(QRectF(0, rowTop, state_->width, cellH()), Qt::IntersectClip);
+        const qreal ty = lineSize == 2 ? rowTop : rowTop + cellH();
         painter.translate(paddingX, ty);
         painter.scale(2, 2);
         painter.translate(-paddingX, -ty);
@@ -226,7 +237,7 @@ void FramePainter::paintRow(QPainter& painter, const FrameGeometry& frame, const
     FillBatch fills;
     const QColor selectionColor = toQColor(kSelectionColor);
     for (const DrawCell& d : rowCells_) {
-        const QRectF box(d.x, rowTop, d.width, pane_.cellH());
+        const QRectF box(d.x, rowTop, d.width, cellH());
         if (d.selected)
             fills.add(painter, box, selectionColor);
         else if (!d.attrs->defaultBg)
@@ -235,18 +246,18 @@ void FramePainter::paintRow(QPainter& painter, const FrameGeometry& frame, const
     fills.flush(painter);
 
     GlyphRunBatch glyphs(glyphs_);
-    const qreal baseline = rowTop + pane_.fonts().ascent;
+    const qreal baseline = rowTop + fonts_.ascent;
     for (const DrawCell& d : rowCells_) {
         if (d.ch == 0 || d.ch == U' ') continue;
-        if (d.attrs->hidden || (d.attrs->blink && !pane_.blink().textVisible()) || d.underGhost) continue;
+        if (d.attrs->hidden || (d.attrs->blink && !state_->blinkingTextOn) || d.underGhost) continue;
         if (!d.cluster.empty()) {
             glyphs.addCluster(painter, d.attrs->face, d.attrs->fg, d.cluster,
-                              QRectF(d.x, rowTop, d.width, pane_.cellH()), baseline);
+                              QRectF(d.x, rowTop, d.width, cellH()), baseline);
         } else if (boxdrawing::covers(d.ch)) {
-            boxdrawing::draw(painter, d.ch, QRectF(d.x, rowTop, d.width, pane_.cellH()), d.attrs->fg);
+            boxdrawing::draw(painter, d.ch, QRectF(d.x, rowTop, d.width, cellH()), d.attrs->fg);
         } else {
             glyphs.add(painter, d.attrs->face, d.attrs->fg, d.ch, QPointF(d.x, baseline),
-                       d.width > pane_.cellW() * 1.5);
+                       d.width > cellW() * 1.5);
         }
     }
     glyphs.flush(painter);
@@ -260,7 +271,7 @@ void FramePainter::paintDecorations(QPainter& painter, const DrawCell& cell, qre
     const qreal x = cell.x;
     const qreal w = cell.width;
     if (a.underlineStyle != 0 || cell.hyperlink) {
-        const qreal ulY = std::floor(rowTop + pane_.cellH() - 2);
+        const qreal ulY = std::floor(rowTop + cellH() - 2);
         if (cell.hyperlink) {
             dashedLine(painter, x, w, ulY, 2, 2, toQColor(kHyperlinkColor));
         } else {
@@ -296,17 +307,15 @@ void FramePainter::paintDecorations(QPainter& painter, const DrawCell& cell, qre
         }
     }
     if (a.overline) painter.fillRect(QRectF(x, std::floor(rowTop + 1), w, 1), a.decoration);
-    if (a.strikethrough)
-        painter.fillRect(QRectF(x, std::floor(rowTop + pane_.cellH() * 0.5), w, 1), a.decoration);
+    if (a.strikethrough) painter.fillRect(QRectF(x, std::floor(rowTop + cellH() * 0.5), w, 1), a.decoration);
 }
 
 void FramePainter::paintSearchHighlights(QPainter& painter, const FrameGeometry& frame) const {
-    const TerminalViewHost* host = host_;
-    if (!host) return;
-    const std::vector<SearchHighlight>& matches = host->searchHighlights(&pane_);
+    if (!state_->searchMatches) return;
+    const std::vector<SearchHighlight>& matches = *state_->searchMatches;
     if (matches.empty()) return;
-    const int current = host->searchCurrentIndex(&pane_);
-    const std::int64_t offset = frame.scrolledBack ? pane_.scroller().scrollbackOffset() : 0;
+    const int current = state_->currentMatch;
+    const std::int64_t offset = frame.scrolledBack ? scroller_.scrollbackOffset() : 0;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     // A search may find millions of matches: they come ordered by row, so only the run of rows on
@@ -324,10 +333,10 @@ void FramePainter::paintSearchHighlights(QPainter& painter, const FrameGeometry&
             if (frame.scrolledBack) break; // a grid row is not on screen while history is
             screenRow = m.row;
         }
-        if (screenRow >= pane_.terminal().rows() + frame.extra) break;
-        const QRectF box(paddingX + qreal(m.col) * pane_.cellW(),
-                         frame.frac + pane_.cellH() * qreal(screenRow) + paddingY + 1,
-                         qreal(m.len) * pane_.cellW(), pane_.cellH() - 2);
+        if (screenRow >= terminal_.rows() + frame.extra) break;
+        const QRectF box(paddingX + qreal(m.col) * cellW(),
+                         frame.frac + cellH() * qreal(screenRow) + paddingY + 1, qreal(m.len) * cellW(),
+                         cellH() - 2);
         if (int(i) == current) {
             // A soft orange glow, then the match itself.
             for (int ring = 3; ring >= 1; --ring) {
@@ -343,44 +352,41 @@ void FramePainter::paintSearchHighlights(QPainter& painter, const FrameGeometry&
             painter.setPen(Qt::NoPen);
             painter.setBrush(QColor::fromRgbF(0.9f, 0.75f, 0.2f, 0.22f));
             painter.drawRoundedRect(box, 3, 3);
-            painter.fillRect(
-                QRectF(box.left() + 1, std::floor(box.top() + pane_.cellH() - 3), box.width() - 2, 1),
-                QColor::fromRgbF(1.0f, 0.8f, 0.0f, 0.4f));
+            painter.fillRect(QRectF(box.left() + 1, std::floor(box.top() + cellH() - 3), box.width() - 2, 1),
+                             QColor::fromRgbF(1.0f, 0.8f, 0.0f, 0.4f));
         }
     }
     painter.restore();
 }
 
 bool FramePainter::paintCursor(QPainter& painter) {
-    const Terminal& terminal = pane_.terminal();
-    const int style = pane_.effectiveCursorStyle();
+    const Terminal& terminal = terminal_;
+    const int style = state_->cursorStyle;
     const bool blinks = style == 1 || style == 3 || style == 5;
-    if (!(pane_.hasFocus() && pane_.isActiveWindow()) || !terminal.mode(Mode::cursorVisible)) return false;
-    if (!blinks || pane_.blink().cursorOn()) {
-        const qreal x = paddingX + qreal(terminal.cursorX()) * pane_.cellW();
-        const qreal y = paddingY + qreal(terminal.cursorY()) * pane_.cellH();
+    if (!state_->focused || !terminal.mode(Mode::cursorVisible)) return false;
+    if (!blinks || state_->cursorOn) {
+        const qreal x = paddingX + qreal(terminal.cursorX()) * cellW();
+        const qreal y = paddingY + qreal(terminal.cursorY()) * cellH();
         const QColor cursorColor = toQColor(kCursorColor);
         if (style == 5 || style == 6)
-            painter.fillRect(QRectF(x, y, 2, pane_.cellH()), cursorColor);
+            painter.fillRect(QRectF(x, y, 2, cellH()), cursorColor);
         else if (style == 3 || style == 4)
-            painter.fillRect(QRectF(x, y + pane_.cellH() - 2, pane_.cellW(), 2), cursorColor);
+            painter.fillRect(QRectF(x, y + cellH() - 2, cellW(), 2), cursorColor);
         else
-            painter.fillRect(QRectF(x, y, pane_.cellW(), pane_.cellH()),
-                             QColor::fromRgbF(0.4f, 0.7f, 1.0f, 0.35f));
+            painter.fillRect(QRectF(x, y, cellW(), cellH()), QColor::fromRgbF(0.4f, 0.7f, 1.0f, 0.35f));
     }
     return blinks;
 }
 
 void FramePainter::paintGhostText(QPainter& painter, const QString& ghost) {
-    const Terminal& terminal = pane_.terminal();
+    const Terminal& terminal = terminal_;
     QColor color = toQColor(terminal.palette().defaultFG);
     color.setAlphaF(0.35f);
     GlyphRunBatch glyphs(glyphs_);
-    const qreal baseline = paddingY + qreal(terminal.cursorY()) * pane_.cellH() + pane_.fonts().ascent;
+    const qreal baseline = paddingY + qreal(terminal.cursorY()) * cellH() + fonts_.ascent;
     std::int64_t col = terminal.cursorX();
     for (const char32_t ch : ghost.toUcs4()) {
-        if (ch != U' ')
-            glyphs.add(painter, 0, color, ch, QPointF(paddingX + qreal(col) * pane_.cellW(), baseline));
+        if (ch != U' ') glyphs.add(painter, 0, color, ch, QPointF(paddingX + qreal(col) * cellW(), baseline));
         ++col;
     }
     glyphs.flush(painter);
@@ -388,11 +394,11 @@ void FramePainter::paintGhostText(QPainter& painter, const QString& ghost) {
 
 void FramePainter::paintScrollBadge(QPainter& painter) const {
     static const QFont font = badgeFont();
-    const QString text = QStringLiteral("↑ %1 lines").arg(pane_.scroller().scrollbackOffset());
+    const QString text = QStringLiteral("↑ %1 lines").arg(scroller_.scrollbackOffset());
     const QFontMetricsF metrics(font);
     const qreal w = metrics.horizontalAdvance(text);
     const qreal h = metrics.height();
-    const QRectF box(pane_.width() - (w + 12) - 8, 4, w + 12, h + 4);
+    const QRectF box(state_->width - (w + 12) - 8, 4, w + 12, h + 4);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
@@ -405,7 +411,7 @@ void FramePainter::paintScrollBadge(QPainter& painter) const {
 }
 
 void FramePainter::paintImages(QPainter& painter) {
-    const Terminal& terminal = pane_.terminal();
+    const Terminal& terminal = terminal_;
     // Keep the wrapped images of what is still placed; the rest are released.
     decltype(imageCache_) kept;
     for (const SixelImage& placed : terminal.sixelImages()) {
@@ -423,12 +429,11 @@ void FramePainter::paintImages(QPainter& painter) {
             image = std::make_shared<QImage>(wrapped.convertToFormat(QImage::Format_ARGB32_Premultiplied));
         }
         kept.emplace_back(placed.image, image);
-        const qreal room = pane_.cellW() * qreal(terminal.cols() - placed.col);
+        const qreal room = cellW() * qreal(terminal.cols() - placed.col);
         const qreal k = std::min(room / qreal(source.width), 1.0);
         if (k <= 0) continue;
-        const QRectF target(paddingX + qreal(placed.col) * pane_.cellW(),
-                            paddingY + qreal(placed.row) * pane_.cellH(), k * source.width,
-                            k * source.height);
+        const QRectF target(paddingX + qreal(placed.col) * cellW(), paddingY + qreal(placed.row) * cellH(),
+                            k * source.width, k * source.height);
         painter.save();
         painter.setRenderHint(QPainter::SmoothPixmapTransform, k < 1.0);
         painter.drawImage(target, *image);

@@ -3,6 +3,7 @@
 #include "engine/Cell.h"
 #include "engine/Colors.h"
 #include "terminalview/GlyphCache.h"
+#include "terminalview/TerminalViewHost.h"
 
 #include <QColor>
 #include <QRectF>
@@ -16,11 +17,41 @@
 #include <vector>
 
 class BidiRows;
+class KineticScroll;
 class QImage;
 class QPainter;
-class TerminalView;
-class TerminalViewHost;
+class Terminal;
+class TerminalSelection;
 struct TerminalFonts;
+
+// The room between a pane's edges and its grid.
+inline constexpr qreal kPanePaddingX = 16.0;
+inline constexpr qreal kPanePaddingY = 10.0;
+
+// What the pane tells its painter about one frame, besides the screen, the scroll and the selection.
+struct FrameState {
+    qreal width = 0;
+    // The cursor style drawn (1-6, odd ones blink), and whether the pane has the keyboard in the
+    // active window (the cursor shows only then).
+    int cursorStyle = 1;
+    bool focused = false;
+    // The phase of the blink: the cursor lit, blinking text shown.
+    bool cursorOn = true;
+    bool blinkingTextOn = true;
+    // The suggestion's ghost text: what the typed line must grow by to reach it, and the whole
+    // suggestion.
+    std::optional<std::pair<QString, QString>> ghost;
+    // The matches of a search to mark (may be null), and the index of the current one (-1: none).
+    const std::vector<SearchHighlight>* searchMatches = nullptr;
+    int currentMatch = -1;
+};
+
+// What one frame showed, for the blink's timers and the suggestion's acceptance.
+struct FrameShown {
+    bool cursorBlinks = false;
+    bool blinkingText = false;
+    std::optional<QString> suggestion;
+};
 
 // Draws one frame of a pane: the rows of cells (backgrounds, glyph runs, decorations) as the pane
 // shows them (live, or scrolled into the history), the search highlights, the cursor, the ghost
@@ -28,14 +59,17 @@ struct TerminalFonts;
 // the repainted part meets are drawn. Owned by its pane; main thread only.
 class FramePainter {
 public:
-    // `host` (may be null) gives the search highlights; `bidi` the visual order of the live rows.
-    FramePainter(TerminalView& pane, const TerminalViewHost* host, const BidiRows& bidi)
-        : pane_(pane), host_(host), bidi_(bidi) {}
+    // All outlive the painter: `terminal` is the screen drawn, `fonts` its faces and cell,
+    // `scroller` how far into the history it shows, `selection` what is selected and `bidi` the
+    // visual order of the live rows.
+    FramePainter(const Terminal& terminal, const TerminalFonts& fonts, const KineticScroll& scroller,
+                 const TerminalSelection& selection, const BidiRows& bidi)
+        : terminal_(terminal), fonts_(fonts), scroller_(scroller), selection_(selection), bidi_(bidi) {}
 
     // The pane's fonts changed.
     void setFonts(const TerminalFonts& fonts) { glyphs_.setFonts(fonts); }
-    // Draws the part `dirty` of the pane, and tells the pane's blink and suggestions what was shown.
-    void paint(QPainter& painter, const QRectF& dirty);
+    // Draws the part `dirty` of the pane, and says what the frame showed.
+    FrameShown paint(QPainter& painter, const QRectF& dirty, const FrameState& state);
 
 private:
     // Where the rows of one frame go.
@@ -93,9 +127,16 @@ private:
     void paintGhostText(QPainter& painter, const QString& ghost);
     void paintImages(QPainter& painter);
 
-    TerminalView& pane_;
-    const TerminalViewHost* host_;
+    qreal cellW() const;
+    qreal cellH() const;
+
+    const Terminal& terminal_;
+    const TerminalFonts& fonts_;
+    const KineticScroll& scroller_;
+    const TerminalSelection& selection_;
     const BidiRows& bidi_;
+    // The frame being drawn; null between frames.
+    const FrameState* state_ = nullptr;
     GlyphCache glyphs_;
     bool frameShowsBlinkingText_ = false;
     std::optional<GhostSpan> ghostSpan_;

@@ -1,29 +1,35 @@
 #include "terminalview/KineticScroll.h"
 
+#include "engine/Terminal.h"
 #include "terminalview/ScrollMath.h"
-#include "terminalview/TerminalView.h"
+#include "terminalview/TerminalFonts.h"
 
-KineticScroll::KineticScroll(TerminalView& pane) : pane_(pane) {
+KineticScroll::KineticScroll(const Terminal& terminal, const TerminalFonts& fonts, PaneRedraw redraw)
+    : terminal_(terminal), fonts_(fonts), redraw_(std::move(redraw)) {
     momentum_.setInterval(scrolling::kMomentumTickMs);
     momentum_.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&momentum_, &QTimer::timeout, &pane_, [this] { momentumTick(); });
+    QObject::connect(&momentum_, &QTimer::timeout, &momentum_, [this] { momentumTick(); });
 }
 
 std::size_t KineticScroll::historyLines() const {
-    return pane_.terminal().scrollback().size();
+    return terminal_.scrollback().size();
+}
+
+double KineticScroll::rowHeight() const {
+    return fonts_.cellH;
 }
 
 void KineticScroll::setOffset(double points) {
-    offset_ = scrolling::clampOffset(points, pane_.cellH(), historyLines());
-    pane_.update();
+    offset_ = scrolling::clampOffset(points, rowHeight(), historyLines());
+    redraw_.requestRepaint();
 }
 
 std::int64_t KineticScroll::scrollbackOffset() const {
-    return scrolling::scrollbackOffset(offset_, pane_.cellH());
+    return scrolling::scrollbackOffset(offset_, rowHeight());
 }
 
 bool KineticScroll::isScrolledBack() const {
-    return scrolling::isScrolledBack(offset_, pane_.cellH());
+    return scrolling::isScrolledBack(offset_, rowHeight());
 }
 
 void KineticScroll::moveBy(double points) {
@@ -41,8 +47,8 @@ void KineticScroll::wheel(Qt::ScrollPhase phase, double dy, bool precise) {
         moveBy(dy * scrolling::kTrackpadGain);
         break;
     case Qt::ScrollEnd:
-        if (offset_ < pane_.cellH() * 0.5) offset_ = 0;
-        pane_.update();
+        if (offset_ < rowHeight() * 0.5) offset_ = 0;
+        redraw_.requestRepaint();
         break;
     case Qt::NoScrollPhase:
         stopMomentum();
@@ -53,7 +59,7 @@ void KineticScroll::wheel(Qt::ScrollPhase phase, double dy, bool precise) {
             moveBy(dy * scrolling::kTrackpadGain);
             break;
         }
-        velocity_ = scrolling::addWheelVelocity(0, dy, pane_.cellH());
+        velocity_ = scrolling::addWheelVelocity(0, dy, rowHeight());
         moveBy(velocity_);
         startMomentum();
         break;
@@ -65,8 +71,7 @@ void KineticScroll::followOutput(std::int64_t pushed) {
     if (isScrolledBack()) {
         // Every pushed line moves the shown lines one row further from the bottom, whether or
         // not the full history dropped one at its top in exchange.
-        offset_ =
-            scrolling::clampOffset(offset_ + pane_.cellH() * double(pushed), pane_.cellH(), historyLines());
+        offset_ = scrolling::clampOffset(offset_ + rowHeight() * double(pushed), rowHeight(), historyLines());
     } else {
         // A sliver of a row shows the live screen; let it follow the output.
         offset_ = 0;
@@ -107,7 +112,7 @@ void KineticScroll::momentumTick() {
         stopMomentum();
         return;
     }
-    offset_ = scrolling::clampOffset(offset_ + step->move, pane_.cellH(), historyLines());
+    offset_ = scrolling::clampOffset(offset_ + step->move, rowHeight(), historyLines());
     velocity_ = step->velocity;
-    pane_.update();
+    redraw_.requestRepaint();
 }

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "terminalview/PaneRedraw.h"
+
 #include <QTimer>
 #include <Qt>
 #include <cstdint>
 #include <optional>
 
-class TerminalView;
+class Terminal;
+struct TerminalFonts;
 
 // Scrolling one pane's main screen through its history: the offset from the live screen in
 // points (smooth, part of a row at a time), the wheel's and the trackpad's moves with momentum and
@@ -13,7 +16,9 @@ class TerminalView;
 // to. The offset stays within the history; every change repaints the pane. Main thread only.
 class KineticScroll {
 public:
-    explicit KineticScroll(TerminalView& pane);
+    // `terminal` holds the history scrolled through, `fonts` the height of its rows (both outlive
+    // this); `redraw` shows each move.
+    KineticScroll(const Terminal& terminal, const TerminalFonts& fonts, PaneRedraw redraw);
 
     // The offset from the live screen, in points (0: the live screen).
     double offset() const { return offset_; }
@@ -48,7 +53,11 @@ private:
     void momentumTick();
     std::size_t historyLines() const;
 
-    TerminalView& pane_;
+    double rowHeight() const;
+
+    const Terminal& terminal_;
+    const TerminalFonts& fonts_;
+    PaneRedraw redraw_;
     double offset_ = 0;
     double velocity_ = 0;
     double accumulator_ = 0;

@@ -1,20 +1,21 @@
 #include "terminalview/MouseReporter.h"
 
+#include "engine/Terminal.h"
+#include "terminalview/KineticScroll.h"
 #include "terminalview/MouseReport.h"
 #include "terminalview/ScrollMath.h"
-#include "terminalview/TerminalView.h"
 
 #include <algorithm>
 
 std::int64_t MouseReporter::screenRow(const GridPos& pos) const {
-    const Terminal& terminal = pane_.terminal();
+    const Terminal& terminal = terminal_;
     return std::clamp<std::int64_t>(pos.row - std::int64_t(terminal.scrollback().size()), 0,
                                     terminal.rows() - 1);
 }
 
 void MouseReporter::send(int button, std::int64_t col, std::int64_t row, bool release) {
-    pane_.process().write(QByteArrayView(
-        mousereport::encode(button, col + 1, row + 1, release, pane_.terminal().mouseEncoding())));
+    toProgram_(
+        QByteArrayView(mousereport::encode(button, col + 1, row + 1, release, terminal_.mouseEncoding())));
 }
 
 void MouseReporter::button(int button, const GridPos& pos, bool release) {
@@ -34,11 +35,11 @@ void MouseReporter::motion(int button, const GridPos& pos) {
 
 void MouseReporter::wheel(const GridPos& pos, double dx, double dy, bool precise) {
     const std::int64_t row = screenRow(pos);
-    KineticScroll& scroller = pane_.scroller();
+    KineticScroll& scroller = scroller_;
     const auto sendWheel = [&](int button, int count) {
         const QByteArray report =
-            scrolling::wheelReport(button, pos.col + 1, row + 1, pane_.terminal().mouseEncoding());
-        pane_.process().write(QByteArrayView(report.repeated(count)));
+            scrolling::wheelReport(button, pos.col + 1, row + 1, terminal_.mouseEncoding());
+        toProgram_(QByteArrayView(report.repeated(count)));
     };
     if (dy != 0)
         if (const std::optional<int> n = scroller.consumeLines(scrolling::lineDelta(dy, precise)))
@@ -49,13 +50,12 @@ void MouseReporter::wheel(const GridPos& pos, double dx, double dy, bool precise
 }
 
 void MouseReporter::wheelAsKeys(double dx, double dy, bool precise) {
-    const bool app = pane_.terminal().mode(Mode::appCursor);
-    KineticScroll& scroller = pane_.scroller();
-    PaneProcess& process = pane_.process();
+    const bool app = terminal_.mode(Mode::appCursor);
+    KineticScroll& scroller = scroller_;
     if (dy != 0)
         if (const std::optional<int> n = scroller.consumeLines(scrolling::lineDelta(dy, precise)))
-            process.write(QByteArrayView(scrolling::cursorKey(dy > 0 ? 'A' : 'B', app).repeated(*n)));
+            toProgram_(QByteArrayView(scrolling::cursorKey(dy > 0 ? 'A' : 'B', app).repeated(*n)));
     if (dx != 0)
         if (const std::optional<int> n = scroller.consumeCols(scrolling::lineDelta(dx, precise)))
-            process.write(QByteArrayView(scrolling::cursorKey(dx > 0 ? 'C' : 'D', app).repeated(*n)));
+            toProgram_(QByteArrayView(scrolling::cursorKey(dx > 0 ? 'C' : 'D', app).repeated(*n)));
 }

@@ -2,11 +2,14 @@
 
 #include "terminalview/TerminalSelection.h"
 
+#include <QByteArrayView>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <utility>
 
-class TerminalView;
+class KineticScroll;
+class Terminal;
 
 // What one pane tells its program about the mouse once the program asked for it: presses,
 // releases and motion as reports at cells of the live screen (whatever part of the history is
@@ -15,7 +18,11 @@ class TerminalView;
 // thread only.
 class MouseReporter {
 public:
-    explicit MouseReporter(TerminalView& pane) : pane_(pane) {}
+    // `terminal` is the screen reported on and holds the program's choices (encoding, cursor keys);
+    // `scroller` adds up small wheel moves; `toProgram` writes the reports to the program.
+    MouseReporter(const Terminal& terminal, KineticScroll& scroller,
+                  std::function<void(QByteArrayView)> toProgram)
+        : terminal_(terminal), scroller_(scroller), toProgram_(std::move(toProgram)) {}
 
     // A press or a release of `button` (mousereport::kLeft, kMiddle, kRight) at a buffer position.
     void button(int button, const GridPos& pos, bool release);
@@ -31,7 +38,9 @@ private:
     std::int64_t screenRow(const GridPos& pos) const;
     void send(int button, std::int64_t col, std::int64_t row, bool release);
 
-    TerminalView& pane_;
+    const Terminal& terminal_;
+    KineticScroll& scroller_;
+    std::function<void(QByteArrayView)> toProgram_;
     // The cell of the last motion report: motion inside one cell is reported once.
     std::optional<std::pair<std::int64_t, std::int64_t>> lastMotionCell_;
 };

@@ -1,15 +1,40 @@
 #include "terminalview/PaneProcess.h"
 
+#include "platform/ProcessCwd.h"
 #include "terminalview/ShellList.h"
 #include "terminalview/TerminalView.h"
 
 #include <QStringEncoder>
+#include <csignal>
+#include <unistd.h>
 
 PaneProcess::PaneProcess(TerminalView& pane, const QString& historyId, PtySessionSettings settings)
     : pane_(pane), session_(historyId, std::move(settings)) {}
 
 std::optional<ForegroundProgram> PaneProcess::foregroundProgram() const {
     return ::foregroundProgram(session_.masterFd(), session_.childPid(), session_.currentShell());
+}
+
+bool PaneProcess::shellOwnsTerminal() const {
+    const pid_t shell = session_.childPid();
+    if (session_.masterFd() < 0 || shell < 1) return false;
+    // Linux answers the slave side's foreground group when asked on the master.
+    const pid_t foreground = ::tcgetpgrp(session_.masterFd());
+    const pid_t shellGroup = ::getpgid(shell);
+    return foreground > 0 && shellGroup > 0 && foreground == shellGroup;
+}
+
+bool PaneProcess::isShellAlive() const {
+    return session_.childPid() >= 1 && ::kill(session_.childPid(), 0) == 0;
+}
+
+QString PaneProcess::workingDirectory() const {
+    return cwdForPid(session_.childPid());
+}
+
+std::optional<ProgramInFront> PaneProcess::programInFront() const {
+    if (!session_.isRunning()) return std::nullopt;
+    return ::programInFront(session_.masterFd());
 }
 
 void PaneProcess::write(QByteArrayView bytes) {
@@ -44,6 +69,12 @@ bool PaneProcess::switchToShell(int index, const EndingConsent& consent) {
 bool PaneProcess::killForegroundProcess(const EndingConsent& consent) {
     if (!agreed(consent)) return false;
     session_.killForegroundProcess();
+    return true;
+}
+
+bool PaneProcess::hangUp(const EndingConsent& consent) {
+    if (!agreed(consent)) return false;
+    if (session_.childPid() >= 1) ::kill(session_.childPid(), SIGHUP);
     return true;
 }
 

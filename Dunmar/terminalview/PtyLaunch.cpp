@@ -142,8 +142,18 @@ ChildImage makeImage(const PtyLaunchPlan& plan) {
 }
 
 [[noreturn]] void runChild(int masterFd, int slaveFd, const PtyLaunchPlan& plan, const ChildImage& image) {
-    // Only async-signal-safe calls from here on. The master is close-on-exec already; closing it
-    // now also covers a child that never reaches exec.
+    // This runs in the parent's memory until the exec (vfork): only system calls from here on,
+    // nothing written but this frame's own variables. Every signal is blocked (see spawnOnPty);
+    // before any may come through, every handler of the program goes back to the default, so
+    // that none of them can run here.
+    struct sigaction defaultAction {};
+    defaultAction.sa_handler = SIG_DFL;
+    sigemptyset(&defaultAction.sa_mask);
+    for (int signal = 1; signal < NSIG; ++signal)
+        if (signal != SIGKILL && signal != SIGSTOP) ::sigaction(signal, &defaultAction, nullptr);
+
+    // The master is close-on-exec already; closing it now also covers a child that never reaches
+    // exec.
     ::close(masterFd);
     ::setsid();
     ::ioctl(slaveFd, TIOCSCTTY, 0);
@@ -159,14 +169,8 @@ ChildImage makeImage(const PtyLaunchPlan& plan) {
     // whatever started us) must not reach every shell.
     closeDescriptorsAbove(STDERR_FILENO);
 
-    // The shell starts with default signal handling and nothing blocked, whatever the GUI set up.
-    // An ignored signal survives exec, so every one a parent may ignore is named here.
-    struct sigaction defaultAction {};
-    defaultAction.sa_handler = SIG_DFL;
-    sigemptyset(&defaultAction.sa_mask);
-    for (int signal : {SIGCHLD, SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE, SIGTSTP, SIGTTIN, SIGTTOU, SIGALRM,
-                       SIGUSR1, SIGUSR2, SIGWINCH, SIGXFSZ, SIGVTALRM, SIGPROF, SIGURG})
-        ::sigaction(signal, &defaultAction, nullptr);
+    // The shell starts with default signal handling (an ignored signal would survive exec; all
+    // went back to the default above) and nothing blocked, whatever the GUI set up.
     sigset_t none;
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -199,8 +203,16 @@ PtyChild spawnOnPty(const PtyLaunchPlan& plan, const termios& attributes, const 
     // file there, and the folder is the user's alone.
     privatefolder::ensure(QFile::decodeName(plan.historyDirectory));
     const ChildImage image = makeImage(plan);
-    const pid_t pid = ::fork();
+    // vfork, not fork: a fork copies the page tables of the whole program and then takes a fault
+    // on every page either side writes until the shell has started, a cost that grows with the
+    // program's memory, so with every tab already open. vfork shares the memory and holds this
+    // thread until the shell runs. No signal may be handled meanwhile, here or in the child.
+    sigset_t all, previous;
+    sigfillset(&all);
+    ::pthread_sigmask(SIG_SETMASK, &all, &previous);
+    const pid_t pid = ::vfork();
     if (pid == 0) runChild(master, slave, plan, image);
+    ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     closeQuietly(slave);
     if (pid < 0) {
         closeQuietly(master);

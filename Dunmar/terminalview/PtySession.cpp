@@ -33,6 +33,9 @@ bool hasUnpairedSurrogate(const QString& text) {
     }
     return false;
 }
+
+// The runs of every session's shells, counted together so that no two shells share a number.
+quint64 lastShellRun = 0;
 } // namespace
 
 PtySession::PtySession(const QString& tabId, PtySessionSettings settings, QObject* parent)
@@ -90,7 +93,7 @@ bool PtySession::launch(const QString& shellPath, const QString& cwd) {
     size.ws_xpixel = windowSize_.pixelWidth;
     size.ws_ypixel = windowSize_.pixelHeight;
 
-    ++generation_;
+    generation_ = ++lastShellRun;
     shellReady_ = false;
     inputHeld_ = true;
     remoteDecoder_.reset();

@@ -83,6 +83,9 @@ public:
     bool isRunning() const { return masterFd_ >= 0; }
     int masterFd() const { return masterFd_; }
     pid_t childPid() const { return childPid_; }
+    // Which shell runs: a number of its own for every shell this program starts (in any pane), the
+    // same for as long as it runs; 0 while none does.
+    quint64 shellRun() const { return isRunning() ? generation_ : 0; }
     QString currentShell() const { return currentShell_; }
     QString tabId() const { return tabId_; }
     QString historyFilePath() const;
@@ -148,7 +151,7 @@ private:
     QString currentShell_ = QStringLiteral("/bin/zsh");
     int masterFd_ = -1;
     pid_t childPid_ = 0;
-    quint64 generation_ = 0; // one per started shell
+    quint64 generation_ = 0; // the shell's run; one per started shell, over all sessions
     bool shellReady_ = false;
     bool inputHeld_ = false; // input waits for the first output, or the end of the hold
     bool hasUserInput_ = false;

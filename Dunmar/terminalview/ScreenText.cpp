@@ -2,6 +2,19 @@
 
 namespace screentext {
 
+Cell cellAt(const Terminal& terminal, std::int64_t bufferIndex, std::int64_t col,
+            std::int64_t scrollbackCount) {
+    if (bufferIndex < 0 || col < 0) return Cell{};
+    const Scrollback& scrollback = terminal.scrollback();
+    if (bufferIndex < scrollbackCount) {
+        if (bufferIndex >= std::int64_t(scrollback.size())) return Cell{};
+        const auto line = scrollback.line(std::size_t(bufferIndex));
+        return col < std::int64_t(line.size()) ? line[std::size_t(col)] : Cell{};
+    }
+    const auto row = terminal.gridRow(bufferIndex - scrollbackCount);
+    return col < std::int64_t(row.size()) ? row[std::size_t(col)] : Cell{};
+}
+
 bool isBlankChar(char32_t ch) {
     return ch == U' ' || ch == 0;
 }

@@ -3,8 +3,8 @@
 // copies it when the user asked for copy on select. The X11 selection always gets the selected text.
 #include "terminalview/TerminalSelection.h"
 
+#include "engine/Terminal.h"
 #include "terminalview/ScreenText.h"
-#include "terminalview/TerminalView.h"
 
 #include <algorithm>
 #include <span>
@@ -28,7 +28,7 @@ bool isWordCell(const Terminal& terminal, std::span<const Cell> line, std::int64
 } // namespace
 
 std::pair<GridPos, GridPos> TerminalSelection::wordBounds(GridPos pos) const {
-    const Terminal& terminal = pane_.terminal();
+    const Terminal& terminal = terminal_;
     const std::span<const Cell> line = terminal.bufferLine(pos.row);
     const auto length = std::int64_t(line.size());
     if (pos.col < 0 || pos.col >= length || !isWordCell(terminal, line, pos.col)) return {pos, pos};
@@ -40,7 +40,7 @@ std::pair<GridPos, GridPos> TerminalSelection::wordBounds(GridPos pos) const {
 }
 
 std::pair<GridPos, GridPos> TerminalSelection::lineBounds(GridPos pos) const {
-    const Terminal& terminal = pane_.terminal();
+    const Terminal& terminal = terminal_;
     const auto held = std::int64_t(terminal.scrollback().size());
     const std::int64_t last = terminal.cols() - 1;
     if (pos.row < held) return {GridPos{pos.row, 0}, GridPos{pos.row, last}};
@@ -56,7 +56,7 @@ std::pair<GridPos, GridPos> TerminalSelection::lineBounds(GridPos pos) const {
 }
 
 bool TerminalSelection::isSelected(std::int64_t row, std::int64_t col) const {
-    const Terminal& terminal = pane_.terminal();
+    const Terminal& terminal = terminal_;
     const auto range = this->range();
     if (!range) return false;
     const std::int64_t p = (row + std::int64_t(terminal.scrollback().size())) * terminal.cols() + col;
@@ -75,7 +75,7 @@ void TerminalSelection::press(const GridPos& pos, int clickCount) {
         set(start, end);
         dragging_ = true;
         wordSelect_ = true;
-        pane_.update();
+        redraw_.requestRepaint();
         return;
     }
     // A plain press clears the selection.
@@ -90,7 +90,7 @@ void TerminalSelection::drag(const GridPos& pos) {
     } else {
         set(start_, pos);
     }
-    pane_.update();
+    redraw_.requestRepaint();
 }
 
 std::optional<QString> TerminalSelection::release(const GridPos& pos) {
@@ -104,7 +104,7 @@ std::optional<QString> TerminalSelection::release(const GridPos& pos) {
     mouseDownPos_.reset();
     dragging_ = false;
     wordSelect_ = false;
-    pane_.markDirty();
+    redraw_.requestFrame();
     return selected;
 }
 
@@ -116,19 +116,19 @@ void TerminalSelection::set(std::optional<GridPos> start, std::optional<GridPos>
     if (start_ == start && end_ == end) return;
     start_ = start;
     end_ = end;
-    pane_.markDirty();
+    redraw_.requestFrame();
 }
 
 std::optional<std::pair<std::int64_t, std::int64_t>> TerminalSelection::range() const {
     if (!start_ || !end_) return std::nullopt;
-    const std::int64_t cols = pane_.terminal().cols();
+    const std::int64_t cols = terminal_.cols();
     const std::int64_t a = start_->row * cols + start_->col;
     const std::int64_t b = end_->row * cols + end_->col;
     return std::make_pair(std::min(a, b), std::max(a, b));
 }
 
 std::int64_t TerminalSelection::lastTextCol(std::int64_t row) const {
-    const Terminal& terminal = pane_.terminal();
+    const Terminal& terminal = terminal_;
     if (row < 0 || row >= terminal.rows()) return -1;
     const auto cells = terminal.gridRow(row);
     for (std::int64_t c = std::int64_t(cells.size()) - 1; c >= 0; --c)
@@ -137,7 +137,7 @@ std::int64_t TerminalSelection::lastTextCol(std::int64_t row) const {
 }
 
 std::int64_t TerminalSelection::lastTextColBuf(std::int64_t bufferRow, std::int64_t scrollbackCount) const {
-    const Terminal& terminal = pane_.terminal();
+    const Terminal& terminal = terminal_;
     const std::int64_t gridRow = bufferRow - scrollbackCount;
     if (gridRow >= 0 && gridRow < terminal.rows()) return lastTextCol(gridRow);
     if (bufferRow < 0 || bufferRow >= scrollbackCount ||
@@ -152,7 +152,7 @@ std::int64_t TerminalSelection::lastTextColBuf(std::int64_t bufferRow, std::int6
 std::optional<QString> TerminalSelection::text() const {
     const auto range = this->range();
     if (!range || range->first == range->second) return std::nullopt;
-    const Terminal& terminal = pane_.terminal();
+    const Terminal& terminal = terminal_;
     const std::int64_t cols = terminal.cols();
     const auto sb = std::int64_t(terminal.scrollback().size());
     // A screen row the program's text wrapped from goes on in the next row: one line, whole.
@@ -175,7 +175,7 @@ std::optional<QString> TerminalSelection::text() const {
             lastCol = wrapsOn(r) ? cols - 1 : lastTextColBuf(r, sb);
         }
         if (c <= lastCol) {
-            const Cell cell = pane_.cellForDisplay(r, c, sb);
+            const Cell cell = screentext::cellAt(terminal, r, c, sb);
             if (cell.width != 0) line += screentext::stringOf(terminal, cell);
         }
     }
@@ -184,7 +184,7 @@ std::optional<QString> TerminalSelection::text() const {
 }
 
 void TerminalSelection::extendByArrow(keys::FunctionalKey arrow) {
-    const Terminal& terminal = pane_.terminal();
+    const Terminal& terminal = terminal_;
     const auto sb = std::int64_t(terminal.scrollback().size());
     const std::int64_t cols = terminal.cols();
     const std::int64_t lastRow = sb + terminal.rows() - 1;
@@ -211,7 +211,7 @@ void TerminalSelection::extendByArrow(keys::FunctionalKey arrow) {
         return;
     }
     set(start, moved);
-    pane_.update();
+    redraw_.requestRepaint();
 }
 
 void TerminalSelection::linesDropped(std::int64_t dropped) {

@@ -1,13 +1,14 @@
 #pragma once
 
 #include "terminalview/KeyEncoding.h"
+#include "terminalview/PaneRedraw.h"
 
 #include <QString>
 #include <cstdint>
 #include <optional>
 #include <utility>
 
-class TerminalView;
+class Terminal;
 
 // A position in the whole buffer: row 0 is the oldest scrollback line, scrollback size + r is grid
 // row r; col is a logical column.
@@ -23,7 +24,9 @@ struct GridPos {
 // Every change asks the pane for a frame. Main thread only.
 class TerminalSelection {
 public:
-    explicit TerminalSelection(TerminalView& pane) : pane_(pane) {}
+    // `terminal` holds the text selected; `redraw` is how the pane shows each change.
+    TerminalSelection(const Terminal& terminal, PaneRedraw redraw)
+        : terminal_(terminal), redraw_(std::move(redraw)) {}
 
     const std::optional<GridPos>& start() const { return start_; }
     const std::optional<GridPos>& end() const { return end_; }
@@ -66,7 +69,8 @@ public:
     void linesDropped(std::int64_t dropped);
 
 private:
-    TerminalView& pane_;
+    const Terminal& terminal_;
+    PaneRedraw redraw_;
     std::optional<GridPos> start_;
     std::optional<GridPos> end_;
     std::optional<GridPos> mouseDownPos_;

@@ -14,17 +14,29 @@
 #include <QPointer>
 #include <string_view>
 
+namespace {
+
+// The fonts a new pane starts with; the font files are registered first.
+TerminalFonts startFonts(const PaneSettings& pane) {
+    loadTerminalFonts();
+    return makeTerminalFonts(pane.fontSize, pane.fontFamily);
+}
+
+std::unique_ptr<Terminal> newTerminal(std::pair<std::int64_t, std::int64_t> colsRows) {
+    return std::make_unique<Terminal>(colsRows.first, colsRows.second);
+}
+
+} // namespace
+
 TerminalView::TerminalView(TerminalViewHost* host, const QRect& frameRect, const QString& shell,
                            const QString& cwd, const QString& historyId, PtySessionSettings settings,
                            QWidget* parent)
-    : QWidget(parent), host_(host), settings_(settings), process_(*this, historyId, settings) {
-    loadTerminalFonts();
+    : QWidget(parent), host_(host), settings_(settings), fonts_(startFonts(settings.pane)),
+      terminal_(newTerminal(gridSizeFor(frameRect.size()))), process_(*this, historyId, settings) {
     installTerminalAccessibility();
     const PaneSettings& pane = settings_.pane;
-    fonts_ = makeTerminalFonts(pane.fontSize, pane.fontFamily);
     painter_.setFonts(fonts_);
     const auto [cols, rows] = gridSizeFor(frameRect.size());
-    terminal_ = std::make_unique<Terminal>(cols, rows);
     terminal_->setPalette(pane.palette);
     terminal_->setCellPixelSize(std::int64_t(fonts_.cellW), std::int64_t(fonts_.cellH));
 
@@ -163,6 +175,10 @@ void TerminalView::replaceShell(const QString& shellPath) {
 
 // ---- Redraw and blink --------------------------------------------------------------------------
 
+PaneRedraw TerminalView::redraw() {
+    return PaneRedraw{[this] { update(); }, [this] { markDirty(); }};
+}
+
 void TerminalView::markDirty() {
     dirty_ = true;
     if (!isVisible() || refreshTimer_.isActive()) return;
@@ -203,7 +219,20 @@ void TerminalView::paintEvent(QPaintEvent* event) {
     ReadScheduler::shared().frameDrawn();
     {
         QPainter painter(this);
-        painter_.paint(painter, QRectF(event->rect()));
+        FrameState state;
+        state.width = width();
+        state.cursorStyle = effectiveCursorStyle();
+        state.focused = hasFocus() && isActiveWindow();
+        state.cursorOn = blink_.cursorOn();
+        state.blinkingTextOn = blink_.textVisible();
+        state.ghost = suggestions_.ghostText();
+        if (host_) {
+            state.searchMatches = &host_->searchHighlights(this);
+            state.currentMatch = host_->searchCurrentIndex(this);
+        }
+        const FrameShown shown = painter_.paint(painter, QRectF(event->rect()), state);
+        suggestions_.setShown(shown.suggestion);
+        blink_.frameDrawn(shown.cursorBlinks, shown.blinkingText);
     }
     const double elapsed = perfNow() - start;
     perf.drawCount += 1;

@@ -40,8 +40,8 @@ class TerminalViewHost;
 class TerminalView : public QWidget, public ActionHandler {
     Q_OBJECT
 public:
-    static constexpr qreal paddingX = 16.0;
-    static constexpr qreal paddingY = 10.0;
+    static constexpr qreal paddingX = kPanePaddingX;
+    static constexpr qreal paddingY = kPanePaddingY;
     static constexpr int kRefreshIntervalMs = 16; // about 1/60 s
     // A program that began synchronized output and never ended it (killed, or a lost byte) would
     // freeze the pane; after this long the screen is drawn anyway.
@@ -169,9 +169,6 @@ public slots:
 
 public:
     // ---- Reading what is shown -------------------------------------------------------------------
-    // The cell at a buffer index (scrollback first, then grid rows) and logical column; the blank
-    // cell outside the buffer.
-    Cell cellForDisplay(std::int64_t bufferIndex, std::int64_t col, std::int64_t scrollbackCount) const;
     // The buffer position under a point of the view, clamped to the buffer.
     GridPos gridPos(QPointF point) const;
     // The screen's text for assistive technology: grid rows, trailing blanks and blank lines at the
@@ -248,6 +245,9 @@ private:
     // Clipboard and drops (TerminalViewClipboard.cpp)
     void putOnClipboard(const QString& text);
 
+    // How the pane's parts ask it to draw again.
+    PaneRedraw redraw();
+
     PtySessionSettings settings_;
     TerminalFonts fonts_;
     std::unique_ptr<Terminal> terminal_;
@@ -263,9 +263,9 @@ private:
     QElapsedTimer syncHeldSince_; // valid while the shell holds synchronized output
     QElapsedTimer lastRefresh_;   // the last frame asked for by a change; invalid before the first
     CursorBlink blink_{*this};
-    KineticScroll scroller_{*this};
+    KineticScroll scroller_{*terminal_, fonts_, redraw()};
 
-    TerminalSelection selection_{*this};
+    TerminalSelection selection_{*terminal_, redraw()};
     // The second press of the last double click, so that a third press soon after at the same
     // place counts as a triple click (Qt reports it as a plain press).
     struct LastDoubleClick {
@@ -275,7 +275,7 @@ private:
     std::optional<LastDoubleClick> lastDoubleClick_;
     // An Option press handed the gesture to the window manager; its release reports nothing.
     bool windowDragStarted_ = false;
-    MouseReporter reports_{*this};
+    MouseReporter reports_{*terminal_, scroller_, [this](QByteArrayView bytes) { process_.write(bytes); }};
 
     bool isDragSessionActive_ = false;
     Qt::DropAction cachedDragOperation_ = Qt::IgnoreAction;
@@ -283,6 +283,6 @@ private:
     HistorySuggestions suggestions_{*this, settings_.homeDirectory};
 
     BidiRows bidi_;
-    FramePainter painter_{*this, host_, bidi_};
+    FramePainter painter_{*terminal_, fonts_, scroller_, selection_, bidi_};
     mutable std::optional<QString> a11yValueCache_;
 };

@@ -84,19 +84,6 @@ void TerminalView::requestGridSize(std::int64_t rows, std::int64_t cols) {
 
 // ---- Buffer positions --------------------------------------------------------------------------
 
-Cell TerminalView::cellForDisplay(std::int64_t bufferIndex, std::int64_t col,
-                                  std::int64_t scrollbackCount) const {
-    if (bufferIndex < 0 || col < 0) return Cell{};
-    const Scrollback& scrollback = terminal_->scrollback();
-    if (bufferIndex < scrollbackCount) {
-        if (bufferIndex >= std::int64_t(scrollback.size())) return Cell{};
-        const auto line = scrollback.line(std::size_t(bufferIndex));
-        return col < std::int64_t(line.size()) ? line[std::size_t(col)] : Cell{};
-    }
-    const auto row = terminal_->gridRow(bufferIndex - scrollbackCount);
-    return col < std::int64_t(row.size()) ? row[std::size_t(col)] : Cell{};
-}
-
 GridPos TerminalView::gridPos(QPointF point) const {
     const double cw = std::max(cellW(), 1.0);
     const double ch = std::max(cellH(), 1.0);

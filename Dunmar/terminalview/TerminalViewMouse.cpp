@@ -3,6 +3,7 @@
 #include "platform/DesktopLinks.h"
 #include "platform/KeyMapping.h"
 #include "terminalview/MouseReport.h"
+#include "terminalview/ScreenText.h"
 #include "terminalview/SplitContainer.h"
 #include "terminalview/TerminalView.h"
 #include "terminalview/TerminalViewHost.h"
@@ -165,7 +166,8 @@ void TerminalView::activatePaneInSplit() {
 
 QString TerminalView::hyperlinkAt(QPointF point) const {
     const GridPos pos = gridPos(point);
-    const Cell cell = cellForDisplay(pos.row, pos.col, std::int64_t(terminal_->scrollback().size()));
+    const Cell cell =
+        screentext::cellAt(*terminal_, pos.row, pos.col, std::int64_t(terminal_->scrollback().size()));
     const std::string_view link = terminal_->hyperlinkOf(cell);
     return QString::fromUtf8(link.data(), qsizetype(link.size()));
 }

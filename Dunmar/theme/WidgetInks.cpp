@@ -61,13 +61,6 @@ void setTextInk(QWidget* widget, const Ink& ink) {
         setPaletteInk(widget, role, ink);
 }
 
-std::optional<Ink> paletteInk(const QWidget* widget, QPalette::ColorRole role) {
-    if (!widget) return std::nullopt;
-    auto* keeper = InkKeeper::of(const_cast<QWidget*>(widget), false);
-    if (!keeper || !keeper->inks_.contains(role)) return std::nullopt;
-    return keeper->inks_.value(role);
-}
-
 void setFieldStyle(QWidget* field, int cornerRadius, const QString& extra) {
     if (!field) return;
     // Our field classes derive from Qt's; the rule names the Qt class they are drawn as.

@@ -17,8 +17,6 @@ namespace theme {
 void setPaletteInk(QWidget* widget, QPalette::ColorRole role, const Ink& ink);
 // The text colour of a label or button (its WindowText, ButtonText and Text).
 void setTextInk(QWidget* widget, const Ink& ink);
-// The ink last given to the role, if any.
-std::optional<Ink> paletteInk(const QWidget* widget, QPalette::ColorRole role);
 
 // The widget's style sheet, as `build` makes it from the active theme. A later call replaces it.
 void setThemedStyleSheet(QWidget* widget, std::function<QString()> build);

@@ -100,8 +100,11 @@ LeftoverReport resolveInstallLeftovers(const QString& installRoot, const std::op
                 restored = installsteps::rename(backup, root);
                 if (restored) names.removeAll(whole.first());
             } else if (installsteps::exchange(backup, root) == installsteps::Exchange::done) {
-                // The broken install now lies under the backup's name, and goes with the rest.
                 restored = true;
+                // The broken install now lies under the backup's name: it goes, but is not named as
+                // a leftover, since the backup itself now is the install.
+                names.removeAll(whole.first());
+                if (!installsteps::discard(backup)) report.kept << whole.first();
             }
             if (restored) report.restoredVersion = version;
         }

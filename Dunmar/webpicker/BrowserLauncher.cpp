@@ -42,6 +42,19 @@ std::vector<pid_t> allProcesses() {
 
 } // namespace
 
+std::optional<QString> browserTemporaryFolder() {
+    // The browser's single-instance socket lies at <folder>/<its own name>.XXXXXX/SingletonSocket:
+    // "org.chromium.Chromium." or "com.google.Chrome." with six letters, then the socket's name,
+    // all within the 107 bytes a socket address holds. The name takes at most 48 of them.
+    constexpr qsizetype kSocketTail = 48;
+    constexpr qsizetype kSocketPathMax = 107;
+    // The browser takes TMPDIR as it stands (not resolved, and whether or not the folder exists).
+    QByteArray ours = qgetenv("TMPDIR");
+    if (ours.isEmpty()) ours = "/tmp";
+    if (ours.size() + kSocketTail <= kSocketPathMax) return std::nullopt;
+    return QStringLiteral("/tmp");
+}
+
 std::optional<Command> launchCommand(int port) {
     const std::vector<chromiumbrowsers::Browser> browsers = chromiumbrowsers::installed();
     if (browsers.empty()) return std::nullopt;
@@ -60,6 +73,7 @@ std::optional<Command> launchCommand(int port) {
                       << QStringLiteral("--remote-debugging-port=%1").arg(port)
                       << QStringLiteral("--no-first-run") << QStringLiteral("--no-default-browser-check")
                       << QStringLiteral("--disable-session-restore");
+    command.temporaryFolder = browserTemporaryFolder();
     return command;
 }
 
@@ -71,6 +85,11 @@ bool launch(int port) {
     process.setArguments(command->arguments);
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());
+    if (command->temporaryFolder) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("TMPDIR"), *command->temporaryFolder);
+        process.setProcessEnvironment(environment);
+    }
     return process.startDetached();
 }
 

@@ -17,7 +17,14 @@ inline constexpr const char* kBrowserVariable = chromiumbrowsers::kBrowserVariab
 struct Command {
     QString program;
     QStringList arguments;
+    // The temporary folder the browser is given instead of ours (TMPDIR), where ours is too long for
+    // the socket a Chromium-family browser makes in it: it stops at once on a longer one.
+    std::optional<QString> temporaryFolder;
 };
+
+// A temporary folder the browser can make its socket in: none when ours (TMPDIR, else /tmp) is short
+// enough, else /tmp, where it makes a private folder of its own for it.
+std::optional<QString> browserTemporaryFolder();
 
 // The command that starts the browser with remote debugging on `port` and the profile folder of
 // that port; none when no browser is to be found or the profile folder is refused.

@@ -70,8 +70,6 @@ public:
     // When another program holds the port, or another browser our profile, the browser starts on a free port
     // instead (debugPort() then answers it) and the texts say why.
     void launchChrome(std::function<void(LocText)> onStatus, std::function<void()> done);
-    // Ends our own browser (never one the user started), waits a moment, starts it again and waits.
-    void forceRelaunchChrome(std::function<void(LocText)> onStatus, std::function<void()> done);
 
     // Looks for the browser process on our port in the background and remembers it in managedApp.
     void findManagedApp();
@@ -114,13 +112,14 @@ signals:
     // A protocol event of the channel (a message without an id), in the order the browser sent it
     // among the answers.
     void eventReceived(const QString& method, const QJsonObject& params);
+    // The channel went (closed, replaced, or being opened again after a refused answer): whatever
+    // the browser kept for its session (an inspect mode, enabled domains) went with it.
+    void channelDropped();
 
 public:
     // Time-outs, shortened by tests.
     void setPingTimeoutMs(int ms) { pingTimeoutMs_ = ms; }
     void setLaunchPollIntervalMs(int ms) { launchPollIntervalMs_ = ms; }
-    void setRelaunchPollIntervalMs(int ms) { relaunchPollIntervalMs_ = ms; }
-    void setRelaunchPauseMs(int ms) { relaunchPauseMs_ = ms; }
 
     static constexpr int kAvailableTimeoutMs = 2000;
     static constexpr int kRequestTimeoutMs = 3000;
@@ -184,6 +183,4 @@ private:
 
     int pingTimeoutMs_ = 3000;
     int launchPollIntervalMs_ = 700;
-    int relaunchPollIntervalMs_ = 800;
-    int relaunchPauseMs_ = 1800;
 };

@@ -76,6 +76,7 @@ void ChromeCDPClient::disconnect() {
     messageId_ = 0;
     // Another channel is another session of the browser: the world is looked for again.
     world_->forget();
+    emit channelDropped();
     // An attempt that was still waiting for its ping learns that it lost.
     if (pendingConnect_) {
         std::function<void(bool)> finish = std::move(pendingConnect_);

@@ -34,12 +34,23 @@ QString source(const QString& name) {
 
 const QString kConsole = QStringLiteral("console");
 
-// The script's function called with the arguments as JSON. JSON is a subset of today's JavaScript;
-// the two line separators are escaped all the same, for engines that still end a line at them.
-QString call(const QString& name, const QJsonArray& args = {}) {
+// The arguments as JSON. JSON is a subset of today's JavaScript; the two line separators are
+// escaped all the same, for engines that still end a line at them.
+QString arguments(const QJsonArray& args) {
     QString json = QString::fromUtf8(QJsonDocument(args).toJson(QJsonDocument::Compact));
     json.replace(QChar(0x2028), QLatin1String("\\u2028")).replace(QChar(0x2029), QLatin1String("\\u2029"));
-    return QStringLiteral("(%1).apply(null, %2)").arg(source(name).trimmed(), json);
+    return json;
+}
+
+// The script's function called with the arguments.
+QString call(const QString& name, const QJsonArray& args = {}) {
+    return QStringLiteral("(%1).apply(null, %2)").arg(source(name).trimmed(), arguments(args));
+}
+
+// The same inside a function declaration, called on the object it is declared for.
+QString callOnObject(const QString& name, const QJsonArray& args) {
+    return QStringLiteral("function () { return (%1).apply(this, %2); }")
+        .arg(source(name).trimmed(), arguments(args));
 }
 
 } // namespace
@@ -48,7 +59,7 @@ QString call(const QString& name, const QJsonArray& args = {}) {
 struct ScriptMaker {
     static PageScript make(const QString& name, const QJsonArray& args) {
         Q_ASSERT(name != kConsole);
-        return PageScript(name, call(name, args));
+        return PageScript(name, call(name, args), callOnObject(name, args));
     }
 };
 
@@ -61,6 +72,9 @@ PageScript resetScript() {
 }
 PageScript pickerScript() {
     return make(QStringLiteral("picker"), {qint64(pagetext::kMaxPathChars)});
+}
+PageScript pickNodeScript() {
+    return make(QStringLiteral("picknode"));
 }
 PageScript pollScript() {
     return make(QStringLiteral("poll"), {qint64(pagetext::kMaxMarkupChars), qint64(pagetext::kMaxPathChars)});

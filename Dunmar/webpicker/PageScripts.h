@@ -14,16 +14,24 @@ class PageScript {
 public:
     const QString& name() const { return name_; }
     const QString& source() const { return source_; }
+    // The same call as a function declaration whose `this` is the object it is called on (a node the
+    // browser named), for Runtime.callFunctionOn.
+    const QString& onObject() const { return onObject_; }
 
 private:
     friend struct ScriptMaker;
-    PageScript(QString name, QString source) : name_(std::move(name)), source_(std::move(source)) {}
+    PageScript(QString name, QString source, QString onObject)
+        : name_(std::move(name)), source_(std::move(source)), onObject_(std::move(onObject)) {}
     QString name_;
     QString source_;
+    QString onObject_;
 };
 
 PageScript resetScript();
 PageScript pickerScript();
+// Records the element the browser took the pick's click on: run on that node (PageWorld::runOnNode),
+// it answers "picked", or "inactive" when no picker waits in the document.
+PageScript pickNodeScript();
 PageScript pollScript();
 PageScript markScript(qint64 id);
 PageScript unmarkScript(qint64 id);

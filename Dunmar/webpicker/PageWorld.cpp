@@ -20,7 +20,40 @@ PageWorld::PageWorld(ChromeCDPClient& cdp) : QObject(&cdp), cdp_(cdp) {}
 PageWorld::~PageWorld() = default;
 
 void PageWorld::run(const pagescripts::PageScript& script, Completion completion) {
-    evaluate({script.source(), std::move(completion), false, ++sequence_});
+    evaluate({script.source(), std::nullopt, std::move(completion), false, ++sequence_});
+}
+
+void PageWorld::runOnNode(qint64 backendNodeId, const pagescripts::PageScript& script,
+                          Completion completion) {
+    evaluate({script.onObject(), backendNodeId, std::move(completion), false, ++sequence_});
+}
+
+void PageWorld::send(const QString& source, std::optional<qint64> node, qint64 context, Completion answered) {
+    if (!node) {
+        const QJsonObject params{{QStringLiteral("expression"), source},
+                                 {QStringLiteral("contextId"), context},
+                                 {QStringLiteral("returnByValue"), true}};
+        cdp_.cdpCommand(QStringLiteral("Runtime.evaluate"), params, std::move(answered));
+        return;
+    }
+    // The node as an object of the world (not of the page's own world), then the call on it.
+    const QPointer<PageWorld> self(this);
+    const QJsonObject resolve{{QStringLiteral("backendNodeId"), *node},
+                              {QStringLiteral("executionContextId"), context}};
+    cdp_.cdpCommand(QStringLiteral("DOM.resolveNode"), resolve,
+                    [self, source, answered = std::move(answered)](std::optional<QJsonObject> resolved) {
+                        if (!self) return;
+                        const QString objectId = resolved ? resolved->value(QLatin1String("object"))
+                                                                .toObject()
+                                                                .value(QLatin1String("objectId"))
+                                                                .toString()
+                                                          : QString();
+                        if (objectId.isEmpty()) return answered(std::nullopt);
+                        const QJsonObject call{{QStringLiteral("functionDeclaration"), source},
+                                               {QStringLiteral("objectId"), objectId},
+                                               {QStringLiteral("returnByValue"), true}};
+                        self->cdp_.cdpCommand(QStringLiteral("Runtime.callFunctionOn"), call, answered);
+                    });
 }
 
 void PageWorld::evaluate(Waiting waiting) {
@@ -38,28 +71,26 @@ void PageWorld::evaluate(Waiting waiting) {
     const quint64 document = document_;
     const qint64 context = *contextId_;
     const QPointer<PageWorld> self(this);
-    const QJsonObject params{{QStringLiteral("expression"), waiting.source},
-                             {QStringLiteral("contextId"), context},
-                             {QStringLiteral("returnByValue"), true}};
-    cdp_.cdpCommand(
-        QStringLiteral("Runtime.evaluate"), params,
-        [self, document, context, waiting = std::move(waiting)](std::optional<QJsonObject> answer) mutable {
-            if (!self) return;
-            if (answer && document == self->document_) {
-                if (waiting.completion) waiting.completion(std::move(answer));
-                return;
-            }
-            // No answer (the world's context went with its document, unseen) or one that
-            // may come from another document: the world is looked for again, and the
-            // script runs once more in the document shown now.
-            if (document == self->document_ && self->contextId_ == context) self->contextId_.reset();
-            if (waiting.retried) {
-                if (waiting.completion) waiting.completion(std::nullopt);
-                return;
-            }
-            waiting.retried = true;
-            self->evaluate(std::move(waiting));
-        });
+    const QString source = waiting.source;
+    const std::optional<qint64> node = waiting.node;
+    send(source, node, context,
+         [self, document, context, waiting = std::move(waiting)](std::optional<QJsonObject> answer) mutable {
+             if (!self) return;
+             if (answer && document == self->document_) {
+                 if (waiting.completion) waiting.completion(std::move(answer));
+                 return;
+             }
+             // No answer (the world's context went with its document, unseen) or one that
+             // may come from another document: the world is looked for again, and the
+             // script runs once more in the document shown now.
+             if (document == self->document_ && self->contextId_ == context) self->contextId_.reset();
+             if (waiting.retried) {
+                 if (waiting.completion) waiting.completion(std::nullopt);
+                 return;
+             }
+             waiting.retried = true;
+             self->evaluate(std::move(waiting));
+         });
 }
 
 void PageWorld::findWorld(int searchesLeft) {

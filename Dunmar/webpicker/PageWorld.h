@@ -33,6 +33,10 @@ public:
     // Runs the script by value in the world of the page shown now, in the order of the calls; the
     // completion gets the evaluation's "result" object, or none.
     void run(const pagescripts::PageScript& script, Completion completion);
+    // Runs the script the same way on a node the browser named by its backend id (an element of the
+    // main frame's document), as `this`; the completion gets the call's "result" object, or none
+    // when the node is not in the world's document.
+    void runOnNode(qint64 backendNodeId, const pagescripts::PageScript& script, Completion completion);
     // The channel changed: what was on its way is dropped without a call (as the client drops its
     // commands), and the next script finds the world again.
     void forget();
@@ -47,12 +51,17 @@ public:
 private:
     struct Waiting {
         QString source;
+        // A node to run `source` (then a function declaration) on.
+        std::optional<qint64> node;
         Completion completion;
         bool retried;
         // The order of the calls: a script run again waits before every later one.
         quint64 sequence;
     };
     void evaluate(Waiting waiting);
+    // Sends a script (on `node`, when there is one) in the world's context `context`; `answered`
+    // gets what came back.
+    void send(const QString& source, std::optional<qint64> node, qint64 context, Completion answered);
     void findWorld(int attemptsLeft);
     void failWaiting();
 

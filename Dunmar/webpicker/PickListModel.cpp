@@ -4,16 +4,24 @@
 #include "webpicker/ChromeCDPClient.h"
 #include "webpicker/PageScripts.h"
 #include "webpicker/PageText.h"
+#include "webpicker/PageWorld.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
+#include <QRandomGenerator>
 #include <QTimer>
 #include <algorithm>
 
 namespace {
 
 void ignoreAnswer(std::optional<QJsonObject>) {}
+
+// The hover colours of the browser's highlight while a click is awaited; one is drawn for each
+// picking.
+constexpr QRgb kHoverColors[] = {0xff6b6b, 0x4ecdc4, 0x45b7d1, 0x96ceb4, 0xdda0dd,
+                                 0xf7dc6f, 0xff9f7f, 0x87ceeb, 0xbb8fce, 0x82e0aa};
+constexpr double kHoverAlpha = 0.28;
 
 // The text value of an evaluation's answer; empty when there is none.
 QString textValue(const std::optional<QJsonObject>& answer) {
@@ -36,20 +44,30 @@ QString markup(const QString& html, qint64 leftOutByPage) {
 } // namespace
 
 PickListModel::PickListModel(Defaults& defaults, ChromeCDPClient& cdp, QObject* parent)
-    : QObject(parent), defaults_(defaults), cdp_(cdp) {}
+    : QObject(parent), defaults_(defaults), cdp_(cdp), click_(cdp) {
+    click_.onClicked = [this](qint64 node) { takeClick(node); };
+    // The channel was opened again under the waiting picker: the browser is asked again.
+    click_.onLost = [this] {
+        if (picking_) armClick();
+    };
+}
 
 void PickListModel::startPicking() {
     cdp_.runPageScript(pagescripts::resetScript(), ignoreAnswer);
     picking_ = true;
+    pickerInstalled_ = false;
     emit pickingChanged(true);
+    armClick();
+    installPicker();
+}
+
+void PickListModel::installPicker() {
     const QPointer<PickListModel> self(this);
     cdp_.runPageScript(pagescripts::pickerScript(), [self](std::optional<QJsonObject>) {
         // A reset or a disconnect while the picker was on its way: nothing is awaited any more.
         if (!self || !self->picking_) return;
-        if (self->pollTimer_) {
-            self->pollTimer_->stop();
-            self->pollTimer_->deleteLater();
-        }
+        self->pickerInstalled_ = true;
+        if (self->pollTimer_) return;
         self->pollTimer_ = new QTimer(self);
         self->pollTimer_->setInterval(self->pollIntervalMs_);
         QObject::connect(self->pollTimer_, &QTimer::timeout, self, &PickListModel::pollPick);
@@ -57,8 +75,38 @@ void PickListModel::startPicking() {
     });
 }
 
+void PickListModel::armClick() {
+    const QColor hover = QColor::fromRgb(kHoverColors[QRandomGenerator::global()->bounded(10)]);
+    QColor tint = hover;
+    tint.setAlphaF(kHoverAlpha);
+    const QPointer<PickListModel> self(this);
+    click_.arm(tint, [self](bool taken) {
+        if (!self || !self->picking_ || taken) return;
+        // Picking in page script instead would let the page see the click (a listener on the window
+        // runs before any on the document): no picking at all.
+        self->stopPicking();
+        emit self->pickingRefused();
+    });
+}
+
+void PickListModel::takeClick(qint64 backendNodeId) {
+    if (!picking_) return;
+    const QPointer<PickListModel> self(this);
+    cdp_.world().runOnNode(backendNodeId, pagescripts::pickNodeScript(),
+                           [self](std::optional<QJsonObject> answer) {
+                               if (!self || !self->picking_) return;
+                               // Recorded: the poll takes it over. Anything else (the document went, the
+                               // element lay in another frame's document): the next click is awaited again.
+                               if (textValue(answer) == QLatin1String("picked")) return;
+                               self->armClick();
+                               self->installPicker();
+                           });
+}
+
 void PickListModel::endPicking() {
     picking_ = false;
+    pickerInstalled_ = false;
+    click_.disarm();
     if (!pollTimer_) return;
     pollTimer_->stop();
     pollTimer_->deleteLater();
@@ -80,8 +128,13 @@ void PickListModel::pollPick() {
         // The page went elsewhere while the picker waited, and took the picker with its document:
         // picking goes on in the document shown now (the scripts run in the order called, so the
         // next poll finds it waiting there).
-        if (text == QLatin1String("gone"))
-            return self->cdp_.runPageScript(pagescripts::pickerScript(), ignoreAnswer);
+        if (text == QLatin1String("gone")) {
+            // Once for the document that came (the polls already on their way say the same).
+            if (!self->pickerInstalled_) return;
+            self->pickerInstalled_ = false;
+            self->armClick();
+            return self->installPicker();
+        }
         if (text.isEmpty()) return;
         const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8());
         if (!doc.isObject()) return;

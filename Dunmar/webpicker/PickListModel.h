@@ -1,5 +1,6 @@
 #pragma once
 
+#include "webpicker/PickClick.h"
 #include "webpicker/PickEntry.h"
 
 #include <QImage>
@@ -29,8 +30,11 @@ public:
     qint64 nextPickId() const { return nextPickId_; }
     // A click in the page is awaited.
     bool isPicking() const { return picking_; }
+    // The browser takes the next click for the picker, and the picker waits for it in the page.
+    bool isAwaitingClick() const { return picking_ && click_.isArmed() && pickerInstalled_; }
 
-    // Installs the page's picker and asks the page for a pick until one comes.
+    // Installs the page's picker, asks the browser to take the next click (never the page), and asks
+    // the page for the pick until one comes.
     void startPicking();
     // Stops asking: the connection ended or another began.
     void stopPicking();
@@ -65,11 +69,18 @@ signals:
     void keptUnreadable();
     void cleared();
     void pickingChanged(bool picking);
+    // The browser would not take the click for the picker: picking stopped before the page could
+    // get a click meant for it.
+    void pickingRefused();
     // A new pick's markup, for the clipboard.
     void picked(const QString& html);
 
 private:
     void pollPick();
+    // The picker in the document shown now, and the browser taking the click for it.
+    void installPicker();
+    void armClick();
+    void takeClick(qint64 backendNodeId);
     void add(const QString& html, const QString& selector, const QString& innerText, const QString& xpath);
     void save();
     void endPicking();
@@ -83,6 +94,8 @@ private:
     std::vector<PickEntry> picks_;
     qint64 nextPickId_ = 0;
     bool picking_ = false;
+    bool pickerInstalled_ = false;
+    PickClick click_;
     QTimer* pollTimer_ = nullptr;
     int pollIntervalMs_ = kPickPollMs;
 };

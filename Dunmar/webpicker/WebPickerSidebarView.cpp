@@ -26,6 +26,7 @@
 #include <QDesktopServices>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -242,6 +243,8 @@ void WebPickerSidebarView::bindPicks() {
         pickBtn_->setEnabled(false);
         styleTealButton(pickBtn_, false);
     });
+    QObject::connect(picks_, &PickListModel::pickingRefused, this,
+                     [this] { pickListView_->showFeedback(Loc::pickClickNotTaken, kRefusedFeedbackMs); });
     QObject::connect(picks_, &PickListModel::picked, this, [this](const QString& html) {
         // The markup goes to the clipboard. It is pasted only into one of our own terminals, through
         // the terminal's paste (bracketed when the program asked for it): a synthetic keystroke into
@@ -331,6 +334,7 @@ void WebPickerSidebarView::showDisconnectedState() {
     connectBtn_->setText(loc("connectToChrome"));
     styleTealButton(connectBtn_, true);
     urlBg_->hide();
+    pageAddress_.clear();
     urlField_->clear();
     hideSuggestions();
     tabSwitcherBtn_->hide();
@@ -437,8 +441,19 @@ bool WebPickerSidebarView::eventFilter(QObject* watched, QEvent* event) {
         // The page's own address in the field is no query: the newest addresses are offered.
         updateSuggestions(urlField_->isModified() ? urlField_->text() : QString());
     } else if (watched == urlField_ && event->type() == QEvent::FocusOut) {
+        // Left without an edit: the page's address, which may have changed meanwhile. What the
+        // user typed stays until it is sent or taken back with Escape.
+        if (!urlField_->isModified()) restorePageAddress();
         // Late enough for a click on a suggestion to land first.
         QTimer::singleShot(kSuggestionsHideDelayMs, this, [this] { hideSuggestions(); });
+    } else if (watched == urlField_ && event->type() == QEvent::KeyPress &&
+               static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
+               static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier) {
+        // Escape takes back what was typed: the page's address, selected, ready to be typed over.
+        hideSuggestions();
+        restorePageAddress();
+        urlField_->selectAll();
+        return true;
     } else if (watched == disconnectBtn_) {
         if (event->type() == QEvent::Enter) setTint(disconnectBtn_, UiRole::red);
         if (event->type() == QEvent::Leave) setTint(disconnectBtn_, UiRole::secondaryText);

@@ -75,6 +75,8 @@ public:
     static constexpr int kPasteDelayMs = 150;
     static constexpr int kMaxTabRows = 8;
     static constexpr int kSuggestionsHideDelayMs = 150;
+    // A refusal is a sentence to read, not a glance.
+    static constexpr int kRefusedFeedbackMs = 8000;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -98,8 +100,17 @@ private:
 
     // The address bar and the tab switcher.
     void navigateURL();
-    // The page's address in the field, unless the user is typing there.
+    // The page's address, remembered; in the field too unless the field has the keyboard or holds
+    // what the user typed there.
     void showPageAddress(const QString& url);
+    // The field shows the page's address again, as nobody typed in it.
+    void restorePageAddress();
+    // The field holds `text`, cut to nothing where it is longer than the field takes.
+    void setFieldText(const QString& text);
+    // Leaves the field after a navigation the user asked for: what was sent stays in view, and the
+    // page's next address replaces it.
+    void leaveFieldAfterNavigating();
+    QString pageAddress_;
     void addToHistory(const QString& url);
     void updateSuggestions(const QString& query);
     void hideSuggestions();

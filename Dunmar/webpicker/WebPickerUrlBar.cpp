@@ -55,15 +55,38 @@ void WebPickerSidebarView::navigateURL() {
     addToHistory(text);
     hideSuggestions();
     connection_->cdp().navigate(text);
+    leaveFieldAfterNavigating();
+}
+
+void WebPickerSidebarView::leaveFieldAfterNavigating() {
+    // Still counted as typed while the keyboard goes, so that the address it replaces does not come
+    // back for the moment until the page answers; then the page's address is welcome again.
+    urlField_->setModified(true);
     urlField_->clearFocus();
+    urlField_->setModified(false);
 }
 
 void WebPickerSidebarView::showPageAddress(const QString& url) {
-    // What the user is typing stays; the next navigation brings the address again.
-    if (urlField_->hasFocus() && urlField_->isModified()) return;
+    pageAddress_ = url;
+    // A page that navigates by itself (a reload timer, a script) never takes the field from the user:
+    // not while it has the keyboard (a selection made to type over is no less the user's), and not
+    // while it holds what was typed. The address comes back when the field is left unedited, or on
+    // Escape.
+    if (urlField_->hasFocus() || urlField_->isModified()) return;
+    setFieldText(url);
+}
+
+void WebPickerSidebarView::restorePageAddress() {
+    setFieldText(pageAddress_);
+}
+
+void WebPickerSidebarView::setFieldText(const QString& text) {
     // An address longer than the field holds is not shown cut: Return would open another page.
-    if (url.size() > urlField_->maxLength()) return urlField_->clear();
-    urlField_->setText(url);
+    if (text.size() > urlField_->maxLength()) {
+        urlField_->clear();
+        return;
+    }
+    urlField_->setText(text);
     urlField_->setCursorPosition(0);
 }
 
@@ -105,7 +128,7 @@ void WebPickerSidebarView::selectSuggestion(const QString& url) {
     urlField_->setText(url);
     hideSuggestions();
     connection_->cdp().navigate(url);
-    urlField_->clearFocus();
+    leaveFieldAfterNavigating();
 }
 
 void WebPickerSidebarView::toggleTabSwitcher() {

@@ -14,6 +14,7 @@
 #include "editor/EditorFind.h"
 #include "editor/EditorView.h"
 #include "editor/FindReplaceBar.h"
+#include "editor/ReplaceDoor.h"
 #include "editor/SyntaxRule.h"
 #include "editor/SyntaxTextStorage.h"
 #include "platform/Defaults.h"
@@ -210,7 +211,8 @@ int typeIntoFindField(const QString& path, const QString& keys, const QString& r
     view.resize(1000, 700);
     view.show();
     (void)QTest::qWaitForWindowExposed(&view);
-    view.loadFile(path);
+    ReplaceDoor::pass(view, {replacing::Path::openInNewTab, QString()},
+                      [&](const ReplaceConsent& consent) { view.loadFile(consent, path); });
     longestStall([&] { return !view.isLoading(); });
     longestStall([&] { return false; }, 500);
     QFile file(path);
@@ -391,7 +393,8 @@ int main(int argc, char** argv) {
             InputProbe probe;
             QElapsedTimer clock;
             clock.start();
-            view.loadFile(path);
+            ReplaceDoor::pass(view, {replacing::Path::openInNewTab, QString()},
+                              [&](const ReplaceConsent& consent) { view.loadFile(consent, path); });
             double shown = 0;
             const double stall = longestStall([&] {
                 if (view.isLoading()) return false;

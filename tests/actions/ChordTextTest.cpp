@@ -31,6 +31,7 @@ TEST(ChordText, BadgesAndTooltipsNameTheKeysOfAPcKeyboard) {
     EXPECT_EQ(chordtext::badgeFor(Action::newTab).key.toStdString(), "T");
     EXPECT_EQ(chordtext::tooltip(QStringLiteral("Save"), Action::save).toStdString(), "Save (Ctrl+Shift+S)");
     // An action without a key has no chord to show.
-    EXPECT_EQ(chordtext::tooltip(QStringLiteral("Print"), Action::print).toStdString(), "Print");
-    EXPECT_TRUE(chordtext::badgeFor(Action::print).text().isEmpty());
+    EXPECT_EQ(chordtext::tooltip(QStringLiteral("About"), Action::about).toStdString(), "About");
+    EXPECT_TRUE(chordtext::badgeFor(Action::about).text().isEmpty());
+    EXPECT_EQ(chordtext::tooltip(QStringLiteral("Print"), Action::print).toStdString(), "Print (Ctrl+Shift+P)");
 }

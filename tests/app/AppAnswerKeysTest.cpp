@@ -194,6 +194,35 @@ TEST_F(AppAnswerKeys, KeysAfterEveryAnswerWaitForItsWorkAndReachOnlyWhatIsInFron
               expectNothingBehind();
           }}}};
 
+    scenarios[Question::unsavedReplace] = {
+        [&] {
+            path = file("notes.txt", "alpha\n");
+            editorInFront(path, QStringLiteral("beta"));
+            fileAnswers << file("other.txt", "other\n");
+            app->editorFiles().openIntoActiveTab();
+        },
+        {{label(Loc::unsavedSave),
+          [&] {
+              EXPECT_EQ(read(path), "alpha\nbeta") << "the file holds what the user saw";
+              ASSERT_TRUE(editor);
+              EXPECT_EQ(QString(editor->text()).remove(u'Z'), "other\n") << editor->text().toStdString();
+              EXPECT_TRUE(editor->text().contains(u'Z')) << "the file in front takes them";
+              expectNothingBehind();
+          }},
+         {label(Loc::unsavedDiscard),
+          [&] {
+              EXPECT_EQ(read(path), "alpha\n");
+              ASSERT_TRUE(editor);
+              EXPECT_EQ(QString(editor->text()).remove(u'Z'), "other\n") << editor->text().toStdString();
+              expectNothingBehind();
+          }},
+         {label(Loc::unsavedCancel), [&] {
+              EXPECT_EQ(read(path), "alpha\n");
+              expectKeysInEditor(true);
+              EXPECT_TRUE(editor->text().startsWith("alpha\nbet")) << editor->text().toStdString();
+              expectNothingBehind();
+          }}}};
+
     scenarios[Question::endPrograms] = {
         [&] {
             catInFront();

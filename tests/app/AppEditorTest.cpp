@@ -119,11 +119,15 @@ TEST_F(AppEditor, AnEditorTabOpensSavesAndRenamesItsFile) {
     app->editorFiles().newTab();
     app->workspace().tabs().active()->editorView->textView()->insertPlainText(QStringLiteral("replaced"));
     app->editorFiles().openIntoActiveTab();
+    // The unsaved text goes only once the user lets it go.
+    ASSERT_NE(alert(), nullptr) << "replaced without a question";
+    EXPECT_EQ(tab(1).editorView->textView()->toPlainText(), "replaced");
+    answer(Loc::unsavedDiscard());
     ASSERT_EQ(app->workspace().tabs().count(), 2);
     TabState& editor = tab(1);
     EXPECT_EQ(editor.type, TabType::editor);
     EXPECT_EQ(editor.editorView->textView()->toPlainText(), "line one\n");
-    EXPECT_FALSE(editor.editorDirty) << "a dirty tab takes the file without asking, and is clean";
+    EXPECT_FALSE(editor.editorDirty) << "the file comes in clean";
     EXPECT_EQ(editor.customName, QString("notes.txt"));
     EXPECT_EQ(editor.editorURL, QUrl::fromLocalFile(notes));
     EXPECT_EQ(app->window()->focusWidget(), editor.editorView->textView());

@@ -18,6 +18,7 @@
 #include "chrome/MessageLayer.h"
 #include "palette/PaletteSubsystem.h"
 #include "settings/SettingsKeys.h"
+#include "support/PaneProcessTestAccess.h"
 #include "support/Waits.h"
 #include "terminalview/ForegroundProgram.h"
 #include "terminalview/TerminalView.h"
@@ -139,9 +140,9 @@ protected:
         ASSERT_TRUE(waitForForegroundProgram(vim, QStringLiteral("vi")));
         vim->process().write(QStringLiteral("iunsaved words\x1b"));
         ASSERT_TRUE(waitForScreenText(vim, QStringLiteral("unsaved words")));
-        vimPid = ::tcgetpgrp(vim->process().masterFd());
+        vimPid = ::tcgetpgrp(PaneProcessTestAccess(vim->process()).masterFd());
         ASSERT_GT(vimPid, 0);
-        vimShell = vim->process().childPid();
+        vimShell = PaneProcessTestAccess(vim->process()).shellPid();
         for (const TabState& t : app->workspace().tabs().tabs()) original << t.page();
         startShape = shape();
     }
@@ -152,7 +153,7 @@ protected:
             Shape::Tab tab{t.page()};
             for (TerminalView* pane : t.panes()) {
                 tab.panes << pane;
-                tab.shells << pane->process().childPid();
+                tab.shells << PaneProcessTestAccess(pane->process()).shellPid();
             }
             if (t.splitContainer) tab.vertical = t.splitContainer->isVerticalSplit();
             s.tabs << tab;
@@ -174,8 +175,9 @@ protected:
     }
 
     bool vimRuns() const {
-        return vim && ::kill(vimPid, 0) == 0 && vim->process().childPid() == vimShell &&
-               ::tcgetpgrp(vim->process().masterFd()) == vimPid &&
+        return vim && ::kill(vimPid, 0) == 0 &&
+               PaneProcessTestAccess(vim->process()).shellPid() == vimShell &&
+               ::tcgetpgrp(PaneProcessTestAccess(vim->process()).masterFd()) == vimPid &&
                app->workspace().tabs().allTerminalViews().contains(vim.data());
     }
 
@@ -368,7 +370,7 @@ protected:
                    [this] {
                        for (TerminalView* pane : app->workspace().tabs().allTerminalViews()) {
                            if (pane == vim) continue;
-                           const pid_t shell = pane->process().childPid();
+                           const pid_t shell = PaneProcessTestAccess(pane->process()).shellPid();
                            if (shell <= 0) continue;
                            const QPointer<TerminalView> guard(pane);
                            EXPECT_TRUE(app->window()->isVisible());

@@ -332,7 +332,13 @@ TEST_F(AppModalKeys, EverySheetAndPanelHasTheKeyboardWhileItIsShown) {
              while (big.size() < 24 * 1024 * 1024) big += "a line of a large file, one of many\n";
              fileAnswers << file("big.log", big);
              app->editorFiles().openIntoActiveTab();
-             ASSERT_TRUE(editor->isLoading());
+             // The text before it is let go first.
+             UnsavedAlertView* replace = nullptr;
+             ASSERT_TRUE(
+                 QTest::qWaitFor([&] { return (replace = onShow<UnsavedAlertView>(app->contentView())); },
+                                 testsupport::kPatienceMs));
+             replace->choose(1);
+             ASSERT_TRUE(QTest::qWaitFor([&] { return editor->isLoading(); }, testsupport::kPatienceMs));
          },
          [&]() -> QWidget* {
              EditorAlertOverlay* overlay = editor ? editor->loadingOverlay() : nullptr;

@@ -10,6 +10,7 @@
 #include "support/GitPanelViewTestAccess.h"
 #include "support/HeaderBarViewTestAccess.h"
 #include "support/HostileText.h"
+#include "support/PaneProcessTestAccess.h"
 #include "support/QtWarnings.h"
 #include "support/Waits.h"
 
@@ -102,13 +103,11 @@ TEST_F(AppSession, ALaunchRestoresFoldersSplitsNamesEditorsAndTheActiveTab) {
     EXPECT_TRUE(tab(2).editorView->textView()->toPlainText().isEmpty());
 
     // "/" is no folder to restore; "left" is a right-hand git panel, kept until the panel exists.
+    // The panel of a tab in the background is made when the tab first shows (below).
     EXPECT_TRUE(waitForCwd(view(3), QDir::homePath()));
     EXPECT_EQ(tab(3).gitPosition, GitPanelPosition::right);
     EXPECT_DOUBLE_EQ(tab(3).gitRatioV, 0.4);
-    ASSERT_NE(tab(3).gitPanel, nullptr);
-    EXPECT_EQ(internals(*tab(3).gitPanel).lastCwd(), "/") << "the panel follows the stored folder text";
-    EXPECT_TRUE(tab(3).gitDivider->isVertical);
-    EXPECT_FALSE(tab(3).gitPanel->isVisible());
+    EXPECT_EQ(tab(3).gitPanel, nullptr);
 
     settle();
     expectTabsInStep();
@@ -131,6 +130,13 @@ TEST_F(AppSession, ALaunchRestoresFoldersSplitsNamesEditorsAndTheActiveTab) {
     EXPECT_EQ(saved[2].toMap().value("editorURL"), missing) << "the unreadable file's entry is kept";
     EXPECT_EQ(saved[3].toMap().value("gitPosition"), "right");
     EXPECT_EQ(defaults->integer("sessionActiveTab"), 1);
+
+    app->workspace().switchToTab(3);
+    ASSERT_NE(tab(3).gitPanel, nullptr);
+    EXPECT_EQ(internals(*tab(3).gitPanel).lastCwd(), "/") << "the panel follows the stored folder text";
+    EXPECT_TRUE(tab(3).gitDivider->isVertical);
+    EXPECT_FALSE(tab(3).gitPanel->isHidden());
+    EXPECT_DOUBLE_EQ(tab(3).gitRatioV, 0.4);
 }
 
 // Nothing usable stored: the first tab opens. Elements that are no entries stay after it; a value
@@ -211,7 +217,7 @@ TEST_F(AppSession, TheEndSavesTabsAndGeometryAndEndsTheShells) {
     QList<pid_t> shells;
     for (TerminalView* pane : app->workspace().tabs().allTerminalViews()) {
         ASSERT_TRUE(waitForShell(pane));
-        shells << pane->process().childPid();
+        shells << PaneProcessTestAccess(pane->process()).shellPid();
     }
     ASSERT_EQ(shells.size(), 3);
     int quits = 0;

@@ -12,6 +12,7 @@
 #include "settings/SettingsDefaults.h"
 #include "settings/SettingsReset.h"
 #include "settings/SettingsToggle.h"
+#include "support/PaneProcessTestAccess.h"
 #include "support/SettingsOverlayTestAccess.h"
 #include "support/Waits.h"
 #include "terminalview/ShellList.h"
@@ -139,8 +140,8 @@ TEST_F(AppSettingsPanel, ResetReturnsTheSettingsToTheFirstStartAndEndsNothing) {
     ASSERT_TRUE(waitForForegroundProgram(second, QStringLiteral("sleep")));
     view(0)->process().write(QStringLiteral("echo kept-$((6*7))\r"));
     ASSERT_TRUE(waitForScreenText(view(0), QStringLiteral("kept-42")));
-    const pid_t firstShell = view(0)->process().childPid();
-    const pid_t secondShell = second->process().childPid();
+    const pid_t firstShell = PaneProcessTestAccess(view(0)->process()).shellPid();
+    const pid_t secondShell = PaneProcessTestAccess(second->process()).shellPid();
 
     for (const auto& [key, value] : QList<std::pair<QString, QVariant>>{{"terminalFontSize", 15.0},
                                                                         {"cursorStyle", 2},
@@ -178,8 +179,8 @@ TEST_F(AppSettingsPanel, ResetReturnsTheSettingsToTheFirstStartAndEndsNothing) {
     expectTabsInStep();
     EXPECT_TRUE(tab(0).splitContainer->isSplit());
     EXPECT_EQ(tab(0).splitContainer->secondaryView(), second);
-    EXPECT_EQ(view(0)->process().childPid(), firstShell);
-    EXPECT_EQ(second->process().childPid(), secondShell);
+    EXPECT_EQ(PaneProcessTestAccess(view(0)->process()).shellPid(), firstShell);
+    EXPECT_EQ(PaneProcessTestAccess(second->process()).shellPid(), secondShell);
     EXPECT_TRUE(waitForForegroundProgram(second, QStringLiteral("sleep"), 1000)) << "the program runs on";
     EXPECT_TRUE(waitForScreenText(view(0), QStringLiteral("kept-42"), 1000)) << "the screen is kept";
     EXPECT_EQ(tab(1).editorView.data(), unsaved);

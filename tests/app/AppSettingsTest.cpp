@@ -2,7 +2,6 @@
 // window, the colour and prompt themes in real shells, and what a value of the wrong type or out of
 // range does.
 #include "AppSettingsTestSupport.h"
-#include "app/process/ShellForeground.h"
 #include "app/window/WindowBackdrop.h"
 #include "chrome/ChromeTestSupport.h"
 #include "chrome/HeaderBarView.h"
@@ -430,12 +429,9 @@ TEST_F(AppSettings, APromptThemeIsStoredByNameAndTypedOnlyIntoShellsAtTheirPromp
 
     // The second pane runs an editor in the foreground of its terminal.
     editorPane->process().write(QStringLiteral("vi\r"));
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            return !shellOwnsTerminal(editorPane->process().masterFd(), editorPane->process().childPid());
-        },
-        testsupport::kPatienceMs));
-    ASSERT_TRUE(shellOwnsTerminal(shellPane->process().masterFd(), shellPane->process().childPid()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !editorPane->process().shellOwnsTerminal(); },
+                                testsupport::kPatienceMs));
+    ASSERT_TRUE(shellPane->process().shellOwnsTerminal());
     // Whatever vi asks of the terminal at start is answered, and its screen drawn, before the
     // counting begins: vi is on screen and the pane has neither written nor read for a while.
     // vi's screen is its empty lines, each a lone "~" (the prompt's "~" is the home folder).
@@ -492,11 +488,8 @@ TEST_F(AppSettings, APromptThemeIsStoredByNameAndTypedOnlyIntoShellsAtTheirPromp
         shellPane->process().write(QStringLiteral(" echo ran$((%1*1000))\r").arg(typed));
         ASSERT_TRUE(waitForScreen(shellPane, QStringLiteral("ran%1").arg(typed * 1000)))
             << screenOf(shellPane).toStdString();
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] {
-                return shellOwnsTerminal(shellPane->process().masterFd(), shellPane->process().childPid());
-            },
-            testsupport::kPatienceMs));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shellPane->process().shellOwnsTerminal(); },
+                                    testsupport::kPatienceMs));
     }
 
     shellPane->process().write(QStringLiteral("echo \"[$PK_PROMPT_THEME]\"\r"));
@@ -508,14 +501,7 @@ TEST_F(AppSettings, APromptThemeIsStoredByNameAndTypedOnlyIntoShellsAtTheirPromp
     // width, which a late layout pass on a loaded machine may still change (vi redraws, moved).
     const auto aboveTheRuler = [](const QString& screen) { return screen.left(screen.lastIndexOf('\n')); };
     EXPECT_EQ(aboveTheRuler(screenOf(editorPane)), aboveTheRuler(editorScreen));
-    EXPECT_FALSE(shellOwnsTerminal(editorPane->process().masterFd(), editorPane->process().childPid()))
-        << "vi still runs";
-}
-
-TEST(ShellForeground, AnEndedOrMissingTerminalIsNeverTheShells) {
-    EXPECT_FALSE(shellOwnsTerminal(-1, ::getpid()));
-    EXPECT_FALSE(shellOwnsTerminal(0, 0));
-    EXPECT_FALSE(shellOwnsTerminal(123456, ::getpid()));
+    EXPECT_FALSE(editorPane->process().shellOwnsTerminal()) << "vi still runs";
 }
 
 // A credentials file other users may read is used all the same, and the user is told so once, in

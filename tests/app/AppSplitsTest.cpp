@@ -7,6 +7,7 @@
 #include "localisation/Loc.h"
 #include "localisation/LocBinding.h"
 #include "support/HeaderBarViewTestAccess.h"
+#include "support/PaneProcessTestAccess.h"
 #include "support/Waits.h"
 
 #include <QTest>
@@ -45,7 +46,7 @@ TEST_F(AppSplits, ASplitOpensASecondShellInTheSameFolderAndClosesItAgain) {
     EXPECT_TRUE(verticalOn());
     EXPECT_FALSE(horizontalOn());
 
-    const pid_t secondShell = second->process().childPid();
+    const pid_t secondShell = PaneProcessTestAccess(second->process()).shellPid();
     app->workspace().toggleSplit(true);
     EXPECT_FALSE(c->isSplit());
     EXPECT_TRUE(waitForProcessEnd(secondShell)) << "the second shell is hung up";
@@ -68,15 +69,15 @@ TEST_F(AppSplits, TurningASplitKeepsBothSessionsAndTheirScreens) {
     second->process().write(QStringLiteral("echo right-$((6*7))\r"));
     ASSERT_TRUE(waitForScreenText(first, QStringLiteral("left-42")));
     ASSERT_TRUE(waitForScreenText(second, QStringLiteral("right-42")));
-    const pid_t firstShell = first->process().childPid();
-    const pid_t secondShell = second->process().childPid();
+    const pid_t firstShell = PaneProcessTestAccess(first->process()).shellPid();
+    const pid_t secondShell = PaneProcessTestAccess(second->process()).shellPid();
 
     app->workspace().toggleSplit(false);
     ASSERT_TRUE(c->isSplit());
     EXPECT_FALSE(c->isVerticalSplit()) << "one above the other";
     EXPECT_EQ(c->secondaryView(), second) << "the same second pane";
-    EXPECT_EQ(first->process().childPid(), firstShell);
-    EXPECT_EQ(second->process().childPid(), secondShell) << "its shell keeps running";
+    EXPECT_EQ(PaneProcessTestAccess(first->process()).shellPid(), firstShell);
+    EXPECT_EQ(PaneProcessTestAccess(second->process()).shellPid(), secondShell) << "its shell keeps running";
     EXPECT_EQ(::kill(secondShell, 0), 0);
     EXPECT_TRUE(waitForScreenText(first, QStringLiteral("left-42"))) << "the screens stay";
     EXPECT_TRUE(waitForScreenText(second, QStringLiteral("right-42")));
@@ -106,7 +107,7 @@ TEST_F(AppSplits, ClosingASplitWhoseSecondPaneRunsAProgramAsksFirst) {
     app->workspace().toggleSplit(true);
     sheet = app->contentView()->findChild<AlertSheetView*>();
     ASSERT_NE(sheet, nullptr);
-    const pid_t secondShell = second->process().childPid();
+    const pid_t secondShell = PaneProcessTestAccess(second->process()).shellPid();
     sheet->choose(1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !c->isSplit(); }, testsupport::kPatienceMs)) << "End closes it";
     EXPECT_TRUE(waitForProcessEnd(secondShell));
@@ -127,8 +128,8 @@ TEST_F(AppSplits, TheCloseKeyInASplitClosesTheFocusedPaneAndTheTabNamesBoth) {
     second->process().write(QStringLiteral("cat\r"));
     ASSERT_TRUE(waitForForegroundProgram(first, QStringLiteral("sleep")));
     ASSERT_TRUE(waitForForegroundProgram(second, QStringLiteral("cat")));
-    const pid_t firstShell = first->process().childPid();
-    const pid_t secondShell = second->process().childPid();
+    const pid_t firstShell = PaneProcessTestAccess(first->process()).shellPid();
+    const pid_t secondShell = PaneProcessTestAccess(second->process()).shellPid();
     auto sheet = [&] { return app->contentView()->findChild<AlertSheetView*>(); };
 
     // The tab's close button: both panes end, and both programs are named.
@@ -192,7 +193,7 @@ TEST_F(AppSplits, TheSecondShellEndingClosesOnlyTheSplit) {
     second->process().write(QStringLiteral("exit\n"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !c->isSplit(); }, testsupport::kPatienceMs));
     EXPECT_EQ(app->workspace().tabs().count(), 1) << "the tab stays";
-    EXPECT_GT(view(0)->process().childPid(), 0);
+    EXPECT_GT(PaneProcessTestAccess(view(0)->process()).shellPid(), 0);
     EXPECT_EQ(app->window()->focusWidget(), view(0));
     EXPECT_FALSE(verticalOn() || horizontalOn());
 
@@ -238,13 +239,13 @@ TEST_F(AppSplits, ClosingSplitEditorAndPlainTabsKeepsEveryColumnInStep) {
     app->editorFiles().newTab();
     app->workspace().addTab();
     nameTabsInOrder();
-    const pid_t primary = view(0)->process().childPid();
+    const pid_t primary = PaneProcessTestAccess(view(0)->process()).shellPid();
     // Both shells at their prompts: a program still starting in one of them would be asked about.
     ASSERT_TRUE(waitForShell(view(0)));
     ASSERT_TRUE(waitForShell(container(0)->secondaryView()));
     ASSERT_TRUE(waitForShellInForeground(view(0)));
     ASSERT_TRUE(waitForShellInForeground(container(0)->secondaryView()));
-    const pid_t secondary = container(0)->secondaryView()->process().childPid();
+    const pid_t secondary = PaneProcessTestAccess(container(0)->secondaryView()->process()).shellPid();
 
     app->workspace().endings().closeTab(0); // the split tab
     settle();

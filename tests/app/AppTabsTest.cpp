@@ -1,16 +1,25 @@
 // The tabs of the running controller: opening, closing with the last-tab rule, moving, switching
 // with the cross-fade, titles, and the shell ending.
 #include "AppTestSupport.h"
+#include "actions/ChordText.h"
 #include "app/settings/PaneSettingsFromStore.h"
 #include "app/window/ContentView.h"
 #include "chrome/AlertSheetView.h"
 #include "chrome/ChromeAnimation.h"
 #include "chrome/FooterBarView.h"
+#include "chrome/GearButton.h"
 #include "chrome/HeaderBarView.h"
 #include "chrome/HorizontalScrollArea.h"
 #include "chrome/HoverButton.h"
+#include "chrome/QuitButton.h"
+#include "localisation/LanguageFonts.h"
+#include "localisation/LanguageNotifier.h"
+#include "localisation/Loc.h"
+#include "localisation/LocTable.h"
+#include "palette/PaletteCommandRows.h"
 #include "support/FooterBarViewTestAccess.h"
 #include "support/HeaderBarViewTestAccess.h"
+#include "support/PaneProcessTestAccess.h"
 #include "support/Waits.h"
 #include "terminalview/ShellList.h"
 
@@ -88,7 +97,7 @@ TEST_F(AppTabs, ClosingKeepsTheShownTabAndEveryColumnInStep) {
         openTabs(3);
         app->workspace().switchToTab(c.active);
         settle();
-        const pid_t closedShell = view(c.closed)->process().childPid();
+        const pid_t closedShell = PaneProcessTestAccess(view(c.closed)->process()).shellPid();
         app->workspace().endings().closeTab(c.closed);
         EXPECT_EQ(names(), c.remaining);
         EXPECT_EQ(activeName(), c.shown);
@@ -257,7 +266,7 @@ TEST_F(AppTabs, ClosingATabAsksWhileAProgramRunsInIt) {
     ASSERT_TRUE(waitForShell(pane));
     pane->process().write(QStringLiteral("sleep 600\r"));
     ASSERT_TRUE(waitForForegroundProgram(pane, QStringLiteral("sleep")));
-    const pid_t shell = pane->process().childPid();
+    const pid_t shell = PaneProcessTestAccess(pane->process()).shellPid();
     auto sheet = [&] { return app->contentView()->findChild<AlertSheetView*>(); };
 
     app->workspace().endings().closeTab(1);
@@ -292,7 +301,7 @@ TEST_F(AppTabs, EveryWayOfSwitchingTheShellAsksWhileAProgramRuns) {
     pane->setFocus();
     pane->process().write(QStringLiteral("sleep 600\r"));
     ASSERT_TRUE(waitForForegroundProgram(pane, QStringLiteral("sleep")));
-    const pid_t shell = pane->process().childPid();
+    const pid_t shell = PaneProcessTestAccess(pane->process()).shellPid();
     const QString shellPath = pane->process().currentShell();
     auto sheet = [&] { return app->contentView()->findChild<AlertSheetView*>(); };
     const auto trayItem = [&](int index) {
@@ -321,7 +330,8 @@ TEST_F(AppTabs, EveryWayOfSwitchingTheShellAsksWhileAProgramRuns) {
         EXPECT_TRUE(sheet()->message().contains(QStringLiteral("sleep"))) << sheet()->message().toStdString();
         QTest::keyClick(sheet(), Qt::Key_Escape);
         ASSERT_TRUE(QTest::qWaitFor([&] { return sheet() == nullptr; }, testsupport::kPatienceMs));
-        EXPECT_EQ(pane->process().childPid(), shell) << "Cancel keeps the shell and its program";
+        EXPECT_EQ(PaneProcessTestAccess(pane->process()).shellPid(), shell)
+            << "Cancel keeps the shell and its program";
         EXPECT_EQ(pane->process().currentShell(), shellPath);
         EXPECT_TRUE(waitForForegroundProgram(pane, QStringLiteral("sleep"), 1000));
     }
@@ -333,9 +343,12 @@ TEST_F(AppTabs, EveryWayOfSwitchingTheShellAsksWhileAProgramRuns) {
     ASSERT_NE(sheet(), nullptr);
     sheet()->choose(1);
     EXPECT_TRUE(waitForProcessEnd(shell));
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return pane->process().childPid() > 0 && pane->process().childPid() != shell; },
-                        testsupport::kPatienceMs));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return PaneProcessTestAccess(pane->process()).shellPid() > 0 &&
+                   PaneProcessTestAccess(pane->process()).shellPid() != shell;
+        },
+        testsupport::kPatienceMs));
     EXPECT_EQ(pane->process().currentShell(), shells[2].path);
 
     // With the shell in front, the key switches at once.
@@ -497,6 +510,102 @@ TEST_F(AppTabs, TheVersionLabelCoversNothingAndLeavesTheFooterWhole) {
             }
         }
     }
+}
+
+// The footer in the smallest window, in every language, for a terminal tab and an editor tab, with
+// the usage badge and without: every item on show is whole (its glyphs as wide as it is drawn, none
+// under the edge of its group or another item), settings and quit always show, and what has no
+// room gives way by priority, the least needed first; each item that can go has its chord and a
+// command in the palette.
+TEST_F(AppTabs, TheSmallestFooterGivesWayWholeItemsByPriorityInEveryLanguage) {
+    launch();
+    app->editorFiles().newTab();
+    settle();
+    FooterBarView* footer = internals(*app).footerView();
+    // On show: a hidden window lays out its content only when it is shown.
+    app->window()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(app->window()));
+    app->window()->resize(app->window()->minimumSize());
+    settle();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return footer->width() == 320; }, testsupport::kPatienceMs))
+        << footer->width();
+
+    // Each item that may go: its chord, and its command in the palette.
+    for (const FooterBarView::GivingWay& item : footer->givingWayOrder()) {
+        if (!item.action) {
+            const auto opensUsage = [](const palettecommands::Row& row) {
+                return row.does == palettecommands::Does::call && row.title() == Loc::usageTitle();
+            };
+            EXPECT_TRUE(
+                std::any_of(palettecommands::rows().begin(), palettecommands::rows().end(), opensUsage))
+                << "the usage badge has no palette command";
+            continue;
+        }
+        const char* name = actions::name(*item.action);
+        EXPECT_FALSE(chordtext::badgeFor(*item.action).key.isEmpty()) << name << " has no chord";
+        const auto performs = [&item](const palettecommands::Row& row) { return row.action == item.action; };
+        EXPECT_TRUE(std::any_of(palettecommands::rows().begin(), palettecommands::rows().end(), performs))
+            << name << " has no palette command";
+    }
+
+    const auto inFooter = [footer](QWidget* w) { return QRect(w->mapTo(footer, QPoint(0, 0)), w->size()); };
+    QStringList faults;
+    for (const dunmar::loc::LocTable* table : dunmar::loc::allTables()) {
+        const std::string code(table->code);
+        EXPECT_TRUE(fontsShowLanguage(code)) << "no installed font shows [" << code << "]";
+        Loc::setLang(code);
+        LanguageNotifier::shared().post();
+        for (const bool badge : {true, false}) {
+            defaults->setValue("showAIUsage", badge);
+            internals(*app).settingsApplier().apply("showAIUsage", badge);
+            for (int t : {0, 1}) {
+                app->workspace().switchToTab(t);
+                settle();
+                const QString where =
+                    QStringLiteral("[%1] %2 tab, badge %3: ")
+                        .arg(QString::fromStdString(code), t ? "editor" : "terminal", badge ? "on" : "off");
+                if (!footer->gearButton()->isVisibleTo(footer)) faults << where + "no settings button";
+                if (!internals(*footer).quitButton()->isVisibleTo(footer)) faults << where + "no quit button";
+                QList<QWidget*> shown;
+                for (QWidget* w : footer->findChildren<QWidget*>())
+                    if (w->isVisibleTo(footer) && isBarButton(w)) shown << w;
+                if (internals(*footer).usageBadge() && internals(*footer).usageBadge()->isVisibleTo(footer))
+                    shown << internals(*footer).usageBadge();
+                for (int i = 0; i < shown.size(); ++i) {
+                    QWidget* w = shown[i];
+                    const QString name =
+                        w->accessibleName().isEmpty() ? w->metaObject()->className() : w->accessibleName();
+                    if (shownPart(w, footer).translated(-footer->pos()) != inFooter(w))
+                        faults << where + name + " is cut by its group's edge";
+                    if (!footer->rect().contains(inFooter(w))) faults << where + name + " leaves the bar";
+                    // Text items are at least as wide as their glyphs need.
+                    if (!w->inherits("SymbolHoverButton") && !w->inherits("GearButton") &&
+                        !w->inherits("QuitButton") && w->width() < w->sizeHint().width())
+                        faults << where + name +
+                                      QStringLiteral(" is %1 wide for %2 of glyphs")
+                                          .arg(w->width())
+                                          .arg(w->sizeHint().width());
+                    for (int j = i + 1; j < shown.size(); ++j)
+                        if (inFooter(w).intersects(inFooter(shown[j])))
+                            faults << where + name + " lies on " + shown[j]->accessibleName();
+                }
+                // The least needed go first: nothing wanted goes while an item before it stays.
+                bool kept = false;
+                for (const FooterBarView::GivingWay& item : footer->givingWayOrder()) {
+                    const bool wanted = footer->wantsItem(item.item);
+                    if (!wanted) continue;
+                    if (item.item->isVisibleTo(footer))
+                        kept = true;
+                    else if (kept)
+                        faults << where + "an item went while a less needed one stayed: " +
+                                      item.item->accessibleName();
+                }
+            }
+        }
+    }
+    Loc::setLang("en");
+    LanguageNotifier::shared().post();
+    EXPECT_TRUE(faults.isEmpty()) << faults.mid(0, 40).join(u'\n').toStdString();
 }
 
 TEST_F(AppTabs, TheWindowTakesItsStoredSizeWithinTheScreen) {

@@ -4,8 +4,8 @@
 #include "app/MainMenu.h"
 #include "chrome/HeaderBarView.h"
 #include "chrome/TabItemView.h"
-#include "platform/ProcessCwd.h"
 #include "support/HeaderBarViewTestAccess.h"
+#include "support/PaneProcessTestAccess.h"
 #include "support/Waits.h"
 
 #include <QApplication>
@@ -118,7 +118,7 @@ QString AppTest::folder(const QString& name) const {
 
 bool waitForShell(const TerminalView* view, int timeoutMs) {
     return view &&
-           QTest::qWaitFor([view] { return view->process().childPid() > 0 && view->process().shellReady(); },
+           QTest::qWaitFor([view] { return view->process().isRunning() && view->process().shellReady(); },
                            timeoutMs);
 }
 
@@ -128,8 +128,8 @@ bool waitForCwd(const TerminalView* view, const QString& folder, int timeoutMs) 
     const QString real = QFileInfo(folder).canonicalFilePath();
     return view && QTest::qWaitFor(
                        [view, folder, real] {
-                           if (view->process().childPid() <= 0) return false;
-                           const QString cwd = cwdForPid(view->process().childPid());
+                           if (!view->process().isRunning()) return false;
+                           const QString cwd = view->process().workingDirectory();
                            return cwd == folder || (!real.isEmpty() && cwd == real);
                        },
                        timeoutMs);
@@ -150,9 +150,7 @@ bool waitForProcessEnd(pid_t pid, int timeoutMs) {
 }
 
 bool waitForShellInForeground(const TerminalView* view, int timeoutMs) {
-    return QTest::qWaitFor(
-        [&] { return ::tcgetpgrp(view->process().masterFd()) == ::getpgid(view->process().childPid()); },
-        timeoutMs);
+    return QTest::qWaitFor([&] { return view->process().shellOwnsTerminal(); }, timeoutMs);
 }
 
 } // namespace apptest
@@ -183,8 +181,9 @@ bool waitForScreenText(const TerminalView* view, const QString& text, int timeou
 bool waitForForegroundProgram(const TerminalView* view, const QString& program, int timeoutMs) {
     return QTest::qWaitFor(
         [&] {
-            const pid_t foreground = ::tcgetpgrp(view->process().masterFd());
-            if (foreground <= 0 || foreground == ::getpgid(view->process().childPid())) return false;
+            const PaneProcessTestAccess process(view->process());
+            const pid_t foreground = ::tcgetpgrp(process.masterFd());
+            if (foreground <= 0 || foreground == ::getpgid(process.shellPid())) return false;
             // Until the job's exec the group's leader is still a copy of the shell.
             QFile comm(QStringLiteral("/proc/%1/comm").arg(foreground));
             return comm.open(QIODevice::ReadOnly) && QString::fromUtf8(comm.readAll()).trimmed() == program;

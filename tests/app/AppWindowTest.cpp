@@ -13,6 +13,7 @@
 #include "ssh/SSHProfileRowView.h"
 #include "ssh/SSHProfileStore.h"
 #include "support/FooterBarViewTestAccess.h"
+#include "support/PaneProcessTestAccess.h"
 #include "support/StoreCases.h"
 #include "support/Waits.h"
 #include "support/WebPickerTestAccess.h"
@@ -447,7 +448,7 @@ TEST_F(AppWindow, AnSSHCommandGoesToTheTabMadeForIt) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFile(marker).size() > 0; }, testsupport::kPatienceMs));
     QFile file(marker);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll().trimmed().toLongLong(), sshTab->process().childPid());
+    EXPECT_EQ(file.readAll().trimmed().toLongLong(), PaneProcessTestAccess(sshTab->process()).shellPid());
 }
 
 TEST_F(AppWindow, ASavedSSHProfileConnectsInANewTabThroughTheRealClient) {

@@ -103,7 +103,7 @@ public:
             *defaults, app->workspace(), internals(*app).headerView(), app->window(), std::move(parts));
         DictationManager* manager = app->services().dictation->manager();
         QStringList shown;
-        manager->onUndelivered = [&shown](const QString& text) { shown << text; };
+        manager->onUndelivered = [&shown](const QString& text, TargetGone) { shown << text; };
         QStringList heard;
         const auto overlay = manager->onTranscriptionUpdate;
         manager->onTranscriptionUpdate = [&heard, overlay](const QString& text) {

@@ -5,6 +5,7 @@
 // smallest size the program allows. No line may be cut, no text may lie outside its card or under a button,
 // and the card stays inside the window. A new text is in the tables and so in this test.
 #include "app/ToastService.h"
+#include "app/ending/EndingQuestion.h"
 #include "app/updater/DownloadProgressToast.h"
 #include "app/window/ContentView.h"
 #include "app/window/WindowPlacement.h"
@@ -19,9 +20,11 @@
 #include "localisation/LocTable.h"
 #include "support/TestLanguage.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTextBoundaryFinder>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -96,6 +99,46 @@ QStringList faultsOf(const QWidget* host, const QWidget* card, const QList<QWidg
             if (part && part->isVisibleTo(card) && shown.intersects(shownIn(part, host)))
                 faults << QStringLiteral("under \"%1\": \"%2\"").arg(part->accessibleName(), words);
     }
+    return faults;
+}
+
+// The warning's sign as drawn: its glyph's ink lies inside the panel and clear of every text and of
+// the button.
+QStringList signFaults(const EditorAlertOverlay& warning) {
+    const QLabel* sign = warning.sign();
+    const QWidget* panel = warning.panel();
+    if (!sign || !sign->isVisibleTo(panel)) return {QStringLiteral("no sign")};
+    QImage ink(sign->size(), QImage::Format_ARGB32_Premultiplied);
+    ink.fill(Qt::transparent);
+    const_cast<QLabel*>(sign)->render(&ink, QPoint(), QRegion(), QWidget::DrawChildren);
+    QRect glyph;
+    for (int y = 0; y < ink.height(); ++y)
+        for (int x = 0; x < ink.width(); ++x)
+            if (qAlpha(ink.pixel(x, y)) > 0) glyph |= QRect(x, y, 1, 1);
+    if (glyph.isEmpty()) return {QStringLiteral("the sign draws nothing")};
+    const QRect drawn = glyph.translated(sign->mapTo(panel, QPoint(0, 0)));
+    QStringList faults;
+    if (!panel->rect().contains(drawn)) faults << QStringLiteral("the sign leaves the panel");
+    for (const QWidget* part : panel->findChildren<QWidget*>())
+        if (part != sign && part->isVisibleTo(panel) &&
+            (qobject_cast<const chrome::WrappedText*>(part) || qobject_cast<const QScrollArea*>(part) ||
+             part == warning.actionButton()) &&
+            drawn.intersects(shownIn(part, panel)))
+            faults << QStringLiteral("the sign lies on %1").arg(part->metaObject()->className());
+    return faults;
+}
+
+// The sheet's sign, drawn on the panel: inside it, clear of the texts and of the answers.
+QStringList sheetSignFaults(const AlertSheetView& sheet) {
+    const QRect sign = sheet.signRect();
+    if (sign.isEmpty()) return {QStringLiteral("no sign")};
+    QStringList faults;
+    const QWidget* panel = sheet.panel();
+    if (!panel->rect().contains(sign)) faults << QStringLiteral("the sign leaves the panel");
+    if (sign.intersects(shownIn(sheet.bodyScroll(), panel)))
+        faults << QStringLiteral("the sign lies on the texts");
+    for (const QWidget* answer : sheet.answerButtons())
+        if (sign.intersects(shownIn(answer, panel))) faults << QStringLiteral("the sign lies on an answer");
     return faults;
 }
 
@@ -195,10 +238,63 @@ TEST(MessageFit, EveryTextFitsEveryKindOfMessageInEveryLanguageInTheSmallestWind
             for (const QString& fault : faultsOf(&noticeContent, toast, {pill})) found << "toast: " + fault;
             for (const QString& fault : faultsOf(&editor, warning->panel(), {warning->actionButton()}))
                 found << "editor warning: " + fault;
+            for (const QString& fault : signFaults(*warning)) found << "editor warning: " + fault;
+            for (const QString& fault : sheetSignFaults(*sheet)) found << "sheet: " + fault;
             for (const QString& fault : found) faults << where + " " + fault;
         }
     }
     EXPECT_GE(checked, int(dunmar::loc::kKeyCount * dunmar::loc::allTables().size()));
     EXPECT_TRUE(faults.isEmpty()) << faults.size() << " faults, the first ones:\n"
                                   << faults.mid(0, 40).join(u'\n').toStdString();
+}
+
+// An answer's label breaks between its words, never inside one ("Install and Restar" / "t"): each
+// answer of every ending question (the update's "Install and Restart" among them), in every
+// language, on the sheet in the smallest window, as its text layout draws it.
+TEST(MessageFit, AnAnswerBreaksBetweenItsWordsOnly) {
+    testsupport::TestLanguage language("en");
+    QWidget content;
+    content.resize(smallestContent());
+    content.show();
+    const ending::Stake stake{{kProgram}, {QStringLiteral("notes.txt")}};
+    QStringList faults;
+    for (const dunmar::loc::LocTable* table : dunmar::loc::allTables()) {
+        const std::string code(table->code);
+        EXPECT_TRUE(fontsShowLanguage(code)) << "no installed font shows [" << code << "]";
+        language.choose(code);
+        for (const ending::Kind kind :
+             {ending::Kind::closeTab, ending::Kind::closePane, ending::Kind::switchShell,
+              ending::Kind::endProgram, ending::Kind::quit, ending::Kind::installUpdate}) {
+            const std::optional<ending::Question> question = ending::questionFor(kind, stake);
+            ASSERT_TRUE(question);
+            AlertSheetView* sheet = AlertSheetView::show(
+                &content, Question::endPrograms, question->title, question->message,
+                {{.label = Loc::cancel, .isCancel = true}, {.label = question->proceed, .accent = true}});
+            ASSERT_NE(sheet, nullptr);
+            chrometest::finishAnimations(&content);
+            for (int i = 0; i < sheet->answerButtons().size(); ++i) {
+                const QStringList lines = sheet->answerLines(i);
+                const QString label = sheet->answerButtons()[i]->accessibleName();
+                // The lines give the label, and each ends where a word does (between the words of a
+                // language without spaces too: "インストールして" / "再起動").
+                QTextBoundaryFinder words(QTextBoundaryFinder::Word, label);
+                bool whole = lines.join(QString()) == label;
+                qsizetype end = 0;
+                for (qsizetype i = 0; whole && i + 1 < lines.size(); ++i) {
+                    end += lines[i].size();
+                    words.setPosition(end);
+                    whole = words.isAtBoundary();
+                }
+                if (!whole)
+                    faults << QStringLiteral("[%1] \"%2\" drawn as \"%3\"")
+                                  .arg(QString::fromStdString(code), label,
+                                       lines.join(QStringLiteral("\" / \"")));
+            }
+            if (!sheet->isWhole())
+                faults << QStringLiteral("[%1] an answer of \"%2\" is cut")
+                              .arg(QString::fromStdString(code), sheet->title());
+            sheet->withdraw();
+        }
+    }
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
 }

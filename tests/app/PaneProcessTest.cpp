@@ -2,11 +2,14 @@
 // and consents that only a real door gives.
 #include "AppTestSupport.h"
 #include "app/ending/EndingDoor.h"
+#include "support/PaneProcessTestAccess.h"
 #include "support/Waits.h"
 #include "terminalview/ChildReaper.h"
 #include "terminalview/ShellList.h"
 #include "terminalview/TerminalView.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
@@ -56,7 +59,7 @@ TEST_F(PaneProcessTest, SwitchingTheShellResetsTheTerminalAndKeepsTheHistoryFile
     view->scroller().setOffset(view->cellH() * 3);
     view->selection().set(GridPos{0, 0}, GridPos{1, 4});
 
-    const pid_t replaced = view->process().childPid();
+    const pid_t replaced = PaneProcessTestAccess(view->process()).shellPid();
     const std::optional<EndingConsent> consent = consentFor(*view, ending::Kind::switchShell);
     ASSERT_TRUE(consent) << "nothing runs in the pane: the door agrees at once";
     ASSERT_TRUE(view->process().switchShell("/usr/bin/dash", *consent));
@@ -106,24 +109,123 @@ TEST_F(PaneProcessTest, AConsentEndsOnlyWhatItWasGivenFor) {
 
     const std::optional<EndingConsent> forIdle = consentFor(*idle, ending::Kind::endProgram);
     ASSERT_TRUE(forIdle);
-    const pid_t sleeper = ::tcgetpgrp(busy->process().masterFd());
-    const pid_t busyShell = busy->process().childPid();
+    const pid_t sleeper = ::tcgetpgrp(PaneProcessTestAccess(busy->process()).masterFd());
+    const pid_t busyShell = PaneProcessTestAccess(busy->process()).shellPid();
     EXPECT_FALSE(busy->process().killForegroundProcess(*forIdle));
     EXPECT_FALSE(busy->process().resetTermiosModes(*forIdle));
     EXPECT_FALSE(busy->process().switchShell("/bin/sh", *forIdle));
+    EXPECT_FALSE(busy->process().hangUp(*forIdle));
     testsupport::drainEvents();
     EXPECT_EQ(::kill(sleeper, 0), 0) << "sleep was ended on a consent given for another pane";
-    EXPECT_EQ(busy->process().childPid(), busyShell);
+    EXPECT_EQ(PaneProcessTestAccess(busy->process()).shellPid(), busyShell);
+    EXPECT_TRUE(busy->process().isShellAlive());
 
     // A program started in the idle pane after its consent was given is not covered by it.
     ASSERT_TRUE(run(*idle, "sleep 1001", "sleep 1001"));
     ASSERT_TRUE(waitForForegroundProgram(idle.get(), "sleep"));
-    const pid_t later = ::tcgetpgrp(idle->process().masterFd());
+    const pid_t later = ::tcgetpgrp(PaneProcessTestAccess(idle->process()).masterFd());
     EXPECT_FALSE(idle->process().killForegroundProcess(*forIdle));
     testsupport::drainEvents();
     EXPECT_EQ(::kill(later, 0), 0);
     ::kill(-later, SIGKILL);
     ::kill(-sleeper, SIGKILL);
+}
+
+// What the program needs to know of a pane's shell it asks by name, without its process number:
+// which shell runs, where, whether it waits at its prompt, whether it is still there.
+TEST_F(PaneProcessTest, TheShellIsKnownByQuestionsOfItsOwn) {
+    auto first = pane();
+    auto second = pane();
+    const quint64 firstRun = first->process().shellRun();
+    EXPECT_NE(firstRun, 0u);
+    EXPECT_NE(second->process().shellRun(), firstRun) << "two panes' shells are two runs";
+    ASSERT_TRUE(waitForShellInForeground(first.get()));
+    EXPECT_TRUE(first->process().isShellAlive());
+
+    QDir(home.path()).mkdir("deeper");
+    first->process().write(QStringLiteral("cd deeper\r"));
+    ASSERT_TRUE(waitForCwd(first.get(), QDir(home.path()).filePath("deeper")));
+
+    ASSERT_TRUE(run(*first, "sleep 1002", "sleep 1002"));
+    ASSERT_TRUE(waitForForegroundProgram(first.get(), "sleep"));
+    EXPECT_FALSE(first->process().shellOwnsTerminal()) << "sleep has the terminal, not the shell";
+    const std::optional<ForegroundProgram> sleeper = first->process().foregroundProgram();
+    ASSERT_TRUE(sleeper && PaneProcessTestAccess::groupOf(*sleeper) > 0);
+    EXPECT_EQ(first->process().shellRun(), firstRun);
+
+    // A new shell in the same pane is another run.
+    const std::optional<EndingConsent> forSecond = consentFor(*second, ending::Kind::switchShell);
+    ASSERT_TRUE(forSecond);
+    const quint64 secondRun = second->process().shellRun();
+    ASSERT_TRUE(second->process().switchShell("/bin/sh", *forSecond));
+    EXPECT_NE(second->process().shellRun(), secondRun);
+    EXPECT_NE(second->process().shellRun(), 0u);
+
+    // Hanging up ends the shell; then no shell is asked about.
+    ASSERT_TRUE(waitForShell(second.get()));
+    ASSERT_TRUE(second->process().hangUp(*consentFor(*second, ending::Kind::closePane)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !second->process().isRunning(); }, testsupport::kPatienceMs));
+    EXPECT_EQ(second->process().shellRun(), 0u);
+    EXPECT_FALSE(second->process().shellOwnsTerminal());
+    EXPECT_FALSE(second->process().isShellAlive());
+    ::kill(-PaneProcessTestAccess::groupOf(*sleeper), SIGKILL);
+}
+
+// Who has a pane's terminal, as text meant for one program asks: the shell at its prompt, a
+// program it runs, the shell again while that program waits in the background, the same program
+// back in front, a pager started after it ended, and the shell's own process running another
+// program; each told from every other, each the same as itself. Nothing once the shell is gone.
+TEST_F(PaneProcessTest, TheProgramInFrontIsToldApartFromEveryOther) {
+    auto view = pane();
+    PaneProcess& process = view->process();
+    const auto front = [&]() -> QString {
+        const std::optional<ProgramInFront> now = process.programInFront();
+        return now ? now->key() : QString();
+    };
+    const QString story = home.filePath(QStringLiteral("story.txt"));
+    {
+        QFile file(story);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("a story\n");
+    }
+    const QString shell = front();
+    ASSERT_FALSE(shell.isEmpty());
+    EXPECT_EQ(front(), shell);
+
+    process.write(QStringLiteral("sleep 1000\r"));
+    ASSERT_TRUE(waitForForegroundProgram(view.get(), "sleep"));
+    const QString sleeper = front();
+    EXPECT_NE(sleeper, shell);
+    // Sent to the background and back: the same program.
+    process.write(QByteArrayView("\x1a"));
+    ASSERT_TRUE(waitForShellInForeground(view.get()));
+    EXPECT_EQ(front(), shell);
+    process.write(QStringLiteral("fg\r"));
+    ASSERT_TRUE(waitForForegroundProgram(view.get(), "sleep"));
+    EXPECT_EQ(front(), sleeper);
+
+    process.write(QByteArrayView("\x03"));
+    ASSERT_TRUE(waitForShellInForeground(view.get()));
+    EXPECT_EQ(front(), shell);
+    process.write(QStringLiteral("less '%1'\r").arg(story));
+    ASSERT_TRUE(waitForForegroundProgram(view.get(), "less"));
+    const QString less = front();
+    EXPECT_NE(less, shell);
+    EXPECT_NE(less, sleeper);
+    process.write(QStringLiteral("q"));
+    ASSERT_TRUE(waitForShellInForeground(view.get()));
+
+    // The shell's own process, group and start, but running cat now.
+    process.write(QStringLiteral("exec cat\r"));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return front().endsWith(QStringLiteral("/cat")); }, testsupport::kPatienceMs));
+    const PaneProcessTestAccess access(process);
+    EXPECT_EQ(access.shellPid(), ::tcgetpgrp(access.masterFd()));
+    EXPECT_NE(front(), shell);
+
+    ::kill(access.shellPid(), SIGKILL);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !process.isRunning(); }, testsupport::kPatienceMs));
+    EXPECT_EQ(process.programInFront(), std::nullopt);
 }
 
 } // namespace

@@ -24,6 +24,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QTest>
+#include <QTextCursor>
 #include <QTextEdit>
 #include <functional>
 #include <memory>
@@ -265,7 +266,11 @@ TEST_F(PasteOnX11, EveryPastePathSurvivesEveryOwnerAndPastesOnlyText) {
     // The editor's text emptied, in vim's normal sub-mode when vim is on, and with the keyboard.
     const auto emptyText = [&]() -> QWidget* {
         if (!editor()) return nullptr;
-        editor()->setContent(QString());
+        // As a user empties it: an edit of the text on show, not a new document (unsaved text is
+        // never replaced by one unasked).
+        QTextCursor all(editor()->textView()->document());
+        all.select(QTextCursor::Document);
+        all.removeSelectedText();
         if (editor()->modes().inputMode() == EditorInputMode::vim)
             editor()->modes().setVimMode(VimSubMode::normal);
         return editor()->textView();

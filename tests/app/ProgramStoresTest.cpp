@@ -383,7 +383,10 @@ const std::map<QString, FileStore>& fileStores() {
               for (const recovery::Record& record : recovery::readAll(folder, &unreadable)) {
                   auto& view = views.emplace_back(std::make_unique<EditorView>());
                   view->setRecoveryId(record.id);
-                  view->putRecoveredText(record.text, record.path, record.disk);
+                  ReplaceDoor::pass(
+                      *view, {replacing::Path::recoveredText, QString()}, [&](const ReplaceConsent& consent) {
+                          view->putRecoveredText(consent, record.text, record.path, record.disk);
+                      });
                   keeper.adopt(*view, false, record.keptMembers);
                   view->textView()->insertPlainText("typed ");
               }

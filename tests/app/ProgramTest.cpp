@@ -1,6 +1,7 @@
 // The built program, started as users start it: one copy per user, the crash line of a fatal
 // signal, and SIGTERM saving before a clean exit.
 #include "ProgramHarness.h"
+#include "app/process/SingleInstanceLock.h"
 #include "app/stores/ProgramStores.h"
 #include "platform/Defaults.h"
 #include "support/Waits.h"
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 
 using namespace programtest;
 using namespace std::chrono_literals;
@@ -131,6 +133,34 @@ TEST(Program, WithoutARuntimeFolderTheLockIsInAPrivateFolderOfTheUser) {
     const std::optional<int> status = second->waitForExit(kStartTimeout);
     ASSERT_TRUE(status.has_value()) << "the second copy kept running";
     EXPECT_EQ(WEXITSTATUS(*status), 0);
+    expectCleanExit(*first);
+}
+
+// A runtime folder and a temporary folder whose paths leave no room for a socket's in an address (a
+// CI runner's deep work folder): the running copy still listens beside its lock (reached through
+// the folder), a client gets the window shown, and a second start finds the first and leaves.
+TEST(Program, ALongRuntimeAndTemporaryFolderKeepOneCopyThatAnswers) {
+    UserFolders user;
+    const QString deep = user.root.filePath(QString(90, u'r') + QStringLiteral("/") + QString(40, u't'));
+    ASSERT_TRUE(QDir().mkpath(deep));
+    QFile::setPermissions(deep, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const std::string socket = instancelock::socketFilePath(deep.toStdString());
+    ASSERT_GE(socket.size(), sizeof(sockaddr_un::sun_path));
+    std::vector<std::string> env = user.environment(deep);
+    env.push_back("TMPDIR=" + deep.toStdString());
+    auto first = start(user, env);
+    expectRunning(*first, user);
+    EXPECT_TRUE(QFile::exists(QDir(deep).filePath("Dunmar.lock")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(QString::fromStdString(socket)); },
+                                testsupport::kPatienceMs))
+        << readFile(user.log().toStdString());
+    EXPECT_TRUE(instancelock::askToShow(socket)) << "the running copy does not answer at " << socket;
+
+    auto second = start(user, env);
+    const std::optional<int> status = second->waitForExit(kStartTimeout);
+    ASSERT_TRUE(status.has_value()) << "the second copy kept running";
+    EXPECT_EQ(WEXITSTATUS(*status), 0);
+    EXPECT_TRUE(first->isRunning());
     expectCleanExit(*first);
 }
 
@@ -409,4 +439,65 @@ TEST(Program, EveryFileARunLeavesIsAListedStore) {
     for (const QString& file : files)
         EXPECT_TRUE(programstores::isListed(file, user.config(), user.state()))
             << file.toStdString() << " is written by the program but is in no store of its list";
+}
+
+namespace {
+
+// The state letter of a process ("S" sleeping, "T" stopped, ...); empty once it is gone.
+std::string stateOf(pid_t pid) {
+    const std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
+    const std::size_t close = stat.rfind(')');
+    return close == std::string::npos || close + 2 >= stat.size() ? std::string() : stat.substr(close + 2, 1);
+}
+
+} // namespace
+
+// A SIGTERM while many saved tabs come back (a logout right after login) used to wait for the
+// whole restore, minutes with hundreds of tabs, and then replaced the saved tabs with the ones
+// made by then. It is heard between two tabs: the program ends there, and the saved tabs stay.
+TEST(Program, ASigtermDuringTheRestoreOfManyTabsEndsItThereAndKeepsTheSavedTabs) {
+    UserFolders user;
+    constexpr int kTabs = 300;
+    const QString settings = QDir(user.config()).filePath("dunmar/defaults.json");
+    {
+        QVariantList tabs;
+        for (int i = 0; i < kTabs; ++i) {
+            const QString folder = QDir(user.home()).filePath(QStringLiteral("tabs/t%1").arg(i));
+            ASSERT_TRUE(QDir().mkpath(folder));
+            tabs << QVariantMap{
+                {"shell", "/bin/sh"}, {"cwd", folder}, {"tabId", QStringLiteral("RESTORE-%1").arg(i)}};
+        }
+        QDir().mkpath(QFileInfo(settings).path());
+        Defaults stored(settings);
+        stored.setValue("sessionTabs", tabs);
+        stored.setValue("sessionActiveTab", kTabs - 1);
+        ASSERT_TRUE(stored.synchronize());
+    }
+    const std::string saved = readFile(settings.toStdString());
+
+    auto program = start(user, user.environment());
+    // The first saved tab's shell runs: the restore is under way. The program is held there while
+    // the signal is sent, so that it surely comes before the last tab.
+    ASSERT_TRUE(
+        waitFor([&] { return !childrenOf(program->pid()).empty() || !program->isRunning(); }, kStartTimeout))
+        << readFile(user.log().toStdString());
+    program->sendSignal(SIGSTOP);
+    ASSERT_TRUE(waitFor([&] { return stateOf(program->pid()) == "T"; }, kStartTimeout));
+    const std::vector<pid_t> shells = childrenOf(program->pid());
+    ASSERT_LT(shells.size(), std::size_t(kTabs)) << "the restore was over before the signal came";
+    program->sendSignal(SIGTERM);
+    program->sendSignal(SIGCONT);
+
+    const std::optional<int> status =
+        program->waitForExit(std::chrono::milliseconds(testsupport::kPatienceMs));
+    ASSERT_TRUE(status.has_value()) << "the program did not end";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "status " << *status;
+    EXPECT_NE(readFile(user.log().toStdString()).find("ended during the restore of the saved tabs"),
+              std::string::npos)
+        << "the restore went on to its end; the program said:\n"
+        << readFile(user.log().toStdString());
+    EXPECT_EQ(readFile(settings.toStdString()), saved) << "the saved tabs were replaced";
+    for (pid_t shell : shells)
+        EXPECT_TRUE(waitFor([shell] { return hasEnded(shell); }, kStartTimeout))
+            << "shell " << shell << " outlived the program";
 }

@@ -7,6 +7,7 @@
 #include "app/process/TermSignalHandler.h"
 #include "platform/GitPath.h"
 #include "platform/PrivateFolder.h"
+#include "support/SocketFolder.h"
 #include "support/Waits.h"
 
 #include <QCoreApplication>
@@ -172,8 +173,8 @@ bool closedByServer(int fd) {
 } // namespace
 
 TEST(SingleInstanceLock, ASocketFileLeftByACrashedCopyIsReplacedByOneOnlyTheUserReaches) {
-    QTemporaryDir dir;
-    const std::string socket = instancelock::socketFilePath(dir.path().toStdString());
+    const testsupport::SocketFolder dir;
+    const std::string socket = instancelock::socketFilePath(dir.path());
     const sockaddr_un address = addressOf(socket);
     const int crashed = ::socket(AF_UNIX, SOCK_STREAM, 0);
     ASSERT_EQ(::bind(crashed, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
@@ -208,8 +209,8 @@ TEST(SingleInstanceLock, OnlyTheOneShortLineShowsTheWindowAndEveryOtherClientIsC
         {"the line without its end", {"show"}, true, 0},
         {"nothing", {}, true, 0},
     };
-    QTemporaryDir dir;
-    const std::string socket = instancelock::socketFilePath(dir.path().toStdString());
+    const testsupport::SocketFolder dir;
+    const std::string socket = instancelock::socketFilePath(dir.path());
     InstanceServer server(QString::fromStdString(socket));
     ASSERT_TRUE(server.isListening());
     for (const Case& c : cases) {
@@ -230,8 +231,8 @@ TEST(SingleInstanceLock, OnlyTheOneShortLineShowsTheWindowAndEveryOtherClientIsC
 }
 
 TEST(SingleInstanceLock, ClientsBeyondTheLimitAreClosedAtOnceAndTheirPlacesFreedLater) {
-    QTemporaryDir dir;
-    const std::string socket = instancelock::socketFilePath(dir.path().toStdString());
+    const testsupport::SocketFolder dir;
+    const std::string socket = instancelock::socketFilePath(dir.path());
     InstanceServer server(QString::fromStdString(socket));
     server.clientTimeout = std::chrono::minutes(10);
     int shown = 0;

@@ -7,11 +7,13 @@
 #include "app/window/ContentView.h"
 #include "chrome/FooterBarView.h"
 #include "chrome/HeaderBarView.h"
+#include "chrome/TabItemView.h"
 #include "platform/Defaults.h"
 #include "support/FakeEditorTabFiles.h"
 #include "support/FakeTabObserver.h"
 #include "support/FakeTerminalViewHost.h"
 #include "support/FakeWindowState.h"
+#include "support/HeaderBarViewTestAccess.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -113,8 +115,69 @@ TEST_F(WorkspaceAlone, TheSavedTabsComeBackWithTheirPartsHandedToTheirOwners) {
     // The terminal tab is the workspace's own; what goes with it is told to its owner.
     ASSERT_EQ(workspace->tabs().count(), 1);
     const QPointer<QWidget> terminal = workspace->tabs().at(0).page();
-    EXPECT_EQ(heard(), (QList<Event>{{"shown", terminal}, {"restored", terminal}}));
+    EXPECT_EQ(heard(), (QList<Event>{{"restored", terminal}, {"shown", terminal}}));
     // The editor tab is the files': opened there, not here.
     ASSERT_EQ(files.restored.size(), 1);
     EXPECT_EQ(files.restored[0].editorPath, notes);
+}
+
+namespace {
+
+// `count` saved terminal tabs in `folder`, the last one on show.
+QVariantList savedTerminalTabs(int count, const QString& folder) {
+    QVariantList tabs;
+    for (int i = 0; i < count; ++i)
+        tabs << QVariantMap{
+            {"shell", "/bin/sh"}, {"cwd", folder}, {"tabId", QStringLiteral("RESTORE-%1").arg(i)}};
+    return tabs;
+}
+
+} // namespace
+
+// Each restored tab used to rebuild the whole strip and fade its page in over the others: the
+// strip was built 1 + 2 + ... + n times, a cost that grew with the square of the tabs. Now the
+// strip is built once, when the last tab is in, and only the last page shows.
+TEST_F(WorkspaceAlone, ManySavedTabsComeBackWithTheStripBuiltOnceAndOnePageShown) {
+    constexpr int kTabs = 40;
+    defaults->setValue("sessionTabs", savedTerminalTabs(kTabs, dir.path()));
+    defaults->setValue("sessionActiveTab", kTabs - 1);
+    ASSERT_TRUE(workspace->restoreSession());
+    ASSERT_EQ(workspace->tabs().count(), kTabs);
+
+    // Looked at before the event loop turns: the items of every earlier build would still be
+    // there, waiting to be deleted.
+    const HeaderBarViewTestAccess header(*workspace->bars().header());
+    EXPECT_EQ(header.tabContainer()->findChildren<TabItemView*>().size(), kTabs);
+    ASSERT_EQ(header.tabItems().size(), kTabs);
+    EXPECT_TRUE(header.tabItems().last()->isActive());
+
+    int shown = 0;
+    for (const TabState& tab : workspace->tabs().tabs()) shown += tab.page() && !tab.page()->isHidden();
+    EXPECT_EQ(shown, 1);
+    EXPECT_FALSE(workspace->tabs().active()->page()->isHidden());
+    // Every tab told its owner it came back; only the one left on show came on show.
+    const QList<Event> events = heard();
+    ASSERT_EQ(events.size(), kTabs + 1);
+    EXPECT_EQ(events.last(), (Event{"shown", workspace->tabs().active()->page()}));
+    for (int i = 0; i < kTabs; ++i) EXPECT_EQ(events[i].what, QStringLiteral("restored"));
+}
+
+// A signal to end the program during the restore is heard between two tabs: the restore stops
+// there, and what is stored stays the whole list, whatever is saved after.
+TEST_F(WorkspaceAlone, ARestoreStoppedHalfwayKeepsTheStoredTabsAsTheyWere) {
+    defaults->setValue("sessionTabs", savedTerminalTabs(10, dir.path()));
+    defaults->setValue("sessionActiveTab", 9);
+    const QVariant stored = defaults->object("sessionTabs");
+    int asked = 0;
+    workspace->shouldStopRestore = [&asked] { return ++asked > 4; };
+
+    ASSERT_TRUE(workspace->restoreSession());
+    EXPECT_TRUE(workspace->restoreWasCut());
+    EXPECT_EQ(workspace->tabs().count(), 4);
+    EXPECT_EQ(asked, 5) << "asked before each tab, and not after the stop";
+
+    workspace->saveSession();
+    workspace->addTab();
+    EXPECT_EQ(defaults->object("sessionTabs"), stored);
+    EXPECT_EQ(defaults->integer("sessionActiveTab"), 9);
 }

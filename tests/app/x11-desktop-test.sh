@@ -3,7 +3,7 @@
 # as the tray, on a private session bus, driven with xdotool and checked with xprop, xwininfo and
 # the screen's pixels. Every process it starts is stopped again by its id.
 #   usage: x11-desktop-test.sh <Dunmar executable> <scenario> [screenshot.png]
-# Scenarios: modules, workspaces, under-tray, hot-key, comes-back, click-outside, always-on-top, shape, detach-restart, chords,
+# Scenarios: modules, workspaces, under-tray, hot-key, palette-after-hot-key, comes-back, click-outside, always-on-top, shape, detach-restart, chords,
 # dialog-focus, file-dialog, unsaved-sigterm, unsaved-exits, unsaved-x-loss, drags, shell-switch-key, modal-keys,
 # double-control, split-close, answer-keys, editor-keys, late-manager.
 set -euo pipefail
@@ -203,15 +203,44 @@ scenario_hot_key() {
     hot_key_leaves is_mapped "Control+\` did not show the window again"
 
     # Taken away behind the program's back, by another client's unmap or by iconifying: the hot
-    # key brings it back either way, and the next press hides it as usual.
+    # key brings it back either way, and the next press hides it as usual. Taken away right after
+    # the hot key showed it (the program still looks after its map then, every 0.4 s), it stays
+    # away: the map went through, and the unmap was someone's choice.
     xdotool windowunmap "$main_window"
     wait_until 5 is_unmapped "$main_window" || fail "another client could not unmap the window"
+    sleep 1.5
+    is_unmapped "$main_window" || fail "the program mapped the window again after another client unmapped it"
     hot_key_leaves is_mapped "the hot key did not bring back a window another client unmapped"
     hot_key_leaves is_unmapped "the hot key did not hide the window brought back"
     hot_key_leaves is_mapped "the hot key did not show the window after"
     xdotool windowminimize "$main_window"
     wait_until 5 is_unmapped "$main_window" || fail "the window was not iconified"
     hot_key_leaves is_mapped "the hot key did not bring back an iconified window"
+}
+
+# The double Control opens the palette after the hot key has hidden and shown the window, as it did
+# before: the palette's "New Tab" typed in it opens a second tab (a second shell), each time.
+scenario_palette_after_hot_key() {
+    launch
+    read -r x y w h <<<"$(geometry_of "$main_window")"
+    xdotool mousemove $((x + w / 2)) $((y + h / 2)) click 1
+    wait_until 5 is_active "$main_window" || fail "a click did not give the window the keyboard"
+    wait_until 20 reads_keys zsh || fail "the shell did not start"
+    shells() { [ "$(own_pids zsh | wc -l)" = "$1" ]; }
+    # The palette opens, and its "New Tab" is typed and run there.
+    new_tab_from_palette() {
+        xdotool key Control_L Control_L
+        sleep 0.3
+        xdotool type --delay 30 'new t'
+        xdotool key Return
+        wait_until 10 shells "$1" || fail "$2 (the program runs $(own_pids zsh | wc -l) shells)"
+    }
+    new_tab_from_palette 2 "the double Control did not open the palette at first"
+    hot_key_leaves is_unmapped "Control+\` did not hide the window"
+    hot_key_leaves is_mapped "Control+\` did not show the window again"
+    wait_until 5 settled || fail "the window kept moving"
+    wait_until 5 is_active "$main_window" || fail "the hot key did not give the window the keyboard"
+    new_tab_from_palette 3 "the double Control did not open the palette after the hot key hid and showed the window"
 }
 
 # A session that starts the program before its window manager, or both at once: a manager that is
@@ -937,6 +966,7 @@ modules) scenario_modules ;;
 workspaces) scenario_workspaces ;;
 under-tray) scenario_under_tray ;;
 hot-key) scenario_hot_key ;;
+palette-after-hot-key) scenario_palette_after_hot_key ;;
 comes-back) scenario_comes_back ;;
 click-outside) scenario_click_outside ;;
 always-on-top) scenario_always_on_top ;;

@@ -34,7 +34,7 @@ std::unique_ptr<QWidget> footer(bool editor) {
     auto* bar = new FooterBarView(host.get());
     bar->setGeometry(0, 0, 1000, FooterBarView::barHeight);
     bar->show();
-    bar->update(QStringLiteral("/bin/zsh"), 1);
+    bar->update(QStringLiteral("/bin/zsh"));
     if (editor) {
         bar->setEditorMode(true);
         bar->setActiveEditorMode(EditorInputMode::vim);

@@ -67,19 +67,74 @@ struct FooterFixture {
 
 } // namespace
 
-TEST(FooterBar, NarrowWindowSharesTheWidthAndKeepsQuitInView) {
-    FooterFixture f(300);
-    FooterBarView& bar = *f.footer;
-    EXPECT_EQ(internals(bar).leftScroll()->geometry(), QRect(0, 0, 120, 44));
-    EXPECT_EQ(internals(bar).rightScroll()->geometry(), QRect(120, 0, 180, 44));
-    const int contentWidth = internals(bar).rightContent()->width();
-    EXPECT_GT(contentWidth, 180);
-    EXPECT_EQ(internals(bar).rightScroll()->scrollX(), contentWidth - 180);
-    // The quit button sits 16 pixels inside the visible right end.
-    const QRect quit = internals(bar).quitButton()->frame();
-    EXPECT_EQ(quit.right() + 1 + 16, contentWidth);
-    EXPECT_EQ(quit.y(), 8); // 2 pixels above the middle of the 44-pixel bar
-    EXPECT_EQ(bar.gearButton()->frame(), quit.translated(-28, 0));
+// Too narrow for all its items, the bar gives way by priority: the least needed go whole, one after
+// the other, until the rest fit side by side without scrolling; settings and quit always stay. Only
+// a bar narrower than any window scrolls its groups, keeping quit in view.
+TEST(FooterBar, ANarrowBarGivesWayByPriorityAndKeepsSettingsAndQuit) {
+    for (const bool editor : {false, true}) {
+        SCOPED_TRACE(editor ? "editor" : "terminal");
+        FooterFixture f(1400);
+        FooterBarView& bar = *f.footer;
+        bar.setUsageBadge(new FakeBadge);
+        bar.setUsageBadgeShown(true);
+        bar.setEditorMode(editor);
+        const auto resize = [&](int width) {
+            f.window->resize(width, 300);
+            bar.setGeometry(0, 300 - FooterBarView::barHeight, width, FooterBarView::barHeight);
+        };
+        int wanted = 0;
+        for (const FooterBarView::GivingWay& item : bar.givingWayOrder()) {
+            if (!bar.wantsItem(item.item)) continue;
+            ++wanted;
+            EXPECT_TRUE(item.item->isVisibleTo(&bar)) << "all fit in a wide bar";
+        }
+        EXPECT_GE(wanted, 7);
+
+        for (const int width : {900, 600, 450, 320}) {
+            SCOPED_TRACE(width);
+            resize(width);
+            EXPECT_TRUE(bar.gearButton()->isVisibleTo(&bar));
+            EXPECT_TRUE(internals(bar).quitButton()->isVisibleTo(&bar));
+            EXPECT_LE(internals(bar).leftContent()->width(), internals(bar).leftScroll()->width());
+            EXPECT_LE(internals(bar).rightContent()->width(), internals(bar).rightScroll()->width());
+            EXPECT_EQ(internals(bar).rightScroll()->scrollX(), 0) << "nothing hides at the left";
+            bool kept = false;
+            int gone = 0;
+            for (const FooterBarView::GivingWay& item : bar.givingWayOrder()) {
+                if (!bar.wantsItem(item.item)) continue;
+                if (item.item->isVisibleTo(&bar)) {
+                    kept = true;
+                } else {
+                    ++gone;
+                    EXPECT_FALSE(kept) << "an item went while one less needed stayed";
+                }
+            }
+            if (width == 320) {
+                EXPECT_GT(gone, 0);
+            }
+        }
+        // Given room again, every item comes back.
+        resize(1400);
+        for (const FooterBarView::GivingWay& item : bar.givingWayOrder()) {
+            if (bar.wantsItem(item.item)) {
+                EXPECT_TRUE(item.item->isVisibleTo(&bar));
+            }
+        }
+
+        // Narrower than any window: all that can go has gone, and the quit end stays in view.
+        resize(90);
+        for (const FooterBarView::GivingWay& item : bar.givingWayOrder())
+            EXPECT_FALSE(item.item->isVisibleTo(&bar));
+        const int contentWidth = internals(bar).rightContent()->width();
+        const int shownWidth = internals(bar).rightScroll()->width();
+        if (contentWidth > shownWidth) {
+            EXPECT_EQ(internals(bar).rightScroll()->scrollX(), contentWidth - shownWidth);
+        }
+        const QRect quit = internals(bar).quitButton()->frame();
+        EXPECT_EQ(quit.right() + 1 + 16, contentWidth);
+        EXPECT_EQ(quit.y(), 8); // 2 pixels above the middle of the 44-pixel bar
+        EXPECT_EQ(bar.gearButton()->frame(), quit.translated(-28, 0));
+    }
 }
 
 TEST(FooterBar, ShellButtonsStartAt20WithoutTheUsageBadge) {
@@ -113,10 +168,10 @@ TEST(FooterBar, ShellButtonsStartAt20WithoutTheUsageBadge) {
 TEST(FooterBar, RunningShellMarksItsButton) {
     FooterFixture f(1200);
     FooterBarView& bar = *f.footer;
-    bar.update(QStringLiteral("/bin/bash"), 4242);
+    bar.update(QStringLiteral("/bin/bash"));
     EXPECT_FALSE(internals(bar).shellButtons()[0]->isActiveShell());
     EXPECT_TRUE(internals(bar).shellButtons()[1]->isActiveShell());
-    bar.update(QStringLiteral("/usr/bin/fish"), 1);
+    bar.update(QStringLiteral("/usr/bin/fish"));
     for (ShellButton* b : internals(bar).shellButtons()) EXPECT_FALSE(b->isActiveShell());
 
     int chosen = -1;

@@ -31,7 +31,7 @@ TEST(ArtifactScreenshots, HeaderWithThreeTabsAndFooter) {
         {QColor(90, 160, 255), QColor(120, 220, 150), QColor(255, 170, 90)}, {false, false, true});
     header->setGitActive(true);
     header->setSplitActive(true, true);
-    footer->update(QStringLiteral("/bin/zsh"), 1);
+    footer->update(QStringLiteral("/bin/zsh"));
     chrometest::finishAnimations(&window);
 
     const QImage top = testsupport::snapshot(&window, header->geometry());

@@ -5,6 +5,7 @@
 #include "chrome/TabCloseButton.h"
 #include "chrome/TabItemView.h"
 #include "chrome/TabSlots.h"
+#include "platform/PlainText.h"
 #include "support/HeaderBarViewTestAccess.h"
 #include "theme/Contrast.h"
 #include "theme/UiPalette.h"
@@ -137,6 +138,20 @@ TEST(TabStrip, TabsBeyondTheStripAreCountedAndReachableAndNoneIsCut) {
     EXPECT_EQ(wide.tabs()[1]->x(), HeaderBarView::kTabWidth + HeaderBarView::kTabGap);
 }
 
+// Hundreds of tabs: the signs are as wide as the counts they show, so that no digit is cut.
+TEST(TabStrip, TheSignsOfHundredsOfTabsShowTheirWholeCounts) {
+    Strip s;
+    s.header->setGeometry(0, 0, 700, HeaderBarView::barHeight);
+    for (const bool last : {true, false}) {
+        s.push(300, last ? 299 : 0);
+        HoverButton* sign = last ? internals(*s.header).overflowLeft() : internals(*s.header).overflowRight();
+        ASSERT_TRUE(sign->isVisible());
+        ASSERT_GE(sign->title().size(), 4) << "a sign and three digits: " << sign->title().toStdString();
+        EXPECT_GE(sign->width(), sign->sizeHint().width()) << sign->title().toStdString();
+        EXPECT_FALSE(sign->geometry().intersects(internals(*s.header).tabScrollView()->geometry()));
+    }
+}
+
 TEST(TabStrip, UnchangedValuesDoNotRebuildButABellFlagDoes) {
     Strip s;
     s.push(3, 1, {false, false, false});
@@ -150,6 +165,35 @@ TEST(TabStrip, UnchangedValuesDoNotRebuildButABellFlagDoes) {
     EXPECT_TRUE(second[1]->hasBell());
     EXPECT_FALSE(second[0]->hasBell());
     for (int i = 0; i < 3; ++i) EXPECT_EQ(second[i]->geometry(), QRect(163 * i, 0, 160, 24));
+}
+
+// A shell that moved to another folder renames its tab where it stands: the other tabs, a hover
+// and a marquee running on them are left as they are, and a rename starts from the new title.
+TEST(TabStrip, NewTitlesAloneRenameTheStandingTabs) {
+    Strip s;
+    s.push(3, 1);
+    const QList<TabItemView*> first = s.tabs();
+    const QStringList titles{QStringLiteral("tab 0"), QStringLiteral("projects") + QChar(0x1b),
+                             QStringLiteral("tab 2")};
+    QList<QColor> colors;
+    for (const TabItemView* t : first) colors << t->tabColor();
+    s.header->updateTabs(3, 1, titles, colors, {});
+    EXPECT_EQ(s.tabs(), first) << "no tab was built again";
+    EXPECT_EQ(first[1]->title(), plaintext::visibleEscapes(titles[1])) << "drawn as text";
+    EXPECT_NE(first[1]->title(), titles[1]);
+    EXPECT_EQ(first[0]->title(), QStringLiteral("tab 0"));
+    EXPECT_EQ(first[1]->accessibleName(), first[1]->title());
+
+    QMouseEvent press(QEvent::MouseButtonDblClick, QPointF(40, 12), first[1]->mapToGlobal(QPointF(40, 12)),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(first[1], &press);
+    ASSERT_NE(internals(*s.header).editField(), nullptr);
+    EXPECT_EQ(internals(*s.header).editField()->text(), titles[1]);
+    s.key(Qt::Key_Escape);
+
+    // Anything else that changes builds the strip anew, as before.
+    s.header->updateTabs(3, 2, titles, colors, {});
+    EXPECT_NE(s.tabs(), first);
 }
 
 TEST(TabStrip, MissingValuesFallBackAndCloseButtonsNeedTwoTabs) {

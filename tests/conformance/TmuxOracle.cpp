@@ -1,6 +1,7 @@
 #include "conformance/Oracles.h"
 #include "conformance/RunCommand.h"
 #include "conformance/TextUtil.h"
+#include "support/SocketFolder.h"
 
 #include <chrono>
 #include <cstdio>
@@ -18,13 +19,12 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// A private tmux server in a temporary directory of its own, killed and removed at the end.
+// A private tmux server in a temporary directory of its own, killed and removed at the end. Its
+// socket lies in that directory ("tmux-<uid>/conformance"), so the directory is one whose path
+// leaves room for it whatever TMPDIR is.
 class TmuxServer {
 public:
-    explicit TmuxServer(const Recording& recording) {
-        std::string dirTemplate = (fs::temp_directory_path() / "dunmar-conformance-tmux-XXXXXX").string();
-        if (!mkdtemp(dirTemplate.data())) throw std::runtime_error("tmux oracle: cannot make a directory");
-        dir_ = dirTemplate;
+    explicit TmuxServer(const Recording& recording) : folder_(kSocketRoom), dir_(folder_.path()) {
         // Nothing of tmux's own may show on the screen or change how the pane takes its input:
         // no status line, the size fixed to the recording's, a pane that stays when its program
         // ends, and the same TERM the program had.
@@ -43,8 +43,6 @@ public:
     }
     ~TmuxServer() {
         if (started_) run({"kill-server"});
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
     }
     TmuxServer(const TmuxServer&) = delete;
     TmuxServer& operator=(const TmuxServer&) = delete;
@@ -58,6 +56,9 @@ public:
     const fs::path& dir() const { return dir_; }
 
 private:
+    // "tmux-" with a user id of up to ten digits, and the server's name.
+    static constexpr std::size_t kSocketRoom = 32;
+    testsupport::SocketFolder folder_;
     fs::path dir_;
     std::vector<std::string> env_;
     bool started_ = false;

@@ -63,9 +63,9 @@ protected:
         QTest::mouseClick(internals(*internals(*app).headerView()).micButton(), Qt::LeftButton);
     }
 
-    // Click, speak, and click again once the words are recognised (or hide the window, which ends
-    // the session the same way); the session then ends.
-    enum class End { click, hideWindow };
+    // Click, speak, and click again once the words are recognised (or hide or minimise the window,
+    // which ends the session the same way); the session then ends.
+    enum class End { click, hideWindow, minimiseWindow };
     void dictateWithTheButton(const std::function<void()>& duringSession = {}, End end = End::click) {
         clickMic();
         ASSERT_TRUE(QTest::qWaitFor(
@@ -80,8 +80,10 @@ protected:
             << heard.join(QStringLiteral(" | ")).toStdString();
         if (end == End::click)
             clickMic();
-        else
+        else if (end == End::hideWindow)
             app->window()->hide();
+        else
+            app->window()->showMinimized();
         ASSERT_NE(manager->state().kind, Kind::transcribing);
         ASSERT_TRUE(
             QTest::qWaitFor([&] { return manager->state().kind == Kind::idle; }, testsupport::kPatienceMs));
@@ -132,6 +134,24 @@ TEST_F(DictationAppTest, EditorTargetInsertsAtTheSelectionOnceAHiddenWindowIsBac
     EXPECT_EQ(editor->text(), QStringLiteral("please DELETE now"));
     app->window()->show();
     EXPECT_EQ(editor->text(), QStringLiteral("please list all files now"));
+}
+
+// Minimised, the window is off the screen as much as hidden: the words wait for it there too.
+TEST_F(DictationAppTest, EditorTargetWaitsForAMinimisedWindowToComeBack) {
+    launchWithSpokenFile();
+    app->editorFiles().newTab();
+    EditorView* editor = tab(app->workspace().tabs().activeTab()).editorView;
+    ASSERT_NE(editor, nullptr);
+    editor->setContent(QStringLiteral("kept: "));
+    editor->textView()->moveCursor(QTextCursor::End);
+
+    dictateWithTheButton({}, End::minimiseWindow);
+    ASSERT_TRUE(app->window()->isMinimized());
+    EXPECT_EQ(editor->text(), QStringLiteral("kept: "));
+    EXPECT_EQ(manager->keptCount(), 1);
+    app->window()->showNormal();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return manager->keptCount() == 0; }, testsupport::kPatienceMs));
+    EXPECT_EQ(editor->text(), QStringLiteral("kept: list all files"));
 }
 
 // The overlay's text while it is on screen; empty when it is not.

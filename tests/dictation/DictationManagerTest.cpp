@@ -309,8 +309,8 @@ TEST_F(DictationManagerTest, TargetIsFixedWhenTheSessionStarts) {
     };
     const std::vector<Case> cases = {
         {"terminal pane",
-         DictationHost::ActiveTab{2, false, false, QStringLiteral("pane-b"), 4242},
-         DictationTarget::terminal(QStringLiteral("pane-b"), 4242),
+         DictationHost::ActiveTab{2, false, false, QStringLiteral("pane-b"), 4242, QStringLiteral("vim")},
+         DictationTarget::terminal(QStringLiteral("pane-b"), 4242, QStringLiteral("vim")),
          {QStringLiteral("pane pane-b: words")}},
         {"editor",
          DictationHost::ActiveTab{1, true, true, QStringLiteral("doc-1")},

@@ -11,6 +11,7 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QPushButton>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -122,7 +123,7 @@ TEST_F(OverlayTest, UndeliveredWordsStayUntilCopied) {
     window.setGeometry(200, 100, 800, 400);
     window.show();
     const QString heard = QStringLiteral("list all\tfiles");
-    overlay.showUndelivered(heard, &window);
+    overlay.showUndelivered(heard, TargetGone::tab, &window);
     ASSERT_NE(overlay.panel(), nullptr);
     EXPECT_TRUE(overlay.label()->text().startsWith(QStringLiteral("Its tab is gone")));
     EXPECT_TRUE(overlay.label()->text().contains(plaintext::visibleEscapes(heard)));
@@ -141,11 +142,44 @@ TEST_F(OverlayTest, UndeliveredWordsStayUntilCopied) {
     EXPECT_FALSE(overlay.copyButton()->isVisible());
     EXPECT_TRUE(QTest::qWaitFor([&] { return !overlay.panel()->isVisible(); }, testsupport::kPatienceMs));
 
-    overlay.showUndelivered(heard, &window);
+    overlay.showUndelivered(heard, TargetGone::pane, &window);
     overlay.show(QString(), &window);
     EXPECT_TRUE(overlay.heldText().isEmpty());
     EXPECT_FALSE(overlay.copyButton()->isVisible());
     EXPECT_EQ(overlay.label()->text(), QStringLiteral("Listening\u2026"));
+}
+
+// What went of the words' place is said whole, in every language, above the words and clear of
+// the button that copies them; it follows a change of language while it shows.
+TEST_F(OverlayTest, WhatWentIsSaidWholeInEveryLanguage) {
+    testsupport::TestLanguage language("en");
+    QWidget window;
+    window.setGeometry(200, 100, 800, 400);
+    window.show();
+    const QString heard = QStringLiteral("list all files in the folder and sort them by their size");
+    QStringList said;
+    // `loading` is the last of them.
+    for (int i = 0; i <= static_cast<int>(TargetGone::loading); ++i) {
+        const auto why = static_cast<TargetGone>(i);
+        said << DictationOverlay::goneText(why);
+        overlay.showUndelivered(heard, why, &window);
+        for (const std::string& code : Loc::supported()) {
+            SCOPED_TRACE(code + " " + std::to_string(i));
+            language.choose(code);
+            const QString reason = DictationOverlay::goneText(why);
+            QLabel* label = overlay.label();
+            EXPECT_TRUE(label->text().startsWith(reason + QLatin1Char('\n'))) << label->text().toStdString();
+            EXPECT_LE(label->heightForWidth(label->width()), label->height());
+            EXPECT_TRUE(overlay.panel()->rect().contains(overlay.copyButton()->geometry()));
+            // The button stands below every line.
+            EXPECT_GE(overlay.copyButton()->y(), label->y() + label->heightForWidth(label->width()));
+        }
+        language.choose("en");
+        testsupport::snapshot(overlay.panel())
+            .save(testsupport::artifactsDir() + QStringLiteral("/dictation-overlay-gone-%1.png").arg(i));
+    }
+    // Each says something of its own.
+    EXPECT_EQ(said.size(), QSet<QString>(said.begin(), said.end()).size());
 }
 
 } // namespace

@@ -98,7 +98,7 @@ protected:
             std::make_unique<DictationManager>(*defaults, std::move(b), std::move(m), &host, std::move(c));
         errors.clear();
         undelivered.clear();
-        manager->onUndelivered = [this](const QString& text) { undelivered << text; };
+        manager->onUndelivered = [this](const QString& text, TargetGone) { undelivered << text; };
         manager->onStateChange = [this](const DictationState& s) {
             if (s.kind == Kind::error) errors << s.message;
         };
@@ -152,7 +152,7 @@ protected:
             host.shown = false;
             break;
         case Step::What::paneGoes:
-            host.gone.insert(QStringLiteral("pane-a"));
+            host.gone.insert(QStringLiteral("pane-a"), TargetGone::pane);
             break;
         }
     }

@@ -10,8 +10,11 @@
 #include "app/AppTestSupport.h"
 #include "app/dictation/DictationServiceAdapter.h"
 #include "dictation/DictationManager.h"
+#include "dictation/DictationOverlay.h"
 #include "editor/EditorInputModes.h"
+#include "editor/EditorTestSupport.h"
 #include "editor/EditorView.h"
+#include "support/PaneProcessTestAccess.h"
 #include "support/Waits.h"
 
 #include <QApplication>
@@ -121,6 +124,18 @@ protected:
         SetUp();
     }
 
+    // A file of `bytes` lines of text ("OTHER" and the line's number), a new one each time.
+    QString anotherFile(int bytes) {
+        static int files = 0;
+        const QString path = folder(QStringLiteral("files")) + QStringLiteral("/other-%1.txt").arg(++files);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        QByteArray text;
+        for (int line = 0; text.size() < bytes; ++line) text += "OTHER " + QByteArray::number(line) + '\n';
+        file.write(text);
+        return path;
+    }
+
     // The target's own tab, wherever it stands now.
     int targetTab(Target target) const {
         const TabList& tabs = app->workspace().tabs();
@@ -133,9 +148,10 @@ protected:
     // A change made at its moment; what it returns tells when it has taken effect (none: at once).
     struct Change {
         const char* name;
-        // Whether the place the words were spoken for goes, for a pane and for an editor.
-        bool paneGoes;
-        bool editorGoes;
+        // What of the place the words were spoken for goes, for a pane and for an editor; none
+        // when it stays.
+        std::optional<TargetGone> paneGoes;
+        std::optional<TargetGone> editorGoes;
         std::function<std::function<bool()>(Target)> apply;
     };
     void run(Target target, When when, const Change& change);
@@ -163,7 +179,10 @@ void DictationTargetTest::run(Target target, When when, const Change& change) {
                  (when == When::hold ? ", while held" : ", while transcribed"));
     arrange(target);
     if (HasFatalFailure()) return;
-    const bool goes = target == Target::pane ? change.paneGoes : change.editorGoes;
+    const std::optional<TargetGone> went = target == Target::pane ? change.paneGoes : change.editorGoes;
+    const bool goes = went.has_value();
+    const QString documentA = editorA->documentId();
+    const QString documentB = editorB->documentId();
     // The key is held from 0 to 2000; the change comes at 1000 while it is held, or right after the
     // release while the last words are worked out (their final text held back until it is made).
     manager->pushToTalkPressed();
@@ -191,13 +210,17 @@ void DictationTargetTest::run(Target target, When when, const Change& change) {
     const long long stop = goes && when == When::hold ? 1000 + DictationManager::kTargetCheckMs : 2000;
     EXPECT_EQ(microphone->intervals, (std::vector<std::pair<long long, long long>>{{0, stop}}));
 
-    // The words reached their own place, and no other.
-    if (editorA) {
+    // The words reached their own place, and no other: not the document that took its place.
+    if (editorA && editorA->documentId() == documentA) {
         EXPECT_EQ(editorA->text(),
                   QStringLiteral("FILE-A ") + (target == Target::editor && !goes ? kWords : QString()));
+    } else if (editorA) {
+        EXPECT_FALSE(editorA->text().contains(kWords));
     }
-    if (editorB) {
+    if (editorB && editorB->documentId() == documentB) {
         EXPECT_EQ(editorB->text(), QStringLiteral("FILE-B "));
+    } else if (editorB) {
+        EXPECT_FALSE(editorB->text().contains(kWords));
     }
     for (TerminalView* view : app->workspace().tabs().allTerminalViews()) {
         const bool own = target == Target::pane && !goes && view == pane;
@@ -211,6 +234,9 @@ void DictationTargetTest::run(Target target, When when, const Change& change) {
     }
     ASSERT_NE(panel, nullptr) << "the words are shown";
     EXPECT_TRUE(panel->findChild<QLabel*>()->text().contains(kWords));
+    // With what went: the tab, or only its split, its shell or its document.
+    EXPECT_TRUE(panel->findChild<QLabel*>()->text().startsWith(DictationOverlay::goneText(*went)))
+        << panel->findChild<QLabel*>()->text().toStdString();
     QPushButton* copy = panel->findChild<QPushButton*>();
     ASSERT_NE(copy, nullptr);
     EXPECT_TRUE(copy->isVisible());
@@ -222,22 +248,22 @@ void DictationTargetTest::run(Target target, When when, const Change& change) {
 TEST_F(DictationTargetTest, TheWordsReachTheirOwnPlaceOrNowhere) {
     const auto atOnce = [] { return std::function<bool()>(); };
     const std::vector<Change> changes = {
-        {"its tab closed", true, true,
+        {"its tab closed", TargetGone::tab, TargetGone::tab,
          [&](Target target) {
              app->workspace().endings().closeTab(targetTab(target));
              return atOnce();
          }},
-        {"the first tab closed, so that its tab moves up", false, false,
+        {"the first tab closed, so that its tab moves up", std::nullopt, std::nullopt,
          [&](Target) {
              app->workspace().endings().closeTab(0);
              return atOnce();
          }},
-        {"its tab moved to the front", false, false,
+        {"its tab moved to the front", std::nullopt, std::nullopt,
          [&](Target target) {
              app->workspace().reorderTab(targetTab(target), 0);
              return atOnce();
          }},
-        {"the tabs around it reordered", false, false,
+        {"the tabs around it reordered", std::nullopt, std::nullopt,
          [&](Target target) {
              // Editor B takes editor A's place, or the first terminal the split tab's.
              if (target == Target::editor)
@@ -246,7 +272,8 @@ TEST_F(DictationTargetTest, TheWordsReachTheirOwnPlaceOrNowhere) {
                  app->workspace().reorderTab(0, 3);
              return atOnce();
          }},
-        {"its tab replaced in place (vim's :q!, then a new tab moved there)", true, true,
+        {"its tab replaced in place (vim's :q!, then a new tab moved there)", TargetGone::tab,
+         TargetGone::tab,
          [&](Target target) {
              Workspace& w = app->workspace();
              const int at = targetTab(target);
@@ -261,18 +288,47 @@ TEST_F(DictationTargetTest, TheWordsReachTheirOwnPlaceOrNowhere) {
              w.reorderTab(w.tabs().count() - 1, at);
              return atOnce();
          }},
-        {"the split closed", true, false,
+        {"the split closed", TargetGone::pane, std::nullopt,
          [&](Target) {
              app->workspace().endings().closePane(pane);
              return atOnce();
          }},
-        {"a shell ends: the pane's own, or the first tab's", true, false,
+        {"a shell ends: the pane's own (its split closes with it), or the first tab's", TargetGone::pane,
+         std::nullopt,
          [&](Target target) {
              const QPointer<TerminalView> ending = target == Target::pane ? pane : firstPane;
-             ::kill(ending->process().childPid(), SIGKILL);
+             ::kill(PaneProcessTestAccess(ending->process()).shellPid(), SIGKILL);
              // Its pane leaves the tabs once the end is seen.
              return std::function<bool()>([this, ending] {
                  return !ending || !app->workspace().tabs().allTerminalViews().contains(ending.data());
+             });
+         }},
+        {"another file opened into its tab", std::nullopt, TargetGone::document,
+         [&](Target) {
+             // Through the open command while editor A is on show; for the pane, A is just another
+             // tab, which the test opens the file into itself.
+             const QString other = anotherFile(64);
+             if (app->workspace().tabs().activeTab() == targetTab(Target::editor)) {
+                 fileAnswers = {other};
+                 app->editorFiles().openIntoActiveTab();
+             } else {
+                 editortest::loadFile(*editorA, other);
+             }
+             return atOnce();
+         }},
+        {"a large file opened into its tab, read in the background", std::nullopt, TargetGone::document,
+         [&](Target) {
+             editortest::loadFile(*editorA, anotherFile(1024 * 1024));
+             return std::function<bool()>([this] { return editorA && !editorA->isLoading(); });
+         }},
+        {"a shell replaced by another: the pane's own, or the first tab's", TargetGone::shell, std::nullopt,
+         [&](Target target) {
+             const QPointer<TerminalView> switched = target == Target::pane ? pane : firstPane;
+             const quint64 before = switched->process().shellRun();
+             app->workspace().endings().switchShellOf(switched, 0);
+             return std::function<bool()>([switched, before] {
+                 return switched && switched->process().shellRun() != before &&
+                        apptest::waitForShell(switched, 0);
              });
          }},
     };
@@ -282,6 +338,156 @@ TEST_F(DictationTargetTest, TheWordsReachTheirOwnPlaceOrNowhere) {
                 run(target, when, change);
                 restart();
             }
+}
+
+// The words are spoken to the program in front of the pane when the key went down: vim in insert
+// mode gets them while it stays; when it ends (and a pager starts after it) or a pager starts in
+// front of the shell, nobody gets them, neither the shell's command line nor the pager, whose keys
+// are commands: they are shown to be copied, with what went.
+TEST_F(DictationTargetTest, TheWordsReachTheProgramTheyWereSpokenToOrNobody) {
+    struct Case {
+        const char* name;
+        // What the pane runs when the key goes down.
+        const char* command;
+        When when;
+        // What happens at that moment; none for nothing.
+        std::function<void()> change;
+        bool delivered;
+    };
+    const QString file = folder(QStringLiteral("program")) + QStringLiteral("/notes.txt");
+    const QString story = folder(QStringLiteral("program")) + QStringLiteral("/story.txt");
+    {
+        QFile out(story);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("once upon a time\n");
+    }
+    const QString vimThenLess = QStringLiteral("vim -u NONE -N '%1'; less '%2'").arg(file, story);
+    const auto quitVim = [this] {
+        pane->process().write(QStringLiteral("\x1b:q!\r"));
+        ASSERT_TRUE(apptest::waitForForegroundProgram(pane, QStringLiteral("less")) ||
+                    apptest::waitForShellInForeground(pane));
+    };
+    const std::vector<Case> cases = {
+        {"vim stays in front", "vim", When::hold, {}, true},
+        {"vim ends while the key is held", "vim", When::hold, quitVim, false},
+        {"vim ends and less starts while the words are worked out", "vim; less", When::transcription, quitVim,
+         false},
+        {"less starts in front of the shell while the key is held", "", When::hold,
+         [&] {
+             pane->process().write(QStringLiteral("less '%1'\r").arg(story));
+             ASSERT_TRUE(apptest::waitForForegroundProgram(pane, QStringLiteral("less")));
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(file);
+        arrange(Target::pane);
+        if (HasFatalFailure()) return;
+        const QString command = QString::fromUtf8(c.command);
+        if (command.startsWith(QStringLiteral("vim"))) {
+            pane->process().write((command == QStringLiteral("vim")
+                                       ? QStringLiteral("vim -u NONE -N '%1'").arg(file)
+                                       : vimThenLess) +
+                                  QStringLiteral("\r"));
+            ASSERT_TRUE(apptest::waitForForegroundProgram(pane, QStringLiteral("vim")));
+            pane->process().write(QStringLiteral("i"));
+            ASSERT_TRUE(apptest::waitForScreenText(pane, QStringLiteral("-- INSERT --")));
+        }
+
+        manager->pushToTalkPressed();
+        settleMoment({});
+        clock->advance(1000);
+        if (c.when == When::hold) {
+            if (c.change) c.change();
+            settleMoment({});
+            clock->advance(1000);
+            manager->endRecording(RecordingEnd::keyReleased);
+        } else {
+            clock->advance(1000);
+            recogniser->holdFinals();
+            manager->endRecording(RecordingEnd::keyReleased);
+            settleMoment({});
+            if (c.change) c.change();
+            recogniser->releaseFinals();
+        }
+        settleMoment({});
+        clock->advance(60000);
+        settleMoment({});
+        EXPECT_EQ(manager->state().kind, Kind::idle);
+
+        QWidget* panel = overlayPanel();
+        if (c.delivered) {
+            EXPECT_EQ(panel, nullptr);
+            // Written by vim itself: the words are in its text.
+            pane->process().write(QStringLiteral("\x1b:wq\r"));
+            ASSERT_TRUE(apptest::waitForShellInForeground(pane));
+            QFile written(file);
+            ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+            EXPECT_EQ(QString::fromUtf8(written.readAll()).trimmed(), kWords);
+        } else {
+            ASSERT_NE(panel, nullptr) << "the words are shown";
+            const QString shown = panel->findChild<QLabel*>()->text();
+            EXPECT_TRUE(shown.startsWith(DictationOverlay::goneText(TargetGone::program)))
+                << shown.toStdString();
+            EXPECT_TRUE(shown.contains(kWords)) << shown.toStdString();
+            if (apptest::waitForForegroundProgram(pane, QStringLiteral("less"), 0)) {
+                // The pager still shows its file: its keys were not pressed (no help, no "log
+                // file:" question that Return would answer by writing a file).
+                EXPECT_TRUE(apptest::waitForScreenText(pane, QStringLiteral("once upon a time")));
+                EXPECT_FALSE(apptest::waitForScreenText(pane, QStringLiteral("og file"), 0));
+                EXPECT_FALSE(apptest::waitForScreenText(pane, QStringLiteral("SUMMARY"), 0));
+                pane->process().write(QStringLiteral("q"));
+                ASSERT_TRUE(apptest::waitForShellInForeground(pane));
+            }
+            // Nor on the shell's command line.
+            EXPECT_FALSE(screenShows(pane, kWords));
+            EXPECT_FALSE(QFile::exists(file));
+        }
+        restart();
+    }
+}
+
+// A file still coming into the editor takes no words: the words spoken for it while it loads are
+// typed once it is all there, or, when they come before that, shown to be copied, never put amid
+// the file's own text.
+TEST_F(DictationTargetTest, WordsNeverLandAmidAFileStillComingIn) {
+    arrange(Target::editor);
+    if (HasFatalFailure()) return;
+    const QString big = anotherFile(8 * 1024 * 1024);
+    QFile file(big);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString fileText = QString::fromUtf8(file.readAll());
+    ASSERT_TRUE(editortest::loadFile(*editorA, big));
+    ASSERT_TRUE(editorA->isLoading());
+    // The key goes down while the file comes in: the words are meant for the file's document.
+    manager->pushToTalkPressed();
+    settleMoment({});
+    clock->advance(1000);
+    recogniser->holdFinals();
+    manager->endRecording(RecordingEnd::keyReleased);
+    settleMoment({});
+    const bool stillLoading = editorA->isLoading();
+    recogniser->releaseFinals();
+    settleMoment({});
+    clock->advance(60000);
+    settleMoment({});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !editorA->isLoading(); }, 120000));
+    testsupport::drainEvents();
+    QWidget* panel = overlayPanel();
+    if (stillLoading) {
+        EXPECT_EQ(editorA->text(), fileText);
+        ASSERT_NE(panel, nullptr) << "the words are shown";
+        const QString shown = panel->findChild<QLabel*>()->text();
+        EXPECT_TRUE(shown.startsWith(DictationOverlay::goneText(TargetGone::loading))) << shown.toStdString();
+        EXPECT_TRUE(shown.contains(kWords)) << shown.toStdString();
+    } else {
+        // The load was over before the words came: typed at the caret of the whole text.
+        EXPECT_EQ(panel, nullptr);
+        QString text = editorA->text();
+        ASSERT_EQ(text.count(kWords), 1);
+        EXPECT_EQ(text.remove(kWords), fileText);
+    }
 }
 
 } // namespace

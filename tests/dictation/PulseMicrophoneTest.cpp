@@ -4,6 +4,7 @@
 #include "dictation/PocketSphinxBackend.h"
 #include "dictation/PulseMicrophoneSource.h"
 #include "dictation/WavFileAudioSource.h"
+#include "support/SocketFolder.h"
 #include "support/Waits.h"
 
 #include <QDir>
@@ -45,7 +46,7 @@ public:
         server_.waitForFinished(5000);
     }
     bool start() {
-        QFile script(dir_.filePath(QStringLiteral("server.pa")));
+        QFile script(QString::fromStdString(dir_.filePath("server.pa")));
         if (!script.open(QIODevice::WriteOnly)) return false;
         script.write(QStringLiteral("load-module module-native-protocol-unix socket=%1 auth-anonymous=1\n"
                                     "load-module module-null-sink sink_name=silence\n"
@@ -55,9 +56,11 @@ public:
                          .toLocal8Bit());
         script.close();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), dir_.path());
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir_.path());
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir_.path());
+        const QString folder = QString::fromStdString(dir_.path());
+        env.insert(QStringLiteral("HOME"), folder);
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), folder);
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), folder);
+        env.insert(QStringLiteral("TMPDIR"), folder);
         env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
         env.remove(QStringLiteral("DISPLAY"));
         server_.setProcessEnvironment(env);
@@ -79,11 +82,12 @@ public:
         return true;
     }
     QString address() const { return QStringLiteral("unix:") + socket(); }
-    QString socket() const { return dir_.filePath(QStringLiteral("native")); }
-    QString fifo() const { return dir_.filePath(QStringLiteral("spoken.fifo")); }
+    QString socket() const { return QString::fromStdString(dir_.filePath("native")); }
+    QString fifo() const { return QString::fromStdString(dir_.filePath("spoken.fifo")); }
 
 private:
-    QTemporaryDir dir_;
+    // The server's socket lies in it: a folder short enough for one whatever TMPDIR is.
+    testsupport::SocketFolder dir_;
     QProcess server_;
 };
 

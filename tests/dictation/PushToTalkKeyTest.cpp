@@ -354,11 +354,14 @@ TEST_F(PushToTalkKey, EveryWayARecordingEndsStopsTheMicrophone) {
             break;
         case RecordingEnd::targetGone:
             // The pane the words were for closes while the key is held.
-            host.gone.insert(QStringLiteral("pane-a"));
+            host.gone.insert(QStringLiteral("pane-a"), TargetGone::pane);
             break;
         case RecordingEnd::quit:
             // What the program's quit asks of dictation (the termination steps call it).
             manager->endRecording(RecordingEnd::quit);
+            break;
+        case RecordingEnd::count:
+            ADD_FAILURE() << "the count of the ends is no end of its own";
             break;
         }
         ASSERT_TRUE(QTest::qWaitFor([&] { return !audio->running; }, testsupport::kPatienceMs))
@@ -383,7 +386,7 @@ TEST_F(PushToTalkKey, EveryWayARecordingEndsStopsTheMicrophone) {
         // When the place went, the words are shown instead of typed.
         host.shown = window.isVisible();
         QStringList shownInstead;
-        manager->onUndelivered = [&](const QString& text) { shownInstead << text; };
+        manager->onUndelivered = [&](const QString& text, TargetGone) { shownInstead << text; };
         if (backend->onResult) backend->result(QString(), true);
         const int typedOrKept = int(host.deliveries.size()) + manager->keptCount() + int(shownInstead.size());
         EXPECT_EQ(typedOrKept, rule.keepsText ? 1 : 0)

@@ -268,7 +268,7 @@ TEST(VimMode, PendingHalvesAndTheCommandLine) {
 
 TEST(EditorModes, TheViewCarriesOutWhatTheModesAsk) {
     EditorView view;
-    view.setContent(QStringLiteral("one\ntwo\n"));
+    editortest::setText(view, QStringLiteral("one\ntwo\n"));
     view.modes().setInputMode(EditorInputMode::vim);
 
     // Without an owner to save or close, the commands do nothing.
@@ -294,7 +294,7 @@ TEST(EditorModes, TheViewCarriesOutWhatTheModesAsk) {
     for (const char* keys : {":wq<cr>", "dd:x<cr>"}) {
         SCOPED_TRACE(keys);
         const auto round = [&](bool saves, const std::function<void()>& meanwhile) {
-            view.setContent(QStringLiteral("one\ntwo\n"));
+            editortest::setText(view, QStringLiteral("one\ntwo\n"));
             asked.clear();
             writes = saves;
             if (meanwhile) answerLater = [](bool) {};
@@ -313,7 +313,7 @@ TEST(EditorModes, TheViewCarriesOutWhatTheModesAsk) {
         EXPECT_EQ(asked, QStringList{"save"});
         EXPECT_EQ(view.modes().bar()->findChild<QLabel*>()->text(), qs(Loc::vimNoWriteSinceChange()));
     }
-    view.setContent(QStringLiteral("one\ntwo\n"));
+    editortest::setText(view, QStringLiteral("one\ntwo\n"));
 
     // The modes' edits are edits like typed ones: they mark the text modified and undo.
     press(view, "dd");
@@ -324,7 +324,7 @@ TEST(EditorModes, TheViewCarriesOutWhatTheModesAsk) {
 
     // nano's ^K puts the line with its break on the clipboard; ^K in a row gathers the lines, and
     // ^U pastes them whole from nano's own buffer, whatever the clipboard holds by then.
-    view.setContent(QStringLiteral("one\ntwo\nthree\n"));
+    editortest::setText(view, QStringLiteral("one\ntwo\nthree\n"));
     view.modes().setInputMode(EditorInputMode::nano);
     setCaret(view, 4);
     press(view, "^K");

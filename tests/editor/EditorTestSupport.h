@@ -1,14 +1,45 @@
 #pragma once
 
 #include "editor/EditorView.h"
+#include "editor/ReplaceDoor.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QFile>
 #include <QTextCursor>
 #include <functional>
+#include <gtest/gtest.h>
 
 namespace editortest {
+
+// Loads `path` into `view` as the open command does, the user letting any unsaved text go when
+// asked (a view without an owner to ask gets one that agrees).
+inline bool loadFile(EditorView& view, const QString& path, LocText* error = nullptr,
+                     EditorView::LoadDone done = {}) {
+    if (!view.askBeforeReplacing)
+        view.askBeforeReplacing = [](const replacing::Request&, std::function<void()> agreed,
+                                     std::function<void()>) { agreed(); };
+    bool started = false;
+    ReplaceDoor::pass(view, {replacing::Path::openIntoTab, QString()}, [&](const ReplaceConsent& consent) {
+        started = view.loadFile(consent, path, error, std::move(done));
+    });
+    return started;
+}
+
+// `text` as the view's new document, whatever it held: the test lets the text before it go.
+inline void setText(EditorView& view, const QString& text) {
+    view.textView()->document()->setModified(false);
+    EXPECT_TRUE(view.setContent(text)) << "a load under way";
+}
+
+// Puts an earlier run's text into `view` as the recovery does.
+inline void putRecoveredText(EditorView& view, const QString& text,
+                             const std::optional<QString>& path = std::nullopt,
+                             const std::optional<diskstamp::Stamp>& base = std::nullopt) {
+    ReplaceDoor::pass(view, {replacing::Path::recoveredText, QString()}, [&](const ReplaceConsent& consent) {
+        view.putRecoveredText(consent, text, path, base);
+    });
+}
 
 inline void setCaret(EditorView& view, int position) {
     QTextCursor cursor = view.textView()->textCursor();

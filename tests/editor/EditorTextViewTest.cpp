@@ -34,7 +34,7 @@ TEST(EditorTextView, ReturnKeepsTheIndentAndOpensBlocks) {
     for (const auto& c : cases) {
         EditorView view;
         view.textView()->useTabs = [&c] { return c.tabs; };
-        view.setContent(QString::fromUtf8(c.text));
+        editortest::setText(view, QString::fromUtf8(c.text));
         setCaret(view, c.caret);
         QTest::keyClick(view.textView(), Qt::Key_Return);
         EXPECT_EQ(view.text(), QString::fromUtf8(c.expected)) << c.text;
@@ -57,7 +57,7 @@ TEST(EditorTextView, TheBracketAtOrBeforeTheCaretAndItsPartnerAreHighlighted) {
     };
     for (const auto& c : cases) {
         EditorView view;
-        view.setContent(QString::fromUtf8(c.text));
+        editortest::setText(view, QString::fromUtf8(c.text));
         setCaret(view, c.caret);
         view.textView()->updateBracketHighlight();
         EXPECT_EQ(view.textView()->bracketHighlightRanges(), c.expected) << c.text;
@@ -66,11 +66,11 @@ TEST(EditorTextView, TheBracketAtOrBeforeTheCaretAndItsPartnerAreHighlighted) {
     // The partner must lie within 10,000 characters.
     EditorView view;
     const QString near = QStringLiteral("(") + QString(9999, QLatin1Char('x')) + QStringLiteral(")");
-    view.setContent(near);
+    editortest::setText(view, near);
     setCaret(view, 0);
     view.textView()->updateBracketHighlight();
     EXPECT_EQ(view.textView()->bracketHighlightRanges().size(), 2u);
-    view.setContent(QStringLiteral("(") + QString(10000, QLatin1Char('x')) + QStringLiteral(")"));
+    editortest::setText(view, QStringLiteral("(") + QString(10000, QLatin1Char('x')) + QStringLiteral(")"));
     setCaret(view, 0);
     view.textView()->updateBracketHighlight();
     EXPECT_TRUE(view.textView()->bracketHighlightRanges().empty());
@@ -93,7 +93,7 @@ TEST(EditorTextView, PastingIntoAnEmptyUncolouredEditorNamesItsLanguage) {
 
     // Into text already there, or into an editor with a language, the language stays.
     EditorView other;
-    other.setContent(QStringLiteral("x"));
+    editortest::setText(other, QStringLiteral("x"));
     other.textView()->paste();
     EXPECT_EQ(other.language(), SyntaxLanguage::none);
     EditorView set;

@@ -52,7 +52,8 @@ TEST(EditorView, TheGutterNumbersLinesNotWrappedRows) {
     ASSERT_EQ(labels.size(), 1);
     EXPECT_EQ(labels[0].number, 1) << "an empty document shows 1";
 
-    view.setContent(QStringLiteral("short\n") + QString(120, QLatin1Char('w')) + QStringLiteral("\nlast"));
+    editortest::setText(view, QStringLiteral("short\n") + QString(120, QLatin1Char('w')) +
+                                  QStringLiteral("\nlast"));
     labels = view.lineGutter()->visibleLabels();
     ASSERT_EQ(labels.size(), 3);
     EXPECT_EQ(labels[2].number, 3);
@@ -62,7 +63,7 @@ TEST(EditorView, TheGutterNumbersLinesNotWrappedRows) {
     // Far down a long text the numbers still count from the start.
     QString many;
     for (int i = 1; i <= 5000; ++i) many += QStringLiteral("line %1\n").arg(i);
-    view.setContent(many);
+    editortest::setText(view, many);
     setCaret(view, static_cast<int>(many.indexOf(QStringLiteral("line 4000\n"))));
     view.textView()->centerCursor();
     labels = view.lineGutter()->visibleLabels();
@@ -104,12 +105,16 @@ TEST(EditorView, AClosedLargeDocumentHandsItsMemoryBack) {
         std::function<void(EditorView&)> fill;
         bool trims;
     } cases[] = {
-        {"a small text", [](EditorView& v) { v.setContent(QStringLiteral("a few words\n")); }, false},
+        {"a small text", [](EditorView& v) { editortest::setText(v, QStringLiteral("a few words\n")); },
+         false},
         {"a large text",
-         [](EditorView& v) { v.setContent(QString(EditorView::kLargeDocumentCharacters + 1, 'x')); }, true},
+         [](EditorView& v) {
+             editortest::setText(v, QString(EditorView::kLargeDocumentCharacters + 1, 'x'));
+         },
+         true},
         {"a large file still loading",
          [&](EditorView& v) {
-             ASSERT_TRUE(v.loadFile(big.fileName()));
+             ASSERT_TRUE(editortest::loadFile(v, big.fileName()));
              ASSERT_TRUE(v.isLoading());
          },
          true},
@@ -167,7 +172,7 @@ TEST(EditorView, ArtifactScreenshots) {
         view.applyColors(dark ? QColor(20, 20, 28) : QColor(250, 250, 250),
                          dark ? QColor(216, 216, 230) : QColor(30, 30, 30));
         view.setHighlightDark(dark);
-        view.setContent(sample);
+        editortest::setText(view, sample);
         view.setLanguage(SyntaxLanguage::python);
         view.show();
         if (!dark) {

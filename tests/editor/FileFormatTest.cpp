@@ -56,7 +56,7 @@ TEST(FileFormat, OpenAndSaveUnchangedIsByteIdentical) {
         const QString path = dir.filePath(QString::fromLatin1(s.name));
         writeAll(path, s.bytes);
         EditorView view;
-        ASSERT_TRUE(view.loadFile(path));
+        ASSERT_TRUE(editortest::loadFile(view, path));
         EXPECT_EQ(view.text(), s.text);
         EXPECT_EQ(view.fileFormat().encoding, s.encoding);
         EXPECT_EQ(view.fileFormat().lineEnding, s.lineEnding);
@@ -71,7 +71,7 @@ TEST(FileFormat, EditsKeepLatin1AndItIsNeverLeftBehindTheUsersBack) {
     const QString path = dir.filePath("notes.txt");
     writeAll(path, "caf\xe9\r\n");
     EditorView view;
-    ASSERT_TRUE(view.loadFile(path));
+    ASSERT_TRUE(editortest::loadFile(view, path));
     view.textView()->moveCursor(QTextCursor::End);
     view.textView()->insertPlainText(QStringLiteral("süß\n"));
     ASSERT_TRUE(view.saveFile(path));
@@ -144,7 +144,7 @@ TEST(FileFormat, MixedLineBreaksStayEachLinesOwn) {
         SCOPED_TRACE(c.name);
         writeAll(path, original);
         EditorView view;
-        ASSERT_TRUE(view.loadFile(path));
+        ASSERT_TRUE(editortest::loadFile(view, path));
         QTextCursor cursor(view.textView()->document());
         c.edit(cursor);
         ASSERT_TRUE(view.saveFile(path));
@@ -163,7 +163,7 @@ TEST(FileFormat, ALargeFileReadInTheBackgroundKeepsItsFormatToo) {
     writeAll(path, bytes);
     EditorView view;
     bool loaded = false;
-    ASSERT_TRUE(view.loadFile(path, nullptr, [&](bool ok, const LocText&) { loaded = ok; }));
+    ASSERT_TRUE(editortest::loadFile(view, path, nullptr, [&](bool ok, const LocText&) { loaded = ok; }));
     ASSERT_TRUE(view.isLoading());
     ASSERT_TRUE(QTest::qWaitFor([&] { return loaded; }, testsupport::kPatienceMs));
     EXPECT_FALSE(view.text().contains(u'\r'));
@@ -174,17 +174,17 @@ TEST(FileFormat, ALargeFileReadInTheBackgroundKeepsItsFormatToo) {
 TEST(FileFormat, RefusedAndUnreadableFilesLeaveTheTextAlone) {
     QTemporaryDir dir;
     EditorView view;
-    view.setContent(QStringLiteral("mine"));
+    editortest::setText(view, QStringLiteral("mine"));
     LocText error;
 
     // A FIFO is refused without being opened: opening it would wait for a writer forever.
     const QString fifo = dir.filePath("pipe");
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    EXPECT_FALSE(view.loadFile(fifo, &error));
+    EXPECT_FALSE(editortest::loadFile(view, fifo, &error));
     EXPECT_EQ(error(),
               QStringLiteral("\"pipe\" is not a regular file and cannot be opened in the text editor."));
 
-    EXPECT_FALSE(view.loadFile(dir.filePath("missing"), &error));
+    EXPECT_FALSE(editortest::loadFile(view, dir.filePath("missing"), &error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(view.text(), "mine");
 
@@ -195,10 +195,10 @@ TEST(FileFormat, RefusedAndUnreadableFilesLeaveTheTextAlone) {
     writeAll(dir.filePath("second.txt"), big + "second\n");
     int firstDone = 0;
     bool secondLoaded = false;
-    ASSERT_TRUE(
-        view.loadFile(dir.filePath("first.txt"), nullptr, [&](bool, const LocText&) { ++firstDone; }));
-    ASSERT_TRUE(view.loadFile(dir.filePath("second.txt"), nullptr,
-                              [&](bool ok, const LocText&) { secondLoaded = ok; }));
+    ASSERT_TRUE(editortest::loadFile(view, dir.filePath("first.txt"), nullptr,
+                                     [&](bool, const LocText&) { ++firstDone; }));
+    ASSERT_TRUE(editortest::loadFile(view, dir.filePath("second.txt"), nullptr,
+                                     [&](bool ok, const LocText&) { secondLoaded = ok; }));
     ASSERT_TRUE(QTest::qWaitFor([&] { return secondLoaded; }, testsupport::kPatienceMs));
     EXPECT_TRUE(view.text().endsWith(QStringLiteral("second\n")));
     EXPECT_EQ(view.loadingOverlay(), nullptr);

@@ -3,11 +3,16 @@
 #include "chrome/BaseHoverButton.h"
 #include "editor/EditorAlertOverlay.h"
 #include "editor/FileLoadTask.h"
+#include "editor/LoadingKeys.h"
+#include "editor/ReplaceDoor.h"
 #include "editor/TextFileCheck.h"
+#include "localisation/Loc.h"
 #include "support/Waits.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QProcess>
@@ -150,11 +155,11 @@ TEST_F(FileLoading, ALargeFileLoadsUnderAPanelAndCancelKeepsTheTextBefore) {
     view.resize(600, 400);
     view.show();
     LocText error;
-    ASSERT_TRUE(view.loadFile(file("small.txt", textfile::kReadAtOnceLimit), &error));
+    ASSERT_TRUE(editortest::loadFile(view, file("small.txt", textfile::kReadAtOnceLimit), &error));
     EXPECT_FALSE(view.isLoading()) << "512 KiB are read at once";
     EXPECT_EQ(view.text().size(), textfile::kReadAtOnceLimit);
 
-    ASSERT_TRUE(view.loadFile(file("large.txt", textfile::kReadAtOnceLimit + 1), &error));
+    ASSERT_TRUE(editortest::loadFile(view, file("large.txt", textfile::kReadAtOnceLimit + 1), &error));
     ASSERT_TRUE(view.isLoading());
     ASSERT_NE(view.loadingOverlay(), nullptr);
     EXPECT_EQ(view.loadingOverlay()->geometry(), view.rect());
@@ -166,9 +171,9 @@ TEST_F(FileLoading, ALargeFileLoadsUnderAPanelAndCancelKeepsTheTextBefore) {
     view.textView()->insertPlainText(QStringLiteral("typed"));
     const QString before = view.text();
     std::vector<std::pair<bool, QString>> outcomes;
-    ASSERT_TRUE(
-        view.loadFile(file("again.txt", 4 * 1024 * 1024), nullptr,
-                      [&](bool loaded, const LocText& error) { outcomes.emplace_back(loaded, error()); }));
+    ASSERT_TRUE(editortest::loadFile(
+        view, file("again.txt", 4 * 1024 * 1024), nullptr,
+        [&](bool loaded, const LocText& error) { outcomes.emplace_back(loaded, error()); }));
     QPointer<EditorAlertOverlay> overlay = view.loadingOverlay();
     ASSERT_TRUE(overlay);
     static_cast<BaseHoverButton*>(overlay->actionButton())->onClick();
@@ -178,7 +183,7 @@ TEST_F(FileLoading, ALargeFileLoadsUnderAPanelAndCancelKeepsTheTextBefore) {
     EXPECT_FALSE(view.isLoading());
     EXPECT_TRUE(view.isDirty());
 
-    EXPECT_FALSE(view.loadFile(file("huge.txt", textfile::kOpenLimit + 1), &error));
+    EXPECT_FALSE(editortest::loadFile(view, file("huge.txt", textfile::kOpenLimit + 1), &error));
     EXPECT_TRUE(error().contains(QStringLiteral("50 MB")));
 }
 
@@ -218,7 +223,7 @@ TEST_F(FileLoading, ALargeFileShowsItsFirstLinesAtOnceAndTakesNoEditTillItIsWhol
     EditorView view;
     view.resize(600, 400);
     view.show();
-    view.setContent(QStringLiteral("before"));
+    editortest::setText(view, QStringLiteral("before"));
     const QByteArray bytes = numberedLines(200000); // 2.6 MB: many turns of the event loop
     const QString path = dir.filePath(QStringLiteral("numbered.log"));
     ASSERT_TRUE(editortest::writeAll(path, bytes));
@@ -227,8 +232,8 @@ TEST_F(FileLoading, ALargeFileShowsItsFirstLinesAtOnceAndTakesNoEditTillItIsWhol
     int outcomes = 0;
     std::vector<bool> dirtyMarks; // what the tab's title is told
     view.onDirtyChanged = [&](bool dirty) { dirtyMarks.push_back(dirty); };
-    ASSERT_TRUE(
-        view.loadFile(path, nullptr, [&](bool loaded, const LocText&) { outcomes += loaded ? 1 : 100; }));
+    ASSERT_TRUE(editortest::loadFile(view, path, nullptr,
+                                     [&](bool loaded, const LocText&) { outcomes += loaded ? 1 : 100; }));
     ASSERT_TRUE(QTest::qWaitFor([&] { return showsTheStartWhileLoading(view); }, testsupport::kPatienceMs));
     const QString shown = view.text();
     EXPECT_FALSE(shown.isEmpty());
@@ -241,35 +246,53 @@ TEST_F(FileLoading, ALargeFileShowsItsFirstLinesAtOnceAndTakesNoEditTillItIsWhol
     EXPECT_FALSE(view.hasUnsavedText()) << "closing or quitting now loses nothing";
 
     // Typing, and a change of input mode, leave the text as it comes: an edit among the file's lines
-    // would be taken for the file's own text.
-    QTest::keyClicks(view.textView(), QStringLiteral("typed"));
-    QTest::keyClick(view.textView(), Qt::Key_Return);
+    // would be taken for the file's own text. The keys are kept, and typed once the text is whole.
+    view.textView()->setFocus();
+    for (const QChar c : QStringLiteral("typed\r")) {
+        QKeyEvent key(QEvent::KeyPress, c == u'\r' ? Qt::Key_Return : Qt::Key_A + (c.unicode() - u'a'),
+                      Qt::NoModifier, QString(c));
+        QApplication::sendEvent(view.textView(), &key);
+    }
     view.modes().setInputMode(EditorInputMode::nano);
     EXPECT_TRUE(view.textView()->isReadOnly());
     EXPECT_EQ(firstDifference(view.text(), shown), -1);
     view.modes().setInputMode(EditorInputMode::normal);
+    EXPECT_EQ(view.loadingKeys().count(), 6);
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return !view.isLoading(); }, testsupport::kPatienceMs));
     EXPECT_EQ(outcomes, 1);
-    EXPECT_EQ(firstDifference(view.text(), whole), -1);
-    EXPECT_FALSE(view.isDirty());
     EXPECT_EQ(std::count(dirtyMarks.begin(), dirtyMarks.end(), true), 0) << "the text coming in is no edit";
+    EXPECT_FALSE(view.textView()->document()->isUndoAvailable()) << "loading is no edit to undo";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.loadingKeys().isKeeping(); }, testsupport::kPatienceMs));
+    EXPECT_EQ(firstDifference(view.text(), QStringLiteral("typed\n") + whole), -1);
+    EXPECT_TRUE(view.isDirty()) << "the kept keys are the user's edit";
+    EXPECT_EQ(dirtyMarks.back(), true);
     view.onDirtyChanged = nullptr;
     EXPECT_FALSE(view.textView()->isReadOnly());
-    EXPECT_FALSE(view.textView()->document()->isUndoAvailable()) << "loading is no edit to undo";
-    view.textView()->insertPlainText(QStringLiteral("x"));
-    EXPECT_TRUE(view.isDirty());
-    view.textView()->undo();
-    EXPECT_EQ(firstDifference(view.text(), whole), -1);
+    while (view.textView()->document()->isUndoAvailable()) view.textView()->undo();
+    EXPECT_EQ(firstDifference(view.text(), whole), -1) << "Undo takes the typed keys back to the file";
+    EXPECT_FALSE(view.isDirty());
 
     // A cancel once the start is on show brings back what was there, unmodified as it was.
     view.textView()->document()->setModified(false);
-    ASSERT_TRUE(
-        view.loadFile(path, nullptr, [&](bool loaded, const LocText&) { outcomes += loaded ? 1 : 100; }));
+    ASSERT_TRUE(editortest::loadFile(view, path, nullptr,
+                                     [&](bool loaded, const LocText&) { outcomes += loaded ? 1 : 100; }));
     ASSERT_TRUE(QTest::qWaitFor([&] { return showsTheStartWhileLoading(view); }, testsupport::kPatienceMs));
+    // A key held down through the load repeats: what is kept has a bound, and the keys past it are
+    // said to be lost, once, rather than dropped unseen.
+    QStringList notices;
+    view.onNotice = [&](const LocText& notice) { notices.push_back(notice()); };
+    for (int i = 0; i < LoadingKeys::kMostKept + 50; ++i) {
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+        QApplication::sendEvent(view.textView(), &key);
+    }
+    EXPECT_EQ(view.loadingKeys().count(), LoadingKeys::kMostKept);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !notices.empty(); }, testsupport::kPatienceMs));
+    EXPECT_EQ(notices, QStringList{QString::fromStdString(Loc::editorSomeKeysNotApplied("numbered.log"))});
     QPointer<EditorAlertOverlay> overlay = view.loadingOverlay();
     static_cast<BaseHoverButton*>(overlay->actionButton())->onClick();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !view.isLoading() && !overlay; }, testsupport::kPatienceMs));
+    view.onNotice = nullptr;
     EXPECT_EQ(outcomes, 101);
     EXPECT_EQ(firstDifference(view.text(), whole), -1);
     EXPECT_FALSE(view.isDirty());
@@ -278,7 +301,7 @@ TEST_F(FileLoading, ALargeFileShowsItsFirstLinesAtOnceAndTakesNoEditTillItIsWhol
     auto* going = new EditorView;
     going->resize(600, 400);
     going->show();
-    ASSERT_TRUE(going->loadFile(path));
+    ASSERT_TRUE(editortest::loadFile(*going, path));
     ASSERT_TRUE(QTest::qWaitFor([&] { return showsTheStartWhileLoading(*going); }, testsupport::kPatienceMs));
     delete going;
     testsupport::drainEvents();
@@ -294,8 +317,8 @@ TEST_F(FileLoading, ALongLineShowsItsStartAtOnceAndComesInWhole) {
     EditorView view;
     view.resize(600, 400);
     view.show();
-    view.setContent(QStringLiteral("before"));
-    ASSERT_TRUE(view.loadFile(path));
+    editortest::setText(view, QStringLiteral("before"));
+    ASSERT_TRUE(editortest::loadFile(view, path));
     ASSERT_TRUE(QTest::qWaitFor([&] { return showsTheStartWhileLoading(view); }, testsupport::kPatienceMs));
     const QString shown = view.text();
     EXPECT_FALSE(shown.isEmpty());
@@ -307,8 +330,8 @@ TEST_F(FileLoading, ALongLineShowsItsStartAtOnceAndComesInWhole) {
     ASSERT_TRUE(view.saveFile(copy));
     EXPECT_TRUE(editortest::readAll(copy) == bytes);
 
-    view.setContent(QStringLiteral("before"));
-    ASSERT_TRUE(view.loadFile(path));
+    editortest::setText(view, QStringLiteral("before"));
+    ASSERT_TRUE(editortest::loadFile(view, path));
     ASSERT_TRUE(QTest::qWaitFor([&] { return showsTheStartWhileLoading(view); }, testsupport::kPatienceMs));
     QPointer<EditorAlertOverlay> overlay = view.loadingOverlay();
     static_cast<BaseHoverButton*>(overlay->actionButton())->onClick();
@@ -346,7 +369,7 @@ TEST_F(FileLoading, TheTextIsTheFilesWhateverItsFirstLinesSuggested) {
         EditorView view;
         view.resize(600, 400);
         view.show();
-        ASSERT_TRUE(view.loadFile(path));
+        ASSERT_TRUE(editortest::loadFile(view, path));
         ASSERT_TRUE(QTest::qWaitFor([&] { return !view.isLoading(); }, testsupport::kPatienceMs));
         EXPECT_EQ(firstDifference(view.text(), textfile::decode(c.bytes).text), -1);
         EXPECT_EQ(view.loadedAsLatin1(), c.latin1);
@@ -376,4 +399,58 @@ TEST_F(FileLoading, PanelTexts) {
     std::unique_ptr<EditorAlertOverlay> warning(EditorAlertOverlay::warning("x", "too big", {}));
     EXPECT_EQ(warning->panel()->size(), QSize(320, 170));
     EXPECT_EQ(warning->progressBar(), nullptr);
+}
+
+// Every text that takes the place of another is another document: a new name for it, which work
+// started for the document it replaced (dictated words, a formatter's answer) is told apart by.
+// Edits keep it; a load that does not finish gives the document from before back, with its name.
+TEST_F(FileLoading, EveryReplaceMakesANewDocument) {
+    EditorView view;
+    view.resize(600, 400);
+    view.show();
+    const QString fresh = view.documentId();
+    EXPECT_FALSE(fresh.isEmpty());
+    view.textView()->insertPlainText(QStringLiteral("typed"));
+    EXPECT_EQ(view.documentId(), fresh) << "an edit is the same document";
+    EXPECT_FALSE(view.setContent(QStringLiteral("unasked"))) << "unsaved text is never replaced unasked";
+    EXPECT_EQ(view.text(), QStringLiteral("typed"));
+
+    const QString small = file("small.txt", 1000);
+    ASSERT_TRUE(editortest::loadFile(view, small));
+    const QString first = view.documentId();
+    EXPECT_NE(first, fresh);
+    ASSERT_TRUE(editortest::loadFile(view, small));
+    const QString reloaded = view.documentId();
+    EXPECT_NE(reloaded, first) << "the same file read again";
+
+    // A large load: a new document from its start; a cancel brings back the one before.
+    const QString large = file("large.txt", 4 * 1024 * 1024);
+    ASSERT_TRUE(editortest::loadFile(view, large));
+    ASSERT_TRUE(view.isLoading());
+    EXPECT_NE(view.documentId(), reloaded);
+    QPointer<EditorAlertOverlay> overlay = view.loadingOverlay();
+    static_cast<BaseHoverButton*>(overlay->actionButton())->onClick();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.isLoading() && !overlay; }, testsupport::kPatienceMs));
+    EXPECT_EQ(view.documentId(), reloaded);
+    ASSERT_TRUE(editortest::loadFile(view, large));
+    const QString loading = view.documentId();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.isLoading(); }, testsupport::kPatienceMs));
+    EXPECT_EQ(view.documentId(), loading) << "the load that came in whole is the document it began";
+    EXPECT_NE(loading, reloaded);
+
+    editortest::putRecoveredText(view, QStringLiteral("an earlier run's text"));
+    EXPECT_NE(view.documentId(), loading);
+    EXPECT_TRUE(view.isDirty());
+
+    // A consent for a document that has been replaced since replaces nothing.
+    std::optional<ReplaceConsent> kept;
+    ReplaceDoor::pass(view, {replacing::Path::reloadOnShow, QString()},
+                      [&](const ReplaceConsent& consent) { kept = consent; });
+    ASSERT_TRUE(kept);
+    const QString before = view.documentId();
+    view.textView()->document()->setModified(false);
+    ASSERT_TRUE(view.setContent(QStringLiteral("another")));
+    EXPECT_NE(view.documentId(), before);
+    EXPECT_FALSE(view.loadFile(*kept, small));
+    EXPECT_EQ(view.text(), QStringLiteral("another"));
 }

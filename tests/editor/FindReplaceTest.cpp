@@ -26,7 +26,7 @@ struct Find {
         view.resize(600, 400);
         view.show();
         if (sliced) view.finder().search().setLimits({.wholeTextBelow = 0, .sliceChars = 3});
-        view.setContent(text);
+        editortest::setText(view, text);
         view.finder().showBar();
     }
     FindReplaceBar* bar() const { return view.finder().bar(); }
@@ -124,7 +124,7 @@ TEST(FindReplace, TheArrowsSeeEveryEditMadeSinceTheSearch) {
     QTest::mouseClick(f.bar()->nextButton(), Qt::LeftButton);
     EXPECT_EQ(f.label(), "2/3");
     EXPECT_EQ(f.view.textView()->textCursor().selectionStart(), 3);
-    f.view.setContent(QStringLiteral("no match here"));
+    editortest::setText(f.view, QStringLiteral("no match here"));
     QTest::mouseClick(f.bar()->nextButton(), Qt::LeftButton);
     EXPECT_EQ(f.label(), qs(Loc::noMatches()));
     f.view.textView()->undo();
@@ -175,8 +175,8 @@ TEST(FindReplace, OnlyTheMatchesOnScreenAreDrawn) {
     EditorView view;
     view.resize(600, 300);
     view.show();
-    view.setContent(QString(20000, QLatin1Char('e'))
-                        .replace(QStringLiteral("eeeeeeeeee"), QStringLiteral("eeeeeeeee\n")));
+    editortest::setText(view, QString(20000, QLatin1Char('e'))
+                                  .replace(QStringLiteral("eeeeeeeeee"), QStringLiteral("eeeeeeeee\n")));
     view.finder().find(QStringLiteral("e"), true);
     EXPECT_EQ(view.finder().matches().size(), 18000u);
     EXPECT_LT(view.textView()->drawnHighlightCount(), 1000);
@@ -345,7 +345,7 @@ TEST(FindReplace, ClosingTheBarOrTheTabMidSearchLeavesTheTextAlone) {
         auto* view = new EditorView;
         const QPointer<EditorView> alive(view);
         view->finder().search().setLimits({.wholeTextBelow = 0, .sliceChars = 3});
-        view->setContent(text);
+        editortest::setText(*view, text);
         view->finder().showBar();
         QTest::keyClicks(view->finder().bar()->findField(), QStringLiteral("cat"));
         ASSERT_TRUE(view->finder().isSearching());

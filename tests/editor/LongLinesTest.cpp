@@ -75,7 +75,7 @@ TEST(LongLines, WhatGoesInComesOutTheSame) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EditorView view;
-        view.setContent(c.text);
+        editortest::setText(view, c.text);
         const QTextDocument* document = view.textView()->document();
         EXPECT_TRUE(same(view.text(), c.text));
         EXPECT_EQ(joinCount(document), c.joins);
@@ -102,7 +102,7 @@ TEST(LongLines, EditsAroundAJoinChangeTheTextAsTheyWouldWithinALine) {
     EditorView view;
     view.resize(600, 400);
     view.show();
-    view.setContent(QStringLiteral("top\n") + line + QStringLiteral("\nend"));
+    editortest::setText(view, QStringLiteral("top\n") + line + QStringLiteral("\nend"));
     QTextDocument* document = view.textView()->document();
     const QTextBlock piece = document->findBlockByNumber(2);
     ASSERT_TRUE(longlines::isJoined(piece));
@@ -169,7 +169,7 @@ TEST(LongLines, FindCopyAndTheGutterSeeTheText) {
     EditorView view;
     view.resize(600, 400);
     view.show();
-    view.setContent(QStringLiteral("top\n") + line + QStringLiteral("\nend"));
+    editortest::setText(view, QStringLiteral("top\n") + line + QStringLiteral("\nend"));
     QTextDocument* document = view.textView()->document();
     const int join = document->findBlockByNumber(2).position();
     const int offset = longlines::textOffset(document, join);
@@ -204,9 +204,9 @@ TEST(LongLines, FindCopyAndTheGutterSeeTheText) {
     EXPECT_TRUE(same(view.text(), text));
 
     // Three lines, three numbers, whatever the pieces.
-    view.setContent(QStringLiteral("top\n") +
-                    longLine(longlines::kPieceLength + 10, QStringLiteral("wide ")) +
-                    QStringLiteral("\nend"));
+    editortest::setText(view, QStringLiteral("top\n") +
+                                  longLine(longlines::kPieceLength + 10, QStringLiteral("wide ")) +
+                                  QStringLiteral("\nend"));
     view.resize(600, 4000);
     QList<int> numbers;
     for (const LineGutterView::Label& label : view.lineGutter()->visibleLabels()) numbers << label.number;
@@ -220,7 +220,7 @@ TEST(LongLines, PastedAndRecoveredLongLinesAndLineCommandsSeeTheLine) {
     EditorView view;
     view.resize(600, 400);
     view.show();
-    view.setContent(QStringLiteral("one\ntwo\n"));
+    editortest::setText(view, QStringLiteral("one\ntwo\n"));
     setCaret(view, 4);
     QGuiApplication::clipboard()->setText(line + QStringLiteral("\n"));
     view.textView()->paste();
@@ -230,12 +230,12 @@ TEST(LongLines, PastedAndRecoveredLongLinesAndLineCommandsSeeTheLine) {
     view.textView()->undo();
     EXPECT_TRUE(same(view.text(), QStringLiteral("one\ntwo\n"))) << "a paste is one step for undo";
 
-    view.putRecoveredText(QStringLiteral("top\n") + line, std::nullopt, std::nullopt);
+    editortest::putRecoveredText(view, QStringLiteral("top\n") + line, std::nullopt, std::nullopt);
     EXPECT_TRUE(same(view.text(), QStringLiteral("top\n") + line));
     expectWellCut(view.textView()->document());
 
     // dd on a piece deletes the whole line, and p puts it back whole.
-    view.setContent(QStringLiteral("top\n") + line + QStringLiteral("\nend\n"));
+    editortest::setText(view, QStringLiteral("top\n") + line + QStringLiteral("\nend\n"));
     setCaret(view, view.textView()->document()->findBlockByNumber(2).position() + 5);
     view.modes().setInputMode(EditorInputMode::vim);
     QKeyEvent d(QEvent::KeyPress, Qt::Key_D, Qt::NoModifier, QStringLiteral("d"));
@@ -255,7 +255,7 @@ TEST(LongLines, EveryCharacterKeyBesideAJoinActsOnTheText) {
     EditorView view;
     view.resize(600, 400);
     view.show();
-    view.setContent(QStringLiteral("top\n") + line + QStringLiteral("\nend"));
+    editortest::setText(view, QStringLiteral("top\n") + line + QStringLiteral("\nend"));
     QTextDocument* document = view.textView()->document();
     const int join = document->findBlockByNumber(2).position();
     ASSERT_TRUE(longlines::isJoined(document->findBlockByNumber(2)));
@@ -346,7 +346,7 @@ TEST(LongLines, TheModesCountTheTextNotTheJoins) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        view.setContent(start);
+        editortest::setText(view, start);
         const int join = document->findBlockByNumber(2).position();
         const int offset = longlines::textOffset(document, join);
         view.modes().setInputMode(c.mode);
@@ -365,7 +365,7 @@ TEST(LongLines, TheModesCountTheTextNotTheJoins) {
     const int lineEnd = 4 + int(line.size());
     for (const EditorInputMode mode : {EditorInputMode::vim, EditorInputMode::nano}) {
         SCOPED_TRACE(mode == EditorInputMode::vim ? "vim" : "nano");
-        view.setContent(start);
+        editortest::setText(view, start);
         view.modes().setInputMode(mode);
         const int join = document->findBlockByNumber(2).position();
         const int offset = longlines::textOffset(document, join);
@@ -378,7 +378,7 @@ TEST(LongLines, TheModesCountTheTextNotTheJoins) {
         press(QStringLiteral("\x04"));
         EXPECT_TRUE(same(view.text(), QString(start).remove(offset, 1)));
         if (mode == EditorInputMode::vim) {
-            view.setContent(start);
+            editortest::setText(view, start);
             setCaret(view, join - 10);
             press(QStringLiteral("\x0b"));
             // (The first piece ends one position before the join, at the join's offset in the text.)
@@ -389,7 +389,7 @@ TEST(LongLines, TheModesCountTheTextNotTheJoins) {
 
     // nano: the long line cut and put back above the first line; yy and p in vim put a copy of it
     // below; each goes in as pieces and the caret ends where the text says.
-    view.setContent(start);
+    editortest::setText(view, start);
     view.modes().setInputMode(EditorInputMode::nano);
     setCaret(view, document->findBlockByNumber(2).position() + 7);
     press(QStringLiteral("\x0b"));
@@ -415,7 +415,7 @@ TEST(LongLines, AThirdClickSelectsTheWholeLine) {
     view.resize(600, 400);
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-    view.setContent(QStringLiteral("top\n") + line + QStringLiteral("\nend"));
+    editortest::setText(view, QStringLiteral("top\n") + line + QStringLiteral("\nend"));
     const QTextDocument* document = view.textView()->document();
     for (const int piece : {1, 2}) {
         SCOPED_TRACE(piece);
@@ -437,7 +437,7 @@ TEST(LongLines, ReturnInAnyPieceTakesTheLinesIndent) {
     const QString line =
         QStringLiteral("    ") + longLine(2 * longlines::kPieceLength, QStringLiteral("abc de, "));
     EditorView view;
-    view.setContent(line + QStringLiteral("\nend"));
+    editortest::setText(view, line + QStringLiteral("\nend"));
     QTextDocument* document = view.textView()->document();
     const QString before = view.text();
     for (const int at :
@@ -462,7 +462,7 @@ TEST(LongLines, AMisreadLongLineSavedAsUtf8KeepsItsBytesAndTheCaret) {
     // One byte that is no UTF-8: the whole file reads as ISO Latin-1.
     writeAll(path, "\xff\n" + line);
     EditorView view;
-    ASSERT_TRUE(view.loadFile(path));
+    ASSERT_TRUE(editortest::loadFile(view, path));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !view.isLoading(); }, testsupport::kPatienceMs));
     testsupport::drainEvents();
     QTextDocument* document = view.textView()->document();

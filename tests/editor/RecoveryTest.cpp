@@ -112,7 +112,7 @@ TEST(RecoveryKeeper, DirtyTabsAreKeptAndGiveTheirRecordUpWhenSavedOrClosed) {
     const QString file = dir.filePath("notes.txt");
     ASSERT_TRUE(writeAll(file, "saved text\n"));
     auto dirty = std::make_unique<EditorView>();
-    ASSERT_TRUE(dirty->loadFile(file));
+    ASSERT_TRUE(editortest::loadFile(*dirty, file));
     auto untitled = std::make_unique<EditorView>();
     EditorView clean;
 
@@ -221,9 +221,9 @@ TEST(Recovery, RecoveredTextIsOneEditOverTheFileEvenWhenItArrivesDuringTheLoad) 
         ASSERT_TRUE(writeAll(path, bytes));
         EditorView view;
         view.show();
-        ASSERT_TRUE(view.loadFile(path));
+        ASSERT_TRUE(editortest::loadFile(view, path));
         const QString recovered = QStringLiteral("recovered ✓\n") + QString::fromUtf8(bytes);
-        view.putRecoveredText(recovered);
+        editortest::putRecoveredText(view, recovered);
         EXPECT_TRUE(view.hasUnsavedText());
         ASSERT_TRUE(QTest::qWaitFor([&] { return !view.isLoading(); }, testsupport::kPatienceMs));
         EXPECT_EQ(view.text(), recovered);
@@ -367,7 +367,7 @@ TEST(Recovery, TextPutBackOverAFileChangedSinceAsksBeforeItIsSaved) {
         std::optional<diskstamp::Stamp> look;
         {
             EditorView earlier;
-            ASSERT_TRUE(earlier.loadFile(path));
+            ASSERT_TRUE(editortest::loadFile(earlier, path));
             look = earlier.diskStampOf(path);
         }
         ASSERT_TRUE(look);
@@ -382,8 +382,9 @@ TEST(Recovery, TextPutBackOverAFileChangedSinceAsksBeforeItIsSaved) {
         const QByteArray before = readAll(path);
         EditorView view;
         view.show();
-        ASSERT_TRUE(view.loadFile(path));
-        view.putRecoveredText(QStringLiteral("recovered\n"), path, c.knownLook ? look : std::nullopt);
+        ASSERT_TRUE(editortest::loadFile(view, path));
+        editortest::putRecoveredText(view, QStringLiteral("recovered\n"), path,
+                                     c.knownLook ? look : std::nullopt);
         bool done = false;
         view.save(path, [&](EditorView::SaveResult, const LocText&) { done = true; });
         if (!c.asks) {
@@ -409,7 +410,7 @@ TEST(Recovery, TheChangeLogFollowsEveryEdit) {
     for (const QString& start : {QStringLiteral("first line\nsecond line\nthird ✓ line\n"),
                                  QStringLiteral("first\n") + longLine + QStringLiteral("\nlast\n")}) {
         EditorView view;
-        view.setContent(start);
+        editortest::setText(view, start);
         auto& edit = *view.textView();
         QString shadow = view.text();
         ASSERT_TRUE(view.takeEdits());
@@ -463,7 +464,7 @@ TEST(Recovery, TheChangeLogFollowsEveryEdit) {
         QTemporaryDir dir;
         const QString large = dir.filePath("large.txt");
         ASSERT_TRUE(writeAll(large, QByteArray("a line to load\n").repeated(textfile::kReadAtOnceLimit / 8)));
-        ASSERT_TRUE(view.loadFile(large));
+        ASSERT_TRUE(editortest::loadFile(view, large));
         EXPECT_FALSE(view.takeEdits()) << "while it loads";
         ASSERT_TRUE(QTest::qWaitFor([&] { return !view.isLoading(); }, testsupport::kPatienceMs));
         EXPECT_FALSE(view.takeEdits()) << "the loaded text is kept whole";
@@ -474,7 +475,7 @@ TEST(Recovery, TheChangeLogFollowsEveryEdit) {
 TEST(RecoveryKeeper, ALargeTextIsWrittenWholeOnceAndThenOnlyItsChanges) {
     QTemporaryDir dir;
     EditorView view;
-    view.setContent(QStringLiteral("a large text\n"));
+    editortest::setText(view, QStringLiteral("a large text\n"));
     RecoveryKeeper keeper;
     keeper.setFolder(dir.filePath("recovery"));
     keeper.setJournalFrom(8);
@@ -520,7 +521,7 @@ TEST(RecoveryKeeper, ALargeTextIsWrittenWholeOnceAndThenOnlyItsChanges) {
     // A file loaded in its place is written whole when it changes, and the journal of the version
     // before goes.
     ASSERT_TRUE(writeAll(dir.filePath("file.txt"), "replaced"));
-    ASSERT_TRUE(view.loadFile(dir.filePath("file.txt")));
+    ASSERT_TRUE(editortest::loadFile(view, dir.filePath("file.txt")));
     keeper.writeNow();
     type(view, "!");
     keeper.writeNow();

@@ -5,15 +5,19 @@
 #include "EditorTestSupport.h"
 #include "chrome/AlertSheetView.h"
 #include "editor/EditorView.h"
+#include "platform/ReplaceAtName.h"
 #include "support/Waits.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace editortest;
 
@@ -85,7 +89,7 @@ TEST(SaveQuestions, AMisreadUtf8FileSaysSoKeepsItsBytesAndIsNeverEncodedTwice) {
     EditorView view;
     QStringList notices;
     view.onNotice = [&](const LocText& notice) { notices << notice(); };
-    ASSERT_TRUE(view.loadFile(path));
+    ASSERT_TRUE(editortest::loadFile(view, path));
     testsupport::drainEvents();
     ASSERT_EQ(notices.size(), 1) << "the fallback says so when the file opens";
     EXPECT_TRUE(notices[0].contains(QStringLiteral("ISO Latin-1"))) << notices[0].toStdString();
@@ -175,7 +179,7 @@ TEST(SaveQuestions, AFileChangedByAnotherProgramIsNotOverwrittenWithoutAsking) {
         SCOPED_TRACE(c.name);
         writeAll(path, "one\ntwo\n");
         EditorView view;
-        ASSERT_TRUE(view.loadFile(path));
+        ASSERT_TRUE(editortest::loadFile(view, path));
         append(view, QStringLiteral("mine\n"));
         c.change(path);
         const QByteArray theirs = readAll(path);
@@ -203,7 +207,7 @@ TEST(SaveQuestions, OverwriteOrReload) {
     const QString path = dir.filePath("shared.txt");
     writeAll(path, "one\n");
     EditorView view;
-    ASSERT_TRUE(view.loadFile(path));
+    ASSERT_TRUE(editortest::loadFile(view, path));
     append(view, QStringLiteral("mine\n"));
     writeAll(path, "theirs\n");
 
@@ -234,7 +238,7 @@ TEST(SaveQuestions, ATabShownAgainNoticesTheChange) {
     writeAll(path, "one\n");
     EditorView view;
     view.resize(600, 400);
-    ASSERT_TRUE(view.loadFile(path));
+    ASSERT_TRUE(editortest::loadFile(view, path));
     view.show();
     testsupport::drainEvents();
     EXPECT_EQ(view.question(), nullptr) << "nothing changed";
@@ -281,7 +285,7 @@ TEST(SaveQuestions, AReadOnlyFileSaysSoAndStaysReadOnly) {
     };
     EditorView view;
     view.show();
-    ASSERT_TRUE(view.loadFile(path));
+    ASSERT_TRUE(editortest::loadFile(view, path));
     append(view, QStringLiteral("two\n"));
 
     auto refused = startSave(view, path);
@@ -309,4 +313,114 @@ TEST(SaveQuestions, AReadOnlyFileSaysSoAndStaysReadOnly) {
     EXPECT_EQ(*saved->result, Result::saved);
     EXPECT_EQ(readAll(path), "one\ntwo\n");
     EXPECT_EQ(modeOf(), 0444u) << "still read-only";
+}
+
+// A file that became a link since it was read (doc.txt replaced by a link to else/target.txt while
+// the tab holds unsaved text): the save's question says where the name leads now, Cancel writes
+// nothing, and Overwrite writes the text where it was read, in place of the link: target.txt is
+// never written through it. A file read through a link is written through that link as before, and
+// a link put at the name at the very last moment of a save (between the write and the rename) is
+// replaced, not followed.
+TEST(SaveQuestions, ALinkPutInPlaceOfTheFileIsSaidAndNeverWrittenThrough) {
+    QTemporaryDir dir;
+    QDir(dir.path()).mkpath(QStringLiteral("else"));
+    const QString doc = dir.filePath("doc.txt");
+    const QString target = dir.filePath("else/target.txt");
+    const auto isLink = [](const QString& path) { return QFileInfo(path).isSymLink(); };
+    writeAll(doc, "mine\n");
+    writeAll(target, "someone else's\n");
+    {
+        EditorView view;
+        ASSERT_TRUE(editortest::loadFile(view, doc));
+        append(view, QStringLiteral("typed"));
+        ASSERT_TRUE(QFile::remove(doc));
+        ASSERT_EQ(::symlink("else/target.txt", QFile::encodeName(doc).constData()), 0);
+
+        auto cancelled = startSave(view, doc);
+        AlertSheetView* question = view.question();
+        ASSERT_NE(question, nullptr) << "written through the link unasked";
+        EXPECT_EQ(question->title(), QStringLiteral("File changed on disk"));
+        EXPECT_TRUE(
+            question->message().contains(QStringLiteral("“doc.txt” is now a link to “else/target.txt”")))
+            << question->message().toStdString();
+        press(view, Qt::Key_Return);
+        ASSERT_TRUE(waitFor(cancelled));
+        EXPECT_EQ(*cancelled->result, Result::cancelled);
+        EXPECT_EQ(readAll(target), "someone else's\n");
+        EXPECT_TRUE(isLink(doc));
+
+        auto overwritten = startSave(view, doc);
+        click(view.question(), QStringLiteral("Overwrite"));
+        ASSERT_TRUE(waitFor(overwritten));
+        EXPECT_EQ(*overwritten->result, Result::saved);
+        EXPECT_EQ(readAll(target), "someone else's\n") << "written through the link";
+        EXPECT_FALSE(isLink(doc));
+        EXPECT_EQ(readAll(doc), "mine\ntyped");
+        EXPECT_FALSE(view.isDirty());
+    }
+    {
+        // Read through a link: the link leads where it led, and the save goes there.
+        const QString link = dir.filePath("shortcut.txt");
+        ASSERT_EQ(::symlink("else/target.txt", QFile::encodeName(link).constData()), 0);
+        EditorView view;
+        ASSERT_TRUE(editortest::loadFile(view, link));
+        append(view, QStringLiteral("added"));
+        auto saved = startSave(view, link);
+        ASSERT_TRUE(waitFor(saved));
+        EXPECT_EQ(*saved->result, Result::saved);
+        EXPECT_TRUE(isLink(link));
+        EXPECT_EQ(readAll(target), "someone else's\nadded");
+
+        // The link turned to another file since: said, and the text goes where it was read.
+        const QString moved = dir.filePath("else/moved.txt");
+        writeAll(moved, "moved\n");
+        append(view, QStringLiteral("!"));
+        ASSERT_TRUE(QFile::remove(link));
+        ASSERT_EQ(::symlink("else/moved.txt", QFile::encodeName(link).constData()), 0);
+        auto asked = startSave(view, link);
+        ASSERT_NE(view.question(), nullptr);
+        EXPECT_TRUE(view.question()->message().contains(QStringLiteral("else/moved.txt")));
+        click(view.question(), QStringLiteral("Overwrite"));
+        ASSERT_TRUE(waitFor(asked));
+        EXPECT_EQ(readAll(moved), "moved\n");
+        EXPECT_EQ(readAll(target), "someone else's\nadded!");
+    }
+    {
+        // A folder on the way that became a link: the save fails, and nothing is written where the
+        // link leads.
+        QDir(dir.path()).mkpath(QStringLiteral("sub"));
+        const QString inSub = dir.filePath("sub/x.txt");
+        writeAll(inSub, "x\n");
+        EditorView view;
+        ASSERT_TRUE(editortest::loadFile(view, inSub));
+        append(view, QStringLiteral("y"));
+        ASSERT_TRUE(QDir(dir.path()).rename(QStringLiteral("sub"), QStringLiteral("sub-moved")));
+        ASSERT_EQ(::symlink("else", QFile::encodeName(dir.filePath("sub")).constData()), 0);
+        auto failed = startSave(view, inSub);
+        if (view.question()) click(view.question(), QStringLiteral("Overwrite"));
+        ASSERT_TRUE(waitFor(failed));
+        EXPECT_EQ(*failed->result, Result::failed);
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath("else/x.txt")));
+        EXPECT_EQ(readAll(dir.filePath("sub-moved/x.txt")), "x\n");
+        EXPECT_TRUE(view.isDirty());
+    }
+    {
+        // A link swapped in between the write and the rename.
+        const QString late = dir.filePath("late.txt");
+        writeAll(late, "late\n");
+        EditorView view;
+        ASSERT_TRUE(editortest::loadFile(view, late));
+        append(view, QStringLiteral("x"));
+        atomicfile::setBeforeRenameSeam([&](const QString& path) {
+            QFile::remove(path);
+            ASSERT_EQ(::symlink("else/target.txt", QFile::encodeName(path).constData()), 0);
+        });
+        auto saved = startSave(view, late);
+        atomicfile::setBeforeRenameSeam({});
+        ASSERT_TRUE(waitFor(saved));
+        EXPECT_EQ(*saved->result, Result::saved);
+        EXPECT_FALSE(isLink(late));
+        EXPECT_EQ(readAll(late), "late\nx");
+        EXPECT_EQ(readAll(target), "someone else's\nadded!");
+    }
 }

@@ -320,6 +320,57 @@ TEST(GitPanelView, AfterSaveTheKeyboardIsInTheMessageFieldAndTwoSpacesUndoNothin
     EXPECT_EQ(git(repo, {"log", "-1", "--pretty=%s"}), "add b") << "the commit stays";
 }
 
+// A save runs long in one repository (a hook that waits) while the shell goes on to another: the
+// message field takes what is typed there, as that repository's own message; the save finishes with
+// the first message only, and each repository keeps its own.
+TEST(GitPanelView, TypingWhileAnotherRepositorysSaveRunsIsKept) {
+    Sandbox box;
+    const QString first = makeRepo(box, "first");
+    const QString second = makeRepo(box, "second");
+    writeFile(first + "/a.txt", "a");
+    writeFile(second + "/b.txt", "b");
+    const QString release = box.path("release");
+    // At most a minute, should the test end before it lets the hook go.
+    writeFile(first + "/.git/hooks/pre-commit",
+              "#!/bin/sh\nn=0\nwhile [ ! -e '" + release.toUtf8() +
+                  "' ] && [ $n -lt 1200 ]; do sleep 0.05; n=$((n+1)); done\n");
+    QFile::setPermissions(first + "/.git/hooks/pre-commit",
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    auto panel = makePanel();
+    panel->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(panel.get()));
+    ASSERT_TRUE(showFolder(*panel, first));
+    VertCenteredTextField* field = internals(*panel).commitField();
+    field->setFocus();
+    QTest::keyClicks(field, "for the first");
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_TRUE(panel->actions().saving());
+
+    panel->updateCwd(second);
+    ASSERT_TRUE(waitFor([&] { return !panel->model().awaitingStatus() && !panel->model().isRefreshing(); }));
+    ASSERT_TRUE(panel->actions().saving()) << "the hook holds the first save";
+    EXPECT_EQ(field->text(), "");
+    EXPECT_TRUE(field->isEnabled());
+    QTest::mouseClick(field, Qt::LeftButton);
+    QTest::keyClicks(field, "for the second");
+    EXPECT_EQ(field->text(), "for the second");
+    EXPECT_EQ(QApplication::focusWidget(), field);
+
+    writeFile(release, "");
+    ASSERT_TRUE(waitFor([&] { return !panel->actions().saving() && !panel->model().isRefreshing(); }, 30000));
+    EXPECT_EQ(git(first, {"log", "-1", "--pretty=%s"}), "for the first");
+    EXPECT_EQ(field->text(), "for the second");
+    panel->updateCwd(first);
+    ASSERT_TRUE(waitFor([&] { return !panel->model().awaitingStatus() && !panel->model().isRefreshing(); }));
+    EXPECT_EQ(field->text(), "") << "the first message is in its commit";
+    panel->updateCwd(second);
+    ASSERT_TRUE(waitFor([&] { return !panel->model().awaitingStatus() && !panel->model().isRefreshing(); }));
+    EXPECT_EQ(field->text(), "for the second");
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return !panel->actions().saving() && !panel->model().isRefreshing(); }, 30000));
+    EXPECT_EQ(git(second, {"log", "-1", "--pretty=%s"}), "for the second");
+}
+
 TEST(GitPanelView, AFailedStatusSaysSoAndKeepsTheRowsShownBefore) {
     Sandbox box;
     const QString repo = makeRepo(box, "proj");

@@ -79,16 +79,24 @@ void addSubmodule(const QString& repo, const QString& module, const QString& pat
     git(repo, {"-c", "protocol.file.allow=always", "submodule", "add", "-q", module, path});
 }
 
-// A socket bound at `path`, as a server leaves one; closed at once, the file stays.
+// A socket bound at `path`, as a server leaves one; closed at once, the file stays. Bound through
+// its folder's descriptor, so that a path longer than a socket address holds (a long TMPDIR) still
+// gets its socket where the repository needs it.
 void makeSocket(const QString& path) {
+    const QFileInfo info(path);
+    const int folder =
+        ::open(QFile::encodeName(info.absolutePath()).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(folder, 0) << path.toStdString();
+    const QByteArray name =
+        "/proc/self/fd/" + QByteArray::number(folder) + "/" + QFile::encodeName(info.fileName());
     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
-    const QByteArray name = QFile::encodeName(path);
     ASSERT_LT(name.size(), qsizetype(sizeof address.sun_path));
     std::memcpy(address.sun_path, name.constData(), static_cast<size_t>(name.size()));
     EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << path.toStdString();
     ::close(fd);
+    ::close(folder);
 }
 
 // `depth` folders "a" one inside the other under `root`/deep, with a file at the bottom: deeper than

@@ -34,7 +34,7 @@ protected:
     }
 };
 
-TEST_F(PaletteCommands, FortyFourCommandsWithTheStoredValuesInTheirTitles) {
+TEST_F(PaletteCommands, FiftyTwoCommandsWithTheStoredValuesInTheirTitles) {
     defaults->setValue(QStringLiteral("windowOpacity"), 0.29);
     defaults->setValue(QStringLiteral("blurIntensity"), 0.5);
     defaults->setValue(QStringLiteral("terminalFontSize"), 12.9);
@@ -85,7 +85,15 @@ TEST_F(PaletteCommands, FortyFourCommandsWithTheStoredValuesInTheirTitles) {
                                "Auto-Check Updates (on)",
                                "Bell Notification (on)",
                                "WebPicker",
-                               "Git"};
+                               "Git",
+                               "New Editor Tab",
+                               "Switch Pane",
+                               "Switch Shell to zsh",
+                               "Switch Shell to bash",
+                               "Switch Shell to sh",
+                               "Print",
+                               "Format Document",
+                               "Claude Code Usage"};
     EXPECT_EQ(titles(subsystem->paletteCommands()), expected);
 
     // The list is built afresh: a changed setting and a found release show at the next opening.

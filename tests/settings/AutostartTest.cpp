@@ -49,7 +49,7 @@ TEST(Autostart, EntryIsWrittenForTheRunningExecutableAndRemoved) {
     const QString path = autostart::entryPath();
     EXPECT_EQ(path, env.config + "/autostart/com.glimmerdock.autostart.desktop");
 
-    ASSERT_TRUE(SettingsOverlay::setAutoStart(true));
+    ASSERT_TRUE(SettingsOverlay::setAutoStartLegacy(true));
     const QString entry = readAll(path);
     EXPECT_TRUE(entry.startsWith("[Desktop Entry]\n"));
     EXPECT_TRUE(entry.contains("\nType=Application\n"));
@@ -57,11 +57,11 @@ TEST(Autostart, EntryIsWrittenForTheRunningExecutableAndRemoved) {
     EXPECT_EQ(validate(path), "");
 
     // On twice: one file, the same content.
-    ASSERT_TRUE(SettingsOverlay::setAutoStart(true));
+    ASSERT_TRUE(SettingsOverlay::setAutoStartLegacy(true));
     EXPECT_EQ(readAll(path), entry);
     EXPECT_EQ(QDir(env.config + "/autostart").entryList(QDir::Files).size(), 1);
 
-    ASSERT_TRUE(SettingsOverlay::setAutoStart(false));
+    ASSERT_TRUE(SettingsOverlay::setAutoStartLegacy(false));
     EXPECT_FALSE(QFile::exists(path));
     // Off without an entry is no failure.
     QString error;

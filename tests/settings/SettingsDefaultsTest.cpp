@@ -6,9 +6,9 @@
 
 using namespace settingstest;
 
-TEST(SettingsDefaults, TableHoldsTheTwentyNineSettingsInOrderWithTheirTypes) {
+TEST(SettingsDefaults, TableHoldsEverySettingOnceInOrderWithItsType) {
     const QList<const settings::SettingKey*>& table = SettingsOverlay::defaultSettings();
-    ASSERT_EQ(table.size(), 29);
+    ASSERT_FALSE(table.isEmpty());
     QStringList keys;
     QSet<QString> unique;
     for (const settings::SettingKey* entry : table) {
@@ -19,14 +19,17 @@ TEST(SettingsDefaults, TableHoldsTheTwentyNineSettingsInOrderWithTheirTypes) {
         EXPECT_EQ(settings::findSetting(entry->name), entry);
     }
     EXPECT_EQ(settings::findSetting("resetDefaults"), nullptr);
-    EXPECT_EQ(unique.size(), 29);
+    EXPECT_EQ(unique.size(), table.size());
     EXPECT_EQ(keys.first(), "appLanguage");
     EXPECT_EQ(keys.indexOf("terminalFontSize"), 3);
     EXPECT_EQ(keys.indexOf("promptTheme"), 15);
     EXPECT_EQ(keys.last(), "dictationPushToTalkGlobal");
 
+    // The registered defaults are the table's, each under its name with its own default.
     const QVariantMap map = SettingsOverlay::defaultSettingsMap();
-    EXPECT_EQ(map.size(), 29);
+    EXPECT_EQ(map.size(), table.size());
+    for (const settings::SettingKey* entry : table)
+        EXPECT_EQ(map.value(entry->name), entry->defaultValue) << entry->name.toStdString();
     EXPECT_EQ(map.value("appLanguage").typeId(), QMetaType::QString);
     EXPECT_EQ(map.value("appLanguage").toString(), "");
     EXPECT_EQ(map.value("windowOpacity").typeId(), QMetaType::Double);

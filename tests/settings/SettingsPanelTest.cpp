@@ -265,21 +265,37 @@ TEST(SettingsPanel, ChoicesShowTheStoredIndexClampedAndWriteIntegers) {
     EXPECT_FALSE(p.env.defaults->hasStoredValue("webPickerBrowser"));
 }
 
-TEST(SettingsPanel, UpdateToggleFindsTheSwitchByItsTitle) {
+// Every on/off setting of the table with a switch row of its own is set from outside, and nothing
+// else is: a key outside the table, a setting that is no switch.
+TEST(SettingsPanel, UpdateToggleFindsTheSwitchOfEverySettingThatHasOne) {
     Panel p;
     p.build();
-    SettingsToggle* onTop = toggleOf(rowNamed(*p.panel, "toggle:alwaysOnTop"));
-    SettingsToggle* launch = toggleOf(rowNamed(*p.panel, "toggle:autoStartEnabled"));
-    SettingsToggle* spaces = toggleOf(rowNamed(*p.panel, "toggle:followAllSpaces"));
-    ASSERT_TRUE(onTop->isOn());
-    p.panel->updateToggle("alwaysOnTop", false);
-    EXPECT_FALSE(onTop->isOn());
-    p.panel->updateToggle("autoStartEnabled", true);
-    EXPECT_TRUE(launch->isOn());
-    // Keys without a title entry change nothing, even when a row shows them.
-    p.panel->updateToggle("followAllSpaces", true);
-    EXPECT_FALSE(spaces->isOn());
+    QStringList switches;
+    for (const settings::SettingKey* key : settings::allSettings()) {
+        QWidget* row = p.panel->findChild<QWidget*>("toggle:" + key->name);
+        if (!row) continue;
+        SCOPED_TRACE(key->name.toStdString());
+        ASSERT_EQ(key->type, settings::SettingType::boolean);
+        SettingsToggle* toggle = toggleOf(row);
+        const bool was = toggle->isOn();
+        p.panel->updateToggle(key->name, !was);
+        EXPECT_EQ(toggle->isOn(), !was);
+        p.panel->updateToggle(key->name, was);
+        EXPECT_EQ(toggle->isOn(), was);
+        switches << key->name;
+    }
+    // The ones the program sets from outside.
+    for (const char* key : {"alwaysOnTop", "hideOnDeactivate", "autoStartEnabled"})
+        EXPECT_TRUE(switches.contains(key)) << key;
+
+    QList<bool> before;
+    const QList<SettingsToggle*> all = p.panel->findChildren<SettingsToggle*>();
+    for (const SettingsToggle* toggle : all) before << toggle->isOn();
     p.panel->updateToggle("noSuchKey", true);
+    p.panel->updateToggle("noSuchKey", false);
+    p.panel->updateToggle("cursorStyle", true);
+    p.panel->updateToggle("cursorStyle", false);
+    for (int i = 0; i < all.size(); ++i) EXPECT_EQ(all[i]->isOn(), before[i]) << i;
 
     EXPECT_TRUE(p.reports.isEmpty());
     EXPECT_FALSE(p.env.defaults->hasStoredValue("alwaysOnTop"));

@@ -122,7 +122,7 @@ TEST(ResetToDefaults, ReturnsTheStoreAndFilesToTheFirstStartState) {
     writeFile(p.env.config + "/pocketShell.plist");
     const QString keep = p.env.cache + "/other-app/data";
     writeFile(keep);
-    ASSERT_TRUE(SettingsOverlay::setAutoStart(true));
+    ASSERT_TRUE(SettingsOverlay::setAutoStartLegacy(true));
     ASSERT_TRUE(QFile::exists(autostart::entryPath()));
 
     Defaults& d = *p.env.defaults;

@@ -5,7 +5,7 @@
 
 #include "dictation/DictationHost.h"
 
-#include <QSet>
+#include <QHash>
 #include <QStringList>
 #include <optional>
 
@@ -15,22 +15,25 @@ class FakeDictationHost final : public DictationHost {
 public:
     std::optional<ActiveTab> activeTab() const override { return tab; }
     bool isShown() const override { return shown; }
-    bool isThere(const DictationTarget& target) const override { return !gone.contains(target.id); }
-    bool deliver(const DictationTarget& target, const QString& text) override {
-        if (!isThere(target)) return false;
+    std::optional<TargetGone> whatWent(const DictationTarget& target) const override {
+        if (!gone.contains(target.id)) return std::nullopt;
+        return gone.value(target.id);
+    }
+    std::optional<TargetGone> deliver(const DictationTarget& target, const QString& text) override {
+        if (const std::optional<TargetGone> why = whatWent(target)) return why;
         deliveries << QStringLiteral("%1 %2: %3")
                           .arg(target.kind == DictationTarget::Kind::editor ? QStringLiteral("editor")
                                                                             : QStringLiteral("pane"),
                                target.id, text);
-        return true;
+        return std::nullopt;
     }
     void showPermissionAlert() override { ++permissionAlerts; }
     void showPushToTalkTip() override { ++tips; }
 
     std::optional<ActiveTab> tab;
     bool shown = true;
-    // The ids of the panes and documents that went.
-    QSet<QString> gone;
+    // The ids of the panes and documents that went, with what of them went.
+    QHash<QString, TargetGone> gone;
     QStringList deliveries;
     int permissionAlerts = 0;
     int tips = 0;

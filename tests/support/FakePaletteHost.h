@@ -60,6 +60,7 @@ public:
     void manualCheckForUpdate() override { calls << QStringLiteral("manualCheckForUpdate"); }
     void installPendingUpdate() override { calls << QStringLiteral("installPendingUpdate"); }
     std::optional<QString> pendingReleaseTag() const override { return releaseTag; }
+    void toggleUsagePopover() override { calls << QStringLiteral("toggleUsagePopover"); }
     void showToast(const LocText& badge, const LocText& text, const QColor& color, double dismissAfter,
                    const QString& identifier) override {
         toasts.push_back({badge(), text(), identifier, color, dismissAfter});

@@ -24,9 +24,8 @@ void notch(TerminalView& view, int notches = 1) {
 void showInput(TerminalView& view, const QString& setup) {
     ASSERT_TRUE(runAndWait(view, setup + "; stty -echo -icanon; echo go$((6*7)); cat -v", "go42"));
     // cat runs in the foreground (what is typed before it reads waits in the terminal for it).
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return ::tcgetpgrp(view.process().masterFd()) != ::getpgid(view.process().childPid()); },
-        testsupport::kPatienceMs));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !view.process().shellOwnsTerminal(); }, testsupport::kPatienceMs));
 }
 
 } // namespace

@@ -134,7 +134,7 @@ TEST_F(ViewTest, ShellExitTurnsReportsAndPasteOffAndCallsTheOwner) {
     // A program that died inside synchronized output must not freeze the last screen.
     EXPECT_FALSE(view->terminal().mode(Mode::synchronizedOutput));
     EXPECT_EQ(host.quitRequests, 0);
-    EXPECT_EQ(view->process().masterFd(), -1);
+    EXPECT_FALSE(view->process().isRunning());
     testsupport::drainEvents();
     EXPECT_EQ(exits, 1);
 }
@@ -150,8 +150,7 @@ TEST_F(ViewTest, AShellEndingWithNoOwnerListeningAsksTheControllerToQuit) {
     auto orphan = makeView("/usr/bin/dash");
     ASSERT_TRUE(QTest::qWaitFor([&] { return orphan->process().shellReady(); }, testsupport::kPatienceMs));
     orphan->process().write(QStringLiteral("exit\r"));
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return orphan->process().masterFd() == -1; }, testsupport::kPatienceMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !orphan->process().isRunning(); }, testsupport::kPatienceMs));
     testsupport::drainEvents();
     EXPECT_EQ(host.quitRequests, 1);
 }

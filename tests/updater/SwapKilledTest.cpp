@@ -182,6 +182,8 @@ TEST(UpdateLeftovers, aStartPutsBackAWholeBackupWhereTheInstallIsNotWholeAndRemo
         EXPECT_FALSE(said.isEmpty());
         if (c.restored) {
             EXPECT_TRUE(said.contains("version 1.0.0 was put back")) << said.toStdString();
+            // The backup put back is the install now: its name is not among what was removed.
+            EXPECT_FALSE(said.contains(kBackupPrefix + "A")) << said.toStdString();
         }
         if (!c.whole) {
             EXPECT_TRUE(said.contains("no whole earlier version")) << said.toStdString();

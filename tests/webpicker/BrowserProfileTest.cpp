@@ -60,6 +60,29 @@ TEST(BrowserProfile, IsAPrivateFolderInTheRuntimeFolderOrAFreshTemporaryOne) {
     }
 }
 
+// A Chromium-family browser makes its single-instance socket in a folder of its own in the temporary
+// folder, and stops at once when that path is too long for a socket address: where TMPDIR is that
+// long, the browser is given /tmp instead; otherwise the user's own.
+TEST(BrowserProfile, TheBrowserGetsATemporaryFolderItsSocketFitsIn) {
+    QTemporaryDir runtime;
+    const ScopedVariable runtimeVariable("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    const ScopedVariable browserVariable(browser::kBrowserVariable, "true");
+    {
+        const ScopedVariable shortTemporary("TMPDIR", "/tmp");
+        EXPECT_EQ(browser::browserTemporaryFolder(), std::nullopt);
+        const std::optional<browser::Command> command = browser::launchCommand(9222);
+        ASSERT_TRUE(command);
+        EXPECT_EQ(command->temporaryFolder, std::nullopt);
+    }
+    {
+        const ScopedVariable longTemporary("TMPDIR", "/tmp/" + QByteArray(85, 'x'));
+        EXPECT_EQ(browser::browserTemporaryFolder(), QStringLiteral("/tmp"));
+        const std::optional<browser::Command> command = browser::launchCommand(9222);
+        ASSERT_TRUE(command);
+        EXPECT_EQ(command->temporaryFolder, QStringLiteral("/tmp"));
+    }
+}
+
 // A folder at the profile's place that this user did not make is never used: no browser starts
 // with it.
 TEST(BrowserProfile, AFolderSomeoneElseMadeIsRefused) {

@@ -79,6 +79,10 @@ QStringList headlessFlags() {
 
 bool Chromium::start(const QString& url, const QStringList& flags) {
     process_ = std::make_unique<QProcess>();
+    temporary_ = std::make_unique<SocketFolder>(64);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TMPDIR"), QString::fromStdString(temporary_->path()));
+    process_->setProcessEnvironment(environment);
     process_->setProgram(QStringLiteral("chromium"));
     process_->setArguments(
         flags + QStringList{"--remote-debugging-port=0", "--user-data-dir=" + profile_.path(), url});
@@ -141,6 +145,7 @@ void Chromium::kill() {
     process_->waitForFinished(10000);
     killBrowsersWithProfile(profile_.path());
     process_.reset();
+    temporary_.reset();
 }
 
 Chromium::~Chromium() {

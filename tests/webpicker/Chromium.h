@@ -3,6 +3,8 @@
 // Debian's real Chromium, headless, on a port of its own choosing, and a local server for the pages
 // it shows.
 
+#include "support/SocketFolder.h"
+
 #include <QByteArray>
 #include <QMap>
 #include <QProcess>
@@ -42,6 +44,10 @@ public:
 
 private:
     QTemporaryDir profile_;
+    // The browser's temporary folder, where it makes the folder of its single-instance socket: one
+    // whose path leaves room for the socket whatever TMPDIR is, gone with the browser and all it
+    // left there.
+    std::unique_ptr<SocketFolder> temporary_;
     std::unique_ptr<QProcess> process_;
     int port_ = 0;
 };

@@ -141,11 +141,10 @@ void ConnectedSidebarTest::pick(const QString& selector) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return ui(*sidebar).pickButton()->isEnabled(); }, testsupport::kPatienceMs));
     ui(*sidebar).pickButton()->click();
     ASSERT_FALSE(ui(*sidebar).pickButton()->isEnabled());
-    // The click must find the picker's handler in the page: a click dispatched while the script is
-    // still on its way (a busy machine) would go to the page itself.
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return worldEval(QStringLiteral("window.__pkPickerActive === true")) == QJsonValue(true); },
-        testsupport::kPatienceMs));
+    // The click must find the browser taking it and the picker waiting in the page: one dispatched
+    // before (a busy machine) would go to the page itself.
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return sidebar->pickList().isAwaitingClick(); }, testsupport::kPatienceMs));
     click(selector);
     ASSERT_TRUE(QTest::qWaitFor([&] { return sidebar->pickList().nextPickId() == nextId + 1; },
                                 testsupport::kPatienceMs))

@@ -71,9 +71,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([&] { return ui(*sidebar).pickButton()->isEnabled(); },
                                     testsupport::kPatienceMs));
         ui(*sidebar).pickButton()->click();
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return worldEval(QStringLiteral("window.__pkPickerActive === true")) == QJsonValue(true); },
-            20000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return sidebar->pickList().isAwaitingClick(); }, 20000));
     }
     // The built-ins of the page's own world that were called, in order.
     QString hostileCalls() {
@@ -141,12 +139,20 @@ TEST_F(PageWorldTest, AHostilePageChangesNothingOfWhatThePickerCopiesMarksOrTint
 // Every script of the picker, from the list of those compiled in, keeps to the picker's world.
 TEST_F(PageWorldTest, EveryScriptOfThePickerRunsInItsOwnWorldOnly) {
     using namespace pagescripts;
-    const std::vector<PageScript> scripts = {
-        resetScript(),        pickerScript(),  pollScript(),
-        markScript(3),        unmarkScript(3), remarkScript(3, ".target"),
-        clearAllScript(),     cleanupScript(), highlightScript(3, ".target", "#FF6B6B"),
-        unhighlightScript(3), styleScript(3),  pixelRatioScript(),
-        inspectScript()};
+    const std::vector<PageScript> scripts = {resetScript(),
+                                             pickerScript(),
+                                             pickNodeScript(),
+                                             pollScript(),
+                                             markScript(3),
+                                             unmarkScript(3),
+                                             remarkScript(3, ".target"),
+                                             clearAllScript(),
+                                             cleanupScript(),
+                                             highlightScript(3, ".target", "#FF6B6B"),
+                                             unhighlightScript(3),
+                                             styleScript(3),
+                                             pixelRatioScript(),
+                                             inspectScript()};
     QSet<QString> covered;
     for (const PageScript& script : scripts) covered.insert(script.name());
     const QStringList all = pickerScriptNames();
@@ -234,8 +240,12 @@ TEST_F(PageWorldTest, PickingGoesOnInThePageThatCameWhileItWaited) {
         [&] { return eval("location.href + ' ' + document.readyState").toString() == arrived + " complete"; },
         20000));
     EXPECT_FALSE(ui(*sidebar).pickButton()->isEnabled());
+    // The picker waits in the new document, and the browser takes the click for it there.
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return worldEval(QStringLiteral("window.__pkPickerActive === true")) == QJsonValue(true); },
+        [&] {
+            return worldEval(QStringLiteral("window.__pkPickerActive === true")) == QJsonValue(true) &&
+                   sidebar->pickList().isAwaitingClick();
+        },
         20000));
     const qint64 nextId = sidebar->pickList().nextPickId();
     click("#p");

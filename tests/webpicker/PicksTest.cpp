@@ -239,11 +239,41 @@ TEST_F(Picks, TwentyPicksAtMostAndTheListOutlivesTheSidebar) {
                         testsupport::kPatienceMs));
 }
 
+// The pick's click is the browser's: a page that listens for every pointer event on the window and on
+// the document, in the capture phase and the bubbling one, hears nothing of it, and the picked
+// element's own handler does not run. Once the pick is made, the same listeners hear the next click.
+TEST_F(Picks, ThePageHearsNothingOfThePickClick) {
+    pages().addPage("/listening", R"(<!doctype html><html><head><title>Listening</title></head><body>
+<button id="b" onclick="window.own = (window.own || 0) + 1">press</button>
+<script>
+window.heard = [];
+['pointerdown', 'mousedown', 'pointerup', 'mouseup', 'click', 'auxclick', 'contextmenu'].forEach(function (type) {
+    [window, document].forEach(function (target) {
+        [true, false].forEach(function (capture) {
+            target.addEventListener(type, function () {
+                window.heard.push((target === window ? 'window ' : 'document ') + type);
+            }, capture);
+        });
+    });
+});
+</script></body></html>)");
+    connectTo("/listening");
+    ASSERT_NO_FATAL_FAILURE(pick("#b"));
+    EXPECT_EQ(sidebar->pickList().picks().back().html,
+              "<button id=\"b\" onclick=\"window.own = (window.own || 0) + 1\">press</button>");
+    EXPECT_EQ(eval("window.heard.join(', ')"), QJsonValue(""));
+    EXPECT_EQ(eval("window.own === undefined"), QJsonValue(true));
+
+    click("#b");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return eval("window.own").toInt() == 1; }, testsupport::kPatienceMs));
+    EXPECT_TRUE(eval("window.heard.join(', ')").toString().contains("window click"));
+}
+
 TEST_F(Picks, ResetMarksWhileWaitingGivesThePageItsClickBack) {
     connectTo("/picks");
     ui(*sidebar).pickButton()->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return worldEval("window.__pkPickerActive === true").toBool(); },
-                                testsupport::kPatienceMs));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return sidebar->pickList().isAwaitingClick(); }, testsupport::kPatienceMs));
     ui(*sidebar).clearPicksButton()->click();
     EXPECT_TRUE(ui(*sidebar).pickButton()->isEnabled());
     EXPECT_EQ(ui(*sidebar).pickButton()->text(), "✦  Pick Element");
@@ -263,8 +293,8 @@ TEST_F(Picks, ResetMarksWhileWaitingGivesThePageItsClickBack) {
 
     // A disconnect also takes the picker's handlers away.
     ui(*sidebar).pickButton()->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return worldEval("window.__pkPickerActive === true").toBool(); },
-                                testsupport::kPatienceMs));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return sidebar->pickList().isAwaitingClick(); }, testsupport::kPatienceMs));
     sidebar->softDisconnect();
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return !sidebar->connection().cdp().isOpen(); }, testsupport::kPatienceMs));

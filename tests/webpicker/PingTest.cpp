@@ -178,6 +178,10 @@ TEST(BrowserLaunch, APortOrProfileHeldElsewhereIsNamedAndAFreePortTaken) {
     const QString held = browser::profileFolder(port).value_or(QString());
     ASSERT_FALSE(held.isEmpty());
     QProcess holder;
+    const testsupport::SocketFolder holderTemporary(64);
+    QProcessEnvironment holderEnvironment = QProcessEnvironment::systemEnvironment();
+    holderEnvironment.insert("TMPDIR", QString::fromStdString(holderTemporary.path()));
+    holder.setProcessEnvironment(holderEnvironment);
     holder.setProgram("chromium");
     holder.setArguments(testsupport::headlessFlags() + QStringList{"--user-data-dir=" + held, "about:blank"});
     holder.setStandardOutputFile(QProcess::nullDevice());

@@ -271,7 +271,70 @@ TEST_F(UrlField, FollowsThePageWhereverItGoes) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return eval("location.pathname").toString() == "/there"; }, testsupport::kPatienceMs));
     run(pagescripts::pixelRatioScript());
     EXPECT_EQ(field->text(), "typed");
+    // Left with the typing in it, it keeps it; Escape takes it back to the page's address.
     field->clearFocus();
     eval("history.pushState(null, '', '/after')");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return field->text() == pages().url("/after"); }, testsupport::kPatienceMs));
+    run(pagescripts::pixelRatioScript());
+    EXPECT_EQ(field->text(), "typed");
+    field->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }, testsupport::kPatienceMs));
+    QTest::keyClick(field, Qt::Key_Escape);
+    EXPECT_EQ(field->text(), pages().url("/after"));
+    EXPECT_EQ(field->selectedText(), field->text()) << "ready to be typed over";
+    EXPECT_TRUE(field->hasFocus());
+}
+
+// A page that goes elsewhere by itself all the time (here: a new fragment every 150 ms) never takes
+// the field from the user: not while it has the keyboard with the page's address selected to be
+// typed over, not while it holds typed text. Return opens what was typed, and only that goes into the
+// history; the field shows the page's address again when it is left unedited.
+TEST_F(UrlField, APageThatKeepsNavigatingNeverTypesIntoTheField) {
+    pages().addPage("/ticking", "<!doctype html><title>ticking</title><script>var n = 0;"
+                                "setInterval(function () { location.hash = String(++n); }, 150);</script>");
+    pages().addPage("/landing", "<!doctype html><title>landing</title>");
+    connectTo("/ticking");
+    QLineEdit* field = ui(*sidebar).urlField();
+    const QString ticking = pages().url("/ticking");
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return field->text().startsWith(ticking + "#"); }, testsupport::kPatienceMs))
+        << field->text().toStdString();
+    // Some more of the page's own navigations have come through the channel (their events arrive
+    // before the answer to a later evaluation).
+    const auto navigationsLater = [&](int more) {
+        const int from = eval("n").toInt();
+        return QTest::qWaitFor([&] { return eval("n").toInt() >= from + more; }, testsupport::kPatienceMs);
+    };
+
+    sidebar->show();
+    sidebar->activateWindow();
+    field->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }, testsupport::kPatienceMs));
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    const QString selected = field->text();
+    ASSERT_EQ(field->selectedText(), selected);
+    ASSERT_TRUE(navigationsLater(3));
+    EXPECT_EQ(field->text(), selected);
+    EXPECT_EQ(field->selectedText(), selected);
+    const QString landing = pages().url("/landing");
+    QTest::keyClicks(field, landing);
+    ASSERT_TRUE(navigationsLater(2));
+    EXPECT_EQ(field->text(), landing);
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return eval("location.href").toString() == landing; },
+                                testsupport::kPatienceMs))
+        << eval("location.href").toString().toStdString();
+    EXPECT_EQ(history(*defaults).value(0), landing);
+    EXPECT_EQ(field->text(), landing);
+
+    // Focused and left without an edit: the address the page has come to meanwhile.
+    open("/ticking");
+    field->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }, testsupport::kPatienceMs));
+    const QString whenFocused = field->text();
+    ASSERT_TRUE(navigationsLater(3));
+    EXPECT_EQ(field->text(), whenFocused);
+    field->clearFocus();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return field->text() == eval("location.href").toString(); },
+                                testsupport::kPatienceMs))
+        << field->text().toStdString();
 }

@@ -17,6 +17,7 @@
 #include "localisation/Loc.h"
 #include "localisation/LocBinding.h"
 #include "platform/Defaults.h"
+#include "platform/EwmhHints.h"
 #include "platform/PushToTalkKeys.h"
 #include "settings/SettingsKeys.h"
 #include "terminalview/SplitContainer.h"
@@ -26,6 +27,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTextCursor>
+#include <map>
 
 namespace {
 
@@ -53,36 +55,63 @@ public:
         out.index = i;
         out.isEditor = tab->type == TabType::editor;
         out.hasEditorView = tab->editorView != nullptr;
-        if (out.isEditor && tab->editorView) out.targetId = tab->editorView->recoveryId();
+        if (out.isEditor && tab->editorView) {
+            out.targetId = tab->editorView->documentId();
+            remember(*out.targetId, tab->editorView);
+        }
         if (!out.isEditor && tab->splitContainer) {
             const SplitContainer& c = *tab->splitContainer;
             TerminalView* pane =
                 c.activePaneIsPrimary() || !c.secondaryView() ? c.primaryView() : c.secondaryView();
             if (pane) {
                 out.targetId = pane->process().tabId();
-                out.shell = pane->process().childPid();
+                out.shell = qint64(pane->process().shellRun());
+                if (const std::optional<ProgramInFront> front = pane->process().programInFront())
+                    out.program = front->key();
+                remember(*out.targetId, tab->splitContainer);
             }
         }
         return out;
     }
 
-    bool isShown() const override { return window_ && window_->isVisible(); }
+    // On the screen: not hidden, not minimised, and not left on another workspace or under a shown
+    // desktop.
+    bool isShown() const override {
+        return window_ && window_->isVisible() && !window_->isMinimized() &&
+               ewmh::isShownOnScreen(window_->winId());
+    }
 
-    bool isThere(const DictationTarget& target) const override { return paneOf(target) || editorOf(target); }
-
-    bool deliver(const DictationTarget& target, const QString& text) override {
-        if (TerminalView* pane = paneOf(target)) {
-            pane->pasteText(text);
-            return true;
+    std::optional<TargetGone> whatWent(const DictationTarget& target) const override {
+        switch (target.kind) {
+        case DictationTarget::Kind::terminal:
+            return paneWent(target);
+        case DictationTarget::Kind::editor:
+            return documentWent(target);
+        case DictationTarget::Kind::none:
+            break;
         }
-        EditorView* editor = editorOf(target);
-        if (!editor) return false;
+        return TargetGone::tab;
+    }
+
+    std::optional<TargetGone> deliver(const DictationTarget& target, const QString& text) override {
+        // Asked again right before the text goes: the same shell with the same program in front, the
+        // same document.
+        if (const std::optional<TargetGone> went = whatWent(target)) return went;
+        if (TerminalView* pane = paneWithId(target.id)) {
+            pane->pasteText(text);
+            return std::nullopt;
+        }
+        EditorView* editor = editorWithDocument(target.id);
+        if (!editor) return TargetGone::tab;
+        // A file still coming in takes no typing: the text is read-only until it is all there, and
+        // words put into it would land amid the file's own.
+        if (editor->isLoading()) return TargetGone::loading;
         // At the selection, replacing it, as typing would.
         EditorTextView* textView = editor->textView();
         QTextCursor cursor = textView->textCursor();
         cursor.insertText(text);
         textView->setTextCursor(cursor);
-        return true;
+        return std::nullopt;
     }
 
     // Our own sheets over the window, not the desktop's message boxes: they take the theme and stay
@@ -125,22 +154,54 @@ public:
     }
 
 private:
-    // The pane of an open tab that is the target: the same `tabId`, still running the shell the
-    // session began with. A pane whose shell ended is gone, even once a new shell runs in it.
-    TerminalView* paneOf(const DictationTarget& target) const {
-        if (target.kind != DictationTarget::Kind::terminal || target.shell <= 0) return nullptr;
+    // What went of a pane's target: its pane (with its tab or without), the shell it began with, or
+    // the program that had its terminal.
+    std::optional<TargetGone> paneWent(const DictationTarget& target) const {
+        TerminalView* pane = paneWithId(target.id);
+        if (!pane) return tabStands(target.id) ? TargetGone::pane : TargetGone::tab;
+        const PaneProcess& process = pane->process();
+        if (target.shell <= 0 || !process.isRunning() || qint64(process.shellRun()) != target.shell)
+            return TargetGone::shell;
+        // Who is in front cannot be told: the words are not typed on a guess.
+        const std::optional<ProgramInFront> front = process.programInFront();
+        if (target.program.isEmpty() || !front || front->key() != target.program) return TargetGone::program;
+        return std::nullopt;
+    }
+
+    // What went of an editor's target: the document in a tab that stays, or the tab.
+    std::optional<TargetGone> documentWent(const DictationTarget& target) const {
+        if (editorWithDocument(target.id)) return std::nullopt;
+        return tabStands(target.id) ? TargetGone::document : TargetGone::tab;
+    }
+
+    // The pane of an open tab with `tabId`, wherever its tab stands now.
+    TerminalView* paneWithId(const QString& tabId) const {
         for (TerminalView* view : workspace_.tabs().allTerminalViews())
-            if (view && view->process().tabId() == target.id && view->process().childPid() == target.shell)
-                return view;
+            if (view && view->process().tabId() == tabId) return view;
         return nullptr;
     }
 
-    // The editor of an open tab that shows the target's document.
-    EditorView* editorOf(const DictationTarget& target) const {
-        if (target.kind != DictationTarget::Kind::editor) return nullptr;
+    // The editor of an open tab that shows `document`.
+    EditorView* editorWithDocument(const QString& document) const {
         for (EditorView* view : workspace_.tabs().editorViews())
-            if (view && view->textView() && view->recoveryId() == target.id) return view;
+            if (view && view->textView() && view->documentId() == document) return view;
         return nullptr;
+    }
+
+    // The page of the tab that held a target when its session began (the pane container of a
+    // terminal tab, or the editor view of an editor tab), so that what went can be told: the tab,
+    // or only a part of it. Forgotten once the page is gone.
+    void remember(const QString& target, QWidget* page) const {
+        std::erase_if(pages_, [](const auto& entry) { return !entry.second; });
+        pages_[target] = page;
+    }
+    bool tabStands(const QString& target) const {
+        const auto it = pages_.find(target);
+        if (it == pages_.end() || !it->second) return false;
+        const TabList& tabs = workspace_.tabs();
+        for (int i = 0; i < tabs.count(); ++i)
+            if (tabs.at(i).page() == it->second) return true;
+        return false;
     }
 
     // The window's content, where the sheets are shown.
@@ -153,6 +214,7 @@ private:
     Defaults& defaults_;
     Workspace& workspace_;
     QPointer<QWidget> window_;
+    mutable std::map<QString, QPointer<QWidget>> pages_;
 };
 
 class DictationServiceAdapter final : public DictationService {
@@ -170,7 +232,9 @@ public:
                                                       std::move(clock));
         manager_->onStateChange = [this](const DictationState& state) { stateChanged(state); };
         manager_->onTranscriptionUpdate = [this](const QString& text) { overlay_.show(text, window_); };
-        manager_->onUndelivered = [this](const QString& text) { overlay_.showUndelivered(text, window_); };
+        manager_->onUndelivered = [this](const QString& text, TargetGone why) {
+            overlay_.showUndelivered(text, why, window_);
+        };
         DictationControl::install(manager_.get());
         fnKeyMonitor_ = std::make_unique<FnKeyMonitor>(*manager_, defaults);
         fnKeyMonitor_->setWindow(window);

@@ -10,7 +10,9 @@
 #include "app/workspace/Workspace.h"
 #include "chrome/ChromeAnimation.h"
 #include "editor/EditorAlertOverlay.h"
+#include "editor/ReplaceDoor.h"
 #include "editor/SyntaxLanguage.h"
+#include "editor/TextFileCheck.h"
 #include "localisation/LanguageNotifier.h"
 #include "localisation/Loc.h"
 #include "localisation/LocBinding.h"
@@ -18,9 +20,14 @@
 #include "platform/LateResult.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QTextDocument>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -36,6 +43,15 @@ std::optional<QString> askForFile(EditorFiles::FileChoice choice, const QString&
                              : QFileDialog::getSaveFileName(parent, QString(), suggestedPath);
     if (path.isEmpty()) return std::nullopt;
     return path;
+}
+
+// Why the file at `path` cannot be read now (a missing file, no permission), in the system's
+// words; none when it opens. Opened without waiting, and closed at once.
+std::optional<QString> unreadable(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return QString::fromLocal8Bit(std::strerror(errno));
+    ::close(fd);
+    return std::nullopt;
 }
 
 } // namespace
@@ -137,16 +153,37 @@ void EditorFiles::openIntoActiveTab() {
     const std::optional<QString> chosen = chooseFile(FileChoice::open, start);
     if (!chosen || chosen->isEmpty() || !editor || tabs.indexOfEditorView(editor) < 0) return;
     const QString path = *chosen;
+    // A file that may not or cannot be opened is said at once: it would replace nothing, so
+    // nothing is asked.
+    if (const std::optional<LocText> reason = textfile::refusalReason(path)) {
+        showWarning(path, *reason);
+        return;
+    }
+    if (const std::optional<QString> reason = unreadable(path)) {
+        showWarning(path, *reason);
+        return;
+    }
+    // The tab's unsaved text goes only once it is saved or the user lets it go; until the answer
+    // it stays, and its recovery record with it.
+    const QPointer<EditorFiles> self(this);
+    ReplaceDoor::pass(*editor, {replacing::Path::openIntoTab, QFileInfo(path).fileName()},
+                      [self, editor, path](const ReplaceConsent& consent) {
+                          if (self && editor) self->loadIntoTab(consent, editor, path);
+                      });
+}
 
+void EditorFiles::loadIntoTab(const ReplaceConsent& consent, EditorView* editor, const QString& path) {
+    if (workspace_.tabs().indexOfEditorView(editor) < 0) return;
     // The tab takes the file's name and path only once the whole text is in: a refused, unreadable,
     // failed or cancelled load leaves the tab with its own text, file and name.
     const QPointer<EditorFiles> self(this);
+    const QPointer<EditorView> view(editor);
     const late::Target into = openTab(editor);
-    auto done = [self, into, editor, path](bool loaded, const LocText& error) {
+    auto done = [self, into, view, path](bool loaded, const LocText& error) {
         if (!self) return;
         late::land(late::Path::fileLoad, into, [&] {
             TabList& tabs = self->workspace_.tabs();
-            TabState* tab = tabs.find(tabs.indexOfEditorView(editor));
+            TabState* tab = tabs.find(tabs.indexOfEditorView(view));
             if (loaded) {
                 bindFile(*tab, path);
                 self->workspace_.bars().showTabs();
@@ -157,8 +194,8 @@ void EditorFiles::openIntoActiveTab() {
         });
     };
     LocText error;
-    if (!editor->loadFile(path, &error, done)) {
-        showWarning(path, error);
+    if (!editor->loadFile(consent, path, &error, done)) {
+        if (!error.isEmpty()) showWarning(path, error);
         return;
     }
     if (!editor->isLoading()) done(true, LocText());
@@ -176,6 +213,15 @@ bool EditorFiles::openInNewTab(const std::optional<QString>& path) {
         if (!self || !view) return nullptr;
         TabList& tabs = self->workspace_.tabs();
         return tabs.find(tabs.indexOfEditorView(view));
+    };
+    // A text that would take the place of this one's unsaved text asks first, through the door
+    // that closing the tab asks through.
+    editor->askBeforeReplacing = [self, view](const replacing::Request& request, std::function<void()> agreed,
+                                              std::function<void()> cancelled) {
+        const int index = self && view ? self->workspace_.tabs().indexOfEditorView(view) : -1;
+        if (index < 0) return cancelled();
+        self->workspace_.endings().askToReplace(index, request.incoming, std::move(agreed),
+                                                std::move(cancelled));
     };
     if (path) {
         // A file that fails to come in full closes its new tab again; an only tab stays, empty and
@@ -202,7 +248,12 @@ bool EditorFiles::openInNewTab(const std::optional<QString>& path) {
             });
         };
         LocText error;
-        if (!editor->loadFile(*path, &error, done)) {
+        bool started = false;
+        // A new view holds nothing: the door lets the file in at once.
+        ReplaceDoor::pass(
+            *editor, {replacing::Path::openInNewTab, QFileInfo(*path).fileName()},
+            [&](const ReplaceConsent& consent) { started = editor->loadFile(consent, *path, &error, done); });
+        if (!started) {
             delete editor;
             showWarning(*path, error);
             return false;
@@ -374,7 +425,11 @@ void EditorFiles::restoreTab(const session::RestoreTab& entry) {
             }
         };
         LocText error;
-        if (!editor->loadFile(path, &error, done))
+        bool started = false;
+        ReplaceDoor::pass(
+            *editor, {replacing::Path::sessionRestore, QFileInfo(path).fileName()},
+            [&](const ReplaceConsent& consent) { started = editor->loadFile(consent, path, &error, done); });
+        if (!started)
             done(false, error);
         else if (!editor->isLoading())
             bindFile(*tab, path);

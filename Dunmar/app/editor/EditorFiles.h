@@ -12,6 +12,7 @@
 #include <optional>
 
 class EditorAlertOverlay;
+class ReplaceConsent;
 class EditorView;
 class QWidget;
 class ToastService;
@@ -65,6 +66,8 @@ private:
     static void bindFile(TabState& tab, const QString& path);
     // The document of `editor` as a load into it finds it again: there while an open tab holds it.
     late::Target openTab(EditorView* editor);
+    // Loads the file at `path` into the tab of `editor`, the door having let it replace the text.
+    void loadIntoTab(const ReplaceConsent& consent, EditorView* editor, const QString& path);
 
     Workspace& workspace_;
     ToastService& toasts_;

@@ -10,7 +10,10 @@
 #include "chrome/AlertSheetView.h"
 #include "editor/EditorView.h"
 #include "editor/RecoveryLostNote.h"
+#include "editor/ReplaceDoor.h"
+#include "editor/TextFileCheck.h"
 #include "localisation/Loc.h"
+#include "platform/RegularFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,6 +31,20 @@ QString shownName(QString name) {
     constexpr qsizetype kNameLength = 255;
     if (name.size() > kNameLength) name = name.left(kNameLength - 1) + QChar(0x2026);
     return name;
+}
+
+// Whether the record's file holds the record's text now: the program ended right after a save (a
+// kill between the write and the record's removal), and nothing in the record is unsaved. A file
+// that cannot be read, or is larger than the editor opens, holds nothing known.
+bool fileHoldsText(const recovery::Record& record) {
+    if (!record.path) return false;
+    const qint64 characters = record.text.size();
+    const qint64 size = QFileInfo(*record.path).size();
+    // A text of n characters is n bytes in ISO Latin-1, at most 3n in UTF-8 and 4n with CRLF line
+    // ends and a byte-order mark: any other size cannot be it, and is not read.
+    if (size < characters || size > 4 * characters + 4) return false;
+    const std::optional<QByteArray> bytes = regularfile::read(*record.path, nullptr, textfile::kOpenLimit);
+    return bytes && textfile::decode(*bytes).text == record.text;
 }
 
 QString nameList(const QStringList& all) {
@@ -133,6 +150,14 @@ void UnsavedTextRecovery::offerRecords() {
         for (recovery::Record& record : records) {
             // The same text in both folders (the state folder took it again later): offered once.
             if (own.count(record.id) || !ids.insert(record.id).second) continue;
+            // Saved after all: nothing to ask about, and the record goes (an older copy of it in
+            // the other folder with it).
+            if (fileHoldsText(record)) {
+                recovery::remove(keeper_.folder(), record.id);
+                if (!keeper_.fallbackFolder().isEmpty())
+                    recovery::remove(keeper_.fallbackFolder(), record.id);
+                continue;
+            }
             offered.push_back({std::move(record), inFallback});
         }
     }
@@ -210,9 +235,17 @@ void UnsavedTextRecovery::restore(const std::vector<Offered>& offered) {
             if (!view) continue;
         }
         taken.insert(view);
-        view->setRecoveryId(record.id);
-        view->putRecoveredText(record.text, record.path, record.disk);
-        keeper_.adopt(*view, entry.inFallback, record.keptMembers);
+        // Into a tab that holds nothing unsaved (found or made above): the door lets it in at once,
+        // and asks should that ever not be so.
+        const QPointer<EditorView> into(view);
+        ReplaceDoor::pass(*view, {replacing::Path::recoveredText, record.name},
+                          [this, alive = QPointer<RecoveryKeeper>(&keeper_), into, record,
+                           inFallback = entry.inFallback](const ReplaceConsent& consent) {
+                              if (!alive || !into) return;
+                              into->setRecoveryId(record.id);
+                              into->putRecoveredText(consent, record.text, record.path, record.disk);
+                              keeper_.adopt(*into, inFallback, record.keptMembers);
+                          });
     }
     // At once: the records now hold what the tabs hold.
     keeper_.writeNow();

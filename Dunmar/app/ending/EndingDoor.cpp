@@ -87,26 +87,9 @@ AlertSheetView* EndingDoor::ask(ending::Kind kind, std::function<EndingScope()> 
     // One editor tab alone can still be saved instead of thrown away: the question about unsaved
     // changes, with Save as its default answer.
     if (kind == ending::Kind::closeTab && stake.programs.isEmpty() && scope.unsavedEditors.size() == 1 &&
-        scope.unsavedEditors.front().save) {
-        const auto save = scope.unsavedEditors.front().save;
-        return UnsavedAlertView::show(
-            host_, Loc::unsavedTitle, Loc::unsavedMessage, Loc::unsavedSave, Loc::unsavedDiscard,
-            Loc::unsavedCancel,
-            [save, agreed, cancel, host = QPointer<QWidget>(host_)] {
-                MessageLayer* layer = MessageLayer::of(host);
-                // Only a file that was really written lets the tab go; a cancelled name or a failed
-                // write keeps it open with its changes.
-                // The keys typed after Save wait until the file is written and the tab has gone.
-                save([agreed, cancel,
-                      hold = layer ? layer->answerKeys().share() : AnswerKeys::Share()](bool saved) {
-                    if (saved)
-                        agreed();
-                    else
-                        cancel();
-                });
-            },
-            agreed, cancel);
-    }
+        scope.unsavedEditors.front().save)
+        return askAboutUnsaved(scope.unsavedEditors.front().save, Loc::unsavedMessage,
+                               Question::unsavedChanges, false, agreed, cancel);
 
     const AlertSheetView::Answer keep{.label = Loc::cancel,
                                       .accent = question->cancelIsDefault,
@@ -120,4 +103,46 @@ AlertSheetView* EndingDoor::ask(ending::Kind kind, std::function<EndingScope()> 
     // The answer that keeps everything is on the left, as the quit question has always had it.
     return AlertSheetView::show(host_, kind == ending::Kind::quit ? Question::quit : Question::endPrograms,
                                 question->title, question->message, {keep, end});
+}
+
+AlertSheetView* EndingDoor::askAboutUnsaved(const std::function<void(std::function<void(bool)>)>& save,
+                                            const LocText& message, Question question, bool cancelIsDefault,
+                                            std::function<void()> agreed, std::function<void()> cancel) {
+    return UnsavedAlertView::show(
+        host_, Loc::unsavedTitle, message, Loc::unsavedSave, Loc::unsavedDiscard, Loc::unsavedCancel,
+        [save, agreed, cancel, host = QPointer<QWidget>(host_)] {
+            MessageLayer* layer = MessageLayer::of(host);
+            // Only a file that was really written lets the text go; a cancelled name or a failed
+            // write keeps it with its changes.
+            // The keys typed after Save wait until the file is written and the answer's work is done.
+            save([agreed, cancel,
+                  hold = layer ? layer->answerKeys().share() : AnswerKeys::Share()](bool saved) {
+                if (saved)
+                    agreed();
+                else
+                    cancel();
+            });
+        },
+        agreed, cancel, question, cancelIsDefault);
+}
+
+AlertSheetView* EndingDoor::askToReplace(const EndingScope& scope, const LocText& message,
+                                         std::function<void()> proceed, std::function<void()> cancelled) {
+    const auto cancel = [cancelled] {
+        if (cancelled) cancelled();
+    };
+    if (scope.unsavedEditors.isEmpty()) {
+        if (proceed) proceed();
+        return nullptr;
+    }
+    // One editor's text, which can be saved from the question; nothing else is replaced this way.
+    if (!host_ || scope.unsavedEditors.size() != 1 || !scope.unsavedEditors.front().save) {
+        cancel();
+        return nullptr;
+    }
+    const auto agreed = [proceed] {
+        if (proceed) proceed();
+    };
+    return askAboutUnsaved(scope.unsavedEditors.front().save, message, Question::unsavedReplace, true, agreed,
+                           cancel);
 }

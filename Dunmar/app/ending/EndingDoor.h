@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ending/EndingQuestion.h"
+#include "chrome/Questions.h"
 #include "terminalview/EndingConsent.h"
 
 #include <QList>
@@ -47,10 +48,22 @@ public:
     AlertSheetView* discardUnasked(ending::Kind kind, const EndingScope& scope, Proceed proceed,
                                    std::function<void()> cancelled = {});
 
+    // Another text is to take the place of an editor's unsaved one (a file opened into its tab):
+    // the question about unsaved changes, worded by `message`, with Save, Discard, and Cancel the
+    // default. `proceed` runs once the text was saved or let go; `cancelled` otherwise, also when
+    // the save did not write. Nothing unsaved in `scope`: `proceed` at once. No host to ask over,
+    // or an editor whose text cannot be saved from here: refused.
+    AlertSheetView* askToReplace(const EndingScope& scope, const LocText& message,
+                                 std::function<void()> proceed, std::function<void()> cancelled);
+
     // What `scope` puts at stake now: the programs of its panes and its unsaved files.
     static ending::Stake stakeOf(const EndingScope& scope);
 
 private:
+    // The question about one editor's unsaved text: Save runs `save`, which says whether it wrote.
+    AlertSheetView* askAboutUnsaved(const std::function<void(std::function<void(bool)>)>& save,
+                                    const LocText& message, Question question, bool cancelIsDefault,
+                                    std::function<void()> agreed, std::function<void()> cancel);
     static EndingConsent consentFor(const EndingScope& scope);
 
     QPointer<QWidget> host_;

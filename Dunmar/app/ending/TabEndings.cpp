@@ -11,7 +11,6 @@
 #include "terminalview/TerminalView.h"
 
 #include <QDir>
-#include <csignal>
 #include <string_view>
 
 TabEndings::TabEndings(TabEndingsHost& host, const TabList& tabs, TabBars& bars, QObject* parent)
@@ -111,6 +110,22 @@ void TabEndings::closePane(TerminalView* pane) {
               });
 }
 
+void TabEndings::askToReplace(int index, const QString& incoming, std::function<void()> proceed,
+                              std::function<void()> cancelled) {
+    const TabState* tab = tabs_.find(index);
+    if (!tab || tab->type != TabType::editor) {
+        if (cancelled) cancelled();
+        return;
+    }
+    const QString name = tabTitle(tab->customName, std::nullopt, QDir::homePath(), false);
+    door_.askToReplace(
+        scopeOfTab(index),
+        [name = name.toStdString(), incoming = incoming.toStdString()] {
+            return Loc::unsavedBeforeOpening(name, incoming);
+        },
+        std::move(proceed), std::move(cancelled));
+}
+
 // ---- Shells and programs -----------------------------------------------------------------------
 
 void TabEndings::switchShellOfActivePane(int shellIndex) {
@@ -146,7 +161,7 @@ void TabEndings::restartEndedShell(TerminalView* pane) {
     if (!pane) return;
     const PaneProcess& process = pane->process();
     // A shell that came back meanwhile (a quit question asked twice) is left alone.
-    if (process.childPid() >= 1 && ::kill(process.childPid(), 0) == 0) return;
+    if (process.isShellAlive()) return;
     // The shell is gone, so nothing is at stake and the door lets the new one start at once.
     const QPointer<TabEndings> self(this);
     door_.ask(ending::Kind::switchShell, EndingScope::ofPane(pane),

@@ -60,6 +60,11 @@ public:
     // Closes one pane of a split tab through the door (asking while its program runs); the other
     // pane stays as the tab's only one.
     void closePane(TerminalView* pane);
+    // Another text (the file `incoming`) is to take the place of editor tab `index`'s text: asks
+    // through the door while that text is unsaved (Save, Discard, Cancel the default), and runs
+    // `proceed` once it was saved or let go, `cancelled` otherwise.
+    void askToReplace(int index, const QString& incoming, std::function<void()> proceed,
+                      std::function<void()> cancelled);
 
     // ---- Shells and programs -------------------------------------------------------------------
     // Restarts `pane` with the first, second or third shell. Every way of switching (the pane's

@@ -8,11 +8,11 @@
 #include "app/workspace/Workspace.h"
 #include "chrome/HeaderBarView.h"
 #include "chrome/SidePanelIds.h"
-#include "platform/ProcessCwd.h"
 
 #include <QDir>
 #include <QGraphicsOpacityEffect>
 #include <QPropertyAnimation>
+#include <utility>
 
 namespace {
 
@@ -46,7 +46,7 @@ GitPanelPlacement::GitPanelPlacement(Workspace& workspace, SidePanelColumn& colu
 }
 
 QString GitPanelPlacement::folderOf(const TabState& tab) {
-    return tab.termView ? cwdForPid(tab.termView->process().childPid()) : QDir::homePath();
+    return tab.termView ? tab.termView->process().workingDirectory() : QDir::homePath();
 }
 
 void GitPanelPlacement::setButtonActive(bool active) {
@@ -220,7 +220,16 @@ void GitPanelPlacement::tabHidden(TabState& tab) {
 }
 
 void GitPanelPlacement::tabShown(TabState& tab) {
-    if (tab.gitPosition != GitPanelPosition::none) startPanel(tab, folderOf(tab));
+    if (tab.gitPosition != GitPanelPosition::none) {
+        // A restored tab's panel is made the first time the tab shows: made for every restored
+        // tab at the start, hundreds of panels would be built that nobody may look at.
+        if (!tab.gitPanel) {
+            attachPanel(tab);
+            column_.layout();
+        }
+        startPanel(tab,
+                   tab.gitFirstFolder ? *std::exchange(tab.gitFirstFolder, std::nullopt) : folderOf(tab));
+    }
     setButtonActive(tab.gitPosition != GitPanelPosition::none);
 }
 
@@ -243,10 +252,8 @@ void GitPanelPlacement::tabRestored(TabState& tab, const session::RestoreTab& en
     if (entry.git->ratio) tab.gitRatio = *entry.git->ratio;
     if (entry.git->ratioV) tab.gitRatioV = *entry.git->ratioV;
     if (entry.git->ratioH) tab.gitRatioH = *entry.git->ratioH;
-    attachPanel(tab);
-    // The stored folder text as it was: the shell may not be in it yet.
-    startPanel(tab, entry.git->refreshDirectory);
-    setButtonActive(true);
+    // The panel comes with the tab's first show, looking at the stored folder text as it was.
+    tab.gitFirstFolder = entry.git->refreshDirectory;
 }
 
 std::unique_ptr<GitService> makeGitService(GitPanelPlacement& placement) {

@@ -1,14 +1,12 @@
 #include "app/git/ShellActivityWatch.h"
 
-#include "app/process/ShellForeground.h"
-#include "platform/ProcessCwd.h"
 #include "terminalview/TerminalView.h"
 
 ShellActivityWatch::ShellActivityWatch(TerminalView* view, QObject* parent) : QObject(parent), view_(view) {
     settle_.setSingleShot(true);
     connect(&settle_, &QTimer::timeout, this, &ShellActivityWatch::check);
     if (!view) return;
-    lastCwd_ = cwdForPid(view->process().childPid());
+    lastCwd_ = view->process().workingDirectory();
     view->onInputWritten = [this](QByteArrayView bytes) { inputWritten(bytes); };
     view->onOutputArrived = [this] { outputArrived(); };
 }
@@ -31,15 +29,15 @@ void ShellActivityWatch::outputArrived() {
 }
 
 void ShellActivityWatch::check() {
-    if (!view_ || view_->process().childPid() < 1) return;
-    const QString cwd = cwdForPid(view_->process().childPid());
+    if (!view_ || !view_->process().isRunning()) return;
+    const QString cwd = view_->process().workingDirectory();
     if (!cwd.isEmpty() && cwd != lastCwd_) {
         lastCwd_ = cwd;
         commandPending_ = false; // the new folder's refresh shows what the command did
         if (onFolderChanged) onFolderChanged(cwd);
         return;
     }
-    if (!shellOwnsTerminal(view_->process().masterFd(), view_->process().childPid())) {
+    if (!view_->process().shellOwnsTerminal()) {
         commandPending_ = true; // a program holds the terminal; its end is a command's end
         return;
     }

@@ -86,6 +86,10 @@ std::optional<QString> PaletteServiceAdapter::pendingReleaseTag() const {
     return o_.updater.pendingReleaseTag();
 }
 
+void PaletteServiceAdapter::toggleUsagePopover() {
+    if (o_.toggleUsagePopover) o_.toggleUsagePopover();
+}
+
 void PaletteServiceAdapter::showToast(const LocText& badge, const LocText& text, const QColor& badgeColor,
                                       double dismissAfter, const QString& identifier) {
     o_.toasts.showGenericToast(badge, text, badgeColor, dismissAfter, identifier);

@@ -3,6 +3,7 @@
 #include "palette/PaletteHost.h"
 #include "palette/PaletteService.h"
 
+#include <functional>
 #include <memory>
 
 class ActionHandler;
@@ -24,6 +25,8 @@ public:
         SettingsApplier& settings;
         UpdaterService& updater;
         ToastService& toasts;
+        // The usage badge's popover, which the usage service (made later) opens.
+        std::function<void()> toggleUsagePopover;
     };
     explicit PaletteServiceAdapter(Owners owners) : o_(owners) {}
 
@@ -44,6 +47,7 @@ public:
     void manualCheckForUpdate() override;
     void installPendingUpdate() override;
     std::optional<QString> pendingReleaseTag() const override;
+    void toggleUsagePopover() override;
     void showToast(const LocText& badge, const LocText& text, const QColor& badgeColor, double dismissAfter,
                    const QString& identifier) override;
 

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 namespace {
@@ -34,6 +35,13 @@ bool TermSignalHandler::installEarly() {
     bool installed = true;
     for (const int signal : kSignals) installed = ::sigaction(signal, &action, nullptr) == 0 && installed;
     return installed;
+}
+
+bool TermSignalHandler::signalPending() {
+    if (gPipe[0] < 0) return false;
+    // Looked at, not read: the byte stays for the main loop, which ends the program as always.
+    pollfd waiting{gPipe[0], POLLIN, 0};
+    return ::poll(&waiting, 1, 0) > 0 && (waiting.revents & POLLIN);
 }
 
 TermSignalHandler::TermSignalHandler(QObject* parent) : QObject(parent) {

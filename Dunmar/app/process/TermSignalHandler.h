@@ -29,6 +29,11 @@ public:
     // Runs on the main thread, once per burst of signals.
     std::function<void()> onTerminate;
 
+    // Whether such a signal has come and waits for the main loop. Long work that runs before the
+    // main loop turns again (the restore of many saved tabs) asks this between its steps, so that
+    // the end is not put off until the work is done.
+    static bool signalPending();
+
 private:
     void drain();
 

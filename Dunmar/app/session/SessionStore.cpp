@@ -17,7 +17,7 @@ QList<jsontext::Part> SessionStore::storedEntries() {
 }
 
 bool SessionStore::save(const std::function<session::SessionSnapshot()>& build) {
-    if (isRestoring() || !build) return false;
+    if (isRestoring() || keptStored_ || !build) return false;
     if (!keptEntries_) storedEntries();
     session::SessionSnapshot snapshot = build();
     snapshot.keptEntries = *keptEntries_;

@@ -17,8 +17,8 @@ public:
 
     Defaults& defaults() const { return defaults_; }
 
-    // Builds the snapshot and writes it; while restoring, nothing is built or written and the
-    // answer is false.
+    // Builds the snapshot and writes it; while restoring, or once a restore was stopped halfway,
+    // nothing is built or written and the answer is false.
     bool save(const std::function<session::SessionSnapshot()>& build);
 
     // The plan of what to rebuild, or none when nothing is stored. A stored list that is no list at
@@ -27,6 +27,9 @@ public:
     restorePlan(const std::function<bool(const QString&)>& isDirectory = session::isExistingDirectory);
 
     bool isRestoring() const { return restoringDepth_ > 0; }
+    // A restore stopped halfway: the stored tabs are more than the open ones, and no later save
+    // may replace them with the part that was rebuilt.
+    void keepStoredSession() { keptStored_ = true; }
 
     // Marks a restore as running for the guard's lifetime; saves are skipped until it ends.
     class RestoreGuard {
@@ -54,4 +57,5 @@ private:
     // once, before the first save or restore.
     std::optional<QList<QByteArray>> keptEntries_;
     int restoringDepth_ = 0;
+    bool keptStored_ = false;
 };

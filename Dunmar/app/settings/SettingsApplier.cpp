@@ -3,7 +3,6 @@
 #include "aiusage/UsageService.h"
 #include "app/EventHook.h"
 #include "app/SubsystemServices.h"
-#include "app/process/ShellForeground.h"
 #include "app/settings/PaneSettingsFromStore.h"
 #include "app/window/ContentView.h"
 #include "app/window/WindowBackdrop.h"
@@ -362,7 +361,7 @@ void SettingsApplier::typePromptTheme(const QString& name) {
     for (TerminalView* view : workspace_.tabs().allTerminalViews()) {
         // Only a shell waiting at its own prompt gets the line: typed into an editor, ssh or a
         // password prompt it would become text, a remote command or a password.
-        if (!shellOwnsTerminal(view->process().masterFd(), view->process().childPid())) continue;
+        if (!view->process().shellOwnsTerminal()) continue;
         // Control-U first empties whatever is typed on the command line.
         view->process().write(QByteArrayView("\x15", 1));
         view->process().write(command);

@@ -2,7 +2,6 @@
 
 #include "app/tabs/TabBars.h"
 #include "app/tabs/TabList.h"
-#include "platform/ProcessCwd.h"
 #include "terminalview/TerminalView.h"
 
 #include <QApplication>
@@ -73,14 +72,14 @@ ShellFollow::Seen ShellFollow::current() const {
     seen.activeTab = tabs_.activeTab();
     const TerminalView* pane = tabs_.activePane();
     seen.activePane = pane;
-    seen.activePid = pane ? pane->process().childPid() : 0;
-    seen.pids.reserve(tabs_.count());
+    seen.activeShell = pane ? pane->process().shellRun() : 0;
+    seen.shells.reserve(tabs_.count());
     seen.folders.reserve(tabs_.count());
     for (int i = 0; i < tabs_.count(); ++i) {
         const TerminalView* view = tabs_.at(i).termView;
-        const pid_t pid = view ? view->process().childPid() : 0;
-        seen.pids << pid;
-        seen.folders << (pid > 0 ? cwdForPid(pid) : QString());
+        const bool running = view && view->process().isRunning();
+        seen.shells << (running ? view->process().shellRun() : 0);
+        seen.folders << (running ? view->process().workingDirectory() : QString());
     }
     return seen;
 }
@@ -89,7 +88,7 @@ void ShellFollow::look() {
     Seen now = current();
     if (now == seen_) return;
     const bool activeMoved = now.activeTab != seen_.activeTab || now.activePane != seen_.activePane ||
-                             now.activePid != seen_.activePid;
+                             now.activeShell != seen_.activeShell;
     const int active = now.activeTab;
     const bool activeFolderMoved = activeMoved || active < 0 || active >= now.folders.size() ||
                                    active >= seen_.folders.size() ||

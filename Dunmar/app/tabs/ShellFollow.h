@@ -56,8 +56,8 @@ private:
     struct Seen {
         int activeTab = -1;
         const void* activePane = nullptr;
-        pid_t activePid = 0;
-        QVector<pid_t> pids;
+        quint64 activeShell = 0; // its run (PaneProcess::shellRun)
+        QVector<quint64> shells;
         QVector<QString> folders;
         bool operator==(const Seen&) const = default;
     };

@@ -4,19 +4,29 @@
 #include "app/tabs/TabTitle.h"
 #include "chrome/FooterBarView.h"
 #include "chrome/HeaderBarView.h"
-#include "platform/ProcessCwd.h"
 
 #include <QDir>
+#include <utility>
 
 QStringList shownTabTitles(const TabList& tabs) {
     return tabTitles(
         tabs,
         [&tabs](int i) -> std::optional<QString> {
             const TerminalView* view = tabs.at(i).termView;
-            if (!view || view->process().childPid() < 1) return std::nullopt;
-            return cwdForPid(view->process().childPid());
+            if (!view || !view->process().isRunning()) return std::nullopt;
+            return view->process().workingDirectory();
         },
         QDir::homePath());
+}
+
+TabBars::TabBars(const TabList& tabs) : tabs_(tabs) {
+    soon_.setSingleShot(true);
+    soon_.setInterval(kSoonMs);
+    QObject::connect(&soon_, &QTimer::timeout, [this] { showTabs(); });
+}
+
+void TabBars::showTabsSoon() {
+    if (!soon_.isActive()) soon_.start();
 }
 
 void TabBars::attach(HeaderBarView* header, FooterBarView* footer) {
@@ -24,7 +34,18 @@ void TabBars::attach(HeaderBarView* header, FooterBarView* footer) {
     footer_ = footer;
 }
 
+void TabBars::release() {
+    if (--holds_ > 0) return;
+    if (std::exchange(splitStateWanted_, false)) showSplitState();
+    if (std::exchange(tabsWanted_, false)) showTabs();
+    if (std::exchange(footerWanted_, false)) showFooter();
+}
+
 void TabBars::showTabs() {
+    if (isHeld()) {
+        tabsWanted_ = true;
+        return;
+    }
     if (!header_) return;
     QList<QColor> colors;
     QList<bool> bells;
@@ -42,6 +63,10 @@ void TabBars::showTabs() {
 }
 
 void TabBars::showFooter() {
+    if (isHeld()) {
+        footerWanted_ = true;
+        return;
+    }
     if (!footer_) return;
     const TabState* tab = tabs_.active();
     if (!tab) return;
@@ -54,11 +79,14 @@ void TabBars::showFooter() {
     const TerminalView* pane = tabs_.activePane();
     if (!pane) return;
     // A pane without a running shell leaves the footer as it was.
-    if (pane->process().childPid() >= 1)
-        footer_->update(pane->process().currentShell(), pane->process().childPid());
+    if (pane->process().isRunning()) footer_->update(pane->process().currentShell());
 }
 
 void TabBars::showSplitState() {
+    if (isHeld()) {
+        splitStateWanted_ = true;
+        return;
+    }
     if (!header_) return;
     const TabState* tab = tabs_.active();
     const SplitContainer* c = tab ? tab->splitContainer.data() : nullptr;

@@ -19,6 +19,7 @@ public:
     // `tab` left the list: what belongs to it goes, at once when `now` (the end of the program),
     // else once its fade is over.
     virtual void tabClosed(TabState& tab, bool now) = 0;
-    // The saved tab `entry` came back as `tab`, the tab on show.
+    // The saved tab `entry` came back as `tab`. The restored tabs come on show (tabShown) only
+    // once all of them are in, and then only the one left on show.
     virtual void tabRestored(TabState& tab, const session::RestoreTab& entry) = 0;
 };

@@ -36,6 +36,9 @@ struct TabState {
     double gitRatio = 0.3;                    // the git panel's current share of the space
     double gitRatioV = 0.35;                  // the share remembered for the panel on the right
     double gitRatioH = 0.3;                   // the share remembered for the panel at the bottom
+    // A restored tab's git panel is made when the tab first comes on show, and looks first at the
+    // folder stored with the tab (its shell may not be there yet); none after that.
+    std::optional<QString> gitFirstFolder;
 
     // A saved editor file that could not be read at start. The tab keeps it and saves it again
     // until the tab gets a file of its own, so an unmounted disk does not lose the entry for good.

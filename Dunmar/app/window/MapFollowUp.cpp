@@ -11,6 +11,7 @@ void MapFollowUp::follow(std::function<void()> whenKept) {
     if (whenKept) whenKept_ = std::move(whenKept);
     if (timer_.isActive()) return;
     looksLeft_ = kLooks;
+    onScreenThisRound_ = false;
     timer_.start();
 }
 
@@ -30,6 +31,8 @@ void MapFollowUp::look() {
     }
     if (looksLeft_ <= 0) return stop();
     // Mapped and not yet taken in, the manager is still at it: only a window that went nowhere is
-    // mapped again.
-    if (unclaimed && unclaimed() && mapAfresh) mapAfresh();
+    // mapped again, never one that was on the screen and has been taken away since.
+    if (!unclaimed || !unclaimed() || !mapAfresh) return;
+    if (onScreenThisRound_) return stop();
+    mapAfresh();
 }

@@ -10,7 +10,10 @@
 // next show maps nothing. After each map, and when a manager arrives, the window is looked at again
 // for a while: found unclaimed while it is meant to be on show, it is mapped afresh. The looks end
 // once the window is on show as it should be, once it is no longer meant to be on show, or after
-// `kLooks`.
+// `kLooks`. A window that has been on the screen since the round began got its map: found unmapped
+// later, someone took it away on purpose (another client, the desktop), and the round ends without
+// mapping it again. The looks come 400 ms apart and may miss that it was on the screen between
+// them, so the owner says so as it happens.
 class MapFollowUp : public QObject {
 public:
     static constexpr int kLookEveryMs = 400;
@@ -33,6 +36,8 @@ public:
     // window costs fewer than `kLooks` maps.
     void follow(std::function<void()> whenKept = {});
     bool isFollowing() const { return timer_.isActive(); }
+    // The window was on the screen (exposed), as the window's own events tell, in their order.
+    void noteOnScreen() { onScreenThisRound_ = true; }
 
 private:
     void look();
@@ -40,5 +45,6 @@ private:
 
     QTimer timer_;
     int looksLeft_ = 0;
+    bool onScreenThisRound_ = false;
     std::function<void()> whenKept_;
 };

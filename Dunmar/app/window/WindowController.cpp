@@ -4,6 +4,7 @@
 #include "app/process/Termination.h"
 #include "app/window/ClickOutside.h"
 #include "app/window/DesktopSpace.h"
+#include "app/window/QtActivation.h"
 #include "app/window/WindowHost.h"
 #include "app/window/WindowPlacement.h"
 #include "app/window/WindowToggle.h"
@@ -21,6 +22,7 @@
 #include <QMenu>
 #include <QPropertyAnimation>
 #include <QScreen>
+#include <QWindow>
 #include <chrono>
 
 namespace {
@@ -174,8 +176,26 @@ void WindowController::applyWindowHintsBeforeMapping() {
     ewmh::writeBeforeMapping(window_->winId(), hints);
 }
 
+void WindowController::watchExposures() {
+    // Installed again at each map: the native window can be made anew (a change of flags), and a
+    // filter installed twice still runs once.
+    if (window_ && window_->windowHandle()) window_->windowHandle()->installEventFilter(this);
+}
+
+bool WindowController::eventFilter(QObject* watched, QEvent* event) {
+    // Exposed means mapped and on the screen as this event is handled, whatever the server says by
+    // the time it is: an unmap that came after it is its own later event.
+    if (event->type() == QEvent::Expose && window_ && watched == window_->windowHandle() &&
+        window_->windowHandle()->isExposed()) {
+        mapFollowUp_.noteOnScreen();
+        bringActiveWindowInStep(window_);
+    }
+    return QObject::eventFilter(watched, event);
+}
+
 void WindowController::mapAndActivate() {
     applyWindowHintsBeforeMapping();
+    watchExposures();
     if (window_->isMinimized()) window_->setWindowState(window_->windowState() & ~Qt::WindowMinimized);
     // Another client may have unmapped the window behind Qt's back: Qt still counts it as shown, so
     // its show() would map nothing, and no window manager brings back a window it has let go.

@@ -167,6 +167,10 @@ public:
     const GlobalKeys& keys() const { return keys_; }
 
 private:
+    // The native window's exposures, which tell the map follow-up the window was on the screen.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void watchExposures();
+
     double windowOpacitySetting() const;
     void finishFade();
     void showDetachedAnimated();

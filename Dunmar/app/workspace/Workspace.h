@@ -172,6 +172,11 @@ public:
     void saveSession();
     // Rebuilds the saved tabs; false when nothing was saved.
     bool restoreSession();
+    // Asked between two restored tabs: true stops the restore there (a signal to end the program
+    // came). The tabs made so far stay, but nothing is saved from then on: the saved tabs on disk
+    // are the whole list, these only a part of it.
+    std::function<bool()> shouldStopRestore;
+    bool restoreWasCut() const { return restoreCut_; }
 
 private:
     // Sets what the tab's primary pane reports: its title names the window, and its shell ending
@@ -198,4 +203,5 @@ private:
     SessionStore sessionStore_;
     ToastService& toasts_;
     ContentView* contentView_ = nullptr;
+    bool restoreCut_ = false;
 };

@@ -6,7 +6,6 @@
 #include "bell/BellManager.h"
 #include "chrome/HeaderBarView.h"
 #include "platform/Defaults.h"
-#include "platform/ProcessCwd.h"
 
 #include <QDir>
 
@@ -16,7 +15,7 @@ const QString kSplitRatioVertical = QStringLiteral("splitRatioV");
 const QString kSplitRatioHorizontal = QStringLiteral("splitRatioH");
 
 session::PaneSnapshot paneSnapshot(const TerminalView& view) {
-    QString cwd = cwdForPid(view.process().childPid());
+    QString cwd = view.process().workingDirectory();
     if (cwd.isEmpty()) cwd = QDir::currentPath();
     return {view.process().currentShell(), cwd, view.process().tabId()};
 }
@@ -65,10 +64,19 @@ bool Workspace::restoreSession() {
     storagenotices::show(toasts_, storagenotices::tabsOfUnknownKind(plan->unknownKinds));
     {
         // No save while the tabs come back one by one: the stored list would shrink to the part
-        // rebuilt so far. One save follows at the end.
+        // rebuilt so far. One save follows at the end. Nor does each tab redraw the bars or lay
+        // out every page: that is done once, for all of them, when the last one is in.
         const SessionStore::RestoreGuard restoring = sessionStore_.beginRestore();
+        const TabBars::Hold bars = bars_.hold();
         const BellSuppression quiet(bell());
         for (const session::RestoreTab& entry : plan->tabs) {
+            // A signal to end the program is heard between two tabs, not after the last: the
+            // rest are not made, and the saved tabs stay as they are on disk.
+            if (shouldStopRestore && shouldStopRestore()) {
+                restoreCut_ = true;
+                sessionStore_.keepStoredSession();
+                break;
+            }
             const int before = tabs_.count();
             if (entry.type != TabType::editor)
                 restoreTerminalTab(entry);
@@ -79,11 +87,24 @@ bool Workspace::restoreSession() {
             if (tabs_.count() > before)
                 if (TabState* tab = tabs_.find(tabs_.count() - 1)) tab->keptMembers = entry.keptMembers;
         }
-        if (plan->activeTab) switchToTab(std::min(*plan->activeTab, tabs_.count() - 1));
+        // The pages came in hidden; the last one shows now, as if it had been opened last, and
+        // then the one that was on show, when that is another.
+        if (const TabState* last = tabs_.active(); last && last->page()) {
+            pages_.fadeIn(last->page(), pageFrame(), nullptr);
+            focusActivePage();
+        }
+        if (restoreCut_) return !tabs_.isEmpty();
+        const int onShow =
+            plan->activeTab ? std::min(*plan->activeTab, tabs_.count() - 1) : tabs_.activeTab();
+        if (onShow != tabs_.activeTab())
+            switchToTab(onShow);
+        else if (TabState* active = tabs_.active(); active && observer_)
+            observer_->tabShown(*active);
 
         onPagesChanged();
         onRestoreWindowState(*plan);
     }
+    bars_.showSplitState();
     bars_.showTabs();
     bars_.showFooter();
     saveSession();

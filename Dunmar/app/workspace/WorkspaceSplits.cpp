@@ -4,10 +4,8 @@
 #include "app/workspace/Workspace.h"
 #include "bell/BellManager.h"
 #include "chrome/HeaderBarView.h"
-#include "platform/ProcessCwd.h"
 
 #include <QTimer>
-#include <csignal>
 
 namespace {
 
@@ -36,7 +34,7 @@ void Workspace::toggleSplit(bool vertical) {
 
     // The second shell starts in the folder the first one is in now, with the same program.
     TerminalView* primary = c->primaryView();
-    const QString folder = cwdForPid(primary->process().childPid());
+    const QString folder = primary->process().workingDirectory();
     const int w = c->width();
     const int h = c->height();
     const QRect frame = vertical ? QRect(w / 2, 0, w / 2, h) : QRect(0, 0, w, h / 2);
@@ -48,7 +46,7 @@ void Workspace::toggleSplit(bool vertical) {
     bars_.showSplitState();
 }
 
-void Workspace::endPane(TerminalView* pane, const EndingConsent&) {
+void Workspace::endPane(TerminalView* pane, const EndingConsent& consent) {
     int index = -1;
     for (int i = 0; i < tabs_.count() && index < 0; ++i)
         if (tabs_.at(i).panes().contains(pane)) index = i;
@@ -57,10 +55,12 @@ void Workspace::endPane(TerminalView* pane, const EndingConsent&) {
     SplitContainer* c = tab.splitContainer;
     if (!c || !c->isSplit()) return;
     const bool wasPrimary = pane == c->primaryView();
+    // The shell hangs up first, and only with a consent that covers what runs there now: a pane whose
+    // program started after the question stays, whole.
+    if (!pane->process().hangUp(consent)) return;
     TerminalView* removed = c->removePane(pane);
     if (!removed) return;
     bell().paneClosed(TerminalBellPane::of(removed));
-    if (removed->process().childPid() >= 1) ::kill(removed->process().childPid(), SIGHUP);
     discardPane(removed);
     if (wasPrimary) {
         // The pane that stays is the tab's first one now: its shell ending closes the tab.

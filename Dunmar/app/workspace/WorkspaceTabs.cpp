@@ -5,7 +5,6 @@
 #include "app/tabs/TabArithmetic.h"
 #include "app/tabs/TerminalBellPane.h"
 #include "app/window/ContentView.h"
-#include "app/settings/PaneSettingsFromStore.h"
 #include "app/workspace/Workspace.h"
 #include "bell/BellManager.h"
 #include "chrome/ChromeAnimation.h"
@@ -20,7 +19,6 @@
 #include "terminalview/TerminalViewHost.h"
 
 #include <QFileInfo>
-#include <csignal>
 
 Workspace::Workspace(Defaults& defaults, ToastService& toasts, const WindowState& window, QObject* parent)
     : QObject(parent), defaults_(defaults), window_(window), missingShell_(toasts), sessionStore_(defaults),
@@ -59,7 +57,7 @@ void Workspace::createTab(const QString& shell, const std::optional<QString>& cw
     // again once the shell has printed its first output.
     const QPointer<Workspace> self(this);
     view->onShellReady = [self] {
-        if (self) self->bars_.showTabs();
+        if (self) self->bars_.showTabsSoon();
     };
 
     missingShell_.tellOnce(shell, view->process().currentShell());
@@ -73,6 +71,17 @@ void Workspace::createTab(const QString& shell, const std::optional<QString>& cw
 
 void Workspace::presentTab(TabState tab, QWidget* focus) {
     QWidget* page = tab.page();
+    if (sessionStore_.isRestoring()) {
+        // A restored tab's page waits hidden, and what belongs to it is not told it shows: only
+        // the tab left on show comes on show, once all are in, and the pages are laid out then,
+        // all at once.
+        if (page) {
+            page->setGeometry(pageFrame());
+            page->hide();
+        }
+        tabs_.append(std::move(tab));
+        return;
+    }
     if (TabState* previous = tabs_.active()) {
         if (QWidget* old = previous->page()) old->hide();
         if (observer_) observer_->tabHidden(*previous);

@@ -1,27 +1,18 @@
-// Lets the user pick one element: an overlay follows the pointer, the click is kept from the page and
-// the element is recorded for the sidebar's poll. The selector and path it records are at most
-// `pathLimit` UTF-16 units long: a longer one is never cut (it would find another element, or
-// none), a shorter form is taken instead, or none.
+// Waits for the user to pick one element and records it for the sidebar's poll. The browser itself
+// takes the click (its inspect mode, which also draws the highlight under the pointer), before the
+// page could see any of it, and names the element to the pick-node script, which hands it to
+// `__pkPickElement` here. The selector and path it records are at most `pathLimit` UTF-16 units
+// long: a longer one is never cut (it would find another element, or none), a shorter form is taken
+// instead, or none.
 (function (pathLimit) {
     if (window.__pkPickerActive === true) return 'already_active';
     window.__pkPickerActive = true;
     window.__pkPickedHTML = null;
 
-    var root = document.documentElement;
     var style = document.createElement('style');
     style.id = '__pk_picker_style';
     style.textContent = '* { cursor: crosshair !important; }';
-    document.head.appendChild(style);
-    var overlay = document.createElement('div');
-    overlay.id = '__pk_pick_ov';
-    overlay.style.cssText = 'position:fixed;pointer-events:none;z-index:2147483647;display:none;border-radius:2px;';
-    root.appendChild(overlay);
-
-    var colors = ['rgba(255,107,107,0.28)', 'rgba(78,205,196,0.28)', 'rgba(69,183,209,0.28)',
-                  'rgba(150,206,180,0.28)', 'rgba(221,160,221,0.28)', 'rgba(247,220,111,0.28)',
-                  'rgba(255,159,127,0.28)', 'rgba(135,206,235,0.28)', 'rgba(187,143,206,0.28)',
-                  'rgba(130,224,170,0.28)'];
-    var last = null;
+    (document.head || document.documentElement).appendChild(style);
 
     // Whether `selector` finds `e` and nothing else in the page, as the copied selector will be used.
     function selectsOnly(selector, e) {
@@ -192,57 +183,32 @@
         return text;
     }
 
-    function onLeave() { overlay.style.display = 'none'; }
-    // Only what the user does counts: the page's script can dispatch or click() events of its own
-    // (isTrusted false), and one of those must never pick an element, or move the overlay.
-    function onOver(ev) {
-        if (!ev.isTrusted || window.__pkPickerActive !== true || ev.target === overlay || ev.target === last)
-            return;
-        last = ev.target;
-        var r = last.getBoundingClientRect();
-        overlay.style.left = r.left + 'px';
-        overlay.style.top = r.top + 'px';
-        overlay.style.width = r.width + 'px';
-        overlay.style.height = r.height + 'px';
-        overlay.style.background = colors[Math.floor(Math.random() * 10)];
-        overlay.style.display = 'block';
-    }
-    function onOut(ev) {
-        if (!ev.isTrusted || ev.target !== last) return;
-        last = null;
-        overlay.style.display = 'none';
-    }
-    function onClick(ev) {
-        if (!ev.isTrusted) return;
-        ev.preventDefault();
-        ev.stopPropagation();
-        ev.stopImmediatePropagation();
+    // The element the browser named, recorded as the click on it used to be: the markup, a selector
+    // and a path that lead back to it, its visible text. A node inside a shadow tree is its outermost
+    // host, which the page's own queries can reach.
+    function pick(target) {
+        if (window.__pkPickerActive !== true || !target) return 'inactive';
+        if (target.nodeType !== 1) target = target.parentElement;
+        while (target && target.getRootNode() !== document && target.getRootNode().host)
+            target = target.getRootNode().host;
+        if (!target || target.nodeType !== 1) return 'inactive';
         stop();
         var old = document.querySelector('[data-pk-picked]');
         if (old) old.removeAttribute('data-pk-picked');
-        var target = ev.target;
         window.__pkPickedHTML = pageMarkup(target);
         target.setAttribute('data-pk-picked', '1');
         window.__pkPickedMeta = JSON.stringify({selector: cssPath(target), innerText: visibleText(target),
                                                 xpath: xpath(target)});
         window.__pkPickerActive = false;
+        return 'picked';
     }
-    // Undoes everything the picker put into the page; the reset, clear-all and clean-up scripts call
-    // it too, so that no handler outlives the picking it was for.
+    // Undoes what the picker put into the page; the reset, clear-all and clean-up scripts call it too.
     function stop() {
-        document.removeEventListener('mouseover', onOver, true);
-        document.removeEventListener('mouseout', onOut, true);
-        document.removeEventListener('click', onClick, true);
-        root.removeEventListener('mouseleave', onLeave);
-        if (overlay.parentNode) overlay.parentNode.removeChild(overlay);
-        var s = document.getElementById('__pk_picker_style');
-        if (s) s.remove();
+        if (style.parentNode) style.parentNode.removeChild(style);
         if (window.__pkPickerStop === stop) window.__pkPickerStop = null;
+        if (window.__pkPickElement === pick) window.__pkPickElement = null;
     }
     window.__pkPickerStop = stop;
-    root.addEventListener('mouseleave', onLeave);
-    document.addEventListener('mouseover', onOver, true);
-    document.addEventListener('mouseout', onOut, true);
-    document.addEventListener('click', onClick, true);
+    window.__pkPickElement = pick;
     return 'started';
 })

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+#include <functional>
+
+// Replacing the file at one name, whatever that name has become. A symbolic link put at the name is
+// replaced by the new file, never followed: the bytes go where the caller means, not wherever the
+// link leads (another user's file, a file the program never read). The new content goes to a
+// temporary file beside the name and is renamed over it only once every byte reached the disk; the
+// rename itself never follows a link, so one swapped in at the last moment is replaced too.
+namespace atomicfile {
+
+// Replaces what stands at `path` (a regular file, a link, nothing) with a regular file holding
+// `bytes`. The way to it is followed through no link either: a folder on the way that is a link now
+// fails the write, for it leads elsewhere than the path said. A regular file's owner, group and
+// mode stay as far as the writer may keep them; a new file (or one in place of a link) gets what
+// any new file gets. False, with `error` saying why and the name as it was, when the name holds a
+// folder, FIFO or device, or the bytes cannot be written in full.
+bool replaceAtName(const QString& path, QByteArrayView bytes, QString* error = nullptr);
+
+// Runs between the last byte reaching the disk and the rename, with the name. For tests that change
+// the name at that very moment; unset otherwise.
+void setBeforeRenameSeam(std::function<void(const QString& path)> seam);
+
+} // namespace atomicfile
