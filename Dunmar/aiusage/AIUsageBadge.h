@@ -36,7 +36,7 @@ private:
     void showHovered(bool hovered);
     void animateScale(double to, int ms, bool springy);
 
-    HoverClick* clicks_;
+    HoverClick* clicks_ = nullptr;
     std::optional<AIUsageData> data_; // what is shown, kept for a change of language
 
     QString text_;

@@ -47,8 +47,8 @@ protected:
 
 private:
     QString text_;
-    QLabel* cursor_;
-    QLabel* label_;
+    QLabel* cursor_ = nullptr;
+    QLabel* label_ = nullptr;
     bool highlighted_ = false;
 };
 

@@ -89,14 +89,14 @@ private:
     void showHovered(bool hovered);
     void animateScale(qreal to, bool spring);
 
-    HoverClick* clicks_;
+    HoverClick* clicks_ = nullptr;
     qreal hoverScale_ = 1.0;
     bool active_ = false;
     theme::Ink normalBg_ = UiRole::clear;
     theme::Ink hoverBg_ = UiRole::controlHover;
     theme::Ink pressBg_ = UiRole::controlPressed;
     qreal radius_ = 0;
-    chrome::Tween* bg_;
-    chrome::Tween* scale_;
-    chrome::Tween* alpha_;
+    chrome::Tween* bg_ = nullptr;
+    chrome::Tween* scale_ = nullptr;
+    chrome::Tween* alpha_ = nullptr;
 };

@@ -56,7 +56,7 @@ private:
     void show(const QVariant& value);
 
     QPointer<QWidget> owner_;
-    QVariantAnimation* animation_;
+    QVariantAnimation* animation_ = nullptr;
     QVariant current_;
     QVariant target_;
     std::optional<theme::Ink> ink_;

@@ -38,6 +38,6 @@ protected:
 
 private:
     QPainterPath path_;
-    chrome::Tween* rotation_;
-    chrome::Tween* color_;
+    chrome::Tween* rotation_ = nullptr;
+    chrome::Tween* color_ = nullptr;
 };

@@ -38,5 +38,5 @@ private:
     QFont font_;
     theme::Ink normalColor_;
     theme::Ink hoverColor_;
-    chrome::Tween* textColor_;
+    chrome::Tween* textColor_ = nullptr;
 };

@@ -46,7 +46,7 @@ private:
     bool press();
     bool release(const QPointF& position);
 
-    QWidget* widget_;
+    QWidget* widget_ = nullptr;
     bool hovered_ = false;
     bool pressed_ = false;
 };

@@ -34,7 +34,7 @@ protected:
 private:
     void setStemOffset(qreal offset);
 
-    chrome::Tween* color_;
+    chrome::Tween* color_ = nullptr;
     qreal stemOffset_ = 0;
     QAbstractAnimation* stemAnimation_ = nullptr;
 };

@@ -57,7 +57,7 @@ private:
     // Sets the three looks of the title, in inks that follow the theme.
     void buildTitles();
 
-    HoverClick* clicks_;
+    HoverClick* clicks_ = nullptr;
     bool activeShell_ = false;
     QString title_;
     theme::Ink accent_ = UiRole::accent;
@@ -65,6 +65,6 @@ private:
     TextRuns activeTitle_;
     TextRuns hoveredTitle_;
     TitleLook look_ = TitleLook::inactive;
-    chrome::Tween* bg_;
-    chrome::Tween* labelScale_;
+    chrome::Tween* bg_ = nullptr;
+    chrome::Tween* labelScale_ = nullptr;
 };

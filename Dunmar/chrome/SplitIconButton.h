@@ -41,6 +41,6 @@ protected:
 private:
     bool vertical_;
     QPainterPath path_;
-    chrome::Tween* iconColor_;
-    chrome::Tween* iconScale_;
+    chrome::Tween* iconColor_ = nullptr;
+    chrome::Tween* iconScale_ = nullptr;
 };

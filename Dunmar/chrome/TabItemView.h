@@ -91,7 +91,7 @@ private:
     bool dragging_ = false;
     std::optional<QPointF> dragOrigin_;
     TabCloseButton* closeBtn_ = nullptr;
-    chrome::Tween* bg_;
+    chrome::Tween* bg_ = nullptr;
     QPointer<QAbstractAnimation> marquee_;
     qreal marqueeOffset_ = 0;
     qreal bellOpacity_ = 1.0;

@@ -136,7 +136,7 @@ private:
     Defaults& defaults_;
     std::unique_ptr<SpeechBackend> backend_;
     std::unique_ptr<AudioSource> audio_;
-    DictationHost* host_;
+    DictationHost* host_ = nullptr;
     std::unique_ptr<DictationClock> clock_;
 
     DictationState state_;

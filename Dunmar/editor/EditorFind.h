@@ -91,7 +91,7 @@ private:
     static std::shared_ptr<const std::vector<textsearch::Range>> noMatches();
 
     EditorTextView& text_;
-    QWidget* page_;
+    QWidget* page_ = nullptr;
     FindReplaceBar* bar_ = nullptr;
     IncrementalSearch search_;
     std::deque<Action> waiting_;

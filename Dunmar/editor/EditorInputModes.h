@@ -77,7 +77,7 @@ private:
     // What the filter watches, as it was when it began: compared, never asked anything.
     QPointer<QObject> watchedText_;
     QPointer<QObject> watchedViewport_;
-    QWidget* bar_;
+    QWidget* bar_ = nullptr;
     EditorInputMode inputMode_ = EditorInputMode::normal;
     VimMode vim_;
     NanoMode nano_;

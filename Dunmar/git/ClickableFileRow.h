@@ -42,7 +42,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    MarqueeLabel* marqueeLabel_;
-    QPushButton* ignoreBtn_;
+    MarqueeLabel* marqueeLabel_ = nullptr;
+    QPushButton* ignoreBtn_ = nullptr;
     bool hovered_ = false;
 };

@@ -131,7 +131,7 @@ private:
     QTimer treeTimer_;
     QElapsedTimer lastTreeRefresh_;
     QTimer fetchTimer_;
-    WorkTreeWatch* workTree_;
+    WorkTreeWatch* workTree_ = nullptr;
     bool isRefreshing_ = false;
     bool refreshAgain_ = false;
     quint64 readGeneration_ = 0;
@@ -142,7 +142,7 @@ private:
     int fetchWaitMs_ = 0;                     // 0: fetchIntervalMs
     QFileSystemWatcher* gitWatcher_ = nullptr;
     std::optional<QString> watchedGitRoot_;
-    GitHubClient* github_;
+    GitHubClient* github_ = nullptr;
     RepositorySnapshot shown_;
     std::optional<SyncLine> syncLine_;
 };

@@ -20,5 +20,5 @@ public:
     void deleteCodeHostingToken() override;
 
 private:
-    GitPanelHost* host_;
+    GitPanelHost* host_ = nullptr;
 };

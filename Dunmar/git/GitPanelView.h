@@ -159,8 +159,8 @@ private:
     // The control that presses `button`.
     QAbstractButton* buttonFor(GitButton button) const;
 
-    GitPanelModel* model_;
-    GitPanelActions* actions_;
+    GitPanelModel* model_ = nullptr;
+    GitPanelActions* actions_ = nullptr;
     QVBoxLayout* contentStack_ = nullptr;
     bool repoIsPrivate_ = true;
     bool newRepoOverlayVisible_ = false;

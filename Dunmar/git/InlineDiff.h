@@ -39,5 +39,5 @@ protected:
 
 private:
     std::vector<DiffLine> lines_;
-    QLabel* label_;
+    QLabel* label_ = nullptr;
 };

@@ -71,8 +71,8 @@ public:
 private:
     std::string_view part(std::size_t n) const { return {bytes_ + ends_[n], ends_[n + 1] - ends_[n]}; }
 
-    const char* bytes_;
-    const std::uint32_t* ends_;
+    const char* bytes_ = nullptr;
+    const std::uint32_t* ends_ = nullptr;
 };
 
 extern const LocTable kTableEn;

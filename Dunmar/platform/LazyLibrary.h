@@ -20,7 +20,7 @@ public:
     void* symbol(const char* name);
 
 private:
-    const char* soname_;
+    const char* soname_ = nullptr;
     std::once_flag opened_;
     void* handle_ = nullptr;
 };

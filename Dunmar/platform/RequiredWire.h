@@ -46,7 +46,7 @@ protected:
     void calledUnset() const;
 
 private:
-    const char* name_;
+    const char* name_ = nullptr;
 };
 
 template <typename Signature> class Required;

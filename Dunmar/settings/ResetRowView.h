@@ -42,6 +42,6 @@ protected:
 
 private:
     bool disabled_ = false;
-    HoverClick* clicks_;
-    chrome::Tween* bg_;
+    HoverClick* clicks_ = nullptr;
+    chrome::Tween* bg_ = nullptr;
 };

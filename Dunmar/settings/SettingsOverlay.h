@@ -131,7 +131,7 @@ private:
     QString remotePairingCodeToUse() const;
 
     Defaults& defaults_;
-    SettingsHost* host_;
+    SettingsHost* host_ = nullptr;
 
     QWidget* headerView_ = nullptr;
     HoverButton* closeButton_ = nullptr;

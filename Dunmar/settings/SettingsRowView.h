@@ -35,5 +35,5 @@ protected:
 private:
     bool hovered_ = false;
     QPointer<QWidget> hoverControl_;
-    chrome::Tween* bg_;
+    chrome::Tween* bg_ = nullptr;
 };

@@ -57,6 +57,6 @@ protected:
 private:
     bool on_;
     bool hovered_ = false;
-    chrome::Tween* position_;
-    chrome::Tween* scale_;
+    chrome::Tween* position_ = nullptr;
+    chrome::Tween* scale_ = nullptr;
 };

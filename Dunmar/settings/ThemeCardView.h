@@ -39,10 +39,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    HoverClick* clicks_;
+    HoverClick* clicks_ = nullptr;
     TextRuns sample_;
     qreal borderWidth_ = 0;
     theme::Ink borderColor_ = UiRole::clear;
-    chrome::Tween* bg_;
-    chrome::Tween* scale_;
+    chrome::Tween* bg_ = nullptr;
+    chrome::Tween* scale_ = nullptr;
 };

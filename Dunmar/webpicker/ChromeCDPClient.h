@@ -168,7 +168,7 @@ private:
     // of it (the world's documents are counted by those events).
     std::deque<std::optional<QJsonDocument>> inbox_;
     quint64 inboxFirst_ = 0;
-    PageWorld* world_;
+    PageWorld* world_ = nullptr;
     // While the channel is opened again after a refused answer, commands wait for it.
     struct HeldCommand {
         QString method;

@@ -56,13 +56,13 @@ private:
     void layoutBlock();
 
     PickListModel& model_;
-    QLabel* headerLabel_;
-    QPushButton* clearBtn_;
-    QWidget* separator_;
-    FlippedClipView* scrollView_;
-    QWidget* stack_;
-    QVBoxLayout* stackLayout_;
-    QLabel* feedbackLabel_;
+    QLabel* headerLabel_ = nullptr;
+    QPushButton* clearBtn_ = nullptr;
+    QWidget* separator_ = nullptr;
+    FlippedClipView* scrollView_ = nullptr;
+    QWidget* stack_ = nullptr;
+    QVBoxLayout* stackLayout_ = nullptr;
+    QLabel* feedbackLabel_ = nullptr;
     LocText feedback_; // what the feedback line says, in the current language
     QPointer<QMenu> menu_;
     int listHeight_ = 0;

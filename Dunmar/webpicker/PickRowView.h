@@ -68,12 +68,12 @@ private:
     QString storedXPath_;
     QString html_;
     bool isStylesExpanded_ = false;
-    QWidget* dot_;
-    QLabel* label_;
-    QScrollArea* labelScroll_;
-    QPushButton* xBtn_;
-    QWidget* stylesWrap_;
-    QLabel* stylesLabel_;
+    QWidget* dot_ = nullptr;
+    QLabel* label_ = nullptr;
+    QScrollArea* labelScroll_ = nullptr;
+    QPushButton* xBtn_ = nullptr;
+    QWidget* stylesWrap_ = nullptr;
+    QLabel* stylesLabel_ = nullptr;
     QPointer<QVariantAnimation> heightAnimation_;
     bool hovered_ = false;
 };

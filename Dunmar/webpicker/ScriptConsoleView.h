@@ -42,7 +42,7 @@ private:
     ScriptConsole& console_;
     bool expanded_ = false;
     int height_ = 0;
-    QWidget* box_;
-    QLineEdit* field_;
-    QLabel* resultLabel_;
+    QWidget* box_ = nullptr;
+    QLineEdit* field_ = nullptr;
+    QLabel* resultLabel_ = nullptr;
 };

@@ -81,7 +81,7 @@ private:
     void stopTimers();
 
     Defaults& defaults_;
-    ChromeCDPClient* cdp_;
+    ChromeCDPClient* cdp_ = nullptr;
     QTimer* tabSearchTimer_ = nullptr;
     QTimer* titlePollTimer_ = nullptr;
     bool isConnected_ = false;

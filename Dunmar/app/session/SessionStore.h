@@ -44,7 +44,7 @@ public:
         }
 
     private:
-        SessionStore* store_;
+        SessionStore* store_ = nullptr;
     };
     [[nodiscard]] RestoreGuard beginRestore() { return RestoreGuard(*this); }
 

@@ -51,7 +51,7 @@ public:
         }
 
     private:
-        TabBars* bars_;
+        TabBars* bars_ = nullptr;
     };
     [[nodiscard]] Hold hold() { return Hold(*this); }
     bool isHeld() const { return holds_ > 0; }

@@ -25,5 +25,5 @@ public:
 private:
     explicit TerminalBellPane(TerminalView* view);
 
-    TerminalView* view_;
+    TerminalView* view_ = nullptr;
 };

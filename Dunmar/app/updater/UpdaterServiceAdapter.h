@@ -62,7 +62,7 @@ private:
     Workspace& workspace_;
     TerminationController& termination_;
     int lockFd_;
-    InstanceServer* instanceServer_;
+    InstanceServer* instanceServer_ = nullptr;
     // What the user agreed to end when they chose to install: asked again at the hand-over only
     // about what started since.
     std::optional<EndingConsent> handOverConsent_;

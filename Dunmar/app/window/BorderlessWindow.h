@@ -84,8 +84,8 @@ private:
     void setEdgeCursor(edges::Edge edge);
     double desktopBottom() const;
 
-    QWidget* content_;
-    WindowBorderView* border_;
+    QWidget* content_ = nullptr;
+    WindowBorderView* border_ = nullptr;
     edges::Edge activeEdge_ = edges::Edge::none;
     edges::Edge lastEdge_ = edges::Edge::none;
     QPointF dragStart_;

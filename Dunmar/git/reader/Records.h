@@ -25,7 +25,7 @@ public:
     bool finish();
 
 private:
-    std::FILE* out_;
+    std::FILE* out_ = nullptr;
     bool failed_ = false;
 };
 

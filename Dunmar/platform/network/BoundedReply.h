@@ -42,7 +42,7 @@ private:
     void drain();
     void stop(FetchCut why);
 
-    QNetworkReply* reply_;
+    QNetworkReply* reply_ = nullptr;
     FetchLimits limits_;
     std::function<bool(const QByteArray&)> sink_;
     BoundedBuffer body_;
