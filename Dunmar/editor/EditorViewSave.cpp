@@ -141,10 +141,18 @@ void EditorView::save(const QString& path, SaveDone done) {
 void EditorView::askBeforeOverwriting(const QString& path, const LocText& message, SaveDone done) {
     const QPointer<EditorView> self(this);
     auto finish = std::make_shared<SaveDone>(std::move(done));
+    // Cancel keeps the text over the version on disk now, as Keep does when the tab is shown again:
+    // that version is not asked about a second time (the next save still asks).
+    const std::optional<diskstamp::Stamp> seen = diskstamp::takeWithContent(QFileInfo(path).absoluteFilePath());
     // Both other answers throw one version away: only a deliberate click or Tab choice does that.
     question_ = AlertSheetView::show(
         questionHost(), Question::changedOnDiskSave, Loc::editorChangedOnDiskTitle, message,
-        {{Loc::cancel, true, [finish] { (*finish)(SaveResult::cancelled, LocText()); }, true, true},
+        {{Loc::cancel, true,
+          [self, seen, finish] {
+              if (self) self->acknowledged_ = seen;
+              (*finish)(SaveResult::cancelled, LocText());
+          },
+          true, true},
          {Loc::editorReload, false,
           [self, path, finish] {
               if (self) self->reloadFromDisk(path, replacing::Path::reloadBeforeSave, *finish);
@@ -248,7 +256,9 @@ void EditorView::convertToUtf8(const ReplaceConsent& consent) {
 }
 
 void EditorView::checkDiskOnShow() {
-    if (!diskStamp_ || isLoading() || isAsking() || !isVisible()) return;
+    // A question still fading out has been answered, and its answer (keep, reload, overwrite) is
+    // still to run: it settles which version the tab holds, so nothing is asked meanwhile.
+    if (!diskStamp_ || isLoading() || question_ || !isVisible()) return;
     if (diskstamp::compare(diskPath_, *diskStamp_) != diskstamp::Change::changed) return;
     // Once the user has kept the text over a version of the file, that version is not asked about
     // again; the next save still asks before it overwrites it.

@@ -234,6 +234,17 @@ TEST_F(AppEditor, SaveInTheQuestionAsksFirstWhenAnotherProgramChangedTheFile) {
     EXPECT_EQ(read(notes), "theirs, written meanwhile\n");
     ASSERT_EQ(app->workspace().tabs().count(), 2);
     EXPECT_TRUE(tab(1).editorDirty);
+
+    // Cancel kept the text over that version: the tab shown again does not ask about it a second
+    // time, and the next save still does.
+    app->workspace().switchToTab(0);
+    testsupport::drainEvents();
+    app->workspace().switchToTab(1);
+    testsupport::drainEvents();
+    EXPECT_EQ(editor->question(), nullptr) << "the version kept by Cancel was asked about again";
+    app->editorFiles().saveActive();
+    ASSERT_NE(editor->question(), nullptr);
+    EXPECT_EQ(editor->question()->question(), Question::changedOnDiskSave);
 }
 
 TEST_F(AppEditor, VimsWqClosesItsOwnTabEvenWhenTheSaveWaitedWhileAnotherTabWasShown) {
