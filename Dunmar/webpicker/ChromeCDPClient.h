@@ -70,6 +70,8 @@ public:
     // When another program holds the port, or another browser our profile, the browser starts on a free port
     // instead (debugPort() then answers it) and the texts say why.
     void launchChrome(std::function<void(LocText)> onStatus, std::function<void()> done);
+    // Ends our own browser (never one the user started), waits a moment, starts it again and waits.
+    void forceRelaunchChrome(std::function<void(LocText)> onStatus, std::function<void()> done);
 
     // Looks for the browser process on our port in the background and remembers it in managedApp.
     void findManagedApp();
@@ -120,6 +122,8 @@ public:
     // Time-outs, shortened by tests.
     void setPingTimeoutMs(int ms) { pingTimeoutMs_ = ms; }
     void setLaunchPollIntervalMs(int ms) { launchPollIntervalMs_ = ms; }
+    void setRelaunchPollIntervalMs(int ms) { relaunchPollIntervalMs_ = ms; }
+    void setRelaunchPauseMs(int ms) { relaunchPauseMs_ = ms; }
 
     static constexpr int kAvailableTimeoutMs = 2000;
     static constexpr int kRequestTimeoutMs = 3000;
@@ -183,4 +187,6 @@ private:
 
     int pingTimeoutMs_ = 3000;
     int launchPollIntervalMs_ = 700;
+    int relaunchPollIntervalMs_ = 800;
+    int relaunchPauseMs_ = 1800;
 };

@@ -153,6 +153,17 @@ void ChromeCDPClient::startOnAFreePort(int port, const browser::ProfileHolders& 
     pollUntilAvailable(14, launchPollIntervalMs_, std::move(status), std::move(done));
 }
 
+void ChromeCDPClient::forceRelaunchChrome(std::function<void(LocText)> onStatus, std::function<void()> done) {
+    if (const std::optional<QString> profile = browser::profileFolder(debugPort()))
+        browser::terminateProcessesWithProfile(*profile);
+    if (onStatus) onStatus(LocText(Loc::stoppingChrome));
+    QTimer::singleShot(relaunchPauseMs_, this,
+                       [this, onStatus = std::move(onStatus), done = std::move(done)] {
+                           openChrome();
+                           pollUntilAvailable(16, relaunchPollIntervalMs_, onStatus, done);
+                       });
+}
+
 void ChromeCDPClient::pollUntilAvailable(int attempts, int intervalMs, std::function<void(LocText)> onStatus,
                                          std::function<void()> done) {
     if (attempts < 1) {

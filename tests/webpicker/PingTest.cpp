@@ -130,6 +130,32 @@ TEST(BrowserLaunch, WithNoBrowserAnsweringTheWaitShowsFourteenTexts) {
     qunsetenv(browser::kBrowserVariable);
 }
 
+// The forced restart ends only the browser on the picker's own profile, says so, and then waits for
+// the new one sixteen times (with nobody answering here) before it is done, once.
+TEST(BrowserLaunch, AForcedRestartSaysItStopsThenWaitsSixteenTimes) {
+    QTemporaryDir dir;
+    Defaults defaults(dir.filePath("defaults.json"));
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    const int port = probe.serverPort();
+    probe.close();
+    qputenv(browser::kBrowserVariable, "false");
+    ChromeCDPClient client(defaults);
+    client.setPortOverride(port);
+    client.setRelaunchPauseMs(1);
+    client.setRelaunchPollIntervalMs(1);
+    QStringList texts;
+    int done = 0;
+    client.forceRelaunchChrome([&](const LocText& text) { texts << text(); }, [&] { ++done; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done > 0; }, testsupport::kPatienceMs));
+    ASSERT_EQ(texts.size(), 17) << texts.join(" | ").toStdString();
+    EXPECT_EQ(texts.value(0), QString::fromStdString(Loc::stoppingChrome()));
+    EXPECT_EQ(texts.value(1), "Waiting for Chrome....") << "sixteen asks left: 4 - (16 & 3) dots";
+    testsupport::drainEvents();
+    EXPECT_EQ(done, 1);
+    qunsetenv(browser::kBrowserVariable);
+}
+
 // Another program on the picker's port, or another browser on its profile without that port, left
 // the launch alternating between waiting and "not reachable". The browser starts on a free port
 // instead (with that port's own profile), and the first text says why.
