@@ -218,8 +218,9 @@ scenario_hot_key() {
     hot_key_leaves is_mapped "the hot key did not bring back an iconified window"
 }
 
-# The double Control opens the palette after the hot key has hidden and shown the window, as it did
-# before: the palette's "New Tab" typed in it opens a second tab (a second shell), each time.
+# The double Control opens the palette after characters typed through spare keys and after the hot
+# key has hidden and shown the window, as it did before: the palette's "New Tab" typed in it opens
+# another tab (another shell), each time.
 scenario_palette_after_hot_key() {
     launch
     read -r x y w h <<<"$(geometry_of "$main_window")"
@@ -236,11 +237,17 @@ scenario_palette_after_hot_key() {
         wait_until 10 shells "$1" || fail "$2 (the program runs $(own_pids zsh | wc -l) shells)"
     }
     new_tab_from_palette 2 "the double Control did not open the palette at first"
+    # Characters no key of the layout gives, as a typing tool or a password manager types them: it
+    # maps a spare key for each and takes the mapping back, so the key's release comes with another
+    # symbol than its press (or none). The key is let go all the same.
+    xdotool type 'echo "ünï 日本 😀 ünï 日本 😀"'
+    xdotool key Return
+    new_tab_from_palette 3 "the double Control did not open the palette after characters typed through spare keys"
     hot_key_leaves is_unmapped "Control+\` did not hide the window"
     hot_key_leaves is_mapped "Control+\` did not show the window again"
     wait_until 5 settled || fail "the window kept moving"
     wait_until 5 is_active "$main_window" || fail "the hot key did not give the window the keyboard"
-    new_tab_from_palette 3 "the double Control did not open the palette after the hot key hid and showed the window"
+    new_tab_from_palette 4 "the double Control did not open the palette after the hot key hid and showed the window"
 }
 
 # A session that starts the program before its window manager, or both at once: a manager that is

@@ -61,9 +61,12 @@ void GlobalKeys::registerHotKey() {
             if (onHotKey) onHotKey();
         });
     });
-    connect(input_.get(), &GlobalInput::keyChanged, this, [this](std::uint32_t keysym, bool down) {
-        keyChanged(keysym, keysym == kControlL || keysym == kControlR, down);
-    });
+    connect(input_.get(), &GlobalInput::keyChanged, this,
+            [this](std::uint32_t keysym, bool down, std::uint32_t keycode) {
+                // Other keys are held by their code: a release whose symbol changed meanwhile
+                // (another layout, a typing tool's spare key) still lets the key go.
+                keyChanged(keycode, keysym == kControlL || keysym == kControlR, down);
+            });
     if (input_->hasRawInput()) {
         input_->watchKeys();
     } else {
