@@ -106,14 +106,23 @@ TEST(CommandChannel, AMissingPongDropsTheConnectionOnceAndALatePongChangesNothin
     EXPECT_EQ(lost, 0) << "a connection that never answered was never open";
 }
 
+namespace {
+
+// A port nobody listens on (one the system had free a moment ago), or 0 if none could be had.
+int portNobodyListensOn() {
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, 0)) return 0;
+    return probe.serverPort();
+}
+
+} // namespace
+
 TEST(BrowserLaunch, WithNoBrowserAnsweringTheWaitShowsFourteenTexts) {
     QTemporaryDir dir;
     Defaults defaults(dir.filePath("defaults.json"));
     // A port nobody listens on, and a "browser" that ends at once.
-    QTcpServer probe;
-    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
-    const int port = probe.serverPort();
-    probe.close();
+    const int port = portNobodyListensOn();
+    ASSERT_NE(port, 0);
     qputenv(browser::kBrowserVariable, "false");
     ChromeCDPClient client(defaults);
     client.setPortOverride(port);
@@ -135,12 +144,10 @@ TEST(BrowserLaunch, WithNoBrowserAnsweringTheWaitShowsFourteenTexts) {
 TEST(BrowserLaunch, AForcedRestartSaysItStopsThenWaitsSixteenTimes) {
     QTemporaryDir dir;
     Defaults defaults(dir.filePath("defaults.json"));
-    QTcpServer probe;
-    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
-    const int port = probe.serverPort();
-    probe.close();
     qputenv(browser::kBrowserVariable, "false");
     ChromeCDPClient client(defaults);
+    const int port = portNobodyListensOn();
+    ASSERT_NE(port, 0);
     client.setPortOverride(port);
     client.setRelaunchPauseMs(1);
     client.setRelaunchPollIntervalMs(1);
