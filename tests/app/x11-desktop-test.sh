@@ -230,8 +230,9 @@ scenario_palette_after_hot_key() {
     shells() { [ "$(own_pids zsh | wc -l)" = "$1" ]; }
     # The palette opens, and its "New Tab" is typed and run there.
     new_tab_from_palette() {
+        # The palette opens while the second Control's release is handled, before the program
+        # reads the keys typed after it: they go to the palette's field.
         xdotool key Control_L Control_L
-        sleep 0.3
         xdotool type --delay 30 'new t'
         xdotool key Return
         wait_until 10 shells "$1" || fail "$2 (the program runs $(own_pids zsh | wc -l) shells)"
