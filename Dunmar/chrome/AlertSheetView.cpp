@@ -25,6 +25,7 @@
 #include <QVariantAnimation>
 #include <QWheelEvent>
 #include <algorithm>
+#include <optional>
 #include <cmath>
 #include <numeric>
 
@@ -77,8 +78,9 @@ QList<qreal> answerWidths(qreal room, const QList<qreal>& words) {
     if (std::accumulate(words.begin(), words.end(), qreal(0)) > room)
         return QList<qreal>(count, room / count);
     QList<bool> fixed(count, false);
-    for (bool changed = true; changed;) {
-        changed = false;
+    // What an answer that shares the row gets, once the fixed ones have taken their words' widths;
+    // none when every answer is fixed.
+    const auto share = [&]() -> std::optional<qreal> {
         qreal left = room;
         int shared = 0;
         for (int i = 0; i < count; ++i) {
@@ -87,21 +89,19 @@ QList<qreal> answerWidths(qreal room, const QList<qreal>& words) {
             else
                 ++shared;
         }
-        if (shared == 0) break;
-        const qreal share = left / shared;
+        if (shared == 0) return std::nullopt;
+        return left / shared;
+    };
+    for (bool changed = true; changed;) {
+        changed = false;
+        const std::optional<qreal> each = share();
+        if (!each) break;
         for (int i = 0; i < count; ++i)
-            if (!fixed[i] && words[i] > share) fixed[i] = changed = true;
+            if (!fixed[i] && words[i] > *each) fixed[i] = changed = true;
     }
-    qreal left = room;
-    int shared = 0;
-    for (int i = 0; i < count; ++i) {
-        if (fixed[i])
-            left -= words[i];
-        else
-            ++shared;
-    }
+    const qreal each = share().value_or(0);
     QList<qreal> widths;
-    for (int i = 0; i < count; ++i) widths << (fixed[i] ? words[i] : left / std::max(1, shared));
+    for (int i = 0; i < count; ++i) widths << (fixed[i] ? words[i] : each);
     return widths;
 }
 
