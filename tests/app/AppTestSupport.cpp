@@ -6,6 +6,7 @@
 #include "chrome/TabItemView.h"
 #include "support/HeaderBarViewTestAccess.h"
 #include "support/PaneProcessTestAccess.h"
+#include "support/TestPrograms.h"
 #include "support/Waits.h"
 
 #include <QApplication>
@@ -179,6 +180,8 @@ bool waitForScreenText(const TerminalView* view, const QString& text, int timeou
 }
 
 bool waitForForegroundProgram(const TerminalView* view, const QString& program, int timeoutMs) {
+    // A program a fresh machine lacks never comes to the front: say so now rather than wait.
+    if (testProgram(program).isEmpty()) return false;
     return QTest::qWaitFor(
         [&] {
             const PaneProcessTestAccess process(view->process());

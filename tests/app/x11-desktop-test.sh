@@ -15,9 +15,8 @@ shot=${3:-}
 if [ -z "${DUNMAR_X11_TEST_BUS:-}" ]; then
     exec env DUNMAR_X11_TEST_BUS=1 dbus-run-session -- bash "$0" "$@"
 fi
-for tool in Xvfb openbox trayer xdotool xwininfo xprop xwd; do
-    command -v "$tool" >/dev/null || { echo "x11-desktop-test: $tool is missing (scripts/install-deps installs it)" >&2; exit 1; }
-done
+. "$(dirname "$0")/../support/test-programs.sh"
+need_programs Xvfb openbox trayer xdotool xwininfo xprop xwd
 
 work=$(mktemp -d)
 pids=()

@@ -2,15 +2,14 @@
 # Starts the built program on a private X server (Xvfb) under a window manager (openbox) and checks
 # that it maps its window there with a shell running, and that a command typed on the keyboard runs
 # in that shell; then ends it with SIGTERM and checks that it leaves with status 0. A second argument
-# saves a screenshot of the screen as PNG.
-#   usage: xvfb-run-test.sh <path to the Dunmar executable> [screenshot.png]
+# saves a screenshot of the screen in xwd's format.
+#   usage: xvfb-run-test.sh <path to the Dunmar executable> [screenshot.xwd]
 set -euo pipefail
 
-exe=${1:?usage: xvfb-run-test.sh <Dunmar executable> [screenshot.png]}
+exe=${1:?usage: xvfb-run-test.sh <Dunmar executable> [screenshot.xwd]}
 shot=${2:-}
-for tool in Xvfb openbox xdotool xwininfo; do
-    command -v "$tool" >/dev/null || { echo "xvfb-run-test: $tool is missing (scripts/install-deps installs it)" >&2; exit 1; }
-done
+. "$(dirname "$0")/../support/test-programs.sh"
+need_programs Xvfb openbox xdotool xwininfo xwd
 
 work=$(mktemp -d)
 pids=()
@@ -83,11 +82,7 @@ echo "xvfb-run-test: a typed command ran in the shell"
 
 if [ -n "$shot" ]; then
     sleep 1 # the prompt's first frame
-    if command -v xwd >/dev/null && command -v convert >/dev/null; then
-        xwd -root -silent | convert xwd:- "$shot" || echo "xvfb-run-test: could not save the screenshot" >&2
-    else
-        echo "xvfb-run-test: xwd or convert is missing; no screenshot" >&2
-    fi
+    xwd -root -silent -out "$shot" || echo "xvfb-run-test: could not save the screenshot" >&2
 fi
 
 kill -TERM "$program"

@@ -15,6 +15,7 @@
 #include "editor/EditorTestSupport.h"
 #include "editor/EditorView.h"
 #include "support/PaneProcessTestAccess.h"
+#include "support/TestPrograms.h"
 #include "support/Waits.h"
 
 #include <QApplication>
@@ -361,7 +362,10 @@ TEST_F(DictationTargetTest, TheWordsReachTheProgramTheyWereSpokenToOrNobody) {
         ASSERT_TRUE(out.open(QIODevice::WriteOnly));
         out.write("once upon a time\n");
     }
-    const QString vimThenLess = QStringLiteral("vim -u NONE -N '%1'; less '%2'").arg(file, story);
+    // vim as scripts/install-deps installs it; `vim` itself is not there on a fresh machine.
+    const QString vim = testProgram(QStringLiteral("vim.tiny"));
+    ASSERT_FALSE(vim.isEmpty());
+    const QString vimThenLess = QStringLiteral("'%1' -u NONE -N '%2'; less '%3'").arg(vim, file, story);
     const auto quitVim = [this] {
         pane->process().write(QStringLiteral("\x1b:q!\r"));
         ASSERT_TRUE(apptest::waitForForegroundProgram(pane, QStringLiteral("less")) ||
@@ -387,10 +391,10 @@ TEST_F(DictationTargetTest, TheWordsReachTheProgramTheyWereSpokenToOrNobody) {
         const QString command = QString::fromUtf8(c.command);
         if (command.startsWith(QStringLiteral("vim"))) {
             pane->process().write((command == QStringLiteral("vim")
-                                       ? QStringLiteral("vim -u NONE -N '%1'").arg(file)
+                                       ? QStringLiteral("'%1' -u NONE -N '%2'").arg(vim, file)
                                        : vimThenLess) +
                                   QStringLiteral("\r"));
-            ASSERT_TRUE(apptest::waitForForegroundProgram(pane, QStringLiteral("vim")));
+            ASSERT_TRUE(apptest::waitForForegroundProgram(pane, QStringLiteral("vim.tiny")));
             pane->process().write(QStringLiteral("i"));
             ASSERT_TRUE(apptest::waitForScreenText(pane, QStringLiteral("-- INSERT --")));
         }

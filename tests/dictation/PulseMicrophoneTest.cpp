@@ -5,18 +5,31 @@
 #include "dictation/PulseMicrophoneSource.h"
 #include "dictation/WavFileAudioSource.h"
 #include "support/SocketFolder.h"
+#include "support/TestPrograms.h"
 #include "support/Waits.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <atomic>
 #include <gtest/gtest.h>
 
 namespace {
+
+// Where PipeWire's PulseAudio server is installed, scripts/install-deps leaves the desktop's sound
+// server alone and installs no PulseAudio beside it: only there do these tests stand aside. Anywhere
+// else PulseAudio is a program the tests start like any other, and its absence fails them.
+bool pipeWireServesPulse() {
+    QProcess query;
+    query.start(testProgram(QStringLiteral("dpkg-query")),
+                {QStringLiteral("-W"), QStringLiteral("-f=${Status}"), QStringLiteral("pipewire-pulse")});
+    return query.waitForFinished(-1) && query.readAllStandardOutput().contains("install ok installed");
+}
+
+constexpr const char* kPipeWireStandsIn = "PipeWire's PulseAudio server is installed here, and "
+                                          "scripts/install-deps installs no PulseAudio beside it";
 
 // PULSE_SERVER for the length of a test: the client library then neither looks for the user's
 // server nor starts one.
@@ -65,7 +78,9 @@ public:
         env.remove(QStringLiteral("DISPLAY"));
         server_.setProcessEnvironment(env);
         server_.setProcessChannelMode(QProcess::MergedChannels);
-        server_.start(QStringLiteral("pulseaudio"),
+        const QString pulseaudio = testProgram(QStringLiteral("pulseaudio"));
+        if (pulseaudio.isEmpty()) return false;
+        server_.start(pulseaudio,
                       {QStringLiteral("-n"), QStringLiteral("-F"), script.fileName(),
                        QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
                        QStringLiteral("--use-pid-file=no"), QStringLiteral("--log-target=stderr")});
@@ -92,10 +107,7 @@ private:
 };
 
 TEST(PulseMicrophoneSource, RecordsWhatTheServersSourceHears) {
-    if (QStandardPaths::findExecutable(QStringLiteral("pulseaudio")).isEmpty() &&
-        !QStandardPaths::findExecutable(QStringLiteral("pipewire-pulse")).isEmpty())
-        GTEST_SKIP() << "PulseAudio is not installed beside PipeWire's server here (scripts/install-deps "
-                        "leaves the desktop's sound server alone)";
+    if (pipeWireServesPulse()) GTEST_SKIP() << kPipeWireStandsIn;
     PrivatePulseServer server;
     ASSERT_TRUE(server.start());
     PulseServerVariable variable(server.address());
@@ -147,15 +159,14 @@ int threadsOfThisProcess() {
 // The recording streams the server has open, as its own tool lists them.
 int recordingStreams() {
     QProcess pactl;
-    pactl.start(QStringLiteral("pactl"),
+    pactl.start(testProgram(QStringLiteral("pactl")),
                 {QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("source-outputs")});
     if (!pactl.waitForFinished(10000)) return -1;
     return static_cast<int>(pactl.readAllStandardOutput().count('\n'));
 }
 
 TEST(PulseMicrophoneSource, AStalledSourceLeavesNoThreadOrStreamBehind) {
-    if (QStandardPaths::findExecutable(QStringLiteral("pulseaudio")).isEmpty())
-        GTEST_SKIP() << "PulseAudio is not installed here (scripts/install-deps installs it)";
+    if (pipeWireServesPulse()) GTEST_SKIP() << kPipeWireStandsIn;
     PrivatePulseServer server;
     ASSERT_TRUE(server.start());
     PulseServerVariable variable(server.address());
@@ -175,13 +186,12 @@ TEST(PulseMicrophoneSource, AStalledSourceLeavesNoThreadOrStreamBehind) {
 
 bool pactl(const QStringList& args) {
     QProcess p;
-    p.start(QStringLiteral("pactl"), args);
+    p.start(testProgram(QStringLiteral("pactl")), args);
     return p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
 TEST(PulseMicrophoneSource, AMicrophoneThatGoesAwayMidRecordingIsToldOnce) {
-    if (QStandardPaths::findExecutable(QStringLiteral("pulseaudio")).isEmpty())
-        GTEST_SKIP() << "PulseAudio is not installed here (scripts/install-deps installs it)";
+    if (pipeWireServesPulse()) GTEST_SKIP() << kPipeWireStandsIn;
     struct Case {
         const char* name;
         std::function<void(PrivatePulseServer&)> takeAway;
@@ -195,7 +205,7 @@ TEST(PulseMicrophoneSource, AMicrophoneThatGoesAwayMidRecordingIsToldOnce) {
         {"the stream moved to the speakers' monitor",
          [](PrivatePulseServer&) {
              QProcess list;
-             list.start(QStringLiteral("pactl"),
+             list.start(testProgram(QStringLiteral("pactl")),
                         {QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("source-outputs")});
              ASSERT_TRUE(list.waitForFinished(10000));
              const QString index =

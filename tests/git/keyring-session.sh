@@ -11,9 +11,8 @@ fi
 if [ -z "${DUNMAR_KEYRING_SESSION:-}" ]; then
     exec env DUNMAR_KEYRING_SESSION=1 dbus-run-session -- bash "$0" "$@"
 fi
-for tool in gnome-keyring-daemon secret-tool; do
-    command -v "$tool" >/dev/null || { echo "keyring-session: $tool is missing (scripts/install-deps installs it)" >&2; exit 1; }
-done
+. "$(dirname "$0")/../support/test-programs.sh"
+need_programs gnome-keyring-daemon secret-tool
 data=$(mktemp -d)
 trap 'rm -rf "$data"' EXIT
 export XDG_DATA_HOME="$data"

@@ -1,6 +1,7 @@
 // The main of the test executables that need a real X server: a private Xvfb with openbox, then a
 // QApplication on Qt's xcb platform connected to it. No session bus of this machine is reached.
 #include "support/QtWarnings.h"
+#include "support/TestPrograms.h"
 #include "support/X11Desktop.h"
 
 #include <QApplication>
@@ -180,6 +181,13 @@ bool activate(std::uint32_t window, const std::function<bool()>& hasIt) {
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
+    for (const char* program : {"Xvfb", "openbox"}) {
+        QString why;
+        if (testprograms::find(QString::fromLatin1(program), &why).isEmpty()) {
+            std::fprintf(stderr, "x11 tests: %s\n", qPrintable(why));
+            return 2;
+        }
+    }
     int pipeFds[2];
     if (pipe2(pipeFds, O_CLOEXEC) != 0) return 2;
     // -noreset: the readiness probe below connects and leaves before anything else is in, and a
