@@ -71,9 +71,8 @@ void layOut(const LogicalLine& line, std::int64_t cols, Reflowed& out) {
     }
     std::int64_t len = std::int64_t(line.cells.size());
     while (len > 0 && line.cells[std::size_t(len - 1)].isBlank()) --len;
-    // Never trim the cell under the cursor or any before it: the cursor would otherwise step back
-    // onto the last character and the next one typed would overwrite it.
-    if (holdsCursor) len = std::max(len, std::min<std::int64_t>(line.cursorOffset + 1, line.cells.size()));
+    // A line with nothing left is one blank row, and a cursor on it goes to its start: kept where
+    // it stood, it would hold the blanks before it as text and reach into a joined row's width.
     if (len == 0) {
         if (holdsCursor) {
             out.cursorX = 0;
@@ -83,6 +82,9 @@ void layOut(const LogicalLine& line, std::int64_t cols, Reflowed& out) {
         out.attrs.push_back(0);
         return;
     }
+    // Never trim the cell under the cursor or any before it: the cursor would otherwise step back
+    // onto the last character and the next one typed would overwrite it.
+    if (holdsCursor) len = std::max(len, std::min<std::int64_t>(line.cursorOffset + 1, line.cells.size()));
     const std::int64_t offset = holdsCursor ? std::min(line.cursorOffset, len - 1) : -1;
     std::int64_t s = 0;
     while (s < len) {

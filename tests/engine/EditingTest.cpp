@@ -197,8 +197,8 @@ TEST(Editing, ErasingWholeRowsOfTheDisplayMakesThemSingleSize) {
     feed(t, "abcdefgh");
     EXPECT_EQ(dumpScreen(t), "abcdefgh\n\n\n\n@7,0+");
 
-    // Modes 0 and 1 reset only the rows they erase from end to end; the cursor row keeps its size
-    // and so does every other bit of the line attribute.
+    // Modes 0 and 1 reset only the rows they erase from end to end; the cursor row keeps its size.
+    // A row erased whole is no longer part of a wrapped line either.
     Terminal p(8, 4);
     feed(p, "\x1b#6abcde\x1b#6\r\n\x1b#6\r\n\x1b#6\x1b[2;3H\x1b[J"); // row 0 wraps at 4 columns
     EXPECT_EQ(p.lineAttr(0), 1 | LineAttr::softWrapped);
@@ -206,7 +206,7 @@ TEST(Editing, ErasingWholeRowsOfTheDisplayMakesThemSingleSize) {
     EXPECT_EQ(p.lineAttr(2), 0);
     EXPECT_EQ(p.lineAttr(3), 0);
     feed(p, "\x1b[1J");
-    EXPECT_EQ(p.lineAttr(0), LineAttr::softWrapped);
+    EXPECT_EQ(p.lineAttr(0), 0);
     EXPECT_EQ(p.lineAttr(1), 1);
     // Erasing a line changes no size.
     feed(p, "\x1b[2K");

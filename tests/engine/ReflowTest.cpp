@@ -159,3 +159,92 @@ TEST(Reflow, ResizeResetsRegionAndMarginsAndIgnoresBadSizes) {
     tall.resize(1, 1 << 30);
     EXPECT_EQ(tall.rows(), Terminal::kMaxRows);
 }
+
+namespace {
+
+// Each row's backgrounds as letters, "." the default and "b" any other: the shape a coloured
+// clear leaves on the screen.
+std::string backgroundShape(const Terminal& t) {
+    std::string s;
+    for (std::int64_t y = 0; y < t.rows(); ++y) {
+        for (const Cell& c : t.gridRow(y)) {
+            const TextAttrs a = t.attrsOf(c);
+            s += a.bg == 0 && !a.bgRGB ? '.' : 'b';
+        }
+        s += '\n';
+    }
+    return s;
+}
+
+} // namespace
+
+// A long command line wraps, the screen is cleared in its colour, the window widens: the rows the
+// line took are separate blank rows again, not one line whose blanks re-flow into a jagged shape
+// with the cursor carried up into it.
+TEST(Reflow, AClearedScreenStaysClearedWhenTheWindowWidens) {
+    Terminal t(80, 24);
+    feed(t, std::string(90, '0') + "\r\n\x1b[44m\x1b[2J\x1b[2;1H");
+    t.resize(121, 33);
+    EXPECT_EQ(t.cursorX(), 0);
+    EXPECT_EQ(t.cursorY(), 1);
+    const std::string cleared = std::string(80, 'b') + std::string(41, '.') + "\n";
+    std::string shape;
+    for (int y = 0; y < 24; ++y) shape += cleared;
+    for (int y = 24; y < 33; ++y) shape += std::string(121, '.') + "\n";
+    EXPECT_EQ(backgroundShape(t), shape);
+}
+
+// Every erase that blanks a row from end to end takes it out of the wrapped line it was in; the
+// row before it ends its line there and still re-flows. Each case: a line of ten characters wraps
+// on eight columns, the erase, the cursor put on the second row; then the width grows to 12 and
+// shrinks to 5.
+TEST(Reflow, RowsAnEraseBlanksWholeAreNoLongerWrapped) {
+    struct Case {
+        const char* erase;
+        const char* wider;
+        const char* narrower;
+    };
+    const Case cases[] = {
+        {"\x1b[2J", "\n\n\n\n@0,1", "\n\n\n\n@0,1"},
+        {"\x1b[44m\x1b[2J\x1b[m", "\n\n\n\n@0,1", "\n\n\n\n@0,1"},
+        {"\x1b[3J", "\n\n\n\n@0,1", "\n\n\n\n@0,1"},
+        {"\x1b[H\x1b[J", "\n\n\n\n@0,1", "\n\n\n\n@0,1"},
+        {"\x1b[4;8H\x1b[1J", "\n\n\n\n@0,1", "\n\n\n\n@0,1"},
+        {"\x1b[2;1H\x1b[J", "01234567\n\n\n\n@0,1", "01234⏎\n567\n\n\n@0,2"},
+        {"\x1b[1;5H\x1b[J", "0123\n\n\n\n@0,1", "0123\n\n\n\n@0,1"},
+        {"\x1b[2;1H\x1b[2K", "01234567\n\n\n\n@0,1", "01234⏎\n567\n\n\n@0,2"},
+        {"\x1b[1;1H\x1b[2K", "\n89\n\n\n@0,1", "\n89\n\n\n@0,1"},
+    };
+    for (const Case& c : cases) {
+        Terminal t(8, 4);
+        feed(t, std::string("0123456789\r\n") + c.erase + "\x1b[2;1H");
+        t.resize(12, 4);
+        EXPECT_EQ(dumpScreen(t), c.wider) << visible(c.erase);
+        Terminal n(8, 4);
+        feed(n, std::string("0123456789\r\n") + c.erase + "\x1b[2;1H");
+        n.resize(5, 4);
+        EXPECT_EQ(dumpScreen(n), c.narrower) << visible(c.erase);
+    }
+}
+
+// A row erased only in part, or one where a protected character survives, still holds text and
+// stays in its line.
+TEST(Reflow, RowsErasedInPartStayWrapped) {
+    Terminal part(8, 4);
+    feed(part, "0123456789\x1b[2;1H\x1b[1K\x1b[1;3H\x1b[K");
+    part.resize(12, 4);
+    EXPECT_EQ(dumpScreen(part), "01" + std::string(7, ' ') + "9\n\n\n\n@2,0");
+    Terminal kept(8, 4);
+    feed(kept, "0123456789\x1b[2;1H\x1bVP\x1bW\x1b[2;1H\x1b[2K");
+    kept.resize(12, 4);
+    EXPECT_EQ(dumpScreen(kept), "01234567P\n\n\n\n@8,0");
+}
+
+// A joined line with nothing left is one blank row, and the cursor goes to its start.
+TEST(Reflow, AJoinedLineWithNothingLeftPutsTheCursorAtItsStart) {
+    Terminal t(8, 4);
+    feed(t, "0123456789\x1b[1;1H\x1b[K\x1b[2;1H\x1b[K\x1b[2;2H");
+    ASSERT_TRUE(t.lineAttr(0) & LineAttr::softWrapped);
+    t.resize(12, 4);
+    EXPECT_EQ(dumpScreen(t), "\n\n\n\n@0,0");
+}
