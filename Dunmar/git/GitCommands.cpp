@@ -114,8 +114,8 @@ GitCommand addAll() {
     return user({"add", "-A"});
 }
 
-GitCommand commit(const QString& message) {
-    return user({"commit", "-m", message});
+GitCommand commit(const QString& messageFile) {
+    return user({"commit", "-F", messageFile});
 }
 
 GitCommand indexToHead() {

@@ -58,7 +58,9 @@ GitCommand gitPaths(const QStringList& names);
 GitCommand init();
 GitCommand unmergedPaths();
 GitCommand addAll();
-GitCommand commit(const QString& message);
+// The message is read from `messageFile`: an argument would be cut at a NUL, and the system
+// refuses one argument over 128 KiB, while a message is what the user wrote, whole.
+GitCommand commit(const QString& messageFile);
 // The index becomes HEAD's tree again; the work tree is left alone.
 GitCommand indexToHead();
 // Takes back `commit`, which is HEAD, keeping its changes staged.

@@ -47,7 +47,12 @@ SaveOutcome saveAll(const GitPress& press, const QString& message) {
     if (!scratch.ok()) return {{gitError(scratch.error()), false}};
     const GitActionResult added = runGitAction(scratch.use(gitcmd::addAll()), topLevel, limits);
     if (!added.success) return {{gitError(added.output), false}};
-    const GitActionResult committed = runGitAction(scratch.use(gitcmd::commit(message)), topLevel, limits);
+    QString notWritten;
+    const std::optional<QString> messageFile =
+        scratch.writeFile(QStringLiteral("message"), message.toUtf8(), &notWritten);
+    if (!messageFile) return {{gitError(notWritten), false}};
+    const GitActionResult committed =
+        runGitAction(scratch.use(gitcmd::commit(*messageFile)), topLevel, limits);
     if (!committed.success) return {{gitError(committed.output), false}, false, true};
     // The commit holds everything; the user's index follows it, by git's own locking.
     const GitActionResult synced = runGitAction(gitcmd::indexToHead(), topLevel, limits);

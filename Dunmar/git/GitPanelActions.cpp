@@ -168,6 +168,12 @@ bool GitPanelActions::saveClicked(const QString& typed) {
     // for until it is in a commit there.
     const std::optional<QString> repo = draftRepository();
     if (repo && drafts_.text(*repo).trimmed() != message) drafts_.setText(*repo, typed);
+    // git keeps a commit message as a C string: it refuses one with a NUL (and, given it as an
+    // argument, would have cut it there). Said before anything runs, so nothing is staged.
+    if (message.contains(QChar(u'\0'))) {
+        showFeedback(Loc::gitMessageHasNul, false);
+        return false;
+    }
     return press<SaveOutcome>(
         GitButton::save, [message](const GitPress& p) { return saveAll(p, message); },
         [this, message](const QString& ranIn, std::optional<SaveOutcome> saved) {

@@ -23,6 +23,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <limits>
 
 using namespace gitstyle;
 
@@ -177,6 +178,9 @@ QWidget* GitPanelView::buildCommitCard() {
     commitHeaderLabel = label(10, QFont::DemiBold, kHeading);
     commitField = new VertCenteredTextField;
     commitField->setLeftPad(10);
+    // A commit message is what the user wrote, whole: a line edit would cut a paste at 32,767
+    // characters without a word, and the cut message would be committed.
+    commitField->setMaxLength(std::numeric_limits<int>::max());
     styleField(commitField, 11, false, 28, false);
     connect(commitField, &QLineEdit::returnPressed, this, &GitPanelView::saveFromField);
     connect(commitField, &QLineEdit::textEdited, this,

@@ -61,6 +61,22 @@ ScratchIndex::ScratchIndex(const QByteArray& indexFile) : dir_(std::make_unique<
 
 ScratchIndex::~ScratchIndex() = default;
 
+std::optional<QString> ScratchIndex::writeFile(const QString& name, const QByteArray& bytes,
+                                               QString* error) const {
+    if (!ok()) {
+        if (error) *error = error_;
+        return std::nullopt;
+    }
+    const QString path = dir_->filePath(name);
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly) || out.write(bytes) != bytes.size() ||
+        !out.flush()) {
+        if (error) *error = path + QStringLiteral(": ") + out.errorString();
+        return std::nullopt;
+    }
+    return path;
+}
+
 GitCommand ScratchIndex::use(GitCommand command) const {
     command.environment.insert(QStringLiteral("GIT_INDEX_FILE"), path_);
     return command;

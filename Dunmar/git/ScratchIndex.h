@@ -6,6 +6,7 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <memory>
+#include <optional>
 
 // A private copy of a work tree's index for git to stage and commit in (GIT_INDEX_FILE), so that a
 // commit that fails (no identity, a hook that says no, a lock) leaves the user's own staging
@@ -22,6 +23,9 @@ public:
     const QString& error() const { return error_; }
     // `command` with its index the copy.
     GitCommand use(GitCommand command) const;
+    // Writes `bytes` to a new file `name` in the same private folder, which goes with this object:
+    // its path, or nothing with `error` saying why.
+    std::optional<QString> writeFile(const QString& name, const QByteArray& bytes, QString* error) const;
 
 private:
     std::unique_ptr<QTemporaryDir> dir_;

@@ -83,6 +83,7 @@
     LOC_FORMAT_KEY(filesChanged)                                                                             \
     LOC_FORMAT_KEY(filesChangedPlural)                                                                       \
     LOC_KEY(describeChanges)                                                                                 \
+    LOC_KEY(gitMessageHasNul)                                                                                \
     LOC_KEY(invalidToken)                                                                                    \
     LOC_KEY(savedMsg)                                                                                        \
     LOC_KEY(uploaded)                                                                                        \

@@ -5,13 +5,17 @@
 
 #include "GitTestSupport.h"
 #include "LocalHttpServer.h"
+#include "git/GitIgnore.h"
 #include "git/GitPanelModel.h"
+#include "localisation/Loc.h"
+#include "localisation/LocBinding.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -74,6 +78,52 @@ TEST(GitPanelActions, SaveCommitsEverythingWithTheUsersIdentityAndHooks) {
     EXPECT_TRUE(p.actions.saveClicked("again"));
     EXPECT_TRUE(p.nextFeedback().startsWith("Error: "));
     EXPECT_FALSE(p.actions.feedback().success);
+}
+
+namespace {
+
+// A message of `lines` lines of varied text, each ending in its number: a cut anywhere shows.
+QString longMessage(int lines) {
+    QString text = QStringLiteral("Summary line");
+    for (int i = 1; i <= lines; ++i)
+        text += QStringLiteral("\nline %1 of the body, with ünïcödé and a tab\there %1").arg(i);
+    return text;
+}
+
+} // namespace
+
+// A pasted message is committed whole, however long: past the line edit's 32,767 characters and
+// past the 128 KiB the system allows one argument. One git cannot keep (a NUL) is refused before
+// anything runs, in words; nothing is staged or committed then, and the draft stays.
+TEST(GitPanelActions, AMessageIsCommittedWholeOrRefusedInWords) {
+    Sandbox box;
+    const QString repo = makeRepo(box, "r");
+    Panel p(repo);
+    const QString head = git(repo, {"rev-parse", "HEAD"});
+
+    int n = 0;
+    for (const QString& message : {longMessage(700), longMessage(3000)}) {
+        writeFile(repo + QStringLiteral("/file%1.txt").arg(++n), "x");
+        ASSERT_TRUE(p.settled());
+        ASSERT_GT(message.size(), 32767);
+        EXPECT_TRUE(p.actions.saveClicked(message));
+        EXPECT_TRUE(p.nextFeedback().startsWith("✓  Saved: Summary line"));
+        EXPECT_EQ(git(repo, {"log", "-1", "--format=%B"}), message) << message.size() << " characters";
+    }
+
+    writeFile(repo + "/more.txt", "x");
+    ASSERT_TRUE(p.settled());
+    const QString before = git(repo, {"rev-parse", "HEAD"});
+    const QString withNul = longMessage(1500).insert(30018, QChar(u'\0'));
+    p.actions.setDraft(withNul);
+    EXPECT_FALSE(p.actions.saveClicked(withNul));
+    EXPECT_FALSE(p.actions.saving()) << "nothing runs";
+    EXPECT_EQ(p.actions.feedback().text(), qs(Loc::gitMessageHasNul()));
+    EXPECT_FALSE(p.actions.feedback().success);
+    EXPECT_EQ(git(repo, {"rev-parse", "HEAD"}), before);
+    EXPECT_EQ(git(repo, {"status", "--porcelain"}), "?? more.txt") << "nothing staged";
+    EXPECT_EQ(p.actions.draft(), withNul);
+    EXPECT_NE(before, head);
 }
 
 TEST(GitPanelActions, FeedbackHidesAfterItsTimeAndANewOneGetsItsFullTime) {

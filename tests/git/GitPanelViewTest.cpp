@@ -320,6 +320,25 @@ TEST(GitPanelView, AfterSaveTheKeyboardIsInTheMessageFieldAndTwoSpacesUndoNothin
     EXPECT_EQ(git(repo, {"log", "-1", "--pretty=%s"}), "add b") << "the commit stays";
 }
 
+// A message pasted into the field is held whole, past a line edit's usual 32,767 characters, and
+// committed whole.
+TEST(GitPanelView, ALongPastedMessageIsHeldAndCommittedWhole) {
+    Sandbox box;
+    const QString repo = makeRepo(box, "proj");
+    writeFile(repo + "/a.txt", "a");
+    auto panel = makePanel();
+    ASSERT_TRUE(showFolder(*panel, repo));
+    QString message = QStringLiteral("Pasted summary");
+    for (int i = 1; message.size() < 40033; ++i) message += QStringLiteral(" word%1").arg(i);
+    VertCenteredTextField* field = internals(*panel).commitField();
+    field->setFocus();
+    field->insert(message);
+    EXPECT_EQ(field->text().size(), message.size());
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return !panel->actions().saving() && !panel->model().isRefreshing(); }));
+    EXPECT_EQ(git(repo, {"log", "-1", "--format=%B"}), message);
+}
+
 // A save runs long in one repository (a hook that waits) while the shell goes on to another: the
 // message field takes what is typed there, as that repository's own message; the save finishes with
 // the first message only, and each repository keeps its own.

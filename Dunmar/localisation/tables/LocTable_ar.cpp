@@ -83,6 +83,7 @@ constexpr LocEntries kEntries{{
     {"filesChanged", "%d ملف%@ معدل"},
     {"filesChangedPlural", ""},
     {"describeChanges", "يُرجى وصف ما غيّرته أولًا."},
+    {"gitMessageHasNul", "⚠  تحتوي الرسالة على محرف NUL، ولا يستطيع git حفظه في رسالة الإيداع: احذفه ثم احفظ مرة أخرى. لم يُحفظ شيء."},
     {"invalidToken", "رمز غير صالح — يُرجى المحاولة مرة أخرى"},
     {"savedMsg", "✓  تم الحفظ"},
     {"uploaded", "✓  تم الرفع!"},

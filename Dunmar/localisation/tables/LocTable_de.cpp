@@ -83,6 +83,7 @@ constexpr LocEntries kEntries{{
     {"filesChanged", "%d Datei%@ geändert"},
     {"filesChangedPlural", "en"},
     {"describeChanges", "Bitte zuerst beschreiben, was geändert wurde."},
+    {"gitMessageHasNul", "⚠  Die Nachricht enthält ein NUL-Zeichen, das git in keiner Commit-Nachricht speichern kann: Entfernen Sie es und speichern Sie erneut. Es wurde nichts gespeichert."},
     {"invalidToken", "Ungültiges Token — bitte erneut versuchen"},
     {"savedMsg", "✓  Gesichert"},
     {"uploaded", "✓  Hochgeladen!"},

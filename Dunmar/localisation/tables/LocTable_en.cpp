@@ -83,6 +83,7 @@ constexpr LocEntries kEntries{{
     {"filesChanged", "%d file%@ changed"},
     {"filesChangedPlural", "s"},
     {"describeChanges", "Please describe what you changed first."},
+    {"gitMessageHasNul", "⚠  The message holds a NUL character, which git cannot keep in a commit message: remove it and save again. Nothing was saved."},
     {"invalidToken", "Invalid token — please try again"},
     {"savedMsg", "✓  Saved"},
     {"uploaded", "✓  Uploaded!"},

@@ -83,6 +83,7 @@ constexpr LocEntries kEntries{{
     {"filesChanged", "%d archivo%@ cambiado"},
     {"filesChangedPlural", "s"},
     {"describeChanges", "Primero describe lo que has cambiado."},
+    {"gitMessageHasNul", "⚠  El mensaje contiene un carácter NUL, que git no puede guardar en un mensaje de commit: quítalo y vuelve a guardar. No se ha guardado nada."},
     {"invalidToken", "Token no válido — inténtalo de nuevo"},
     {"savedMsg", "✓  Guardado"},
     {"uploaded", "✓  ¡Subido!"},

@@ -83,6 +83,7 @@ constexpr LocEntries kEntries{{
     {"filesChanged", "%d fichier%@ modifié"},
     {"filesChangedPlural", "s"},
     {"describeChanges", "Veuillez d’abord décrire vos modifications."},
+    {"gitMessageHasNul", "⚠  Le message contient un caractère NUL, que git ne peut pas garder dans un message de commit : retirez-le et enregistrez à nouveau. Rien n’a été enregistré."},
     {"invalidToken", "Jeton non valide — veuillez réessayer"},
     {"savedMsg", "✓  Enregistré"},
     {"uploaded", "✓  Envoyé !"},

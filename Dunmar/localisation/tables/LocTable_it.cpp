@@ -83,6 +83,7 @@ constexpr LocEntries kEntries{{
     {"filesChanged", "%d file%@ modificato"},
     {"filesChangedPlural", ""},
     {"describeChanges", "Descrivi prima cosa hai modificato."},
+    {"gitMessageHasNul", "⚠  Il messaggio contiene un carattere NUL, che git non può conservare in un messaggio di commit: rimuovilo e salva di nuovo. Non è stato salvato nulla."},
     {"invalidToken", "Token non valido — riprova"},
     {"savedMsg", "✓  Salvato"},
     {"uploaded", "✓  Caricato!"},

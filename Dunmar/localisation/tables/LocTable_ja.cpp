@@ -83,6 +83,7 @@ constexpr LocEntries kEntries{{
     {"filesChanged", "%dファイル%@変更"},
     {"filesChangedPlural", ""},
     {"describeChanges", "先に変更内容を入力してください。"},
+    {"gitMessageHasNul", "⚠  メッセージに NUL 文字が含まれています。git はコミットメッセージに NUL を保存できません。取り除いてからもう一度保存してください。何も保存されていません。"},
     {"invalidToken", "無効なトークンです — もう一度お試しください"},
     {"savedMsg", "✓  保存しました"},
     {"uploaded", "✓  アップロードしました！"},

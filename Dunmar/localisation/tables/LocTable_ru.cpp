@@ -83,6 +83,7 @@ constexpr LocEntries kEntries{{
     {"filesChanged", "%d файл%@ изменён"},
     {"filesChangedPlural", ""},
     {"describeChanges", "Сначала опишите, что вы изменили."},
+    {"gitMessageHasNul", "⚠  В сообщении есть символ NUL, который git не может сохранить в сообщении коммита: удалите его и сохраните снова. Ничего не сохранено."},
     {"invalidToken", "Неверный токен — попробуйте ещё раз"},
     {"savedMsg", "✓  Сохранено"},
     {"uploaded", "✓  Загружено!"},

@@ -83,6 +83,7 @@ constexpr LocEntries kEntries{{
     {"filesChanged", "%d dosya%@ değişti"},
     {"filesChangedPlural", ""},
     {"describeChanges", "Lütfen önce neleri değiştirdiğinizi açıklayın."},
+    {"gitMessageHasNul", "⚠  İleti bir NUL karakteri içeriyor; git bunu bir commit iletisinde tutamaz: karakteri silip yeniden kaydedin. Hiçbir şey kaydedilmedi."},
     {"invalidToken", "Geçersiz token — lütfen tekrar deneyin"},
     {"savedMsg", "✓  Kaydedildi"},
     {"uploaded", "✓  Yüklendi!"},

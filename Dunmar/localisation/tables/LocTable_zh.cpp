@@ -83,6 +83,7 @@ constexpr LocEntries kEntries{{
     {"filesChanged", "%d 个文件%@已更改"},
     {"filesChangedPlural", ""},
     {"describeChanges", "请先描述你所做的更改。"},
+    {"gitMessageHasNul", "⚠  消息中含有 NUL 字符，git 无法在提交消息中保存它：请删除后再次保存。未保存任何内容。"},
     {"invalidToken", "令牌无效 — 请重试"},
     {"savedMsg", "✓  已保存"},
     {"uploaded", "✓  已上传！"},
