@@ -1,10 +1,14 @@
 #include "git/GitIgnore.h"
 
+#include "localisation/Loc.h"
 #include "platform/UserFileAppend.h"
 
 #include <QFile>
 #include <QStringList>
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 std::optional<QByteArray> gitignoreLine(const QByteArray& path) {
@@ -37,39 +41,93 @@ struct Fd {
     }
 };
 
+QString systemError(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
 // The folder `path` (absolute), opened one component at a time without following a symbolic link
-// at any of them; -1 when one is a link or not a folder.
-int openFolderWithoutLinks(const QString& path) {
-    if (!path.startsWith(QLatin1Char('/'))) return -1;
+// at any of them; -1 when one is a link or not a folder, with `why` saying which.
+int openFolderWithoutLinks(const QString& path, LocText& why) {
+    if (!path.startsWith(QLatin1Char('/'))) {
+        why = systemError(EINVAL);
+        return -1;
+    }
     Fd at(::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    QString reached;
     for (const QString& part : path.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-        if (at.fd < 0 || part == u"..") return -1;
-        Fd next(::openat(at.fd, QFile::encodeName(part).constData(),
-                         O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (at.fd < 0) break;
+        reached += QLatin1Char('/') + part;
+        if (part == u"..") {
+            why = reached + QStringLiteral(": ") + systemError(EINVAL);
+            return -1;
+        }
+        const QByteArray name = QFile::encodeName(part);
+        Fd next(::openat(at.fd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (next.fd < 0) {
+            const int error = errno;
+            struct stat st;
+            if (::fstatat(at.fd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode))
+                why = [folder = reached.toStdString()] { return Loc::gitIgnoreFolderIsLink(folder); };
+            else
+                why = reached + QStringLiteral(": ") + systemError(error);
+            return -1;
+        }
         std::swap(at.fd, next.fd);
     }
+    if (at.fd < 0) why = systemError(errno);
     const int fd = at.fd;
     at.fd = -1;
     return fd;
 }
 
-} // namespace
-
-IgnoreOutcome addToGitignoreFile(const QString& gitRoot, const QByteArray& path) {
-    const std::optional<QByteArray> line = gitignoreLine(path);
-    if (!line) return IgnoreOutcome::failed;
-    // The work tree's own ".gitignore", as git reads it: a regular file in the top folder, reached
-    // through no symbolic link. git refuses a link there; so does this, rather than write through
-    // it to a file anywhere on the disk.
-    Fd folder(openFolderWithoutLinks(gitRoot));
-    if (folder.fd < 0) return IgnoreOutcome::failed;
-    switch (userfile::appendLine(folder.fd, ".gitignore", *line, kMaxGitignoreBytes)) {
-    case userfile::Appended::added:
-        return IgnoreOutcome::added;
-    case userfile::Appended::alreadyThere:
-        return IgnoreOutcome::alreadyIgnored;
-    case userfile::Appended::failed:
+LocText reasonFor(const userfile::Problem& problem) {
+    using Kind = userfile::Problem::Kind;
+    switch (problem.kind) {
+    case Kind::notOneLine:
+        return Loc::gitIgnoreNameHasLineBreak;
+    case Kind::link:
+        return
+            [to = QFile::decodeName(problem.linkTarget).toStdString()] { return Loc::gitIgnoreIsLink(to); };
+    case Kind::notAFile:
+        return Loc::gitIgnoreNotAFile;
+    case Kind::tooLarge:
+        return [] { return Loc::gitIgnoreTooLarge(kMaxGitignoreBytes / (1024 * 1024)); };
+    case Kind::changed:
+        return Loc::gitIgnoreChanged;
+    case Kind::system:
         break;
     }
-    return IgnoreOutcome::failed;
+    // The system's own words: "Permission denied", "Read-only file system", "No space left on device".
+    return problem.text();
+}
+
+} // namespace
+
+IgnoreOutcome addToGitignoreFile(const QString& gitRoot, const QByteArray& path, LocText* reason) {
+    LocText why;
+    const IgnoreOutcome outcome = [&] {
+        const std::optional<QByteArray> line = gitignoreLine(path);
+        if (!line) {
+            why = Loc::gitIgnoreNameHasLineBreak;
+            return IgnoreOutcome::failed;
+        }
+        // The work tree's own ".gitignore", as git reads it: a regular file in the top folder,
+        // reached through no symbolic link. git refuses a link there; so does this, rather than
+        // write through it to a file anywhere on the disk.
+        Fd folder(openFolderWithoutLinks(gitRoot, why));
+        if (folder.fd < 0) return IgnoreOutcome::failed;
+        userfile::Problem problem;
+        switch (userfile::appendLine(folder.fd, ".gitignore", *line, kMaxGitignoreBytes, &problem)) {
+        case userfile::Appended::added:
+            return IgnoreOutcome::added;
+        case userfile::Appended::alreadyThere:
+            return IgnoreOutcome::alreadyIgnored;
+        case userfile::Appended::failed:
+            break;
+        }
+        why = reasonFor(problem);
+        return IgnoreOutcome::failed;
+    }();
+    if (reason) *reason = why;
+    return outcome;
 }

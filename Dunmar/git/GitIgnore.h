@@ -1,5 +1,7 @@
 #pragma once
 
+#include "localisation/LocText.h"
+
 #include <QByteArray>
 #include <QString>
 #include <optional>
@@ -18,5 +20,7 @@ inline constexpr qint64 kMaxGitignoreBytes = 16 * 1024 * 1024;
 // Adds the line for `path` to `gitRoot`/.gitignore unless the file already holds it, through the
 // program's one way of adding to a user's file (platform/UserFileAppend.h): every byte already there
 // stays, and the line ends as the file's lines end. One that cannot be read (a FIFO, a file over
-// kMaxGitignoreBytes, no permission) is not touched. Blocks.
-IgnoreOutcome addToGitignoreFile(const QString& gitRoot, const QByteArray& path);
+// kMaxGitignoreBytes, no permission) is not touched. Blocks. On failure `reason`, when given, says
+// why in the user's words: a link in the file's place and where it points, no permission, a full
+// disk, ...
+IgnoreOutcome addToGitignoreFile(const QString& gitRoot, const QByteArray& path, LocText* reason = nullptr);

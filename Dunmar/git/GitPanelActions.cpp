@@ -342,9 +342,15 @@ void GitPanelActions::addToGitignore(const QByteArray& path) {
     }
     const QString root = *model_.shown().topLevel;
     offthread::run(
-        this, [root, path] { return addToGitignoreFile(root, path); },
-        [this, root](IgnoreOutcome outcome) {
-            switch (outcome) {
+        this,
+        [root, path] {
+            LocText reason;
+            const IgnoreOutcome outcome = addToGitignoreFile(root, path, &reason);
+            return std::make_pair(outcome, reason);
+        },
+        [this, root](const std::pair<IgnoreOutcome, LocText>& result) {
+            const LocText reason = result.second;
+            switch (result.first) {
             case IgnoreOutcome::alreadyIgnored:
                 showFeedback(root, Loc::gitAlreadyIgnored, true);
                 break;
@@ -353,7 +359,8 @@ void GitPanelActions::addToGitignore(const QByteArray& path) {
                 model_.refresh();
                 break;
             case IgnoreOutcome::failed:
-                showFeedback(root, Loc::gitIgnoreWriteFailed, false);
+                showFeedback(
+                    root, [reason] { return Loc::gitIgnoreWriteFailed(reason().toStdString()); }, false);
                 break;
             }
         });

@@ -310,7 +310,13 @@
     LOC_KEY(updatingBack)                                                                                    \
     LOC_KEY(gitNoRepo)                                                                                       \
     LOC_KEY(gitAlreadyIgnored)                                                                               \
-    LOC_KEY(gitIgnoreWriteFailed)                                                                            \
+    LOC_FILL_KEY(gitIgnoreWriteFailed)                                                                       \
+    LOC_FILL_KEY(gitIgnoreIsLink)                                                                            \
+    LOC_KEY(gitIgnoreNotAFile)                                                                               \
+    LOC_FILL_KEY(gitIgnoreTooLarge)                                                                          \
+    LOC_KEY(gitIgnoreChanged)                                                                                \
+    LOC_KEY(gitIgnoreNameHasLineBreak)                                                                       \
+    LOC_FILL_KEY(gitIgnoreFolderIsLink)                                                                      \
     LOC_KEY(gitUnknownError)                                                                                 \
     LOC_FILL_KEY(gitRepoCreatedPushFailed)                                                                   \
     LOC_KEY(gitNotSignedIn)                                                                                  \

@@ -300,8 +300,54 @@ TEST(GitPanelActions, AGitignoreThatCannotBeReadIsLeftAlone) {
     const QString fifo = repo + "/.gitignore";
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     p.actions.addToGitignore("a.txt");
-    EXPECT_EQ(p.nextFeedback(), "Could not write .gitignore");
+    EXPECT_EQ(p.nextFeedback(),
+              "Could not write .gitignore: it is not a regular file (a folder, a FIFO or a device)");
     EXPECT_TRUE(QFileInfo(fifo).exists() && !QFileInfo(fifo).isFile()) << "still the FIFO";
+}
+
+// A ".gitignore" the panel will not write says why: a link in its place (into another repository)
+// and where it points, a folder in its place, one too large to be a list of names, a name no line
+// can hold. Nothing is written anywhere.
+TEST(GitPanelActions, AGitignoreNotWrittenSaysWhy) {
+    struct Case {
+        const char* what;
+        std::function<void(const QString& repo, const QString& other)> prepare;
+        QByteArray path;
+        QString said;
+    };
+    const Case cases[] = {
+        {"a link into another repository",
+         [](const QString& repo, const QString&) {
+             ASSERT_TRUE(QFile::link("../other/.gitignore", repo + "/.gitignore"));
+         },
+         "a.txt",
+         "Could not write .gitignore: it is a symbolic link (to ../other/.gitignore): git does not read a "
+         ".gitignore that is one, and nothing is written through it"},
+        {"a folder",
+         [](const QString& repo, const QString&) { ASSERT_TRUE(QDir().mkpath(repo + "/.gitignore")); },
+         "a.txt", "Could not write .gitignore: Is a directory"},
+        {"too large",
+         [](const QString& repo, const QString&) {
+             writeFile(repo + "/.gitignore", QByteArray(kMaxGitignoreBytes + 1, '#'));
+         },
+         "a.txt", "Could not write .gitignore: it is larger than 16 MiB"},
+        {"a name with a line break", [](const QString&, const QString&) {}, "a\nb",
+         "Could not write .gitignore: the file's name holds a line break, which no line of .gitignore can "
+         "hold"},
+    };
+    for (const Case& c : cases) {
+        Sandbox box;
+        const QString repo = makeRepo(box, "r");
+        const QString other = makeRepo(box, "other");
+        writeFile(other + "/.gitignore", "*.log\n");
+        writeFile(repo + "/a.txt", "x");
+        c.prepare(repo, other);
+        Panel p(repo);
+        p.actions.addToGitignore(c.path);
+        EXPECT_EQ(p.nextFeedback(), c.said) << c.what;
+        EXPECT_FALSE(p.actions.feedback().success) << c.what;
+        EXPECT_EQ(readFile(other + "/.gitignore"), "*.log\n") << c.what;
+    }
 }
 
 TEST(GitPanelActions, InitMakesTheFolderARepository) {

@@ -433,7 +433,9 @@ TEST(HostileRepositoryIgnore, AddingToGitignoreNeverWritesThroughALink) {
     // A link to a folder on the way to the work tree is no way in either.
     QFile::remove(repo + "/.gitignore");
     ASSERT_TRUE(QFile::link(repo, box.path("via-link")));
-    EXPECT_EQ(addToGitignoreFile(box.path("via-link"), "a.log"), IgnoreOutcome::failed);
+    LocText reason;
+    EXPECT_EQ(addToGitignoreFile(box.path("via-link"), "a.log", &reason), IgnoreOutcome::failed);
+    EXPECT_EQ(reason(), "the folder " + box.path("via-link") + " is a symbolic link, which is not followed");
     EXPECT_FALSE(QFileInfo::exists(repo + "/.gitignore"));
 
     // A FIFO is neither waited on nor replaced; a regular file gets its line.

@@ -76,13 +76,16 @@ TEST(UserFileAppend, WhatIsNotAFileItMayAddToIsLeftAlone) {
     put(dir.filePath("target"), "precious\n");
     ASSERT_TRUE(QFile::link(dir.filePath("target"), dir.filePath("link")));
     put(dir.filePath("large"), QByteArray(2048, 'x'));
-    QString error;
+    userfile::Problem problem;
     // A FIFO is not waited on.
-    EXPECT_EQ(userfile::appendLine(folder.fd, "fifo", "x", 1 << 20, &error), userfile::Appended::failed);
-    EXPECT_FALSE(error.isEmpty());
-    EXPECT_EQ(userfile::appendLine(folder.fd, "link", "x", 1 << 20), userfile::Appended::failed);
+    EXPECT_EQ(userfile::appendLine(folder.fd, "fifo", "x", 1 << 20, &problem), userfile::Appended::failed);
+    EXPECT_EQ(problem.kind, userfile::Problem::Kind::notAFile);
+    EXPECT_EQ(userfile::appendLine(folder.fd, "link", "x", 1 << 20, &problem), userfile::Appended::failed);
+    EXPECT_EQ(problem.kind, userfile::Problem::Kind::link);
+    EXPECT_EQ(problem.linkTarget, QFile::encodeName(dir.filePath("target")));
     EXPECT_EQ(bytesOf(dir.filePath("target")), "precious\n");
-    EXPECT_EQ(userfile::appendLine(folder.fd, "large", "x", 1024), userfile::Appended::failed);
+    EXPECT_EQ(userfile::appendLine(folder.fd, "large", "x", 1024, &problem), userfile::Appended::failed);
+    EXPECT_EQ(problem.kind, userfile::Problem::Kind::tooLarge);
     EXPECT_EQ(bytesOf(dir.filePath("large")), QByteArray(2048, 'x'));
 }
 
