@@ -26,6 +26,8 @@ enum class Path {
     reloadOnShow,     // "File changed on disk" as the tab comes back on show: Reload
     utf8Conversion,   // text read as ISO Latin-1 read again as UTF-8, by the save's encoding question
     formatterAnswer,  // a formatter's output in place of the text it was given
+    // Not a path: how many there are. New paths go above it, and each needs its row below.
+    count
 };
 
 // How a way is guarded.
@@ -49,7 +51,7 @@ struct PathRule {
     Guard guard;
 };
 
-inline constexpr std::array<PathRule, 8> kPaths = {{
+inline constexpr std::array<PathRule, static_cast<std::size_t>(Path::count)> kPaths = {{
     {Path::openIntoTab, "open into the tab on show", Guard::askUnsaved},
     {Path::openInNewTab, "file opened in a new tab", Guard::newDocument},
     {Path::sessionRestore, "saved tab restored at start", Guard::newDocument},
@@ -66,16 +68,17 @@ constexpr const PathRule& rule(Path path) {
     return kPaths.front();
 }
 
-// Every way has its row, once (the enumeration's last value is `formatterAnswer`).
+// Every way has its row, once. A row left out would be a value-initialised one standing for the
+// first way a second time, so the count alone does not tell.
 constexpr bool everyPathHasARule() {
-    for (int i = 0; i <= static_cast<int>(Path::formatterAnswer); ++i) {
+    for (int i = 0; i < static_cast<int>(Path::count); ++i) {
         int found = 0;
         for (const PathRule& r : kPaths) found += static_cast<int>(r.path) == i ? 1 : 0;
         if (found != 1) return false;
     }
-    return kPaths.size() == static_cast<std::size_t>(Path::formatterAnswer) + 1;
+    return true;
 }
-static_assert(everyPathHasARule());
+static_assert(everyPathHasARule(), "every way that replaces an editor's text has its row in kPaths, once");
 
 // What the owner of a view is asked when unsaved text would be replaced: which way, and the name
 // of what comes in its place (a file's name; empty when there is none to give).

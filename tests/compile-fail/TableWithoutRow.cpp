@@ -4,6 +4,7 @@
 // (tests/support/AppendEnumValue.cmake); the control case includes the headers as they are, and
 // must build.
 #include "dictation/RecordingEnd.h"
+#include "editor/ReplaceDoor.h"
 #include "engine/TerminalModes.h"
 #include "platform/LateResult.h"
 
@@ -11,3 +12,4 @@
 static_assert(recordingEndRule(RecordingEnd::quit).end == RecordingEnd::quit);
 static_assert(late::rule(late::Path::paletteCommand).path == late::Path::paletteCommand);
 static_assert(kModeTable.back().mode == Mode::appKeypad);
+static_assert(replacing::rule(replacing::Path::formatterAnswer).path == replacing::Path::formatterAnswer);
