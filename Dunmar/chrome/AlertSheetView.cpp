@@ -25,9 +25,9 @@
 #include <QVariantAnimation>
 #include <QWheelEvent>
 #include <algorithm>
-#include <optional>
 #include <cmath>
 #include <numeric>
+#include <optional>
 
 namespace {
 
@@ -370,6 +370,21 @@ AlertSheetView* AlertSheetView::show(QWidget* host, Question question, const Loc
 }
 
 void AlertSheetView::present() {
+    // Through the window's one door for questions: behind a question already up, this one waits.
+    const QPointer<AlertSheetView> self(this);
+    MessageLayer* layer = MessageLayer::of(this);
+    if (!layer) return presentNow();
+    layer->ask(this, [self] {
+        if (self && !self->withdrawn_ && !self->dismissing_) self->presentNow();
+    });
+}
+
+bool AlertSheetView::isWaiting() const {
+    const MessageLayer* layer = MessageLayer::find(const_cast<AlertSheetView*>(this));
+    return layer && layer->isWaiting(this);
+}
+
+void AlertSheetView::presentNow() {
     chrome::setWidgetAlpha(this, 0.0);
     QWidget::show();
     raise();
@@ -390,7 +405,7 @@ void AlertSheetView::present() {
 }
 
 void AlertSheetView::bringForward() {
-    if (dismissing_) return;
+    if (dismissing_ || isWaiting()) return;
     raise();
     setFocus(Qt::OtherFocusReason);
 }

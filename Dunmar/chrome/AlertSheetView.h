@@ -66,6 +66,8 @@ public:
     QRect signRect() const;
     // Whether an answer was chosen and the alert is on its way out.
     bool isDismissing() const { return dismissing_; }
+    // Whether it waits, not yet shown, behind another question of the window.
+    bool isWaiting() const;
 
     // Chooses an answer as its button would: fade out, go, then run its closure.
     void choose(int index);
@@ -92,7 +94,8 @@ protected:
     AlertSheetView(QWidget* host, Question question, const LocText& title, const LocText& message,
                    QList<Answer> answers, Icon icon);
     ~AlertSheetView() override;
-    // Raises, fades in and takes the keyboard; called once the owner has set everything up.
+    // Raises, fades in and takes the keyboard, once no other question of the window is up; called
+    // once the owner has set everything up.
     void present();
     // The closure to run for answer `index`, read when the answer is chosen.
     virtual std::function<void()> actionFor(int index) const;
@@ -104,6 +107,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void presentNow();
     void followHost();
     // The card for a host of that size: as wide as its answers need and as tall as its texts need,
     // within the host; the title and the message scroll beyond that.

@@ -74,4 +74,49 @@ void MessageLayer::sheetsChanged() {
                       [this](const QPointer<QWidget>& s) { return !s || !host_ || !host_->isAncestorOf(s); }),
                   sheets_.end());
     toasts_->setCovered(hasSheet());
+    if (waiting_.empty() || presentScheduled_) return;
+    // Later: an answer's own work runs right after its question has gone and may put up the
+    // question that follows from it, which comes before those that were waiting.
+    presentScheduled_ = true;
+    QTimer::singleShot(0, this, [this] {
+        presentScheduled_ = false;
+        presentWaiting();
+    });
+}
+
+bool MessageLayer::isAsking() const {
+    for (const QPointer<QWidget>& q : asked_)
+        if (q && host_ && host_->isAncestorOf(q) && !q->isHidden()) return true;
+    return false;
+}
+
+bool MessageLayer::isWaiting(const QWidget* question) const {
+    for (const auto& [q, present] : waiting_)
+        if (q == question) return true;
+    return false;
+}
+
+void MessageLayer::ask(QWidget* question, std::function<void()> present) {
+    if (!question || !present) return;
+    std::erase_if(asked_, [](const QPointer<QWidget>& q) { return !q; });
+    std::erase_if(waiting_, [](const auto& entry) { return !entry.first; });
+    if (isAsking() || !waiting_.empty()) {
+        question->hide();
+        waiting_.emplace_back(question, std::move(present));
+        connect(question, &QObject::destroyed, this, [this] { sheetsChanged(); });
+        return;
+    }
+    asked_.emplace_back(question);
+    present();
+}
+
+void MessageLayer::presentWaiting() {
+    std::erase_if(waiting_, [](const auto& entry) { return !entry.first; });
+    if (waiting_.empty() || isAsking()) return;
+    auto [question, present] = std::move(waiting_.front());
+    waiting_.erase(waiting_.begin());
+    asked_.emplace_back(question);
+    present();
+    // One that went up and down at once (its subject gone meanwhile) lets the next one come.
+    if (!isAsking()) sheetsChanged();
 }

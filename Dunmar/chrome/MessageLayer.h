@@ -3,7 +3,9 @@
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class AnswerKeys;
@@ -43,15 +45,30 @@ public:
     bool hasSheet() const;
     QWidget* frontSheet() const;
 
+    // The door every question of the window is put up through: one question on show at a time. A
+    // question that comes while another is up (a file changed on disk while the tab's close question
+    // asks) waits, hidden, and `present` runs once the one in front has gone; questions waiting go
+    // up in the order they came. One whose widget goes while it waits is never put up.
+    void ask(QWidget* question, std::function<void()> present);
+    // Whether a question is on show (it stays so while its answer fades out), and whether
+    // `question` is waiting behind it.
+    bool isAsking() const;
+    bool isWaiting(const QWidget* question) const;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     explicit MessageLayer(QWidget* host);
     void sheetsChanged();
+    void presentWaiting();
 
     QPointer<QWidget> host_;
     ToastStack* toasts_ = nullptr;
     std::unique_ptr<AnswerKeys> answerKeys_;
     std::vector<QPointer<QWidget>> sheets_;
+    // The questions put up through ask(), and those waiting with what puts each up.
+    std::vector<QPointer<QWidget>> asked_;
+    std::vector<std::pair<QPointer<QWidget>, std::function<void()>>> waiting_;
+    bool presentScheduled_ = false;
 };

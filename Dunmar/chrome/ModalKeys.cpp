@@ -5,8 +5,11 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QList>
 #include <QWidget>
 #include <QWindow>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -19,6 +22,24 @@ bool isPlain(const QKeyEvent* key) {
     return (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
 }
 
+// Every modal holding keys now, oldest first.
+QList<ModalKeys*>& holders() {
+    static QList<ModalKeys*> list;
+    return list;
+}
+
+// Each window's keyboard door, by a widget inside it.
+std::vector<std::pair<QPointer<QWidget>, std::function<void()>>>& doors() {
+    static std::vector<std::pair<QPointer<QWidget>, std::function<void()>>> list;
+    return list;
+}
+
+void openDoorOf(const QWidget* window) {
+    std::erase_if(doors(), [](const auto& entry) { return !entry.first; });
+    for (const auto& [inside, door] : doors())
+        if (inside->window() == window && door) return door();
+}
+
 } // namespace
 
 ModalKeys::ModalKeys(QWidget* modal, QWidget* focus) : modal_(modal) {
@@ -29,6 +50,7 @@ ModalKeys::ModalKeys(QWidget* modal, QWidget* focus) : modal_(modal) {
     focusBefore_ = window_->focusWidget();
     qApp->installEventFilter(this);
     holding_ = true;
+    holders().append(this);
     (focus ? focus : modal)->setFocus(Qt::OtherFocusReason);
 }
 
@@ -39,10 +61,33 @@ ModalKeys::~ModalKeys() {
 void ModalKeys::release() {
     if (!holding_) return;
     holding_ = false;
+    holders().removeAll(this);
     qApp->removeEventFilter(this);
-    if (!window_ || !focusBefore_) return;
+    if (!window_) return;
     QWidget* focus = window_->focusWidget();
-    if (!focus || isInside(focus)) focusBefore_->setFocus(Qt::OtherFocusReason);
+    if (focus && !isInside(focus)) return; // the user put it elsewhere meanwhile
+    if (focusBefore_ && !isInside(focusBefore_) && focusBefore_->isVisibleTo(window_))
+        focusBefore_->setFocus(Qt::OtherFocusReason);
+    else
+        openDoorOf(window_);
+}
+
+void ModalKeys::setKeyboardDoor(QWidget* inside, std::function<void()> door) {
+    std::erase_if(doors(), [inside](const auto& entry) { return !entry.first || entry.first == inside; });
+    if (inside) doors().emplace_back(inside, std::move(door));
+}
+
+QWidget* ModalKeys::keyboardHolder(const QWidget* window) {
+    if (!window) return nullptr;
+    const QList<ModalKeys*>& list = holders();
+    for (auto it = list.crbegin(); it != list.crend(); ++it) {
+        const ModalKeys* keys = *it;
+        if (keys->window_ != window || !keys->isShown()) continue;
+        // The modal's own record of its last focused control outlives the focus leaving it.
+        QWidget* last = keys->modal_->focusWidget();
+        return last && keys->isInside(last) ? last : keys->modal_.data();
+    }
+    return nullptr;
 }
 
 // Shown as far as its window goes: a modal on a page that was put away (another tab shows) is not;

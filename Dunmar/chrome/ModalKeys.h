@@ -40,6 +40,16 @@ public:
     QWidget* window() const { return window_; }
     QWidget* focusBefore() const { return focusBefore_; }
 
+    // Where the keyboard of `window` belongs while a modal holds it: the control of the newest
+    // modal shown there that last had the focus (the modal itself when none had), or null when no
+    // modal holds that window's keys. Whatever hands the window's keyboard out (its showing, a
+    // palette closing) asks here first, so that no key is given to a view the modal keeps them from.
+    static QWidget* keyboardHolder(const QWidget* window);
+    // The owner of the window `inside` lies in says where its keyboard goes when a modal lets it
+    // go and the view that had it before has gone meanwhile (a palette that opened the modal): a
+    // view the modal held the keys from never gets them by Qt's own move along the focus chain.
+    static void setKeyboardDoor(QWidget* inside, std::function<void()> door);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

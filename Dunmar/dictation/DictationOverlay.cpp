@@ -72,14 +72,36 @@ void DictationOverlay::build() {
     copyButton_->hide();
     keepRelabelled(copyButton_, [button = copyButton_] { button->setText(qs(Loc::copy())); });
     QObject::connect(copyButton_, &QPushButton::clicked, panel_, [this] { copyHeld(); });
+    dismissButton_ = new QPushButton(panel_);
+    dismissButton_->setFocusPolicy(Qt::NoFocus);
+    dismissButton_->hide();
+    keepRelabelled(dismissButton_, [button = dismissButton_] { button->setText(qs(Loc::dictDismiss())); });
+    QObject::connect(dismissButton_, &QPushButton::clicked, panel_, [this] { dismissHeld(); });
+    // Under held words: what a session that runs meanwhile hears, on one line beside the buttons.
+    liveLabel_ = new QLabel(panel_);
+    plaintext::makePlain(liveLabel_);
+    liveLabel_->setTextInteractionFlags(Qt::NoTextInteraction);
+    liveLabel_->setAttribute(Qt::WA_TranslucentBackground);
+    liveLabel_->setStyleSheet(QStringLiteral("background: transparent;"));
+    liveLabel_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    theme::setTextInk(liveLabel_, UiRole::secondaryText);
+    liveLabel_->hide();
     // "Listening…" and "Transcribing…" follow a change of language while they show.
     QObject::connect(&LanguageNotifier::shared(), &LanguageNotifier::appLanguageChanged, label_, [this] {
         if ((text_.isEmpty() && !notice_) || !held_.isEmpty()) showText();
     });
 }
 
+QString DictationOverlay::liveLine() const {
+    if (!live_) return QString();
+    if (text_.isEmpty() && !notice_) return qs(listening_ ? Loc::dictListening() : Loc::dictTranscribing());
+    return text_;
+}
+
 void DictationOverlay::showText() {
     copyButton_->setVisible(!held_.isEmpty());
+    dismissButton_->setVisible(!held_.isEmpty());
+    liveLabel_->setVisible(!held_.isEmpty() && live_);
     panel_->resize(kWidth, held_.isEmpty() ? kHeight : kHeldHeight);
     if (!held_.isEmpty()) {
         // Why nothing was typed (on as many lines as it takes), the words themselves on one line
@@ -93,16 +115,27 @@ void DictationOverlay::showText() {
         constexpr int kTextWidth = kWidth - 24;
         constexpr int kButtonWidth = 72;
         constexpr int kButtonHeight = 28;
+        constexpr int kButtonGap = 6;
         const QFontMetrics metrics(font);
+        // Words held from more than one session share the line; cut at its start, the latest show.
+        QString words = held_;
+        words.replace(QLatin1Char('\n'), QStringLiteral(" \u2026 "));
         label_->setText(goneText(heldWhy_) + QLatin1Char('\n') +
-                        metrics.elidedText(plaintext::visibleEscapes(held_), Qt::ElideRight, kTextWidth));
+                        metrics.elidedText(plaintext::visibleEscapes(words), Qt::ElideLeft, kTextWidth));
         label_->setToolTip(plaintext::toolTip(held_));
         const int textHeight = label_->heightForWidth(kTextWidth);
         const int height = std::max(kHeldHeight, kMargin + textHeight + 4 + kButtonHeight + kMargin);
         panel_->resize(kWidth, height);
         label_->setGeometry(12, kMargin, kTextWidth, textHeight);
-        copyButton_->setGeometry(12 + kTextWidth - kButtonWidth, height - kButtonHeight - kMargin,
-                                 kButtonWidth, kButtonHeight);
+        const int buttonsTop = height - kButtonHeight - kMargin;
+        copyButton_->setGeometry(12 + kTextWidth - kButtonWidth, buttonsTop, kButtonWidth, kButtonHeight);
+        dismissButton_->setGeometry(12 + kTextWidth - 2 * kButtonWidth - kButtonGap, buttonsTop, kButtonWidth,
+                                    kButtonHeight);
+        const int liveWidth = kTextWidth - 2 * kButtonWidth - 2 * kButtonGap;
+        liveLabel_->setFont(font);
+        liveLabel_->setGeometry(12, buttonsTop, liveWidth, kButtonHeight);
+        liveLabel_->setText(
+            metrics.elidedText(plaintext::visibleEscapes(liveLine()), Qt::ElideLeft, liveWidth));
         return;
     }
     label_->setAlignment(Qt::AlignCenter);
@@ -153,9 +186,9 @@ std::optional<QPoint> DictationOverlay::placement(const std::optional<QRect>& wi
 void DictationOverlay::show(const QString& text, QWidget* window) {
     const QVariant enabled = defaults_.object(settings::kDictationShowOverlay);
     if (enabled.typeId() == QMetaType::Bool && !enabled.toBool()) return;
-    // A new session's words take the place of undelivered ones the user let be.
-    held_.clear();
+    // Undelivered words stay above a new session's own until they are copied or let go.
     listening_ = true;
+    live_ = true;
     present(text, false, window);
 }
 
@@ -180,19 +213,36 @@ QString DictationOverlay::goneText(TargetGone why) {
 void DictationOverlay::showUndelivered(const QString& heard, TargetGone why, QWidget* window) {
     if (heard.isEmpty()) return;
     if (!panel_) build();
-    held_ = heard;
+    // Words still held from before are kept: the new ones come after them.
+    held_ = held_.isEmpty() ? heard : held_ + QLatin1Char('\n') + heard;
     heldWhy_ = why;
-    text_ = heard;
-    notice_ = true;
+    text_.clear();
+    notice_ = false;
+    live_ = false;
     ++shown_;
     showText();
     place(window);
+}
+
+void DictationOverlay::dismissHeld() {
+    if (held_.isEmpty()) return;
+    held_.clear();
+    // A session that shows meanwhile keeps the panel; otherwise it goes.
+    if (live_)
+        showText();
+    else
+        panel_->hide();
 }
 
 void DictationOverlay::copyHeld() {
     if (held_.isEmpty()) return;
     QGuiApplication::clipboard()->setText(held_);
     held_.clear();
+    // A session that shows meanwhile keeps its line; "Copied." is said where it was.
+    if (live_) {
+        showText();
+        return;
+    }
     present(qs(Loc::dictCopied()), true, nullptr);
     // Unless a session or other words took the panel meanwhile.
     QTimer::singleShot(kCopiedShownMs, panel_, [this, shown = shown_] {
@@ -202,10 +252,11 @@ void DictationOverlay::copyHeld() {
 
 void DictationOverlay::recordingEnded() {
     listening_ = false;
-    if (panel_ && panel_->isVisible() && text_.isEmpty() && !notice_) showText();
+    if (panel_ && panel_->isVisible() && (!held_.isEmpty() || (text_.isEmpty() && !notice_))) showText();
 }
 
 void DictationOverlay::showNotice(const QString& message, QWidget* window) {
+    live_ = true;
     present(message, true, window);
 }
 
@@ -235,5 +286,10 @@ void DictationOverlay::place(QWidget* window) {
 }
 
 void DictationOverlay::hide() {
-    if (panel_ && held_.isEmpty()) panel_->hide();
+    live_ = false;
+    if (!panel_) return;
+    if (held_.isEmpty())
+        panel_->hide();
+    else
+        showText();
 }

@@ -42,18 +42,23 @@ public:
     // would tell of it.
     void showNotice(const QString& message, QWidget* window);
     // Text that was heard for a place that is gone, and typed nowhere: said as such (with what of
-    // the place went), with the words and a button that copies them. It stays (an end of the
-    // session does not take it away) until it is copied or a new session shows its own words.
+    // the place went), with the words, a button that copies them and one that lets them go. They
+    // stay until one of the two is pressed, whatever comes meanwhile: the end of the session, a new
+    // session (whose own words show on a line below them), more words that found no place (added
+    // after them).
     void showUndelivered(const QString& heard, TargetGone why, QWidget* window);
     // What the panel says of a place that went, in the interface's language.
     static QString goneText(TargetGone why);
-    // Takes the panel off the screen, unless it holds undelivered words; it is kept for the next
-    // `show`.
+    // Takes the panel off the screen, unless it holds undelivered words (then only the session's
+    // line goes); it is kept for the next `show`.
     void hide();
 
     QWidget* panel() const { return panel_; }
     QLabel* label() const { return label_; }
     QPushButton* copyButton() const { return copyButton_; }
+    QPushButton* dismissButton() const { return dismissButton_; }
+    // What the line below the held words says while a session shows there; empty when none does.
+    QString liveLine() const;
     // The undelivered words the panel holds; empty when none.
     const QString& heldText() const { return held_; }
     // How long "Copied." shows before the panel goes.
@@ -71,6 +76,7 @@ private:
     void build();
     void present(const QString& text, bool notice, QWidget* window);
     void copyHeld();
+    void dismissHeld();
     void place(QWidget* window);
 
     Defaults& defaults_;
@@ -78,10 +84,13 @@ private:
     void showText();
     QLabel* label_ = nullptr;
     QPushButton* copyButton_ = nullptr;
-    QString held_;          // undelivered words on show, to be copied
+    QPushButton* dismissButton_ = nullptr;
+    QLabel* liveLabel_ = nullptr;
+    QString held_;                         // undelivered words on show, to be copied
     TargetGone heldWhy_ = TargetGone::tab; // what went of their place
-    QString text_;          // what the panel shows; empty while it listens
-    bool notice_ = false;   // `text_` says why a session ended
-    bool listening_ = true; // the microphone records (else an empty text is being transcribed)
-    int shown_ = 0;         // counts what the panel was given to show
+    QString text_;                         // what the panel shows; empty while it listens
+    bool notice_ = false;                  // `text_` says why a session ended
+    bool listening_ = true;                // the microphone records (else an empty text is being transcribed)
+    bool live_ = false;                    // a session (or its notice) shows, below any held words
+    int shown_ = 0;                        // counts what the panel was given to show
 };

@@ -1,5 +1,6 @@
 #include "editor/EditorView.h"
 
+#include "chrome/AlertSheetView.h"
 #include "chrome/ChromeStyle.h"
 #include "editor/EditorAlertOverlay.h"
 #include "editor/FindReplaceBar.h"
@@ -140,6 +141,8 @@ EditorView::EditorView(QWidget* parent) : QWidget(parent) {
 }
 
 EditorView::~EditorView() {
+    // A question about this text (one up, or one waiting behind another) has no subject left.
+    if (question_) question_->withdraw();
     // Before the text view goes: its destruction still sends events, which the modes must not see.
     modes_->stopWatching();
     if (loadTask_) loadTask_->cancelled = true;

@@ -16,9 +16,11 @@
 #include <QFileInfo>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextDocument>
 #include <QTimer>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -143,7 +145,8 @@ void EditorView::askBeforeOverwriting(const QString& path, const LocText& messag
     auto finish = std::make_shared<SaveDone>(std::move(done));
     // Cancel keeps the text over the version on disk now, as Keep does when the tab is shown again:
     // that version is not asked about a second time (the next save still asks).
-    const std::optional<diskstamp::Stamp> seen = diskstamp::takeWithContent(QFileInfo(path).absoluteFilePath());
+    const std::optional<diskstamp::Stamp> seen =
+        diskstamp::takeWithContent(QFileInfo(path).absoluteFilePath());
     // Both other answers throw one version away: only a deliberate click or Tab choice does that.
     question_ = AlertSheetView::show(
         questionHost(), Question::changedOnDiskSave, Loc::editorChangedOnDiskTitle, message,
@@ -268,6 +271,13 @@ void EditorView::checkDiskOnShow() {
     const QString path = diskPath_;
     // With nothing unsaved, reloading loses nothing and is the answer Return gives.
     const bool dirty = isDirty();
+    const quint64 edits = editCount();
+    // Asked again about the text as it is now: the question it was is taken away unanswered.
+    const auto askAgain = [self] {
+        if (!self) return;
+        if (AlertSheetView* asked = std::exchange(self->question_, nullptr)) asked->withdraw();
+        self->checkDiskOnShow();
+    };
     question_ = AlertSheetView::show(
         questionHost(), Question::changedOnDiskShow, Loc::editorChangedOnDiskTitle,
         dirty ? LocText(Loc::editorReloadDiscards)
@@ -278,10 +288,19 @@ void EditorView::checkDiskOnShow() {
           },
           dirty, true},
          {Loc::editorReload, !dirty,
-          [self, path] {
-              if (self)
-                  self->reloadFromDisk(path, replacing::Path::reloadOnShow,
-                                       [](SaveResult, const LocText&) {});
+          [self, path, edits, askAgain] {
+              if (!self) return;
+              // Text that came in while the question was up (dictated words, a paste) was not
+              // what it offered to throw away.
+              if (self->editCount() != edits && self->isDirty()) return askAgain();
+              self->reloadFromDisk(path, replacing::Path::reloadOnShow, [](SaveResult, const LocText&) {});
           },
           !dirty}});
+    if (!question_) return;
+    // The question says what reloading costs: text that becomes unsaved while it is up (or waits
+    // behind another question) turns it into the question about unsaved text, Keep the default.
+    connect(textView_->document(), &QTextDocument::contentsChanged, question_, [self, dirty, askAgain] {
+        if (!self || !self->question_ || self->question_->isDismissing()) return;
+        if (self->isDirty() != dirty) askAgain();
+    });
 }

@@ -547,6 +547,7 @@
     LOC_KEY(dictDocumentGone)                                                                                \
     LOC_KEY(dictDocumentLoading)                                                                             \
     LOC_KEY(dictCopied)                                                                                      \
+    LOC_KEY(dictDismiss)                                                                                     \
     LOC_KEY(editorModeNormal)                                                                                \
     LOC_KEY(bellNoOutput)                                                                                    \
     LOC_KEY(programRunningTitle)                                                                             \

@@ -29,7 +29,7 @@ bool readLeader(pid_t pid, unsigned long long* start, QString* name) {
 } // namespace
 
 QString ProgramInFront::key() const {
-    return QStringLiteral("%1/%2/%3").arg(group).arg(leaderStart).arg(leaderName);
+    return QStringLiteral("%1/%2").arg(group).arg(leaderStart);
 }
 
 std::optional<ProgramInFront> programInFront(int masterFd) {

@@ -5,6 +5,7 @@
 #include "terminalview/SplitGeometry.h"
 #include "terminalview/TerminalView.h"
 
+#include <QFocusEvent>
 #include <QGraphicsOpacityEffect>
 #include <QMouseEvent>
 #include <QPainter>
@@ -191,6 +192,22 @@ void SplitContainer::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 bool SplitContainer::eventFilter(QObject* watched, QEvent* event) {
+    // The pane given the keyboard on purpose (a click, the program's own hand-over) is the pane
+    // drawn active: the veil follows it, so that what is typed and what is shown never part. Qt's
+    // own moves along the focus chain, when a focused view (a palette, a panel) goes away, are no
+    // choice of anyone's: they leave the active pane as it is, and whoever closed that view hands
+    // the keyboard back to it.
+    const auto chosen = [](const QEvent* e) {
+        const Qt::FocusReason reason = static_cast<const QFocusEvent*>(e)->reason();
+        return reason == Qt::MouseFocusReason || reason == Qt::OtherFocusReason ||
+               reason == Qt::ShortcutFocusReason;
+    };
+    if (event->type() == QEvent::FocusIn && isSplit() && chosen(event)) {
+        if (watched == secondaryView_ && activePaneIsPrimary_)
+            activateByFocus(secondaryView_);
+        else if (watched == primaryView_ && !activePaneIsPrimary_)
+            activateByFocus(primaryView_);
+    }
     // Watches the panes without taking their clicks: a release inside a pane activates it.
     if (event->type() == QEvent::MouseButtonRelease && isSplit() && !isDragging_) {
         auto* pane = qobject_cast<QWidget*>(watched);
@@ -206,8 +223,11 @@ bool SplitContainer::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void SplitContainer::activateByClick(TerminalView* pane) {
-    const bool primary = pane == primaryView_;
     pane->setFocus(Qt::MouseFocusReason);
-    setActivePane(primary);
+    activateByFocus(pane);
+}
+
+void SplitContainer::activateByFocus(TerminalView* pane) {
+    setActivePane(pane == primaryView_);
     if (onFocusChanged) onFocusChanged(pane);
 }

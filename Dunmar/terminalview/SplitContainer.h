@@ -51,7 +51,7 @@ public:
     void setActivePane(bool primary);
     void layoutSplit();
 
-    // A click in a pane made it the active one.
+    // A pane became the active one: a click in it, or the keyboard given to it.
     std::function<void(TerminalView*)> onFocusChanged;
 
 protected:
@@ -64,6 +64,7 @@ protected:
 private:
     Defaults& defaults() const;
     void activateByClick(TerminalView* pane);
+    void activateByFocus(TerminalView* pane);
 
     Defaults* defaults_ = nullptr;
     TerminalView* primaryView_ = nullptr;

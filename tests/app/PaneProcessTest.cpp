@@ -173,8 +173,9 @@ TEST_F(PaneProcessTest, TheShellIsKnownByQuestionsOfItsOwn) {
 
 // Who has a pane's terminal, as text meant for one program asks: the shell at its prompt, a
 // program it runs, the shell again while that program waits in the background, the same program
-// back in front, a pager started after it ended, and the shell's own process running another
-// program; each told from every other, each the same as itself. Nothing once the shell is gone.
+// back in front, a pager started after it ended; each told from every other, each the same as
+// itself. A process that only replaces its own image (a shim, the shell's `exec`) stays the same
+// program. Nothing once the shell is gone.
 TEST_F(PaneProcessTest, TheProgramInFrontIsToldApartFromEveryOther) {
     auto view = pane();
     PaneProcess& process = view->process();
@@ -215,13 +216,35 @@ TEST_F(PaneProcessTest, TheProgramInFrontIsToldApartFromEveryOther) {
     process.write(QStringLiteral("q"));
     ASSERT_TRUE(waitForShellInForeground(view.get()));
 
-    // The shell's own process, group and start, but running cat now.
+    // A program that replaces its own image as it starts, as a version manager's shim does (env,
+    // then sh, then sleep, all under one process id): the same program at every step.
+    const auto leaderRuns = [&](const char* name) {
+        return QTest::qWaitFor(
+            [&] {
+                const std::optional<ProgramInFront> now = process.programInFront();
+                return now && now->leaderName == QLatin1String(name);
+            },
+            testsupport::kPatienceMs);
+    };
+    process.write(QStringLiteral("env sh -c 'read line; exec sleep 1000'\r"));
+    ASSERT_TRUE(leaderRuns("sh"));
+    const QString shim = front();
+    EXPECT_NE(shim, shell);
+    EXPECT_NE(shim, sleeper);
+    process.write(QStringLiteral("\r"));
+    ASSERT_TRUE(leaderRuns("sleep"));
+    EXPECT_EQ(front(), shim) << "the shim that became sleep is taken for another program";
+    process.write(QByteArrayView("\x03"));
+    ASSERT_TRUE(waitForShellInForeground(view.get()));
+    EXPECT_EQ(front(), shell);
+
+    // The shell's own process, group and start, running cat now: the shell only took on another
+    // image, as the shim did.
     process.write(QStringLiteral("exec cat\r"));
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return front().endsWith(QStringLiteral("/cat")); }, testsupport::kPatienceMs));
+    ASSERT_TRUE(leaderRuns("cat"));
     const PaneProcessTestAccess access(process);
     EXPECT_EQ(access.shellPid(), ::tcgetpgrp(access.masterFd()));
-    EXPECT_NE(front(), shell);
+    EXPECT_EQ(front(), shell);
 
     ::kill(access.shellPid(), SIGKILL);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !process.isRunning(); }, testsupport::kPatienceMs));

@@ -5,7 +5,7 @@
 #   usage: x11-desktop-test.sh <Dunmar executable> <scenario> [screenshot.png]
 # Scenarios: modules, workspaces, under-tray, hot-key, palette-after-hot-key, comes-back, click-outside, always-on-top, shape, detach-restart, chords,
 # dialog-focus, file-dialog, unsaved-sigterm, unsaved-exits, unsaved-x-loss, drags, shell-switch-key, modal-keys,
-# double-control, split-close, answer-keys, editor-keys, late-manager.
+# double-control, split-close, active-pane, answer-keys, editor-keys, late-manager.
 set -euo pipefail
 
 exe=${1:?usage: x11-desktop-test.sh <Dunmar executable> <scenario> [screenshot.png]}
@@ -799,6 +799,75 @@ scenario_split_close() {
     wait_until 5 saved || fail "vi lost its text or its keys (the file holds '$(cat "$work/home/notes.txt" 2>/dev/null)')"
 }
 
+# The pane drawn active is the pane that takes the keys, and the one Control+Shift+W closes: after
+# a split (the new right pane), after the hot key hid and showed the window, after the palette
+# closed, and after the settings panel, left open across a hide and show, closed with Escape. Each
+# pane's shell writes its own process id into the file it is asked to, which tells the panes apart;
+# the left pane's veil, darker than the right pane, says which one is drawn active.
+scenario_active_pane() {
+    launch
+    read -r x y w h <<<"$(geometry_of "$main_window")"
+    xdotool mousemove $((x + w / 2)) $((y + h / 2)) click 1
+    wait_until 5 is_active "$main_window" || fail "a click did not give the window the keyboard"
+    wait_until 20 reads_keys zsh || fail "the shell did not start"
+    shells() { [ "$(own_pids zsh | wc -l)" = "$1" ]; }
+    xdotool key ctrl+shift+d
+    wait_until 20 shells 2 || fail "Control+Shift+D did not start a second shell"
+    # Typed before the second shell is ready, the keys wait for it.
+    written_by() {
+        rm -f "$work/home/$1.pid"
+        xdotool type --delay 20 "echo \$\$ >$1.pid"
+        xdotool key Return
+        wait_until 10 test -s "$work/home/$1.pid" || fail "$2: the keys reached no shell"
+    }
+    same_pane() { [ "$(cat "$work/home/$1.pid")" = "$(cat "$work/home/right.pid")" ]; }
+    written_by right "after the split"
+    grep -qx "$(cat "$work/home/right.pid")" <(own_pids zsh) || fail "the split's pane is not a shell of the program"
+
+    hot_key_leaves is_unmapped "Control+\` did not hide the window"
+    hot_key_leaves is_mapped "Control+\` did not show the window again"
+    wait_until 5 settled || fail "the window kept moving"
+    wait_until 5 is_active "$main_window" || fail "the hot key did not give the window the keyboard"
+    written_by shown "after the hot key hid and showed the window"
+    same_pane shown || fail "after the hot key hid and showed the window, the keys went to the left pane"
+
+    # The palette opens on the double Control, in the middle of the window, and closes on Escape;
+    # the keys come back to the right pane. A point of the right pane it covers tells it is there.
+    local px=$((x + w / 2 + 60)) py=$((y + h / 2)) bare
+    bare=$(pixel "$px" "$py")
+    palette_up() { [ "$(pixel "$px" "$py")" != "$bare" ]; }
+    palette_gone() { [ "$(pixel "$px" "$py")" = "$bare" ]; }
+    xdotool key Control_L Control_L
+    xdotool type --delay 30 'zz'
+    wait_until 5 palette_up || fail "the double Control did not open the palette"
+    xdotool key Escape
+    wait_until 5 palette_gone || fail "Escape did not close the palette"
+    written_by palette "after the palette closed"
+    same_pane palette || fail "after the palette closed, the keys went to the left pane"
+
+    # The settings panel, opened from the palette, stays open across a hide and show and keeps the
+    # keys: nothing typed reaches a shell, Escape closes it, and the keys are the right pane's.
+    xdotool key Control_L Control_L
+    xdotool type --delay 30 'settings'
+    xdotool key Return
+    hot_key_leaves is_unmapped "Control+\` did not hide the window over the settings"
+    hot_key_leaves is_mapped "Control+\` did not show the window over the settings"
+    wait_until 5 settled || fail "the window kept moving"
+    wait_until 5 is_active "$main_window" || fail "the hot key did not give the window the keyboard"
+    xdotool type --delay 20 'touch leaked'
+    xdotool key Return Escape
+    written_by settings "after the settings closed"
+    same_pane settings || fail "after the settings closed, the keys went to the left pane"
+    [ ! -e "$work/home/leaked" ] || fail "keys typed over the settings panel reached a shell"
+
+    # Control+Shift+W closes the pane the keys go to: the right one; the left shell stays.
+    xdotool key ctrl+shift+w
+    wait_until 10 shells 1 || fail "Control+Shift+W did not close a pane"
+    grep -qx "$(cat "$work/home/right.pid")" <(own_pids zsh) && fail "Control+Shift+W closed the left pane, not the one with the keys"
+    written_by left "after the right pane closed"
+    true
+}
+
 # Keys typed right after "Unsaved Changes" is answered with Return (Save) wait until the file is
 # written and the tab has closed, and go nowhere then: the file holds only what the user saw, and
 # the tab that comes forward (a shell reading every key into a file) gets none of them. Typed 0,
@@ -990,6 +1059,7 @@ shell-switch-key) scenario_shell_switch_key ;;
 modal-keys) scenario_modal_keys ;;
 double-control) scenario_double_control ;;
 split-close) scenario_split_close ;;
+active-pane) scenario_active_pane ;;
 answer-keys) scenario_answer_keys ;;
 editor-keys) scenario_editor_keys ;;
 late-manager) scenario_late_manager ;;

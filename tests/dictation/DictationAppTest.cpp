@@ -10,6 +10,9 @@
 #include "dictation/DictationManager.h"
 #include "dictation/PocketSphinxBackend.h"
 #include "dictation/WavFileAudioSource.h"
+#include "editor/EditorView.h"
+#include "localisation/Loc.h"
+#include "localisation/LocBinding.h"
 #include "support/Artifacts.h"
 #include "support/HeaderBarViewTestAccess.h"
 #include "support/Waits.h"
@@ -152,6 +155,58 @@ TEST_F(DictationAppTest, EditorTargetWaitsForAMinimisedWindowToComeBack) {
     app->window()->showNormal();
     ASSERT_TRUE(QTest::qWaitFor([&] { return manager->keptCount() == 0; }, testsupport::kPatienceMs));
     EXPECT_EQ(editor->text(), QStringLiteral("kept: list all files"));
+}
+
+// Words dictated into a document while "File changed on disk" asks about it make that question
+// the one about unsaved text: Keep is what Return gives, and the words stay. Asked while the
+// document was clean, it offered Reload as the default, which would have thrown them away.
+TEST_F(DictationAppTest, WordsDictatedBehindTheChangedOnDiskQuestionAreNotReloadedAway) {
+    launchWithSpokenFile();
+    const QString big = folder(QStringLiteral("disk")) + QStringLiteral("/big.txt");
+    const auto write = [&](const QByteArray& bytes) {
+        QFile file(big);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    };
+    write("first version\n");
+    ASSERT_TRUE(app->editorFiles().openInNewTab(big));
+    EditorView* editor = tab(app->workspace().tabs().activeTab()).editorView;
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !editor->isLoading(); }, testsupport::kPatienceMs));
+    settle();
+    editor->textView()->moveCursor(QTextCursor::End);
+
+    // Another program rewrites the file while the window is away; shown again, the tab asks.
+    app->window()->hide();
+    write("second version\n");
+    app->window()->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->question() && editor->question()->isVisible(); },
+                                testsupport::kPatienceMs));
+    ASSERT_EQ(editor->question()->question(), Question::changedOnDiskShow);
+    ASSERT_FALSE(editor->isDirty());
+
+    // A session aimed at the document, its words typed in behind the question.
+    manager->start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return heard.contains(QStringLiteral("list all files")); },
+                                testsupport::kPatienceMs))
+        << heard.join(QStringLiteral(" | ")).toStdString();
+    manager->stopAndCommit();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return manager->state().kind == Kind::idle; }, testsupport::kPatienceMs));
+    ASSERT_TRUE(editor->text().contains(QStringLiteral("list all files"))) << editor->text().toStdString();
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->question() && editor->question()->isVisible(); },
+                                testsupport::kPatienceMs));
+    AlertSheetView* question = editor->question();
+    EXPECT_EQ(question->message(), qs(Loc::editorReloadDiscards())) << question->message().toStdString();
+    ASSERT_GE(question->defaultAnswer(), 0);
+    EXPECT_EQ(question->answerButtons()[question->defaultAnswer()]->accessibleName(), qs(Loc::editorKeep()));
+    // Return, as the user presses it.
+    QTest::keyClick(app->window(), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->question() == nullptr; }, testsupport::kPatienceMs));
+    settle();
+    EXPECT_TRUE(editor->text().contains(QStringLiteral("list all files")))
+        << "Return threw the dictated words away: " << editor->text().toStdString();
 }
 
 // The overlay's text while it is on screen; empty when it is not.

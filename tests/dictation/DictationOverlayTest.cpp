@@ -116,9 +116,10 @@ TEST_F(OverlayTest, AFailureIsSaidWholeOnTwoLinesEvenWithThePreviewOff) {
     EXPECT_EQ(overlay.label()->text(), QStringLiteral("Listening\u2026"));
 }
 
-// Words whose place went are held on show until they are copied: the end of the session leaves
-// them, the button copies them as they were heard, and a new session's words take their place.
-TEST_F(OverlayTest, UndeliveredWordsStayUntilCopied) {
+// Words whose place went are held on show until they are copied or let go: the end of the session
+// leaves them, the button copies them as they were heard, a new session shows its own words below
+// them (a click on the microphone must not drop them), and more words without a place come after.
+TEST_F(OverlayTest, UndeliveredWordsStayUntilCopiedOrDismissed) {
     QWidget window;
     window.setGeometry(200, 100, 800, 400);
     window.show();
@@ -143,8 +144,32 @@ TEST_F(OverlayTest, UndeliveredWordsStayUntilCopied) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return !overlay.panel()->isVisible(); }, testsupport::kPatienceMs));
 
     overlay.showUndelivered(heard, TargetGone::pane, &window);
+    ASSERT_TRUE(overlay.dismissButton()->isVisible());
+    EXPECT_EQ(overlay.dismissButton()->focusPolicy(), Qt::NoFocus);
+    EXPECT_TRUE(overlay.panel()->rect().contains(overlay.dismissButton()->geometry()));
+    EXPECT_FALSE(overlay.dismissButton()->geometry().intersects(overlay.copyButton()->geometry()));
+    // A new session (the microphone clicked by a user who took the panel for a recording).
     overlay.show(QString(), &window);
+    EXPECT_EQ(overlay.heldText(), heard) << "a new session dropped the offered words";
+    EXPECT_TRUE(overlay.copyButton()->isVisible());
+    EXPECT_TRUE(overlay.label()->text().contains(plaintext::visibleEscapes(heard)));
+    EXPECT_EQ(overlay.liveLine(), QStringLiteral("Listening\u2026"));
+    overlay.show(QStringLiteral("sort"), &window);
+    EXPECT_EQ(overlay.liveLine(), QStringLiteral("sort"));
+    testsupport::snapshot(overlay.panel())
+        .save(testsupport::artifactsDir() + QStringLiteral("/dictation-overlay-held-and-live.png"));
+    overlay.hide(); // that session ended too
+    EXPECT_TRUE(overlay.panel()->isVisible());
+    EXPECT_EQ(overlay.heldText(), heard);
+    EXPECT_TRUE(overlay.liveLine().isEmpty());
+    // More words that found no place come after the first ones; Copy takes all of them.
+    overlay.showUndelivered(QStringLiteral("sort them"), TargetGone::shell, &window);
+    EXPECT_EQ(overlay.heldText(), heard + QStringLiteral("\nsort them"));
+    // Dismissed, they go, and so does the panel.
+    overlay.dismissButton()->click();
     EXPECT_TRUE(overlay.heldText().isEmpty());
+    EXPECT_FALSE(overlay.panel()->isVisible());
+    overlay.show(QString(), &window);
     EXPECT_FALSE(overlay.copyButton()->isVisible());
     EXPECT_EQ(overlay.label()->text(), QStringLiteral("Listening\u2026"));
 }

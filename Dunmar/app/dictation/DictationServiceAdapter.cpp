@@ -60,10 +60,8 @@ public:
             remember(*out.targetId, tab->editorView);
         }
         if (!out.isEditor && tab->splitContainer) {
-            const SplitContainer& c = *tab->splitContainer;
-            TerminalView* pane =
-                c.activePaneIsPrimary() || !c.secondaryView() ? c.primaryView() : c.secondaryView();
-            if (pane) {
+            // The pane drawn active, which has the keys and which the close command closes.
+            if (TerminalView* pane = tabs.activePane()) {
                 out.targetId = pane->process().tabId();
                 out.shell = qint64(pane->process().shellRun());
                 if (const std::optional<ProgramInFront> front = pane->process().programInFront())

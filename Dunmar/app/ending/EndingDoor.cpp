@@ -7,6 +7,7 @@
 #include "localisation/Loc.h"
 #include "terminalview/TerminalView.h"
 
+#include <QTimer>
 #include <memory>
 
 namespace {
@@ -88,8 +89,9 @@ AlertSheetView* EndingDoor::ask(ending::Kind kind, std::function<EndingScope()> 
     // changes, with Save as its default answer.
     if (kind == ending::Kind::closeTab && stake.programs.isEmpty() && scope.unsavedEditors.size() == 1 &&
         scope.unsavedEditors.front().save)
-        return askAboutUnsaved(scope.unsavedEditors.front().save, Loc::unsavedMessage,
-                               Question::unsavedChanges, false, agreed, cancel);
+        return followSubject(askAboutUnsaved(scope.unsavedEditors.front().save, Loc::unsavedMessage,
+                                             Question::unsavedChanges, false, agreed, cancel),
+                             kind, scopeNow, asked, proceed, cancel);
 
     const AlertSheetView::Answer keep{.label = Loc::cancel,
                                       .accent = question->cancelIsDefault,
@@ -101,8 +103,42 @@ AlertSheetView* EndingDoor::ask(ending::Kind kind, std::function<EndingScope()> 
                                      .onChoose = agreed,
                                      .isDefault = !question->cancelIsDefault};
     // The answer that keeps everything is on the left, as the quit question has always had it.
-    return AlertSheetView::show(host_, kind == ending::Kind::quit ? Question::quit : Question::endPrograms,
-                                question->title, question->message, {keep, end});
+    return followSubject(
+        AlertSheetView::show(host_, kind == ending::Kind::quit ? Question::quit : Question::endPrograms,
+                             question->title, question->message, {keep, end}),
+        kind, scopeNow, asked, proceed, cancel);
+}
+
+bool EndingDoor::sameStake(const EndingConsent& a, const EndingConsent& b) {
+    return a.programs_ == b.programs_ && a.unsavedFiles_ == b.unsavedFiles_;
+}
+
+AlertSheetView* EndingDoor::followSubject(AlertSheetView* sheet, ending::Kind kind,
+                                          const std::function<EndingScope()>& scopeNow,
+                                          const std::shared_ptr<EndingConsent>& asked, const Proceed& proceed,
+                                          const std::function<void()>& cancel) {
+    if (!sheet) return nullptr;
+    // While the question is up (or waits behind another), what it names is read again: a program
+    // that ended on its own, one started in its place, text saved or typed meanwhile. A question
+    // whose words are no longer true goes. What is still at stake is asked about in the words that
+    // are true now; with nothing left that asks, nothing is done unasked either (a build that
+    // finished while the user read the question keeps its output on show): the action is let go,
+    // as Cancel would, and the user may ask for it again.
+    auto* watch = new QTimer(sheet);
+    watch->setInterval(kSubjectCheckMs);
+    const QPointer<EndingDoor> self(this);
+    const QPointer<AlertSheetView> shown(sheet);
+    connect(watch, &QTimer::timeout, sheet, [self, shown, kind, scopeNow, asked, proceed, cancel] {
+        if (!self || !shown || shown->isDismissing()) return;
+        if (sameStake(consentFor(scopeNow()), *asked)) return;
+        shown->withdraw();
+        if (ending::questionFor(kind, stakeOf(scopeNow())))
+            self->ask(kind, scopeNow, proceed, cancel);
+        else if (cancel)
+            cancel();
+    });
+    watch->start();
+    return sheet;
 }
 
 AlertSheetView* EndingDoor::askAboutUnsaved(const std::function<void(std::function<void(bool)>)>& save,

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -59,7 +60,18 @@ public:
     // What `scope` puts at stake now: the programs of its panes and its unsaved files.
     static ending::Stake stakeOf(const EndingScope& scope);
 
+    // How often a question on show reads again what it asks about.
+    static constexpr int kSubjectCheckMs = 250;
+
 private:
+    // Keeps `sheet` true while it is up: when what `scopeNow` puts at stake is no longer what it
+    // names, it goes, and the door asks again about what is at stake now (with nothing left that
+    // asks, the action is let go as Cancel would).
+    AlertSheetView* followSubject(AlertSheetView* sheet, ending::Kind kind,
+                                  const std::function<EndingScope()>& scopeNow,
+                                  const std::shared_ptr<EndingConsent>& asked, const Proceed& proceed,
+                                  const std::function<void()>& cancel);
+    static bool sameStake(const EndingConsent& a, const EndingConsent& b);
     // The question about one editor's unsaved text: Save runs `save`, which says whether it wrote.
     AlertSheetView* askAboutUnsaved(const std::function<void(std::function<void(bool)>)>& save,
                                     const LocText& message, Question question, bool cancelIsDefault,

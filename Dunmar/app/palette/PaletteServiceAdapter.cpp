@@ -46,8 +46,8 @@ int PaletteServiceAdapter::tabCount() const {
 }
 
 TerminalView* PaletteServiceAdapter::activeTerminalView() const {
-    const TabState* tab = o_.workspace.tabs().active();
-    return tab ? tab->termView.data() : nullptr;
+    // The pane drawn active, as for every key: a split's second pane when it is the chosen one.
+    return o_.workspace.tabs().activePane();
 }
 
 late::Target PaletteServiceAdapter::activeTab() const {

@@ -9,6 +9,7 @@
 #include "app/window/WindowPlacement.h"
 #include "app/window/WindowToggle.h"
 #include "chrome/ChromeAnimation.h"
+#include "chrome/ModalKeys.h"
 #include "localisation/Loc.h"
 #include "localisation/LocBinding.h"
 #include "platform/Defaults.h"
@@ -402,8 +403,11 @@ void WindowController::restoreWindowOpacity() {
 
 void WindowController::handleControlKeyChanged(bool down) {
     const double now = uptime ? uptime() : 0;
-    // The palette answers only while our window has the keyboard, as a key of its own would.
-    if (doubleControl_.controlChanged(down, now) && isWindowKey()) onTogglePalette();
+    // The palette answers only while our window has the keyboard, as a key of its own would, and
+    // not while a question or a panel holds that keyboard: it could not be used there, and the
+    // first Escape would go to it rather than to the question.
+    if (doubleControl_.controlChanged(down, now) && isWindowKey() && !ModalKeys::keyboardHolder(window_))
+        onTogglePalette();
 }
 
 // ---- The settings' window branches -----------------------------------------------------------------

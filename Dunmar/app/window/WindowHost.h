@@ -9,9 +9,10 @@ public:
 
     // The panes keep their size while the window fades out (true) and follow it again (false).
     virtual void holdPaneSizes(bool hold) = 0;
-    // The active tab's terminal or editor takes the keyboard (the window was shown).
+    // The keyboard goes where it belongs (the window was shown): to the sheet or panel that holds
+    // the window's keys, else to the active tab's editor or its pane drawn active.
     virtual void focusActivePage() = 0;
-    // The active tab's terminal takes the keyboard and redraws (a snap ended).
+    // The same, and the active pane redraws (a snap or the palette ended).
     virtual void focusTerminalOfActiveTab() = 0;
     // The active pane redraws: its cursor shows whether the window has the keyboard.
     virtual void repaintActivePane() = 0;

@@ -67,7 +67,7 @@ void Workspace::endPane(TerminalView* pane, const EndingConsent& consent) {
         tab.termView = c->primaryView();
         watchPrimaryPane(tab.termView);
     }
-    if (index == tabs_.activeTab()) TabPages::focus(c->primaryView());
+    if (index == tabs_.activeTab()) focusActivePage();
     bars_.showTabs();
     bars_.showFooter();
     bars_.showSplitState();
@@ -95,7 +95,9 @@ std::function<void()> Workspace::makeSecondaryExitHandler(SplitContainer* contai
             self->bell().paneClosed(TerminalBellPane::of(removed));
             discardPane(removed);
         }
-        TabPages::focus(container->primaryView());
+        // Only the tab on show hands its keyboard on; a tab behind keeps its pages as they are.
+        const TabState* active = self->tabs_.active();
+        if (active && active->splitContainer == container) self->focusActivePage();
         self->bars_.showFooter();
         self->bars_.showSplitState();
     };

@@ -10,6 +10,7 @@
 #include "chrome/ChromeAnimation.h"
 #include "chrome/HeaderBarView.h"
 #include "chrome/HoverButton.h"
+#include "chrome/ModalKeys.h"
 #include "localisation/Loc.h"
 #include "localisation/LocBinding.h"
 #include "platform/Defaults.h"
@@ -29,6 +30,10 @@ Workspace::~Workspace() = default;
 void Workspace::attach(ContentView* content, HeaderBarView* header, FooterBarView* footer) {
     contentView_ = content;
     endings_.door().setSheetHost(content);
+    // A modal whose earlier keyboard owner went meanwhile hands the keys back through the same door.
+    ModalKeys::setKeyboardDoor(content, [self = QPointer<Workspace>(this)] {
+        if (self) self->focusActivePage();
+    });
     pages_.attach(header);
     bars_.attach(header, footer);
 }
@@ -198,13 +203,20 @@ void Workspace::renameTab(int index, const std::optional<QString>& name) {
     saveSession();
 }
 
+// The one place the window's keyboard is handed out (showing the window, a palette or a snap
+// ending, a bell preview going): a sheet or panel that holds the window's keys keeps them, on the
+// control it had focused; otherwise the active tab's editor, or its pane drawn active.
 void Workspace::focusActivePage() {
+    if (QWidget* holder = ModalKeys::keyboardHolder(contentView_ ? contentView_->window() : nullptr)) {
+        TabPages::focus(holder);
+        return;
+    }
     const TabState* tab = tabs_.active();
     if (!tab) return;
     if (tab->type == TabType::editor && tab->editorView)
         TabPages::focus(tab->editorView->keyboardTarget());
-    else if (tab->termView)
-        TabPages::focus(tab->termView);
+    else if (TerminalView* pane = tabs_.activePane())
+        TabPages::focus(pane);
 }
 
 void Workspace::releaseAllPanes() {
@@ -216,10 +228,8 @@ void Workspace::releaseAllPanes() {
 }
 
 void Workspace::focusTerminalOfActiveTab() {
-    if (const TabState* tab = tabs_.active(); tab && tab->termView) {
-        TabPages::focus(tab->termView);
-        tab->termView->update();
-    }
+    focusActivePage();
+    repaintActivePane();
 }
 
 void Workspace::holdPaneSizes(bool hold) {

@@ -567,6 +567,7 @@ constexpr LocEntries kEntries{{
     {"dictDocumentGone", "استُبدل مستنده: لم يُكتب شيء."},
     {"dictDocumentLoading", "كان مستنده لا يزال قيد التحميل: لم يُكتب شيء."},
     {"dictCopied", "تم النسخ."},
+    {"dictDismiss", "تجاهل"},
     {"editorModeNormal", "عادي"},
     {"bellNoOutput", "(لا مخرجات)"},
     {"programRunningTitle", "هل تريد إنهاء البرنامج قيد التشغيل؟"},

@@ -591,6 +591,7 @@ constexpr LocEntries kEntries{{
     {"dictDocumentGone", "Das Dokument wurde ersetzt: nichts wurde eingegeben."},
     {"dictDocumentLoading", "Das Dokument wurde noch geladen: nichts wurde eingegeben."},
     {"dictCopied", "Kopiert."},
+    {"dictDismiss", "Verwerfen"},
     {"editorModeNormal", "NORMAL"},
     {"bellNoOutput", "(keine Ausgabe)"},
     {"programRunningTitle", "Laufendes Programm beenden?"},

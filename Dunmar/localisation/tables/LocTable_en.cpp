@@ -575,6 +575,7 @@ constexpr LocEntries kEntries{{
     {"dictDocumentGone", "Its document was replaced: nothing was typed."},
     {"dictDocumentLoading", "Its document was still loading: nothing was typed."},
     {"dictCopied", "Copied."},
+    {"dictDismiss", "Dismiss"},
     {"editorModeNormal", "NORMAL"},
     {"bellNoOutput", "(no output)"},
     {"programRunningTitle", "End the running program?"},

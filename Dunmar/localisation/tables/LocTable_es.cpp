@@ -584,6 +584,7 @@ constexpr LocEntries kEntries{{
     {"dictDocumentGone", "Su documento fue reemplazado: no se escribió nada."},
     {"dictDocumentLoading", "Su documento aún se estaba cargando: no se escribió nada."},
     {"dictCopied", "Copiado."},
+    {"dictDismiss", "Descartar"},
     {"editorModeNormal", "NORMAL"},
     {"bellNoOutput", "(sin salida)"},
     {"programRunningTitle", "¿Terminar el programa en ejecución?"},

@@ -594,6 +594,7 @@ constexpr LocEntries kEntries{{
     {"dictDocumentGone", "Son document a été remplacé : rien n’a été saisi."},
     {"dictDocumentLoading", "Son document était encore en cours de chargement : rien n’a été saisi."},
     {"dictCopied", "Copié."},
+    {"dictDismiss", "Ignorer"},
     {"editorModeNormal", "NORMAL"},
     {"bellNoOutput", "(aucune sortie)"},
     {"programRunningTitle", "Arrêter le programme en cours ?"},

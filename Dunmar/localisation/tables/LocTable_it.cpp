@@ -592,6 +592,7 @@ constexpr LocEntries kEntries{{
     {"dictDocumentGone", "Il suo documento è stato sostituito: non è stato scritto nulla."},
     {"dictDocumentLoading", "Il suo documento era ancora in caricamento: non è stato scritto nulla."},
     {"dictCopied", "Copiato."},
+    {"dictDismiss", "Ignora"},
     {"editorModeNormal", "NORMALE"},
     {"bellNoOutput", "(nessun output)"},
     {"programRunningTitle", "Terminare il programma in esecuzione?"},

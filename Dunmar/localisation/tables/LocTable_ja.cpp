@@ -589,6 +589,7 @@ constexpr LocEntries kEntries{{
     {"dictDocumentGone", "対象のドキュメントが置き換えられたため、何も入力されていません。"},
     {"dictDocumentLoading", "対象のドキュメントがまだ読み込み中だったため、何も入力されていません。"},
     {"dictCopied", "コピーしました。"},
+    {"dictDismiss", "閉じる"},
     {"editorModeNormal", "標準"},
     {"bellNoOutput", "（出力なし）"},
     {"programRunningTitle", "実行中のプログラムを終了しますか？"},

@@ -580,6 +580,7 @@ constexpr LocEntries kEntries{{
     {"dictDocumentGone", "Его документ заменён: ничего не введено."},
     {"dictDocumentLoading", "Его документ ещё загружался: ничего не введено."},
     {"dictCopied", "Скопировано."},
+    {"dictDismiss", "Скрыть"},
     {"editorModeNormal", "ОБЫЧНЫЙ"},
     {"bellNoOutput", "(нет вывода)"},
     {"programRunningTitle", "Завершить работающую программу?"},

@@ -579,6 +579,7 @@ constexpr LocEntries kEntries{{
     {"dictDocumentGone", "Belgesi değiştirildi: hiçbir şey yazılmadı."},
     {"dictDocumentLoading", "Belgesi hâlâ yükleniyordu: hiçbir şey yazılmadı."},
     {"dictCopied", "Kopyalandı."},
+    {"dictDismiss", "Kapat"},
     {"editorModeNormal", "NORMAL"},
     {"bellNoOutput", "(çıktı yok)"},
     {"programRunningTitle", "Çalışan program sonlandırılsın mı?"},

@@ -559,6 +559,7 @@ constexpr LocEntries kEntries{{
     {"dictDocumentGone", "目标文档已被替换：未输入任何内容。"},
     {"dictDocumentLoading", "目标文档仍在加载：未输入任何内容。"},
     {"dictCopied", "已复制。"},
+    {"dictDismiss", "关闭"},
     {"editorModeNormal", "普通"},
     {"bellNoOutput", "（无输出）"},
     {"programRunningTitle", "结束正在运行的程序？"},
