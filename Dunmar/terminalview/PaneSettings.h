@@ -19,6 +19,9 @@ struct PaneSettings {
     // Read when a shell starts: the syntax highlighting switch and the prompt theme's name.
     bool syntaxHighlighting = true;
     QString promptTheme = QStringLiteral("default");
+    // The user chose a prompt theme: bash and zsh load it after the user's own start-up files.
+    // Until then their own prompt stays.
+    bool promptThemeChosen = false;
 
     bool operator==(const PaneSettings&) const = default;
 };

@@ -5,6 +5,8 @@
 #include "terminalview/ShellList.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <optional>
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -46,7 +48,27 @@ QByteArray shellLocaleName() {
     return name;
 }
 
+QString bashStartFile(const QString& shellConfigDir) {
+    return shellConfigDir + QStringLiteral("/bash/dunmar.bashrc");
+}
+
+QString zshStartFolder(const QString& shellConfigDir) {
+    return shellConfigDir + QStringLiteral("/zsh");
+}
+
 namespace {
+std::optional<QByteArray> variable(const QList<QByteArray>& environment, const QByteArray& name) {
+    const QByteArray prefix = name + '=';
+    for (const QByteArray& entry : environment)
+        if (entry.startsWith(prefix)) return entry.mid(prefix.size());
+    return std::nullopt;
+}
+
+void removeVariable(QList<QByteArray>& environment, const QByteArray& name) {
+    const QByteArray prefix = name + '=';
+    environment.removeIf([&](const QByteArray& entry) { return entry.startsWith(prefix); });
+}
+
 void setVariable(QList<QByteArray>& environment, const QByteArray& name, const QByteArray& value) {
     const QByteArray prefix = name + '=';
     for (QByteArray& entry : environment) {
@@ -81,6 +103,26 @@ PtyLaunchPlan makeLaunchPlan(const PtyLaunchOptions& options, const QList<QByteA
     setVariable(environment, "HISTFILE",
                 QFile::encodeName(historyFileFor(options.homeDirectory, options.tabId)));
     setVariable(environment, "PK_PROMPT_THEME", options.promptTheme.toUtf8());
+    // Whatever asked for our zsh files last time is not the user's.
+    removeVariable(environment, kUserZdotdirVariable);
+
+    // A login bash reads nothing after its profile, and a zsh's prompt set in .zshrc wins over one
+    // set before: the theme is loaded by start-up files of ours that read the user's own first.
+    if (options.loadPromptTheme && !options.shellConfigDir.isEmpty()) {
+        const QString name = QFileInfo(options.shellPath).fileName();
+        if (name == QLatin1String("bash") && QFileInfo(bashStartFile(options.shellConfigDir)).isFile()) {
+            // --rcfile is read by an interactive bash that is not a login shell; the file reads
+            // what a login bash reads, in the same order.
+            plan.arguments = {plan.shellPath, "--rcfile", QFile::encodeName(bashStartFile(options.shellConfigDir)),
+                              "-i"};
+        } else if (name == QLatin1String("zsh") &&
+                   QFileInfo(zshStartFolder(options.shellConfigDir) + QStringLiteral("/.zshrc")).isFile()) {
+            // The user's own ZDOTDIR, when there is one, goes to our files, which put it back.
+            if (const std::optional<QByteArray> own = variable(environment, "ZDOTDIR"))
+                setVariable(environment, kUserZdotdirVariable, *own);
+            setVariable(environment, "ZDOTDIR", QFile::encodeName(zshStartFolder(options.shellConfigDir)));
+        }
+    }
     plan.environment = environment;
     return plan;
 }

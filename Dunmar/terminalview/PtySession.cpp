@@ -83,6 +83,8 @@ bool PtySession::launch(const QString& shellPath, const QString& cwd) {
     options.tabId = tabId_;
     options.syntaxHighlighting = settings_.pane.syntaxHighlighting;
     options.promptTheme = settings_.pane.promptTheme;
+    options.loadPromptTheme = settings_.pane.promptThemeChosen;
+    options.shellConfigDir = settings_.shellConfigDir.isEmpty() ? shellConfigDir() : settings_.shellConfigDir;
     currentShell_ = options.shellPath;
 
     const PtyLaunchPlan plan = makeLaunchPlan(options, currentEnvironment());

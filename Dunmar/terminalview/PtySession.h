@@ -18,8 +18,15 @@ class QSocketNotifier;
 // Where a session finds the home directory (tests point it elsewhere), and the settings its pane
 // starts with.
 struct PtySessionSettings {
+    PtySessionSettings() = default;
+    PtySessionSettings(QString home, PaneSettings paneSettings)
+        : homeDirectory(std::move(home)), pane(std::move(paneSettings)) {}
+
     QString homeDirectory; // empty: the user's home directory
     PaneSettings pane;
+    // Where the program's shell files are (the prompt themes, the start-up files that load them);
+    // empty: the folder beside the executable.
+    QString shellConfigDir;
 };
 
 // Traffic with the shell, for the diagnostics overlay.

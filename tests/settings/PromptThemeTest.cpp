@@ -96,16 +96,17 @@ TEST(PromptThemes, CommandRunsInARealShellFromAFolderWithQuotesInItsName) {
     // The scripts copied under a folder name that would break naive quoting.
     QTemporaryDir dir;
     const QString shellDir = dir.path() + "/it's $(touch pwned) dir/shell";
-    QDirIterator files(installedShellDir(), QDir::Files, QDirIterator::Subdirectories);
-    int copied = 0;
+    QDirIterator files(installedShellDir(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    int themes = 0;
     while (files.hasNext()) {
         const QString source = files.next();
-        const QString target = shellDir + source.mid(installedShellDir().size());
+        const QString relative = source.mid(installedShellDir().size());
+        const QString target = shellDir + relative;
         QDir().mkpath(QFileInfo(target).absolutePath());
         ASSERT_TRUE(QFile::copy(source, target));
-        ++copied;
+        if (relative.startsWith("/themes/")) ++themes;
     }
-    ASSERT_EQ(copied, 8) << "the build installs the loader and seven themes beside the executable";
+    ASSERT_EQ(themes, 8) << "the build installs the loader and seven themes beside the executable";
 
     for (const QString shell : {"bash", "zsh"}) {
         SCOPED_TRACE(shell.toStdString());

@@ -1,6 +1,7 @@
 // Starting a shell: terminal attributes, environment, argument vector, directory and history file,
 // checked from inside real shells.
 #include "ShellHarness.h"
+#include "support/ScopedVariable.h"
 #include "terminalview/PtyLaunch.h"
 
 #include <QDir>
@@ -186,4 +187,55 @@ TEST_F(PtyTest, TheShellInheritsNoStrayDescriptorsAndNoIgnoredSignals) {
               "0\n");
     ::close(leak[0]);
     ::close(leak[1]);
+}
+
+// Once the user has chosen a prompt theme, a new bash or zsh loads it after the user's own start-up
+// files, which still run: their variables are set, their prompt is replaced by the theme's, and
+// ZDOTDIR is the user's again. Without a choice the user's own prompt stays, and other shells
+// start as they always do.
+TEST_F(PtyTest, AChosenPromptThemeLoadsInBashAndZshAfterTheUsersOwnStartupFiles) {
+    const QString zdot = home.filePath("zdot");
+    ASSERT_TRUE(QDir().mkpath(zdot));
+    const auto write = [](const QString& path, const QByteArray& text) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    };
+    write(home.filePath(".bash_profile"), "PS1='bare> '; USERMARK=bash-profile\n");
+    write(home.filePath(".profile"), "PS1='bare> '; USERMARK=profile\n");
+    write(home.filePath(".zshrc"), "PROMPT='bare> '; USERMARK=zshrc\n");
+    write(zdot + "/.zshrc", "PROMPT='bare> '; USERMARK=own-zdotdir\n");
+
+    struct Case {
+        const char* what;
+        QString shell;
+        bool chosen;
+        QByteArray userZdotdir; // empty: none
+        QByteArray mark;        // what the user's own file set
+        bool themed;
+    };
+    const Case cases[] = {
+        {"bash", "/bin/bash", true, {}, "bash-profile", true},
+        {"bash without a choice", "/bin/bash", false, {}, "bash-profile", false},
+        {"zsh", "/bin/zsh", true, {}, "zshrc", true},
+        {"zsh with a ZDOTDIR of the user's", "/bin/zsh", true, QFile::encodeName(zdot), "own-zdotdir", true},
+        {"zsh without a choice", "/bin/zsh", false, {}, "zshrc", false},
+        {"dash", "/usr/bin/dash", true, {}, "profile", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ScopedVariable zdotdir("ZDOTDIR", c.userZdotdir);
+        pane.promptTheme = QStringLiteral("retro");
+        pane.promptThemeChosen = c.chosen;
+        PtySessionSettings withScripts = settings();
+        withScripts.shellConfigDir = QStringLiteral(DUNMAR_SHELL_DIR);
+        ShellHarness harness(withScripts);
+        ASSERT_TRUE(harness.start(c.shell));
+        // The retro prompt ends in "]$"; the user's own is "bare> ".
+        ASSERT_TRUE(harness.waitFor(c.themed ? "]$" : "bare> ")) << harness.outputSince(0).constData();
+        EXPECT_EQ(harness.outputSince(0).contains("bare> "), !c.themed) << harness.outputSince(0).constData();
+        EXPECT_EQ(harness.run("echo \"[$USERMARK] [${ZDOTDIR-none}]\"").trimmed(),
+                  "[" + c.mark + "] [" + (c.userZdotdir.isEmpty() ? QByteArray("none") : c.userZdotdir) + "]");
+        EXPECT_EQ(harness.run("echo \"[${DUNMAR_USER_ZDOTDIR-none}]\"").trimmed(), "[none]");
+    }
 }

@@ -21,6 +21,7 @@ PaneSettings paneSettingsFrom(const Defaults& store) {
     pane.copyOnSelect = copy.typeId() == QMetaType::Bool ? copy.toBool() : true;
     pane.syntaxHighlighting = store.boolean(kSyntaxHighlighting);
     pane.promptTheme = store.object(kPromptTheme).isValid() ? store.string(kPromptTheme) : QStringLiteral("default");
+    pane.promptThemeChosen = store.hasStoredValue(kPromptTheme);
     return pane;
 }
 

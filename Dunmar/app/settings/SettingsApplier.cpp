@@ -219,7 +219,10 @@ void SettingsApplier::apply(const SettingKey& key, const QVariant& value) {
         if (!index) break;
         const QString name = settings::promptThemeName(*index);
         store_.setValue(settings::kPromptTheme, name);
-        updatePanes([&](PaneSettings& pane) { pane.promptTheme = name; });
+        updatePanes([&](PaneSettings& pane) {
+            pane.promptTheme = name;
+            pane.promptThemeChosen = true;
+        });
         typePromptTheme(name);
         break;
     }
