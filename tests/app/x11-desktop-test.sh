@@ -4,7 +4,7 @@
 # the screen's pixels. Every process it starts is stopped again by its id.
 #   usage: x11-desktop-test.sh <Dunmar executable> <scenario> [screenshot.png]
 # Scenarios: modules, workspaces, under-tray, hot-key, palette-after-hot-key, comes-back, click-outside, always-on-top, shape, detach-restart, chords,
-# dialog-focus, file-dialog, unsaved-sigterm, unsaved-exits, unsaved-x-loss, drags, shell-switch-key, modal-keys,
+# dialog-focus, file-dialog, hot-key-dialog, unsaved-sigterm, unsaved-exits, unsaved-x-loss, drags, shell-switch-key, modal-keys,
 # double-control, split-close, active-pane, answer-keys, editor-keys, late-manager.
 set -euo pipefail
 
@@ -530,6 +530,33 @@ sys.exit(0 if any(t.get("editorURL") == sys.argv[2] for t in tabs) else 1)' "$wo
     [ ! -e "$work/home/ran" ] || fail "the typed name ran a command"
 }
 
+# The hot key while the open dialog is up: the window goes, and the dialog with it as its Cancel
+# would (nothing is opened); the next press brings the window back with the keyboard, and no dialog.
+scenario_hot_key_dialog() {
+    seed_settings '{"windowWidth": 1000, "windowHeight": 720}'
+    launch
+    type_in_editor_tab "kept"
+    xdotool key ctrl+shift+o
+    local dialog=""
+    find_dialog() { dialog=$(xdotool search --onlyvisible --name '^Open$' 2>/dev/null | head -1); [ -n "$dialog" ]; }
+    no_dialog() { ! find_dialog; }
+    wait_until 10 find_dialog || fail "Control+Shift+O did not open the file dialog"
+    wait_until 5 is_active "$dialog" || fail "the file dialog did not take the keyboard"
+    hot_key_leaves is_unmapped "Control+\` did not hide the window while the open dialog was up"
+    wait_until 5 no_dialog || fail "the open dialog stayed after the window went"
+    hot_key_leaves is_mapped "Control+\` did not show the window again"
+    wait_until 5 is_active "$main_window" ||
+        fail "the window came back without the keyboard (active: $(xdotool getactivewindow 2>&1 | tail -1))"
+    no_dialog || fail "the open dialog came back with the window"
+    # The editor tab still has the keyboard and its text: typing goes on there.
+    xdotool type --delay 20 " on"
+    stop_program
+    [ "$(recovery_text)" = "kept on" ] ||
+        fail "the editor tab did not take the keys after the window came back (kept: '$(recovery_text)')"
+    # Running again for the end below.
+    launch
+}
+
 # Unsaved editor text outlives SIGTERM: typed into a new editor tab, kept in the state folder when
 # the program is ended, offered at the next start, and back in its tab once Return opens it (the
 # record is written anew then; typing goes on there, and the next end keeps both).
@@ -1052,6 +1079,7 @@ chords) scenario_chords ;;
 drags) scenario_drags ;;
 dialog-focus) scenario_dialog_focus ;;
 file-dialog) scenario_file_dialog ;;
+hot-key-dialog) scenario_hot_key_dialog ;;
 unsaved-sigterm) scenario_unsaved_sigterm ;;
 unsaved-exits) scenario_unsaved_exits ;;
 unsaved-x-loss) scenario_unsaved_x_loss ;;

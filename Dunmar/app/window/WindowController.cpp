@@ -18,7 +18,9 @@
 #include "settings/SettingsKeys.h"
 #include "terminalview/ProgramResizeGate.h"
 
+#include <QApplication>
 #include <QCursor>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QPropertyAnimation>
@@ -215,6 +217,24 @@ void WindowController::mapAndActivate() {
     mapFollowUp_.follow();
 }
 
+namespace {
+
+// Closes the modal dialogs of ours as their Cancel does; true when there was one. A dialog may
+// have opened another over it: each reject takes the top one away.
+bool cancelModalDialogs() {
+    constexpr int kMostStacked = 8;
+    bool cancelled = false;
+    for (int i = 0; i < kMostStacked; ++i) {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible()) break;
+        dialog->reject();
+        cancelled = true;
+    }
+    return cancelled;
+}
+
+} // namespace
+
 void WindowController::toggleWindow() {
     toggle(false);
 }
@@ -233,9 +253,13 @@ void WindowController::toggle(bool askKey) {
     // counts it as shown: showing it again would do nothing, so it counts as out, elsewhere.
     state.visible =
         isWindowVisible() || (window_->isVisible() && !window_->isMinimized() && !state.onCurrentDesktop);
+    // A dialog of ours over the window (Open, Save As, Print) has the keyboard, and the window cannot
+    // take it while the dialog is up: the hot key hides the window all the same, the dialog closed as
+    // its Cancel would.
+    const bool dialogCancelled = askKey && state.visible && state.onCurrentDesktop && cancelModalDialogs();
     // The hot key may come right after another window took the keyboard, before Qt has heard of it:
     // the window manager's word is the current one.
-    state.key = !askKey || ewmh::isActiveWindow(window_->winId()).value_or(isWindowKey());
+    state.key = dialogCancelled || !askKey || ewmh::isActiveWindow(window_->winId()).value_or(isWindowKey());
     const windowtoggle::Action action = windowtoggle::decide(state);
     if (action == windowtoggle::Action::flipPending) {
         pendingToggle_ = !pendingToggle_;
