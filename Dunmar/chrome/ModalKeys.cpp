@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QList>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <utility>
@@ -66,10 +67,15 @@ void ModalKeys::release() {
     if (!window_) return;
     QWidget* focus = window_->focusWidget();
     if (focus && !isInside(focus)) return; // the user put it elsewhere meanwhile
-    if (focusBefore_ && !isInside(focusBefore_) && focusBefore_->isVisibleTo(window_))
+    if (focusBefore_ && !isInside(focusBefore_) && focusBefore_->isVisibleTo(window_)) {
         focusBefore_->setFocus(Qt::OtherFocusReason);
-    else
-        openDoorOf(window_);
+        return;
+    }
+    // A moment later: a modal let go as its window is being taken down hands nothing out, and a
+    // focus chosen meanwhile (a click) stays where it was put.
+    QTimer::singleShot(0, window_, [window = window_, focusThen = QPointer<QWidget>(focus)] {
+        if (window && window->isVisible() && window->focusWidget() == focusThen) openDoorOf(window);
+    });
 }
 
 void ModalKeys::setKeyboardDoor(QWidget* inside, std::function<void()> door) {
