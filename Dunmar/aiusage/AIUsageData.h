@@ -47,6 +47,7 @@ struct AIUsageFailure {
     QDateTime at = {};
     // When the server asked to be left alone until (Retry-After): no request goes before then.
     std::optional<QDateTime> retryAt = {};
+    // noToken: what is wrong with the token; cutShort and noAnswer: why the answer did not come whole.
     LocText reason = {};
 };
 namespace aiusage {

@@ -126,7 +126,7 @@ void AIUsageManager::fetchUsage(bool manual) {
                 onFailure)
                 onFailure();
         },
-        FetchOptions{{kMaxAnswerBytes, kRequestTimeoutMs}, {}, {}});
+        FetchOptions{{kMaxAnswerBytes, answerTimeLimitMs}, {}, {}});
 }
 
 QString AIUsageManager::tokenFingerprint(const QString& token) {
@@ -159,9 +159,12 @@ void AIUsageManager::handleReply(const FetchResult& result, quint64 sequence) {
         log_.write(QStringLiteral("Network error: ") + fetchErrorText(*result.error));
         // Begun and broken off, or stopped at its limits, is a cut answer; the rest never came.
         const bool cut = result.error->cutOff() || result.httpStatus != 0;
-        return fail(
-            {cut ? AIUsageFailure::Kind::cutShort : AIUsageFailure::Kind::noAnswer, result.httpStatus},
-            sequence);
+        AIUsageFailure failure{cut ? AIUsageFailure::Kind::cutShort : AIUsageFailure::Kind::noAnswer,
+                               result.httpStatus};
+        // What the log says, for the popover to say too: which limit the answer passed, or how it
+        // broke off.
+        failure.reason = [error = *result.error] { return fetchErrorText(error); };
+        return fail(std::move(failure), sequence);
     }
     if (sequence < newestApplied_) {
         if (onFailure) onFailure();

@@ -38,6 +38,8 @@ public:
     // Called when a request ends in a failure (`lastFailure` says which), or gives an answer older
     // than one already shown: whatever waited for it (the refresh button) is free again.
     std::function<void()> onFailure;
+    // How long the whole answer may take; tests shorten it.
+    int answerTimeLimitMs = kRequestTimeoutMs;
     // Called once a run with a text for the user: the credentials file can be read by other users
     // (it is used all the same, as ssh uses such a key).
     std::function<void(const QString&)> onNotice;

@@ -172,8 +172,11 @@ QString AIUsagePopover::failureText(const AIUsageFailure& failure) {
     switch (failure.kind) {
     case AIUsageFailure::Kind::noAnswer:
         return QString::fromStdString(Loc::usageFailedNetwork());
-    case AIUsageFailure::Kind::cutShort:
-        return QString::fromStdString(Loc::usageFailedCut());
+    case AIUsageFailure::Kind::cutShort: {
+        const QString why = failure.reason();
+        return QString::fromStdString(why.isEmpty() ? Loc::usageFailedCut()
+                                                    : Loc::usageFailedCutWhy(why.toStdString()));
+    }
     case AIUsageFailure::Kind::httpStatus:
         return QString::fromStdString(Loc::usageFailedStatus(std::int64_t(failure.httpStatus)));
     case AIUsageFailure::Kind::unreadable:

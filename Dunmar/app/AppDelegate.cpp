@@ -139,6 +139,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     services_.editor = makeEditorService(*workspace_, toasts_, contentView_, headerView_);
     storagenotices::watch(defaults_, toasts_, this);
     programstores::applyRecordRules(defaults_);
+    programstores::setAsideUnreadableLists(defaults_);
 
     const bool restored = workspace_->restoreSession();
     if (workspace_->restoreWasCut()) {

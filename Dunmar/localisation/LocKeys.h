@@ -521,6 +521,7 @@
     LOC_FILL_KEY(usageFailedStatus)                                                                          \
     LOC_KEY(usageFailedNetwork)                                                                              \
     LOC_KEY(usageFailedCut)                                                                                  \
+    LOC_FILL_KEY(usageFailedCutWhy)                                                                          \
     LOC_KEY(usageFailedUnreadable)                                                                           \
     LOC_FILL_KEY(usageLastGood)                                                                              \
     LOC_FILL_KEY(usageNextTry)                                                                               \

@@ -172,10 +172,10 @@ private:
 bool takeOwnerAndMode(int fd, const PathSnapshot& seen, QFileDevice::Permissions permissions,
                       QString* error) {
     const PathSnapshot::Node& old = seen.final;
-    // The writer's own file, named by the path itself, is made private; everything else the program
-    // did not make (another user's file, one a link leads to) stays as its owner set it up.
-    const bool own = old.found && !seen.isLink() && old.owner == ::geteuid();
-    if (!old.found || (own && permissions)) {
+    // A new file gets the writer's mode (the program's own files are private). A file that is there
+    // keeps the owner, group and mode it has, whoever set them: a user who made their settings file
+    // readable by their group, or another user's file, stays as they set it up.
+    if (!old.found) {
         if (permissions && ::fchmod(fd, modeOf(permissions)) != 0) return fail(error, systemError(errno));
         return true;
     }

@@ -18,7 +18,7 @@
 // written in place or linked there in between means reading again, never replacing what the writer
 // did not see. A link is written through only when it was a link at the read, and then only to the
 // very file it led to; a link put where a file was is never followed. The replacement keeps the
-// owner and mode of the file it replaces, unless it is the writer's own private file.
+// owner, group and mode of the file it replaces, whoever's it is; only a new file gets the writer's.
 //
 // QSaveFile alone is not enough: its commit() flushes its write buffer while closing and renames
 // the temporary file even when that last write failed, so a full disk used to leave a truncated
@@ -51,9 +51,8 @@ enum class Outcome {
 };
 
 // Replaces `path` with `bytes` when it still holds what `seen` saw. `permissions`, when given, are
-// those of a new file, and of the writer's own file at the path (not one reached through a link,
-// nor one of another user): a private file is never readable by others, not even for a moment.
-// Any other file keeps its owner, group and mode; where they cannot be kept, nothing is written.
+// those of a new file: a private file is never readable by others, not even for a moment. A file
+// that is there keeps its owner, group and mode; where they cannot be kept, nothing is written.
 Outcome replace(const QString& path, QByteArrayView bytes, const PathSnapshot& seen, QString* error,
                 QFileDevice::Permissions permissions = {});
 

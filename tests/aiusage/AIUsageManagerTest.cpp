@@ -312,6 +312,11 @@ TEST_F(Usage, AFailedRefreshFreesTheButtonAndThePopoverSaysWhatFailed) {
     ASSERT_TRUE(gone.listen(QHostAddress::LocalHost, 0));
     const QUrl goneUrl(QStringLiteral("http://127.0.0.1:%1").arg(gone.serverPort()));
     gone.close();
+    // An answer far over its size limit, and one that never ends: the popover says which limit, as
+    // the log does.
+    testsupport::EndlessServer flood(testsupport::EndlessServer::Pace::flood);
+    testsupport::EndlessServer trickle(testsupport::EndlessServer::Pace::trickle);
+    manager->answerTimeLimitMs = 1500;
     const QByteArray whole = R"({"five_hour":{"utilization":99}})";
     const struct {
         const char* name;
@@ -324,6 +329,15 @@ TEST_F(Usage, AFailedRefreshFreesTheButtonAndThePopoverSaysWhatFailed) {
          {200, whole.left(10), false, whole.size()},
          server.baseUrl(),
          "Refresh failed: the answer was cut short"},
+        {"answer too large",
+         {},
+         flood.url({}),
+         "Refresh failed: the answer was cut short (answer larger than " +
+             byteCountText(AIUsageManager::kMaxAnswerBytes) + ")"},
+        {"answer that never ends",
+         {},
+         trickle.url({}),
+         "Refresh failed: the answer was cut short (answer not complete after 1.5 s)"},
         {"no JSON", {200, "<html>"}, server.baseUrl(), "Refresh failed: the answer held no usage data"},
         {"network error", {}, goneUrl, "Refresh failed: no answer from the server"},
     };

@@ -3,6 +3,7 @@
 #include "AppTestSupport.h"
 #include "app/session/SessionFormat.h"
 #include "app/session/StorageNotices.h"
+#include "app/stores/ProgramStores.h"
 #include "chrome/HeaderBarView.h"
 #include "chrome/TabItemView.h"
 #include "editor/EditorAlertOverlay.h"
@@ -163,6 +164,26 @@ TEST_F(AppSession, NothingUsableStoredOpensTheFirstTab) {
         EXPECT_EQ(defaults->object("sessionTabs.unreadable"), c.setAside ? c.stored : QVariant());
         EXPECT_EQ(app->toasts().toast(QStringLiteral("valueSetAsideToast:sessionTabs")) != nullptr,
                   c.setAside);
+    }
+}
+
+// Every list the settings file keeps (from the stores' own list) that is not a list at all is set
+// aside at start and said there, the SSH profiles and the picks too, whose panels read them only
+// when they open.
+TEST_F(AppSession, EveryStoredListThatCannotBeReadIsSaidAtStart) {
+    const QVariant broken(QStringLiteral("no list"));
+    QStringList keys;
+    for (const programstores::Store& store : programstores::all()) {
+        if (store.form != programstores::Form::settingsValue || !store.records) continue;
+        keys << store.key;
+        defaults->setValue(store.key, broken);
+    }
+    ASSERT_TRUE(keys.contains("sshProfiles"));
+    launch();
+    for (const QString& key : keys) {
+        SCOPED_TRACE(key.toStdString());
+        EXPECT_EQ(defaults->object(key + ".unreadable"), broken);
+        EXPECT_NE(app->toasts().toast(QStringLiteral("valueSetAsideToast:") + key), nullptr);
     }
 }
 

@@ -1111,3 +1111,85 @@ TEST_P(ProgramStoresLinkAtReplace, ALinkPutInTheFilesPlaceIsNeverWrittenThrough)
 
 INSTANTIATE_TEST_SUITE_P(EveryStore, ProgramStoresLinkAtReplace, ::testing::ValuesIn(programstores::all()),
                          storeName);
+
+// --- The mode of a file the program replaces ---------------------------------------------------
+//
+// Every store whose file the program replaces keeps the mode the file has: a user who made their
+// settings file readable by their group (0664) finds it so after the program's next save. Only a
+// file the program makes anew gets its own private mode. A store added to the list without its way
+// to be tried here fails its case.
+
+namespace {
+
+class ProgramStoresMode : public ::testing::TestWithParam<Store> {};
+
+mode_t modeOf(const QString& path) {
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+} // namespace
+
+TEST_P(ProgramStoresMode, AFileItReplacesKeepsItsModeAndANewOneIsPrivate) {
+    const Store& store = GetParam();
+    Folders folders;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(folders.config()));
+    const QString path = programstores::pathOf(store, folders.config(), folders.state());
+    if (neverReplaced().count(store.name)) return;
+
+    QString file;                  // the file the store's save replaces
+    std::function<void(int)> save; // the n-th ordinary change, saved
+    std::optional<mode_t> ownMode; // what a new file of the store gets; none: any new file's mode
+    mode_t given = 0;              // the mode the user gives the file
+    switch (store.form) {
+    case Form::settingsFile:
+    case Form::settingsValue:
+        file = path;
+        ownMode = 0600;
+        save = [&](int n) {
+            Defaults defaults(path);
+            programstores::applyRecordRules(defaults);
+            // Given while the program runs (a load makes an earlier run's file private): the save is
+            // what must keep it.
+            if (given) {
+                ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), given), 0);
+            }
+            defaults.setValue(settings::kBellEnabled.name, n % 2 == 0);
+            EXPECT_TRUE(defaults.synchronize());
+        };
+        break;
+    case Form::ownLines:
+        file = path;
+        save = [&](int n) { EXPECT_TRUE(autostart::install(QStringLiteral("/new/Dunmar%1").arg(n))); };
+        break;
+    case Form::recordFolder:
+        file = QDir(path).filePath("ordinary.recovery");
+        ownMode = 0600;
+        save = [&](int n) {
+            RecoveryKeeper keeper;
+            keeper.setFolder(path);
+            EditorView view;
+            view.setRecoveryId("ordinary");
+            view.textView()->insertPlainText(QStringLiteral("own text %1").arg(n));
+            keeper.tabs = [&] { return QList<RecoveryKeeper::Tab>{{&view, std::nullopt, "a"}}; };
+            EXPECT_TRUE(keeper.writeNow().names.isEmpty()) << "the record was said not kept";
+        };
+        break;
+    default:
+        FAIL() << store.name.toStdString() << " is a store of the program: give it its way to be tried here";
+    }
+
+    save(0);
+    ASSERT_TRUE(QFileInfo::exists(file));
+    if (ownMode) {
+        EXPECT_EQ(modeOf(file), *ownMode & ~mode_t(::umask(::umask(0)))) << "a new file is private";
+    }
+    for (const mode_t mode : {mode_t(0664), mode_t(0640)}) {
+        given = mode;
+        ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), mode), 0);
+        save(int(mode));
+        EXPECT_EQ(modeOf(file), mode) << "the mode the user gave it";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryStore, ProgramStoresMode, ::testing::ValuesIn(programstores::all()), storeName);

@@ -127,7 +127,7 @@ TEST_F(StoreRecheck, ALinkPutWhereTheFileWasIsNeverWrittenThrough) {
 
 // A settings file that is a link when it is read is written through, into the file it leads to,
 // which keeps its owner and mode: the program made neither. Running as root, another user's file
-// stays theirs and readable by them. The program's own file, named by the path, is made private.
+// stays theirs and readable by them. So does the user's own file, named by the path.
 TEST_F(StoreRecheck, AFileReachedThroughALinkKeepsItsOwnerAndMode) {
     const QString target = dir.filePath("dotfiles/defaults.json");
     QDir().mkpath(dir.filePath("dotfiles"));
@@ -151,11 +151,12 @@ TEST_F(StoreRecheck, AFileReachedThroughALinkKeepsItsOwnerAndMode) {
 
     ASSERT_TRUE(QFile::remove(path()));
     ASSERT_TRUE(writeText(path(), kFile));
-    ASSERT_EQ(::chmod(QFile::encodeName(path()).constData(), 0644), 0);
     {
         Defaults d(path());
+        // Given while the program runs (a load makes an earlier run's file private).
+        ASSERT_EQ(::chmod(QFile::encodeName(path()).constData(), 0644), 0);
         d.setValue("mine", 3);
         ASSERT_TRUE(d.synchronize());
     }
-    EXPECT_EQ(statOf(path()).st_mode & 07777, 0600u) << "the program's own file stays private";
+    EXPECT_EQ(statOf(path()).st_mode & 07777, 0644u) << "the user's own file keeps the mode they gave it";
 }

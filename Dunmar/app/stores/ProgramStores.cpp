@@ -5,6 +5,7 @@
 #include "editor/RecoveryStore.h"
 #include "palette/CommandUsage.h"
 #include "platform/Defaults.h"
+#include "platform/StoredRecords.h"
 #include "settings/Autostart.h"
 #include "ssh/SSHProfileStore.h"
 #include "webpicker/PickListModel.h"
@@ -52,6 +53,25 @@ const QList<Store>& all() {
         {QStringLiteral("shell histories"), Folder::state, QStringLiteral("history"), Form::othersFiles},
     };
     return stores;
+}
+
+void setAsideUnreadableLists(Defaults& defaults) {
+    for (const Store& store : all()) {
+        if (store.form != Form::settingsValue || !store.records) continue;
+        const auto shape = [&] {
+            switch (store.records->shape) {
+            case Shape::array:
+                return storedrecords::Shape::array;
+            case Shape::arrayInText:
+                return storedrecords::Shape::arrayInText;
+            case Shape::object:
+                break;
+            }
+            return storedrecords::Shape::object;
+        }();
+        // The same reading every reader of a list makes: a value of another shape is set aside.
+        storedrecords::parts(defaults, store.key, shape);
+    }
 }
 
 void applyRecordRules(Defaults& defaults) {

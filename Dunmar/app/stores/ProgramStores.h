@@ -62,6 +62,12 @@ const QList<Store>& all();
 // Tells the settings file how each list of records in it is merged.
 void applyRecordRules(Defaults& defaults);
 
+// Sets aside, at start, every list of records in the settings file that is not of its shape at all,
+// as its own reader would when it first reads it. Some are read only once their panel opens (the
+// SSH profiles, the picks): a value that cannot be read is then said at start with the others,
+// rather than moved away later without the user looking.
+void setAsideUnreadableLists(Defaults& defaults);
+
 // The store's file or folder, with the configuration folder and the state folder given.
 QString pathOf(const Store& store, const QString& configHome, const QString& stateFolder);
 

@@ -541,6 +541,7 @@ constexpr LocEntries kEntries{{
     {"usageFailedStatus", "فشل التحديث (HTTP %d)"},
     {"usageFailedNetwork", "فشل التحديث: لا ردّ من الخادم"},
     {"usageFailedCut", "فشل التحديث: انقطع الرد قبل اكتماله"},
+    {"usageFailedCutWhy", "فشل التحديث: انقطع الرد قبل اكتماله (%@)"},
     {"usageFailedUnreadable", "فشل التحديث: لم يحتوِ الرد على بيانات الاستخدام"},
     {"usageLastGood", "آخر ردّ سليم: %@"},
     {"usageNextTry", "المحاولة التالية في %@"},

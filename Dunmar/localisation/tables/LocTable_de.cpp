@@ -564,6 +564,7 @@ constexpr LocEntries kEntries{{
     {"usageFailedStatus", "Aktualisierung fehlgeschlagen (HTTP %d)"},
     {"usageFailedNetwork", "Aktualisierung fehlgeschlagen: keine Antwort vom Server"},
     {"usageFailedCut", "Aktualisierung fehlgeschlagen: die Antwort brach ab"},
+    {"usageFailedCutWhy", "Aktualisierung fehlgeschlagen: die Antwort brach ab (%@)"},
     {"usageFailedUnreadable", "Aktualisierung fehlgeschlagen: die Antwort enthielt keine Nutzungsdaten"},
     {"usageLastGood", "Letzte gültige Antwort: %@"},
     {"usageNextTry", "Nächster Versuch um %@"},

@@ -548,6 +548,7 @@ constexpr LocEntries kEntries{{
     {"usageFailedStatus", "Refresh failed (HTTP %d)"},
     {"usageFailedNetwork", "Refresh failed: no answer from the server"},
     {"usageFailedCut", "Refresh failed: the answer was cut short"},
+    {"usageFailedCutWhy", "Refresh failed: the answer was cut short (%@)"},
     {"usageFailedUnreadable", "Refresh failed: the answer held no usage data"},
     {"usageLastGood", "Last good answer: %@"},
     {"usageNextTry", "Next try at %@"},

@@ -556,6 +556,7 @@ constexpr LocEntries kEntries{{
     {"usageFailedStatus", "Error al actualizar (HTTP %d)"},
     {"usageFailedNetwork", "Error al actualizar: el servidor no responde"},
     {"usageFailedCut", "Error al actualizar: la respuesta llegó cortada"},
+    {"usageFailedCutWhy", "Error al actualizar: la respuesta llegó cortada (%@)"},
     {"usageFailedUnreadable", "Error al actualizar: la respuesta no contenía datos de uso"},
     {"usageLastGood", "Última respuesta válida: %@"},
     {"usageNextTry", "Próximo intento a las %@"},

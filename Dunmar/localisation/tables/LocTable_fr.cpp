@@ -564,6 +564,7 @@ constexpr LocEntries kEntries{{
     {"usageFailedStatus", "Échec de l’actualisation (HTTP %d)"},
     {"usageFailedNetwork", "Échec de l’actualisation : aucune réponse du serveur"},
     {"usageFailedCut", "Échec de l’actualisation : la réponse a été tronquée"},
+    {"usageFailedCutWhy", "Échec de l’actualisation : la réponse a été tronquée (%@)"},
     {"usageFailedUnreadable",
      "Échec de l’actualisation : la réponse ne contenait aucune donnée d’utilisation"},
     {"usageLastGood", "Dernière réponse valide : %@"},

@@ -563,6 +563,7 @@ constexpr LocEntries kEntries{{
     {"usageFailedStatus", "Aggiornamento non riuscito (HTTP %d)"},
     {"usageFailedNetwork", "Aggiornamento non riuscito: nessuna risposta dal server"},
     {"usageFailedCut", "Aggiornamento non riuscito: la risposta si è interrotta"},
+    {"usageFailedCutWhy", "Aggiornamento non riuscito: la risposta si è interrotta (%@)"},
     {"usageFailedUnreadable", "Aggiornamento non riuscito: la risposta non conteneva dati di utilizzo"},
     {"usageLastGood", "Ultima risposta valida: %@"},
     {"usageNextTry", "Prossimo tentativo alle %@"},

@@ -562,6 +562,7 @@ constexpr LocEntries kEntries{{
     {"usageFailedStatus", "更新に失敗しました (HTTP %d)"},
     {"usageFailedNetwork", "更新に失敗しました：サーバーから応答がありません"},
     {"usageFailedCut", "更新に失敗しました：応答が途中で切れました"},
+    {"usageFailedCutWhy", "更新に失敗しました：応答が途中で切れました（%@）"},
     {"usageFailedUnreadable", "更新に失敗しました：応答に使用量のデータがありません"},
     {"usageLastGood", "最後の正常な応答：%@"},
     {"usageNextTry", "次の試行: %@"},

@@ -553,6 +553,7 @@ constexpr LocEntries kEntries{{
     {"usageFailedStatus", "Не удалось обновить (HTTP %d)"},
     {"usageFailedNetwork", "Не удалось обновить: сервер не ответил"},
     {"usageFailedCut", "Не удалось обновить: ответ оборвался"},
+    {"usageFailedCutWhy", "Не удалось обновить: ответ оборвался (%@)"},
     {"usageFailedUnreadable", "Не удалось обновить: в ответе нет данных об использовании"},
     {"usageLastGood", "Последний верный ответ: %@"},
     {"usageNextTry", "Следующая попытка в %@"},

@@ -552,6 +552,7 @@ constexpr LocEntries kEntries{{
     {"usageFailedStatus", "Yenileme başarısız (HTTP %d)"},
     {"usageFailedNetwork", "Yenileme başarısız: sunucudan yanıt yok"},
     {"usageFailedCut", "Yenileme başarısız: yanıt yarıda kesildi"},
+    {"usageFailedCutWhy", "Yenileme başarısız: yanıt yarıda kesildi (%@)"},
     {"usageFailedUnreadable", "Yenileme başarısız: yanıtta kullanım verisi yok"},
     {"usageLastGood", "Son geçerli yanıt: %@"},
     {"usageNextTry", "Sonraki deneme: %@"},

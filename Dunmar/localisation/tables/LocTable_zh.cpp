@@ -533,6 +533,7 @@ constexpr LocEntries kEntries{{
     {"usageFailedStatus", "刷新失败 (HTTP %d)"},
     {"usageFailedNetwork", "刷新失败：服务器没有响应"},
     {"usageFailedCut", "刷新失败：响应被截断"},
+    {"usageFailedCutWhy", "刷新失败：响应被截断（%@）"},
     {"usageFailedUnreadable", "刷新失败：响应中没有用量数据"},
     {"usageLastGood", "上次有效响应：%@"},
     {"usageNextTry", "下次尝试：%@"},
