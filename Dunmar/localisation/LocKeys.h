@@ -484,6 +484,7 @@
     LOC_KEY(pickNotVisible)                                                                                  \
     LOC_KEY(pickCopied)                                                                                      \
     LOC_KEY(pickCssSelector)                                                                                 \
+    LOC_FILL_KEY(pickSelectorTooLong)                                                                        \
     LOC_KEY(consoleNoResponse)                                                                               \
     LOC_KEY(hotReloadCannotOpen)                                                                             \
     LOC_FILL_KEY(hotReloadFiles)                                                                             \

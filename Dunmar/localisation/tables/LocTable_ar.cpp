@@ -504,6 +504,7 @@ constexpr LocEntries kEntries{{
     {"pickNotVisible", "⚠ العنصر غير مرئي"},
     {"pickCopied", "✓ نُسخ!"},
     {"pickCssSelector", "محدِّد CSS"},
+    {"pickSelectorTooLong", "محدِّد CSS: لا يوجد — أقصرها %d حرفًا، أكثر من %d المحفوظة"},
     {"consoleNoResponse", "– لا رد"},
     {"hotReloadCannotOpen", "⚠ تعذّر فتح الملف"},
     {"hotReloadFiles", "● %d ملف في %@"},

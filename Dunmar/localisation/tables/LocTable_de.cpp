@@ -527,6 +527,7 @@ constexpr LocEntries kEntries{{
     {"pickNotVisible", "⚠ Element nicht sichtbar"},
     {"pickCopied", "✓ Kopiert!"},
     {"pickCssSelector", "CSS-Selektor"},
+    {"pickSelectorTooLong", "CSS-Selektor: keiner — der kürzeste hat %d Zeichen, mehr als die %d gespeicherten"},
     {"consoleNoResponse", "– keine Antwort"},
     {"hotReloadCannotOpen", "⚠ Datei lässt sich nicht öffnen"},
     {"hotReloadFiles", "● %d Dateien in %@"},

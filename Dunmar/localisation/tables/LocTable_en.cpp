@@ -511,6 +511,7 @@ constexpr LocEntries kEntries{{
     {"pickNotVisible", "⚠ Element not visible"},
     {"pickCopied", "✓ Copied!"},
     {"pickCssSelector", "CSS Selector"},
+    {"pickSelectorTooLong", "CSS Selector: none — the shortest is %d characters, more than the %d kept"},
     {"consoleNoResponse", "– no response"},
     {"hotReloadCannotOpen", "⚠ can’t open the file"},
     {"hotReloadFiles", "● %d files in %@"},

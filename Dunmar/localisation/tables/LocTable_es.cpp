@@ -519,6 +519,7 @@ constexpr LocEntries kEntries{{
     {"pickNotVisible", "⚠ Elemento no visible"},
     {"pickCopied", "✓ ¡Copiado!"},
     {"pickCssSelector", "Selector CSS"},
+    {"pickSelectorTooLong", "Selector CSS: ninguno — el más corto tiene %d caracteres, más de los %d que se guardan"},
     {"consoleNoResponse", "– sin respuesta"},
     {"hotReloadCannotOpen", "⚠ no se puede abrir el archivo"},
     {"hotReloadFiles", "● %d archivos en %@"},

@@ -527,6 +527,7 @@ constexpr LocEntries kEntries{{
     {"pickNotVisible", "⚠ Élément non visible"},
     {"pickCopied", "✓ Copié !"},
     {"pickCssSelector", "Sélecteur CSS"},
+    {"pickSelectorTooLong", "Sélecteur CSS : aucun — le plus court compte %d caractères, plus que les %d conservés"},
     {"consoleNoResponse", "– pas de réponse"},
     {"hotReloadCannotOpen", "⚠ impossible d’ouvrir le fichier"},
     {"hotReloadFiles", "● %d fichiers dans %@"},

@@ -526,6 +526,7 @@ constexpr LocEntries kEntries{{
     {"pickNotVisible", "⚠ Elemento non visibile"},
     {"pickCopied", "✓ Copiato!"},
     {"pickCssSelector", "Selettore CSS"},
+    {"pickSelectorTooLong", "Selettore CSS: nessuno — il più breve ha %d caratteri, più dei %d conservati"},
     {"consoleNoResponse", "– nessuna risposta"},
     {"hotReloadCannotOpen", "⚠ impossibile aprire il file"},
     {"hotReloadFiles", "● %d file in %@"},

@@ -525,6 +525,7 @@ constexpr LocEntries kEntries{{
     {"pickNotVisible", "⚠ 要素が見えていません"},
     {"pickCopied", "✓ コピーしました！"},
     {"pickCssSelector", "CSS セレクタ"},
+    {"pickSelectorTooLong", "CSS セレクタ: なし — 最短でも %d 文字あり、保存できる %d 文字を超えています"},
     {"consoleNoResponse", "– 応答なし"},
     {"hotReloadCannotOpen", "⚠ ファイルを開けません"},
     {"hotReloadFiles", "● %d 個のファイル（%@）"},

@@ -516,6 +516,7 @@ constexpr LocEntries kEntries{{
     {"pickNotVisible", "⚠ Элемент не виден"},
     {"pickCopied", "✓ Скопировано!"},
     {"pickCssSelector", "CSS-селектор"},
+    {"pickSelectorTooLong", "CSS-селектор: нет — самый короткий длиной %d символов, больше сохраняемых %d"},
     {"consoleNoResponse", "– нет ответа"},
     {"hotReloadCannotOpen", "⚠ не удаётся открыть файл"},
     {"hotReloadFiles", "● %d файлов в %@"},

@@ -515,6 +515,7 @@ constexpr LocEntries kEntries{{
     {"pickNotVisible", "⚠ Öğe görünür değil"},
     {"pickCopied", "✓ Kopyalandı!"},
     {"pickCssSelector", "CSS Seçici"},
+    {"pickSelectorTooLong", "CSS Seçici: yok — en kısası %d karakter, saklanan %d karakterden uzun"},
     {"consoleNoResponse", "– yanıt yok"},
     {"hotReloadCannotOpen", "⚠ dosya açılamıyor"},
     {"hotReloadFiles", "● %d dosya, %@ içinde"},

@@ -496,6 +496,7 @@ constexpr LocEntries kEntries{{
     {"pickNotVisible", "⚠ 元素不可见"},
     {"pickCopied", "✓ 已复制！"},
     {"pickCssSelector", "CSS 选择器"},
+    {"pickSelectorTooLong", "CSS 选择器：无 — 最短的也有 %d 个字符，超过可保存的 %d 个"},
     {"consoleNoResponse", "– 无响应"},
     {"hotReloadCannotOpen", "⚠ 无法打开文件"},
     {"hotReloadFiles", "● %d 个文件，位于 %@"},
