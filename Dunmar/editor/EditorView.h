@@ -103,9 +103,10 @@ public:
     // Asks whether to reload the file when another program changed it since this view read or
     // wrote it (once per version of the file). Runs when the view is shown again.
     void checkDiskOnShow();
-    // What the view has to tell about a file it opened (read as ISO Latin-1), for the owner to
-    // show; runs just after the load.
-    std::function<void(const LocText& notice)> onNotice;
+    // What the view has to tell, for the owner to show under `badge`, the notice's kind: a file it
+    // opened was read as ISO Latin-1 (an encoding), keys typed while a file loaded went nowhere
+    // (a key). Runs just after the event.
+    std::function<void(const LocText& badge, const LocText& notice)> onNotice;
     // The question on show, if any.
     AlertSheetView* question() const { return question_; }
 
@@ -191,7 +192,7 @@ private:
     // Saving with its questions (EditorViewSave.cpp).
     bool isAsking() const;
     QWidget* questionHost();
-    void tell(const LocText& notice);
+    void tell(const LocText& badge, const LocText& notice);
     // Remembers the file a text was read from: its look before the read and the read bytes.
     void noteRead(const QString& path, std::optional<diskstamp::Stamp> before, diskstamp::Place place,
                   const textfile::Decoded& decoded);

@@ -62,11 +62,11 @@ QWidget* EditorView::questionHost() {
     return parentWidget() ? parentWidget() : this;
 }
 
-void EditorView::tell(const LocText& notice) {
+void EditorView::tell(const LocText& badge, const LocText& notice) {
     // Later, so that an owner that wires the callback after the load has begun still hears it.
     const QPointer<EditorView> self(this);
-    QTimer::singleShot(0, this, [self, notice] {
-        if (self && self->onNotice) self->onNotice(notice);
+    QTimer::singleShot(0, this, [self, badge, notice] {
+        if (self && self->onNotice) self->onNotice(badge, notice);
     });
 }
 
@@ -77,7 +77,9 @@ void EditorView::noteRead(const QString& path, std::optional<diskstamp::Stamp> b
     diskPlace_ = std::move(place);
     if (diskStamp_) diskStamp_->digest = decoded.digest;
     acknowledged_.reset();
-    if (decoded.latin1) tell([name = nameOf(path).toStdString()] { return Loc::editorOpenedAsLatin1(name); });
+    if (decoded.latin1)
+        tell(Loc::toastEncoding,
+             [name = nameOf(path).toStdString()] { return Loc::editorOpenedAsLatin1(name); });
 }
 
 bool EditorView::saveFile(const QString& path, LocText* error) {
