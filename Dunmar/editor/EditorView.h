@@ -107,6 +107,14 @@ public:
     // opened was read as ISO Latin-1 (an encoding), keys typed while a file loaded went nowhere
     // (a key). Runs just after the event.
     std::function<void(const LocText& badge, const LocText& notice)> onNotice;
+    // Where an editor of this window stands among the tabs: its number from 1 and its name; none
+    // when it is in no tab. Set by the owner: a question about a file changed on disk names the
+    // tab that wrote it, when that was one of ours.
+    struct TabPlace {
+        int number = 0;
+        QString name;
+    };
+    std::function<std::optional<TabPlace>(const EditorView& view)> tabPlaceOf;
     // The question on show, if any.
     AlertSheetView* question() const { return question_; }
 
@@ -198,6 +206,9 @@ private:
                   const textfile::Decoded& decoded);
     // "File changed on disk" before a save: `message` says what changed.
     void askBeforeOverwriting(const QString& path, const LocText& message, SaveDone done);
+    // Who changed the file at `path` since this view read it: a tab of ours that wrote it, else
+    // another program.
+    LocText changedByMessage(const QString& path) const;
     // A file whose mode forbids writing it: refused, or for root asked about first.
     void saveOverReadOnly(const QString& path, SaveDone done);
     void saveInItsEncoding(const QString& path, SaveDone done);

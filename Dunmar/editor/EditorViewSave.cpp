@@ -5,6 +5,7 @@
 #include "editor/DiskStamp.h"
 #include "editor/EditorView.h"
 #include "editor/LongLines.h"
+#include "editor/OwnWrites.h"
 #include "localisation/Loc.h"
 #include "localisation/LocBinding.h"
 #include "platform/AtomicFile.h"
@@ -104,9 +105,30 @@ bool EditorView::saveFile(const QString& path, LocText* error) {
     diskPath_ = absolute;
     diskPlace_ = diskstamp::placeOf(absolute);
     diskStamp_ = diskstamp::take(diskPath_, diskstamp::digestOf(*bytes));
+    if (diskStamp_) {
+        const std::optional<TabPlace> place = tabPlaceOf ? tabPlaceOf(*this) : std::nullopt;
+        ownwrites::note(diskPath_, *diskStamp_, this, place ? place->name : nameOf(path));
+    }
     acknowledged_.reset();
     textView_->document()->setModified(false);
     return true;
+}
+
+LocText EditorView::changedByMessage(const QString& path) const {
+    const std::string file = nameOf(path).toStdString();
+    const std::optional<ownwrites::Writer> writer = ownwrites::writerOf(path, this);
+    if (!writer) return [file] { return Loc::editorChangedByOther(file); };
+    // Found again by its editor now: the tab may have moved, or closed, since it wrote.
+    const std::optional<TabPlace> place =
+        writer->view && tabPlaceOf ? tabPlaceOf(*writer->view) : std::optional<TabPlace>();
+    if (!place) {
+        return [tab = writer->nameAtWrite.toStdString(), file] {
+            return Loc::editorChangedByClosedTab(tab, file);
+        };
+    }
+    return [number = place->number, tab = place->name.toStdString(), file] {
+        return Loc::editorChangedByOwnTab(number, tab, file);
+    };
 }
 
 void EditorView::save(const QString& path, SaveDone done) {
@@ -132,9 +154,7 @@ void EditorView::save(const QString& path, SaveDone done) {
     }
     if (diskStamp_ && absolute == diskPath_ &&
         diskstamp::compare(absolute, *diskStamp_) == diskstamp::Change::changed) {
-        askBeforeOverwriting(
-            path, [name = nameOf(path).toStdString()] { return Loc::editorChangedByOther(name); },
-            std::move(done));
+        askBeforeOverwriting(path, changedByMessage(path), std::move(done));
         return;
     }
     saveOverReadOnly(path, std::move(done));
@@ -272,8 +292,7 @@ void EditorView::checkDiskOnShow() {
     const bool dirty = isDirty();
     question_ = AlertSheetView::show(
         questionHost(), Question::changedOnDiskShow, Loc::editorChangedOnDiskTitle,
-        dirty ? LocText(Loc::editorReloadDiscards)
-              : LocText([name = nameOf(path).toStdString()] { return Loc::editorChangedByOther(name); }),
+        dirty ? LocText(Loc::editorReloadDiscards) : changedByMessage(path),
         {{Loc::editorKeep, dirty,
           [self, seen] {
               if (self) self->acknowledged_ = seen;

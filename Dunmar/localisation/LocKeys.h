@@ -190,6 +190,8 @@
     LOC_FILL_KEY(editorSomeKeysNotApplied)                                                                   \
     LOC_KEY(editorChangedOnDiskTitle)                                                                        \
     LOC_FILL_KEY(editorChangedByOther)                                                                       \
+    LOC_FILL_KEY(editorChangedByOwnTab)                                                                      \
+    LOC_FILL_KEY(editorChangedByClosedTab)                                                                   \
     LOC_FILL_KEY(editorNowALink)                                                                             \
     LOC_KEY(editorReload)                                                                                    \
     LOC_KEY(editorOverwrite)                                                                                 \

@@ -7,6 +7,7 @@
 #include "app/session/SessionRestore.h"
 #include "app/session/StorageNotices.h"
 #include "app/settings/SettingsApplier.h"
+#include "app/tabs/TabTitle.h"
 #include "app/workspace/Workspace.h"
 #include "chrome/ChromeAnimation.h"
 #include "editor/EditorAlertOverlay.h"
@@ -305,6 +306,16 @@ bool EditorFiles::openInNewTab(const std::optional<QString>& path) {
             self->saveTab(index, false, std::move(done));
         else
             done(false);
+    };
+    // A tab found by its editor, as the tab bar names it; the number is its place from 1.
+    editor->tabPlaceOf = [self](const EditorView& view) -> std::optional<EditorView::TabPlace> {
+        if (!self) return std::nullopt;
+        const TabList& tabs = self->workspace_.tabs();
+        const int index = tabs.indexOfEditorView(&view);
+        const TabState* tab = tabs.find(index);
+        if (!tab) return std::nullopt;
+        return EditorView::TabPlace{index + 1,
+                                    tabTitle(tab->customName, std::nullopt, QDir::homePath(), false)};
     };
     editor->onNotice = [self](const LocText& badge, const LocText& notice) {
         if (self)

@@ -197,6 +197,8 @@ constexpr LocEntries kEntries{{
     {"editorSomeKeysNotApplied", "لم تُطبَّق بعض المفاتيح التي كُتبت أثناء تحميل “%@”."},
     {"editorChangedOnDiskTitle", "تغيّر الملف على القرص"},
     {"editorChangedByOther", "غيّر برنامج آخر “%@”."},
+    {"editorChangedByOwnTab", "غيّر التبويب %d في هذه النافذة (“%@”) الملف “%@”."},
+    {"editorChangedByClosedTab", "غيّر تبويب مغلق الآن في هذه النافذة (“%@”) الملف “%@”."},
     {"editorNowALink",
      "أصبح “%@” الآن رابطًا إلى “%@”. الاستبدال يكتب النص في “%@” حيث قُرئ، لا إلى حيث يقود الرابط."},
     {"editorReload", "إعادة التحميل"},

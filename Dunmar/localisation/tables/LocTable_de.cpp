@@ -204,6 +204,8 @@ constexpr LocEntries kEntries{{
      "Einige Tasten, die während des Ladens von „%@“ getippt wurden, wurden nicht übernommen."},
     {"editorChangedOnDiskTitle", "Datei auf der Festplatte geändert"},
     {"editorChangedByOther", "Ein anderes Programm hat „%@“ geändert."},
+    {"editorChangedByOwnTab", "Tab %d dieses Fensters („%@“) hat „%@“ geändert."},
+    {"editorChangedByClosedTab", "Ein inzwischen geschlossener Tab dieses Fensters („%@“) hat „%@“ geändert."},
     {"editorNowALink", "Der Name „%@“ ist jetzt ein Verweis auf „%@“. Überschreiben schreibt den Text nach "
                        "„%@“, wo er gelesen wurde, nicht dorthin, wohin der Verweis führt."},
     {"editorReload", "Neu laden"},

@@ -198,6 +198,8 @@ constexpr LocEntries kEntries{{
     {"editorSomeKeysNotApplied", "Some keys typed while “%@” was loading were not applied."},
     {"editorChangedOnDiskTitle", "File changed on disk"},
     {"editorChangedByOther", "Another program changed “%@”."},
+    {"editorChangedByOwnTab", "Tab %d of this window (“%@”) changed “%@”."},
+    {"editorChangedByClosedTab", "A tab of this window closed since (“%@”) changed “%@”."},
     {"editorNowALink", "The name “%@” is now a link to “%@”. Overwrite writes the text to “%@”, where it was "
                        "read, not to where the link leads."},
     {"editorReload", "Reload"},

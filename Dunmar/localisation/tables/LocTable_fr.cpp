@@ -205,6 +205,8 @@ constexpr LocEntries kEntries{{
      "Certaines touches tapées pendant le chargement de « %@ » n’ont pas été appliquées."},
     {"editorChangedOnDiskTitle", "Fichier modifié sur le disque"},
     {"editorChangedByOther", "Un autre programme a modifié « %@ »."},
+    {"editorChangedByOwnTab", "L’onglet %d de cette fenêtre (« %@ ») a modifié « %@ »."},
+    {"editorChangedByClosedTab", "Un onglet de cette fenêtre fermé depuis (« %@ ») a modifié « %@ »."},
     {"editorNowALink", "« %@ » est maintenant un lien vers « %@ ». Écraser écrit le texte dans « %@ », là où "
                        "il a été lu, et non là où mène le lien."},
     {"editorReload", "Recharger"},

@@ -200,6 +200,8 @@ constexpr LocEntries kEntries{{
     {"editorSomeKeysNotApplied", "Некоторые клавиши, нажатые во время загрузки «%@», не применены."},
     {"editorChangedOnDiskTitle", "Файл на диске изменён"},
     {"editorChangedByOther", "Другая программа изменила «%@»."},
+    {"editorChangedByOwnTab", "Вкладка %d этого окна («%@») изменила «%@»."},
+    {"editorChangedByClosedTab", "Уже закрытая вкладка этого окна («%@») изменила «%@»."},
     {"editorNowALink", "«%@» теперь ссылка на «%@». «Перезаписать» запишет текст в «%@», откуда он был "
                        "прочитан, а не туда, куда ведёт ссылка."},
     {"editorReload", "Перезагрузить"},

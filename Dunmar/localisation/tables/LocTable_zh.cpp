@@ -194,6 +194,8 @@ constexpr LocEntries kEntries{{
     {"editorSomeKeysNotApplied", "加载“%@”时输入的部分按键未被应用。"},
     {"editorChangedOnDiskTitle", "磁盘上的文件已更改"},
     {"editorChangedByOther", "另一个程序更改了“%@”。"},
+    {"editorChangedByOwnTab", "此窗口的标签页 %d（“%@”）更改了“%@”。"},
+    {"editorChangedByClosedTab", "此窗口中一个已关闭的标签页（“%@”）更改了“%@”。"},
     {"editorNowALink",
      "名称“%@”现在是指向“%@”的链接。覆盖会将文本写入读取它的位置“%@”，而不是链接指向的位置。"},
     {"editorReload", "重新加载"},
