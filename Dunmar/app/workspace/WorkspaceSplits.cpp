@@ -67,7 +67,10 @@ void Workspace::endPane(TerminalView* pane, const EndingConsent& consent) {
         tab.termView = c->primaryView();
         watchPrimaryPane(tab.termView);
     }
-    if (index == tabs_.activeTab()) TabPages::focus(c->primaryView());
+    if (index == tabs_.activeTab()) {
+        TabPages::focus(c->primaryView());
+        showWindowTitle();
+    }
     bars_.showTabs();
     bars_.showFooter();
     bars_.showSplitState();
