@@ -14,6 +14,7 @@
 #include "app/workspace/Workspace.h"
 #include "chrome/ChromeController.h"
 #include "localisation/LocText.h"
+#include "localisation/QtTranslations.h"
 
 #include <QObject>
 #include <QPointer>
@@ -120,6 +121,8 @@ private:
     void wireWindowKeys(BorderlessWindow& window);
 
     Defaults& defaults_;
+    // Qt's own texts (the file dialogs') in the interface's language, from the first view on.
+    QtTranslations qtTranslations_;
     ActionDispatcher actions_{*this};
     std::unique_ptr<QWidget> window_;
     ContentView* contentView_ = nullptr;

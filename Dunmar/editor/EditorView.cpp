@@ -108,8 +108,9 @@ EditorView::EditorView(QWidget* parent) : QWidget(parent) {
     loadingKeys_ = new LoadingKeys(*textView_, this);
     loadingKeys_->onOverflow = [self] {
         if (self)
-            self->tell(
-                [name = self->loadingName_.toStdString()] { return Loc::editorSomeKeysNotApplied(name); });
+            self->tell(Loc::toastKey, [name = self->loadingName_.toStdString()] {
+                return Loc::editorSomeKeysNotApplied(name);
+            });
     };
     modes_->keepWhileLoading = [self](const QKeyEvent* key) { return self && self->loadingKeys_->keep(key); };
     modes_->hasUnsavedText = [self] { return self && self->hasUnsavedText(); };
@@ -365,7 +366,7 @@ void EditorView::endLoad(bool loaded, const LocText& error) {
 void EditorView::dropLoadingKeys(const QString& fileName) {
     const int dropped = loadingKeys_->drop();
     if (dropped == 0) return;
-    tell([name = fileName.toStdString()] { return Loc::editorKeysNotApplied(name); });
+    tell(Loc::toastKey, [name = fileName.toStdString()] { return Loc::editorKeysNotApplied(name); });
 }
 
 void EditorView::replaceAsOneEdit(const ReplaceConsent& consent, const QString& text) {

@@ -103,9 +103,18 @@ public:
     // Asks whether to reload the file when another program changed it since this view read or
     // wrote it (once per version of the file). Runs when the view is shown again.
     void checkDiskOnShow();
-    // What the view has to tell about a file it opened (read as ISO Latin-1), for the owner to
-    // show; runs just after the load.
-    std::function<void(const LocText& notice)> onNotice;
+    // What the view has to tell, for the owner to show under `badge`, the notice's kind: a file it
+    // opened was read as ISO Latin-1 (an encoding), keys typed while a file loaded went nowhere
+    // (a key). Runs just after the event.
+    std::function<void(const LocText& badge, const LocText& notice)> onNotice;
+    // Where an editor of this window stands among the tabs: its number from 1 and its name; none
+    // when it is in no tab. Set by the owner: a question about a file changed on disk names the
+    // tab that wrote it, when that was one of ours.
+    struct TabPlace {
+        int number = 0;
+        QString name;
+    };
+    std::function<std::optional<TabPlace>(const EditorView& view)> tabPlaceOf;
     // The question on show, if any.
     AlertSheetView* question() const { return question_; }
 
@@ -191,12 +200,15 @@ private:
     // Saving with its questions (EditorViewSave.cpp).
     bool isAsking() const;
     QWidget* questionHost();
-    void tell(const LocText& notice);
+    void tell(const LocText& badge, const LocText& notice);
     // Remembers the file a text was read from: its look before the read and the read bytes.
     void noteRead(const QString& path, std::optional<diskstamp::Stamp> before, diskstamp::Place place,
                   const textfile::Decoded& decoded);
     // "File changed on disk" before a save: `message` says what changed.
     void askBeforeOverwriting(const QString& path, const LocText& message, SaveDone done);
+    // Who changed the file at `path` since this view read it: a tab of ours that wrote it, else
+    // another program.
+    LocText changedByMessage(const QString& path) const;
     // A file whose mode forbids writing it: refused, or for root asked about first.
     void saveOverReadOnly(const QString& path, SaveDone done);
     void saveInItsEncoding(const QString& path, SaveDone done);

@@ -5,6 +5,7 @@
 #include "editor/DiskStamp.h"
 #include "editor/EditorView.h"
 #include "editor/LongLines.h"
+#include "editor/OwnWrites.h"
 #include "localisation/Loc.h"
 #include "localisation/LocBinding.h"
 #include "platform/AtomicFile.h"
@@ -64,11 +65,11 @@ QWidget* EditorView::questionHost() {
     return parentWidget() ? parentWidget() : this;
 }
 
-void EditorView::tell(const LocText& notice) {
+void EditorView::tell(const LocText& badge, const LocText& notice) {
     // Later, so that an owner that wires the callback after the load has begun still hears it.
     const QPointer<EditorView> self(this);
-    QTimer::singleShot(0, this, [self, notice] {
-        if (self && self->onNotice) self->onNotice(notice);
+    QTimer::singleShot(0, this, [self, badge, notice] {
+        if (self && self->onNotice) self->onNotice(badge, notice);
     });
 }
 
@@ -79,7 +80,9 @@ void EditorView::noteRead(const QString& path, std::optional<diskstamp::Stamp> b
     diskPlace_ = std::move(place);
     if (diskStamp_) diskStamp_->digest = decoded.digest;
     acknowledged_.reset();
-    if (decoded.latin1) tell([name = nameOf(path).toStdString()] { return Loc::editorOpenedAsLatin1(name); });
+    if (decoded.latin1)
+        tell(Loc::toastEncoding,
+             [name = nameOf(path).toStdString()] { return Loc::editorOpenedAsLatin1(name); });
 }
 
 bool EditorView::saveFile(const QString& path, LocText* error) {
@@ -104,9 +107,30 @@ bool EditorView::saveFile(const QString& path, LocText* error) {
     diskPath_ = absolute;
     diskPlace_ = diskstamp::placeOf(absolute);
     diskStamp_ = diskstamp::take(diskPath_, diskstamp::digestOf(*bytes));
+    if (diskStamp_) {
+        const std::optional<TabPlace> place = tabPlaceOf ? tabPlaceOf(*this) : std::nullopt;
+        ownwrites::note(diskPath_, *diskStamp_, this, place ? place->name : nameOf(path));
+    }
     acknowledged_.reset();
     textView_->document()->setModified(false);
     return true;
+}
+
+LocText EditorView::changedByMessage(const QString& path) const {
+    const std::string file = nameOf(path).toStdString();
+    const std::optional<ownwrites::Writer> writer = ownwrites::writerOf(path, this);
+    if (!writer) return [file] { return Loc::editorChangedByOther(file); };
+    // Found again by its editor now: the tab may have moved, or closed, since it wrote.
+    const std::optional<TabPlace> place =
+        writer->view && tabPlaceOf ? tabPlaceOf(*writer->view) : std::optional<TabPlace>();
+    if (!place) {
+        return [tab = writer->nameAtWrite.toStdString(), file] {
+            return Loc::editorChangedByClosedTab(tab, file);
+        };
+    }
+    return [number = place->number, tab = place->name.toStdString(), file] {
+        return Loc::editorChangedByOwnTab(number, tab, file);
+    };
 }
 
 void EditorView::save(const QString& path, SaveDone done) {
@@ -132,9 +156,7 @@ void EditorView::save(const QString& path, SaveDone done) {
     }
     if (diskStamp_ && absolute == diskPath_ &&
         diskstamp::compare(absolute, *diskStamp_) == diskstamp::Change::changed) {
-        askBeforeOverwriting(
-            path, [name = nameOf(path).toStdString()] { return Loc::editorChangedByOther(name); },
-            std::move(done));
+        askBeforeOverwriting(path, changedByMessage(path), std::move(done));
         return;
     }
     saveOverReadOnly(path, std::move(done));
@@ -280,8 +302,7 @@ void EditorView::checkDiskOnShow() {
     };
     question_ = AlertSheetView::show(
         questionHost(), Question::changedOnDiskShow, Loc::editorChangedOnDiskTitle,
-        dirty ? LocText(Loc::editorReloadDiscards)
-              : LocText([name = nameOf(path).toStdString()] { return Loc::editorChangedByOther(name); }),
+        dirty ? LocText(Loc::editorReloadDiscards) : changedByMessage(path),
         {{Loc::editorKeep, dirty,
           [self, seen] {
               if (self) self->acknowledged_ = seen;

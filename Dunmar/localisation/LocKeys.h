@@ -191,6 +191,8 @@
     LOC_FILL_KEY(editorSomeKeysNotApplied)                                                                   \
     LOC_KEY(editorChangedOnDiskTitle)                                                                        \
     LOC_FILL_KEY(editorChangedByOther)                                                                       \
+    LOC_FILL_KEY(editorChangedByOwnTab)                                                                      \
+    LOC_FILL_KEY(editorChangedByClosedTab)                                                                   \
     LOC_FILL_KEY(editorNowALink)                                                                             \
     LOC_KEY(editorReload)                                                                                    \
     LOC_KEY(editorOverwrite)                                                                                 \
@@ -491,6 +493,7 @@
     LOC_KEY(pickNotVisible)                                                                                  \
     LOC_KEY(pickCopied)                                                                                      \
     LOC_KEY(pickCssSelector)                                                                                 \
+    LOC_FILL_KEY(pickSelectorTooLong)                                                                        \
     LOC_KEY(consoleNoResponse)                                                                               \
     LOC_KEY(hotReloadCannotOpen)                                                                             \
     LOC_FILL_KEY(hotReloadFiles)                                                                             \

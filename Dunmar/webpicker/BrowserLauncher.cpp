@@ -1,13 +1,16 @@
 #include "webpicker/BrowserLauncher.h"
 
+#include "platform/PrivateFolder.h"
 #include "webpicker/BrowserProfile.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <algorithm>
 #include <csignal>
+#include <unistd.h>
 
 namespace browser {
 
@@ -42,17 +45,28 @@ std::vector<pid_t> allProcesses() {
 
 } // namespace
 
-std::optional<QString> browserTemporaryFolder() {
+QString temporaryFolder(int port) {
     // The browser's single-instance socket lies at <folder>/<its own name>.XXXXXX/SingletonSocket:
     // "org.chromium.Chromium." or "com.google.Chrome." with six letters, then the socket's name,
     // all within the 107 bytes a socket address holds. The name takes at most 48 of them.
     constexpr qsizetype kSocketTail = 48;
     constexpr qsizetype kSocketPathMax = 107;
-    // The browser takes TMPDIR as it stands (not resolved, and whether or not the folder exists).
-    QByteArray ours = qgetenv("TMPDIR");
-    if (ours.isEmpty()) ours = "/tmp";
-    if (ours.size() + kSocketTail <= kSocketPathMax) return std::nullopt;
-    return QStringLiteral("/tmp");
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (QDir::isAbsolutePath(runtime) && QFileInfo(runtime).isDir()) {
+        const QString folder = QDir::cleanPath(runtime) + QStringLiteral("/dunmar-chrome-tmp-%1").arg(port);
+        if (QFile::encodeName(folder).size() + kSocketTail <= kSocketPathMax) return folder;
+    }
+    // Named for this user, so that a later start finds what a killed browser left; a folder of that
+    // name someone else made is refused where it is made.
+    return QStringLiteral("/tmp/dunmar-chrome-%1-%2").arg(::geteuid()).arg(port);
+}
+
+bool removeTemporaryFolderIfUnused(const QString& temporaryFolder, const QString& profileFolder) {
+    if (!processesWithProfile(profileFolder).empty()) return false;
+    const QFileInfo info(temporaryFolder);
+    // Only a folder of this user is ours to empty: a link or another user's folder is left alone.
+    if (info.isSymLink() || (info.exists() && (!info.isDir() || info.ownerId() != ::geteuid()))) return false;
+    return QDir(temporaryFolder).removeRecursively();
 }
 
 std::optional<Command> launchCommand(int port) {
@@ -69,28 +83,32 @@ std::optional<Command> launchCommand(int port) {
         qWarning("The browser profile folder is not used: %s", qPrintable(problem));
         return std::nullopt;
     }
+    command.temporaryFolder = temporaryFolder(port);
+    if (!privatefolder::ensure(command.temporaryFolder, &problem)) {
+        qWarning("The browser's temporary folder is not used: %s", qPrintable(problem));
+        return std::nullopt;
+    }
     command.arguments << QStringLiteral("--user-data-dir=") + *profile
                       << QStringLiteral("--remote-debugging-port=%1").arg(port)
                       << QStringLiteral("--no-first-run") << QStringLiteral("--no-default-browser-check")
                       << QStringLiteral("--disable-session-restore");
-    command.temporaryFolder = browserTemporaryFolder();
     return command;
 }
 
-bool launch(int port) {
+std::optional<qint64> launch(int port) {
     const auto command = launchCommand(port);
-    if (!command) return false;
+    if (!command) return std::nullopt;
     QProcess process;
     process.setProgram(command->program);
     process.setArguments(command->arguments);
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());
-    if (command->temporaryFolder) {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("TMPDIR"), *command->temporaryFolder);
-        process.setProcessEnvironment(environment);
-    }
-    return process.startDetached();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TMPDIR"), command->temporaryFolder);
+    process.setProcessEnvironment(environment);
+    qint64 pid = 0;
+    if (!process.startDetached(&pid)) return std::nullopt;
+    return pid;
 }
 
 std::vector<pid_t> processesWithProfile(const QString& profileFolder) {

@@ -17,21 +17,31 @@ inline constexpr const char* kBrowserVariable = chromiumbrowsers::kBrowserVariab
 struct Command {
     QString program;
     QStringList arguments;
-    // The temporary folder the browser is given instead of ours (TMPDIR), where ours is too long for
-    // the socket a Chromium-family browser makes in it: it stops at once on a longer one.
-    std::optional<QString> temporaryFolder;
+    // The browser's temporary folder (its TMPDIR): a private folder of ours, see temporaryFolder.
+    QString temporaryFolder;
 };
 
-// A temporary folder the browser can make its socket in: none when ours (TMPDIR, else /tmp) is short
-// enough, else /tmp, where it makes a private folder of its own for it.
-std::optional<QString> browserTemporaryFolder();
+// Where the browser on `port` keeps what it makes in its temporary folder (the folder of its
+// single-instance socket, left behind whenever it ends): a folder of ours that goes with it, never
+// the shared /tmp where it would outlive the browser. $XDG_RUNTIME_DIR/dunmar-chrome-tmp-<port>;
+// where there is no runtime folder, or its path leaves no room for the socket (a Chromium-family
+// browser stops at once when the socket's path is longer than a socket address holds),
+// /tmp/dunmar-chrome-<uid>-<port>. The folder is not made here.
+QString temporaryFolder(int port);
 
-// The command that starts the browser with remote debugging on `port` and the profile folder of
-// that port; none when no browser is to be found or the profile folder is refused.
+// Removes the temporary folder with everything in it when no browser of ours runs on
+// `profileFolder` any more: what an ended or killed browser left there. True when it is gone.
+// Reads the running processes: off the main thread.
+bool removeTemporaryFolderIfUnused(const QString& temporaryFolder, const QString& profileFolder);
+
+// The command that starts the browser with remote debugging on `port` and the profile and
+// temporary folders of that port (both made private); none when no browser is to be found or a
+// folder is refused.
 std::optional<Command> launchCommand(int port);
 
-// Starts the browser detached; false when there is none or it could not be started.
-bool launch(int port);
+// Starts the browser detached; its process id, or none when there is no browser or it could not
+// be started.
+std::optional<qint64> launch(int port);
 
 // Main browser processes (not the renderers and helpers it forks, which carry "--type=") whose
 // command line uses `profileFolder`; lowest process id first.

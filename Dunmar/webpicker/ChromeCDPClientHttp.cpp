@@ -11,6 +11,7 @@
 #include "webpicker/DevToolsTargets.h"
 #include "webpicker/PageWorld.h"
 #include "webpicker/PointerWindow.h"
+#include "webpicker/ProcessEndWatch.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -110,7 +111,22 @@ void ChromeCDPClient::closeTab(const QString& targetId, std::function<void()> do
 
 void ChromeCDPClient::openChrome() {
     // A browser that cannot be found or started is simply not there: the wait that follows runs out.
-    browser::launch(debugPort());
+    const int port = debugPort();
+    const std::optional<qint64> pid = browser::launch(port);
+    const std::optional<QString> profile = browser::profileFolder(port);
+    if (!pid || !profile) return;
+    // What the browser left in its temporary folder goes when it ends, unless another browser of
+    // ours runs on the profile still (this one may only have handed its start over to that one).
+    const QString temporary = browser::temporaryFolder(port);
+    new ProcessEndWatch(
+        *pid,
+        [this, temporary, profile = *profile] {
+            offthread::run(
+                this,
+                [temporary, profile] { return browser::removeTemporaryFolderIfUnused(temporary, profile); },
+                [](bool) {});
+        },
+        this);
 }
 
 void ChromeCDPClient::launchChrome(std::function<void(LocText)> onStatus, std::function<void()> done) {
@@ -123,7 +139,13 @@ void ChromeCDPClient::launchChrome(std::function<void(LocText)> onStatus, std::f
     offthread::run(
         this,
         [profile, port] {
-            return profile ? browser::profileHolders(*profile, port) : browser::ProfileHolders{};
+            if (!profile) return browser::ProfileHolders{};
+            const browser::ProfileHolders holders = browser::profileHolders(*profile, port);
+            // A browser of ours killed in an earlier run left its temporary files behind: they go
+            // before the next one starts.
+            if (!holders.withPort && !holders.withoutPort)
+                browser::removeTemporaryFolderIfUnused(browser::temporaryFolder(port), *profile);
+            return holders;
         },
         [this, port, onStatus = std::move(onStatus), done = std::move(done)](
             browser::ProfileHolders holders) { startOnAFreePort(port, holders, onStatus, done); });

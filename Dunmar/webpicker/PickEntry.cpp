@@ -26,7 +26,10 @@ QByteArray encodePick(const PickEntry& p) {
     // Written by hand so that the members keep their order (QJsonObject sorts its keys).
     return "{\"id\":" + QByteArray::number(p.id) + ",\"html\":" + jsontext::quote(p.html) +
            ",\"hex\":" + jsontext::quote(p.hex) + ",\"selector\":" + jsontext::quote(p.selector) +
-           ",\"innerText\":" + jsontext::quote(p.innerText) + ",\"xpath\":" + jsontext::quote(p.xpath) + "}";
+           ",\"innerText\":" + jsontext::quote(p.innerText) + ",\"xpath\":" + jsontext::quote(p.xpath) +
+           (p.selectorTooLong > 0 ? ",\"selectorTooLong\":" + QByteArray::number(p.selectorTooLong)
+                                  : QByteArray()) +
+           "}";
 }
 
 std::optional<PickEntry> decodePick(const QJsonValue& value) {
@@ -45,6 +48,10 @@ std::optional<PickEntry> decodePick(const QJsonValue& value) {
         if (!member.isString()) return std::nullopt;
         *field = member.toString();
     }
+    // Optional: a record without it was written before it was kept, or has a selector.
+    const QJsonValue tooLong = o.value(QLatin1String("selectorTooLong"));
+    if (tooLong.isDouble() && tooLong.toDouble() >= 1 && tooLong.toDouble() <= 9.0e15)
+        entry.selectorTooLong = static_cast<qint64>(tooLong.toDouble());
     entry.color = pickColorFor(entry.id).color;
     return entry;
 }
@@ -67,6 +74,8 @@ const RecordCodec<PickEntry>& pickRecordCodec() {
          {QStringLiteral("selector"), QJsonValue::String},
          {QStringLiteral("innerText"), QJsonValue::String},
          {QStringLiteral("xpath"), QJsonValue::String}},
+        // "selectorTooLong" is read where it is there and written where it applies: not listed, a
+        // record without it is whole, and one with a value of another type keeps it as written.
     };
     return codec;
 }

@@ -19,6 +19,9 @@ struct PickEntry {
     QString selector;
     QString innerText;
     QString xpath;
+    // No selector was kept because the shortest one that leads to the element is this many UTF-16
+    // units long, more than a selector may be; 0 otherwise.
+    qint64 selectorTooLong = 0;
 
     bool operator==(const PickEntry&) const = default;
 };
@@ -33,8 +36,9 @@ const std::array<PickColor, 5>& pickColors();
 const PickColor& pickColorFor(qint64 id);
 
 // The stored form of the list: a JSON array of {"id","html","hex","selector","innerText","xpath"},
-// oldest first.
+// oldest first; "selectorTooLong" too where a pick has no selector for that reason.
 QByteArray encodePickRecords(const std::vector<PickEntry>& picks);
-// One record of it: all six members with their types, or no pick. The colour of a restored pick
+// One record of it: all six members with their types (and "selectorTooLong", a number, where it is
+// there), or no pick. The colour of a restored pick
 // follows its id; its hex text is the stored one.
 const RecordCodec<PickEntry>& pickRecordCodec();

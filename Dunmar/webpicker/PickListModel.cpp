@@ -145,13 +145,17 @@ void PickListModel::pollPick() {
         auto field = [&meta](const char* key) {
             return pagetext::head(meta.value(QLatin1String(key)).toString(), pagetext::kMaxPathChars).text;
         };
+        const QString selector = field("selector");
+        const qint64 tooLong =
+            selector.isEmpty() ? std::max<qint64>(0, meta.value(QLatin1String("selectorTooLong")).toInteger())
+                               : 0;
         self->add(markup(html.toString(), doc.object().value(QLatin1String("htmlMore")).toInteger()),
-                  field("selector"), field("innerText"), field("xpath"));
+                  selector, field("innerText"), field("xpath"), tooLong);
     });
 }
 
 void PickListModel::add(const QString& html, const QString& selector, const QString& innerText,
-                        const QString& xpath) {
+                        const QString& xpath, qint64 selectorTooLong) {
     if (picks_.size() >= kMaxPicks) {
         const qint64 oldest = picks_.front().id;
         cdp_.runPageScript(pagescripts::unmarkScript(oldest), ignoreAnswer);
@@ -163,8 +167,8 @@ void PickListModel::add(const QString& html, const QString& selector, const QStr
     }
     const qint64 id = nextPickId_++;
     const PickColor& colour = pickColorFor(id);
-    records_.append(
-        StoredRecord<PickEntry>::made({id, html, colour.hex, colour.color, selector, innerText, xpath}));
+    records_.append(StoredRecord<PickEntry>::made(
+        {id, html, colour.hex, colour.color, selector, innerText, xpath, selectorTooLong}));
     syncPicks();
     cdp_.runPageScript(pagescripts::markScript(id), ignoreAnswer);
     emit added(picks_.back());

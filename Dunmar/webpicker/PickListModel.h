@@ -81,7 +81,8 @@ private:
     void installPicker();
     void armClick();
     void takeClick(qint64 backendNodeId);
-    void add(const QString& html, const QString& selector, const QString& innerText, const QString& xpath);
+    void add(const QString& html, const QString& selector, const QString& innerText, const QString& xpath,
+             qint64 selectorTooLong);
     void save();
     void endPicking();
     void syncPicks();

@@ -4,6 +4,7 @@
 #include "chrome/FlippedClipView.h"
 #include "localisation/Loc.h"
 #include "localisation/LocBinding.h"
+#include "webpicker/PageText.h"
 #include "webpicker/PickListModel.h"
 #include "webpicker/PickRowView.h"
 #include "webpicker/SidebarStyle.h"
@@ -94,8 +95,9 @@ void PickListView::addRow(const PickEntry& entry) {
     const qint64 id = entry.id;
     const QString hex = entry.hex;
     const QString selector = entry.selector;
-    row->onRightClick = [this, id](QString html, QString sel, QString text, QString xpath, QPoint at) {
-        showMenu(html, sel, text, xpath, id, at);
+    row->onRightClick = [this, id, tooLong = entry.selectorTooLong](QString html, QString sel, QString text,
+                                                                    QString xpath, QPoint at) {
+        showMenu(html, sel, text, xpath, tooLong, id, at);
     };
     const QPointer<PickRowView> guard(row);
     row->onStylesRequested = [this, guard](qint64 pickId) {
@@ -143,7 +145,7 @@ void PickListView::clearRows() {
 }
 
 void PickListView::showMenu(const QString& html, const QString& selector, const QString& innerText,
-                            const QString& xpath, qint64 pickId, const QPoint& at) {
+                            const QString& xpath, qint64 selectorTooLong, qint64 pickId, const QPoint& at) {
     if (menu_) menu_->deleteLater();
     menu_ = new QMenu(this);
     menu_->setAttribute(Qt::WA_DeleteOnClose);
@@ -159,7 +161,14 @@ void PickListView::showMenu(const QString& html, const QString& selector, const 
     outer->setCheckable(true);
     outer->setChecked(true);
     copyItem(QStringLiteral("innerText"), innerText);
-    copyItem(qs(Loc::pickCssSelector()), selector);
+    if (selector.isEmpty() && selectorTooLong > 0) {
+        // Every selector that leads to the element was longer than a selector may be: the item
+        // says so in place of one.
+        menu_->addAction(qs(Loc::pickSelectorTooLong(selectorTooLong, pagetext::kMaxPathChars)))
+            ->setEnabled(false);
+    } else {
+        copyItem(qs(Loc::pickCssSelector()), selector);
+    }
     copyItem(QStringLiteral("XPath"), xpath);
     menu_->addSeparator();
     QAction* shot = menu_->addAction(loc("webPickerCopyScreenshot"));

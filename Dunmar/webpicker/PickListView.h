@@ -50,7 +50,7 @@ private:
     void clearRows();
     void setHeaderShown(bool shown);
     void showMenu(const QString& html, const QString& selector, const QString& innerText,
-                  const QString& xpath, qint64 pickId, const QPoint& at);
+                  const QString& xpath, qint64 selectorTooLong, qint64 pickId, const QPoint& at);
     void copyText(const QString& text);
     void copyScreenshot(qint64 pickId);
     void layoutBlock();

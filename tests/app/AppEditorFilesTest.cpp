@@ -2,6 +2,7 @@
 // file, saves keep the file's spelling and fail loudly, saved tabs come back with their files, and
 // the header's preview and the footer's print reach the editor's commands.
 #include "AppTestSupport.h"
+#include "app/ToastService.h"
 #include "app/editor/EditorFiles.h"
 #include "app/session/SessionRestore.h"
 #include "app/tabs/ActiveEditor.h"
@@ -11,12 +12,18 @@
 #include "chrome/HeaderBarView.h"
 #include "editor/EditorAlertOverlay.h"
 #include "editor/EditorCommands.h"
+#include "editor/EditorView.h"
+#include "editor/LoadingKeys.h"
 #include "editor/TextFileCheck.h"
+#include "localisation/Loc.h"
+#include "localisation/LocBinding.h"
 #include "support/FullDisk.h"
+#include "support/ShownTexts.h"
 #include "support/Waits.h"
 
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QPrinter>
 #include <QProcess>
 #include <QTest>
@@ -136,6 +143,56 @@ TEST_F(AppEditorFiles, LoadsThatDoNotFinishNeverBindTheTab) {
     // The same file saved unchanged is the same bytes.
     app->editorFiles().saveActive();
     EXPECT_EQ(read(path("second.log")).right(11), "the second\n");
+    settle();
+    expectTabsInStep();
+}
+
+// A large file opened into the tab on show names the tab at once, while its text comes in; a load
+// that does not come in gives the tab its own name back. Keys typed meanwhile that went nowhere are
+// said under the badge of keys, a file read as ISO Latin-1 under that of encodings.
+TEST_F(AppEditorFiles, ALoadingFileNamesItsTabAtOnceAndItsNoticesCarryTheirOwnBadge) {
+    launch();
+    const auto toastTexts = [&] {
+        QStringList texts;
+        if (QWidget* toast = app->toasts().toast(QStringLiteral("editorFileToast")))
+            for (const testsupport::ShownText& shown : testsupport::shownTexts(toast)) texts << shown.text;
+        return texts;
+    };
+    app->editorFiles().newTab();
+    ASSERT_EQ(app->workspace().tabs().count(), 2);
+    const QString untitled = qs(Loc::editorTabName());
+    ASSERT_EQ(tab(1).customName, untitled);
+    EditorView* editor = tab(1).editorView;
+    fileAnswers << large("big.log");
+    app->editorFiles().openIntoActiveTab();
+    ASSERT_TRUE(editor->isLoading());
+    EXPECT_EQ(tab(1).customName, QString("big.log")) << "named by the file while it loads";
+    EXPECT_TRUE(tab(1).editorURL.isEmpty()) << "bound before the text was in";
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+    QApplication::sendEvent(editor->textView(), &key);
+    ASSERT_EQ(editor->loadingKeys().count(), 1);
+    cancelLoad(editor);
+    EXPECT_EQ(tab(1).customName, untitled) << "a load that did not come in leaves the tab's own name";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return toastTexts().contains(qs(Loc::toastKey())); },
+                                testsupport::kPatienceMs))
+        << toastTexts().join(" | ").toStdString();
+    EXPECT_FALSE(toastTexts().contains(qs(Loc::toastEncoding())));
+
+    // Superseded by a second load that comes in: the second file's name, then its binding.
+    fileAnswers << large("first.log") << large("second.log");
+    app->editorFiles().openIntoActiveTab();
+    app->editorFiles().openIntoActiveTab();
+    EXPECT_EQ(tab(1).customName, QString("second.log"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !editor->isLoading(); }, testsupport::kPatienceMs));
+    testsupport::drainEvents();
+    EXPECT_EQ(tab(1).customName, QString("second.log"));
+    EXPECT_EQ(tab(1).editorURL, QUrl::fromLocalFile(path("second.log")));
+
+    // A file read as ISO Latin-1 is said under the badge of encodings.
+    ASSERT_TRUE(app->editorFiles().openInNewTab(write("latin.txt", "caf\xe9\n")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return toastTexts().contains(qs(Loc::toastEncoding())); },
+                                testsupport::kPatienceMs))
+        << toastTexts().join(" | ").toStdString();
     settle();
     expectTabsInStep();
 }

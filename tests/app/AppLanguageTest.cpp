@@ -18,6 +18,7 @@
 #include "localisation/LanguageNotifier.h"
 #include "localisation/Loc.h"
 #include "localisation/LocBinding.h"
+#include "localisation/QtTranslations.h"
 #include "palette/CommandPaletteView.h"
 #include "settings/SettingsKeys.h"
 #include "settings/SettingsOverlay.h"
@@ -30,12 +31,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
+#include <map>
 
 using namespace apptest;
 using testsupport::ShownText;
@@ -268,4 +272,43 @@ TEST_F(AppLanguage, AnEditorTabWithItsBarsSheetsAndToastsSpeaksEachLanguage) {
         app->perform(Action::formatDocument);
         ASSERT_NE(app->toasts().toast(QStringLiteral("editorFormatToast")), nullptr);
     });
+}
+
+// Qt's own dialogs speak the interface's language: the Open and Save As dialog's labels are Qt's
+// translation for the language chosen, from the start and after every change of language.
+TEST_F(AppLanguage, TheFileDialogsSpeakTheInterfacesLanguage) {
+    launch();
+    const auto labels = [] {
+        QFileDialog dialog(nullptr, QString(), QDir::homePath());
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        QStringList texts;
+        for (const char* name : {"lookInLabel", "fileNameLabel"}) {
+            const QLabel* label = dialog.findChild<QLabel*>(QLatin1String(name));
+            texts << (label ? label->text() : QStringLiteral("(none)"));
+        }
+        return texts;
+    };
+    const QStringList english = labels();
+    ASSERT_EQ(english.first(), "Look in:");
+    defaults->setValue(settings::kAppLanguage, QStringLiteral("de"));
+    LanguageNotifier::shared().post();
+    EXPECT_EQ(labels().first(), "Suchen in:");
+    std::map<std::string, QStringList> shown;
+    for (const std::string& code : Loc::supported()) {
+        SCOPED_TRACE(code);
+        defaults->setValue(settings::kAppLanguage, QString::fromStdString(code));
+        LanguageNotifier::shared().post();
+        shown[code] = labels();
+        if (code == "en") {
+            EXPECT_EQ(shown[code], english);
+            continue;
+        }
+        for (int i = 0; i < english.size(); ++i)
+            EXPECT_NE(shown[code][i], english[i]) << shown[code].join(" | ").toStdString();
+    }
+    // Chosen before the start: in force from the first dialog on.
+    defaults->setValue(settings::kAppLanguage, QStringLiteral("ja"));
+    const QtTranslations atStart;
+    EXPECT_FALSE(atStart.loadedFile().isEmpty());
+    EXPECT_EQ(labels(), shown["ja"]);
 }

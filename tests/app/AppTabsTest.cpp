@@ -393,6 +393,48 @@ TEST_F(AppTabs, TheTitlesFollowTheShellsOutputWhileShownAndCatchUpWhenShownAgain
     EXPECT_TRUE(follow.isFollowing());
 }
 
+// The window is named by the program in the shown tab: a title a shell in a tab behind it sets is
+// that tab's own, and names the window once that tab comes on show. Every way a tab comes on show
+// (a new tab, a switch, a close) brings its own title along.
+TEST_F(AppTabs, TheWindowIsNamedByTheShownTabOnly) {
+    launch();
+    ASSERT_TRUE(waitForShell(view(0)));
+    const auto setTitle = [&](int index, const QString& title) {
+        view(index)->process().write(QStringLiteral("printf '\\033]2;%s\\007' '%1'\n").arg(title));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return QString::fromStdString(view(index)->terminal().currentTitle()) == title; },
+            testsupport::kPatienceMs));
+        testsupport::drainEvents();
+    };
+    const auto windowTitle = [&] { return app->window()->windowTitle(); };
+    setTitle(0, QStringLiteral("first"));
+    EXPECT_EQ(windowTitle(), "first");
+
+    openTabs(7);
+    ASSERT_EQ(app->workspace().tabs().activeTab(), 6);
+    EXPECT_EQ(windowTitle(), "Dunmar") << "a new tab's shell has named nothing yet";
+    ASSERT_TRUE(waitForShell(view(6)));
+    setTitle(6, QStringLiteral("seventh"));
+    EXPECT_EQ(windowTitle(), "seventh");
+
+    app->workspace().switchToTab(0);
+    settle();
+    EXPECT_EQ(windowTitle(), "first");
+    setTitle(6, QStringLiteral("behind"));
+    EXPECT_EQ(windowTitle(), "first") << "a tab behind the shown one named the window";
+
+    app->workspace().switchToTab(6);
+    settle();
+    EXPECT_EQ(windowTitle(), "behind");
+    app->workspace().endings().closeTabUnasked(6);
+    settle();
+    EXPECT_EQ(app->workspace().tabs().activeTab(), 5);
+    EXPECT_EQ(windowTitle(), "Dunmar");
+    app->workspace().switchToTab(0);
+    settle();
+    EXPECT_EQ(windowTitle(), "first");
+}
+
 TEST_F(AppTabs, TitlesFollowTheShellsFolderUnlessTheTabIsNamed) {
     launch();
     countSessionWrites();

@@ -248,6 +248,54 @@ TEST_F(AppTextDoor, KeysTypedWhileARestoredLargeFileLoadsAreKept) {
     }
 }
 
+// A file one tab saved, found changed by another tab on the same file: the question names the tab
+// that wrote it, by its place and name now, not "another program"; once that tab has closed, by
+// the name it had. A write by another program after ours is said as ever.
+TEST_F(AppTextDoor, AFileAnotherOfOurTabsWroteNamesThatTab) {
+    start();
+    const QString two = writeFile("two.txt", "one\n");
+    ASSERT_TRUE(app->editorFiles().openInNewTab(two));
+    settle();
+    EditorView* first = tab(1).editorView;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !first->isLoading(); }, testsupport::kPatienceMs));
+    dirtyEditor(two, QStringLiteral("two\n"));
+    ASSERT_EQ(app->workspace().tabs().activeTab(), 2);
+    app->editorFiles().saveActive();
+    settle();
+    ASSERT_EQ(read(two), "one\ntwo\n");
+    const std::string name = "two.txt";
+
+    // On show.
+    app->workspace().switchToTab(1);
+    ASSERT_TRUE(waitForSheet(Question::changedOnDiskShow));
+    EXPECT_EQ(sheet(Question::changedOnDiskShow)->message(), qs(Loc::editorChangedByOwnTab(3, name, name)));
+    answer(Question::changedOnDiskShow, Loc::editorKeep());
+
+    // Before a save.
+    first->textView()->moveCursor(QTextCursor::End);
+    first->textView()->insertPlainText(QStringLiteral("mine\n"));
+    app->editorFiles().saveActive();
+    ASSERT_TRUE(waitForSheet(Question::changedOnDiskSave));
+    EXPECT_EQ(sheet(Question::changedOnDiskSave)->message(), qs(Loc::editorChangedByOwnTab(3, name, name)));
+    answer(Question::changedOnDiskSave, Loc::cancel());
+
+    // The writer's tab closed: named as it was.
+    app->workspace().endings().closeTabUnasked(2);
+    settle();
+    app->editorFiles().saveActive();
+    ASSERT_TRUE(waitForSheet(Question::changedOnDiskSave));
+    EXPECT_EQ(sheet(Question::changedOnDiskSave)->message(), qs(Loc::editorChangedByClosedTab(name, name)));
+    answer(Question::changedOnDiskSave, Loc::cancel());
+
+    // Another program wrote after our tab did.
+    writeFile("two.txt", "theirs\n");
+    app->editorFiles().saveActive();
+    ASSERT_TRUE(waitForSheet(Question::changedOnDiskSave));
+    EXPECT_EQ(sheet(Question::changedOnDiskSave)->message(), qs(Loc::editorChangedByOther(name)));
+    answer(Question::changedOnDiskSave, Loc::cancel());
+    EXPECT_EQ(read(two), "theirs\n");
+}
+
 // The program was killed right after a save, before the record of the unsaved text could go: the
 // next start finds the record's text in the file and lets it go without asking; a record whose
 // text the file does not hold is offered as ever.

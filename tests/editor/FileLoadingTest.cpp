@@ -281,7 +281,7 @@ TEST_F(FileLoading, ALargeFileShowsItsFirstLinesAtOnceAndTakesNoEditTillItIsWhol
     // A key held down through the load repeats: what is kept has a bound, and the keys past it are
     // said to be lost, once, rather than dropped unseen.
     QStringList notices;
-    view.onNotice = [&](const LocText& notice) { notices.push_back(notice()); };
+    view.onNotice = [&](const LocText&, const LocText& notice) { notices.push_back(notice()); };
     for (int i = 0; i < LoadingKeys::kMostKept + 50; ++i) {
         QKeyEvent key(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
         QApplication::sendEvent(view.textView(), &key);

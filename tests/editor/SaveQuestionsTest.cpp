@@ -88,7 +88,7 @@ TEST(SaveQuestions, AMisreadUtf8FileSaysSoKeepsItsBytesAndIsNeverEncodedTwice) {
     writeAll(path, original);
     EditorView view;
     QStringList notices;
-    view.onNotice = [&](const LocText& notice) { notices << notice(); };
+    view.onNotice = [&](const LocText&, const LocText& notice) { notices << notice(); };
     ASSERT_TRUE(editortest::loadFile(view, path));
     testsupport::drainEvents();
     ASSERT_EQ(notices.size(), 1) << "the fallback says so when the file opens";

@@ -3,6 +3,7 @@
 
 #include "support/QtWarnings.h"
 #include "support/ScopedVariable.h"
+#include "support/SocketFolder.h"
 #include "webpicker/BrowserLauncher.h"
 
 #include <QDir>
@@ -44,6 +45,7 @@ TEST(BrowserProfile, IsAPrivateFolderInTheRuntimeFolderOrAFreshTemporaryOne) {
         ASSERT_TRUE(command);
         EXPECT_EQ(userDataDir(*command), expected);
         EXPECT_EQ(modeOf(expected), 0700u);
+        QDir(command->temporaryFolder).removeRecursively();
     }
     {
         // No runtime folder: mkdtemp's folder, the same one for the rest of the run.
@@ -60,27 +62,50 @@ TEST(BrowserProfile, IsAPrivateFolderInTheRuntimeFolderOrAFreshTemporaryOne) {
     }
 }
 
-// A Chromium-family browser makes its single-instance socket in a folder of its own in the temporary
-// folder, and stops at once when that path is too long for a socket address: where TMPDIR is that
-// long, the browser is given /tmp instead; otherwise the user's own.
-TEST(BrowserProfile, TheBrowserGetsATemporaryFolderItsSocketFitsIn) {
-    QTemporaryDir runtime;
-    const ScopedVariable runtimeVariable("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+// A Chromium-family browser makes its single-instance socket in a folder of its own in its temporary
+// folder, and stops at once when that path is too long for a socket address. Its temporary folder
+// is a private one of ours, never the shared /tmp where what it leaves would outlive it: in the
+// runtime folder, or where that is too long for the socket, a folder of this user's in /tmp.
+TEST(BrowserProfile, TheBrowserGetsATemporaryFolderOfOursItsSocketFitsIn) {
     const ScopedVariable browserVariable(browser::kBrowserVariable, "true");
-    {
-        const ScopedVariable shortTemporary("TMPDIR", "/tmp");
-        EXPECT_EQ(browser::browserTemporaryFolder(), std::nullopt);
+    const testsupport::SocketFolder shortRuntime(64);
+    const QString shortPath = QString::fromStdString(shortRuntime.path());
+    QTemporaryDir longRuntime(QDir::tempPath() + "/" + QString(60, 'r') + "-XXXXXX");
+    ASSERT_TRUE(longRuntime.isValid());
+    const QString fallback = QStringLiteral("/tmp/dunmar-chrome-%1-9222").arg(::geteuid());
+    struct Case {
+        QString runtime;
+        QString expected;
+    };
+    const Case cases[] = {
+        {shortPath, shortPath + "/dunmar-chrome-tmp-9222"},
+        {longRuntime.path(), fallback},
+        {QString(), fallback},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.runtime.toStdString());
+        const ScopedVariable runtimeVariable("XDG_RUNTIME_DIR", QFile::encodeName(c.runtime));
+        EXPECT_EQ(browser::temporaryFolder(9222), c.expected);
         const std::optional<browser::Command> command = browser::launchCommand(9222);
         ASSERT_TRUE(command);
-        EXPECT_EQ(command->temporaryFolder, std::nullopt);
+        EXPECT_EQ(command->temporaryFolder, c.expected);
+        EXPECT_EQ(modeOf(c.expected), 0700u);
+        EXPECT_LE(QFile::encodeName(c.expected).size() + 48, 107);
+        QDir(c.expected).removeRecursively();
+        if (c.runtime.isEmpty()) QDir(*browser::profileFolder(9222)).removeRecursively();
     }
-    {
-        const ScopedVariable longTemporary("TMPDIR", "/tmp/" + QByteArray(85, 'x'));
-        EXPECT_EQ(browser::browserTemporaryFolder(), QStringLiteral("/tmp"));
-        const std::optional<browser::Command> command = browser::launchCommand(9222);
-        ASSERT_TRUE(command);
-        EXPECT_EQ(command->temporaryFolder, QStringLiteral("/tmp"));
-    }
+    // A folder of that name in /tmp that another user made is never used.
+    const qtwarnings::Expected refused(QStringLiteral("belongs to another user"));
+    const ScopedVariable runtimeVariable("XDG_RUNTIME_DIR", QFile::encodeName(longRuntime.path()));
+    // As root the folder is handed to nobody; otherwise a link to a folder of root's stands in for it.
+    if (::geteuid() == 0)
+        ASSERT_TRUE(QDir().mkpath(fallback) &&
+                    ::chown(QFile::encodeName(fallback).constData(), 65534, 65534) == 0);
+    else
+        ASSERT_TRUE(QFile::link("/", fallback));
+    EXPECT_FALSE(browser::launchCommand(9222)) << "a browser would keep its files in someone else's folder";
+    QFile::remove(fallback);
+    QDir().rmdir(fallback);
 }
 
 // A folder at the profile's place that this user did not make is never used: no browser starts

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTcpSocket>
 #include <QTest>
 #include <csignal>
@@ -137,6 +138,13 @@ void killBrowsersWithProfile(const QString& profileFolder) {
     if (QFileInfo(socketFolder).fileName().startsWith(QLatin1String("org.chromium.Chromium.")) &&
         processesNaming(profileFolder).empty())
         QDir(socketFolder).removeRecursively();
+    // The picker's own browser keeps its temporary files in a folder of the picker's, named by the
+    // port as its profile is: that folder goes too.
+    static const QRegularExpression picker(QStringLiteral("^dunmar-chrome-debug-([0-9]+)"));
+    const QRegularExpressionMatch match = picker.match(QFileInfo(profileFolder).fileName());
+    if (match.hasMatch())
+        browser::removeTemporaryFolderIfUnused(browser::temporaryFolder(match.captured(1).toInt()),
+                                               profileFolder);
 }
 
 void Chromium::kill() {

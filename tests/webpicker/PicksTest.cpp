@@ -2,9 +2,11 @@
 // to the element, the list keeps 20 and its marks in the page, the list outlives the sidebar, and a
 // reset lets the page have its clicks back.
 #include "ConnectedSidebar.h"
+#include "localisation/Loc.h"
 #include "support/PeakMemory.h"
 #include "support/Waits.h"
 #include "webpicker/PageScripts.h"
+#include "webpicker/PageText.h"
 #include "webpicker/PickEntry.h"
 #include "webpicker/PickRowView.h"
 
@@ -12,6 +14,7 @@
 #include <QClipboard>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -109,6 +112,54 @@ TEST_F(Picks, SelectorAndXPathLeadBackToThePickedElement) {
     EXPECT_EQ(stored->back().innerText, longEntry.innerText);
     EXPECT_EQ(ui(*sidebar).pickRows().size(), 5);
     EXPECT_TRUE(ui(*sidebar).pickListView().isHeaderShown());
+}
+
+// An element deep in the page, each step of the way to it with a class: the selector written out
+// in full is longer than a selector may be, and the way without the spaces, or without the
+// classes, leads back to it instead. Where every way is longer than that (long element names), the
+// pick keeps no selector and its menu says why, in place of the item.
+TEST_F(Picks, AnElementDeepInThePageGetsASelectorOrItsRowSaysWhyNot) {
+    const auto deepPage = [](const char* tag, const char* cls) {
+        return QByteArray("<!doctype html><html><head><title>Deep</title></head><body><script>"
+                          "let e = document.body; for (let i = 0; i < 400; i++) {"
+                          "const d = document.createElement('") +
+               tag + "'); d.className = '" + cls +
+               "'; e.appendChild(d); e = d; }"
+               "e.setAttribute('data-t', 'deep'); e.textContent = 'deep element';"
+               "</script></body></html>";
+    };
+    pages().addPage("/deep", deepPage("div", "level"));
+    pages().addPage("/long", deepPage("x-a-long-element-name-for-each-level", "level"));
+    connectTo("/deep");
+    const QString finder = QStringLiteral("document.querySelector('[data-t=deep]')");
+    ASSERT_NO_FATAL_FAILURE(pick("[data-t=deep]"));
+    {
+        const PickEntry& entry = sidebar->pickList().picks().back();
+        EXPECT_FALSE(entry.selector.isEmpty());
+        EXPECT_LE(entry.selector.size(), pagetext::kMaxPathChars);
+        EXPECT_EQ(entry.selectorTooLong, 0);
+        expectLeadsBack(entry, finder);
+    }
+
+    open("/long");
+    ASSERT_NO_FATAL_FAILURE(pick("[data-t=deep]"));
+    const PickEntry entry = sidebar->pickList().picks().back();
+    EXPECT_TRUE(entry.selector.isEmpty()) << entry.selector.size();
+    EXPECT_GT(entry.selectorTooLong, pagetext::kMaxPathChars);
+    const auto stored = storedPicks(*defaults);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->back().selectorTooLong, entry.selectorTooLong) << "the reason is kept with the pick";
+    PickRowView* row = ui(*sidebar).pickRows().back();
+    QTest::mouseClick(row, Qt::RightButton, {}, QPoint(40, 9));
+    ASSERT_TRUE(ui(*sidebar).pickMenu());
+    QStringList titles;
+    for (QAction* action : ui(*sidebar).pickMenu()->actions())
+        if (!action->isSeparator()) titles << action->text();
+    const QString why =
+        QString::fromStdString(Loc::pickSelectorTooLong(entry.selectorTooLong, pagetext::kMaxPathChars));
+    EXPECT_TRUE(titles.contains(why)) << titles.join(" | ").toStdString();
+    EXPECT_FALSE(titles.contains(QString::fromStdString(Loc::pickCssSelector())));
+    ui(*sidebar).pickMenu()->close();
 }
 
 // Pages as they come: an id used twice, repeated class paths, SVG, odd ids, a shadow root. What the

@@ -19,6 +19,7 @@
 #include <QPointer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <csignal>
 #include <gtest/gtest.h>
 
 namespace {
@@ -238,6 +239,81 @@ TEST(BrowserLaunch, APortOrProfileHeldElsewhereIsNamedAndAFreePortTaken) {
     holder.kill();
     holder.waitForFinished(10000);
     testsupport::killBrowsersWithProfile(held);
+    qunsetenv(browser::kBrowserVariable);
+    qputenv("XDG_RUNTIME_DIR", savedRuntime);
+}
+
+// The picker's browser keeps what it makes in its temporary folder (its single-instance socket's
+// folder, which it leaves behind however it ends) in a private folder of the picker's, never in the
+// shared /tmp: the folder goes when the browser ends while the program runs, and what a browser
+// killed after the program quit left goes before the next one starts.
+TEST(BrowserLaunch, TheBrowsersTemporaryFilesStayInAFolderOfOursThatGoesWithIt) {
+    QTemporaryDir dir;
+    // Short enough for the browser's socket below the folder of ours in it.
+    const testsupport::SocketFolder runtime(72);
+    const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(runtime.path()));
+    qputenv(browser::kBrowserVariable, ("chromium " + testsupport::headlessFlags().join(' ')).toUtf8());
+    Defaults defaults(dir.filePath("defaults.json"));
+    const int port = [] {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        return int(probe.serverPort());
+    }();
+    const QString temporary = browser::temporaryFolder(port);
+    EXPECT_EQ(temporary,
+              QString::fromStdString(runtime.filePath("dunmar-chrome-tmp-")) + QString::number(port));
+    const QString profile = browser::profileFolder(port).value_or(QString());
+    ASSERT_FALSE(profile.isEmpty());
+    // Where the running browser's single-instance socket lies.
+    const auto socketFolder = [&] {
+        const QFileInfo socket(profile + QStringLiteral("/SingletonSocket"));
+        return socket.isSymLink() ? QFileInfo(socket.symLinkTarget()).absolutePath() : QString();
+    };
+    const auto start = [&](ChromeCDPClient& client) {
+        client.setPortOverride(port);
+        client.setLaunchPollIntervalMs(1000);
+        int done = 0;
+        client.launchChrome({}, [&] { ++done; });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return done > 0; }, 120000));
+        EXPECT_TRUE(testsupport::await<bool>([&](auto d) { client.isAvailable(d); }));
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return QFileInfo::exists(socketFolder()); }, testsupport::kPatienceMs));
+    };
+    {
+        ChromeCDPClient client(defaults);
+        start(client);
+        EXPECT_EQ(QFileInfo(socketFolder()).absolutePath(), temporary) << socketFolder().toStdString();
+        EXPECT_EQ(QFileInfo(temporary).permissions().toInt() & 0x0077, 0) << "the folder is private";
+        // The browser ends (the user quits it): its folder goes with it.
+        EXPECT_GT(browser::terminateProcessesWithProfile(profile), 0);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(temporary); }, 60000))
+            << "left: "
+            << QDir(temporary)
+                   .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                   .join(' ')
+                   .toStdString();
+    }
+    QString left;
+    {
+        ChromeCDPClient client(defaults);
+        start(client);
+        left = socketFolder();
+    }
+    // Killed after the program has gone: nobody was there to remove what it left.
+    for (pid_t pid : browser::processesWithProfile(profile)) ::kill(pid, SIGKILL);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return browser::processesWithProfile(profile).empty(); },
+                                testsupport::kPatienceMs));
+    ASSERT_TRUE(QFileInfo::exists(left));
+    {
+        ChromeCDPClient client(defaults);
+        start(client);
+        EXPECT_FALSE(QFileInfo::exists(left)) << "a killed browser's files outlived the next start";
+        EXPECT_EQ(QFileInfo(socketFolder()).absolutePath(), temporary);
+        testsupport::killBrowsersWithProfile(profile);
+    }
+    EXPECT_FALSE(QFileInfo::exists(temporary));
+    QDir(profile).removeRecursively();
     qunsetenv(browser::kBrowserVariable);
     qputenv("XDG_RUNTIME_DIR", savedRuntime);
 }

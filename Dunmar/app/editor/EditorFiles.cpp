@@ -7,6 +7,7 @@
 #include "app/session/SessionRestore.h"
 #include "app/session/StorageNotices.h"
 #include "app/settings/SettingsApplier.h"
+#include "app/tabs/TabTitle.h"
 #include "app/workspace/Workspace.h"
 #include "chrome/ChromeAnimation.h"
 #include "editor/EditorAlertOverlay.h"
@@ -174,23 +175,32 @@ void EditorFiles::openIntoActiveTab() {
 
 void EditorFiles::loadIntoTab(const ReplaceConsent& consent, EditorView* editor, const QString& path) {
     if (workspace_.tabs().indexOfEditorView(editor) < 0) return;
-    // The tab takes the file's name and path only once the whole text is in: a refused, unreadable,
-    // failed or cancelled load leaves the tab with its own text, file and name.
+    // The tab takes the file's path only once the whole text is in: a refused, unreadable, failed
+    // or cancelled load leaves the tab with its own text, file and name. While the text comes in,
+    // the tab is named for the file it shows the start of.
     const QPointer<EditorFiles> self(this);
     const QPointer<EditorView> view(editor);
     const late::Target into = openTab(editor);
-    auto done = [self, into, view, path](bool loaded, const LocText& error) {
+    const EditorView* key = editor;
+    auto done = [self, into, view, key, path](bool loaded, const LocText& error) {
         if (!self) return;
+        const auto before = self->namesBeforeLoad_.find(key);
+        std::optional<std::optional<QString>> ownName;
+        if (before != self->namesBeforeLoad_.end()) {
+            ownName = before->second;
+            self->namesBeforeLoad_.erase(before);
+        }
         late::land(late::Path::fileLoad, into, [&] {
             TabList& tabs = self->workspace_.tabs();
             TabState* tab = tabs.find(tabs.indexOfEditorView(view));
             if (loaded) {
                 bindFile(*tab, path);
-                self->workspace_.bars().showTabs();
                 self->workspace_.saveSession();
-            } else if (!error.isEmpty()) {
-                self->showWarning(path, error);
+            } else {
+                if (ownName) tab->customName = *ownName;
+                if (!error.isEmpty()) self->showWarning(path, error);
             }
+            self->workspace_.bars().showTabs();
         });
     };
     LocText error;
@@ -198,7 +208,13 @@ void EditorFiles::loadIntoTab(const ReplaceConsent& consent, EditorView* editor,
         if (!error.isEmpty()) showWarning(path, error);
         return;
     }
-    if (!editor->isLoading()) done(true, LocText());
+    if (!editor->isLoading()) return done(true, LocText());
+    TabState* tab = workspace_.tabs().find(workspace_.tabs().indexOfEditorView(editor));
+    if (!tab) return;
+    // A load that replaces one still under way keeps the name from before the first.
+    namesBeforeLoad_.try_emplace(key, tab->customName);
+    tab->customName = QFileInfo(path).fileName();
+    workspace_.bars().showTabs();
 }
 
 bool EditorFiles::openInNewTab(const std::optional<QString>& path) {
@@ -291,10 +307,20 @@ bool EditorFiles::openInNewTab(const std::optional<QString>& path) {
         else
             done(false);
     };
-    editor->onNotice = [self](const LocText& notice) {
+    // A tab found by its editor, as the tab bar names it; the number is its place from 1.
+    editor->tabPlaceOf = [self](const EditorView& view) -> std::optional<EditorView::TabPlace> {
+        if (!self) return std::nullopt;
+        const TabList& tabs = self->workspace_.tabs();
+        const int index = tabs.indexOfEditorView(&view);
+        const TabState* tab = tabs.find(index);
+        if (!tab) return std::nullopt;
+        return EditorView::TabPlace{index + 1,
+                                    tabTitle(tab->customName, std::nullopt, QDir::homePath(), false)};
+    };
+    editor->onNotice = [self](const LocText& badge, const LocText& notice) {
         if (self)
-            self->toasts_.showGenericToast(Loc::toastEncoding, notice, kNoticeColor,
-                                           ToastService::kDefaultDismissAfter, kFileToastId);
+            self->toasts_.showGenericToast(badge, notice, kNoticeColor, ToastService::kDefaultDismissAfter,
+                                           kFileToastId);
     };
     // vim's :q, :q!, :wq and :x close the tab whose editor asked without a question: vim asks
     // none, and keys typed after the command must not answer one. The mode asks only for a text

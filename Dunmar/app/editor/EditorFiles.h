@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QString>
 #include <functional>
+#include <map>
 #include <optional>
 
 class EditorAlertOverlay;
@@ -74,4 +75,7 @@ private:
     QPointer<QWidget> content_;
     QPointer<EditorAlertOverlay> activeOverlay_;
     UnsavedTextRecovery recovery_;
+    // The name each tab had before a file began to load into it, given back when the load does not
+    // come in; by editor, since only the newest of loads that replace each other ends.
+    std::map<const EditorView*, std::optional<QString>> namesBeforeLoad_;
 };

@@ -182,6 +182,11 @@ private:
     // Sets what the tab's primary pane reports: its title names the window, and its shell ending
     // closes the tab (or, in the last tab, asks to quit).
     void watchPrimaryPane(TerminalView* view);
+    // Every way a tab comes on show goes through here: what belongs to it follows it, the
+    // window's title among them.
+    void tabCameOnShow(TabState& tab);
+    // The window is named by the program in the shown tab's primary pane.
+    void showWindowTitle();
     void hideWindowForClose() override { onHideWindow(); }
     TerminalView* newPane(const QRect& frame, const QString& shell, const QString& cwd, const QString& tabId);
 

@@ -98,8 +98,8 @@ bool Workspace::restoreSession() {
             plan->activeTab ? std::min(*plan->activeTab, tabs_.count() - 1) : tabs_.activeTab();
         if (onShow != tabs_.activeTab())
             switchToTab(onShow);
-        else if (TabState* active = tabs_.active(); active && observer_)
-            observer_->tabShown(*active);
+        else if (TabState* active = tabs_.active())
+            tabCameOnShow(*active);
 
         onPagesChanged();
         onRestoreWindowState(*plan);

@@ -67,7 +67,10 @@ void Workspace::endPane(TerminalView* pane, const EndingConsent& consent) {
         tab.termView = c->primaryView();
         watchPrimaryPane(tab.termView);
     }
-    if (index == tabs_.activeTab()) focusActivePage();
+    if (index == tabs_.activeTab()) {
+        focusActivePage();
+        showWindowTitle();
+    }
     bars_.showTabs();
     bars_.showFooter();
     bars_.showSplitState();

@@ -94,7 +94,7 @@ void Workspace::presentTab(TabState tab, QWidget* focus) {
     tabs_.append(std::move(tab));
     pages_.fadeIn(page, pageFrame(), focus);
 
-    if (observer_) observer_->tabShown(*tabs_.active());
+    tabCameOnShow(*tabs_.active());
     bars_.showSplitState();
     bars_.showTabs();
     bars_.showFooter();
@@ -102,13 +102,28 @@ void Workspace::presentTab(TabState tab, QWidget* focus) {
     saveSession();
 }
 
+void Workspace::tabCameOnShow(TabState& tab) {
+    if (observer_) observer_->tabShown(tab);
+    showWindowTitle();
+}
+
+void Workspace::showWindowTitle() {
+    // The title the primary pane's program set, shown as text: the desktop would take controls
+    // and bidi overrides in it as its own; the program's name where there is none.
+    const TabState* active = tabs_.active();
+    const QString title = active && active->termView
+                              ? QString::fromStdString(active->termView->terminal().currentTitle())
+                              : QString();
+    onWindowTitle(title.isEmpty() ? QStringLiteral("Dunmar") : plaintext::visibleEscapes(title));
+}
+
 void Workspace::watchPrimaryPane(TerminalView* view) {
     const QPointer<Workspace> self(this);
-    view->terminal().onTitleChange = [self](const std::string& title) {
-        if (!self) return;
-        const QString text = QString::fromStdString(title);
-        // The program in the terminal names the window; the desktop shows that name as text.
-        self->onWindowTitle(text.isEmpty() ? QStringLiteral("Dunmar") : plaintext::visibleEscapes(text));
+    // The program in the shown tab names the window; one in a tab behind it names only its tab.
+    view->terminal().onTitleChange = [self, pane = QPointer<TerminalView>(view)](const std::string&) {
+        if (!self || !pane) return;
+        const TabState* active = self->tabs_.active();
+        if (active && active->termView == pane) self->showWindowTitle();
     };
     view->onShellExit = [self, pane = QPointer<TerminalView>(view)] {
         if (!self || !pane) return;
@@ -145,7 +160,7 @@ void Workspace::endTab(int index, const EndingConsent&) {
 
     focusActivePage();
     // The tab that takes the closed one's place picks up what goes with it, as a switch does.
-    if (TabState* active = tabs_.active(); active && wasOnShow && observer_) observer_->tabShown(*active);
+    if (TabState* active = tabs_.active(); active && wasOnShow) tabCameOnShow(*active);
     onPagesChanged();
     bars_.showSplitState();
     bars_.showTabs();
@@ -174,7 +189,7 @@ void Workspace::switchToTab(int index) {
     pages_.crossFade(from, to);
 
     onPagesChanged();
-    if (observer_) observer_->tabShown(now);
+    tabCameOnShow(now);
     bars_.showSplitState();
     focusActivePage();
     onTabSwitched();

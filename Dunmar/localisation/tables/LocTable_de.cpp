@@ -205,6 +205,8 @@ constexpr LocEntries kEntries{{
      "Einige Tasten, die während des Ladens von „%@“ getippt wurden, wurden nicht übernommen."},
     {"editorChangedOnDiskTitle", "Datei auf der Festplatte geändert"},
     {"editorChangedByOther", "Ein anderes Programm hat „%@“ geändert."},
+    {"editorChangedByOwnTab", "Tab %d dieses Fensters („%@“) hat „%@“ geändert."},
+    {"editorChangedByClosedTab", "Ein inzwischen geschlossener Tab dieses Fensters („%@“) hat „%@“ geändert."},
     {"editorNowALink", "Der Name „%@“ ist jetzt ein Verweis auf „%@“. Überschreiben schreibt den Text nach "
                        "„%@“, wo er gelesen wurde, nicht dorthin, wohin der Verweis führt."},
     {"editorReload", "Neu laden"},
@@ -534,6 +536,7 @@ constexpr LocEntries kEntries{{
     {"pickNotVisible", "⚠ Element nicht sichtbar"},
     {"pickCopied", "✓ Kopiert!"},
     {"pickCssSelector", "CSS-Selektor"},
+    {"pickSelectorTooLong", "CSS-Selektor: keiner — der kürzeste hat %d Zeichen, mehr als die %d gespeicherten"},
     {"consoleNoResponse", "– keine Antwort"},
     {"hotReloadCannotOpen", "⚠ Datei lässt sich nicht öffnen"},
     {"hotReloadFiles", "● %d Dateien in %@"},

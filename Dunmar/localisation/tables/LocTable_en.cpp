@@ -199,6 +199,8 @@ constexpr LocEntries kEntries{{
     {"editorSomeKeysNotApplied", "Some keys typed while “%@” was loading were not applied."},
     {"editorChangedOnDiskTitle", "File changed on disk"},
     {"editorChangedByOther", "Another program changed “%@”."},
+    {"editorChangedByOwnTab", "Tab %d of this window (“%@”) changed “%@”."},
+    {"editorChangedByClosedTab", "A tab of this window closed since (“%@”) changed “%@”."},
     {"editorNowALink", "The name “%@” is now a link to “%@”. Overwrite writes the text to “%@”, where it was "
                        "read, not to where the link leads."},
     {"editorReload", "Reload"},
@@ -518,6 +520,7 @@ constexpr LocEntries kEntries{{
     {"pickNotVisible", "⚠ Element not visible"},
     {"pickCopied", "✓ Copied!"},
     {"pickCssSelector", "CSS Selector"},
+    {"pickSelectorTooLong", "CSS Selector: none — the shortest is %d characters, more than the %d kept"},
     {"consoleNoResponse", "– no response"},
     {"hotReloadCannotOpen", "⚠ can’t open the file"},
     {"hotReloadFiles", "● %d files in %@"},

@@ -200,6 +200,8 @@ constexpr LocEntries kEntries{{
     {"editorSomeKeysNotApplied", "Algunas teclas pulsadas mientras se cargaba «%@» no se aplicaron."},
     {"editorChangedOnDiskTitle", "El archivo cambió en el disco"},
     {"editorChangedByOther", "Otro programa ha cambiado «%@»."},
+    {"editorChangedByOwnTab", "La pestaña %d de esta ventana («%@») ha cambiado «%@»."},
+    {"editorChangedByClosedTab", "Una pestaña ya cerrada de esta ventana («%@») ha cambiado «%@»."},
     {"editorNowALink", "«%@» es ahora un enlace a «%@». Sobrescribir escribe el texto en «%@», donde se "
                        "leyó, no adonde lleva el enlace."},
     {"editorReload", "Recargar"},
@@ -526,6 +528,7 @@ constexpr LocEntries kEntries{{
     {"pickNotVisible", "⚠ Elemento no visible"},
     {"pickCopied", "✓ ¡Copiado!"},
     {"pickCssSelector", "Selector CSS"},
+    {"pickSelectorTooLong", "Selector CSS: ninguno — el más corto tiene %d caracteres, más de los %d que se guardan"},
     {"consoleNoResponse", "– sin respuesta"},
     {"hotReloadCannotOpen", "⚠ no se puede abrir el archivo"},
     {"hotReloadFiles", "● %d archivos en %@"},

@@ -206,6 +206,8 @@ constexpr LocEntries kEntries{{
      "Certaines touches tapées pendant le chargement de « %@ » n’ont pas été appliquées."},
     {"editorChangedOnDiskTitle", "Fichier modifié sur le disque"},
     {"editorChangedByOther", "Un autre programme a modifié « %@ »."},
+    {"editorChangedByOwnTab", "L’onglet %d de cette fenêtre (« %@ ») a modifié « %@ »."},
+    {"editorChangedByClosedTab", "Un onglet de cette fenêtre fermé depuis (« %@ ») a modifié « %@ »."},
     {"editorNowALink", "« %@ » est maintenant un lien vers « %@ ». Écraser écrit le texte dans « %@ », là où "
                        "il a été lu, et non là où mène le lien."},
     {"editorReload", "Recharger"},
@@ -534,6 +536,7 @@ constexpr LocEntries kEntries{{
     {"pickNotVisible", "⚠ Élément non visible"},
     {"pickCopied", "✓ Copié !"},
     {"pickCssSelector", "Sélecteur CSS"},
+    {"pickSelectorTooLong", "Sélecteur CSS : aucun — le plus court compte %d caractères, plus que les %d conservés"},
     {"consoleNoResponse", "– pas de réponse"},
     {"hotReloadCannotOpen", "⚠ impossible d’ouvrir le fichier"},
     {"hotReloadFiles", "● %d fichiers dans %@"},

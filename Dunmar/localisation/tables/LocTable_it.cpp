@@ -202,6 +202,8 @@ constexpr LocEntries kEntries{{
      "Alcuni tasti premuti durante il caricamento di «%@» non sono stati applicati."},
     {"editorChangedOnDiskTitle", "File modificato sul disco"},
     {"editorChangedByOther", "Un altro programma ha modificato «%@»."},
+    {"editorChangedByOwnTab", "La scheda %d di questa finestra («%@») ha modificato «%@»."},
+    {"editorChangedByClosedTab", "Una scheda di questa finestra chiusa nel frattempo («%@») ha modificato «%@»."},
     {"editorNowALink", "«%@» ora è un collegamento a «%@». Sovrascrivi scrive il testo in «%@», dove è stato "
                        "letto, non dove porta il collegamento."},
     {"editorReload", "Ricarica"},
@@ -533,6 +535,7 @@ constexpr LocEntries kEntries{{
     {"pickNotVisible", "⚠ Elemento non visibile"},
     {"pickCopied", "✓ Copiato!"},
     {"pickCssSelector", "Selettore CSS"},
+    {"pickSelectorTooLong", "Selettore CSS: nessuno — il più breve ha %d caratteri, più dei %d conservati"},
     {"consoleNoResponse", "– nessuna risposta"},
     {"hotReloadCannotOpen", "⚠ impossibile aprire il file"},
     {"hotReloadFiles", "● %d file in %@"},

@@ -203,6 +203,8 @@ constexpr LocEntries kEntries{{
     {"editorSomeKeysNotApplied", "「%@」の読み込み中に入力したキーの一部は反映されませんでした。"},
     {"editorChangedOnDiskTitle", "ディスク上のファイルが変更されました"},
     {"editorChangedByOther", "別のプログラムが「%@」を変更しました。"},
+    {"editorChangedByOwnTab", "このウィンドウのタブ %d（「%@」）が「%@」を変更しました。"},
+    {"editorChangedByClosedTab", "このウィンドウの閉じたタブ（「%@」）が「%@」を変更しました。"},
     {"editorNowALink",
      "「%@」は「%@」へのリンクになりました。上書きすると、テキストはリンク先ではなく、読み込んだ場所である「%"
      "@」に書き込まれます。"},
@@ -532,6 +534,7 @@ constexpr LocEntries kEntries{{
     {"pickNotVisible", "⚠ 要素が見えていません"},
     {"pickCopied", "✓ コピーしました！"},
     {"pickCssSelector", "CSS セレクタ"},
+    {"pickSelectorTooLong", "CSS セレクタ: なし — 最短でも %d 文字あり、保存できる %d 文字を超えています"},
     {"consoleNoResponse", "– 応答なし"},
     {"hotReloadCannotOpen", "⚠ ファイルを開けません"},
     {"hotReloadFiles", "● %d 個のファイル（%@）"},

@@ -201,6 +201,8 @@ constexpr LocEntries kEntries{{
     {"editorSomeKeysNotApplied", "Некоторые клавиши, нажатые во время загрузки «%@», не применены."},
     {"editorChangedOnDiskTitle", "Файл на диске изменён"},
     {"editorChangedByOther", "Другая программа изменила «%@»."},
+    {"editorChangedByOwnTab", "Вкладка %d этого окна («%@») изменила «%@»."},
+    {"editorChangedByClosedTab", "Уже закрытая вкладка этого окна («%@») изменила «%@»."},
     {"editorNowALink", "«%@» теперь ссылка на «%@». «Перезаписать» запишет текст в «%@», откуда он был "
                        "прочитан, а не туда, куда ведёт ссылка."},
     {"editorReload", "Перезагрузить"},
@@ -523,6 +525,7 @@ constexpr LocEntries kEntries{{
     {"pickNotVisible", "⚠ Элемент не виден"},
     {"pickCopied", "✓ Скопировано!"},
     {"pickCssSelector", "CSS-селектор"},
+    {"pickSelectorTooLong", "CSS-селектор: нет — самый короткий длиной %d символов, больше сохраняемых %d"},
     {"consoleNoResponse", "– нет ответа"},
     {"hotReloadCannotOpen", "⚠ не удаётся открыть файл"},
     {"hotReloadFiles", "● %d файлов в %@"},

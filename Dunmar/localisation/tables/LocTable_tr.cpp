@@ -201,6 +201,8 @@ constexpr LocEntries kEntries{{
     {"editorSomeKeysNotApplied", "\"%@\" yüklenirken basılan tuşların bir kısmı uygulanmadı."},
     {"editorChangedOnDiskTitle", "Dosya diskte değişti"},
     {"editorChangedByOther", "Başka bir program \"%@\" dosyasını değiştirdi."},
+    {"editorChangedByOwnTab", "Bu pencerenin %d. sekmesi (\"%@\") \"%@\" dosyasını değiştirdi."},
+    {"editorChangedByClosedTab", "Bu pencerenin kapatılmış bir sekmesi (\"%@\") \"%@\" dosyasını değiştirdi."},
     {"editorNowALink", "\"%@\" artık \"%@\" hedefine bir bağlantı. Üzerine yaz, metni bağlantının gösterdiği "
                        "yere değil, okunduğu yer olan \"%@\" dosyasına yazar."},
     {"editorReload", "Yeniden yükle"},
@@ -522,6 +524,7 @@ constexpr LocEntries kEntries{{
     {"pickNotVisible", "⚠ Öğe görünür değil"},
     {"pickCopied", "✓ Kopyalandı!"},
     {"pickCssSelector", "CSS Seçici"},
+    {"pickSelectorTooLong", "CSS Seçici: yok — en kısası %d karakter, saklanan %d karakterden uzun"},
     {"consoleNoResponse", "– yanıt yok"},
     {"hotReloadCannotOpen", "⚠ dosya açılamıyor"},
     {"hotReloadFiles", "● %d dosya, %@ içinde"},

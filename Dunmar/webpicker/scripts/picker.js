@@ -48,15 +48,16 @@
     }
 
     // The short form: the id, else the way up to the nearest ancestor with an id (or to the body),
-    // indexed where a tag repeats among siblings. The page's own escaping keeps ids that start with
-    // a digit or hold line breaks valid.
-    function shortCssPath(e) {
-        if (e.id) return '#' + CSS.escape(e.id);
+    // indexed where a tag repeats among siblings, with up to two classes of each step unless
+    // `withClasses` is false. The page's own escaping keeps ids that start with a digit or hold
+    // line breaks valid. The steps, to be joined.
+    function shortCssSteps(e, withClasses) {
+        if (e.id) return ['#' + CSS.escape(e.id)];
         var segments = [];
         while (e && e.nodeType === 1 && e !== document.body) {
             var seg = cssName(e);
             if (e.parentElement && sameTagSiblings(e).length > 1) seg += ':nth-child(' + childIndex(e) + ')';
-            if (e.classList && e.classList.length)
+            if (withClasses && e.classList && e.classList.length)
                 seg += '.' + Array.prototype.slice.call(e.classList, 0, 2).map(CSS.escape).join('.');
             if (e.id) {
                 segments.unshift('#' + CSS.escape(e.id));
@@ -65,12 +66,12 @@
             segments.unshift(seg);
             e = e.parentElement;
         }
-        return segments.join(' > ');
+        return segments;
     }
     // The long form, for when the short one finds another element too (an id used twice, a class
     // path that repeats): every step indexed, up to an ancestor whose id no other element has
     // (when ids are used), else from the root.
-    function fullCssPath(e, useIds) {
+    function fullCssSteps(e, useIds) {
         var segments = [];
         for (; e && e.nodeType === 1; e = e.parentElement) {
             if (useIds && e.id && e.id.length < pathLimit && selectsOnly('#' + CSS.escape(e.id), e)) {
@@ -83,18 +84,28 @@
             }
             segments.unshift(cssName(e) + ':nth-child(' + childIndex(e) + ')');
         }
-        return segments.join(' > ');
+        return segments;
     }
     function fits(path) {
         return path.length > 0 && path.length <= pathLimit;
     }
     // A selector that finds the element and no other, or none at all: a selector that led to
-    // another element would be worse than none. Ids the page made very long are left out.
+    // another element would be worse than none. Ids the page made very long are left out. The
+    // forms that read best come first; an element deep in the page, whose way there does not fit
+    // the limit written out, gets the same ways without the spaces around each step, then without
+    // the classes. None fits (`tooLong` says so, with the shortest form's length): the row says why.
     function cssPath(e) {
-        var candidates = [shortCssPath(e), fullCssPath(e, true), fullCssPath(e, false)];
-        for (var i = 0; i < candidates.length; i++)
-            if (fits(candidates[i]) && selectsOnly(candidates[i], e)) return candidates[i];
-        return '';
+        var ways = [shortCssSteps(e, true), fullCssSteps(e, true), fullCssSteps(e, false)];
+        var candidates = ways.map(function (w) { return w.join(' > '); })
+                             .concat(ways.map(function (w) { return w.join('>'); }))
+                             .concat([shortCssSteps(e, false).join('>')]);
+        var shortest = 0;
+        for (var i = 0; i < candidates.length; i++) {
+            if (!selectsOnly(candidates[i], e)) continue;
+            if (fits(candidates[i])) return {selector: candidates[i]};
+            if (!shortest || candidates[i].length < shortest) shortest = candidates[i].length;
+        }
+        return shortest ? {selector: '', tooLong: shortest} : {selector: ''};
     }
 
     // The elements among `context`'s children that `test` selects, in document order.
@@ -197,8 +208,10 @@
         if (old) old.removeAttribute('data-pk-picked');
         window.__pkPickedHTML = pageMarkup(target);
         target.setAttribute('data-pk-picked', '1');
-        window.__pkPickedMeta = JSON.stringify({selector: cssPath(target), innerText: visibleText(target),
-                                                xpath: xpath(target)});
+        var css = cssPath(target);
+        var meta = {selector: css.selector, innerText: visibleText(target), xpath: xpath(target)};
+        if (css.tooLong) meta.selectorTooLong = css.tooLong;
+        window.__pkPickedMeta = JSON.stringify(meta);
         window.__pkPickerActive = false;
         return 'picked';
     }
