@@ -3,11 +3,13 @@
 #include "chrome/ChromeAccessibility.h"
 #include "chrome/ChromeStyle.h"
 
+#include <QAbstractScrollArea>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QScrollBar>
 #include <QWidget>
 #include <algorithm>
 
@@ -117,6 +119,16 @@ StopMark* markOf(const QWidget* widget) {
     return nullptr;
 }
 
+// Where `widget` lies in `root` as if nothing were scrolled: the order of reading stays the same
+// while a scroller moves the focused control into view.
+QPoint unscrolledPosition(const QWidget* widget, const QWidget* root) {
+    QPoint at = widget->mapTo(root, QPoint(0, 0));
+    for (const QWidget* w = widget->parentWidget(); w && w != root; w = w->parentWidget())
+        if (const auto* area = qobject_cast<const QAbstractScrollArea*>(w))
+            at += QPoint(area->horizontalScrollBar()->value(), area->verticalScrollBar()->value());
+    return at;
+}
+
 void mark(QWidget* widget, keystops::Kind kind, std::function<void()> press, qreal radius,
           std::function<bool()> chosen = {}) {
     if (!widget) return;
@@ -178,7 +190,7 @@ QList<QWidget*> inReadingOrder(const QWidget* root) {
     QList<Placed> stops;
     for (QWidget* w : root->findChildren<QWidget*>())
         if (isStop(w) && w->isVisibleTo(root) && w->isEnabled())
-            stops.push_back({w, QRect(w->mapTo(root, QPoint(0, 0)), w->size())});
+            stops.push_back({w, QRect(unscrolledPosition(w, root), w->size())});
     std::stable_sort(stops.begin(), stops.end(),
                      [](const Placed& a, const Placed& b) { return a.rect.top() < b.rect.top(); });
     // A line holds the stops whose middles lie within the height of its first (a switch beside a

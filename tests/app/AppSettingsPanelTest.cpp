@@ -463,6 +463,14 @@ TEST_F(AppSettingsPanel, EveryControlIsReachedByTabInReadingOrderAndWorkedByKeys
             testsupport::kPatienceMs));
     };
     byKind["language"] = [&](QWidget* row) {
+        // The language is kept in the settings, as the program keeps it.
+        Loc::setEnvironment({
+            [&] { return defaults->string(QStringLiteral("appLanguage")).toStdString(); },
+            [&](const std::string& code) {
+                defaults->setValue(QStringLiteral("appLanguage"), QString::fromStdString(code));
+            },
+            [] { return std::vector<std::string>{"en"}; },
+        });
         QWidget* german = row->findChild<QWidget*>(QStringLiteral("language-de"));
         ASSERT_TRUE(german);
         ASSERT_NO_FATAL_FAILURE(focusOn(german));
@@ -497,4 +505,5 @@ TEST_F(AppSettingsPanel, EveryControlIsReachedByTabInReadingOrderAndWorkedByKeys
         Loc::setLang(languageBefore);
         LanguageNotifier::shared().post();
     }
+    Loc::setEnvironment({});
 }
