@@ -4,6 +4,7 @@
 #include "chrome/ChromeAnimation.h"
 #include "chrome/ChromeStyle.h"
 #include "chrome/HoverClick.h"
+#include "chrome/KeyStops.h"
 #include "chrome/MessageLayer.h"
 #include "chrome/ModalKeys.h"
 #include "chrome/SymbolImage.h"
@@ -110,6 +111,12 @@ class AlertButton : public QWidget {
 public:
     AlertButton(const QString& label, bool accent, QWidget* parent)
         : QWidget(parent), label_(label), accent_(accent), font_(labelFont(accent)) {
+        // Tab reaches every answer; Space, and Return on the answer the keys went to, press it, as
+        // a screen reader's press does. Marked first: its name below already tells assistive
+        // technology what it is.
+        keystops::markButton(this, [this] {
+            if (onClick) onClick();
+        });
         if (accent) {
             normalBg_ = UiRole::accentFill;
             hoverBg_ = UiRole::accentFillHover;
@@ -534,6 +541,7 @@ bool AlertSheetView::eventFilter(QObject* watched, QEvent* event) {
 void AlertSheetView::choose(int index) {
     if (dismissing_ || withdrawn_ || index < 0 || index >= answers_.size()) return;
     dismissing_ = true;
+    chosen_ = index;
     // Answered: the keys typed from now on wait until the answer's work is done, then go to the
     // view the question covered if it is still in front (never to a document being saved or
     // closed, nor to a tab that comes forward in its place).

@@ -22,8 +22,9 @@ class WrappedText;
 // decides what it does. Clicks outside the card are swallowed, so nothing behind it reacts.
 //
 // It takes the window's keyboard while it is open (it stands for the whole window, as a sheet
-// does): Return chooses the default answer, Escape the cancelling one, and no other key reaches
-// anything behind it.
+// does): Return chooses the default answer, Escape the cancelling one; Tab, Shift+Tab and the arrows
+// move a visible focus among the answers, and Space, or Return once the focus was moved, chooses
+// the answer that has it. No key reaches anything behind it.
 class AlertSheetView : public QWidget {
     Q_OBJECT
 public:
@@ -68,6 +69,8 @@ public:
     bool isDismissing() const { return dismissing_; }
     // Whether it waits, not yet shown, behind another question of the window.
     bool isWaiting() const;
+    // The answer chosen; -1 while none is.
+    int chosenAnswer() const { return chosen_; }
 
     // Chooses an answer as its button would: fade out, go, then run its closure.
     void choose(int index);
@@ -130,4 +133,5 @@ private:
     std::unique_ptr<ModalKeys> keys_;
     bool dismissing_ = false;
     bool withdrawn_ = false;
+    int chosen_ = -1;
 };

@@ -1,6 +1,7 @@
 #include "chrome/BaseHoverButton.h"
 
 #include "chrome/ChromeAccessibility.h"
+#include "chrome/KeyStops.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -18,6 +19,10 @@ BaseHoverButton::BaseHoverButton(QWidget* parent)
         if (onClick) onClick();
     };
     chrome::installButtonAccessibility();
+    // In a question or a panel that has the keyboard, the keys reach it and press it as a click.
+    keystops::markButton(this, [this] {
+        if (onClick) onClick();
+    });
     setCursor(Qt::ArrowCursor);
     setAttribute(Qt::WA_Hover, false);
     setFocusPolicy(Qt::NoFocus);

@@ -15,6 +15,7 @@
 #include "localisation/LanguageNotifier.h"
 #include "localisation/Loc.h"
 #include "localisation/LocBinding.h"
+#include "localisation/LocText.h"
 #include "platform/Geometry.h"
 #include "platform/Shells.h"
 
@@ -103,6 +104,12 @@ void FooterBarView::build() {
     const chordtext::Badge hotKey = chordtext::badgeFor(Action::toggleWindow);
     toggleBadge_ = new BadgeButton(hotKey.modifiers, hotKey.key, theme::Ink(UiRole::orange), rechtsContent_);
     toggleBadge_->setToolTip(chordtext::wordsFor(Action::toggleWindow));
+    // A screen reader names a key cap by its command; its keys are its description.
+    const auto nameCap = [](BadgeButton* b, const LocText& command, Action action) {
+        keepRelabelled(b, [b, command] { b->setAccessibleName(command()); });
+        b->setAccessibleDescription(chordtext::wordsFor(action));
+    };
+    nameCap(toggleBadge_, Loc::showHide, Action::toggleWindow);
     toggleBadge_->onClick = bind(&FooterBarView::onToggleWindow);
     // The key caps show the chord bound to each command in the bindings table. The commands' own
     // modifiers ("Ctrl+Shift+", those of a new tab) are written once before their caps, which then
@@ -111,13 +118,15 @@ void FooterBarView::build() {
         Action action;
         std::optional<theme::Ink> accent;
         std::function<void()> FooterBarView::*callback;
+        LocText command;
     } shortcuts[] = {
-        {Action::switchSplitPane, theme::Ink(UiRole::green), &FooterBarView::onSwitchSplitPane},
-        {Action::newTab, std::nullopt, &FooterBarView::onNewTab},
-        {Action::newEditorTab, theme::Ink(UiRole::blue), &FooterBarView::onNewEditorTab},
-        {Action::closeTab, std::nullopt, &FooterBarView::onCloseTab},
-        {Action::splitSideBySide, std::nullopt, &FooterBarView::onSplitV},
-        {Action::splitStacked, std::nullopt, &FooterBarView::onSplitH},
+        {Action::switchSplitPane, theme::Ink(UiRole::green), &FooterBarView::onSwitchSplitPane,
+         Loc::paletteSwitchPane},
+        {Action::newTab, std::nullopt, &FooterBarView::onNewTab, Loc::newTab},
+        {Action::newEditorTab, theme::Ink(UiRole::blue), &FooterBarView::onNewEditorTab, Loc::newEditorTab},
+        {Action::closeTab, std::nullopt, &FooterBarView::onCloseTab, Loc::closeTab},
+        {Action::splitSideBySide, std::nullopt, &FooterBarView::onSplitV, Loc::splitVertical},
+        {Action::splitStacked, std::nullopt, &FooterBarView::onSplitH, Loc::splitHorizontal},
     };
     const QString commandModifiers = chordtext::badgeFor(Action::newTab).modifiers;
     capsPrefix_ = new KeyPrefixLabel(commandModifiers, UiRole::secondaryText, rechtsContent_);
@@ -126,7 +135,7 @@ void FooterBarView::build() {
         const bool shared = chord.modifiers.startsWith(commandModifiers);
         auto* b = new BadgeButton(shared ? chord.modifiers.mid(commandModifiers.size()) : chord.modifiers,
                                   chord.key, s.accent, rechtsContent_);
-        b->setAccessibleName(chord.text());
+        nameCap(b, s.command, s.action);
         b->setToolTip(chordtext::wordsFor(s.action));
         b->onClick = bind(s.callback);
         tabShortcutBadges_ << b;

@@ -1,6 +1,7 @@
 #include "chrome/ModalKeys.h"
 
 #include "chrome/AnswerKeys.h"
+#include "chrome/KeyStops.h"
 #include "chrome/MessageLayer.h"
 
 #include <QApplication>
@@ -107,9 +108,57 @@ bool ModalKeys::isInside(const QObject* object) const {
     return modal_ && widget && (widget == modal_ || modal_->isAncestorOf(widget));
 }
 
+QWidget* ModalKeys::focusedStop() const {
+    QWidget* focus = window_ ? window_->focusWidget() : nullptr;
+    return focus && isInside(focus) && keystops::isStop(focus) ? focus : nullptr;
+}
+
+bool ModalKeys::moveFocus(int step, bool amongAnswers) {
+    QList<QWidget*> stops = keystops::inReadingOrder(modal_);
+    QWidget* from = focusedStop();
+    // The arrows go from answer to answer of one row; Tab through every stop of the modal.
+    if (amongAnswers)
+        stops.removeIf([from](QWidget* w) {
+            return !keystops::isButton(w) || w->parentWidget() != from->parentWidget();
+        });
+    if (stops.isEmpty()) return true;
+    const qsizetype at = from ? stops.indexOf(from) : -1;
+    qsizetype next = 0;
+    if (at < 0)
+        next = step > 0 ? 0 : stops.size() - 1;
+    else
+        next = (at + step + stops.size()) % stops.size();
+    stops[next]->setFocus(step > 0 ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
 bool ModalKeys::answer(const QKeyEvent* key) {
+    const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+    // Shift+Tab comes as Backtab, with or without the Shift it was typed with.
+    const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
+    if (tab && (mods == Qt::NoModifier || mods == Qt::ShiftModifier))
+        return moveFocus(key->key() == Qt::Key_Tab && mods == Qt::NoModifier ? 1 : -1, false);
     if (!isPlain(key)) return false;
     const bool isReturn = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    // On an answer the keys put the focus on, Space and Return press it, and the arrows go on to
+    // the answers beside it; Escape stays the modal's cancel.
+    if (QWidget* stop = focusedStop(); stop && keystops::isButton(stop)) {
+        switch (key->key()) {
+        case Qt::Key_Space:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            keystops::press(stop);
+            return true;
+        case Qt::Key_Left:
+        case Qt::Key_Up:
+            return moveFocus(-1, true);
+        case Qt::Key_Right:
+        case Qt::Key_Down:
+            return moveFocus(1, true);
+        default:
+            break;
+        }
+    }
     if (isReturn && onReturn) {
         onReturn();
         return true;

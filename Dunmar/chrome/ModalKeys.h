@@ -9,7 +9,10 @@ class QWidget;
 
 // The keyboard of a window while a sheet, an alert or a modal panel is shown in it. Every key the
 // window gets is the modal's: Return chooses its default answer and Escape cancels (each only where
-// the modal has one), the modal's own widgets (a settings field) get the rest, and nothing reaches
+// the modal has one); Tab and Shift+Tab move a visible focus among the modal's stops (its answers,
+// its controls: see KeyStops.h), and on an answer that has it Space and Return press that answer
+// and the arrows move to the answers beside it; the modal's own widgets (a settings field, a
+// switch with the focus) get the rest, and nothing reaches
 // what lies behind it: not the shell, not the document, not the window's own key routing, and no
 // shortcut of the window fires. Keys are taken at the window as well as at its widgets, so that a
 // view behind that still has the focus (the window's showing hands it back to a pane) gets nothing.
@@ -57,6 +60,11 @@ private:
     bool isShown() const;
     bool isInside(const QObject* object) const;
     bool answer(const QKeyEvent* key);
+    // The modal's stop that has the focus; none while the modal itself has it.
+    QWidget* focusedStop() const;
+    // Moves the focus `step` stops on, round the end: through every stop, or through the answers
+    // in the row of the one that has the focus.
+    bool moveFocus(int step, bool amongAnswers);
 
     QPointer<QWidget> modal_;
     QPointer<QWidget> window_;

@@ -3,6 +3,7 @@
 #include "chrome/BaseHoverButton.h"
 #include "chrome/ChromeAnimation.h"
 #include "chrome/ChromeStyle.h"
+#include "chrome/KeyStops.h"
 #include "chrome/ModalKeys.h"
 #include "chrome/SymbolImage.h"
 #include "editor/EditorPanel.h"
@@ -123,6 +124,7 @@ void PrintModal::build(const std::vector<PrintOption>& options) {
     });
     cancel_->setGeometry(20, 94 + 44 * n, 280, 28);
     connect(cancel_, &QPushButton::clicked, this, &PrintModal::cancelTapped);
+    keystops::markButton(cancel_, [cancel = cancel_] { cancel->click(); });
     centerPanel();
 }
 

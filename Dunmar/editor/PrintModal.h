@@ -14,7 +14,8 @@ class QPushButton;
 // The print panel over the window's content: a dimmed backdrop and, in its middle, one large
 // button per way of printing and a cancel button. Clicks and scrolling on the backdrop reach
 // nothing below. It has the keyboard while it is shown: Escape cancels, and no key reaches the
-// document behind it; no way of printing is the default, so Return chooses none.
+// document behind it; no way of printing is the default, so Return chooses none until Tab or the
+// arrows put the focus on a button (then Return and Space press that one).
 class PrintModal : public QWidget {
     Q_OBJECT
 public:

@@ -2,6 +2,7 @@
 
 #include "chrome/ChromeStyle.h"
 #include "chrome/HoverClick.h"
+#include "chrome/KeyStops.h"
 #include "localisation/Loc.h"
 #include "localisation/LocBinding.h"
 #include "settings/SettingsKeys.h"
@@ -14,6 +15,12 @@
 ColorChipButton::ColorChipButton(int themeIndex, const QString& title, const QColor& chipBG,
                                  const QColor& chipFG, QWidget* parent)
     : QWidget(parent), themeIndex_(themeIndex), title_(title), chipBG_(chipBG), chipFG_(chipFG) {
+    keystops::markChoice(
+        this,
+        [this] {
+            if (onClick) onClick();
+        },
+        [this] { return selected_; }, 5);
     setCursor(Qt::ArrowCursor);
     setAccessibleName(title);
     // The chip shows its own theme's colours, whatever theme is active.

@@ -1,7 +1,10 @@
 #include "settings/MiniSlider.h"
 
 #include "chrome/ChromeStyle.h"
+#include "chrome/KeyStops.h"
+#include "settings/SettingsAccessibility.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -16,6 +19,9 @@ MiniSlider::MiniSlider(double minimum, double maximum, double value, QWidget* pa
     theme::declareInk(this, UiRole::outline, theme::Need::graphic);
     theme::declareInk(this, UiRole::accentFill, theme::Need::graphic);
     setFocusPolicy(Qt::NoFocus);
+    step_ = (max_ - min_) / 20;
+    settingsui::installAccessibility();
+    keystops::markControl(this, kHeight / 2.0);
 }
 
 void MiniSlider::setValue(double value) {
@@ -100,6 +106,46 @@ void MiniSlider::mouseReleaseEvent(QMouseEvent* event) {
     dragTo(event->position().x());
     dragging_ = false;
     update();
+    emit released();
+}
+
+void MiniSlider::keyPressEvent(QKeyEvent* event) {
+    double next = value_;
+    switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Down:
+        next -= step_;
+        break;
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+        next += step_;
+        break;
+    case Qt::Key_PageDown:
+        next -= 5 * step_;
+        break;
+    case Qt::Key_PageUp:
+        next += 5 * step_;
+        break;
+    case Qt::Key_Home:
+        next = min_;
+        break;
+    case Qt::Key_End:
+        next = max_;
+        break;
+    default:
+        event->ignore();
+        return;
+    }
+    event->accept();
+    moveByUser(next);
+}
+
+void MiniSlider::moveByUser(double value) {
+    const double next = std::clamp(value, min_, max_);
+    if (next == value_) return;
+    value_ = next;
+    update();
+    emit valueChanged(value_);
     emit released();
 }
 

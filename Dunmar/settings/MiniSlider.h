@@ -3,7 +3,9 @@
 #include <QWidget>
 
 // A small continuous slider over a range of real numbers: a thin track filled up to a round knob.
-// A press moves the knob to the pointer; every step of the drag announces the new value.
+// A press moves the knob to the pointer; every step of the drag announces the new value. With the
+// focus from the keys, the arrows move it a step (Page Up and Page Down five, Home and End to the
+// ends), each announced and released as a drag is.
 class MiniSlider : public QWidget {
     Q_OBJECT
 public:
@@ -18,6 +20,11 @@ public:
     // Sets the value (clamped to the range) without announcing it.
     void setValue(double value);
     bool isDragging() const { return dragging_; }
+    // How far an arrow key moves the value.
+    double step() const { return step_; }
+    void setStep(double step) { step_ = step; }
+    // Moves to `value` (clamped) and announces it as a finished drag: the keys and a screen reader.
+    void moveByUser(double value);
 
     // The value under an x position, and the knob centre's x for a value.
     double valueAt(qreal x) const;
@@ -36,6 +43,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void dragTo(qreal x);
@@ -44,4 +52,5 @@ private:
     double max_;
     double value_;
     bool dragging_ = false;
+    double step_ = 0;
 };

@@ -1,5 +1,7 @@
 #include "settings/ResetRowView.h"
 
+#include "chrome/KeyStops.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -22,6 +24,12 @@ ResetRowView::ResetRowView(QWidget* parent)
     clicks_->onClick = [this] {
         if (onClick) onClick();
     };
+    keystops::markButton(
+        this,
+        [this] {
+            if (!disabled_ && onClick) onClick();
+        },
+        kCornerRadius);
 }
 
 void ResetRowView::paintEvent(QPaintEvent*) {

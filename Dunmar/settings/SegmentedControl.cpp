@@ -1,8 +1,11 @@
 #include "settings/SegmentedControl.h"
 
 #include "chrome/ChromeStyle.h"
+#include "chrome/KeyStops.h"
+#include "settings/SettingsAccessibility.h"
 
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -17,6 +20,8 @@ SegmentedControl::SegmentedControl(const QStringList& labels, int selected, QWid
     theme::declareInk(this, UiRole::onAccent, theme::Need::text, UiRole::accentFill);
     theme::declareInk(this, UiRole::outline, theme::Need::graphic);
     setFocusPolicy(Qt::NoFocus);
+    settingsui::installAccessibility();
+    keystops::markControl(this, 5);
 }
 
 void SegmentedControl::setSelectedSegment(int index) {
@@ -78,4 +83,24 @@ void SegmentedControl::mousePressEvent(QMouseEvent* event) {
         emit segmentClicked(i);
         return;
     }
+}
+
+void SegmentedControl::keyPressEvent(QKeyEvent* event) {
+    int step = 0;
+    if (event->key() == Qt::Key_Left || event->key() == Qt::Key_Up) step = -1;
+    if (event->key() == Qt::Key_Right || event->key() == Qt::Key_Down) step = 1;
+    if (step == 0 || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    stepByUser(step);
+}
+
+void SegmentedControl::stepByUser(int step) {
+    // The ends stop the arrows: the selection does not jump from the last segment to the first.
+    const int next = selected_ < 0 ? 0 : selected_ + step;
+    if (next < 0 || next >= segmentCount() || next == selected_) return;
+    setSelectedSegment(next);
+    emit segmentClicked(next);
 }

@@ -4,7 +4,8 @@
 #include <QWidget>
 
 // A small select-one control of side-by-side labelled segments, sized to their labels. A click on
-// a segment selects it and announces the choice, also when it was selected already.
+// a segment selects it and announces the choice, also when it was selected already. With the focus
+// from the keys, Left and Right (Up and Down) select the segment beside and announce it.
 class SegmentedControl : public QWidget {
     Q_OBJECT
 public:
@@ -19,6 +20,9 @@ public:
     // Selects without announcing; an index outside the segments selects none.
     void setSelectedSegment(int index);
     QRectF segmentRect(int index) const;
+    // Selects the segment `step` beside the selected one and announces it, as a click would; the
+    // ends stop it.
+    void stepByUser(int step);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -29,6 +33,7 @@ signals:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     qreal segmentWidth(int index) const;

@@ -3,6 +3,7 @@
 #include "chrome/ChromeAnimation.h"
 #include "chrome/FlippedClipView.h"
 #include "chrome/HoverButton.h"
+#include "chrome/KeyStops.h"
 #include "localisation/LanguageNotifier.h"
 #include "localisation/Loc.h"
 #include "localisation/LocBinding.h"
@@ -13,6 +14,7 @@
 #include "settings/SettingsStyle.h"
 #include "settings/SettingsToggle.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPainter>
@@ -91,6 +93,11 @@ SettingsOverlay::SettingsOverlay(Defaults& defaults, SettingsHost* host, QWidget
     connect(&LanguageNotifier::shared(), &LanguageNotifier::appLanguageChanged, this, [this] {
         if (Loc::lang() != rowsLanguage_) rebuildRows();
     });
+    // The control the keys move to is scrolled into view.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now && contentDoc_ && contentDoc_->isAncestorOf(now))
+            contentScroll_->ensureWidgetVisible(now, 0, settingsui::kRowGap);
+    });
     resize(parent ? parent->width() : 860, 284);
     // A new panel always opens on its first row.
     contentScroll_->verticalScrollBar()->setValue(0);
@@ -101,6 +108,16 @@ SettingsOverlay::~SettingsOverlay() = default;
 void SettingsOverlay::rebuildRows() {
     rowsLanguage_ = Loc::lang();
     const int scroll = contentScroll_->verticalScrollBar()->value();
+    // The control that has the focus (a flag chosen with Space) goes with its row: its place in
+    // the new row gets the focus again.
+    QWidget* focus = window() ? window()->focusWidget() : nullptr;
+    qsizetype focusRow = -1;
+    qsizetype focusStop = -1;
+    for (qsizetype i = 0; focus && i < rows_.size(); ++i)
+        if (rows_[i] == focus || rows_[i]->isAncestorOf(focus)) {
+            focusRow = i;
+            focusStop = keystops::inReadingOrder(rows_[i]).indexOf(focus);
+        }
     // The old rows go once the event that changed the language is over: a flag of the language row
     // may be the one that was clicked.
     for (QWidget* row : std::as_const(rows_)) {
@@ -118,6 +135,10 @@ void SettingsOverlay::rebuildRows() {
     updateResetButtonState();
     contentScroll_->verticalScrollBar()->setValue(scroll);
     closeButton_->setAccessibleName(qs(Loc::closeSettings()));
+    if (focusRow >= 0 && focusRow < rows_.size()) {
+        const QList<QWidget*> stops = keystops::inReadingOrder(rows_[focusRow]);
+        if (focusStop >= 0 && focusStop < stops.size()) stops[focusStop]->setFocus(Qt::TabFocusReason);
+    }
 }
 
 void SettingsOverlay::registerDefaultSettings(Defaults& defaults) {

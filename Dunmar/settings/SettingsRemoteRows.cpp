@@ -1,5 +1,6 @@
 // The remote viewer's rows: the switch with the pairing code and the connection's state, and the
 // relay the viewer meets the program at.
+#include "chrome/KeyStops.h"
 #include "chrome/ChromeStyle.h"
 #include "chrome/VertCenteredTextField.h"
 #include "localisation/Loc.h"
@@ -64,6 +65,7 @@ QWidget* SettingsOverlay::makeRemoteRow() {
     status->setObjectName(QStringLiteral("status"));
     status->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     auto* toggle = new SettingsToggle(defaults_.boolean(settings::kRemoteEnabled), row);
+    toggle->setAccessibleName(qs(Loc::remoteTitle()));
     // Two lines in one row: the title above the middle, the code below it, the switch centred.
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(kEdge, 0, kEdge - SettingsToggle::kMargin, 0);
@@ -105,6 +107,8 @@ QWidget* SettingsOverlay::makeRelayRow() {
     layout->addWidget(makeTitle(qs(Loc::relayTitle()), titleColor(), row), 0, Qt::AlignVCenter);
     auto* field = new VertCenteredTextField(defaults_.string(settings::kRemoteRelayHost), row);
     field->setObjectName(QStringLiteral("relayHost"));
+    field->setAccessibleName(qs(Loc::relayTitle()));
+    keystops::markControl(field, 5);
     field->setPlaceholderText(QStringLiteral("relay.example.com:443"));
     field->setMaxLength(settings::kMaxRelayHostChars);
     field->setFont(chrome::monoFont(10));

@@ -68,6 +68,7 @@ QWidget* SettingsOverlay::makeResetRow() {
     resetLabel_ =
         makeLabel(qs(Loc::resetToDefaults()), chrome::monoFont(9.5, QFont::Medium), UiRole::red, row);
     resetLabel_->setObjectName(QStringLiteral("title"));
+    row->setAccessibleName(resetLabel_->text());
     resetLabel_->setAlignment(Qt::AlignCenter);
     QPointer<SettingsOverlay> panel(this);
     row->onClick = [panel] {

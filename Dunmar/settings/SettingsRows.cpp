@@ -171,6 +171,7 @@ QWidget* SettingsOverlay::makeToggleRow(const QString& label, const QString& set
     auto* layout = rowLayout(row, kEdge - SettingsToggle::kMargin);
     layout->addWidget(makeTitle(label, titleColor(), row), 1, Qt::AlignVCenter);
     auto* toggle = new SettingsToggle(defaults_.boolean(settingsKey), row);
+    toggle->setAccessibleName(label);
     layout->addWidget(toggle, 0, Qt::AlignVCenter);
     toggle->onChange = [this, settingsKey, toggle](bool on) {
         defaults_.setValue(settingsKey, on);
@@ -210,6 +211,9 @@ QWidget* SettingsOverlay::makeSliderRow(const QString& label, double min, double
     layout->addWidget(title, 0, Qt::AlignVCenter);
     layout->addSpacing(4);
     auto* slider = new MiniSlider(min, max, value, row);
+    slider->setAccessibleName(label);
+    // An arrow moves a whole unit of what the row shows (one point), or five where it shows percent.
+    slider->setStep((fmtScale >= 100 ? 5 : 1) / fmtScale);
     layout->addWidget(slider, 1, Qt::AlignVCenter);
     layout->addSpacing(4);
     const QByteArray format = fmt.toUtf8();
@@ -248,6 +252,7 @@ QWidget* SettingsOverlay::makeSegmentRow(const QString& label, const QStringList
     title->setEnabled(!disabled);
     layout->addWidget(title, 1, Qt::AlignVCenter);
     auto* control = new SegmentedControl(options, selected, row);
+    control->setAccessibleName(label);
     layout->addWidget(control, 0, Qt::AlignVCenter);
     if (disabled) {
         control->setEnabled(false);

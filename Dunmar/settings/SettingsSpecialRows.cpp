@@ -3,6 +3,7 @@
 #include "chrome/ChromeStyle.h"
 #include "chrome/HoverButton.h"
 #include "chrome/HoverClick.h"
+#include "chrome/KeyStops.h"
 #include "localisation/LanguageFonts.h"
 #include "localisation/LanguageNotifier.h"
 #include "localisation/Loc.h"
@@ -36,6 +37,12 @@ class FlagButton : public QWidget {
 public:
     FlagButton(const QString& code, const QString& title, bool current, QWidget* parent)
         : QWidget(parent), code_(code), title_(title), current_(current) {
+        keystops::markChoice(
+            this,
+            [this] {
+                if (onClick) onClick();
+            },
+            [this] { return current_; }, 5);
         setFixedSize(24, 22);
         setCursor(Qt::ArrowCursor);
         setAccessibleName(code);
@@ -171,6 +178,8 @@ QWidget* SettingsOverlay::makeLanguageRow() {
         const QString title = qs(flag != Loc::flags().end() ? flag->second : code);
         auto* button = new FlagButton(qs(code), title, code == current, row);
         layout->addWidget(button, 0, Qt::AlignVCenter);
+        // A screen reader says the language by its name in that language, as the tooltip does.
+        button->setAccessibleName(qs(Loc::names().count(code) ? Loc::names().at(code) : code));
         // Offered only where a font has its characters (its name would be boxes too, so the flag
         // alone says which it is); the one in use stays, so that it can be left.
         if (code != current && !fontsShowLanguage(code)) {
@@ -214,6 +223,8 @@ QWidget* SettingsOverlay::makePromptThemePicker() {
     for (int i = 0; i < settings::promptThemeNames().size(); ++i) {
         auto* card = new ThemeCardView(promptPreview(i), picker);
         card->setObjectName(QStringLiteral("promptTheme-") + settings::promptThemeNames().at(i));
+        // Named as its sample names it ("Retro").
+        card->setAccessibleName(promptPreview(i).first().text.trimmed());
         card->isChosen = i == selected;
         card->updateLook(false);
         // The controller stores the theme's name; the picker reports only the card's index.
@@ -246,6 +257,7 @@ QWidget* SettingsOverlay::makeBellRow() {
     layout->addWidget(test, 0, Qt::AlignVCenter);
     layout->addSpacing(8 - SettingsToggle::kMargin);
     auto* toggle = new SettingsToggle(defaults_.boolean(settings::kBellEnabled), row);
+    toggle->setAccessibleName(qs(Loc::bellNotification()));
     layout->addWidget(toggle, 0, Qt::AlignVCenter);
     toggle->onChange = [this](bool on) {
         defaults_.setValue(settings::kBellEnabled, on);
@@ -268,6 +280,7 @@ QWidget* SettingsOverlay::makeOSNotificationRow() {
     layout->setContentsMargins(kEdge, 0, kEdge - SettingsToggle::kMargin, 0);
     layout->addWidget(makeTitle(qs(Loc::bellOsNotification()), subRowTitleColor(), row), 1, Qt::AlignVCenter);
     auto* toggle = new SettingsToggle(defaults_.boolean(settings::kBellOSNotification), row);
+    toggle->setAccessibleName(qs(Loc::bellOsNotification()));
     layout->addWidget(toggle, 0, Qt::AlignVCenter);
     toggle->onChange = [this](bool on) {
         defaults_.setValue(settings::kBellOSNotification, on);
@@ -286,6 +299,7 @@ QWidget* SettingsOverlay::makeBellSoundRow() {
     layout->addWidget(makeTitle(qs(Loc::bellSound()), subRowTitleColor(), row), 1, Qt::AlignVCenter);
     const qsizetype stored = names.indexOf(defaults_.string(settings::kBellSoundName));
     auto* control = new SegmentedControl(shown, stored < 0 ? 0 : static_cast<int>(stored), row);
+    control->setAccessibleName(qs(Loc::bellSound()));
     layout->addWidget(control, 0, Qt::AlignVCenter);
     row->setHoverControl(control);
     connect(control, &SegmentedControl::segmentClicked, row, [this](int i) {
@@ -307,9 +321,10 @@ QWidget* SettingsOverlay::makeDictationRow() {
     layout->setSpacing(0);
     layout->addWidget(makeTitle(qs(Loc::dictationTitle()), titleColor(), row), 0, Qt::AlignVCenter);
     layout->addSpacing(8 - SettingsToggle::kMargin);
-    auto addToggle = [this, row, layout](const QString& key) {
+    auto addToggle = [this, row, layout](const QString& key, const QString& name) {
         auto* toggle = new SettingsToggle(defaults_.boolean(key), row);
         toggle->setObjectName(key);
+        toggle->setAccessibleName(name);
         layout->addWidget(toggle, 0, Qt::AlignVCenter);
         toggle->onChange = [this, key](bool on) {
             defaults_.setValue(key, on);
@@ -317,12 +332,12 @@ QWidget* SettingsOverlay::makeDictationRow() {
             updateResetButtonState();
         };
     };
-    addToggle(settings::kDictationEnabled);
+    addToggle(settings::kDictationEnabled, qs(Loc::dictationTitle()));
     layout->addSpacing(12 - SettingsToggle::kMargin);
     QLabel* sub = makeLabel(qs(Loc::dictationLivePreview()), chrome::monoFont(9), UiRole::secondaryText, row);
     layout->addWidget(sub, 0, Qt::AlignVCenter);
     layout->addSpacing(6 - SettingsToggle::kMargin);
-    addToggle(settings::kDictationShowOverlay);
+    addToggle(settings::kDictationShowOverlay, qs(Loc::dictationLivePreview()));
     layout->addStretch(1);
     return row;
 }

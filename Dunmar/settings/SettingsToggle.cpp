@@ -1,5 +1,9 @@
 #include "settings/SettingsToggle.h"
 
+#include "chrome/KeyStops.h"
+#include "settings/SettingsAccessibility.h"
+
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -20,7 +24,9 @@ SettingsToggle::SettingsToggle(bool isOn, QWidget* parent)
     theme::declareInk(this, UiRole::outline, theme::Need::graphic);
     theme::declareInk(this, UiRole::accentFill, theme::Need::graphic);
     setFocusPolicy(Qt::NoFocus);
-    setAccessibleName(QStringLiteral("switch"));
+    // Its name is its setting's, given by the row that shows it.
+    settingsui::installAccessibility();
+    keystops::markControl(this, kHeight / 2.0);
     setIsOn(isOn);
 }
 
@@ -63,6 +69,19 @@ void SettingsToggle::mousePressEvent(QMouseEvent* event) {
         return;
     }
     event->accept();
+    toggle();
+}
+
+void SettingsToggle::keyPressEvent(QKeyEvent* event) {
+    if (event->key() != Qt::Key_Space || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    if (!event->isAutoRepeat()) toggle();
+}
+
+void SettingsToggle::toggle() {
     setIsOn(!on_);
     if (onChange) onChange(on_);
 }

@@ -7,7 +7,8 @@
 #include <functional>
 
 // The on/off switch of the Boolean settings: a rounded track, blue when on and grey when off, and
-// a white thumb that slides across. A press flips it and reports the new state; setting `isOn`
+// a white thumb that slides across. A press, or Space once the keys put the focus on it, flips it
+// and reports the new state; setting `isOn`
 // from code animates the same way but reports nothing. It grows a little under the pointer, so
 // the widget keeps a margin of `kMargin` around the 34 × 18 switch for that growth.
 class SettingsToggle : public QWidget {
@@ -35,6 +36,9 @@ public:
         setIsOn(on);
     }
 
+    // Flips the switch and reports it, as a press does (the keys and a screen reader's toggle).
+    void toggle();
+
     // Run with the new state after a press flipped the switch (never for changes from code).
     std::function<void(bool)> onChange;
 
@@ -51,6 +55,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
 

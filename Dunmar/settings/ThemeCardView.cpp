@@ -1,14 +1,21 @@
 #include "settings/ThemeCardView.h"
 
 #include "chrome/ChromeStyle.h"
+#include "chrome/KeyStops.h"
 
 #include <QPainter>
 #include <QPainterPath>
 
 ThemeCardView::ThemeCardView(const TextRuns& sample, QWidget* parent)
-    : QWidget(parent), sample_(sample),
-      bg_(new chrome::Tween(this, QVariant::fromValue(chrome::clear()))),
+    : QWidget(parent), sample_(sample), bg_(new chrome::Tween(this, QVariant::fromValue(chrome::clear()))),
       scale_(new chrome::Tween(this, 1.0)) {
+    // Marked before it is named: the name tells assistive technology about it, as what it is.
+    keystops::markChoice(
+        this,
+        [this] {
+            if (onClick) onClick();
+        },
+        [this] { return isChosen; }, kCornerRadius);
     setCursor(Qt::ArrowCursor);
     setAccessibleName(sampleText());
     // The sample reads on the card at rest, hovered and chosen; a chosen card shows it by its edge.

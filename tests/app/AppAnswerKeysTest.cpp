@@ -7,6 +7,7 @@
 #include "app/MainMenu.h"
 #include "chrome/AlertSheetView.h"
 #include "chrome/AnswerKeys.h"
+#include "chrome/KeyStops.h"
 #include "chrome/MessageLayer.h"
 #include "chrome/Questions.h"
 #include "editor/EditorView.h"
@@ -46,7 +47,8 @@ protected:
             QFile::remove(dir.filePath(QStringLiteral("defaults.json")));
             SetUp();
         }
-        app->editorFiles().recovery().keeper().setFolder(dir.filePath(QStringLiteral("recovery-%1").arg(starts)));
+        app->editorFiles().recovery().keeper().setFolder(
+            dir.filePath(QStringLiteral("recovery-%1").arg(starts)));
         internals(*app).termination().quitApplication = [](int) {};
         launch();
         ASSERT_TRUE(QTest::qWaitFor([&] { return app->window()->isVisible(); }, testsupport::kPatienceMs));
@@ -149,6 +151,9 @@ protected:
         EXPECT_EQ(written(behindTab), behindBytes) << "a key reached the tab behind";
     }
 
+    std::map<Question, Scenario> scenarios();
+    int tabsNow() const { return app->workspace().tabs().count(); }
+
     int starts = 0;
     QPointer<TerminalView> behindTab;
     quint64 behindBytes = 0;
@@ -161,38 +166,38 @@ protected:
 
 } // namespace
 
-TEST_F(AppAnswerKeys, KeysAfterEveryAnswerWaitForItsWorkAndReachOnlyWhatIsInFront) {
+// Every question of the program, asked with something behind it, and the answers a test may give.
+std::map<Question, Scenario> AppAnswerKeys::scenarios() {
     const auto label = [](std::string (*text)()) { return qs(text()); };
-    const auto tabsNow = [&] { return app->workspace().tabs().count(); };
     std::map<Question, Scenario> scenarios;
 
-    scenarios[Question::unsavedChanges] = {
-        [&] {
-            path = file("notes.txt", "alpha\n");
-            editorInFront(path, QStringLiteral("beta\ngamma"));
-            tabsBefore = tabsNow();
-            app->workspace().endings().closeCurrentTab();
-        },
-        {{label(Loc::unsavedSave),
-          [&] {
-              EXPECT_EQ(read(path), "alpha\nbeta\ngamma") << "the file holds what the user saw";
-              EXPECT_EQ(tabsNow(), tabsBefore - 1);
-              EXPECT_FALSE(editor) << "the tab closed";
-              expectNothingBehind();
-          }},
-         {label(Loc::unsavedDiscard),
-          [&] {
-              EXPECT_EQ(read(path), "alpha\n");
-              EXPECT_EQ(tabsNow(), tabsBefore - 1);
-              expectNothingBehind();
-          }},
-         {label(Loc::unsavedCancel), [&] {
-              EXPECT_EQ(read(path), "alpha\n");
-              EXPECT_EQ(tabsNow(), tabsBefore);
-              expectKeysInEditor(true);
-              EXPECT_TRUE(editor->text().startsWith("alpha\nbeta\ngamm"));
-              expectNothingBehind();
-          }}}};
+    scenarios[Question::unsavedChanges] = {[&] {
+                                               path = file("notes.txt", "alpha\n");
+                                               editorInFront(path, QStringLiteral("beta\ngamma"));
+                                               tabsBefore = tabsNow();
+                                               app->workspace().endings().closeCurrentTab();
+                                           },
+                                           {{label(Loc::unsavedSave),
+                                             [&] {
+                                                 EXPECT_EQ(read(path), "alpha\nbeta\ngamma")
+                                                     << "the file holds what the user saw";
+                                                 EXPECT_EQ(tabsNow(), tabsBefore - 1);
+                                                 EXPECT_FALSE(editor) << "the tab closed";
+                                                 expectNothingBehind();
+                                             }},
+                                            {label(Loc::unsavedDiscard),
+                                             [&] {
+                                                 EXPECT_EQ(read(path), "alpha\n");
+                                                 EXPECT_EQ(tabsNow(), tabsBefore - 1);
+                                                 expectNothingBehind();
+                                             }},
+                                            {label(Loc::unsavedCancel), [&] {
+                                                 EXPECT_EQ(read(path), "alpha\n");
+                                                 EXPECT_EQ(tabsNow(), tabsBefore);
+                                                 expectKeysInEditor(true);
+                                                 EXPECT_TRUE(editor->text().startsWith("alpha\nbeta\ngamm"));
+                                                 expectNothingBehind();
+                                             }}}};
 
     scenarios[Question::unsavedReplace] = {
         [&] {
@@ -223,35 +228,33 @@ TEST_F(AppAnswerKeys, KeysAfterEveryAnswerWaitForItsWorkAndReachOnlyWhatIsInFron
               expectNothingBehind();
           }}}};
 
-    scenarios[Question::endPrograms] = {
-        [&] {
-            catInFront();
-            tabsBefore = tabsNow();
-            app->workspace().endings().closeCurrentTab();
-        },
-        {{label(Loc::programRunningEnd),
-          [&] {
-              EXPECT_EQ(tabsNow(), tabsBefore - 1);
-              expectNothingBehind();
-          }},
-         {label(Loc::cancel), [&] {
-              EXPECT_EQ(tabsNow(), tabsBefore);
-              expectKeysInFront(true);
-              expectNothingBehind();
-          }}}};
+    scenarios[Question::endPrograms] = {[&] {
+                                            catInFront();
+                                            tabsBefore = tabsNow();
+                                            app->workspace().endings().closeCurrentTab();
+                                        },
+                                        {{label(Loc::programRunningEnd),
+                                          [&] {
+                                              EXPECT_EQ(tabsNow(), tabsBefore - 1);
+                                              expectNothingBehind();
+                                          }},
+                                         {label(Loc::cancel), [&] {
+                                              EXPECT_EQ(tabsNow(), tabsBefore);
+                                              expectKeysInFront(true);
+                                              expectNothingBehind();
+                                          }}}};
 
-    scenarios[Question::quit] = {
-        [&] {
-            path = file("draft.txt", "one\n");
-            editorInFront(path, QStringLiteral("two"));
-            app->handleQuitRequest();
-        },
-        // Quit ends the program: its keys have nowhere to go.
-        {{label(Loc::cancel), [&] {
-              expectKeysInEditor(true);
-              EXPECT_EQ(read(path), "one\n");
-              expectNothingBehind();
-          }}}};
+    scenarios[Question::quit] = {[&] {
+                                     path = file("draft.txt", "one\n");
+                                     editorInFront(path, QStringLiteral("two"));
+                                     app->handleQuitRequest();
+                                 },
+                                 // Quit ends the program: its keys have nowhere to go.
+                                 {{label(Loc::cancel), [&] {
+                                       expectKeysInEditor(true);
+                                       EXPECT_EQ(read(path), "one\n");
+                                       expectNothingBehind();
+                                   }}}};
 
     scenarios[Question::changedOnDiskSave] = {
         [&] {
@@ -280,28 +283,29 @@ TEST_F(AppAnswerKeys, KeysAfterEveryAnswerWaitForItsWorkAndReachOnlyWhatIsInFron
               expectNothingBehind();
           }}}};
 
-    scenarios[Question::encodingCannotHold] = {
-        [&] {
-            path = file("latin.txt", "caf\xe9\n");
-            editorInFront(path, QStringLiteral("\u2713!"));
-            app->editorFiles().saveActive();
-        },
-        {{label(Loc::editorSaveAsUtf8),
-          [&] {
-              EXPECT_EQ(read(path), "caf\xc3\xa9\n\xe2\x9c\x93!") << "written without the keys typed after";
-              expectKeysInEditor(true);
-              expectNothingBehind();
-          }},
-         {label(Loc::cancel), [&] {
-              EXPECT_EQ(read(path), "caf\xe9\n");
-              expectKeysInEditor(true);
-              expectNothingBehind();
-          }}}};
+    scenarios[Question::encodingCannotHold] = {[&] {
+                                                   path = file("latin.txt", "caf\xe9\n");
+                                                   editorInFront(path, QStringLiteral("\u2713!"));
+                                                   app->editorFiles().saveActive();
+                                               },
+                                               {{label(Loc::editorSaveAsUtf8),
+                                                 [&] {
+                                                     EXPECT_EQ(read(path), "caf\xc3\xa9\n\xe2\x9c\x93!")
+                                                         << "written without the keys typed after";
+                                                     expectKeysInEditor(true);
+                                                     expectNothingBehind();
+                                                 }},
+                                                {label(Loc::cancel), [&] {
+                                                     EXPECT_EQ(read(path), "caf\xe9\n");
+                                                     expectKeysInEditor(true);
+                                                     expectNothingBehind();
+                                                 }}}};
 
     scenarios[Question::readOnlySave] = {
         [&] {
             path = file("locked.txt", "one\n");
-            QFile(path).setPermissions(QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+            QFile(path).setPermissions(QFileDevice::ReadOwner | QFileDevice::ReadGroup |
+                                       QFileDevice::ReadOther);
             editorInFront(path, QStringLiteral("two"));
             app->editorFiles().saveActive();
         },
@@ -317,30 +321,30 @@ TEST_F(AppAnswerKeys, KeysAfterEveryAnswerWaitForItsWorkAndReachOnlyWhatIsInFron
               expectNothingBehind();
           }}}};
 
-    scenarios[Question::changedOnDiskShow] = {
-        [&] {
-            path = file("watched.txt", "before\n");
-            editorInFront(path, QString());
-            const int editorTab = app->workspace().tabs().activeTab();
-            app->workspace().switchToTab(0);
-            settle();
-            file("watched.txt", "after\n");
-            app->workspace().switchToTab(editorTab);
-            settle();
-        },
-        {{label(Loc::editorReload),
-          [&] {
-              ASSERT_TRUE(editor);
-              EXPECT_TRUE(editor->text().contains("after")) << editor->text().toStdString();
-              EXPECT_TRUE(editor->text().contains(u'Z'));
-              EXPECT_EQ(read(path), "after\n");
-              expectNothingBehind();
-          }},
-         {label(Loc::editorKeep), [&] {
-              expectKeysInEditor(true);
-              EXPECT_EQ(read(path), "after\n");
-              expectNothingBehind();
-          }}}};
+    scenarios[Question::changedOnDiskShow] = {[&] {
+                                                  path = file("watched.txt", "before\n");
+                                                  editorInFront(path, QString());
+                                                  const int editorTab = app->workspace().tabs().activeTab();
+                                                  app->workspace().switchToTab(0);
+                                                  settle();
+                                                  file("watched.txt", "after\n");
+                                                  app->workspace().switchToTab(editorTab);
+                                                  settle();
+                                              },
+                                              {{label(Loc::editorReload),
+                                                [&] {
+                                                    ASSERT_TRUE(editor);
+                                                    EXPECT_TRUE(editor->text().contains("after"))
+                                                        << editor->text().toStdString();
+                                                    EXPECT_TRUE(editor->text().contains(u'Z'));
+                                                    EXPECT_EQ(read(path), "after\n");
+                                                    expectNothingBehind();
+                                                }},
+                                               {label(Loc::editorKeep), [&] {
+                                                    expectKeysInEditor(true);
+                                                    EXPECT_EQ(read(path), "after\n");
+                                                    expectNothingBehind();
+                                                }}}};
 
     scenarios[Question::recoveredText] = {
         [&] {
@@ -383,7 +387,8 @@ TEST_F(AppAnswerKeys, KeysAfterEveryAnswerWaitForItsWorkAndReachOnlyWhatIsInFron
                 menu.setAlertHost(app->contentView());
                 menu.orderFrontStandardAboutPanel();
             } else {
-                AlertSheetView::show(app->contentView(), q, QStringLiteral("t"), QStringLiteral("m"), answers);
+                AlertSheetView::show(app->contentView(), q, QStringLiteral("t"), QStringLiteral("m"),
+                                     answers);
             }
         };
         for (const QString& l : labels)
@@ -398,10 +403,15 @@ TEST_F(AppAnswerKeys, KeysAfterEveryAnswerWaitForItsWorkAndReachOnlyWhatIsInFron
     answersNothing(Question::recoveryLost, {label(Loc::ok)});
     // Its other answer opens the desktop's sound settings, which a test does not start.
     answersNothing(Question::dictationPermission, {label(Loc::cancel)});
+    return scenarios;
+}
 
+TEST_F(AppAnswerKeys, KeysAfterEveryAnswerWaitForItsWorkAndReachOnlyWhatIsInFront) {
+    std::map<Question, Scenario> scenarios = this->scenarios();
     for (const Question q : questions::all) {
         SCOPED_TRACE(questions::name(q));
-        ASSERT_TRUE(scenarios.count(q)) << "a question without a scenario: what do the keys after its answers do?";
+        ASSERT_TRUE(scenarios.count(q))
+            << "a question without a scenario: what do the keys after its answers do?";
         const Scenario& s = scenarios[q];
         for (const Answer& answer : s.answers) {
             SCOPED_TRACE(answer.label.toStdString());
@@ -419,5 +429,111 @@ TEST_F(AppAnswerKeys, KeysAfterEveryAnswerWaitForItsWorkAndReachOnlyWhatIsInFron
             front = nullptr;
             editor = nullptr;
         }
+    }
+}
+
+// Every answer of every question is reached with the keys alone, as on the desktop's own dialogs:
+// Tab and Shift+Tab move a focus that shows from answer to answer, round the row, and so do the
+// arrows; Space presses the answer that has it, and so does Return once the focus was moved;
+// Escape stays Cancel wherever the focus is. Keys go in through the window, as the desktop sends
+// them.
+TEST_F(AppAnswerKeys, EveryAnswerOfEveryQuestionIsReachedAndPressedByKeys) {
+    std::map<Question, Scenario> scenarios = this->scenarios();
+    QWindow* window = nullptr;
+    const auto key = [&](Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QTest::keyClick(window, k, mods);
+        QCoreApplication::processEvents();
+    };
+    const auto ask = [&](Question q) -> AlertSheetView* {
+        start();
+        window = app->window()->windowHandle();
+        scenarios[q].open();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return question() != nullptr; }, testsupport::kPatienceMs))
+            << "it did not ask";
+        settle();
+        AlertSheetView* sheet = question();
+        EXPECT_TRUE(sheet && sheet->question() == q);
+        return sheet;
+    };
+    // The answer that has the focus and shows it; -1 for none. Only one answer shows a focus.
+    const auto focused = [](AlertSheetView* sheet) {
+        int shown = -1;
+        for (int i = 0; i < sheet->answerButtons().size(); ++i) {
+            QWidget* button = sheet->answerButtons()[i];
+            if (!keystops::showsRing(button)) continue;
+            EXPECT_EQ(shown, -1) << "two answers show the focus";
+            EXPECT_TRUE(button->hasFocus()) << "the answer drawn focused has no focus";
+            shown = i;
+        }
+        return shown;
+    };
+    const auto chosen = [&](AlertSheetView* sheet, int index) {
+        EXPECT_EQ(sheet->chosenAnswer(), index);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return question() != sheet && !MessageLayer::of(app->window())->answerKeys().isHolding(); },
+            testsupport::kPatienceMs));
+        settle();
+    };
+
+    for (const Question q : questions::all) {
+        SCOPED_TRACE(questions::name(q));
+        ASSERT_TRUE(scenarios.count(q))
+            << "a question without a scenario: which of its answers may a test give?";
+        const Scenario& s = scenarios[q];
+
+        // Each answer a test may give: Tab to it, showing the focus at every step, then press it
+        // with Space, or with Return where it is not the default.
+        for (const Answer& answer : s.answers) {
+            SCOPED_TRACE(answer.label.toStdString());
+            AlertSheetView* sheet = ask(q);
+            ASSERT_TRUE(sheet);
+            const QList<QWidget*> buttons = sheet->answerButtons();
+            int target = -1;
+            for (int i = 0; i < buttons.size(); ++i)
+                if (buttons[i]->accessibleName() == answer.label) target = i;
+            ASSERT_GE(target, 0);
+            EXPECT_EQ(focused(sheet), -1) << "no focus shows before a key moved it";
+            for (int i = 0; i <= target; ++i) {
+                key(Qt::Key_Tab);
+                EXPECT_EQ(focused(sheet), i) << "after " << i + 1 << " Tab";
+            }
+            EXPECT_EQ(sheet->chosenAnswer(), -1) << "moving the focus answers nothing";
+            const bool byReturn = target != sheet->defaultAnswer();
+            key(byReturn ? Qt::Key_Return : Qt::Key_Space);
+            ASSERT_NO_FATAL_FAILURE(chosen(sheet, target));
+        }
+
+        // Round the row both ways, by Tab and by the arrows; Space before the focus shows and
+        // every other key press nothing; Escape is Cancel wherever the focus is.
+        AlertSheetView* sheet = ask(q);
+        ASSERT_TRUE(sheet);
+        const int count = static_cast<int>(sheet->answerButtons().size());
+        key(Qt::Key_Space);
+        key(Qt::Key_A);
+        EXPECT_EQ(sheet->chosenAnswer(), -1) << "Space with no focus shown pressed an answer";
+        key(Qt::Key_Tab, Qt::ShiftModifier);
+        EXPECT_EQ(focused(sheet), count - 1) << "Shift+Tab starts from the last answer";
+        key(Qt::Key_Tab);
+        EXPECT_EQ(focused(sheet), 0) << "Tab goes round";
+        key(Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_EQ(focused(sheet), count - 1) << "Shift+Tab goes round";
+        key(Qt::Key_Right);
+        EXPECT_EQ(focused(sheet), 0) << "Right goes round";
+        key(Qt::Key_Left);
+        EXPECT_EQ(focused(sheet), count - 1);
+        if (count > 1) {
+            key(Qt::Key_Left);
+            EXPECT_EQ(focused(sheet), count - 2);
+        }
+        EXPECT_EQ(sheet->chosenAnswer(), -1);
+        key(Qt::Key_Escape);
+        if (sheet->cancelAnswer() >= 0) {
+            ASSERT_NO_FATAL_FAILURE(chosen(sheet, sheet->cancelAnswer()));
+        } else {
+            EXPECT_EQ(sheet->chosenAnswer(), -1);
+            EXPECT_EQ(question(), sheet) << "Escape took a question without a cancel away";
+        }
+        front = nullptr;
+        editor = nullptr;
     }
 }

@@ -4,14 +4,24 @@
 #include "AppSettingsTestSupport.h"
 #include "app/window/WindowBackdrop.h"
 #include "chrome/ChromeTestSupport.h"
+#include "chrome/FlippedClipView.h"
 #include "chrome/FooterBarView.h"
 #include "chrome/GearButton.h"
 #include "chrome/HoverButton.h"
+#include "chrome/KeyStops.h"
 #include "chrome/UnsavedAlertView.h"
+#include "localisation/LanguageNotifier.h"
+#include "localisation/Loc.h"
+#include "settings/ColorThemeRow.h"
+#include "settings/MiniSlider.h"
+#include "settings/PromptThemes.h"
 #include "settings/ResetRowView.h"
+#include "settings/SegmentedControl.h"
 #include "settings/SettingsDefaults.h"
+#include "settings/SettingsKeys.h"
 #include "settings/SettingsReset.h"
 #include "settings/SettingsToggle.h"
+#include "settings/ThemeCardView.h"
 #include "support/PaneProcessTestAccess.h"
 #include "support/SettingsOverlayTestAccess.h"
 #include "support/Waits.h"
@@ -23,7 +33,11 @@
 #include <QFile>
 #include <QImage>
 #include <QScreen>
+#include <QScrollArea>
+#include <QWindow>
+#include <algorithm>
 #include <csignal>
+#include <map>
 
 using namespace apptest;
 
@@ -285,4 +299,211 @@ TEST_F(AppSettingsPanel, APictureOfTheOpenPanelInTheWindow) {
     auto pixel = [&](int x, int y) { return image.pixelColor(QPoint(int(x * scale), int(y * scale))); };
     EXPECT_LT(pixel(frame.left() + 40, frame.top() + 5).lightnessF(), 0.1);
     EXPECT_NE(pixel(frame.left() + 40, frame.top() + 5), pixel(frame.left() + 40, frame.top() - 5));
+}
+
+// Without a mouse: Tab goes through every control of the panel in reading order (Shift+Tab the same
+// way back), each shown with a focus ring and scrolled into view; Space switches, the arrows move
+// sliders and choices and go from card to card and from flag to flag, and Space chooses the card
+// or the flag with the focus. The rows come from the panel's own list, so that a row added later
+// with a control the keys cannot reach fails here.
+TEST_F(AppSettingsPanel, EveryControlIsReachedByTabInReadingOrderAndWorkedByKeys) {
+    launch();
+    app->window()->resize(860, 480);
+    app->windowController().showWindowAnimated();
+    app->perform(Action::toggleSettings);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return panel() && panel()->geometry() == SettingsOverlay::openFrame(content()->size()); },
+        testsupport::kPatienceMs));
+    QWindow* window = app->window()->windowHandle();
+    const auto key = [&](Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QTest::keyClick(window, k, mods);
+        QCoreApplication::processEvents();
+    };
+    const auto focus = [&] { return app->window()->focusWidget(); };
+    const auto rows = [&] { return internals(*panel()).rows(); };
+    const auto rowOf = [&](const QWidget* w) -> qsizetype {
+        for (qsizetype i = 0; i < rows().size(); ++i)
+            if (rows()[i] == w || rows()[i]->isAncestorOf(w)) return i;
+        return -1;
+    };
+    const auto nameOf = [&](const QWidget* w) {
+        const qsizetype row = rowOf(w);
+        return (row >= 0 ? rows()[row]->objectName() : QStringLiteral("(no row)")) + " " +
+               w->metaObject()->className() + " " + w->accessibleName();
+    };
+
+    // Once round the panel with Tab.
+    QList<QWidget*> order;
+    for (int presses = 0; presses < 400; ++presses) {
+        key(Qt::Key_Tab);
+        QWidget* w = focus();
+        ASSERT_TRUE(w && panel()->isAncestorOf(w)) << "Tab left the panel or reached nothing";
+        if (!order.isEmpty() && w == order.front()) break;
+        ASSERT_FALSE(order.contains(w))
+            << "Tab came back to " << nameOf(w).toStdString() << " before the end";
+        EXPECT_TRUE(keystops::showsRing(w)) << "no focus ring on " << nameOf(w).toStdString();
+        QScrollArea* scroll = internals(*panel()).contentScroll();
+        if (internals(*panel()).contentDoc()->isAncestorOf(w)) {
+            const QRect inView(w->mapTo(scroll->viewport(), QPoint()), w->size());
+            EXPECT_TRUE(scroll->viewport()->rect().contains(inView))
+                << nameOf(w).toStdString() << " has the focus out of view";
+        }
+        order << w;
+    }
+    ASSERT_FALSE(order.isEmpty());
+    ASSERT_EQ(focus(), order.front()) << "Tab did not come round";
+    // Reading order: the header's close button, then the rows from the top, each from its left (the
+    // prompt cards, one under the other, from the top).
+    EXPECT_EQ(order.front(), internals(*panel()).closeButton());
+    qsizetype lastRow = -1;
+    QPoint last;
+    for (QWidget* w : order.mid(1)) {
+        const qsizetype row = rowOf(w);
+        ASSERT_GE(row, 0) << nameOf(w).toStdString();
+        const QPoint at = w->mapTo(rows()[row], QPoint());
+        EXPECT_TRUE(row > lastRow || (row == lastRow && (at.y() > last.y() || at.x() > last.x())))
+            << nameOf(w).toStdString() << " is out of reading order";
+        lastRow = row;
+        last = at;
+    }
+    // Every row that sets something is reached; the browser row only shows the browsers found.
+    for (QWidget* row : rows()) {
+        const QString kind = row->objectName().section(u':', 0, 0);
+        if (kind == "header" || kind == "status" || row->objectName() == "choice:browser") continue;
+        EXPECT_TRUE(
+            std::any_of(order.begin(), order.end(), [row](QWidget* w) { return row->isAncestorOf(w); }))
+            << "Tab never reaches row " << row->objectName().toStdString();
+    }
+    // Shift+Tab goes the same way back.
+    for (qsizetype i = order.size() - 1; i >= 0; --i) {
+        key(Qt::Key_Backtab, Qt::ShiftModifier);
+        ASSERT_EQ(focus(), order[i]) << "Shift+Tab did not go back to " << nameOf(order[i]).toStdString();
+    }
+
+    const auto focusOn = [&](QWidget* w) {
+        for (qsizetype i = 0; i <= order.size() && focus() != w; ++i) key(Qt::Key_Tab);
+        ASSERT_EQ(focus(), w) << "Tab does not reach " << nameOf(w).toStdString();
+    };
+    // What the keys do, by the kind of row.
+    std::map<QString, std::function<void(QWidget * row)>> byKind;
+    const auto switches = [&](QWidget* row) {
+        for (SettingsToggle* toggle : row->findChildren<SettingsToggle*>()) {
+            const QString setting =
+                toggle->objectName().isEmpty() ? row->objectName().section(u':', 1) : toggle->objectName();
+            SCOPED_TRACE(setting.toStdString());
+            ASSERT_NO_FATAL_FAILURE(focusOn(toggle));
+            const bool before = defaults->boolean(setting);
+            key(Qt::Key_Space);
+            EXPECT_EQ(defaults->boolean(setting), !before) << "Space did not switch it";
+            EXPECT_EQ(toggle->isOn(), !before);
+            key(Qt::Key_Space);
+            EXPECT_EQ(defaults->boolean(setting), before) << "Space did not switch it back";
+        }
+    };
+    byKind["toggle"] = switches;
+    byKind["bell"] = switches;
+    byKind["dictation"] = switches;
+    byKind["slider"] = [&](QWidget* row) {
+        auto* slider = row->findChild<MiniSlider*>();
+        const QString setting = row->objectName().section(u':', 1);
+        ASSERT_NO_FATAL_FAILURE(focusOn(slider));
+        const double before = defaults->doubleValue(setting);
+        key(Qt::Key_Left);
+        EXPECT_LT(defaults->doubleValue(setting), before) << "Left did not move it";
+        key(Qt::Key_Right);
+        EXPECT_NEAR(defaults->doubleValue(setting), before, 1e-9) << "Right did not move it back";
+    };
+    byKind["choice"] = [&](QWidget* row) {
+        auto* control = row->findChild<SegmentedControl*>();
+        if (!control->isEnabled()) return;
+        const QString setting = row->objectName().section(u':', 1);
+        ASSERT_NO_FATAL_FAILURE(focusOn(control));
+        const int before = control->selectedSegment();
+        const bool atEnd = before == control->segmentCount() - 1;
+        key(atEnd ? Qt::Key_Left : Qt::Key_Right);
+        EXPECT_EQ(control->selectedSegment(), before + (atEnd ? -1 : 1));
+        EXPECT_EQ(defaults->integer(setting), control->selectedSegment()) << "the arrow chose nothing";
+        key(atEnd ? Qt::Key_Right : Qt::Key_Left);
+        EXPECT_EQ(defaults->integer(setting), before);
+    };
+    byKind["bellSound"] = [&](QWidget* row) {
+        auto* control = row->findChild<SegmentedControl*>();
+        ASSERT_NO_FATAL_FAILURE(focusOn(control));
+        const QString before = defaults->string(settings::kBellSoundName);
+        key(control->selectedSegment() == 0 ? Qt::Key_Right : Qt::Key_Left);
+        EXPECT_NE(defaults->string(settings::kBellSoundName), before) << "the arrow chose no other sound";
+    };
+    byKind["colorTheme"] = [&](QWidget* row) {
+        const QList<ColorChipButton*> chips = static_cast<ColorThemeRow*>(row)->buttons();
+        ASSERT_NO_FATAL_FAILURE(focusOn(chips[0]));
+        key(Qt::Key_Right);
+        EXPECT_EQ(focus(), chips[1]) << "Right goes to the next theme";
+        EXPECT_TRUE(keystops::showsRing(chips[1]));
+        key(Qt::Key_Space);
+        EXPECT_EQ(defaults->integer(settings::kColorTheme), 1) << "Space did not choose Light";
+        key(Qt::Key_Left);
+        key(Qt::Key_Space);
+        EXPECT_EQ(defaults->integer(settings::kColorTheme), 0);
+    };
+    byKind["promptTheme"] = [&](QWidget*) {
+        const QList<ThemeCardView*> cards = internals(*panel()).themeCards();
+        ASSERT_NO_FATAL_FAILURE(focusOn(cards[0]));
+        key(Qt::Key_Down);
+        EXPECT_EQ(focus(), cards[1]) << "Down goes to the next card";
+        key(Qt::Key_Space);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return defaults->string(settings::kPromptTheme) == settings::promptThemeNames().at(1); },
+            testsupport::kPatienceMs))
+            << "Space did not choose the card";
+        EXPECT_TRUE(cards[1]->isChosen);
+        key(Qt::Key_Up);
+        key(Qt::Key_Space);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return defaults->string(settings::kPromptTheme) == settings::promptThemeNames().at(0); },
+            testsupport::kPatienceMs));
+    };
+    byKind["language"] = [&](QWidget* row) {
+        // The language is kept in the settings, as the program keeps it.
+        Loc::setEnvironment({
+            [&] { return defaults->string(QStringLiteral("appLanguage")).toStdString(); },
+            [&](const std::string& code) {
+                defaults->setValue(QStringLiteral("appLanguage"), QString::fromStdString(code));
+            },
+            [] { return std::vector<std::string>{"en"}; },
+        });
+        QWidget* german = row->findChild<QWidget*>(QStringLiteral("language-de"));
+        ASSERT_TRUE(german);
+        ASSERT_NO_FATAL_FAILURE(focusOn(german));
+        key(Qt::Key_Space);
+        EXPECT_EQ(Loc::lang(), "de");
+        // The rows are made again in the language: the flag chosen keeps the focus.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return focus() && focus()->objectName() == "language-de"; },
+                                    testsupport::kPatienceMs));
+        EXPECT_TRUE(keystops::showsRing(focus()));
+        for (int i = 0; i < 20 && focus()->objectName() != "language-en"; ++i) key(Qt::Key_Left);
+        ASSERT_EQ(focus()->objectName(), "language-en") << "the arrows do not go from flag to flag";
+        key(Qt::Key_Space);
+        EXPECT_EQ(Loc::lang(), "en");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return focus() && focus()->objectName() == "language-en"; },
+                                    testsupport::kPatienceMs));
+    };
+    // Reached above; their keys are the field's own (the relay), a question of their own (reset), or
+    // start a connection to a relay (the remote switch).
+    byKind["remote"] = [](QWidget*) {};
+    byKind["reset"] = [](QWidget*) {};
+
+    const std::string languageBefore = Loc::lang();
+    for (qsizetype i = 0; i < rows().size(); ++i) {
+        QWidget* row = rows()[i];
+        const QString kind = row->objectName().section(u':', 0, 0);
+        if (kind == "header" || kind == "status") continue;
+        SCOPED_TRACE(row->objectName().toStdString());
+        ASSERT_TRUE(byKind.count(kind)) << "a kind of row whose keys nobody tried";
+        byKind[kind](row);
+    }
+    if (Loc::lang() != languageBefore) {
+        Loc::setLang(languageBefore);
+        LanguageNotifier::shared().post();
+    }
+    Loc::setEnvironment({});
 }

@@ -5,7 +5,7 @@
 #   usage: x11-desktop-test.sh <Dunmar executable> <scenario> [screenshot.png]
 # Scenarios: modules, workspaces, under-tray, hot-key, palette-after-hot-key, comes-back, click-outside, always-on-top, shape, detach-restart, chords,
 # dialog-focus, file-dialog, hot-key-dialog, unsaved-sigterm, unsaved-exits, unsaved-x-loss, drags, shell-switch-key, modal-keys,
-# double-control, split-close, active-pane, answer-keys, editor-keys, late-manager.
+# double-control, split-close, active-pane, answer-keys, editor-keys, late-manager, keys-only.
 set -euo pipefail
 
 exe=${1:?usage: x11-desktop-test.sh <Dunmar executable> <scenario> [screenshot.png]}
@@ -1064,6 +1064,125 @@ scenario_workspaces() {
     done
 }
 
+# Keys only, and a screen reader's view of the same. "End the running program?" is answered with
+# Tab and Escape (Cancel), then Tab and Return (End, where the focus went); its answers are buttons
+# with a press action, pressed that way too. The settings panel, opened from the palette, is gone
+# through with Tab: the focus reaches "Always on Top" and Space switches it, reaches the opacity
+# slider and Left moves it; each switch, slider and choice is named by its setting and says its
+# state, and the footer's key caps are named by their commands.
+atspi() { /usr/bin/python3 "$(dirname "$0")/atspi-tree.py" "$@"; }
+# Like wait_until, for checks that take a while themselves (a read of the whole tree): bounded by
+# the clock, not by a count of tries.
+within() {
+    local end=$((SECONDS + $1))
+    shift
+    while [ "$SECONDS" -lt "$end" ]; do
+        "$@" && return 0
+        sleep 0.2
+    done
+    "$@"
+}
+focused_is() { [ "$(atspi focused Dunmar 2>/dev/null)" = "$1" ]; }
+# Presses Tab until the node with the focus is $1 (role|name), at most $2 times.
+tab_to() {
+    local n
+    for n in $(seq "$2"); do
+        focused_is "$1" && return 0
+        xdotool key Tab
+        sleep 0.1
+    done
+    focused_is "$1"
+}
+setting_is() {
+    /usr/bin/python3 -c 'import json, sys; v = json.load(open(sys.argv[1])).get(sys.argv[2]); print(v)' \
+        "$work/config/dunmar/defaults.json" "$1" 2>/dev/null | grep -qx -- "$2"
+}
+scenario_keys_only() {
+    need_programs /usr/libexec/at-spi-bus-launcher
+    atspi enable || fail "assistive technology could not be turned on"
+    launch
+    # The keyboard comes with the hot key: hide, show.
+    hot_key_leaves is_unmapped "Control+\` did not hide the window"
+    hot_key_leaves is_mapped "Control+\` did not show the window again"
+    wait_until 5 settled || fail "the window kept moving"
+    wait_until 5 is_active "$main_window" || fail "the hot key did not give the window the keyboard"
+    read -r x y w h <<<"$(geometry_of "$main_window")"
+    wait_until 20 reads_keys zsh || fail "the shell did not start"
+    xdotool key ctrl+shift+t
+    shells() { [ "$(own_pids zsh | wc -l)" = "$1" ]; }
+    wait_until 20 shells 2 || fail "Control+Shift+T did not start a second shell"
+    wait_until 20 reads_keys zsh || fail "the second shell did not start"
+    xdotool type --delay 20 'sleep 600'
+    xdotool key Return
+    wait_until 10 running sleep || fail "sleep did not start"
+
+    xdotool key ctrl+shift+w
+    wait_until 5 question_up || fail "Control+Shift+W did not ask"
+    local tree
+    tree=$(atspi dump Dunmar) || fail "the accessibility tree could not be read"
+    grep -q '^push button|End|.*|Press|' <<<"$tree" || fail "the question's End is no button with a press action: $(grep -i 'End\|Cancel' <<<"$tree")"
+    grep -q '^push button|Cancel|.*|Press|' <<<"$tree" || fail "the question's Cancel is no button with a press action"
+    xdotool key Tab Tab Escape
+    wait_until 5 question_gone || fail "Escape after Tab did not answer"
+    running sleep || fail "Escape ended the program: it is Cancel wherever the focus is"
+    xdotool key ctrl+shift+w
+    wait_until 5 question_up || fail "Control+Shift+W did not ask again"
+    xdotool key Tab
+    within 10 focused_is 'push button|Cancel' || fail "Tab did not put the focus on Cancel ($(atspi focused Dunmar))"
+    xdotool key Tab
+    within 10 focused_is 'push button|End' || fail "Tab did not put the focus on End ($(atspi focused Dunmar))"
+    xdotool key Return
+    wait_until 10 not_running sleep || fail "Return on End did not end the program"
+    wait_until 10 shells 1 || fail "Return on End did not close the tab"
+
+    # The same question answered through the screen reader's press.
+    xdotool key ctrl+shift+t
+    wait_until 20 shells 2 || fail "Control+Shift+T did not start a second shell"
+    wait_until 20 reads_keys zsh || fail "the second shell did not start"
+    xdotool type --delay 20 'sleep 601'
+    xdotool key Return
+    wait_until 10 running sleep || fail "sleep did not start"
+    xdotool key ctrl+shift+w
+    wait_until 5 question_up || fail "Control+Shift+W did not ask"
+    atspi act Dunmar 'push button' End Press || fail "the screen reader could not press End"
+    wait_until 10 not_running sleep || fail "the screen reader's press of End did not end the program"
+
+    # The footer's key caps, named by their commands.
+    tree=$(atspi dump Dunmar)
+    grep -q '^push button|New Tab|Ctrl+Shift+T|' <<<"$tree" || fail "the New Tab key cap is not named by its command: $(grep 'Ctrl+Shift+T' <<<"$tree")"
+
+    # The settings, from the palette.
+    xdotool key Control_L Control_L
+    xdotool type --delay 30 'settings'
+    xdotool key Return
+    panel_open() { atspi dump Dunmar 2>/dev/null | grep -q '^check box|Always on Top|'; }
+    within 20 panel_open || fail "the palette did not open the settings, or its switches have no names"
+    tree=$(atspi dump Dunmar)
+    grep -q '^check box|Cursor Blink||[a-z,]*checkable[a-z,]*|Toggle|' <<<"$tree" || fail "a switch does not say its state and its toggle: $(grep '^check box' <<<"$tree" | head -3)"
+    grep -q '^slider|Opacity||.*|[0-9.]* in 0.3..1$' <<<"$tree" || fail "the opacity slider is missing or says no value: $(grep -i '^slider' <<<"$tree")"
+    grep -q '^radio button|Retro||.*|Press|' <<<"$tree" || fail "the prompt cards have no press: $(grep -i retro <<<"$tree")"
+    grep -q '^radio button|Light||.*|Press|' <<<"$tree" || fail "the theme buttons have no press"
+    grep -q '^radio button|English||[a-z,]*checked' <<<"$tree" || fail "the flags do not say which is chosen: $(grep -i english <<<"$tree")"
+    # On by default: Space switches it off.
+    setting_is alwaysOnTop False && fail "Always on Top was off before the test"
+    tab_to 'check box|Always on Top' 80 || fail "Tab never reached Always on Top"
+    xdotool key space
+    wait_until 5 setting_is alwaysOnTop False || fail "Space did not switch Always on Top off"
+    # Shift+Tab goes back up to the opacity slider; Left moves it.
+    local n
+    for n in $(seq 80); do
+        focused_is 'slider|Opacity' && break
+        xdotool key shift+Tab
+        sleep 0.1
+    done
+    focused_is 'slider|Opacity' || fail "Shift+Tab never reached the opacity slider"
+    xdotool key Left
+    wait_until 5 setting_is windowOpacity 0.94 || fail "Left did not move the opacity slider a step ($(grep -o '"windowOpacity[^,]*' "$work/config/dunmar/defaults.json"))"
+    xdotool key Escape
+    panel_closed() { ! panel_open; }
+    within 20 panel_closed || fail "Escape did not close the settings"
+}
+
 case "$scenario" in
 modules) scenario_modules ;;
 workspaces) scenario_workspaces ;;
@@ -1091,6 +1210,7 @@ active-pane) scenario_active_pane ;;
 answer-keys) scenario_answer_keys ;;
 editor-keys) scenario_editor_keys ;;
 late-manager) scenario_late_manager ;;
+keys-only) scenario_keys_only ;;
 *) fail "unknown scenario" ;;
 esac
 stop_program

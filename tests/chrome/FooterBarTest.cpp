@@ -280,9 +280,14 @@ TEST(FooterBar, KeyCapsAndShellButtonsShowTheChordsThatWork) {
         const char* keys;
         const char* label;
         const char* tooltip;
+        const char* command; // what a screen reader calls it
     } caps[] = {
-        {"Ctrl+", "Tab", "Ctrl+Tab"}, {"", "T", "Ctrl+Shift+T"}, {"", "E", "Ctrl+Shift+E"},
-        {"", "W", "Ctrl+Shift+W"},    {"", "D", "Ctrl+Shift+D"}, {"Alt+", "D", "Ctrl+Shift+Alt+D"},
+        {"Ctrl+", "Tab", "Ctrl+Tab", "Switch Pane"},
+        {"", "T", "Ctrl+Shift+T", "New Tab"},
+        {"", "E", "Ctrl+Shift+E", "New Editor Tab"},
+        {"", "W", "Ctrl+Shift+W", "Close Tab"},
+        {"", "D", "Ctrl+Shift+D", "Split Vertical"},
+        {"Alt+", "D", "Ctrl+Shift+Alt+D", "Split Horizontal"},
     };
     // The commands' shared modifiers are written once, just before the first cap that has them.
     EXPECT_EQ(internals(bar).capsPrefix()->text(), QStringLiteral("Ctrl+Shift+"));
@@ -294,7 +299,8 @@ TEST(FooterBar, KeyCapsAndShellButtonsShowTheChordsThatWork) {
         EXPECT_EQ(badges[i]->keys(), QString::fromUtf8(caps[i].keys)) << i;
         EXPECT_EQ(badges[i]->label(), QString::fromUtf8(caps[i].label)) << i;
         EXPECT_EQ(badges[i]->toolTip(), QString::fromUtf8(caps[i].tooltip)) << i;
-        EXPECT_EQ(badges[i]->accessibleName(), QString::fromUtf8(caps[i].tooltip)) << i;
+        EXPECT_EQ(badges[i]->accessibleName(), QString::fromUtf8(caps[i].command)) << i;
+        EXPECT_EQ(badges[i]->accessibleDescription(), QString::fromUtf8(caps[i].tooltip)) << i;
     }
     // The hot key's cap names the key the desktop grab answers, not "^<".
     EXPECT_EQ(internals(bar).toggleBadge()->keys(), QStringLiteral("Ctrl+"));
