@@ -451,6 +451,7 @@
     LOC_FILL_KEY(updLeftoversKept)                                                                           \
     LOC_FILL_KEY(updLeftoverBroken)                                                                          \
     LOC_FILL_KEY(updCannotCreate)                                                                            \
+    LOC_FILL_KEY(updNoSpace)                                                                                 \
     LOC_KEY(themeDark)                                                                                       \
     LOC_KEY(themeLight)                                                                                      \
     LOC_KEY(themeOled)                                                                                       \

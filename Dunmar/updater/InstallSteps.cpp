@@ -49,6 +49,10 @@ void setSeam(std::function<void(const char* step, const QString& path)> call) {
     seam = std::move(call);
 }
 
+void step(const char* name, const QString& path) {
+    announce(name, path);
+}
+
 bool rename(const QString& from, const QString& to, QString* error) {
     announce("rename", from);
     if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0) return true;

@@ -33,6 +33,10 @@ bool discard(const QString& path);
 // a power loss the install is whole, not a set of empty files.
 void makeDurable(const QString& folder);
 
+// Says a step that is none of the above (the extraction of an archive beside the install) to the
+// seam, right before it is taken.
+void step(const char* name, const QString& path);
+
 // For tests: called before every step with its name and path. None to remove it.
 void setSeam(std::function<void(const char* step, const QString& path)> seam);
 

@@ -13,8 +13,10 @@
 #include <QFileInfo>
 #include <QUuid>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
@@ -32,6 +34,36 @@ bool identifierAccepted(const QString& running, const QString& incoming) {
     // A manifest without an identifier proves nothing about what it installs: refused.
     if (running.isEmpty() || incoming.isEmpty()) return false;
     return running == incoming || (running == kLegacyAppIdentifier && incoming == kAppIdentifier);
+}
+
+// The room left on the file system that holds `folder`, and the size of its blocks; none when the
+// system does not say.
+struct Room {
+    qint64 freeBytes = 0;
+    qint64 blockSize = 4096;
+};
+std::optional<Room> roomAt(const QString& folder) {
+    struct statvfs st {};
+    if (::statvfs(QFile::encodeName(folder).constData(), &st) != 0 || st.f_frsize == 0) return std::nullopt;
+    // The blocks kept for the administrator are room for a process that runs as one.
+    const qint64 blocks = qint64(::geteuid() == 0 ? st.f_bfree : st.f_bavail);
+    return Room{blocks * qint64(st.f_frsize), qint64(st.f_frsize)};
+}
+
+// Megabytes with one decimal: what is needed rounded up, what is free rounded down, so that the two
+// never read alike when the one is more than the other.
+std::string megabytes(qint64 bytes, bool roundUp) {
+    const double tenths = double(bytes) / (1024.0 * 1024.0) * 10.0;
+    QString text = QString::number((roundUp ? std::ceil(tenths) : std::floor(tenths)) / 10.0, 'f', 1);
+    if (text.endsWith(QLatin1String(".0"))) text.chop(2);
+    return text.toStdString();
+}
+
+UpdateError noSpace(qint64 needed, qint64 free) {
+    return UpdateError::checker(updatecode::kExtractFailed,
+                                [needs = megabytes(needed, true), left = megabytes(free, false)] {
+                                    return Loc::updNoSpace(needs, left);
+                                });
 }
 
 // "v1.2.0" and "1.2.0" name the same version; nothing else is loosened.
@@ -94,8 +126,22 @@ std::variant<InstalledUpdate, UpdateError> installUpdate(const InstallRequest& r
         return UpdateError::checker(updatecode::kExtractFailed,
                                     [why = reason.toStdString()] { return Loc::updExtractFailed(why); });
     };
-    if (const std::optional<ExtractFailure> failure =
-            extractArchive(request.archivePath, staging, unpackedLimitFor(request.archivePath))) {
+    // A disk too small is said before a byte is written, when the system tells how much room is left.
+    const qint64 limit = unpackedLimitFor(request.archivePath);
+    const std::optional<Room> room = roomAt(parent);
+    UnpackedSize unpacked;
+    if (const std::optional<ExtractFailure> refused =
+            checkArchiveEntries(request.archivePath, limit, &unpacked, room ? room->blockSize : 4096))
+        return extractFailed(refused->reason);
+    if (room && unpacked.onDisk > room->freeBytes) return noSpace(unpacked.onDisk, room->freeBytes);
+    installsteps::step("extract", staging);
+    if (const std::optional<ExtractFailure> failure = extractArchive(request.archivePath, staging, limit)) {
+        if (failure->noSpace) {
+            // Something else took the room meanwhile: what is free once this update's part is gone.
+            installsteps::removeTree(staging);
+            const std::optional<Room> left = roomAt(parent);
+            return noSpace(unpacked.onDisk, left ? left->freeBytes : 0);
+        }
         if (failure->cannotOpen)
             return UpdateError::checker(updatecode::kExtractOpen, [why = failure->reason.toStdString()] {
                 return Loc::updExtractOpenFailed(why);

@@ -471,6 +471,7 @@ constexpr LocEntries kEntries{{
     {"updLeftoversKept", "تعذّر حذف بقايا تحديث متقطع بجانب التثبيت: %@"},
     {"updLeftoverBroken", "التثبيت ناقص (%@) ولا يوجد بجانبه إصدار سابق كامل"},
     {"updCannotCreate", "تعذّر إنشاء %@"},
+    {"updNoSpace", "لا توجد مساحة كافية على قرص التثبيت (يلزم %@ م.ب، والمتاح %@ م.ب)"},
     {"themeDark", "داكن"},
     {"themeLight", "فاتح"},
     {"themeOled", "OLED"},

@@ -494,6 +494,7 @@ constexpr LocEntries kEntries{{
     {"updLeftoversKept", "Reste eines abgebrochenen Updates neben der Installation ließen sich nicht entfernen: %@"},
     {"updLeftoverBroken", "Die Installation ist unvollständig (%@), und daneben liegt keine vollständige frühere Version"},
     {"updCannotCreate", "%@ kann nicht angelegt werden"},
+    {"updNoSpace", "Kein Platz mehr auf dem Datenträger der Installation (benötigt %@ MB, %@ MB frei)"},
     {"themeDark", "Dunkel"},
     {"themeLight", "Hell"},
     {"themeOled", "OLED"},

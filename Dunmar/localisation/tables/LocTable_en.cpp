@@ -478,6 +478,7 @@ constexpr LocEntries kEntries{{
     {"updLeftoversKept", "What an interrupted update left beside the install could not be removed: %@"},
     {"updLeftoverBroken", "The install is incomplete (%@), and no whole earlier version lies beside it"},
     {"updCannotCreate", "cannot create %@"},
+    {"updNoSpace", "No space left on the install's disk (needs %@ MB, %@ MB free)"},
     {"themeDark", "Dark"},
     {"themeLight", "Light"},
     {"themeOled", "OLED"},

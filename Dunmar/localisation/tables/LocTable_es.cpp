@@ -486,6 +486,7 @@ constexpr LocEntries kEntries{{
     {"updLeftoversKept", "No se pudieron eliminar los restos de una actualización interrumpida junto a la instalación: %@"},
     {"updLeftoverBroken", "La instalación está incompleta (%@) y no hay junto a ella ninguna versión anterior completa"},
     {"updCannotCreate", "no se puede crear %@"},
+    {"updNoSpace", "No queda espacio en el disco de la instalación (se necesitan %@ MB, hay %@ MB libres)"},
     {"themeDark", "Oscuro"},
     {"themeLight", "Claro"},
     {"themeOled", "OLED"},

@@ -494,6 +494,7 @@ constexpr LocEntries kEntries{{
     {"updLeftoversKept", "Les restes d’une mise à jour interrompue à côté de l’installation n’ont pas pu être supprimés : %@"},
     {"updLeftoverBroken", "L’installation est incomplète (%@) et aucune version antérieure complète ne se trouve à côté"},
     {"updCannotCreate", "impossible de créer %@"},
+    {"updNoSpace", "Plus d'espace sur le disque de l'installation (il faut %@ Mo, %@ Mo libres)"},
     {"themeDark", "Sombre"},
     {"themeLight", "Clair"},
     {"themeOled", "OLED"},

@@ -493,6 +493,7 @@ constexpr LocEntries kEntries{{
     {"updLeftoversKept", "Non è stato possibile rimuovere i resti di un aggiornamento interrotto accanto all’installazione: %@"},
     {"updLeftoverBroken", "L’installazione è incompleta (%@) e accanto non c’è alcuna versione precedente completa"},
     {"updCannotCreate", "impossibile creare %@"},
+    {"updNoSpace", "Spazio esaurito sul disco dell'installazione (servono %@ MB, %@ MB liberi)"},
     {"themeDark", "Scuro"},
     {"themeLight", "Chiaro"},
     {"themeOled", "OLED"},

@@ -492,6 +492,7 @@ constexpr LocEntries kEntries{{
     {"updLeftoversKept", "中断された更新がインストールの横に残したものを削除できませんでした：%@"},
     {"updLeftoverBroken", "インストールが不完全で（%@）、横に完全な以前のバージョンがありません"},
     {"updCannotCreate", "%@ を作成できません"},
+    {"updNoSpace", "インストール先のディスクに空きがありません（必要 %@ MB、空き %@ MB）"},
     {"themeDark", "ダーク"},
     {"themeLight", "ライト"},
     {"themeOled", "OLED"},

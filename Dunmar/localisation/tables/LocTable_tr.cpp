@@ -482,6 +482,7 @@ constexpr LocEntries kEntries{{
     {"updLeftoversKept", "Yarıda kalan bir güncellemenin kurulumun yanında bıraktıkları silinemedi: %@"},
     {"updLeftoverBroken", "Kurulum eksik (%@) ve yanında tam bir önceki sürüm yok"},
     {"updCannotCreate", "%@ oluşturulamıyor"},
+    {"updNoSpace", "Kurulumun diskinde yer kalmadı (%@ MB gerekli, %@ MB boş)"},
     {"themeDark", "Koyu"},
     {"themeLight", "Açık"},
     {"themeOled", "OLED"},

@@ -463,6 +463,7 @@ constexpr LocEntries kEntries{{
     {"updLeftoversKept", "无法删除中断的更新在安装旁留下的内容：%@"},
     {"updLeftoverBroken", "安装不完整（%@），旁边也没有完整的旧版本"},
     {"updCannotCreate", "无法创建 %@"},
+    {"updNoSpace", "安装所在磁盘空间不足（需要 %@ MB，可用 %@ MB）"},
     {"themeDark", "深色"},
     {"themeLight", "浅色"},
     {"themeOled", "OLED"},
