@@ -452,6 +452,10 @@
     LOC_FILL_KEY(updLeftoverBroken)                                                                          \
     LOC_FILL_KEY(updCannotCreate)                                                                            \
     LOC_FILL_KEY(updNoSpace)                                                                                 \
+    LOC_FILL_KEY(updHandOverUnderWay)                                                                        \
+    LOC_FILL_KEY(updHandOverUnreadable)                                                                      \
+    LOC_FILL_KEY(updHandOverUnfinished)                                                                      \
+    LOC_FILL_KEY(updHandOverNotRestored)                                                                     \
     LOC_KEY(themeDark)                                                                                       \
     LOC_KEY(themeLight)                                                                                      \
     LOC_KEY(themeOled)                                                                                       \

@@ -2,10 +2,12 @@
 
 #include "localisation/Loc.h"
 #include "updater/ArchiveExtractor.h"
+#include "updater/HandOverRecord.h"
 #include "updater/InstallLock.h"
 #include "updater/InstallManifest.h"
 #include "updater/InstallSteps.h"
 #include "updater/MinisignVerifier.h"
+#include "updater/ProcessIdentity.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -115,6 +117,10 @@ std::variant<InstalledUpdate, UpdateError> installUpdate(const InstallRequest& r
     // A start clearing what an interrupted update left, or a rollback, must not meet this one.
     const InstallLock lock(root, kInstallLockPatienceMs);
     if (lock.busy()) return moveFailed(QStringLiteral("another update of this install is under way"));
+    // Another update's hand-over, running or cut short, is seen through before a new one begins.
+    if (readHandOverRecord(root).kind != HandOverRecordRead::Kind::none)
+        return moveFailed(QStringLiteral("another update of this install is being handed over; start Dunmar "
+                                         "again once it has ended"));
 
     const QString staging = parent + u'/' + kExtractPrefix + newUuid();
     struct RemoveStaging {
@@ -171,19 +177,51 @@ std::variant<InstalledUpdate, UpdateError> installUpdate(const InstallRequest& r
     if (const std::optional<QString> fault = installFault(*newInstall)) return extractFailed(*fault);
     installsteps::makeDurable(*newInstall);
 
+    // The hand-over begins here, with its record: from now on the new version is not trusted until
+    // a new copy has come up, and a start that finds this process gone puts the old version back,
+    // wherever the swap was cut. The old version's manifest tells it from the new one.
+    const QString id = newUuid();
+    const QString backup = parent + u'/' + kBackupPrefix + id;
+    HandOverRecord record;
+    record.id = id;
+    record.install = QFileInfo(root).fileName();
+    const std::optional<InstallManifest> oldManifest = readInstallManifest(root);
+    record.fromVersion = oldManifest ? oldManifest->version : QString();
+    record.toVersion = bareVersion(manifest->version);
+    record.fromManifest = manifestDigest(root);
+    record.staged = QDir(parent).relativeFilePath(*newInstall);
+    record.owner = processIdentity(::getpid()).value_or(ProcessIdentity{::getpid(), 0, {}});
+    QString error;
+    if (record.fromManifest.isEmpty()) return moveFailed(QStringLiteral("the install has no manifest"));
+    if (!writeHandOverRecord(root, record, &error)) return moveFailed(error);
+    // Every failure below leaves the old version in place: the record goes with it. Where the old
+    // version is stranded beside the install, the record and the folder that holds it stay, so that
+    // the next start puts it back.
+    struct EndHandOver {
+        QString root;
+        QString id;
+        bool keep = false;
+        ~EndHandOver() {
+            if (!keep) removeHandOverRecord(root, id);
+        }
+    } endHandOver{root, id};
+    const auto stranded = [&](const QString& at) {
+        endHandOver.keep = true;
+        removeStaging.path.clear();
+        return UpdateError::checker(updatecode::kPlaceNewFailed,
+                                    [why = error.toStdString(), where = at.toStdString()] {
+                                        return Loc::updInstallFailedStranded(why, where);
+                                    });
+    };
+
     // The swap is one step: the install's name holds the whole old version or the whole new one,
     // at every moment. The old version then takes the backup's name beside it.
-    const QString backup = parent + u'/' + kBackupPrefix + newUuid();
-    QString error;
     switch (installsteps::exchange(*newInstall, root, &error)) {
     case installsteps::Exchange::done:
         if (!installsteps::rename(*newInstall, backup, &error)) {
             // The old version would go with the extraction folder: it takes its name back first.
             if (installsteps::exchange(*newInstall, root) != installsteps::Exchange::done)
-                return UpdateError::checker(updatecode::kPlaceNewFailed,
-                                            [why = error.toStdString(), at = newInstall->toStdString()] {
-                                                return Loc::updInstallFailedStranded(why, at);
-                                            });
+                return stranded(*newInstall);
             return moveFailed(error);
         }
         break;
@@ -192,11 +230,7 @@ std::variant<InstalledUpdate, UpdateError> installUpdate(const InstallRequest& r
         // place when the second fails. A start after a kill between them puts the backup back.
         if (!installsteps::rename(root, backup, &error)) return moveFailed(error);
         if (!installsteps::rename(*newInstall, root, &error)) {
-            if (!installsteps::rename(backup, root))
-                return UpdateError::checker(updatecode::kPlaceNewFailed,
-                                            [why = error.toStdString(), at = backup.toStdString()] {
-                                                return Loc::updInstallFailedStranded(why, at);
-                                            });
+            if (!installsteps::rename(backup, root)) return stranded(backup);
             return UpdateError::checker(updatecode::kPlaceNewFailed, [why = error.toStdString()] {
                 return Loc::updInstallFailedRolledBack(why);
             });
@@ -208,6 +242,7 @@ std::variant<InstalledUpdate, UpdateError> installUpdate(const InstallRequest& r
         });
     }
     installsteps::makeDurable(parent);
+    endHandOver.keep = true;
     return InstalledUpdate{root, root + u'/' + executableName, backup};
 }
 
@@ -220,17 +255,27 @@ std::optional<QString> rollBackUpdate(const InstalledUpdate& installed) {
     if (const std::optional<QString> fault = installFault(installed.backupPath)) return failed(*fault);
     const InstallLock lock(installed.installRoot, kInstallLockPatienceMs);
     if (lock.busy()) return failed(QStringLiteral("another update of this install is under way"));
+    // The hand-over ends with the old version back: its verdict goes, and its record last, so that
+    // a start after a kill before then finishes what is left.
+    const QString id = handOverIdOf(installed.backupPath);
+    const auto endHandOver = [&installed, &id] {
+        if (id.isEmpty()) return;
+        installsteps::removeFile(handOverVerdictPath(installed.installRoot, id));
+        removeHandOverRecord(installed.installRoot, id);
+    };
     QString error;
     switch (installsteps::exchange(installed.backupPath, installed.installRoot, &error)) {
     case installsteps::Exchange::done:
         // The old version is in place; the new one, now under the backup's name, goes. Should that
         // be cut short, the next start clears it.
         installsteps::discard(installed.backupPath);
+        endHandOver();
         return std::nullopt;
     case installsteps::Exchange::unsupported:
         if (QFileInfo::exists(installed.installRoot) && !installsteps::discard(installed.installRoot))
             return failed(QString::fromLocal8Bit(std::strerror(ENOTEMPTY)));
         if (!installsteps::rename(installed.backupPath, installed.installRoot, &error)) return failed(error);
+        endHandOver();
         return std::nullopt;
     case installsteps::Exchange::failed:
         break;
