@@ -40,6 +40,7 @@
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -106,18 +107,37 @@ int main(int argc, char** argv) {
     }
 
     // What an update killed part way left beside the install is resolved before anything runs from
-    // it: where this copy's install was not whole, the version put back runs in its place.
+    // it: where this copy's install was not whole, or its update never came up, the version put
+    // back runs in its place. A hand-over under way is left alone.
     const std::string self = installedSelf();
+    const std::optional<QString> handOverReport = handOverReportArgument(argc, argv);
     const LeftoverReport leftovers =
         self.empty() ? LeftoverReport{}
                      : resolveInstallLeftovers(QFile::decodeName(QByteArray::fromStdString(
                                                    std::filesystem::path(self).parent_path().native())),
-                                               previousInstallBackup);
+                                               previousInstallBackup, handOverReport);
     if (leftovers.anything())
         std::fprintf(stderr, "Dunmar: %s\n", leftovers.notice()().toLocal8Bit().constData());
-    if (leftovers.restoredVersion) {
+    if (leftovers.restarts) {
         ::close(lockFD); // the copy put back takes the lock anew
-        ::execv(self.c_str(), argv);
+        // It is no new copy of an update: what a watcher handed this one is dropped, and what was
+        // done is said in its window.
+        const QByteArray said = leftovers.notice()().toUtf8();
+        std::vector<char*> arguments{argv[0]};
+        for (int i = 1; i < argc; ++i) {
+            const bool handed =
+                std::strcmp(argv[i], "--post-update") == 0 || std::strcmp(argv[i], kReportToFlag) == 0 ||
+                std::strcmp(argv[i], kUpdateFailedFlag) == 0 || std::strcmp(argv[i], kUndoneVersionFlag) == 0;
+            if (handed && i + 1 < argc) {
+                ++i;
+                continue;
+            }
+            arguments.push_back(argv[i]);
+        }
+        arguments.push_back(const_cast<char*>(kUpdateFailedFlag));
+        arguments.push_back(const_cast<char*>(said.constData()));
+        arguments.push_back(nullptr);
+        ::execv(self.c_str(), arguments.data());
         std::fprintf(stderr, "Dunmar: the version put back could not be started: %s\n", std::strerror(errno));
         return 1;
     }
@@ -147,7 +167,7 @@ int main(int argc, char** argv) {
 
     InstanceServer instanceServer(QString::fromStdString(instancelock::socketFilePath(lockFolder)));
     AppDelegate delegate(defaults,
-                         UpdaterLaunch{lockFD, &instanceServer, previousInstallBackup,
+                         UpdaterLaunch{lockFD, &instanceServer, previousInstallBackup, handOverReport,
                                        updateFailedArgument(argc, argv),
                                        updateUndoneVersionArgument(argc, argv), leftovers.notice()});
     instanceServer.onShowRequested = [&delegate] { delegate.windowController().showWindowAnimated(); };

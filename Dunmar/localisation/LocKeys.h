@@ -460,6 +460,11 @@
     LOC_FILL_KEY(updLeftoversKept)                                                                           \
     LOC_FILL_KEY(updLeftoverBroken)                                                                          \
     LOC_FILL_KEY(updCannotCreate)                                                                            \
+    LOC_FILL_KEY(updNoSpace)                                                                                 \
+    LOC_FILL_KEY(updHandOverUnderWay)                                                                        \
+    LOC_FILL_KEY(updHandOverUnreadable)                                                                      \
+    LOC_FILL_KEY(updHandOverUnfinished)                                                                      \
+    LOC_FILL_KEY(updHandOverNotRestored)                                                                     \
     LOC_KEY(themeDark)                                                                                       \
     LOC_KEY(themeLight)                                                                                      \
     LOC_KEY(themeOled)                                                                                       \

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <archive.h>
 #include <archive_entry.h>
+#include <cerrno>
 #include <memory>
 
 namespace {
@@ -74,6 +75,13 @@ std::string sizeText(qint64 bytes) {
     return Loc::sizeKilobytes(number(double(bytes) / kKilobyte));
 }
 
+// A write refused: a full file system is said as such, whatever the library's words for it.
+ExtractFailure writeFailed(archive* writer) {
+    ExtractFailure failure{false, QString::fromLocal8Bit(archive_error_string(writer))};
+    failure.noSpace = archive_errno(writer) == ENOSPC;
+    return failure;
+}
+
 QString tooLarge(qint64 limit) {
     return QString::fromStdString(Loc::updArchiveTooBig(sizeText(limit)));
 }
@@ -101,7 +109,8 @@ qint64 unpackedLimitFor(const QString& archivePath) {
     return std::clamp<qint64>(size * kMaxUnpackRatio, 0, kMaxUnpackedBytes);
 }
 
-std::optional<ExtractFailure> checkArchiveEntries(const QString& archivePath, qint64 maxUnpackedBytes) {
+std::optional<ExtractFailure> checkArchiveEntries(const QString& archivePath, qint64 maxUnpackedBytes,
+                                                  UnpackedSize* size, qint64 blockSize) {
     QString error;
     ArchiveReader reader = openArchive(archivePath, &error);
     if (!reader) return std::nullopt;
@@ -112,8 +121,25 @@ std::optional<ExtractFailure> checkArchiveEntries(const QString& archivePath, qi
         if (const std::optional<QString> problem = entryProblem(entry))
             return ExtractFailure{false, *problem};
         // The sizes the entries declare: refused here, before a byte is written.
-        if (archive_entry_size_is_set(entry)) total += std::max<la_int64_t>(0, archive_entry_size(entry));
+        const qint64 bytes =
+            archive_entry_size_is_set(entry) ? std::max<la_int64_t>(0, archive_entry_size(entry)) : 0;
+        total += bytes;
         if (total > maxUnpackedBytes) return ExtractFailure{false, tooLarge(maxUnpackedBytes)};
+        if (size) {
+            const qint64 block = std::max<qint64>(1, blockSize);
+            size->bytes += bytes;
+            switch (archive_entry_filetype(entry)) {
+            case AE_IFDIR:
+                size->onDisk += block;
+                break;
+            case AE_IFREG:
+                // A hard link's entry declares no data of its own.
+                if (!archive_entry_hardlink(entry)) size->onDisk += (bytes + block - 1) / block * block;
+                break;
+            default:
+                break;
+            }
+        }
         archive_read_data_skip(reader.get());
     }
     if (status != ARCHIVE_EOF)
@@ -127,8 +153,13 @@ std::optional<ExtractFailure> extractArchive(const QString& archivePath, const Q
     if (!openArchive(archivePath, &error)) return ExtractFailure{true, error};
     if (std::optional<ExtractFailure> refused = checkArchiveEntries(archivePath, maxUnpackedBytes))
         return refused;
-    if (!QDir().mkpath(destination))
-        return ExtractFailure{false, QString::fromStdString(Loc::updCannotCreate(destination.toStdString()))};
+    if (!QDir().mkpath(destination)) {
+        const bool full = errno == ENOSPC;
+        ExtractFailure failure{false,
+                               QString::fromStdString(Loc::updCannotCreate(destination.toStdString()))};
+        failure.noSpace = full;
+        return failure;
+    }
 
     ArchiveReader reader = openArchive(archivePath, &error);
     if (!reader) return ExtractFailure{true, error};
@@ -154,8 +185,7 @@ std::optional<ExtractFailure> extractArchive(const QString& archivePath, const Q
             linkTarget = QFile::encodeName(base + QFile::decodeName(hardlink));
             archive_entry_set_hardlink(entry, linkTarget.constData());
         }
-        if (archive_write_header(writer.get(), entry) != ARCHIVE_OK)
-            return ExtractFailure{false, QString::fromLocal8Bit(archive_error_string(writer.get()))};
+        if (archive_write_header(writer.get(), entry) != ARCHIVE_OK) return writeFailed(writer.get());
         const void* block = nullptr;
         size_t size = 0;
         la_int64_t offset = 0;
@@ -166,17 +196,15 @@ std::optional<ExtractFailure> extractArchive(const QString& archivePath, const Q
             if (written + entryEnd > maxUnpackedBytes)
                 return ExtractFailure{false, tooLarge(maxUnpackedBytes)};
             if (archive_write_data_block(writer.get(), block, size, offset) != ARCHIVE_OK)
-                return ExtractFailure{false, QString::fromLocal8Bit(archive_error_string(writer.get()))};
+                return writeFailed(writer.get());
         }
         if (data != ARCHIVE_EOF)
             return ExtractFailure{false, QString::fromLocal8Bit(archive_error_string(reader.get()))};
-        if (archive_write_finish_entry(writer.get()) != ARCHIVE_OK)
-            return ExtractFailure{false, QString::fromLocal8Bit(archive_error_string(writer.get()))};
+        if (archive_write_finish_entry(writer.get()) != ARCHIVE_OK) return writeFailed(writer.get());
         written += entryEnd;
     }
     if (status != ARCHIVE_EOF)
         return ExtractFailure{false, QString::fromLocal8Bit(archive_error_string(reader.get()))};
-    if (archive_write_close(writer.get()) != ARCHIVE_OK)
-        return ExtractFailure{false, QString::fromLocal8Bit(archive_error_string(writer.get()))};
+    if (archive_write_close(writer.get()) != ARCHIVE_OK) return writeFailed(writer.get());
     return std::nullopt;
 }

@@ -10,6 +10,14 @@
 struct ExtractFailure {
     bool cannotOpen = false; // the archive could not be read at all
     QString reason;
+    bool noSpace = false; // a write found the file system full
+};
+
+// What an archive unpacks to: the bytes its entries declare, and the room they take on a file system
+// that gives each file whole blocks of the given size (a folder one block, a link none).
+struct UnpackedSize {
+    qint64 bytes = 0;
+    qint64 onDisk = 0;
 };
 
 // Whether a link at `linkPath` (a path inside a folder) pointing at `target` leads to a place inside
@@ -27,10 +35,13 @@ qint64 unpackedLimitFor(const QString& archivePath);
 
 // The first entry the archive may not hold, or none when all are fine (or the archive cannot be
 // read: extracting it then says so). Entries whose sizes add up past `maxUnpackedBytes` are refused.
+// With `size`, what the entries add up to, counted in blocks of `blockSize` bytes.
 std::optional<ExtractFailure> checkArchiveEntries(const QString& archivePath,
-                                                  qint64 maxUnpackedBytes = kMaxUnpackedBytes);
+                                                  qint64 maxUnpackedBytes = kMaxUnpackedBytes,
+                                                  UnpackedSize* size = nullptr, qint64 blockSize = 4096);
 
 // Checks the entries, then writes them below `destination` (created when missing), stopping as
-// soon as what was written passes `maxUnpackedBytes`. None on success.
+// soon as what was written passes `maxUnpackedBytes`. None on success; a write that finds the file
+// system full says so (`noSpace`).
 std::optional<ExtractFailure> extractArchive(const QString& archivePath, const QString& destination,
                                              qint64 maxUnpackedBytes = kMaxUnpackedBytes);

@@ -1,15 +1,18 @@
 #include "updater/InstallLeftovers.h"
 
 #include "localisation/Loc.h"
+#include "updater/HandOverRecord.h"
 #include "updater/InstallLock.h"
 #include "updater/InstallManifest.h"
 #include "updater/InstallSteps.h"
 #include "updater/Installer.h"
+#include "updater/UnfinishedHandOver.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,7 +23,8 @@ namespace {
 constexpr int kStartLockPatienceMs = 2000;
 
 bool isLeftoverName(const QString& name) {
-    for (const QString& prefix : {kExtractPrefix, kBackupPrefix, kDiscardPrefix, kRollbackPrefix})
+    for (const QString& prefix :
+         {kExtractPrefix, kBackupPrefix, kDiscardPrefix, kRollbackPrefix, kVerdictPrefix})
         if (name.startsWith(prefix)) return true;
     return false;
 }
@@ -42,6 +46,17 @@ LocText LeftoverReport::notice() const {
     return [report] {
         std::string text;
         const auto add = [&text](const std::string& line) { text += (text.empty() ? "" : "; ") + line; };
+        if (report.underWay)
+            add(Loc::updHandOverUnderWay(report.underWay->toVersion.toStdString(),
+                                         std::to_string(report.underWay->pid)));
+        if (report.unreadableRecord) add(Loc::updHandOverUnreadable(report.unreadableRecord->toStdString()));
+        if (report.unfinished && report.unfinished->restored)
+            add(Loc::updHandOverUnfinished(report.unfinished->toVersion.toStdString(),
+                                           report.unfinished->fromVersion.toStdString()));
+        else if (report.unfinished)
+            add(Loc::updHandOverNotRestored(report.unfinished->toVersion.toStdString(),
+                                            report.unfinished->fromVersion.toStdString(),
+                                            report.unfinished->problem.toStdString()));
         if (report.restoredVersion)
             add(Loc::updLeftoverRestored(report.fault.toStdString(), report.restoredVersion->toStdString()));
         if (report.brokenWithoutBackup) add(Loc::updLeftoverBroken(report.fault.toStdString()));
@@ -53,7 +68,8 @@ LocText LeftoverReport::notice() const {
     };
 }
 
-LeftoverReport resolveInstallLeftovers(const QString& installRoot, const std::optional<QString>& handedOver) {
+LeftoverReport resolveInstallLeftovers(const QString& installRoot, const std::optional<QString>& handedOver,
+                                       const std::optional<QString>& reportTo) {
     LeftoverReport report;
     const QString root = QDir::cleanPath(QFileInfo(installRoot).absoluteFilePath());
     const QFileInfo rootInfo(root);
@@ -69,10 +85,41 @@ LeftoverReport resolveInstallLeftovers(const QString& installRoot, const std::op
             if (isLeftoverName(name) && parent + u'/' + name != kept) names << name;
         return names;
     };
-    if (leftovers().isEmpty()) return report;
+    if (readHandOverRecord(root).kind == HandOverRecordRead::Kind::none && leftovers().isEmpty())
+        return report;
 
     const InstallLock lock(root, kStartLockPatienceMs);
     if (lock.busy()) return report;
+
+    // A hand-over's record decides before anything else is looked at: read again now that no swap
+    // or rollback can run.
+    const HandOverRecordRead record = readHandOverRecord(root);
+    if (record.kind == HandOverRecordRead::Kind::unreadable) {
+        report.unreadableRecord = record.problem;
+        return report;
+    }
+    if (record.kind == HandOverRecordRead::Kind::read) {
+        const bool ownInstall = record.record.install == rootInfo.fileName();
+        if (!ownInstall || processState(record.record.owner) != ProcessState::gone) {
+            // The update is under way: its backup is its way back, and what lies beside the install
+            // is its own. The hand-over's own new copy is told nothing; any other start is.
+            const bool ownHandOver = ownInstall && reportTo &&
+                                     QDir::cleanPath(QFileInfo(*reportTo).absoluteFilePath()) ==
+                                         handOverVerdictPath(root, record.record.id);
+            if (!ownHandOver)
+                report.underWay = LeftoverReport::UnderWay{record.record.toVersion, record.record.owner.pid};
+            return report;
+        }
+        const UnfinishedHandOverOutcome outcome = finishUnfinishedHandOver(root, record);
+        report.removed << outcome.removed;
+        report.kept << outcome.kept;
+        if (!outcome.cameUp)
+            report.unfinished = LeftoverReport::Unfinished{record.record.toVersion, record.record.fromVersion,
+                                                           outcome.restored, outcome.problem};
+        report.restarts = outcome.moved;
+        if (outcome.recordKept) return report;
+    }
+
     QStringList names = leftovers();
     if (names.isEmpty()) return report;
 
@@ -107,6 +154,7 @@ LeftoverReport resolveInstallLeftovers(const QString& installRoot, const std::op
                 if (!installsteps::discard(backup)) report.kept << whole.first();
             }
             if (restored) report.restoredVersion = version;
+            report.restarts = report.restarts || restored;
         }
         report.brokenWithoutBackup = !restored;
         // Without a whole install to fall back on, nothing that may hold one is removed.

@@ -49,6 +49,10 @@ void setSeam(std::function<void(const char* step, const QString& path)> call) {
     seam = std::move(call);
 }
 
+void step(const char* name, const QString& path) {
+    announce(name, path);
+}
+
 bool rename(const QString& from, const QString& to, QString* error) {
     announce("rename", from);
     if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0) return true;
@@ -86,6 +90,54 @@ bool discard(const QString& path) {
     if (info.fileName().startsWith(kDiscardPrefix)) return removeTree(path);
     if (!rename(path, aside)) return false;
     return removeTree(aside);
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes, QString* error) {
+    announce("write", path);
+    const QFileInfo info(path);
+    const QString temporary = info.absolutePath() + u'/' + kDiscardPrefix +
+                              QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    const QByteArray name = QFile::encodeName(temporary);
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd < 0) return failWith(error);
+    qsizetype written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        written += n;
+    }
+    const bool whole = written == bytes.size() && ::fsync(fd) == 0;
+    const int why = errno;
+    ::close(fd);
+    if (!whole) {
+        ::unlink(name.constData());
+        errno = why;
+        return failWith(error);
+    }
+    announce("commit", path);
+    if (::rename(name.constData(), QFile::encodeName(path).constData()) != 0) {
+        failWith(error);
+        ::unlink(name.constData());
+        return false;
+    }
+    makeFolderDurable(info.absolutePath());
+    return true;
+}
+
+bool removeFile(const QString& path) {
+    announce("remove", path);
+    if (::unlink(QFile::encodeName(path).constData()) != 0 && errno != ENOENT) return false;
+    makeFolderDurable(QFileInfo(path).absolutePath());
+    return true;
+}
+
+void makeFolderDurable(const QString& folder) {
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    // The names in the folder, not what they hold: a rename or a new file survives a power loss.
+    ::fsync(fd);
+    ::close(fd);
 }
 
 void makeDurable(const QString& folder) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <functional>
 
@@ -32,6 +33,21 @@ bool discard(const QString& path);
 // What was written below `folder` reaches the disk before the folder takes an install's name: after
 // a power loss the install is whole, not a set of empty files.
 void makeDurable(const QString& folder);
+
+// Puts `bytes` at `path` in one step: written in full under a rubbish name beside it, on the disk,
+// and then renamed over whatever `path` held. A kill at any moment leaves the old file or the new
+// one, never a part.
+bool writeFile(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+
+// Removes the file at `path` (never a folder). True when nothing is left there.
+bool removeFile(const QString& path);
+
+// Says a step that is none of the above (the extraction of an archive beside the install) to the
+// seam, right before it is taken.
+void step(const char* name, const QString& path);
+
+// The names in `folder` (a rename, a new or removed file) reach the disk.
+void makeFolderDurable(const QString& folder);
 
 // For tests: called before every step with its name and path. None to remove it.
 void setSeam(std::function<void(const char* step, const QString& path)> seam);

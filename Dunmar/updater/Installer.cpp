@@ -2,10 +2,12 @@
 
 #include "localisation/Loc.h"
 #include "updater/ArchiveExtractor.h"
+#include "updater/HandOverRecord.h"
 #include "updater/InstallLock.h"
 #include "updater/InstallManifest.h"
 #include "updater/InstallSteps.h"
 #include "updater/MinisignVerifier.h"
+#include "updater/ProcessIdentity.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -13,8 +15,10 @@
 #include <QFileInfo>
 #include <QUuid>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
@@ -32,6 +36,36 @@ bool identifierAccepted(const QString& running, const QString& incoming) {
     // A manifest without an identifier proves nothing about what it installs: refused.
     if (running.isEmpty() || incoming.isEmpty()) return false;
     return running == incoming || (running == kLegacyAppIdentifier && incoming == kAppIdentifier);
+}
+
+// The room left on the file system that holds `folder`, and the size of its blocks; none when the
+// system does not say.
+struct Room {
+    qint64 freeBytes = 0;
+    qint64 blockSize = 4096;
+};
+std::optional<Room> roomAt(const QString& folder) {
+    struct statvfs st {};
+    if (::statvfs(QFile::encodeName(folder).constData(), &st) != 0 || st.f_frsize == 0) return std::nullopt;
+    // The blocks kept for the administrator are room for a process that runs as one.
+    const qint64 blocks = qint64(::geteuid() == 0 ? st.f_bfree : st.f_bavail);
+    return Room{blocks * qint64(st.f_frsize), qint64(st.f_frsize)};
+}
+
+// Megabytes with one decimal: what is needed rounded up, what is free rounded down, so that the two
+// never read alike when the one is more than the other.
+std::string megabytes(qint64 bytes, bool roundUp) {
+    const double tenths = double(bytes) / (1024.0 * 1024.0) * 10.0;
+    QString text = QString::number((roundUp ? std::ceil(tenths) : std::floor(tenths)) / 10.0, 'f', 1);
+    if (text.endsWith(QLatin1String(".0"))) text.chop(2);
+    return text.toStdString();
+}
+
+UpdateError noSpace(qint64 needed, qint64 free) {
+    return UpdateError::checker(updatecode::kExtractFailed,
+                                [needs = megabytes(needed, true), left = megabytes(free, false)] {
+                                    return Loc::updNoSpace(needs, left);
+                                });
 }
 
 // "v1.2.0" and "1.2.0" name the same version; nothing else is loosened.
@@ -83,6 +117,10 @@ std::variant<InstalledUpdate, UpdateError> installUpdate(const InstallRequest& r
     // A start clearing what an interrupted update left, or a rollback, must not meet this one.
     const InstallLock lock(root, kInstallLockPatienceMs);
     if (lock.busy()) return moveFailed(QStringLiteral("another update of this install is under way"));
+    // Another update's hand-over, running or cut short, is seen through before a new one begins.
+    if (readHandOverRecord(root).kind != HandOverRecordRead::Kind::none)
+        return moveFailed(QStringLiteral("another update of this install is being handed over; start Dunmar "
+                                         "again once it has ended"));
 
     const QString staging = parent + u'/' + kExtractPrefix + newUuid();
     struct RemoveStaging {
@@ -94,8 +132,22 @@ std::variant<InstalledUpdate, UpdateError> installUpdate(const InstallRequest& r
         return UpdateError::checker(updatecode::kExtractFailed,
                                     [why = reason.toStdString()] { return Loc::updExtractFailed(why); });
     };
-    if (const std::optional<ExtractFailure> failure =
-            extractArchive(request.archivePath, staging, unpackedLimitFor(request.archivePath))) {
+    // A disk too small is said before a byte is written, when the system tells how much room is left.
+    const qint64 limit = unpackedLimitFor(request.archivePath);
+    const std::optional<Room> room = roomAt(parent);
+    UnpackedSize unpacked;
+    if (const std::optional<ExtractFailure> refused =
+            checkArchiveEntries(request.archivePath, limit, &unpacked, room ? room->blockSize : 4096))
+        return extractFailed(refused->reason);
+    if (room && unpacked.onDisk > room->freeBytes) return noSpace(unpacked.onDisk, room->freeBytes);
+    installsteps::step("extract", staging);
+    if (const std::optional<ExtractFailure> failure = extractArchive(request.archivePath, staging, limit)) {
+        if (failure->noSpace) {
+            // Something else took the room meanwhile: what is free once this update's part is gone.
+            installsteps::removeTree(staging);
+            const std::optional<Room> left = roomAt(parent);
+            return noSpace(unpacked.onDisk, left ? left->freeBytes : 0);
+        }
         if (failure->cannotOpen)
             return UpdateError::checker(updatecode::kExtractOpen, [why = failure->reason.toStdString()] {
                 return Loc::updExtractOpenFailed(why);
@@ -125,19 +177,51 @@ std::variant<InstalledUpdate, UpdateError> installUpdate(const InstallRequest& r
     if (const std::optional<QString> fault = installFault(*newInstall)) return extractFailed(*fault);
     installsteps::makeDurable(*newInstall);
 
+    // The hand-over begins here, with its record: from now on the new version is not trusted until
+    // a new copy has come up, and a start that finds this process gone puts the old version back,
+    // wherever the swap was cut. The old version's manifest tells it from the new one.
+    const QString id = newUuid();
+    const QString backup = parent + u'/' + kBackupPrefix + id;
+    HandOverRecord record;
+    record.id = id;
+    record.install = QFileInfo(root).fileName();
+    const std::optional<InstallManifest> oldManifest = readInstallManifest(root);
+    record.fromVersion = oldManifest ? oldManifest->version : QString();
+    record.toVersion = bareVersion(manifest->version);
+    record.fromManifest = manifestDigest(root);
+    record.staged = QDir(parent).relativeFilePath(*newInstall);
+    record.owner = processIdentity(::getpid()).value_or(ProcessIdentity{::getpid(), 0, {}});
+    QString error;
+    if (record.fromManifest.isEmpty()) return moveFailed(QStringLiteral("the install has no manifest"));
+    if (!writeHandOverRecord(root, record, &error)) return moveFailed(error);
+    // Every failure below leaves the old version in place: the record goes with it. Where the old
+    // version is stranded beside the install, the record and the folder that holds it stay, so that
+    // the next start puts it back.
+    struct EndHandOver {
+        QString root;
+        QString id;
+        bool keep = false;
+        ~EndHandOver() {
+            if (!keep) removeHandOverRecord(root, id);
+        }
+    } endHandOver{root, id};
+    const auto stranded = [&](const QString& at) {
+        endHandOver.keep = true;
+        removeStaging.path.clear();
+        return UpdateError::checker(updatecode::kPlaceNewFailed,
+                                    [why = error.toStdString(), where = at.toStdString()] {
+                                        return Loc::updInstallFailedStranded(why, where);
+                                    });
+    };
+
     // The swap is one step: the install's name holds the whole old version or the whole new one,
     // at every moment. The old version then takes the backup's name beside it.
-    const QString backup = parent + u'/' + kBackupPrefix + newUuid();
-    QString error;
     switch (installsteps::exchange(*newInstall, root, &error)) {
     case installsteps::Exchange::done:
         if (!installsteps::rename(*newInstall, backup, &error)) {
             // The old version would go with the extraction folder: it takes its name back first.
             if (installsteps::exchange(*newInstall, root) != installsteps::Exchange::done)
-                return UpdateError::checker(updatecode::kPlaceNewFailed,
-                                            [why = error.toStdString(), at = newInstall->toStdString()] {
-                                                return Loc::updInstallFailedStranded(why, at);
-                                            });
+                return stranded(*newInstall);
             return moveFailed(error);
         }
         break;
@@ -146,11 +230,7 @@ std::variant<InstalledUpdate, UpdateError> installUpdate(const InstallRequest& r
         // place when the second fails. A start after a kill between them puts the backup back.
         if (!installsteps::rename(root, backup, &error)) return moveFailed(error);
         if (!installsteps::rename(*newInstall, root, &error)) {
-            if (!installsteps::rename(backup, root))
-                return UpdateError::checker(updatecode::kPlaceNewFailed,
-                                            [why = error.toStdString(), at = backup.toStdString()] {
-                                                return Loc::updInstallFailedStranded(why, at);
-                                            });
+            if (!installsteps::rename(backup, root)) return stranded(backup);
             return UpdateError::checker(updatecode::kPlaceNewFailed, [why = error.toStdString()] {
                 return Loc::updInstallFailedRolledBack(why);
             });
@@ -162,6 +242,7 @@ std::variant<InstalledUpdate, UpdateError> installUpdate(const InstallRequest& r
         });
     }
     installsteps::makeDurable(parent);
+    endHandOver.keep = true;
     return InstalledUpdate{root, root + u'/' + executableName, backup};
 }
 
@@ -174,17 +255,27 @@ std::optional<QString> rollBackUpdate(const InstalledUpdate& installed) {
     if (const std::optional<QString> fault = installFault(installed.backupPath)) return failed(*fault);
     const InstallLock lock(installed.installRoot, kInstallLockPatienceMs);
     if (lock.busy()) return failed(QStringLiteral("another update of this install is under way"));
+    // The hand-over ends with the old version back: its verdict goes, and its record last, so that
+    // a start after a kill before then finishes what is left.
+    const QString id = handOverIdOf(installed.backupPath);
+    const auto endHandOver = [&installed, &id] {
+        if (id.isEmpty()) return;
+        installsteps::removeFile(handOverVerdictPath(installed.installRoot, id));
+        removeHandOverRecord(installed.installRoot, id);
+    };
     QString error;
     switch (installsteps::exchange(installed.backupPath, installed.installRoot, &error)) {
     case installsteps::Exchange::done:
         // The old version is in place; the new one, now under the backup's name, goes. Should that
         // be cut short, the next start clears it.
         installsteps::discard(installed.backupPath);
+        endHandOver();
         return std::nullopt;
     case installsteps::Exchange::unsupported:
         if (QFileInfo::exists(installed.installRoot) && !installsteps::discard(installed.installRoot))
             return failed(QString::fromLocal8Bit(std::strerror(ENOTEMPTY)));
         if (!installsteps::rename(installed.backupPath, installed.installRoot, &error)) return failed(error);
+        endHandOver();
         return std::nullopt;
     case installsteps::Exchange::failed:
         break;

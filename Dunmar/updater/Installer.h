@@ -11,8 +11,11 @@
 // archive's signature has been checked; the new install is unpacked beside the old one (the same
 // file system) and checked whole, and the swap is one step that exchanges the two: the install's
 // name holds the whole old version or the whole new one at every moment, and the old one then lies
-// beside it as the backup. Every failure leaves the old install as it was, and the archive is
-// removed on every path. Blocking: run it off the main thread.
+// beside it as the backup. Right before the swap the hand-over's record is written beside the
+// install, naming this process: until a new copy has said that it came up, the new version is not
+// trusted, and a start that finds this process gone puts the old one back. Every failure leaves the
+// old install as it was, and the archive is removed on every path. Blocking: run it off the main
+// thread.
 struct InstallRequest {
     QString archivePath;
     QByteArray signature; // the archive's minisign signature file
@@ -33,12 +36,14 @@ struct InstalledUpdate {
 std::variant<InstalledUpdate, UpdateError> installUpdate(const InstallRequest& request);
 
 // Puts the old install back after the new one did not start: the backup and the install exchange
-// their names in one step, and the new version, now under the backup's name, is removed. None on
-// success, else the reason (the backup stays where it is, and the reason names it).
+// their names in one step, and the new version, now under the backup's name, is removed; the
+// hand-over's verdict and then its record go last. None on success, else the reason (the backup
+// stays where it is, and the reason names it).
 std::optional<QString> rollBackUpdate(const InstalledUpdate& installed);
 
-// The new copy started well: its predecessor's backup goes. Only a folder beside `installRoot`
-// named like a backup is removed, whatever path the command line handed over.
+// The new copy started well under a watcher that takes the backup's going as its report (one of an
+// earlier version, which writes no hand-over record): the backup goes. Only a folder beside
+// `installRoot` named like a backup is removed, whatever path the command line handed over.
 bool removeUpdateBackup(const QString& backupPath, const QString& installRoot);
 
 // How long a swap or a rollback waits for another one on the same install.
@@ -52,5 +57,7 @@ std::optional<QString> linkLeavingFolder(const QString& folder);
 inline const QString kExtractPrefix = QStringLiteral("Dunmar_extract_");
 inline const QString kBackupPrefix = QStringLiteral("Dunmar_backup_");
 inline const QString kDiscardPrefix = QStringLiteral("Dunmar_discard_");
-// A backup the watcher of a hand-over has taken back from a new copy it gave up on.
+// A backup the watcher of a hand-over took back from a new copy it gave up on (earlier versions).
 inline const QString kRollbackPrefix = QStringLiteral("Dunmar_rollback_");
+// The verdict on the new copy of a hand-over (see HandOverVerdict.h).
+inline const QString kVerdictPrefix = QStringLiteral("Dunmar_verdict_");

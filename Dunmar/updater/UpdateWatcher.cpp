@@ -1,8 +1,12 @@
 #include "updater/UpdateWatcher.h"
 
+#include "updater/HandOverRecord.h"
+#include "updater/HandOverVerdict.h"
+#include "updater/InstallLock.h"
 #include "updater/InstallManifest.h"
 #include "updater/InstallSteps.h"
 #include "updater/Installer.h"
+#include "updater/ProcessIdentity.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,10 +31,6 @@ constexpr auto kPollEvery = std::chrono::milliseconds(100);
 // A new copy told to end gets this long to save its tabs before it is killed.
 constexpr auto kTermPatience = std::chrono::seconds(5);
 constexpr int kMaxReasonChars = 300;
-
-bool exists(const QString& path) {
-    return QFileInfo::exists(path);
-}
 
 QString describeEnd(int status) {
     if (WIFEXITED(status)) {
@@ -103,32 +103,34 @@ void endDescendants() {
     }
 }
 
-pid_t startNewCopy(const UpdateWatch& watch) {
+pid_t startNewCopy(const UpdateWatch& watch, const QString& verdictPath) {
     const QByteArray exe = QFile::encodeName(watch.newExecutable);
     const QByteArray backup = QFile::encodeName(watch.backupPath);
     const QByteArray root = QFile::encodeName(watch.installRoot);
+    const QByteArray verdict = QFile::encodeName(verdictPath);
     const pid_t pid = ::fork();
     if (pid != 0) return pid;
     if (::chdir(root.constData()) != 0) _exit(127);
-    ::execl(exe.constData(), exe.constData(), "--post-update", backup.constData(),
-            static_cast<char*>(nullptr));
+    ::execl(exe.constData(), exe.constData(), "--post-update", backup.constData(), kReportToFlag,
+            verdict.constData(), static_cast<char*>(nullptr));
     _exit(127);
 }
 
-struct Failure {
-    QString reason;
-    QString backupPath; // where the backup is now
-};
-
-// Waits for the new copy's report (its predecessor's backup gone) or its end; why it failed and
-// where the backup to restore is, none when it reported. The new copy also takes the backup away
-// when the user or the session ends it early (their Quit is no failure of the update).
-std::optional<Failure> watchNewCopy(const UpdateWatch& watch) {
-    const pid_t pid = startNewCopy(watch);
-    if (pid < 0) return Failure{QStringLiteral("could not be started"), watch.backupPath};
+// Waits for the new copy's verdict or its end; why it failed, none when it came up. The new copy
+// says it came up in its verdict file once its window has been up a while, and also when the user
+// or the session ends it early (their Quit is no failure of the update). Whoever makes the verdict
+// first decides: once the new copy has ended or its time is up, this watcher makes it against the
+// new copy, unless the new copy's word came first.
+std::optional<QString> watchNewCopy(const UpdateWatch& watch, const QString& verdictPath) {
+    const pid_t pid = startNewCopy(watch, verdictPath);
+    if (pid < 0) {
+        if (claimGivenUp(verdictPath) == VerdictClaim::cameUp) return std::nullopt;
+        return QStringLiteral("could not be started");
+    }
     const auto deadline = Clock::now() + std::chrono::milliseconds(watch.healthTimeoutMs);
     for (;;) {
-        if (!exists(watch.backupPath)) return std::nullopt;
+        // Only the new copy's word ends the watch early; a verdict against it is made here.
+        if (readVerdict(verdictPath) == Verdict::cameUp) return std::nullopt;
         // What the new copy starts and lets go comes here once it is let go: reaped as it ends, so
         // that it does not linger as a zombie.
         std::optional<int> ended;
@@ -136,26 +138,41 @@ std::optional<Failure> watchNewCopy(const UpdateWatch& watch) {
         for (pid_t done = 0; (done = ::waitpid(-1, &status, WNOHANG)) > 0;)
             if (done == pid) ended = status;
         if (ended) {
-            // It may have reported just before it ended: then the end is not the update's doing.
-            if (!exists(watch.backupPath)) return std::nullopt;
+            // It may have said it came up just before it ended: then the end is not the update's doing.
+            if (claimGivenUp(verdictPath) == VerdictClaim::cameUp) return std::nullopt;
             endDescendants();
-            return Failure{describeEnd(*ended), watch.backupPath};
+            return describeEnd(*ended);
         }
         if (Clock::now() >= deadline) {
-            // The backup is taken out of the new copy's reach in one step before it is told to
-            // end: told to end, it would count that as a request and take the backup away. A
-            // rename that finds the backup gone means the copy reported at the last moment.
-            const QString held = QFileInfo(watch.backupPath).absolutePath() + u'/' + kRollbackPrefix +
-                                 QFileInfo(watch.backupPath).fileName().mid(kBackupPrefix.size());
-            const bool claimed = installsteps::rename(watch.backupPath, held);
-            endChild(pid);
-            if (!claimed) return std::nullopt;
+            // The verdict is made before the new copy is told to end: told to end, it would count
+            // that as the user's Quit and say that it came up. When no verdict can be written, it
+            // is not told but killed, so that it cannot say anything.
+            const VerdictClaim claim = claimGivenUp(verdictPath);
+            if (claim == VerdictClaim::cameUp) return std::nullopt;
+            if (claim == VerdictClaim::failed) {
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, &status, 0);
+            } else {
+                endChild(pid);
+            }
             endDescendants();
-            return Failure{QStringLiteral("did not come up within %1 s").arg(watch.healthTimeoutMs / 1000),
-                           held};
+            return QStringLiteral("did not come up within %1 s").arg(watch.healthTimeoutMs / 1000);
         }
         std::this_thread::sleep_for(kPollEvery);
     }
+}
+
+// The new copy came up: its way back goes, then the record, then the verdict (a record left
+// without its verdict would undo the update at the next start).
+void finishHandOver(const UpdateWatch& watch, const QString& id) {
+    const InstallLock lock(watch.installRoot, kInstallLockPatienceMs);
+    const QFileInfo backup(watch.backupPath);
+    if (backup.fileName().startsWith(kBackupPrefix) && backup.isDir() && !backup.isSymLink() &&
+        backup.absolutePath() == QFileInfo(QDir::cleanPath(watch.installRoot)).absolutePath())
+        installsteps::discard(backup.absoluteFilePath());
+    if (id.isEmpty()) return;
+    removeHandOverRecord(watch.installRoot, id);
+    installsteps::removeFile(handOverVerdictPath(watch.installRoot, id));
 }
 
 } // namespace
@@ -190,22 +207,32 @@ int runUpdateWatcher(const UpdateWatch& watch) {
     // starts stays within reach: should the new copy be given up, it all ends with it.
     ::setsid();
     ::prctl(PR_SET_CHILD_SUBREAPER, 1);
-    const std::optional<Failure> failure = watchNewCopy(watch);
-    if (!failure) return 0;
+    // This process sees the hand-over through from now on: the record names it, so that a start
+    // meanwhile leaves the backup alone, and one after this process is gone finishes the update.
+    const QString id = handOverIdOf(watch.backupPath);
+    const QString verdictPath =
+        handOverVerdictPath(watch.installRoot, id.isEmpty() ? QStringLiteral("unnamed") : id);
+    if (!id.isEmpty())
+        if (const std::optional<ProcessIdentity> self = processIdentity(::getpid()))
+            handOverTo(watch.installRoot, id, *self);
+    const std::optional<QString> failure = watchNewCopy(watch, verdictPath);
+    if (!failure) {
+        finishHandOver(watch, id);
+        return 0;
+    }
 
     const std::optional<InstallManifest> manifest = readInstallManifest(watch.installRoot);
     const QString version =
         manifest && !manifest->version.isEmpty() ? QStringLiteral(" to ") + manifest->version : QString();
     const std::optional<QString> problem =
-        rollBackUpdate(InstalledUpdate{watch.installRoot, watch.newExecutable, failure->backupPath});
+        rollBackUpdate(InstalledUpdate{watch.installRoot, watch.newExecutable, watch.backupPath});
     if (problem) {
         std::fprintf(stderr, "Dunmar: the update%s failed (the new version %s), and %s\n",
-                     version.toLocal8Bit().constData(), failure->reason.toLocal8Bit().constData(),
+                     version.toLocal8Bit().constData(), failure->toLocal8Bit().constData(),
                      problem->toLocal8Bit().constData());
         return 1;
     }
-    const QString reason =
-        QStringLiteral("Update%1 undone: the new version %2").arg(version, failure->reason);
+    const QString reason = QStringLiteral("Update%1 undone: the new version %2").arg(version, *failure);
     const QByteArray exe = QFile::encodeName(watch.installRoot + u'/' + watch.oldExecutableName);
     const QByteArray text = reason.toUtf8();
     const QByteArray undone = (manifest ? manifest->version : QString()).toUtf8();
@@ -245,5 +272,11 @@ std::optional<QString> updateFailedArgument(int argc, char** argv) {
             if (!c.isPrint()) c = u' ';
         return reason.simplified();
     }
+    return std::nullopt;
+}
+
+std::optional<QString> handOverReportArgument(int argc, char** argv) {
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], kReportToFlag) == 0) return QFile::decodeName(argv[i + 1]);
     return std::nullopt;
 }

@@ -4,6 +4,9 @@
 #include "localisation/Loc.h"
 #include "localisation/LocFormat.h"
 #include "platform/FetchData.h"
+#include "updater/HandOverRecord.h"
+#include "updater/HandOverVerdict.h"
+#include "updater/ProcessIdentity.h"
 #include "updater/UpdateWatcher.h"
 #include "updater/UpdaterHost.h"
 #include "updater/VersionCompare.h"
@@ -62,15 +65,16 @@ Updater::Updater(std::unique_ptr<UpdaterHost> host, UpdaterOptions options, QObj
 Updater::~Updater() = default;
 
 void Updater::applicationDidFinishLaunching() {
-    // The backup is this copy's way back: it goes only once this copy has shown that it runs. Its
-    // going is the report the watcher of the hand-over waits for.
+    // The backup is this copy's way back: it goes only once this copy has shown that it runs, which
+    // it says to the watcher of the hand-over.
     if (options_.previousInstallBackup && options_.install) {
         windowSeen_ = false;
         upForMs_ = 0;
         healthCheck_.start();
     }
     // Said once the window is up, placed for its size, and on show for its whole time.
-    if (options_.previousUpdateFailure) failureToast_.start();
+    if (options_.previousUpdateFailure)
+        failureToast_.start();
     else if (!options_.leftoverNotice.isEmpty())
         leftoverToast_.start();
     if (options_.previousUpdateUndoneVersion && !options_.previousUpdateUndoneVersion->isEmpty())
@@ -91,11 +95,22 @@ void Updater::checkHealth() {
     keepUpdate();
 }
 
-void Updater::keepUpdate() {
-    healthCheck_.stop();
-    if (updateKept_ || !options_.previousInstallBackup || !options_.install) return;
+bool Updater::keepUpdate() {
+    if (updateKept_ || !options_.previousInstallBackup || !options_.install) {
+        healthCheck_.stop();
+        return true;
+    }
+    if (options_.handOverReport) {
+        // Written once; a verdict made before (the watcher gave up on this copy) stands. A file that
+        // cannot be written yet is tried again at the next look.
+        if (reportCameUp(*options_.handOverReport, options_.install->root) == VerdictClaim::failed)
+            return false;
+    } else {
+        removeUpdateBackup(*options_.previousInstallBackup, options_.install->root);
+    }
     updateKept_ = true;
-    removeUpdateBackup(*options_.previousInstallBackup, options_.install->root);
+    healthCheck_.stop();
+    return true;
 }
 
 void Updater::applicationWillTerminate() {
@@ -292,9 +307,14 @@ void Updater::handOver(const InstalledUpdate& installed) {
     watch.healthTimeoutMs = options_.healthTimeoutMs;
     const QString watcher =
         options_.watcherExecutable.value_or(installed.backupPath + u'/' + watch.oldExecutableName);
+    qint64 watcherPid = 0;
     if (!QFileInfo(installed.executablePath).isExecutable() ||
-        !QProcess::startDetached(watcher, watcherArguments(watch), installed.installRoot))
+        !QProcess::startDetached(watcher, watcherArguments(watch), installed.installRoot, &watcherPid))
         return fail(Loc::updRelaunchFailed);
+    // The watcher sees the hand-over through from now on: the record names it before this copy
+    // goes, so that at no moment does it name a process that has ended while the hand-over runs.
+    if (const std::optional<ProcessIdentity> identity = processIdentity(pid_t(watcherPid)))
+        handOverTo(installed.installRoot, handOverIdOf(installed.backupPath), *identity);
     host_->quitForRelaunch();
 }
 

@@ -18,8 +18,11 @@ struct UpdaterOptions {
     // The install the program runs from; none for a package manager's copy or a build folder,
     // which never update themselves.
     std::optional<RunningInstall> install;
-    // Handed over by the copy that installed this one: its backup, removed once this copy is up.
+    // Handed over by the copy that installed this one: its backup, and the verdict file in which
+    // this copy says that it came up (the watcher then removes the backup). Without a verdict file
+    // (a watcher of an earlier version), this copy removes the backup itself once it is up.
     std::optional<QString> previousInstallBackup;
+    std::optional<QString> handOverReport;
     // Handed over by the watcher that rolled a failed update back: why, shown at launch until the
     // user clicks it away, and the version that failed, which is not offered again.
     std::optional<QString> previousUpdateFailure;
@@ -85,8 +88,9 @@ private:
     void undoUpdate(const InstalledUpdate& installed, std::string (*message)());
     // A release that is no later than one undone here: not offered (a newer one is).
     bool wasUndone(const GitHubRelease& release) const;
-    // The new copy is up, or its end was asked for: the update stays, and its backup goes.
-    void keepUpdate();
+    // The new copy is up, or its end was asked for: it says so to its watcher (or, under a watcher
+    // of an earlier version, removes the backup). False when that could not be written yet.
+    bool keepUpdate();
     void checkHealth();
     void showNotAnInstallToast();
 

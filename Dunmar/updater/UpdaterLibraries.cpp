@@ -43,6 +43,7 @@ DUNMAR_LAZY_FUNCTION(libarchive, int, archive_write_close, (struct archive * a),
 DUNMAR_LAZY_FUNCTION(libarchive, int, archive_write_free, (struct archive * a), (a), ARCHIVE_FATAL)
 DUNMAR_LAZY_FUNCTION(libarchive, const char*, archive_error_string, (struct archive * a), (a),
                      "the archive library (libarchive) is not installed")
+DUNMAR_LAZY_FUNCTION(libarchive, int, archive_errno, (struct archive * a), (a), 0)
 DUNMAR_LAZY_FUNCTION(libarchive, const char*, archive_entry_pathname, (struct archive_entry * entry), (entry),
                      nullptr)
 DUNMAR_LAZY_FUNCTION(libarchive, const char*, archive_entry_hardlink, (struct archive_entry * entry), (entry),

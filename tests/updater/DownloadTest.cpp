@@ -3,6 +3,7 @@
 #include "UpdaterTestSupport.h"
 #include "support/FullDisk.h"
 #include "updater/ChecksumFile.h"
+#include "updater/HandOverRecord.h"
 #include "updater/TrustedHost.h"
 #include "updater/UpdateChecker.h"
 
@@ -190,9 +191,10 @@ TEST_F(DownloadFixture, progressIsReportedOnlyWhenTheServerAnnouncesALength) {
     EXPECT_DOUBLE_EQ(progress.last(), 1.0);
     EXPECT_TRUE(leftArchives().isEmpty());
 
-    // Installed once; the next run starts from the old install again.
+    // Installed once; the next run starts from the old install again, its hand-over ended.
     QDir(root).removeRecursively();
     QDir(std::get<InstalledUpdate>(installed).backupPath).removeRecursively();
+    QFile::remove(handOverRecordPath(root));
     makeInstall(root, kAppIdentifier, "1.0.0");
     serve(kAsset, readFile(archive), false);
     progress.clear();

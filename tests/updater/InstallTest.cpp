@@ -3,10 +3,13 @@
 #include "UpdaterTestSupport.h"
 #include "support/FullDisk.h"
 #include "updater/ArchiveExtractor.h"
+#include "updater/InstallSteps.h"
 #include "updater/Installer.h"
 #include "updater/MinisignVerifier.h"
 
 #include <QDir>
+#include <QRegularExpression>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <unistd.h>
@@ -303,6 +306,53 @@ TEST_F(InstallFixture, anExtractionThatRunsOutOfRoomPartWayLeavesTheOldInstall) 
     EXPECT_EQ(snapshot(root), before);
     EXPECT_TRUE(entriesStartingWith(parent, kExtractPrefix).isEmpty());
     EXPECT_TRUE(entriesStartingWith(parent, kBackupPrefix).isEmpty());
+}
+
+// A disk without room for the new version is named with what the update needs and what is free:
+// found before extraction when the system says how much room is left, and when something else
+// fills the disk while the archive is unpacked.
+TEST_F(InstallFixture, aFullDiskIsNamedWithTheRoomNeededAndLeavesTheOldInstall) {
+    struct Case {
+        const char* name;
+        int dataBytes;       // an incompressible file of the new version
+        bool fillsMeanwhile; // the disk fills once the extraction begins
+    };
+    const Case cases[] = {
+        {"too small from the start", 256 * 1024, false},
+        {"filled while extracting", 20 * 1024, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FullDisk disk;
+        if (!disk.isRealFileSystem()) GTEST_SKIP() << "a small file system of its own needs root to mount";
+        parent = disk.path();
+        root = parent + "/dunmar";
+        makeInstall(root, kAppIdentifier, "1.0.0");
+        before = snapshot(root);
+        QByteArray data(c.dataBytes, '\0');
+        quint32 x = 2463534242u;
+        for (char& byte : data) {
+            x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+            byte = static_cast<char>(x);
+        }
+        const InstallRequest r =
+            request(installEntries("dunmar", kAppIdentifier, "1.2.0", "#!/bin/sh\n") +
+                    QList<TarEntry>{{TarEntry::Kind::file, "dunmar/resources.bin", data, 0644, {}}});
+        installsteps::setSeam([&disk, &c](const char* step, const QString&) {
+            if (c.fillsMeanwhile && std::strcmp(step, "extract") == 0) disk.fill();
+        });
+        const auto result = installUpdate(r);
+        installsteps::setSeam({});
+        disk.release();
+        const QString said = errorOf(result).message();
+        const QRegularExpression shape(
+            "^No space left on the install's disk \\(needs ([0-9.]+) MB, ([0-9.]+) MB free\\)$");
+        const QRegularExpressionMatch match = shape.match(said);
+        ASSERT_TRUE(match.hasMatch()) << said.toStdString();
+        EXPECT_GT(match.captured(1).toDouble(), match.captured(2).toDouble()) << said.toStdString();
+        EXPECT_EQ(errorOf(result).code, 3);
+        expectUntouched();
+    }
 }
 
 TEST(UpdateBackup, onlyABackupBesideTheInstallIsRemoved) {

@@ -1,13 +1,19 @@
 // An update killed at any step (a logout, a power loss, the out-of-memory killer) leaves a whole
-// install: the swap and the rollback are run in a child process that is killed (SIGKILL) right
-// before each of their steps in turn, and after each kill a start resolves what was left and must
-// find the install whole, old or new, with nothing left beside it.
+// install, and a version that came up: the swap, the hand-over and the rollback are run in a child
+// process that is killed (SIGKILL) right before each of their steps in turn, and after each kill a
+// start resolves what was left and must find the install whole, with nothing left beside it, and
+// say what it did.
 #include "UpdaterTestSupport.h"
+#include "updater/HandOverRecord.h"
 #include "updater/InstallLeftovers.h"
 #include "updater/InstallSteps.h"
 #include "updater/Installer.h"
+#include "updater/ProcessIdentity.h"
+#include "updater/UpdateWatcher.h"
 
 #include <QDir>
+#include <QProcess>
+#include <QTest>
 #include <csignal>
 #include <functional>
 #include <gtest/gtest.h>
@@ -43,16 +49,23 @@ struct SwapFixture {
     QString root = parent + "/dunmar";
     QString archive = temp.filePath("Dunmar_update_test.tar.gz");
 
+    QString restarted = temp.filePath("restarted");
+
     SwapFixture() {
-        makeInstall(root, kAppIdentifier, "1.0.0");
-        writeTarGz(archive, installEntries("dunmar-1.2.0", kAppIdentifier, "1.2.0", "#!/bin/sh\necho new\n"));
+        // The old copy records how it was started again, should a watcher roll the update back.
+        makeInstall(root, kAppIdentifier, "1.0.0",
+                    "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + QFile::encodeName(restarted) + "'\n");
+        // The new copy crashes at its start.
+        writeTarGz(archive,
+                   installEntries("dunmar-1.2.0", kAppIdentifier, "1.2.0", "#!/bin/sh\nkill -SEGV $$\n"));
     }
     InstallRequest request() const {
         return {archive, sign(archive), signingKey().publicKey, root, kAppIdentifier, "v1.2.0"};
     }
     // What a start finds after the leftovers are resolved: the version of a whole install.
-    QString startFinds() const {
-        resolveInstallLeftovers(root, std::nullopt);
+    QString startFinds(LeftoverReport* said = nullptr) const {
+        const LeftoverReport report = resolveInstallLeftovers(root, std::nullopt);
+        if (said) *said = report;
         EXPECT_EQ(installFault(root), std::nullopt);
         EXPECT_EQ(QDir(parent).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                   QStringList{"dunmar"});
@@ -63,21 +76,48 @@ struct SwapFixture {
 
 } // namespace
 
-TEST(UpdateKilled, atEveryStepOfTheSwapAStartFindsAWholeInstall) {
-    QStringList found;
+// The copy that installs is killed at each step, and then the watcher it hands over to, whose new
+// copy crashes at its start: the version that comes up at the next start is the old one, and the
+// start says that the update was not finished. Not killed, the watcher puts the old version back
+// itself and starts it with the reason.
+TEST(UpdateKilled, atEveryStepOfTheHandOverTheNextStartEndsInAVersionThatCameUpAndSaysSo) {
+    int recorded = 0;
     for (int at = 1;; ++at) {
         SCOPED_TRACE(at);
         SwapFixture f;
         const InstallRequest request = f.request();
-        const bool killed =
-            killedAtStep(at, [&] { return std::holds_alternative<InstalledUpdate>(installUpdate(request)); });
-        found << f.startFinds();
-        if (!killed) break;
-        ASSERT_LT(at, 100) << "the swap never ends";
+        const bool killed = killedAtStep(at, [&] {
+            const auto result = installUpdate(request);
+            const auto* installed = std::get_if<InstalledUpdate>(&result);
+            if (!installed) return false;
+            return runUpdateWatcher({f.root, f.root + "/Dunmar", installed->backupPath, "Dunmar", 30000}) ==
+                   0;
+        });
+        if (!killed) {
+            // The old copy, started again by the watcher, is told why.
+            QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(f.restarted), 30000);
+            EXPECT_EQ(
+                readFile(f.restarted),
+                "--update-failed\nUpdate to 1.2.0 undone: the new version crashed (Segmentation fault)\n"
+                "--undone-version\n1.2.0\n");
+            EXPECT_EQ(f.startFinds(), "1.0.0");
+            break;
+        }
+        const bool underWay = QFile::exists(handOverRecordPath(f.root));
+        const bool leftBeside = QDir(f.parent).entryList(QDir::AllEntries | QDir::Hidden |
+                                                         QDir::NoDotAndDotDot) != QStringList{"dunmar"};
+        LeftoverReport report;
+        EXPECT_EQ(f.startFinds(&report), "1.0.0");
+        const QString said = report.notice()();
+        EXPECT_EQ(said.isEmpty(), !leftBeside) << "a start that resolved what a kill left says what it did";
+        if (underWay) {
+            ++recorded;
+            EXPECT_TRUE(said.contains("The update to 1.2.0 was not finished: version 1.0.0 was put back"))
+                << said.toStdString();
+        }
+        ASSERT_LT(at, 200) << "the hand-over never ends";
     }
-    EXPECT_EQ(found.first(), "1.0.0") << "killed before its first step, the update did not happen";
-    EXPECT_EQ(found.last(), "1.2.0") << "not killed, the update happened";
-    EXPECT_TRUE(found.contains("1.2.0") && found.size() > 2) << found.join(" ").toStdString();
+    EXPECT_GT(recorded, 5) << "the steps from the swap to the rollback's last one";
 }
 
 TEST(UpdateKilled, atEveryStepOfTheRollbackAStartFindsAWholeInstall) {
@@ -85,10 +125,17 @@ TEST(UpdateKilled, atEveryStepOfTheRollbackAStartFindsAWholeInstall) {
     for (int at = 1;; ++at) {
         SCOPED_TRACE(at);
         SwapFixture f;
-        const auto result = installUpdate(f.request());
-        ASSERT_TRUE(std::holds_alternative<InstalledUpdate>(result));
-        const InstalledUpdate installed = std::get<InstalledUpdate>(result);
-        const bool killed = killedAtStep(at, [&] { return !rollBackUpdate(installed); });
+        // Installed by a copy that has ended since; the rollback is the watcher's.
+        const InstallRequest request = f.request();
+        ASSERT_FALSE(
+            killedAtStep(0, [&] { return std::holds_alternative<InstalledUpdate>(installUpdate(request)); }));
+        const QStringList backups = entriesStartingWith(f.parent, kBackupPrefix);
+        ASSERT_EQ(backups.size(), 1);
+        const InstalledUpdate installed{f.root, f.root + "/Dunmar", f.parent + "/" + backups.first()};
+        const bool killed = killedAtStep(at, [&] {
+            handOverTo(f.root, handOverIdOf(installed.backupPath), *processIdentity(::getpid()));
+            return !rollBackUpdate(installed);
+        });
         found << f.startFinds();
         if (!killed) break;
         ASSERT_LT(at, 100) << "the rollback never ends";
@@ -214,4 +261,124 @@ TEST(UpdateLeftovers, theHandedOverBackupAndWhatALinkPointsAtAreLeftAlone) {
     // Nothing to do: nothing said.
     EXPECT_FALSE(resolveInstallLeftovers(root, handedOver).anything());
     EXPECT_TRUE(resolveInstallLeftovers(root, handedOver).notice().isEmpty());
+}
+
+namespace {
+
+// The identity a process had, once it has ended.
+ProcessIdentity endedProcess() {
+    QProcess process;
+    process.start("sleep", {"600"});
+    EXPECT_TRUE(process.waitForStarted(10000));
+    const ProcessIdentity identity = processIdentity(pid_t(process.processId())).value_or(ProcessIdentity{});
+    process.kill();
+    process.waitForFinished(10000);
+    return identity;
+}
+
+} // namespace
+
+// A hand-over's record decides what a start does beside the install: while its process runs,
+// nothing is touched (the hand-over's own new copy is told nothing, any other start is); once its
+// process is gone, the verdict decides; a record that cannot be read stops everything.
+TEST(UpdateLeftovers, aStartHonoursTheHandOversRecord) {
+    const ProcessIdentity self = *processIdentity(::getpid());
+    ProcessIdentity reused = self;
+    reused.startTicks += 1; // this process's number, as a later process would have it
+    struct Case {
+        const char* name;
+        ProcessIdentity owner;
+        QByteArray verdict; // none: no verdict file
+        bool ownNewCopy;
+        QByteArray record; // written by hand instead of the real record
+        QString version;   // what the start must find
+        QStringList left;  // what stays beside the install
+        QString said;      // the notice holds this
+    };
+    const QString id = "A";
+    const QStringList everything{kBackupPrefix + id, kHandOverRecordName};
+    const std::vector<Case> cases{
+        {"under way",
+         self,
+         {},
+         false,
+         {},
+         "1.2.0",
+         everything,
+         "An update to 1.2.0 is under way (process " + QString::number(::getpid())},
+        {"its own new copy starting", self, {}, true, {}, "1.2.0", everything, ""},
+        {"its process gone, the new copy came up",
+         endedProcess(),
+         "up\n",
+         false,
+         {},
+         "1.2.0",
+         {},
+         "Removed what an interrupted update had left beside the install: " + kBackupPrefix + id},
+        {"its process gone, no verdict",
+         endedProcess(),
+         {},
+         false,
+         {},
+         "1.0.0",
+         {},
+         "The update to 1.2.0 was not finished: version 1.0.0 was put back"},
+        {"its number taken by another process",
+         reused,
+         {},
+         false,
+         {},
+         "1.0.0",
+         {},
+         "The update to 1.2.0 was not finished: version 1.0.0 was put back"},
+        {"a verdict cut short counts against the new copy",
+         endedProcess(),
+         "u",
+         false,
+         {},
+         "1.0.0",
+         {},
+         "The update to 1.2.0 was not finished: version 1.0.0 was put back"},
+        {"a record that cannot be read",
+         self,
+         {},
+         false,
+         "{\"id\": \"A\", \"install\": ",
+         "1.2.0",
+         everything,
+         "The record of an update beside the install cannot be read"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString parent = dir.path();
+        const QString root = parent + "/dunmar";
+        makeInstall(root, kAppIdentifier, "1.2.0");
+        const QString backup = handOverBackupPath(root, id);
+        makeInstall(backup, kAppIdentifier, "1.0.0");
+        const QMap<QString, QByteArray> wayBack = snapshot(backup);
+        if (c.record.isEmpty())
+            ASSERT_TRUE(writeHandOverRecord(
+                root, {id, "dunmar", "1.0.0", "1.2.0", manifestDigest(backup), {}, c.owner}));
+        else
+            writeFile(handOverRecordPath(root), c.record);
+        if (!c.verdict.isNull()) writeFile(handOverVerdictPath(root, id), c.verdict);
+
+        const LeftoverReport report = resolveInstallLeftovers(
+            root, c.ownNewCopy ? std::optional<QString>(backup) : std::nullopt,
+            c.ownNewCopy ? std::optional<QString>(handOverVerdictPath(root, id)) : std::nullopt);
+        EXPECT_EQ(readInstallManifest(root)->version, c.version);
+        EXPECT_EQ(installFault(root), std::nullopt);
+        QStringList beside = QDir(parent).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        beside.removeAll("dunmar");
+        EXPECT_EQ(beside, c.left);
+        if (c.left.contains(kBackupPrefix + id)) {
+            EXPECT_EQ(snapshot(backup), wayBack);
+        }
+        const QString said = report.notice()();
+        if (c.said.isEmpty())
+            EXPECT_TRUE(said.isEmpty()) << said.toStdString();
+        else
+            EXPECT_TRUE(said.contains(c.said)) << said.toStdString();
+    }
 }

@@ -1,6 +1,6 @@
 // The watcher of an update's hand-over, as the built program runs it: it starts the new copy, and
-// unless that copy reports itself well (its predecessor's backup gone) it puts the old install back
-// and starts the old copy again with the reason.
+// unless that copy says in its verdict file that it came up, it puts the old install back and starts
+// the old copy again with the reason.
 #include "updater/UpdateWatcher.h"
 
 #include "UpdaterTestSupport.h"
@@ -13,6 +13,16 @@
 #include <gtest/gtest.h>
 
 using namespace updatertest;
+
+namespace {
+
+// How a new copy says it came up: its word written in full, then linked to the verdict's name
+// ("--report-to"), which fails when a verdict is there already.
+const QByteArray kReport = "verdict=\"$4\"\nreport() { printf 'up\\n' > \"$verdict.part\" && ln "
+                           "\"$verdict.part\" \"$verdict\" 2>/dev/null; "
+                           "rm -f \"$verdict.part\"; }\n";
+
+} // namespace
 
 TEST(UpdateWatcher, rollsBackEveryWayANewCopyFailsAndNotOneThatReported) {
     struct Case {
@@ -28,9 +38,12 @@ TEST(UpdateWatcher, rollsBackEveryWayANewCopyFailsAndNotOneThatReported) {
         {"hangs", "#!/bin/sh\nexec sleep 600\n", true, "did not come up within 2 s"},
         // Told to end once the watcher has given up, it would take the backup for the user's Quit.
         {"hangs, then keeps the update when told to end",
-         "#!/bin/sh\ntrap 'rm -rf \"$2\"; exit 0' TERM\nwhile :; do sleep 0.1; done\n", true,
+         "#!/bin/sh\n" + kReport + "trap 'report; exit 0' TERM\nwhile :; do sleep 0.1; done\n", true,
          "did not come up within 2 s"},
-        {"reports and ends", "#!/bin/sh\n[ \"$1\" = --post-update ] && rm -rf \"$2\"\nexit 0\n", false, {}},
+        {"reports and ends",
+         "#!/bin/sh\n" + kReport + "[ \"$3\" = --report-to ] && report\nexit 0\n",
+         false,
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

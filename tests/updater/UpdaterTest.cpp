@@ -38,13 +38,14 @@ struct UpdaterFixture : testing::Test {
     void TearDown() override { Loc::setEnvironment({}); }
 
     // The new copy records its arguments and whether it could take the lock the old one held,
-    // then reports itself well the way the program does: its predecessor's backup goes.
+    // then says it came up the way the program does: "up" in the verdict file its watcher named.
     QByteArray newCopyScript() const {
         return "#!/bin/sh\nif flock -n '" + QFile::encodeName(lockPath) +
                "' true; then state=locked; else "
                "state=busy; fi\necho \"$state $*\" > '" +
-               QFile::encodeName(marker) + ".part'\nrm -rf \"$2\"\nmv '" + QFile::encodeName(marker) +
-               ".part' '" + QFile::encodeName(marker) + "'\n";
+               QFile::encodeName(marker) +
+               ".part'\nprintf 'up\\n' > \"$4.part\" && ln \"$4.part\" \"$4\"; rm -f \"$4.part\"\nmv '" +
+               QFile::encodeName(marker) + ".part' '" + QFile::encodeName(marker) + "'\n";
     }
     void publish(const QString& tag, const QByteArray& script, const QString& identifier = kAppIdentifier) {
         const QString archive = temp.filePath("published.tar.gz");
@@ -179,6 +180,45 @@ TEST_F(UpdaterFixture, theNewCopyRemovesTheBackupOnlyOnceItsWindowHasBeenUp) {
     host->windowShown = true;
     QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(backup), 10000);
     EXPECT_TRUE(entriesStartingWith(installParent.path(), "Dunmar_").isEmpty());
+}
+
+// Under a watcher that named it a verdict file, the new copy says there that it came up, once its
+// window has been up a while, or when its end was asked for first; the backup is the watcher's to
+// remove. A verdict made against it first (the watcher gave up on it) stands.
+TEST_F(UpdaterFixture, underAWatcherTheNewCopySaysInItsVerdictFileThatItCameUp) {
+    struct Case {
+        const char* name;
+        bool windowUp;
+        bool givenUpBefore;
+        QByteArray verdict;
+    };
+    const Case cases[] = {
+        {"its window came up", true, false, "up\n"},
+        {"the user quit it first", false, false, "up\n"},
+        {"the watcher gave up on it first", false, true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString backup = installParent.filePath(kBackupPrefix + "X");
+        const QString verdict = installParent.filePath(kVerdictPrefix + "X");
+        makeInstall(backup, kAppIdentifier, "1.0.0");
+        if (c.givenUpBefore) writeFile(verdict, "");
+        start(runningInstall(root), backup,
+              [&verdict](UpdaterOptions& options) { options.handOverReport = verdict; });
+        host->windowShown = c.windowUp;
+        updater->applicationDidFinishLaunching();
+        if (c.windowUp)
+            QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(verdict), 10000);
+        else
+            updater->applicationWillTerminate();
+        EXPECT_EQ(readFile(verdict), c.verdict);
+        EXPECT_TRUE(QFileInfo::exists(backup)) << "the watcher removes the way back";
+        EXPECT_EQ(entriesStartingWith(installParent.path(), "Dunmar_"),
+                  (QStringList{kBackupPrefix + "X", kVerdictPrefix + "X"}));
+        updater = nullptr;
+        QDir(backup).removeRecursively();
+        QFile::remove(verdict);
+    }
 }
 
 // A drop-down terminal is often put away right after it appears: a copy whose window came up and
@@ -329,6 +369,8 @@ TEST_F(UpdaterFixture, unsavedEditorTabsOrARunningUpdateRefuseAnother) {
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(marker), 10000);
     EXPECT_EQ(server.requests().count("/download/" + kAsset), 1);
     EXPECT_EQ(readInstallManifest(root)->version, "1.2.0");
+    // The watcher ends the hand-over once the new copy has said it came up.
+    QTRY_VERIFY_WITH_TIMEOUT(entriesStartingWith(installParent.path(), "Dunmar_").isEmpty(), 10000);
 }
 
 TEST_F(UpdaterFixture, progressReachesTheToastOnlyOnAWholePercentChange) {
@@ -370,6 +412,8 @@ TEST_F(UpdaterFixture, aLegacyCopyMigratesAndRetriesAfterAFailedQuery) {
     EXPECT_EQ(updater->pendingReleaseTag(), "v1.2.0");
     EXPECT_EQ(readInstallManifest(root)->identifier, kAppIdentifier);
     EXPECT_EQ(latestRequests(), 2);
+    // The watcher ends the hand-over once the new copy has said it came up.
+    QTRY_VERIFY_WITH_TIMEOUT(entriesStartingWith(installParent.path(), "Dunmar_").isEmpty(), 10000);
 }
 
 TEST_F(UpdaterFixture, aCopyWithTheCurrentIdentifierNeverMigrates) {

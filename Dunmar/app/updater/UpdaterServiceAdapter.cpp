@@ -124,6 +124,7 @@ std::unique_ptr<UpdaterService> makeUpdaterService(ToastService& toasts, Default
     // names the backup.
     options.install = runningInstallOf(QCoreApplication::applicationFilePath());
     options.previousInstallBackup = std::move(launch.previousInstallBackup);
+    options.handOverReport = std::move(launch.handOverReport);
     options.previousUpdateFailure = std::move(launch.previousUpdateFailure);
     options.previousUpdateUndoneVersion = std::move(launch.previousUpdateUndoneVersion);
     options.leftoverNotice = std::move(launch.leftoverNotice);

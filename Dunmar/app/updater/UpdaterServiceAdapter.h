@@ -19,11 +19,13 @@ class Workspace;
 
 // What the entry point hands the updater: the single instance it holds (the lock's descriptor, -1
 // for none, and the socket it listens on) and what the copy before this one said on the command
-// line: "--post-update <backup folder>", "--update-failed <why>" and "--undone-version <version>".
+// line: "--post-update <backup folder>", "--report-to <verdict file>", "--update-failed <why>" and
+// "--undone-version <version>".
 struct UpdaterLaunch {
     int lockFd = -1;
     InstanceServer* instanceServer = nullptr;
     std::optional<QString> previousInstallBackup;
+    std::optional<QString> handOverReport;
     std::optional<QString> previousUpdateFailure;
     std::optional<QString> previousUpdateUndoneVersion;
     // What the start did with the leftovers of an interrupted update beside the install.
