@@ -39,6 +39,7 @@
 #include <QVariantAnimation>
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -169,17 +170,24 @@ void AppDelegate::applicationDidFinishLaunching() {
     });
 
     // A detached window comes back where it was on the next turn of the loop; a docked one fades
-    // in under the tray icon a moment after the launch, once the first shells have drawn.
+    // in under the tray icon a moment after the launch, once the tab on show is ready (not every
+    // restored tab: their shells start behind it, after the window is up).
     const QPointer<AppDelegate> self(this);
     QTimer::singleShot(0, this, [self] {
         if (self && self->defaults_.boolean(settings::kWindowDetached))
             self->windowController_->restoreDetachedWindowState();
     });
-    QTimer::singleShot(kShowWindowDelayMs, this, [self] {
-        if (!self || self->windowController_->isDetached()) return;
-        self->defaults_.removeObject(settings::kDockedWindowY);
-        self->windowController_->showWindowAnimated();
-    });
+    auto waitingFor = std::make_shared<int>(2);
+    const auto showWhenBothDone = [self, waitingFor] {
+        if (!self || --*waitingFor > 0) return;
+        if (!self->windowController_->isDetached()) {
+            self->defaults_.removeObject(settings::kDockedWindowY);
+            self->windowController_->showWindowAnimated();
+        }
+        self->workspace_->startShellsBehind();
+    };
+    QTimer::singleShot(kShowWindowDelayMs, this, showWhenBothDone);
+    workspace_->whenShownTabReady(showWhenBothDone);
 }
 
 void AppDelegate::buildWindow() {

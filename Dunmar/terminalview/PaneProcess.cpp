@@ -29,6 +29,7 @@ bool PaneProcess::isShellAlive() const {
 }
 
 QString PaneProcess::workingDirectory() const {
+    if (session_.isStartPending()) return session_.pendingFolder();
     return cwdForPid(session_.childPid());
 }
 

@@ -40,8 +40,13 @@ public:
     // as it runs; 0 while none does. What was started for a shell finds that same shell again by it.
     quint64 shellRun() const { return session_.shellRun(); }
     QString currentShell() const { return session_.currentShell(); }
-    // The folder the shell is in now; this program's own when that cannot be read (no shell).
+    // The folder the shell is in now; this program's own when that cannot be read (no shell). A
+    // shell that is to start later answers the folder it will start in.
     QString workingDirectory() const;
+    // The pane was made with its shell to start later, and it has not started yet.
+    bool isStartPending() const { return session_.isStartPending(); }
+    // Starts that shell now; nothing when there is none waiting.
+    void startPending() { session_.startPending(); }
     // Names the shell's history file.
     QString tabId() const { return session_.tabId(); }
     // The shell printed its first output since it started.

@@ -6,13 +6,13 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <optional>
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <locale.h>
+#include <optional>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -113,8 +113,8 @@ PtyLaunchPlan makeLaunchPlan(const PtyLaunchOptions& options, const QList<QByteA
         if (name == QLatin1String("bash") && QFileInfo(bashStartFile(options.shellConfigDir)).isFile()) {
             // --rcfile is read by an interactive bash that is not a login shell; the file reads
             // what a login bash reads, in the same order.
-            plan.arguments = {plan.shellPath, "--rcfile", QFile::encodeName(bashStartFile(options.shellConfigDir)),
-                              "-i"};
+            plan.arguments = {plan.shellPath, "--rcfile",
+                              QFile::encodeName(bashStartFile(options.shellConfigDir)), "-i"};
         } else if (name == QLatin1String("zsh") &&
                    QFileInfo(zshStartFolder(options.shellConfigDir) + QStringLiteral("/.zshrc")).isFile()) {
             // The user's own ZDOTDIR, when there is one, goes to our files, which put it back.

@@ -72,7 +72,23 @@ QString PtySession::historyFilePath() const {
 
 bool PtySession::start(const QString& shellPath, const QString& cwd) {
     if (masterFd_ >= 0) return false;
+    startPending_ = false;
     return launch(shellPath, cwd);
+}
+
+bool PtySession::prepare(const QString& shellPath, const QString& cwd) {
+    if (masterFd_ >= 0) return false;
+    currentShell_ = chooseShell(shellPath);
+    pendingShell_ = shellPath;
+    pendingFolder_ = cwd;
+    startPending_ = true;
+    return true;
+}
+
+bool PtySession::startPending() {
+    if (!startPending_) return false;
+    startPending_ = false;
+    return launch(pendingShell_, pendingFolder_);
 }
 
 bool PtySession::launch(const QString& shellPath, const QString& cwd) {
@@ -220,6 +236,7 @@ void PtySession::releaseDescriptor() {
 }
 
 void PtySession::switchShell(const QString& shellPath) {
+    startPending_ = false;
     const pid_t previous = childPid_;
     releaseDescriptor();
     childPid_ = 0;

@@ -24,6 +24,9 @@ struct PtySessionSettings {
 
     QString homeDirectory; // empty: the user's home directory
     PaneSettings pane;
+    // The pane's shell waits until it is asked for (startPending) or the pane is shown: a restore
+    // of many tabs starts the one on show first and the others behind it.
+    bool startLater = false;
     // Where the program's shell files are (the prompt themes, the start-up files that load them);
     // empty: the folder beside the executable.
     QString shellConfigDir;
@@ -65,6 +68,15 @@ public:
     // user's login shell. An empty cwd means the home directory. False when no pseudo-terminal or
     // process could be made (the session then stays empty) or a shell is already running.
     bool start(const QString& shellPath, const QString& cwd = {});
+    // Chooses the shell now (currentShell answers it) and keeps the folder; nothing runs until
+    // startPending(). False when a shell is already running.
+    bool prepare(const QString& shellPath, const QString& cwd = {});
+    // A prepared shell that has not been started yet.
+    bool isStartPending() const { return startPending_; }
+    // The folder that shell is to start in (the home directory when none was given).
+    QString pendingFolder() const { return pendingFolder_.isEmpty() ? homeDirectory() : pendingFolder_; }
+    // Starts the prepared shell; false when none was pending or it could not start.
+    bool startPending();
     // Replaces the running shell by a new one in the home directory, keeping the history file.
     // The replaced shell gets SIGHUP and produces no end-of-output notification.
     void switchShell(const QString& shellPath);
@@ -160,6 +172,9 @@ private:
     pid_t childPid_ = 0;
     quint64 generation_ = 0; // the shell's run; one per started shell, over all sessions
     bool shellReady_ = false;
+    bool startPending_ = false;
+    QString pendingShell_;
+    QString pendingFolder_;
     bool inputHeld_ = false; // input waits for the first output, or the end of the hold
     bool hasUserInput_ = false;
     termios savedTermios_{};

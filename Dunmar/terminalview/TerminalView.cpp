@@ -76,7 +76,10 @@ TerminalView::TerminalView(TerminalViewHost* host, const QRect& frameRect, const
         if (host) host->sendRemoteOutput(text);
     };
     session().setWindowSize(int(rows), int(cols), frameRect.width(), frameRect.height());
-    session().start(shell, cwd);
+    if (settings_.startLater)
+        session().prepare(shell, cwd);
+    else
+        session().start(shell, cwd);
 }
 
 TerminalView::~TerminalView() {
@@ -303,6 +306,8 @@ void TerminalView::focusOutEvent(QFocusEvent* event) {
 
 void TerminalView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    // A pane whose shell was to start later starts it once it is on show, whatever showed it.
+    process_.startPending();
     if (dirty_) markDirty();
 }
 

@@ -1,18 +1,20 @@
 #!/usr/bin/env bash
-# A start with many saved tabs: for 10, 100 and 300 saved terminal tabs (each in a folder of its
-# own, running a login bash), the time from launch to the window on screen, to every shell's first
-# prompt, and, after a SIGTERM sent then, to the end of the program; with the processor time the
-# program had used by the prompts. Beside it the peer: the same number of login shells started on
+# A start with many saved tabs: for 10, 100 and 1,000 saved terminal tabs (each in a folder of its
+# own, running a login bash), the time from launch to the window on screen, to the last shell
+# started (the window comes first: the shells of the tabs not on show start behind it), to every
+# shell's first prompt, and, after a SIGTERM sent then, to the end of the program; with the
+# processor time the program had used by the prompts. Beside it the peer: the same number of login shells started on
 # pseudo-terminals of their own by a small script, nothing else, to their prompts.
-# The goal: the window for 300 tabs within 3x the time for 10 tabs plus the 300 shells' own start
-# (the restore costs time in proportion to the tabs, not to their square).
-#   usage: bench/startup/restore-time.sh <Dunmar executable> [runs, default 3] [tab counts, default 10 100 300]
+# The goals: the window for the most tabs within 3x the time for the fewest plus the shells' own
+# start (the restore costs time in proportion to the tabs, not to their square), and the window
+# before the last shell has started.
+#   usage: bench/startup/restore-time.sh <Dunmar executable> [runs, default 3] [tab counts, default 10 100 1000]
 set -euo pipefail
 exe=$(realpath "${1:?usage: restore-time.sh <Dunmar executable> [runs] [tab counts...]}")
 runs=${2:-3}
 shift $(($# >= 2 ? 2 : 1))
 counts=("$@")
-[ ${#counts[@]} -gt 0 ] || counts=(10 100 300)
+[ ${#counts[@]} -gt 0 ] || counts=(10 100 1000)
 if [ -z "${DUNMAR_BENCH_BUS:-}" ]; then
     exec env DUNMAR_BENCH_BUS=1 dbus-run-session -- bash "$0" "$exe" "$runs" "${counts[@]}"
 fi
@@ -35,6 +37,11 @@ window_shown() {
     return 1
 }
 prompts() { [ -e "$mark" ] && wc -l <"$mark" || echo 0; }
+shells_started() {
+    local count
+    count=$(pgrep -c -P "$1" 2>/dev/null)
+    [ "${count:-0}" -ge "$2" ]
+}
 all_prompted() { [ "$(prompts)" -ge "$1" ]; }
 cpu_ms() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{s += $1} END {print int(s / 1e6)}'; }
 
@@ -59,9 +66,9 @@ PY
 }
 
 # One start with n saved tabs: prints ms to the window, ms to every prompt, processor ms by then,
-# ms from SIGTERM to the end.
+# ms from SIGTERM to the end, ms to the last shell started.
 launch_once() {
-    local n=$1 start pid shown_at prompted_at cpu term_at ended_at
+    local n=$1 start pid shown_at started_at prompted_at cpu term_at ended_at
     seed_session "$n"
     rm -f "$mark"
     rm -rf "$work/home/.local/state" "$work/run"/* 2>/dev/null || true
@@ -70,6 +77,8 @@ launch_once() {
     pid=$!
     wait_until 600 window_shown || { echo "restore-time: no window with $n tabs" >&2; cat "$work/program.log" >&2; exit 1; }
     shown_at=$(now_ns)
+    wait_until 600 shells_started "$pid" "$n" || { echo "restore-time: not every shell started with $n tabs" >&2; exit 1; }
+    started_at=$(now_ns)
     wait_until 600 all_prompted "$n" || { echo "restore-time: only $(prompts) of $n shells prompted" >&2; exit 1; }
     prompted_at=$(sort -n "$mark" | tail -1)
     cpu=$(cpu_ms "$pid")
@@ -78,7 +87,8 @@ launch_once() {
     wait "$pid" 2>/dev/null || true
     ended_at=$(now_ns)
     pkill -KILL -s "$pid" 2>/dev/null || true # shells left behind by a fault, if any
-    echo "$(((shown_at - start) / 1000000)) $(((prompted_at - start) / 1000000)) $cpu $(((ended_at - term_at) / 1000000))"
+    echo "$(((shown_at - start) / 1000000)) $(((prompted_at - start) / 1000000)) $cpu $(((ended_at - term_at) / 1000000))" \
+        "$(((started_at - start) / 1000000))"
 }
 
 # The peer: n login shells on pseudo-terminals of their own, to their first prompts.
@@ -124,8 +134,8 @@ PY
 median() { sort -n | awk '{a[NR] = $1} END {print (NR % 2) ? a[(NR + 1) / 2] : int((a[NR / 2] + a[NR / 2 + 1]) / 2)}'; }
 column_of() { local n=$1; shift; printf '%s\n' "$@" | awk -v n="$n" '{print $n}'; }
 
-declare -A window_ms shells_ms
-printf '%5s  %9s  %10s  %9s  %12s  %14s\n' tabs window prompts cpu "end on TERM" "shells alone"
+declare -A window_ms shells_ms last_shell_ms
+printf '%5s  %9s  %11s  %10s  %9s  %12s  %14s\n' tabs window "last shell" prompts cpu "end on TERM" "shells alone"
 for n in "${counts[@]}"; do
     results=() peer=()
     for _ in $(seq "$runs"); do
@@ -133,9 +143,10 @@ for n in "${counts[@]}"; do
         peer+=("$(shells_once "$n")")
     done
     window_ms[$n]=$(column_of 1 "${results[@]}" | median)
+    last_shell_ms[$n]=$(column_of 5 "${results[@]}" | median)
     shells_ms[$n]=$(printf '%s\n' "${peer[@]}" | median)
-    printf '%5s  %6s ms  %7s ms  %6s ms  %9s ms  %11s ms   (windows: %s)\n' "$n" "${window_ms[$n]}" \
-        "$(column_of 2 "${results[@]}" | median)" "$(column_of 3 "${results[@]}" | median)" \
+    printf '%5s  %6s ms  %8s ms  %7s ms  %6s ms  %9s ms  %11s ms   (windows: %s)\n' "$n" "${window_ms[$n]}" \
+        "$(column_of 5 "${results[@]}" | median)" "$(column_of 2 "${results[@]}" | median)" "$(column_of 3 "${results[@]}" | median)" \
         "$(column_of 4 "${results[@]}" | median)" "${shells_ms[$n]}" "$(column_of 1 "${results[@]}" | tr '\n' ' ')"
 done
 first=${counts[0]}
@@ -146,3 +157,7 @@ if [ "$first" != "$last" ]; then
         "$last" "$target" "${window_ms[$last]}" "$(cut -d' ' -f1 /proc/loadavg)" \
         "$([ "${window_ms[$last]}" -le "$target" ] && echo met || echo missed)"
 fi
+for n in "${counts[@]}"; do
+    printf 'window before the last shell, %s tabs: %s ms before %s ms: %s\n' "$n" "${window_ms[$n]}" \
+        "${last_shell_ms[$n]}" "$([ "${window_ms[$n]}" -lt "${last_shell_ms[$n]}" ] && echo met || echo missed)"
+done

@@ -445,3 +445,75 @@ TEST_F(AppSession, AProgramsWindowTitleReachesTheDesktopAsText) {
         testsupport::expectShownAsText(app->window()->windowTitle(), kept);
     }
 }
+
+namespace {
+
+// Counts, when the window first comes on show, the restored panes whose shell has started.
+class ShellsAtShow : public QObject {
+public:
+    ShellsAtShow(QWidget* window, const TabList& tabs) : tabs_(tabs) { window->installEventFilter(this); }
+    int started = -1;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Show && started < 0) {
+            started = 0;
+            for (const TerminalView* pane : tabs_.allTerminalViews())
+                if (pane->process().isRunning()) ++started;
+        }
+        return false;
+    }
+
+private:
+    const TabList& tabs_;
+};
+
+} // namespace
+
+// A start with many saved tabs shows the window as soon as the tab on show is ready: the other
+// tabs' shells start behind it, the shown tab's first. Until a shell has started its tab is saved
+// as its entry was stored, so a save at any moment of the start keeps every tab.
+TEST_F(AppSession, TheWindowComesUpBeforeTheOtherTabsShellsStartAndEveryTabIsKept) {
+    constexpr int kTabs = 24;
+    constexpr int kShown = 9;
+    QVariantList stored;
+    QStringList folders;
+    for (int i = 0; i < kTabs; ++i) {
+        // One folder is gone: its tab is kept with it all the same until its shell starts.
+        folders << (i == 3 ? QDir(dir.path()).filePath("unmounted/t3")
+                           : folder(QStringLiteral("t%1").arg(i)));
+        stored << QVariantMap{
+            {"shell", "/bin/sh"}, {"cwd", folders.last()}, {"tabId", QStringLiteral("T%1").arg(i)}};
+    }
+    defaults->setValue("sessionTabs", stored);
+    defaults->setValue("sessionActiveTab", kShown);
+    const auto expectAllKept = [&](const char* when) {
+        SCOPED_TRACE(when);
+        const QVariantList saved = savedTabs();
+        ASSERT_EQ(saved.size(), kTabs);
+        for (int i = 0; i < kTabs; ++i) {
+            EXPECT_EQ(saved[i].toMap().value("tabId"), QStringLiteral("T%1").arg(i));
+            if (i != 3 || view(3)->process().isStartPending()) {
+                EXPECT_EQ(saved[i].toMap().value("cwd"), folders[i]) << "tab " << i;
+            }
+        }
+    };
+
+    launch();
+    ShellsAtShow atShow(app->window(), app->workspace().tabs());
+    EXPECT_TRUE(view(kShown)->process().isRunning()) << "the tab on show starts first";
+    expectAllKept("right after the restore");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app->window()->isVisible(); }, testsupport::kPatienceMs));
+    EXPECT_GE(atShow.started, 1);
+    EXPECT_LT(atShow.started, kTabs) << "the window waited for every shell";
+
+    // The others follow by themselves, each in its folder; a save meanwhile keeps every tab.
+    app->workspace().saveSession();
+    expectAllKept("while the shells start");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app->workspace().shellsWaitingToStart() == 0; },
+                                testsupport::kPatienceMs));
+    for (int i = 0; i < kTabs; ++i) {
+        if (i != 3) {
+            EXPECT_TRUE(waitForCwd(view(i), folders[i])) << "tab " << i;
+        }
+    }
+    EXPECT_TRUE(waitForCwd(view(3), QDir::homePath())) << "a folder that is gone starts in home";
+}

@@ -10,6 +10,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -454,18 +455,22 @@ std::string stateOf(pid_t pid) {
 
 // A SIGTERM while many saved tabs come back (a logout right after login) used to wait for the
 // whole restore, minutes with hundreds of tabs, and then replaced the saved tabs with the ones
-// made by then. It is heard between two tabs: the program ends there, and the saved tabs stay.
+// made by then. It is heard at once, whether it comes while the tabs are made or while their
+// shells start behind the one on show: the program ends, and every saved tab stays saved with its
+// folder and its history, started or not.
 TEST(Program, ASigtermDuringTheRestoreOfManyTabsEndsItThereAndKeepsTheSavedTabs) {
     UserFolders user;
     constexpr int kTabs = 300;
     const QString settings = QDir(user.config()).filePath("dunmar/defaults.json");
+    QStringList folders;
     {
         QVariantList tabs;
         for (int i = 0; i < kTabs; ++i) {
-            const QString folder = QDir(user.home()).filePath(QStringLiteral("tabs/t%1").arg(i));
-            ASSERT_TRUE(QDir().mkpath(folder));
-            tabs << QVariantMap{
-                {"shell", "/bin/sh"}, {"cwd", folder}, {"tabId", QStringLiteral("RESTORE-%1").arg(i)}};
+            folders << QDir(user.home()).filePath(QStringLiteral("tabs/t%1").arg(i));
+            ASSERT_TRUE(QDir().mkpath(folders.last()));
+            tabs << QVariantMap{{"shell", "/bin/sh"},
+                                {"cwd", folders.last()},
+                                {"tabId", QStringLiteral("RESTORE-%1").arg(i)}};
         }
         QDir().mkpath(QFileInfo(settings).path());
         Defaults stored(settings);
@@ -473,11 +478,10 @@ TEST(Program, ASigtermDuringTheRestoreOfManyTabsEndsItThereAndKeepsTheSavedTabs)
         stored.setValue("sessionActiveTab", kTabs - 1);
         ASSERT_TRUE(stored.synchronize());
     }
-    const std::string saved = readFile(settings.toStdString());
 
     auto program = start(user, user.environment());
     // The first saved tab's shell runs: the restore is under way. The program is held there while
-    // the signal is sent, so that it surely comes before the last tab.
+    // the signal is sent, so that it surely comes before the last tab's shell.
     ASSERT_TRUE(
         waitFor([&] { return !childrenOf(program->pid()).empty() || !program->isRunning(); }, kStartTimeout))
         << readFile(user.log().toStdString());
@@ -492,11 +496,15 @@ TEST(Program, ASigtermDuringTheRestoreOfManyTabsEndsItThereAndKeepsTheSavedTabs)
         program->waitForExit(std::chrono::milliseconds(testsupport::kPatienceMs));
     ASSERT_TRUE(status.has_value()) << "the program did not end";
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "status " << *status;
-    EXPECT_NE(readFile(user.log().toStdString()).find("ended during the restore of the saved tabs"),
-              std::string::npos)
-        << "the restore went on to its end; the program said:\n"
-        << readFile(user.log().toStdString());
-    EXPECT_EQ(readFile(settings.toStdString()), saved) << "the saved tabs were replaced";
+    QFile file(settings);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QJsonArray saved = QJsonDocument::fromJson(file.readAll()).object().value("sessionTabs").toArray();
+    ASSERT_EQ(saved.size(), kTabs) << "saved tabs were lost; the program said:\n"
+                                   << readFile(user.log().toStdString());
+    for (int i = 0; i < kTabs; ++i) {
+        EXPECT_EQ(saved[i].toObject().value("cwd").toString(), folders[i]) << "tab " << i;
+        EXPECT_EQ(saved[i].toObject().value("tabId").toString(), QStringLiteral("RESTORE-%1").arg(i));
+    }
     for (pid_t shell : shells)
         EXPECT_TRUE(waitFor([shell] { return hasEnded(shell); }, kStartTimeout))
             << "shell " << shell << " outlived the program";

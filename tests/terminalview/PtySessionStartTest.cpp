@@ -235,7 +235,8 @@ TEST_F(PtyTest, AChosenPromptThemeLoadsInBashAndZshAfterTheUsersOwnStartupFiles)
         ASSERT_TRUE(harness.waitFor(c.themed ? "]$" : "bare> ")) << harness.outputSince(0).constData();
         EXPECT_EQ(harness.outputSince(0).contains("bare> "), !c.themed) << harness.outputSince(0).constData();
         EXPECT_EQ(harness.run("echo \"[$USERMARK] [${ZDOTDIR-none}]\"").trimmed(),
-                  "[" + c.mark + "] [" + (c.userZdotdir.isEmpty() ? QByteArray("none") : c.userZdotdir) + "]");
+                  "[" + c.mark + "] [" + (c.userZdotdir.isEmpty() ? QByteArray("none") : c.userZdotdir) +
+                      "]");
         EXPECT_EQ(harness.run("echo \"[${DUNMAR_USER_ZDOTDIR-none}]\"").trimmed(), "[none]");
     }
 }

@@ -51,6 +51,7 @@ RestoreTab terminalTab(const QVariantMap& entry, const std::function<bool(const 
     if (storedCwd && !storedCwd->isEmpty() && *storedCwd != QLatin1String("/") && isDirectory &&
         isDirectory(*storedCwd))
         tab.cwd = storedCwd;
+    tab.storedCwd = storedCwd;
     tab.colorHue = doubleValue(entry, "colorHue");
     tab.tabId = stringValue(entry, "tabId");
     tab.customName = stringValue(entry, "customName");
@@ -73,6 +74,7 @@ RestoreTab terminalTab(const QVariantMap& entry, const std::function<bool(const 
         split.shell = stringValue(entry, "splitShell").value_or(tab.shell);
         const std::optional<QString> splitCwd = stringValue(entry, "splitCwd");
         split.cwd = splitCwd ? splitCwd : tab.cwd;
+        split.storedCwd = splitCwd ? splitCwd : storedCwd;
         split.tabId = stringValue(entry, "splitTabId");
         const std::optional<double> ratio = doubleValue(entry, "splitRatio");
         if (ratio && *ratio > 0.1 && *ratio < 0.9) split.ratio = ratio;

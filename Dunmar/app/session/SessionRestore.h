@@ -26,6 +26,9 @@ struct RestoreSplit {
     std::optional<QString> cwd; // the stored one unchecked, else the primary pane's checked folder
     std::optional<QString> tabId;
     std::optional<double> ratio; // only a stored ratio strictly between 0.1 and 0.9
+    // The folder text as stored (the primary's when the entry has none of its own), unchecked: a
+    // pane whose shell has not started yet is saved with it.
+    std::optional<QString> storedCwd;
 };
 
 // The git panel of a restored tab (never for position "none").
@@ -38,8 +41,9 @@ struct RestoreGit {
 struct RestoreTab {
     TabType type = TabType::terminal;
     // Terminal tabs.
-    QString shell;              // the stored one, else "/bin/zsh"
-    std::optional<QString> cwd; // dropped when "/", empty, missing or not a folder
+    QString shell;                    // the stored one, else "/bin/zsh"
+    std::optional<QString> cwd;       // dropped when "/", empty, missing or not a folder
+    std::optional<QString> storedCwd; // as stored, unchecked (for saving a shell not yet started)
     std::optional<double> colorHue;
     std::optional<QString> tabId;
     std::optional<RestoreGit> git;

@@ -12,6 +12,7 @@
 #include "app/window/BellPreviewInset.h"
 #include "app/window/WindowHost.h"
 #include "app/workspace/MissingShellNotice.h"
+#include "app/workspace/ShellStartQueue.h"
 #include "bell/BellHost.h"
 #include "platform/RequiredWire.h"
 #include "terminalview/PaneSettings.h"
@@ -177,6 +178,15 @@ public:
     // are the whole list, these only a part of it.
     std::function<bool()> shouldStopRestore;
     bool restoreWasCut() const { return restoreCut_; }
+    // A restore starts only the shells of the tab on show; `ready` runs once that tab is ready (its
+    // shell printed its first output or could not start, an editor at once, a silent shell after
+    // kShownTabPatienceMs), on a later turn of the event loop.
+    void whenShownTabReady(std::function<void()> ready);
+    static constexpr int kShownTabPatienceMs = 2000;
+    // Starts the other restored tabs' shells behind the one on show, a few per turn of the loop.
+    void startShellsBehind() { shellStarts_.begin(); }
+    // The restored panes whose shell has not started yet.
+    int shellsWaitingToStart() const { return shellStarts_.waiting(); }
 
 private:
     // Sets what the tab's primary pane reports: its title names the window, and its shell ending
@@ -191,6 +201,7 @@ private:
     TerminalView* newPane(const QRect& frame, const QString& shell, const QString& cwd, const QString& tabId);
 
     session::SessionSnapshot sessionSnapshot() const;
+    session::PaneSnapshot paneSnapshot(const TerminalView& view) const;
     void restoreTerminalTab(const session::RestoreTab& entry);
 
     Defaults& defaults_;
@@ -206,6 +217,7 @@ private:
     TabEndings endings_{*this, tabs_, bars_};
     MissingShellNotice missingShell_;
     SessionStore sessionStore_;
+    ShellStartQueue shellStarts_;
     ToastService& toasts_;
     ContentView* contentView_ = nullptr;
     bool restoreCut_ = false;

@@ -8,13 +8,15 @@
 #include "platform/Defaults.h"
 
 #include <QDir>
+#include <QTimer>
+#include <memory>
 
 namespace {
 
 const QString kSplitRatioVertical = QStringLiteral("splitRatioV");
 const QString kSplitRatioHorizontal = QStringLiteral("splitRatioH");
 
-session::PaneSnapshot paneSnapshot(const TerminalView& view) {
+session::PaneSnapshot liveSnapshot(const TerminalView& view) {
     QString cwd = view.process().workingDirectory();
     if (cwd.isEmpty()) cwd = QDir::currentPath();
     return {view.process().currentShell(), cwd, view.process().tabId()};
@@ -34,6 +36,36 @@ private:
 
 } // namespace
 
+session::PaneSnapshot Workspace::paneSnapshot(const TerminalView& view) const {
+    // A restored pane whose shell has not started yet is saved as its entry was stored.
+    if (std::optional<session::PaneSnapshot> stored = shellStarts_.storedAs(&view)) return *stored;
+    return liveSnapshot(view);
+}
+
+void Workspace::whenShownTabReady(std::function<void()> ready) {
+    auto once = std::make_shared<std::function<void()>>(std::move(ready));
+    const QPointer<Workspace> self(this);
+    const auto fire = [self, once] {
+        if (!self || !*once) return;
+        const std::function<void()> run = std::move(*once);
+        *once = nullptr;
+        run();
+    };
+    const TabState* shown = tabs_.active();
+    TerminalView* pane = shown ? shown->termView.data() : nullptr;
+    if (!pane || pane->process().shellReady() || !pane->process().isRunning()) {
+        QTimer::singleShot(0, this, fire);
+        return;
+    }
+    QTimer::singleShot(kShownTabPatienceMs, this, fire);
+    std::function<void()> before = pane->onShellReady;
+    pane->onShellReady = [before, fire] {
+        if (before) before();
+        // Out of the read that brought the output.
+        QTimer::singleShot(0, fire);
+    };
+}
+
 void Workspace::saveSession() {
     sessionStore_.save([this] { return sessionSnapshot(); });
 }
@@ -41,7 +73,7 @@ void Workspace::saveSession() {
 session::SessionSnapshot Workspace::sessionSnapshot() const {
     session::SessionSnapshot snapshot;
     snapshot.tabs =
-        session::savedTabs(tabs_, [](const TabState& tab) -> std::optional<session::TerminalSnapshot> {
+        session::savedTabs(tabs_, [this](const TabState& tab) -> std::optional<session::TerminalSnapshot> {
             if (!tab.termView) return std::nullopt;
             session::TerminalSnapshot live;
             live.primary = paneSnapshot(*tab.termView);
@@ -87,6 +119,12 @@ bool Workspace::restoreSession() {
             if (tabs_.count() > before)
                 if (TabState* tab = tabs_.find(tabs_.count() - 1)) tab->keptMembers = entry.keptMembers;
         }
+        // Only the shells of the tab on show start now; the others wait for their turn behind it
+        // (startShellsBehind), or for their tab to come on show.
+        if (!restoreCut_)
+            if (const TabState* shown =
+                    tabs_.find(std::min(plan->activeTab.value_or(tabs_.activeTab()), tabs_.count() - 1)))
+                for (TerminalView* pane : shown->panes()) pane->process().startPending();
         // The pages came in hidden; the last one shows now, as if it had been opened last, and
         // then the one that was on show, when that is another.
         if (const TabState* last = tabs_.active(); last && last->page()) {
@@ -116,6 +154,9 @@ void Workspace::restoreTerminalTab(const session::RestoreTab& entry) {
     TabState* tab = tabs_.active();
     if (!tab || !tab->splitContainer) return;
     if (entry.customName) tab->customName = entry.customName;
+    shellStarts_.hold(tab->termView,
+                      {entry.shell, entry.storedCwd.value_or(tab->termView->process().workingDirectory()),
+                       tab->termView->process().tabId()});
 
     if (observer_) observer_->tabRestored(*tab, entry);
 
@@ -125,6 +166,10 @@ void Workspace::restoreTerminalTab(const session::RestoreTab& entry) {
             newPane(QRect(QPoint(0, 0), c->size()), entry.split->shell, entry.split->cwd.value_or(QString()),
                     entry.split->tabId.value_or(QString()));
         secondary->onShellExit = makeSecondaryExitHandler(c, secondary);
+        shellStarts_.hold(secondary,
+                          {entry.split->shell,
+                           entry.split->storedCwd.value_or(secondary->process().workingDirectory()),
+                           secondary->process().tabId()});
         // A new split takes its ratio from the remembered one of its orientation; this one is lent
         // the tab's own ratio, and the remembered one is put back after.
         const QString key = entry.split->vertical ? kSplitRatioVertical : kSplitRatioHorizontal;

@@ -42,6 +42,8 @@ TerminalView* Workspace::newPane(const QRect& frame, const QString& shell, const
                                  const QString& tabId) {
     PtySessionSettings settings;
     settings.pane = paneSettings();
+    // The restored tabs' shells start behind the one on show (restoreSession).
+    settings.startLater = sessionStore_.isRestoring();
     return new TerminalView(paneHost_, frame, shell, cwd, tabId, settings);
 }
 
