@@ -33,6 +33,8 @@ void GlyphCache::setFonts(const TerminalFonts& fonts) {
     for (int i = 0; i < kFaces; ++i) {
         Face& face = faces_[std::size_t(i)];
         face.font = *sources[i];
+        face.ownFont = face.font;
+        face.ownFont.setStyleStrategy(QFont::StyleStrategy(face.font.styleStrategy() | QFont::NoFontMerging));
         face.raw = QRawFont();
         face.opened = false;
         face.glyphs.clear();
@@ -52,7 +54,7 @@ void GlyphCache::open(int index) {
     Face& face = faces_[std::size_t(index)];
     face.opened = true;
     if (index != kEmojiFace) {
-        face.raw = QRawFont::fromFont(face.font);
+        face.raw = QRawFont::fromFont(face.ownFont);
         return;
     }
     // Emoji are as tall as a cell and as wide as two, whichever is smaller, and sit in the middle.
@@ -98,12 +100,6 @@ quint32 GlyphCache::glyph(int face, char32_t ch) {
 
 namespace {
 
-// Two raw fonts of one font file at one size: the glyph indexes of one are the other's.
-bool sameFont(const QRawFont& a, const QRawFont& b) {
-    return a == b || (a.isValid() && b.isValid() && a.familyName() == b.familyName() &&
-                      a.styleName() == b.styleName() && a.pixelSize() == b.pixelSize());
-}
-
 bool supportsAll(const QRawFont& font, std::u32string_view scalars) {
     return font.isValid() && std::all_of(scalars.begin(), scalars.end(),
                                          [&](char32_t c) { return font.supportsCharacter(uint(c)); });
@@ -147,16 +143,20 @@ const GlyphCache::ShapedCluster& GlyphCache::cluster(int face, std::u32string_vi
     QFont font = f.font;
     bool oneFont = supportsAll(f.raw, scalars);
     bool otherFamily = false;
-    if (!oneFont) {
+    if (oneFont) {
+        font = f.ownFont;
+    } else {
         if (!f.fallbacks) f.fallbacks = std::make_shared<fontcoverage::FallbackFonts>(f.font.family(), true);
         const QString family = f.fallbacks->familyWithAll(text);
         if (!family.isEmpty()) {
             font.setFamilies({family});
             oneFont = otherFamily = supportsAll(QRawFont::fromFont(font), scalars);
-            if (!oneFont) font = f.font;
+            if (oneFont)
+                font.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() | QFont::NoFontMerging));
+            else
+                font = f.font;
         }
     }
-    if (oneFont) font.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() | QFont::NoFontMerging));
 
     ShapedCluster shaped;
     shaped.runs = shape(font, text);
@@ -213,8 +213,11 @@ const GlyphCache::ShapedCluster& GlyphCache::cluster(int face, std::u32string_vi
     // A cluster the face draws whole, in one run whose ink stays inside its cell, needs no clip: its
     // glyphs join the row's batch of that face's glyphs, so a screen of accented text costs about
     // what one without marks does.
-    if (!otherFamily && shaped.scaleX == 1 && shaped.runs.size() == 1 &&
-        sameFont(shaped.runs.front().rawFont(), f.raw) && inked.left() >= 0 && inked.right() <= width &&
+    // The run is known to be in the face by the identity of its font engine alone: a run's font is
+    // never asked for more. A script no font here can shape is laid out in Qt's placeholder font,
+    // which draws boxes and has no family at all.
+    if (!otherFamily && oneFont && shaped.scaleX == 1 && shaped.runs.size() == 1 &&
+        shaped.runs.front().rawFont() == f.raw && inked.left() >= 0 && inked.right() <= width &&
         inked.top() >= cellTop && inked.bottom() <= cellBottom) {
         shaped.faceGlyphs = shaped.runs.front().glyphIndexes();
         shaped.facePositions = shaped.runs.front().positions();

@@ -60,6 +60,10 @@ public:
 private:
     struct Face {
         QFont font;
+        // The face's font alone, without Qt's fallback to other fonts: what its clusters are shaped
+        // in, and what `raw` is made from, so that a cluster shaped in the face is known to be in the
+        // face by the identity of its font engine.
+        QFont ownFont;
         QRawFont raw;
         QHash<char32_t, quint32> glyphs;
         bool oblique = false;
