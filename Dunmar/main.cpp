@@ -16,6 +16,7 @@
 #include "platform/Defaults.h"
 #include "platform/GitPath.h"
 #include "platform/PrivateFolder.h"
+#include "platform/QtMessages.h"
 #include "platform/StateFolder.h"
 #include "platform/WindowColormap.h"
 #include "settings/SettingsKeys.h"
@@ -149,6 +150,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "Dunmar: %s\n", QFile::encodeName(folderProblem).constData());
     crash::setupCrashReporting(QFile::encodeName(stateFolder + QStringLiteral("/crash.log")).toStdString());
     TermSignalHandler::installEarly();
+    qtmessages::installFilter();
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Dunmar"));

@@ -98,7 +98,11 @@ FrameShown FramePainter::paint(QPainter& painter, const QRectF& dirty, const Fra
     bool everyRow = true;
     frameShowsBlinkingText_ = false;
     painter.save();
-    painter.setClipRect(QRectF(0, paddingY, state_->width, qreal(terminal.rows()) * cellH));
+    // A row partly scrolled out is cut at the grid's edge. Without one, the marks stacked over a
+    // letter in the first row (or under one in the last) may reach into the padding.
+    const qreal margin = frame.extra == 0 ? paddingY : 0;
+    painter.setClipRect(
+        QRectF(0, paddingY - margin, state_->width, qreal(terminal.rows()) * cellH + 2 * margin));
     for (std::int64_t r = 0; r < terminal.rows() + frame.extra; ++r) {
         const qreal top = frame.rowTop(r);
         if (top + 2 * cellH < dirty.top() || top - cellH > dirty.bottom()) {

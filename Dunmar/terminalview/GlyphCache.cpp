@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QTextLayout>
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -33,6 +34,8 @@ void GlyphCache::setFonts(const TerminalFonts& fonts) {
     for (int i = 0; i < kFaces; ++i) {
         Face& face = faces_[std::size_t(i)];
         face.font = *sources[i];
+        face.ownFont = face.font;
+        face.ownFont.setStyleStrategy(QFont::StyleStrategy(face.font.styleStrategy() | QFont::NoFontMerging));
         face.raw = QRawFont();
         face.opened = false;
         face.glyphs.clear();
@@ -52,7 +55,7 @@ void GlyphCache::open(int index) {
     Face& face = faces_[std::size_t(index)];
     face.opened = true;
     if (index != kEmojiFace) {
-        face.raw = QRawFont::fromFont(face.font);
+        face.raw = QRawFont::fromFont(face.ownFont);
         return;
     }
     // Emoji are as tall as a cell and as wide as two, whichever is smaller, and sit in the middle.
@@ -98,12 +101,6 @@ quint32 GlyphCache::glyph(int face, char32_t ch) {
 
 namespace {
 
-// Two raw fonts of one font file at one size: the glyph indexes of one are the other's.
-bool sameFont(const QRawFont& a, const QRawFont& b) {
-    return a == b || (a.isValid() && b.isValid() && a.familyName() == b.familyName() &&
-                      a.styleName() == b.styleName() && a.pixelSize() == b.pixelSize());
-}
-
 bool supportsAll(const QRawFont& font, std::u32string_view scalars) {
     return font.isValid() && std::all_of(scalars.begin(), scalars.end(),
                                          [&](char32_t c) { return font.supportsCharacter(uint(c)); });
@@ -135,7 +132,6 @@ const GlyphCache::ShapedCluster& GlyphCache::cluster(int face, std::u32string_vi
     ClusterKey key{face, width, std::u32string(scalars)};
     const auto found = clusters_.constFind(key);
     if (found != clusters_.cend()) return found.value();
-    const QString text = QString::fromUcs4(scalars.data(), qsizetype(scalars.size()));
 
     // One font for the whole cluster, so that the font itself places and stacks the marks: the
     // face's own when it has every scalar, else the first that fontconfig falls back to which has
@@ -144,31 +140,46 @@ const GlyphCache::ShapedCluster& GlyphCache::cluster(int face, std::u32string_vi
     // letter: the marks land beside it, over the next cells.
     Face& f = faces_[std::size_t(face)];
     if (!f.opened) open(face);
+    const QString text = QString::fromUcs4(scalars.data(), qsizetype(scalars.size()));
     QFont font = f.font;
     bool oneFont = supportsAll(f.raw, scalars);
     bool otherFamily = false;
-    if (!oneFont) {
+    if (oneFont) {
+        font = f.ownFont;
+    } else {
         if (!f.fallbacks) f.fallbacks = std::make_shared<fontcoverage::FallbackFonts>(f.font.family(), true);
         const QString family = f.fallbacks->familyWithAll(text);
         if (!family.isEmpty()) {
             font.setFamilies({family});
             oneFont = otherFamily = supportsAll(QRawFont::fromFont(font), scalars);
-            if (!oneFont) font = f.font;
+            if (oneFont)
+                font.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() | QFont::NoFontMerging));
+            else
+                font = f.font;
         }
     }
-    if (oneFont) font.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() | QFont::NoFontMerging));
 
     ShapedCluster shaped;
     shaped.runs = shape(font, text);
     // The letter is the first glyph (or a precomposed glyph of the letter and some marks). A mark
     // the font does not attach to it (monospaced fonts give some marks an advance of their own,
-    // and a mark from another font always stands after the letter) is put over the letter's middle,
-    // just above it or just below it. Whatever a font places beyond the cell's top or bottom is
-    // moved back inside, where the clip would otherwise cut it off.
+    // and a mark from another font always stands after the letter) is put over the letter's middle.
+    // Whatever a font places beyond the cell's top or bottom is moved back inside, where the clip
+    // would otherwise cut it off. Then marks above the letter stack upwards in their order, marks
+    // below it downwards: a font puts a mark where it goes on the bare letter, so that a second mark
+    // would hide the first (a mark after a letter that has one composed in, or two marks the font
+    // does not stack). A stack may reach half a row beyond the cell, over the part of the next row
+    // where descenders go: a cell has no room for two marks over a capital. Marks through the
+    // letter stay where the font puts them.
     const qreal cellTop = -ascent_;
     const qreal cellBottom = cellHeight_ - ascent_;
+    const qreal room = cellHeight_ / 2;
     QRectF letter;
     qreal letterAdvance = 0;
+    qreal stackTop = 0;    // the top of the ink over the letter so far
+    qreal stackBottom = 0; // the bottom of the ink under it
+    qreal reachAbove = 0;  // how far stacked marks reach beyond the cell
+    qreal reachBelow = 0;
     bool first = true;
     QRectF inked; // all the glyphs' boxes, where they end up
     for (QGlyphRun& run : shaped.runs) {
@@ -181,28 +192,55 @@ const GlyphCache::ShapedCluster& GlyphCache::cluster(int face, std::u32string_vi
             if (first) {
                 letterAdvance = i < advances.size() ? advances[i].x() : box.right();
                 letter = box.isEmpty() ? QRectF(0, cellTop, letterAdvance, cellHeight_) : box;
+                stackTop = letter.top();
+                stackBottom = letter.bottom();
                 inked = box;
                 first = false;
                 continue;
             }
             QPointF shift;
-            if (box.center().x() > letterAdvance) {
-                shift.rx() = letter.center().x() - box.center().x();
-                if (box.center().y() < letter.center().y())
-                    shift.ry() = std::min<qreal>(0, letter.top() - 1 - box.bottom());
-                else
-                    shift.ry() = std::max<qreal>(0, letter.bottom() + 1 - box.top());
-            }
+            const bool detached = box.center().x() > letterAdvance;
+            if (detached) shift.rx() = letter.center().x() - box.center().x();
             box.translate(shift);
             if (box.top() < cellTop)
                 shift.ry() += cellTop - box.top();
             else if (box.bottom() > cellBottom)
                 shift.ry() += std::max(cellBottom - box.bottom(), cellTop - box.top());
+            box = raw.boundingRect(glyphs[i]).translated(positions[i] + shift);
+            const bool above =
+                box.bottom() <= letter.center().y() || (detached && box.center().y() < letter.center().y());
+            const bool below = !above && (box.top() >= letter.center().y() || detached);
+            // Over ink already there by more than a sliver: beyond it. A font's own stacking, and a
+            // mark that merely touches the letter, stay as they are; a mark from elsewhere only
+            // touches nothing.
+            if (above && !box.isEmpty()) {
+                const qreal overlap = box.bottom() - stackTop;
+                if (detached ? overlap > -1 : overlap > 0.5 && overlap >= box.height() / 2)
+                    shift.ry() -= std::max<qreal>(0, std::min(1 + overlap, box.top() - (cellTop - room)));
+            }
             positions[i] += shift;
-            inked |= raw.boundingRect(glyphs[i]).translated(positions[i]);
+            box = raw.boundingRect(glyphs[i]).translated(positions[i]);
+            if (below && !box.isEmpty()) {
+                const qreal overlap = stackBottom - box.top();
+                if (detached ? overlap > -1 : overlap > 0.5 && overlap >= box.height() / 2) {
+                    const qreal dy =
+                        std::max<qreal>(0, std::min(1 + overlap, cellBottom + room - box.bottom()));
+                    positions[i].ry() += dy;
+                    box.translate(0, dy);
+                }
+                stackBottom = std::max(stackBottom, box.bottom());
+            }
+            if (above && !box.isEmpty()) {
+                stackTop = std::min(stackTop, box.top());
+                reachAbove = std::max(reachAbove, cellTop - box.top());
+            }
+            if (below && !box.isEmpty()) reachBelow = std::max(reachBelow, box.bottom() - cellBottom);
+            inked |= box;
         }
         run.setPositions(positions);
     }
+    shaped.reachAbove = reachAbove;
+    shaped.reachBelow = reachBelow;
     // A letter in another family than the text around it is fitted to its cell: squeezed when it
     // is wider, in the middle when narrower. Otherwise it stands where it stands without marks.
     if (letterAdvance > width) {
@@ -213,8 +251,11 @@ const GlyphCache::ShapedCluster& GlyphCache::cluster(int face, std::u32string_vi
     // A cluster the face draws whole, in one run whose ink stays inside its cell, needs no clip: its
     // glyphs join the row's batch of that face's glyphs, so a screen of accented text costs about
     // what one without marks does.
-    if (!otherFamily && shaped.scaleX == 1 && shaped.runs.size() == 1 &&
-        sameFont(shaped.runs.front().rawFont(), f.raw) && inked.left() >= 0 && inked.right() <= width &&
+    // The run is known to be in the face by the identity of its font engine alone: a run's font is
+    // never asked for more. A script that no font here can shape is laid out in Qt's placeholder
+    // font, which draws boxes and has no family name at all.
+    if (!otherFamily && oneFont && shaped.scaleX == 1 && shaped.runs.size() == 1 &&
+        shaped.runs.front().rawFont() == f.raw && inked.left() >= 0 && inked.right() <= width &&
         inked.top() >= cellTop && inked.bottom() <= cellBottom) {
         shaped.faceGlyphs = shaped.runs.front().glyphIndexes();
         shaped.facePositions = shaped.runs.front().positions();
@@ -295,7 +336,7 @@ void GlyphRunBatch::addCluster(QPainter& painter, int face, const QColor& color,
     }
     flush(painter);
     painter.save();
-    painter.setClipRect(cell, Qt::IntersectClip);
+    painter.setClipRect(cell.adjusted(0, -shaped.reachAbove, 0, shaped.reachBelow), Qt::IntersectClip);
     if (cache_.isOblique(face)) slantAbout(painter, baseline.y());
     painter.translate(baseline.x() + shaped.offsetX, baseline.y());
     if (shaped.scaleX != 1) painter.scale(shaped.scaleX, 1);

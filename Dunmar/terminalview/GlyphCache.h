@@ -45,13 +45,16 @@ public:
     // marks on the letter: the face's font when it has every scalar, else the first font fontconfig
     // falls back to that has them all. Positions are from offsetX on the baseline; a letter wider
     // than `width` (the cell's one or two columns) is drawn squeezed by `scaleX`, a narrower one in
-    // the middle.
+    // the middle. Marks stack beyond the letter in their order, up to half a row beyond the cell.
     // When the face itself draws the cluster inside its cell, its glyphs in that face are there as
     // well (faceGlyphs, at facePositions from the baseline), to be drawn with the face's other glyphs.
     struct ShapedCluster {
         QList<QGlyphRun> runs;
         qreal offsetX = 0;
         qreal scaleX = 1;
+        // How far a stack of marks reaches beyond the cell's top and bottom.
+        qreal reachAbove = 0;
+        qreal reachBelow = 0;
         QVector<quint32> faceGlyphs;
         QVector<QPointF> facePositions;
     };
@@ -60,6 +63,10 @@ public:
 private:
     struct Face {
         QFont font;
+        // The face's font alone, without Qt's fallback to other fonts: what its clusters are shaped
+        // in, and what `raw` is made from, so that a cluster shaped in the face is known to be in the
+        // face by the identity of its font engine.
+        QFont ownFont;
         QRawFont raw;
         QHash<char32_t, quint32> glyphs;
         bool oblique = false;

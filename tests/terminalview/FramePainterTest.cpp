@@ -3,12 +3,15 @@
 #include "terminalview/FramePainter.h"
 
 #include "engine/Terminal.h"
+#include "platform/QtMessages.h"
 #include "terminalview/BidiRows.h"
 #include "terminalview/KineticScroll.h"
 #include "terminalview/TerminalFonts.h"
 #include "terminalview/TerminalSelection.h"
 
 #include <QImage>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QPainter>
 #include <gtest/gtest.h>
 
@@ -129,6 +132,105 @@ TEST(FramePainter, AFrameScrolledIntoTheHistoryHasNoCursorAndNoBlinkingText) {
     f.draw(state, &shown);
     EXPECT_TRUE(shown.cursorBlinks);
     EXPECT_TRUE(shown.blinkingText);
+}
+
+// Qt's notes of fonts without a script's shaping tables, as they come out of the program's filter:
+// kept here instead of failing the test as warnings do. The handler before is back at the end.
+class FontNotes {
+public:
+    FontNotes() {
+        {
+            QMutexLocker locker(&lock());
+            notes().clear();
+        }
+        outer_ = qInstallMessageHandler(&FontNotes::record);
+        qtmessages::installFilter();
+    }
+    ~FontNotes() { qInstallMessageHandler(outer_); }
+    FontNotes(const FontNotes&) = delete;
+    FontNotes& operator=(const FontNotes&) = delete;
+    static QStringList taken() {
+        QMutexLocker locker(&lock());
+        return notes();
+    }
+
+private:
+    static void record(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+        if (message.contains(QLatin1String("OpenType support missing"))) {
+            QMutexLocker locker(&lock());
+            notes().append(message);
+            return;
+        }
+        outer_(type, context, message);
+    }
+    static QMutex& lock() {
+        static QMutex mutex;
+        return mutex;
+    }
+    static QStringList& notes() {
+        static QStringList list;
+        return list;
+    }
+    static inline QtMessageHandler outer_ = nullptr;
+};
+
+// Letters of scripts no font here can shape (Oriya, Gurmukhi, Devanagari, Malayalam, Khmer,
+// Tibetan, Myanmar, Telugu) with marks the terminal font lacks: the layout puts them in Qt's
+// placeholder font, which has no family at all. Each is drawn in every face, in cells one and two
+// columns wide, into an image with the real fonts.
+TEST(FramePainter, ClustersInScriptsNoFontShapesAreDrawnInEveryFaceAndWidth) {
+    FontNotes notes;
+    loadTerminalFonts();
+    const TerminalFonts fonts = makeTerminalFonts(12, 0);
+    GlyphCache cache;
+    cache.setFonts(fonts);
+    const char32_t letters[] = {U'\u0B28', U'\u0A15', U'\u0915', U'\u0D15',
+                                U'\u1780', U'\u0F40', U'\u1000', U'\u0C15'};
+    const char32_t marks[] = {U'\u20D6', U'\u0301', U'\u1AB0', U'\u1DC0', U'\uFE20', U'\u20E3'};
+    QImage image(int(4 * fonts.cellW), int(fonts.cellH), QImage::Format_ARGB32_Premultiplied);
+    for (int face = 0; face < GlyphCache::kFaces; ++face) {
+        for (const int columns : {1, 2}) {
+            for (const char32_t letter : letters) {
+                for (const char32_t mark : marks) {
+                    image.fill(Qt::transparent);
+                    const char32_t cluster[] = {letter, mark};
+                    {
+                        QPainter p(&image);
+                        GlyphRunBatch batch(cache);
+                        batch.addCluster(p, face, Qt::white, std::u32string_view(cluster, 2),
+                                         QRectF(fonts.cellW, 0, columns * fonts.cellW, fonts.cellH),
+                                         fonts.ascent);
+                        batch.flush(p);
+                    }
+                    // Drawn in its cell (as boxes where nothing else can), nothing of it before.
+                    int inside = 0;
+                    int before = 0;
+                    for (int y = 0; y < image.height(); ++y)
+                        for (int x = 0; x < image.width(); ++x)
+                            if (qAlpha(image.pixel(x, y)) != 0) ++(x < int(fonts.cellW) ? before : inside);
+                    EXPECT_GT(inside, 0) << std::hex << unsigned(letter) << " " << unsigned(mark);
+                    EXPECT_EQ(before, 0) << std::hex << unsigned(letter) << " " << unsigned(mark);
+                }
+            }
+        }
+    }
+}
+
+// However many texts in scripts without a font a pane draws, Qt's note about the fonts that lack
+// them reaches the log once per script, not once per font and text.
+TEST(FramePainter, NotesOfFontsWithoutAScriptReachTheLogOncePerScript) {
+    FontNotes notes;
+    Frame f;
+    const char32_t letters[] = {U'\u0B28', U'\u0A15', U'\u0915'}; // Oriya, Gurmukhi, Devanagari
+    for (const char32_t letter : letters) {
+        for (char32_t mark = 0x300; mark < 0x370; ++mark) {
+            const char32_t text[] = {letter, mark, U' ', char32_t(letter + 1), mark};
+            f.terminal.process(QString::fromUcs4(text, 5).toStdString());
+            (void)f.draw(f.state(false));
+        }
+    }
+    const QStringList taken = FontNotes::taken();
+    EXPECT_LE(taken.size(), 3) << taken.join(QLatin1Char('\n')).toStdString();
 }
 
 } // namespace

@@ -95,7 +95,8 @@ TEST_F(PaintTest, APaneDrawsWithThePaletteItIsHanded) {
     view->applySettings(lit);
     const QImage image = grabImage(*view);
     EXPECT_EQ(image.pixel(cellProbe(*view, 0, 0)), rgb(colorFromRgb(light.ansiColors[7])));
-    EXPECT_EQ(image.pixel(cellProbe(*view, 0, 2)), rgb(light.defaultFG)) << "inverse shows the default foreground";
+    EXPECT_EQ(image.pixel(cellProbe(*view, 0, 2)), rgb(light.defaultFG))
+        << "inverse shows the default foreground";
     EXPECT_EQ(view->terminal().palette(), lit.palette) << "the shell's colour queries answer from it too";
 }
 
@@ -273,6 +274,68 @@ TEST_F(PaintTest, ClustersAreDrawnInsideTheirOwnCells) {
         << "the wide letter";
     for (int col = 2; col < 5; ++col)
         EXPECT_EQ(image.copy(cells(8, col)), image.copy(cells(6, col))) << "wide, column " << col;
+}
+
+// A mark added to a letter that has one already stands beyond it, never on it: a letter whose first
+// mark is composed into it (é, ó, ñ), one without such a form (q), marks above and marks below.
+// Each cluster has more ink than the letter with either of its marks alone, and reaches further out
+// than either, beyond its cell where the cell has no room for both (in the first row, into the
+// padding).
+TEST_F(PaintTest, EveryMarkOfALetterStaysVisible) {
+    struct Case {
+        const char* both;
+        const char* first;
+        const char* second;
+        bool above;
+    };
+    const Case cases[] = {
+        {"e\xcc\x81\xcc\x82", "e\xcc\x81", "e\xcc\x82", true},
+        {"o\xcc\x81\xcc\x88", "o\xcc\x81", "o\xcc\x88", true},
+        {"n\xcc\x83\xcc\x81", "n\xcc\x83", "n\xcc\x81", true},
+        {"q\xcc\x84\xcc\x86", "q\xcc\x84", "q\xcc\x86", true},
+        {"x\xcc\xa3\xcc\xb1", "x\xcc\xa3", "x\xcc\xb1", false},
+    };
+    // The ink's top (above) or bottom (below) in a cell.
+    const auto inkEdge = [](const QImage& image, const QRect& cell, QColor bg, bool above) {
+        for (int i = 0; i < cell.height(); ++i) {
+            const int y = above ? cell.top() + i : cell.bottom() - i;
+            if (countPixels(image, QRect(cell.left(), y, cell.width(), 1), bg, 6) < cell.width()) return y;
+        }
+        return above ? INT_MAX : INT_MIN;
+    };
+    for (const double size : {10.0, 14.0, 20.0}) {
+        view.reset();
+        pane.fontSize = size;
+        view = makeQuietView(QSize(700, 460));
+        view->show();
+        QByteArray text;
+        for (std::size_t i = 0; i < std::size(cases); ++i)
+            text += QByteArray("\x1b[") + QByteArray::number(int(2 * i + 1)) + ";1H" + cases[i].both + "  " +
+                    cases[i].first + "  " + cases[i].second;
+        feed(*view, text);
+        const QImage image = grabImage(*view);
+        const QColor bg = background(image);
+        // A cell and half a row on each side, up to the padding around the first and last rows.
+        const auto around = [&](int row, int col) {
+            const QRect cell = cellRect(*view, row, col);
+            return cell.adjusted(0, -cell.height() / 2, 0, cell.height() / 2).intersected(image.rect());
+        };
+        for (std::size_t i = 0; i < std::size(cases); ++i) {
+            const Case& c = cases[i];
+            const int row = int(2 * i);
+            const int both = inkEdge(image, around(row, 0), bg, c.above);
+            const int first = inkEdge(image, around(row, 3), bg, c.above);
+            const int second = inkEdge(image, around(row, 6), bg, c.above);
+            const int bothInk = inkIn(image, around(row, 0), bg);
+            EXPECT_GT(bothInk, inkIn(image, around(row, 3), bg)) << c.both << " at " << size;
+            EXPECT_GT(bothInk, inkIn(image, around(row, 6), bg)) << c.both << " at " << size;
+            if (c.above) {
+                EXPECT_LT(both, std::min(first, second) - 1) << c.both << " at " << size << " points";
+            } else {
+                EXPECT_GT(both, std::max(first, second) + 1) << c.both << " at " << size << " points";
+            }
+        }
+    }
 }
 
 TEST_F(PaintTest, ImagesAreDrawnInPlaceAndScaledDownToFit) {
