@@ -40,4 +40,8 @@ void sayNothingPasted(ToastService& toasts, const clipboard::Read& read) {
     say(toasts, text);
 }
 
+void sayNulsLeftOut(ToastService& toasts) {
+    say(toasts, Loc::pasteWithoutNuls);
+}
+
 } // namespace pastenotice

@@ -11,5 +11,7 @@ class ToastService;
 namespace pastenotice {
 
 void sayNothingPasted(ToastService& toasts, const clipboard::Read& read);
+// A paste into an editor went in without its NUL characters.
+void sayNulsLeftOut(ToastService& toasts);
 
 } // namespace pastenotice

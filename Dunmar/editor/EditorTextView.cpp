@@ -315,16 +315,46 @@ void EditorTextView::pasteClipboard(QClipboard::Mode mode, bool asked) {
         });
 }
 
+namespace {
+
+// For each line break of `text`, in order: whether it is a carriage return on its own.
+std::vector<bool> loneCarriageReturns(const QString& text) {
+    std::vector<bool> breaks;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'\n') {
+            breaks.push_back(false);
+        } else if (text[i] == u'\r') {
+            const bool pair = i + 1 < text.size() && text[i + 1] == u'\n';
+            breaks.push_back(!pair);
+            if (pair) ++i;
+        }
+    }
+    return breaks;
+}
+
+} // namespace
+
 void EditorTextView::putPasted(QTextCursor cursor, QString text, bool dropping, clipboard::PendingPaste* paste) {
+    // A NUL makes a text file a binary one that no text editor shows: it is left out, and said.
+    const bool nuls = text.contains(QChar(u'\0'));
+    if (nuls) {
+        text.remove(QChar(u'\0'));
+        if (onNulsLeftOut) onNulsLeftOut();
+    }
     if (text.isEmpty()) return;
     if (!dropping && pasteElsewhere && pasteElsewhere(text)) return;
     if (isReadOnly()) return;
     const bool wasEmpty = document()->isEmpty();
+    const bool carriageReturns = text.contains(u'\r');
+    const int firstLine =
+        carriageReturns ? longlines::lineNumber(document()->findBlock(cursor.selectionStart())) - 1 : 0;
+    const std::vector<bool> breaks = carriageReturns ? loneCarriageReturns(text) : std::vector<bool>();
     const QPointer<EditorTextView> self(this);
-    const auto finish = [self, dropping, wasEmpty](const QTextCursor& end) {
+    const auto finish = [self, firstLine, breaks, carriageReturns, dropping, wasEmpty](const QTextCursor& end) {
         if (!self) return;
         self->setTextCursor(end);
         self->ensureCursorVisible();
+        if (carriageReturns && self->onPastedBreaks) self->onPastedBreaks(firstLine, breaks);
         if (!dropping && self->onPaste) self->onPaste(wasEmpty);
     };
     if (paste && text.size() > PasteInParts::kAtOnce) {

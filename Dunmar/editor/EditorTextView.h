@@ -35,6 +35,13 @@ public:
     // A paste the user asked for (a key, a menu, the palette) found no text to put in: why, for the
     // owner to say. A paste of the selection by the middle button says nothing.
     std::function<void(const clipboard::Read& read)> onNothingPasted;
+    // A paste or drop went in without the NUL characters it held: a file that holds one is no
+    // text file, and this editor would not open it again.
+    std::function<void()> onNulsLeftOut;
+    // A paste or drop put line breaks in from line `firstLine` (from 0) on: whether each, in order,
+    // was a lone carriage return, which the document holds as a line break like any other and
+    // the file is to keep as it came.
+    std::function<void(int firstLine, const std::vector<bool>& loneCarriageReturns)> onPastedBreaks;
 
     // Pastes the clipboard (or the selection) at the caret: the text is read from the main loop,
     // and keys typed here meanwhile follow it. `asked`: a paste of the user's (a key, a menu, the

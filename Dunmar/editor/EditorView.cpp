@@ -81,6 +81,12 @@ EditorView::EditorView(QWidget* parent) : QWidget(parent) {
         const SyntaxLanguage detected = syntaxlanguage::detectFromContent(self->text());
         if (detected != SyntaxLanguage::none) self->setLanguage(detected);
     };
+    // A lone carriage return pasted is written back as one: the document holds it as a line break.
+    textView_->onPastedBreaks = [self](int firstLine, const std::vector<bool>& loneCarriageReturns) {
+        if (self)
+            self->fileFormat_ =
+                textfile::withPastedBreaks(self->text(), self->fileFormat_, firstLine, loneCarriageReturns);
+    };
     // A large paste shows its progress as a large file does; keys typed over the panel follow the
     // paste, and its Cancel (or Escape) takes out what went in.
     textView_->onPasteProgress = [self](std::optional<double> fraction, qint64 characters) {

@@ -246,6 +246,7 @@
     LOC_KEY(pasteTooLarge)                                                                                   \
     LOC_KEY(pasteNoAnswer)                                                                                   \
     LOC_FILL_KEY(pasteNoAnswerFrom)                                                                          \
+    LOC_KEY(pasteWithoutNuls)                                                                                \
     LOC_KEY(editorPastingTitle)                                                                              \
     LOC_FILL_KEY(editorPastingSize)                                                                          \
     LOC_FILL_KEY(textWithDetail)                                                                             \

@@ -308,6 +308,9 @@ bool EditorFiles::openInNewTab(const std::optional<QString>& path) {
     editor->textView()->onNothingPasted = [self](const clipboard::Read& read) {
         if (self) pastenotice::sayNothingPasted(self->toasts_, read);
     };
+    editor->textView()->onNulsLeftOut = [self] {
+        if (self) pastenotice::sayNulsLeftOut(self->toasts_);
+    };
     editor->onOpenFile = [self](const QString& dropped) {
         if (self) self->openInNewTab(dropped);
     };

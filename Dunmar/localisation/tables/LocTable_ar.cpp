@@ -255,6 +255,7 @@ constexpr LocEntries kEntries{{
     {"pasteTooLarge", "لم يُلصق شيء: النص في الحافظة أطول من 64 مليون حرف."},
     {"pasteNoAnswer", "لم يستجب البرنامج الذي يحتفظ بالحافظة."},
     {"pasteNoAnswerFrom", "لم يستجب البرنامج الذي يحتفظ بالحافظة (%@)."},
+    {"pasteWithoutNuls", "أُلصق النص دون محارف NUL التي لا يمكن لملف نصي أن يحملها."},
     {"editorPastingTitle", "جارٍ اللصق من الحافظة"},
     {"editorPastingSize", "%@ حرف"},
     {"textWithDetail", "%@: %@"},

@@ -263,6 +263,7 @@ constexpr LocEntries kEntries{{
      "Nichts eingefügt: Der Text in der Zwischenablage ist länger als 64 Millionen Zeichen."},
     {"pasteNoAnswer", "Das Programm, das die Zwischenablage hält, hat nicht geantwortet."},
     {"pasteNoAnswerFrom", "Das Programm, das die Zwischenablage hält (%@), hat nicht geantwortet."},
+    {"pasteWithoutNuls", "Ohne die NUL-Zeichen eingefügt, die eine Textdatei nicht aufnehmen kann."},
     {"editorPastingTitle", "Einfügen aus der Zwischenablage"},
     {"editorPastingSize", "%@ Zeichen"},
     {"textWithDetail", "%@: %@"},

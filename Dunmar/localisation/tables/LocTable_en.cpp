@@ -256,6 +256,7 @@ constexpr LocEntries kEntries{{
     {"pasteTooLarge", "Nothing pasted: the text on the clipboard is longer than 64 million characters."},
     {"pasteNoAnswer", "The program that holds the clipboard did not answer."},
     {"pasteNoAnswerFrom", "The program that holds the clipboard (%@) did not answer."},
+    {"pasteWithoutNuls", "Pasted without its NUL characters, which a text file cannot hold."},
     {"editorPastingTitle", "Pasting from the clipboard"},
     {"editorPastingSize", "%@ characters"},
     {"textWithDetail", "%@: %@"},

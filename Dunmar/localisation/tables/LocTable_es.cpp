@@ -258,6 +258,7 @@ constexpr LocEntries kEntries{{
     {"pasteTooLarge", "No se pegó nada: el texto del portapapeles tiene más de 64 millones de caracteres."},
     {"pasteNoAnswer", "El programa que tiene el portapapeles no respondió."},
     {"pasteNoAnswerFrom", "El programa que tiene el portapapeles (%@) no respondió."},
+    {"pasteWithoutNuls", "Pegado sin sus caracteres NUL, que un archivo de texto no puede contener."},
     {"editorPastingTitle", "Pegando desde el portapapeles"},
     {"editorPastingSize", "%@ caracteres"},
     {"textWithDetail", "%@: %@"},

@@ -263,6 +263,7 @@ constexpr LocEntries kEntries{{
     {"pasteTooLarge", "Rien n'a été collé : le texte du presse-papiers dépasse 64 millions de caractères."},
     {"pasteNoAnswer", "Le programme qui détient le presse-papiers n'a pas répondu."},
     {"pasteNoAnswerFrom", "Le programme qui détient le presse-papiers (%@) n'a pas répondu."},
+    {"pasteWithoutNuls", "Collé sans ses caractères NUL, qu'un fichier texte ne peut pas contenir."},
     {"editorPastingTitle", "Collage depuis le presse-papiers"},
     {"editorPastingSize", "%@ caractères"},
     {"textWithDetail", "%@ : %@"},

@@ -259,6 +259,7 @@ constexpr LocEntries kEntries{{
     {"pasteTooLarge", "Nulla incollato: il testo negli appunti supera i 64 milioni di caratteri."},
     {"pasteNoAnswer", "Il programma che detiene gli appunti non ha risposto."},
     {"pasteNoAnswerFrom", "Il programma che detiene gli appunti (%@) non ha risposto."},
+    {"pasteWithoutNuls", "Incollato senza i caratteri NUL, che un file di testo non può contenere."},
     {"editorPastingTitle", "Incollo dagli appunti"},
     {"editorPastingSize", "%@ caratteri"},
     {"textWithDetail", "%@: %@"},

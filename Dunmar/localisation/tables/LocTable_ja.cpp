@@ -260,6 +260,7 @@ constexpr LocEntries kEntries{{
     {"pasteTooLarge", "貼り付けませんでした：クリップボードのテキストが 6400 万文字を超えています。"},
     {"pasteNoAnswer", "クリップボードを保持しているプログラムが応答しませんでした。"},
     {"pasteNoAnswerFrom", "クリップボードを保持しているプログラム（%@）が応答しませんでした。"},
+    {"pasteWithoutNuls", "テキストファイルには入れられない NUL 文字を除いて貼り付けました。"},
     {"editorPastingTitle", "クリップボードから貼り付け中"},
     {"editorPastingSize", "%@ 文字"},
     {"textWithDetail", "%@：%@"},

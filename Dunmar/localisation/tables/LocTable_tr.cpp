@@ -258,6 +258,7 @@ constexpr LocEntries kEntries{{
     {"pasteTooLarge", "Hiçbir şey yapıştırılmadı: panodaki metin 64 milyon karakterden uzun."},
     {"pasteNoAnswer", "Panoyu tutan program yanıt vermedi."},
     {"pasteNoAnswerFrom", "Panoyu tutan program (%@) yanıt vermedi."},
+    {"pasteWithoutNuls", "NUL karakterleri olmadan yapıştırıldı: bir metin dosyası bunları tutamaz."},
     {"editorPastingTitle", "Panodan yapıştırılıyor"},
     {"editorPastingSize", "%@ karakter"},
     {"textWithDetail", "%@: %@"},

@@ -251,6 +251,7 @@ constexpr LocEntries kEntries{{
     {"pasteTooLarge", "未粘贴任何内容：剪贴板中的文本超过 6400 万个字符。"},
     {"pasteNoAnswer", "持有剪贴板的程序没有响应。"},
     {"pasteNoAnswerFrom", "持有剪贴板的程序（%@）没有响应。"},
+    {"pasteWithoutNuls", "已粘贴，但去掉了其中的 NUL 字符：文本文件无法保存它们。"},
     {"editorPastingTitle", "正在从剪贴板粘贴"},
     {"editorPastingSize", "%@ 个字符"},
     {"textWithDetail", "%@：%@"},
