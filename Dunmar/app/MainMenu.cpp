@@ -3,10 +3,10 @@
 #include "DunmarVersion.h"
 #include "actions/KeyBindings.h"
 #include "chrome/AlertSheetView.h"
+#include "editor/EditorTextView.h"
 #include "localisation/LanguageNotifier.h"
 #include "localisation/Loc.h"
 #include "localisation/LocBinding.h"
-#include "editor/EditorTextView.h"
 #include "platform/FieldPaste.h"
 
 #include <QAction>
@@ -14,7 +14,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QTextEdit>
 #include <QWidget>
 

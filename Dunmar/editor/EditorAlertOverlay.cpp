@@ -180,8 +180,9 @@ EditorAlertOverlay* EditorAlertOverlay::pasting(qint64 characters, std::function
                                                 QWidget* parent) {
     EditorAlertOverlay* overlay = loading(QString(), characters, std::move(onCancel), parent);
     keepShowing(overlay->title_, Loc::editorPastingTitle, overlay);
-    keepShowing(overlay->subtitle_, [characters] { return Loc::editorPastingSize(std::to_string(characters)); },
-                overlay);
+    keepShowing(
+        overlay->subtitle_, [characters] { return Loc::editorPastingSize(std::to_string(characters)); },
+        overlay);
     return overlay;
 }
 

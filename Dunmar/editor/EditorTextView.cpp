@@ -78,8 +78,9 @@ void EditorTextView::keyPressEvent(QKeyEvent* event) {
     // The platform's paste keys (Control+V, Shift+Insert; Control+Shift+Insert the selection)
     // read through the program's own door, which never waits on the clipboard's owner.
     if (event->matches(QKeySequence::Paste)) {
-        const bool selection = event->key() == Qt::Key_Insert &&
-                               (event->modifiers() & ~Qt::KeypadModifier) == (Qt::ControlModifier | Qt::ShiftModifier);
+        const bool selection =
+            event->key() == Qt::Key_Insert &&
+            (event->modifiers() & ~Qt::KeypadModifier) == (Qt::ControlModifier | Qt::ShiftModifier);
         event->accept();
         if (!isReadOnly() || pasteElsewhere)
             pasteClipboard(selection ? QClipboard::Selection : QClipboard::Clipboard, true);
@@ -305,7 +306,8 @@ void EditorTextView::pasteClipboard(QClipboard::Mode mode, bool asked) {
     const QPointer<EditorTextView> self(this);
     const QTextDocument* askedIn = document();
     clipboard::PendingPaste::start(
-        this, mode, [self, at, asked, askedIn](const clipboard::Read& pasted, clipboard::PendingPaste& paste) {
+        this, mode,
+        [self, at, asked, askedIn](const clipboard::Read& pasted, clipboard::PendingPaste& paste) {
             if (!self || self->document() != askedIn) return;
             if (!pasted.hasText()) {
                 if (asked && self->onNothingPasted) self->onNothingPasted(pasted);
@@ -334,7 +336,8 @@ std::vector<bool> loneCarriageReturns(const QString& text) {
 
 } // namespace
 
-void EditorTextView::putPasted(QTextCursor cursor, QString text, bool dropping, clipboard::PendingPaste* paste) {
+void EditorTextView::putPasted(QTextCursor cursor, QString text, bool dropping,
+                               clipboard::PendingPaste* paste) {
     // A NUL makes a text file a binary one that no text editor shows: it is left out, and said.
     const bool nuls = text.contains(QChar(u'\0'));
     if (nuls) {
@@ -350,7 +353,8 @@ void EditorTextView::putPasted(QTextCursor cursor, QString text, bool dropping, 
         carriageReturns ? longlines::lineNumber(document()->findBlock(cursor.selectionStart())) - 1 : 0;
     const std::vector<bool> breaks = carriageReturns ? loneCarriageReturns(text) : std::vector<bool>();
     const QPointer<EditorTextView> self(this);
-    const auto finish = [self, firstLine, breaks, carriageReturns, dropping, wasEmpty](const QTextCursor& end) {
+    const auto finish = [self, firstLine, breaks, carriageReturns, dropping,
+                         wasEmpty](const QTextCursor& end) {
         if (!self) return;
         self->setTextCursor(end);
         self->ensureCursorVisible();

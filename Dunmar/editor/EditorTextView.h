@@ -4,12 +4,12 @@
 #include "platform/ClipboardText.h"
 #include "platform/PendingPaste.h"
 
-#include <QKeySequence>
 #include <QClipboard>
+#include <QKeySequence>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QTextCursor>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <functional>
 #include <memory>
 #include <optional>

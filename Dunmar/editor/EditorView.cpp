@@ -92,7 +92,8 @@ EditorView::EditorView(QWidget* parent) : QWidget(parent) {
     textView_->onPasteProgress = [self](std::optional<double> fraction, qint64 characters) {
         if (!self) return;
         if (!fraction) {
-            if (self->pasteOverlay_ && !self->pasteOverlay_->isDismissing()) self->pasteOverlay_->dismissAnimated();
+            if (self->pasteOverlay_ && !self->pasteOverlay_->isDismissing())
+                self->pasteOverlay_->dismissAnimated();
             self->pasteOverlay_ = nullptr;
             return;
         }

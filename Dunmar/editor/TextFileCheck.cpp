@@ -80,7 +80,8 @@ FileFormat withPastedBreaks(const QString& text, FileFormat format, int firstLin
     auto lines = std::make_shared<lineendings::Lines>(*written);
     for (std::size_t j = 0; j < loneCarriageReturns.size(); ++j) {
         const std::size_t line = std::size_t(std::max(firstLine, 0)) + j;
-        if (loneCarriageReturns[j] && line < lines->breaks.size()) lines->breaks[line] = lineendings::Break::cr;
+        if (loneCarriageReturns[j] && line < lines->breaks.size())
+            lines->breaks[line] = lineendings::Break::cr;
     }
     format.mixedBreaks = std::move(lines);
     return format;

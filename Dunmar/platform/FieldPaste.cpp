@@ -33,12 +33,13 @@ bool FieldPaste::eventFilter(QObject* watched, QEvent* event) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (!key->matches(QKeySequence::Paste)) return false;
         const bool selection = key->key() == Qt::Key_Insert && (key->modifiers() & ~Qt::KeypadModifier) ==
-                                                                     (Qt::ControlModifier | Qt::ShiftModifier);
+                                                                   (Qt::ControlModifier | Qt::ShiftModifier);
         paste(line, selection ? QClipboard::Selection : QClipboard::Clipboard);
         return true;
     }
     const auto* mouse = static_cast<QMouseEvent*>(event);
-    if (mouse->button() != Qt::MiddleButton || !QGuiApplication::clipboard()->supportsSelection()) return false;
+    if (mouse->button() != Qt::MiddleButton || !QGuiApplication::clipboard()->supportsSelection())
+        return false;
     line->deselect();
     line->setCursorPosition(line->cursorPositionAt(mouse->position().toPoint()));
     paste(line, QClipboard::Selection);

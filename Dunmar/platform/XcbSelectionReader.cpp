@@ -55,8 +55,8 @@ XcbSelectionReader::XcbSelectionReader(xcb_connection_t* connection) : c_(connec
     const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_create_window(c_, XCB_COPY_FROM_PARENT, window_, root_, -1, -1, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
                       XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &mask);
-    const char* names[] = {"CLIPBOARD",   "TARGETS", "UTF8_STRING",        "text/plain;charset=utf-8",
-                           "TEXT",        "INCR",    "_NET_WM_PID",        "WM_CLASS",
+    const char* names[] = {"CLIPBOARD",      "TARGETS",        "UTF8_STRING",    "text/plain;charset=utf-8",
+                           "TEXT",           "INCR",           "_NET_WM_PID",    "WM_CLASS",
                            "DUNMAR_PASTE_0", "DUNMAR_PASTE_1", "DUNMAR_PASTE_2", "DUNMAR_PASTE_3"};
     xcb_intern_atom_cookie_t cookies[std::size(names)];
     for (std::size_t i = 0; i < std::size(names); ++i)
@@ -66,7 +66,8 @@ XcbSelectionReader::XcbSelectionReader(xcb_connection_t* connection) : c_(connec
         Freed reply(xcb_intern_atom_reply(c_, cookies[i], nullptr));
         got[i] = reply ? reply->atom : std::uint32_t(XCB_ATOM_NONE);
     }
-    atoms_ = {got[0], got[1], got[2], got[3], got[4], got[5], got[6], got[7], {got[8], got[9], got[10], got[11]}};
+    atoms_ = {
+        got[0], got[1], got[2], got[3], got[4], got[5], got[6], got[7], {got[8], got[9], got[10], got[11]}};
     xcb_flush(c_);
 
     notifier_ = new QSocketNotifier(xcb_get_file_descriptor(c_), QSocketNotifier::Read, this);
@@ -197,7 +198,8 @@ void XcbSelectionReader::handle(const void* generic) {
 
 void XcbSelectionReader::readAnswer() {
     Freed reply(xcb_get_property_reply(
-        c_, xcb_get_property(c_, 0, window_, property_, XCB_GET_PROPERTY_TYPE_ANY, 0, kWholeProperty), nullptr));
+        c_, xcb_get_property(c_, 0, window_, property_, XCB_GET_PROPERTY_TYPE_ANY, 0, kWholeProperty),
+        nullptr));
     if (!reply) {
         askNextTarget();
         return;
@@ -247,7 +249,8 @@ void XcbSelectionReader::readAnswer() {
 
 void XcbSelectionReader::readPiece() {
     Freed reply(xcb_get_property_reply(
-        c_, xcb_get_property(c_, 1, window_, property_, XCB_GET_PROPERTY_TYPE_ANY, 0, kWholeProperty), nullptr));
+        c_, xcb_get_property(c_, 1, window_, property_, XCB_GET_PROPERTY_TYPE_ANY, 0, kWholeProperty),
+        nullptr));
     if (!reply) return;
     const int length = xcb_get_property_value_length(reply.p);
     xcb_flush(c_);
@@ -262,7 +265,8 @@ void XcbSelectionReader::readPiece() {
 }
 
 void XcbSelectionReader::take(const char* bytes, std::size_t length, std::uint32_t type) {
-    if (type == XCB_ATOM_STRING && asked_ != XCB_ATOM_STRING) decoder_ = QStringDecoder(QStringDecoder::Latin1);
+    if (type == XCB_ATOM_STRING && asked_ != XCB_ATOM_STRING)
+        decoder_ = QStringDecoder(QStringDecoder::Latin1);
     received_ += qint64(length);
     text_ += decoder_.decode(QByteArrayView(bytes, qsizetype(length)));
     // Refused whole rather than cut: the rest is not waited for.
@@ -277,7 +281,8 @@ void XcbSelectionReader::classifyTargets(const std::uint32_t* atoms, std::size_t
     for (const xcb_get_atom_name_cookie_t& cookie : cookies) {
         Freed reply(xcb_get_atom_name_reply(c_, cookie, nullptr));
         if (!reply) continue;
-        const QString name = QString::fromLatin1(xcb_get_atom_name_name(reply.p), xcb_get_atom_name_name_length(reply.p));
+        const QString name =
+            QString::fromLatin1(xcb_get_atom_name_name(reply.p), xcb_get_atom_name_name_length(reply.p));
         if (name.contains(u'/') && !name.startsWith(QLatin1String("text/"))) other = true;
     }
     finish(Read{QString(), other ? Missing::notText : Missing::nothing, QString()});
@@ -313,7 +318,8 @@ QString XcbSelectionReader::ownerName() {
     const auto nameOf = [this, local](std::uint32_t window) -> QString {
         const xcb_get_property_cookie_t pid =
             xcb_get_property(c_, 0, window, atoms_.netWmPid, XCB_ATOM_CARDINAL, 0, 1);
-        const xcb_get_property_cookie_t cls = xcb_get_property(c_, 0, window, atoms_.wmClass, XCB_ATOM_STRING, 0, 64);
+        const xcb_get_property_cookie_t cls =
+            xcb_get_property(c_, 0, window, atoms_.wmClass, XCB_ATOM_STRING, 0, 64);
         Freed pidReply(xcb_get_property_reply(c_, pid, nullptr));
         Freed classReply(xcb_get_property_reply(c_, cls, nullptr));
         if (local && pidReply && xcb_get_property_value_length(pidReply.p) == 4) {
@@ -338,7 +344,8 @@ QString XcbSelectionReader::ownerName() {
     if (QString name = nameOf(owner); !name.isEmpty()) return name;
     // Top-level windows and the windows a window manager's frames hold.
     std::vector<std::uint32_t> windows;
-    const auto childrenOf = [this](const std::vector<std::uint32_t>& parents, std::vector<std::uint32_t>& out) {
+    const auto childrenOf = [this](const std::vector<std::uint32_t>& parents,
+                                   std::vector<std::uint32_t>& out) {
         std::vector<xcb_query_tree_cookie_t> cookies;
         for (std::uint32_t parent : parents) cookies.push_back(xcb_query_tree(c_, parent));
         for (const xcb_query_tree_cookie_t& cookie : cookies) {

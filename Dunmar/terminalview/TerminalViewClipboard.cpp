@@ -2,8 +2,8 @@
 // selecting everything, clearing the history, clipboard writes of programs, and drops of files and
 // text.
 #include "platform/ClipboardText.h"
-#include "platform/PendingPaste.h"
 #include "platform/PasteFilter.h"
+#include "platform/PendingPaste.h"
 #include "terminalview/PasteEncoding.h"
 #include "terminalview/TerminalView.h"
 #include "terminalview/TerminalViewHost.h"
@@ -52,13 +52,14 @@ void TerminalView::paste() {
 // The text comes from the main loop; keys typed into this pane meanwhile follow it (PendingPaste).
 void TerminalView::pasteFrom(QClipboard::Mode mode, bool asked) {
     const QPointer<TerminalView> self(this);
-    clipboard::PendingPaste::start(this, mode, [self, asked](const clipboard::Read& pasted, clipboard::PendingPaste&) {
-        if (!self) return;
-        if (pasted.hasText())
-            self->pasteText(pasted.text);
-        else if (asked && self->host_)
-            self->host_->nothingPasted(self, pasted);
-    });
+    clipboard::PendingPaste::start(this, mode,
+                                   [self, asked](const clipboard::Read& pasted, clipboard::PendingPaste&) {
+                                       if (!self) return;
+                                       if (pasted.hasText())
+                                           self->pasteText(pasted.text);
+                                       else if (asked && self->host_)
+                                           self->host_->nothingPasted(self, pasted);
+                                   });
 }
 
 void TerminalView::copyText() {

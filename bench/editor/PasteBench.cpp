@@ -25,7 +25,8 @@ double kbOf(const char* field) {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly)) return 0;
     for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(field)) return line.mid(int(std::strlen(field))).trimmed().split(' ').front().toDouble();
+        if (line.startsWith(field))
+            return line.mid(int(std::strlen(field))).trimmed().split(' ').front().toDouble();
     return 0;
 }
 
@@ -91,7 +92,8 @@ int main(int argc, char** argv) {
     std::printf("%-44s %12.1f ms\n", "longest wait of the main loop", longest);
     std::printf("%-44s %12.0f MB\n", "process before the paste", rssBeforeMb);
     std::printf("%-44s %12.0f MB\n", "peak of the process", peakMb);
-    std::printf("%-44s %12.1f x\n", "taken by the paste, per MB of text", (peakMb - rssBeforeMb) / double(megabytes));
+    std::printf("%-44s %12.1f x\n", "taken by the paste, per MB of text",
+                (peakMb - rssBeforeMb) / double(megabytes));
 
     const QString xclip = QStandardPaths::findExecutable(QStringLiteral("xclip"));
     if (xclip.isEmpty()) {

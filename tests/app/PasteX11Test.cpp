@@ -7,6 +7,7 @@
 #include "AppTestSupport.h"
 #include "actions/KeyBindings.h"
 #include "app/MainMenu.h"
+#include "app/process/TermSignalHandler.h"
 #include "app/tabs/ActiveEditor.h"
 #include "chrome/WrappedText.h"
 #include "editor/EditorTextView.h"
@@ -14,7 +15,6 @@
 #include "editor/FindReplaceBar.h"
 #include "localisation/Loc.h"
 #include "localisation/LocBinding.h"
-#include "app/process/TermSignalHandler.h"
 #include "platform/ClipboardText.h"
 #include "platform/PendingPaste.h"
 #include "support/WebPickerTestAccess.h"
@@ -503,7 +503,8 @@ protected:
              },
              [this] {
                  const QString line = pane_ ? screenLine(pane_->terminal(), 0).trimmed() + u' ' : QString();
-                 return line.startsWith(QStringLiteral("$ ")) ? line.mid(2).trimmed() : QStringLiteral("<no prompt>");
+                 return line.startsWith(QStringLiteral("$ ")) ? line.mid(2).trimmed()
+                                                              : QStringLiteral("<no prompt>");
              }},
         };
     }
@@ -558,9 +559,11 @@ TEST_F(PasteFromASilentOwner, EscapeGivesTheWaitUpWithoutAWord) {
         ASSERT_NO_FATAL_FAILURE(key(QStringLiteral("ctrl+shift+v")));
         ASSERT_TRUE(owner.says("asked\n"));
         ASSERT_NO_FATAL_FAILURE(key(QStringLiteral("Escape")));
-        ASSERT_TRUE(QTest::qWaitFor([] { return !clipboard::PendingPaste::reading(); }, testsupport::kPatienceMs));
+        ASSERT_TRUE(
+            QTest::qWaitFor([] { return !clipboard::PendingPaste::reading(); }, testsupport::kPatienceMs));
         const QWidget* said = app->toasts().toast(QStringLiteral("pasteToast"));
-        EXPECT_EQ(said, nullptr) << (said ? said->findChild<chrome::WrappedText*>()->text().toStdString() : "");
+        EXPECT_EQ(said, nullptr) << (said ? said->findChild<chrome::WrappedText*>()->text().toStdString()
+                                          : "");
         // The keys after it go straight in.
         ASSERT_NO_FATAL_FAILURE(key(QStringLiteral("a")));
         ASSERT_NO_FATAL_FAILURE(key(QStringLiteral("b")));
