@@ -3,10 +3,11 @@
 #include "DunmarVersion.h"
 #include "actions/KeyBindings.h"
 #include "chrome/AlertSheetView.h"
+#include "editor/EditorTextView.h"
 #include "localisation/LanguageNotifier.h"
 #include "localisation/Loc.h"
 #include "localisation/LocBinding.h"
-#include "platform/ClipboardText.h"
+#include "platform/FieldPaste.h"
 
 #include <QAction>
 #include <QApplication>
@@ -20,16 +21,18 @@ namespace {
 
 constexpr char kAboutPanelName[] = "aboutPanel";
 
-// A one-line field takes the clipboard's text from the program's one door for it. A text view's
-// own paste ends in its insert hook, which the editor's text view takes over for the same door (and
-// which the others, all read-only, refuse).
+// A one-line field and the editor's text view take the clipboard's text through the program's one
+// door for it, which never waits on the clipboard's owner. The other text views are read-only and
+// refuse a paste in their insert hook.
 void pasteInto(QLineEdit* line) {
-    const clipboard::Read pasted = clipboard::read(QClipboard::Clipboard);
-    if (pasted.hasText()) line->insert(pasted.text);
+    clipboard::FieldPaste::paste(line, QClipboard::Clipboard);
 }
 
 template <typename TextView> void pasteInto(TextView* text) {
-    text->paste();
+    if (auto* editor = qobject_cast<EditorTextView*>(text))
+        editor->pasteClipboard();
+    else
+        text->paste();
 }
 
 // The edit commands of the standard text widgets (a settings field, the header's rename field, an
@@ -63,6 +66,7 @@ MainMenu::Item separator() {
 } // namespace
 
 MainMenu::MainMenu(ActionHandler* controller, QObject* parent) : QObject(parent), controller_(controller) {
+    clipboard::FieldPaste::install();
     appMenu_ = build(QString(), applicationItems());
     editMenu_ = build(Loc::menuEdit, editItems());
     tabMenu_ = build(Loc::menuTab, tabItems());

@@ -176,6 +176,16 @@ EditorAlertOverlay* EditorAlertOverlay::loading(const QString& filename, qint64 
     return overlay;
 }
 
+EditorAlertOverlay* EditorAlertOverlay::pasting(qint64 characters, std::function<void()> onCancel,
+                                                QWidget* parent) {
+    EditorAlertOverlay* overlay = loading(QString(), characters, std::move(onCancel), parent);
+    keepShowing(overlay->title_, Loc::editorPastingTitle, overlay);
+    keepShowing(
+        overlay->subtitle_, [characters] { return Loc::editorPastingSize(std::to_string(characters)); },
+        overlay);
+    return overlay;
+}
+
 void EditorAlertOverlay::layoutPanel() {
     if (!panel_ || !title_) return;
     const int room = height() > 0 ? height() - 2 * kOverlayMargin : std::numeric_limits<int>::max();

@@ -34,6 +34,9 @@ public:
                                        std::function<void()> onDismiss, QWidget* parent = nullptr);
     static EditorAlertOverlay* loading(const QString& filename, qint64 fileSize,
                                        std::function<void()> onCancel, QWidget* parent = nullptr);
+    // The same panel for a large paste going in: `characters` of text from the clipboard.
+    static EditorAlertOverlay* pasting(qint64 characters, std::function<void()> onCancel,
+                                       QWidget* parent = nullptr);
     // "1024 KB", "1.0 MB": megabytes only above 1 MiB; in the units of the current language.
     static QString sizeText(qint64 fileSize);
 

@@ -1,13 +1,17 @@
 #include "editor/EditorTextView.h"
 
 #include "editor/LongLines.h"
+#include "editor/PasteInParts.h"
 #include "platform/KeyMapping.h"
+#include "platform/PendingPaste.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <algorithm>
@@ -69,6 +73,17 @@ void EditorTextView::keyPressEvent(QKeyEvent* event) {
     if (returnKey && !(event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)) && !isReadOnly()) {
         insertNewline();
         ensureCursorVisible();
+        return;
+    }
+    // The platform's paste keys (Control+V, Shift+Insert; Control+Shift+Insert the selection)
+    // read through the program's own door, which never waits on the clipboard's owner.
+    if (event->matches(QKeySequence::Paste)) {
+        const bool selection =
+            event->key() == Qt::Key_Insert &&
+            (event->modifiers() & ~Qt::KeypadModifier) == (Qt::ControlModifier | Qt::ShiftModifier);
+        event->accept();
+        if (!isReadOnly() || pasteElsewhere)
+            pasteClipboard(selection ? QClipboard::Selection : QClipboard::Clipboard, true);
         return;
     }
     stepOverJoin(event);
@@ -278,24 +293,111 @@ void EditorTextView::refreshSelections() {
 
 void EditorTextView::insertFromMimeData(const QMimeData* source) {
     const clipboard::Read pasted = clipboard::read(source);
-    const bool asked = !dropping_ && !pastingSelection_;
     if (!pasted.hasText()) {
-        if (asked && onNothingPasted) onNothingPasted(pasted.missing);
+        if (!dropping_ && onNothingPasted) onNothingPasted(pasted);
         return;
     }
-    if (!dropping_ && pasteElsewhere && pasteElsewhere(pasted.text)) return;
+    putPasted(textCursor(), pasted.text, dropping_);
+}
+
+void EditorTextView::pasteClipboard(QClipboard::Mode mode, bool asked) {
+    // Where the paste was asked for is where it goes, whatever moves the caret meanwhile.
+    QTextCursor at = textCursor();
+    const QPointer<EditorTextView> self(this);
+    const QTextDocument* askedIn = document();
+    clipboard::PendingPaste::start(
+        this, mode,
+        [self, at, asked, askedIn](const clipboard::Read& pasted, clipboard::PendingPaste& paste) {
+            if (!self || self->document() != askedIn) return;
+            if (!pasted.hasText()) {
+                if (asked && self->onNothingPasted) self->onNothingPasted(pasted);
+                return;
+            }
+            self->putPasted(at, pasted.text, false, &paste);
+        });
+}
+
+namespace {
+
+// For each line break of `text`, in order: whether it is a carriage return on its own.
+std::vector<bool> loneCarriageReturns(const QString& text) {
+    std::vector<bool> breaks;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'\n') {
+            breaks.push_back(false);
+        } else if (text[i] == u'\r') {
+            const bool pair = i + 1 < text.size() && text[i + 1] == u'\n';
+            breaks.push_back(!pair);
+            if (pair) ++i;
+        }
+    }
+    return breaks;
+}
+
+} // namespace
+
+void EditorTextView::putPasted(QTextCursor cursor, QString text, bool dropping,
+                               clipboard::PendingPaste* paste) {
+    // A NUL makes a text file a binary one that no text editor shows: it is left out, and said.
+    const bool nuls = text.contains(QChar(u'\0'));
+    if (nuls) {
+        text.remove(QChar(u'\0'));
+        if (onNulsLeftOut) onNulsLeftOut();
+    }
+    if (text.isEmpty()) return;
+    if (!dropping && pasteElsewhere && pasteElsewhere(text)) return;
     if (isReadOnly()) return;
     const bool wasEmpty = document()->isEmpty();
-    QTextCursor cursor = textCursor();
-    if (longlines::hasLongLine(pasted.text)) {
-        // A long line pasted goes in as pieces, as one from a file does.
-        longlines::insert(cursor, pasted.text);
-    } else {
-        cursor.insertText(pasted.text);
+    const bool carriageReturns = text.contains(u'\r');
+    const int firstLine =
+        carriageReturns ? longlines::lineNumber(document()->findBlock(cursor.selectionStart())) - 1 : 0;
+    const std::vector<bool> breaks = carriageReturns ? loneCarriageReturns(text) : std::vector<bool>();
+    const QPointer<EditorTextView> self(this);
+    const auto finish = [self, firstLine, breaks, carriageReturns, dropping,
+                         wasEmpty](const QTextCursor& end) {
+        if (!self) return;
+        self->setTextCursor(end);
+        self->ensureCursorVisible();
+        if (carriageReturns && self->onPastedBreaks) self->onPastedBreaks(firstLine, breaks);
+        if (!dropping && self->onPaste) self->onPaste(wasEmpty);
+    };
+    if (paste && text.size() > PasteInParts::kAtOnce) {
+        // A large text goes in over several turns, the keys typed meanwhile waiting behind it;
+        // Escape (or the panel's Cancel) takes out what went in.
+        auto* parts = new PasteInParts(cursor, text, this);
+        parts_ = parts;
+        partsPaste_ = paste;
+        paste->holdOn([parts = QPointer<PasteInParts>(parts)] {
+            if (parts) parts->stop();
+        });
+        parts->onProgress = [self, characters = qint64(text.size())](double fraction) {
+            if (self && self->onPasteProgress) self->onPasteProgress(fraction, characters);
+        };
+        parts->onDone = [self, finish, parts, guard = QPointer<clipboard::PendingPaste>(paste)](
+                            bool whole, const QTextCursor& end) {
+            if (whole) finish(end);
+            if (self && self->onPasteProgress) self->onPasteProgress(std::nullopt, 0);
+            if (guard) guard->release();
+            parts->deleteLater();
+        };
+        parts->start();
+        return;
     }
-    setTextCursor(cursor);
-    ensureCursorVisible();
-    if (!dropping_ && onPaste) onPaste(wasEmpty);
+    if (longlines::hasLongLine(text)) {
+        // A long line pasted goes in as pieces, as one from a file does.
+        longlines::insert(cursor, text);
+    } else {
+        cursor.insertText(text);
+    }
+    finish(cursor);
+}
+
+void EditorTextView::keepKeyBehindPaste(const QEvent* key) {
+    if (partsPaste_) partsPaste_->keep(this, key);
+}
+
+void EditorTextView::stopPasteInParts() {
+    if (parts_) parts_->stop();
 }
 
 // Asked on every move of a drag over the view: the offer's formats are enough, its text is read
@@ -304,11 +406,17 @@ bool EditorTextView::canInsertFromMimeData(const QMimeData* source) const {
     return source && source->hasText();
 }
 
-// The middle button pastes the selection, which is no paste the user asked a word about.
+// The middle button pastes the selection where it is clicked, which is no paste the user asked a
+// word about.
 void EditorTextView::mouseReleaseEvent(QMouseEvent* event) {
-    pastingSelection_ = event->button() == Qt::MiddleButton;
+    if (event->button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection() &&
+        !isReadOnly()) {
+        setTextCursor(cursorForPosition(event->position().toPoint()));
+        event->accept();
+        pasteClipboard(QClipboard::Selection, false);
+        return;
+    }
     QPlainTextEdit::mouseReleaseEvent(event);
-    pastingSelection_ = false;
 }
 
 // A copy, a cut or a drag of the selection carries its text as the file has it.

@@ -2,12 +2,17 @@
 
 #include "editor/TextSearch.h"
 #include "platform/ClipboardText.h"
+#include "platform/PendingPaste.h"
 
+#include <QClipboard>
 #include <QKeySequence>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -15,6 +20,8 @@
 // bracket that matches the one at the caret, a paste hook, and files dropped on it opened in a tab
 // of their own. Highlights live outside the document (extra selections), so they never touch the
 // text, its undo history or its modified flag.
+class PasteInParts;
+
 class EditorTextView : public QPlainTextEdit {
     Q_OBJECT
 public:
@@ -27,7 +34,26 @@ public:
     std::function<bool(const QString& text)> pasteElsewhere;
     // A paste the user asked for (a key, a menu, the palette) found no text to put in: why, for the
     // owner to say. A paste of the selection by the middle button says nothing.
-    std::function<void(clipboard::Missing why)> onNothingPasted;
+    std::function<void(const clipboard::Read& read)> onNothingPasted;
+    // A paste or drop went in without the NUL characters it held: a file that holds one is no
+    // text file, and this editor would not open it again.
+    std::function<void()> onNulsLeftOut;
+    // A paste or drop put line breaks in from line `firstLine` (from 0) on: whether each, in order,
+    // was a lone carriage return, which the document holds as a line break like any other and
+    // the file is to keep as it came.
+    std::function<void(int firstLine, const std::vector<bool>& loneCarriageReturns)> onPastedBreaks;
+
+    // Pastes the clipboard (or the selection) at the caret: the text is read from the main loop,
+    // and keys typed here meanwhile follow it. `asked`: a paste of the user's (a key, a menu, the
+    // palette) that says why when nothing came.
+    void pasteClipboard(QClipboard::Mode mode = QClipboard::Clipboard, bool asked = true);
+    // A large paste of `characters` going in: the share in, then none when it has ended (whole or
+    // stopped).
+    std::function<void(std::optional<double> fraction, qint64 characters)> onPasteProgress;
+    // A key typed over the progress of a large paste: it follows the paste.
+    void keepKeyBehindPaste(const QEvent* key);
+    // Stops a large paste going in and takes out what went in.
+    void stopPasteInParts();
     // A file dropped on the view (the first, when several are).
     std::function<void(const QString& path)> onFileDropped;
     // Where the indentation unit comes from; one tab when it says true, else two spaces. Read at
@@ -82,6 +108,9 @@ protected:
 
 private:
     void refreshSelections();
+    // Puts pasted or dropped text in place of `cursor`'s selection: the one way such text goes in.
+    // `paste`: the request it came by, whose keys a large text keeps waiting until it is in.
+    void putPasted(QTextCursor cursor, QString text, bool dropping, clipboard::PendingPaste* paste = nullptr);
     void stepOverJoin(QKeyEvent* event);
     static QString firstLocalFile(const QMimeData* mime);
     static bool acceptFileDrag(QDropEvent* event);
@@ -90,5 +119,6 @@ private:
     std::shared_ptr<const std::vector<textsearch::Range>> findRanges_;
     int findCurrent_ = -1;
     bool dropping_ = false;
-    bool pastingSelection_ = false;
+    QPointer<PasteInParts> parts_;
+    QPointer<clipboard::PendingPaste> partsPaste_;
 };

@@ -82,6 +82,41 @@ EditorView::EditorView(QWidget* parent) : QWidget(parent) {
         const SyntaxLanguage detected = syntaxlanguage::detectFromContent(self->text());
         if (detected != SyntaxLanguage::none) self->setLanguage(detected);
     };
+    // A lone carriage return pasted is written back as one: the document holds it as a line break.
+    textView_->onPastedBreaks = [self](int firstLine, const std::vector<bool>& loneCarriageReturns) {
+        if (self)
+            self->fileFormat_ =
+                textfile::withPastedBreaks(self->text(), self->fileFormat_, firstLine, loneCarriageReturns);
+    };
+    // A large paste shows its progress as a large file does; keys typed over the panel follow the
+    // paste, and its Cancel (or Escape) takes out what went in.
+    textView_->onPasteProgress = [self](std::optional<double> fraction, qint64 characters) {
+        if (!self) return;
+        if (!fraction) {
+            if (self->pasteOverlay_ && !self->pasteOverlay_->isDismissing())
+                self->pasteOverlay_->dismissAnimated();
+            self->pasteOverlay_ = nullptr;
+            return;
+        }
+        if (!self->pasteOverlay_) {
+            const QPointer<EditorTextView> text = self->textView_;
+            self->pasteOverlay_ = EditorAlertOverlay::pasting(
+                characters,
+                [text] {
+                    if (text) text->stopPasteInParts();
+                },
+                self);
+            self->pasteOverlay_->onKeyBehind = [text](const QEvent* key) {
+                if (text) text->keepKeyBehindPaste(key);
+                return text != nullptr;
+            };
+            self->pasteOverlay_->uncover();
+            self->pasteOverlay_->setGeometry(self->rect());
+            self->pasteOverlay_->show();
+            self->pasteOverlay_->raise();
+        }
+        self->pasteOverlay_->updateProgress(*fraction);
+    };
     textView_->onFileDropped = [self](const QString& path) {
         if (self && self->onOpenFile) self->onOpenFile(path);
     };

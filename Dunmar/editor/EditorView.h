@@ -230,6 +230,8 @@ private:
 
     std::shared_ptr<FileLoadTask> loadTask_;
     QPointer<EditorAlertOverlay> loadingOverlay_;
+    // The progress of a large paste going in.
+    QPointer<EditorAlertOverlay> pasteOverlay_;
     textfile::FileFormat fileFormat_;
     LoadDone loadDone_;
     QString textBeforeLoad_;

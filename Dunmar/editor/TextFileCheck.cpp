@@ -68,6 +68,25 @@ Decoded decode(const QByteArray& bytes) {
     return out;
 }
 
+FileFormat withPastedBreaks(const QString& text, FileFormat format, int firstLine,
+                            const std::vector<bool>& loneCarriageReturns) {
+    if (std::none_of(loneCarriageReturns.begin(), loneCarriageReturns.end(), [](bool lone) { return lone; }))
+        return format;
+    // Each line's break as a save would write it now, then the pasted ones that were lone CRs.
+    static const lineendings::Lines noLines;
+    std::shared_ptr<const lineendings::Lines> written;
+    lineendings::spell(text, format.mixedBreaks ? *format.mixedBreaks : noLines,
+                       lineendings::Break(format.lineEnding), &written);
+    auto lines = std::make_shared<lineendings::Lines>(*written);
+    for (std::size_t j = 0; j < loneCarriageReturns.size(); ++j) {
+        const std::size_t line = std::size_t(std::max(firstLine, 0)) + j;
+        if (loneCarriageReturns[j] && line < lines->breaks.size())
+            lines->breaks[line] = lineendings::Break::cr;
+    }
+    format.mixedBreaks = std::move(lines);
+    return format;
+}
+
 bool canHold(const QString& text, Encoding encoding) {
     if (encoding != Encoding::latin1) return true;
     return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 256; });

@@ -7,6 +7,7 @@
 #include <QString>
 #include <memory>
 #include <optional>
+#include <vector>
 
 // Whether a file may go into an editor tab, and how its bytes become text.
 namespace textfile {
@@ -49,6 +50,12 @@ struct Decoded {
 // ending; a file that mixes them keeps each line's own; every CRLF and lone CR of the text becomes
 // "\n".
 Decoded decode(const QByteArray& bytes);
+
+// `format` once a paste has put line breaks into `text` (line breaks as "\n") from line
+// `firstLine` (from 0) on, one flag per break: those that came as a lone carriage return are
+// written as one, every other line as before. What was pasted is kept as it came.
+FileFormat withPastedBreaks(const QString& text, FileFormat format, int firstLine,
+                            const std::vector<bool>& loneCarriageReturns);
 
 // Whether every character of `text` has a spelling in `encoding` (ISO Latin-1 holds only the
 // first 256).

@@ -247,6 +247,11 @@
     LOC_KEY(pasteNoText)                                                                                     \
     LOC_KEY(pasteOnlyOtherData)                                                                              \
     LOC_KEY(pasteTooLarge)                                                                                   \
+    LOC_KEY(pasteNoAnswer)                                                                                   \
+    LOC_FILL_KEY(pasteNoAnswerFrom)                                                                          \
+    LOC_KEY(pasteWithoutNuls)                                                                                \
+    LOC_KEY(editorPastingTitle)                                                                              \
+    LOC_FILL_KEY(editorPastingSize)                                                                          \
     LOC_FILL_KEY(textWithDetail)                                                                             \
     LOC_KEY(menuEdit)                                                                                        \
     LOC_KEY(menuTab)                                                                                         \

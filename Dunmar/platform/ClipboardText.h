@@ -24,11 +24,15 @@ enum class Missing {
     nothing,  // no text: an empty clipboard, or an owner that went or answered with nothing
     notText,  // the owner offers something, but no text (an image, say)
     tooLarge, // more than kMaxCharacters: refused whole rather than cut
+    noAnswer, // the owner held the clipboard and did not answer in time
+    cancelled, // the user (Escape) or a later paste took the read back: nothing to say
 };
 
 struct Read {
     QString text;
     Missing missing = Missing::nothing;
+    // The program that holds the clipboard, where the desktop names it (for noAnswer); else empty.
+    QString owner;
     bool hasText() const { return missing == Missing::none; }
 };
 

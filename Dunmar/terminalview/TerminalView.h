@@ -16,6 +16,7 @@
 #include "terminalview/TerminalFonts.h"
 #include "terminalview/TerminalSelection.h"
 
+#include <QClipboard>
 #include <QColor>
 #include <QElapsedTimer>
 #include <QStringList>
@@ -241,6 +242,7 @@ private:
     // A selection made: the X11 selection gets its text, and the clipboard with copy on select.
     void publishSelection(const std::optional<QString>& text);
     void pasteSelectionBuffer();
+    void pasteFrom(QClipboard::Mode mode, bool asked);
 
     // Clipboard and drops (TerminalViewClipboard.cpp)
     void putOnClipboard(const QString& text);

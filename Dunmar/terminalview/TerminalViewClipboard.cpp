@@ -3,6 +3,7 @@
 // text.
 #include "platform/ClipboardText.h"
 #include "platform/PasteFilter.h"
+#include "platform/PendingPaste.h"
 #include "terminalview/PasteEncoding.h"
 #include "terminalview/TerminalView.h"
 #include "terminalview/TerminalViewHost.h"
@@ -14,6 +15,7 @@
 #include <QDropEvent>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QPointer>
 #include <QUrl>
 
 namespace {
@@ -44,11 +46,20 @@ void TerminalView::pasteText(const QString& text) {
 }
 
 void TerminalView::paste() {
-    const clipboard::Read pasted = clipboard::read(QClipboard::Clipboard);
-    if (pasted.hasText())
-        pasteText(pasted.text);
-    else if (host_)
-        host_->nothingPasted(this, pasted.missing);
+    pasteFrom(QClipboard::Clipboard, true);
+}
+
+// The text comes from the main loop; keys typed into this pane meanwhile follow it (PendingPaste).
+void TerminalView::pasteFrom(QClipboard::Mode mode, bool asked) {
+    const QPointer<TerminalView> self(this);
+    clipboard::PendingPaste::start(this, mode,
+                                   [self, asked](const clipboard::Read& pasted, clipboard::PendingPaste&) {
+                                       if (!self) return;
+                                       if (pasted.hasText())
+                                           self->pasteText(pasted.text);
+                                       else if (asked && self->host_)
+                                           self->host_->nothingPasted(self, pasted);
+                                   });
 }
 
 void TerminalView::copyText() {
@@ -147,7 +158,7 @@ void TerminalView::publishSelection(const std::optional<QString>& text) {
     if (settings_.pane.copyOnSelect) putOnClipboard(*text);
 }
 
+// The selection the middle button pastes is no paste the user asked a word about.
 void TerminalView::pasteSelectionBuffer() {
-    const clipboard::Read pasted = clipboard::read(QClipboard::Selection);
-    if (pasted.hasText()) pasteText(pasted.text);
+    pasteFrom(QClipboard::Selection, false);
 }

@@ -7,6 +7,7 @@
 #include "AppTestSupport.h"
 #include "actions/KeyBindings.h"
 #include "app/MainMenu.h"
+#include "app/process/TermSignalHandler.h"
 #include "app/tabs/ActiveEditor.h"
 #include "chrome/WrappedText.h"
 #include "editor/EditorTextView.h"
@@ -15,6 +16,7 @@
 #include "localisation/Loc.h"
 #include "localisation/LocBinding.h"
 #include "platform/ClipboardText.h"
+#include "platform/PendingPaste.h"
 #include "support/WebPickerTestAccess.h"
 #include "support/X11Desktop.h"
 
@@ -26,6 +28,7 @@
 #include <QTest>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <csignal>
 #include <functional>
 #include <memory>
 
@@ -48,14 +51,16 @@ public:
         }
     }
     // Waits until the server names it the owner.
-    bool ready() {
+    bool ready() { return says("ready\n"); }
+    // Waits until it has printed `line`.
+    bool says(const QByteArray& line) {
         return QTest::qWaitFor(
-                   [this] {
+                   [this, &line] {
                        output_ += process_.readAllStandardOutput();
-                       return output_.contains("ready\n") || process_.state() == QProcess::NotRunning;
+                       return output_.contains(line) || process_.state() == QProcess::NotRunning;
                    },
                    testsupport::kPatienceMs) &&
-               output_.contains("ready\n");
+               output_.contains(line);
     }
 
 private:
@@ -455,4 +460,163 @@ TEST_F(PasteOnX11, EveryPastePathSurvivesEveryOwnerAndPastesOnlyText) {
         if (editor()) editor()->textView()->document()->setModified(false);
         if (workspace.tabs().count() > 1) workspace.endings().closeTabUnasked(workspace.tabs().activeTab());
     }
+}
+
+namespace {
+
+// The places a paste that waits is tried in: an editor and a terminal pane, each with what it holds.
+struct WaitingTarget {
+    const char* name;
+    std::function<QWidget*()> open;
+    std::function<QString()> content;
+};
+
+} // namespace
+
+class PasteFromASilentOwner : public PasteOnX11 {
+protected:
+    void SetUp() override {
+        PasteOnX11::SetUp();
+        // The owner's own time limit is made longer than any test: nothing below may wait for it.
+        clipboard::PendingPaste::setSilenceLimitMs(24 * 3600 * 1000);
+    }
+    void TearDown() override {
+        clipboard::PendingPaste::setSilenceLimitMs(4000);
+        PasteOnX11::TearDown();
+    }
+
+    std::vector<WaitingTarget> targets() {
+        return {
+            {"an editor",
+             [this]() -> QWidget* {
+                 app->actions().perform(Action::newEditorTab);
+                 return editor() ? editor()->textView() : nullptr;
+             },
+             [this] { return editor() ? editor()->text() : QStringLiteral("<no editor>"); }},
+            {"a terminal pane",
+             [this]() -> QWidget* {
+                 app->workspace().addTab();
+                 pane_ = app->workspace().tabs().active()->termView;
+                 if (!waitForShell(pane_)) return nullptr;
+                 pane_->process().write(QStringLiteral(" PS1='$ '; clear\n"));
+                 return pane_;
+             },
+             [this] {
+                 const QString line = pane_ ? screenLine(pane_->terminal(), 0).trimmed() + u' ' : QString();
+                 return line.startsWith(QStringLiteral("$ ")) ? line.mid(2).trimmed()
+                                                              : QStringLiteral("<no prompt>");
+             }},
+        };
+    }
+
+    EditorView* editor() {
+        const TabState* tab = app->workspace().tabs().active();
+        return tab ? tab->editorView.data() : nullptr;
+    }
+
+private:
+    TerminalView* pane_ = nullptr;
+};
+
+// A program that holds the clipboard and never answers (stopped, hung): the keys typed after the
+// paste reach the place they were typed without waiting for that owner, the paste is given up, and
+// the word names the owner and says that it did not answer, never that the clipboard held no text.
+TEST_F(PasteFromASilentOwner, KeysTypedAfterThePasteArriveAndTheWordNamesTheOwner) {
+    for (const WaitingTarget& target : targets()) {
+        SCOPED_TRACE(target.name);
+        QWidget* widget = target.open();
+        ASSERT_NE(widget, nullptr);
+        ASSERT_NO_FATAL_FAILURE(focus(widget));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return target.content().isEmpty(); }, testsupport::kPatienceMs));
+        Owner owner(QStringLiteral("clipboard"), {QStringLiteral("silent")});
+        ASSERT_TRUE(owner.ready());
+        app->toasts().removeToasts(QStringLiteral("pasteToast"));
+        ASSERT_NO_FATAL_FAILURE(key(QStringLiteral("ctrl+shift+v")));
+        ASSERT_TRUE(owner.says("asked\n"));
+        for (const char* k : {"k", "e", "y", "s"}) ASSERT_NO_FATAL_FAILURE(key(QString::fromLatin1(k)));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return target.content() == QLatin1String("keys"); },
+                                    testsupport::kPatienceMs))
+            << target.content().toStdString();
+        const QWidget* toast = app->toasts().toast(QStringLiteral("pasteToast"));
+        ASSERT_NE(toast, nullptr);
+        EXPECT_EQ(toast->findChild<chrome::WrappedText*>()->text(),
+                  QString::fromStdString(Loc::pasteNoAnswerFrom("clipboard-owner")));
+        EXPECT_FALSE(clipboard::PendingPaste::reading());
+    }
+}
+
+// Escape gives a waiting paste up without a word, and the keys after it go where they are typed.
+TEST_F(PasteFromASilentOwner, EscapeGivesTheWaitUpWithoutAWord) {
+    for (const WaitingTarget& target : targets()) {
+        SCOPED_TRACE(target.name);
+        QWidget* widget = target.open();
+        ASSERT_NE(widget, nullptr);
+        ASSERT_NO_FATAL_FAILURE(focus(widget));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return target.content().isEmpty(); }, testsupport::kPatienceMs));
+        Owner owner(QStringLiteral("clipboard"), {QStringLiteral("silent")});
+        ASSERT_TRUE(owner.ready());
+        app->toasts().removeToasts(QStringLiteral("pasteToast"));
+        ASSERT_NO_FATAL_FAILURE(key(QStringLiteral("ctrl+shift+v")));
+        ASSERT_TRUE(owner.says("asked\n"));
+        ASSERT_NO_FATAL_FAILURE(key(QStringLiteral("Escape")));
+        ASSERT_TRUE(
+            QTest::qWaitFor([] { return !clipboard::PendingPaste::reading(); }, testsupport::kPatienceMs));
+        const QWidget* said = app->toasts().toast(QStringLiteral("pasteToast"));
+        EXPECT_EQ(said, nullptr) << (said ? said->findChild<chrome::WrappedText*>()->text().toStdString()
+                                          : "");
+        // The keys after it go straight in.
+        ASSERT_NO_FATAL_FAILURE(key(QStringLiteral("a")));
+        ASSERT_NO_FATAL_FAILURE(key(QStringLiteral("b")));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return target.content() == QLatin1String("ab"); },
+                                    testsupport::kPatienceMs))
+            << target.content().toStdString();
+        EXPECT_EQ(app->toasts().toast(QStringLiteral("pasteToast")), nullptr);
+    }
+}
+
+// The signals that end the program are heard while a paste waits on an owner that never answers:
+// the callback that ends the program runs while the paste is still waiting.
+TEST_F(PasteFromASilentOwner, ASignalToEndIsHeardWhileThePasteWaits) {
+    TermSignalHandler handler;
+    bool heard = false;
+    handler.onTerminate = [&heard] { heard = true; };
+    QWidget* widget = targets().front().open();
+    ASSERT_NE(widget, nullptr);
+    ASSERT_NO_FATAL_FAILURE(focus(widget));
+    Owner owner(QStringLiteral("clipboard"), {QStringLiteral("silent")});
+    ASSERT_TRUE(owner.ready());
+    ASSERT_NO_FATAL_FAILURE(key(QStringLiteral("ctrl+shift+v")));
+    ASSERT_TRUE(owner.says("asked\n"));
+    ASSERT_EQ(::kill(::getpid(), SIGTERM), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&heard] { return heard; }, testsupport::kPatienceMs));
+    EXPECT_TRUE(clipboard::PendingPaste::reading());
+    struct sigaction standard {};
+    standard.sa_handler = SIG_DFL;
+    for (const int signal : TermSignalHandler::kSignals) ::sigaction(signal, &standard, nullptr);
+}
+
+// A paste of 50 MB comes in pieces while the window goes on: a tab opened by its chord meanwhile
+// opens while the text is still coming, and the text reaches the editor it was asked for, whole.
+TEST_F(PasteOnX11, ALargePasteComesInWhileTheWindowAnswers) {
+    constexpr qsizetype kBytes = 50 * 1024 * 1024;
+    app->actions().perform(Action::newEditorTab);
+    const TabState* tab = app->workspace().tabs().active();
+    ASSERT_TRUE(tab && tab->editorView);
+    const QPointer<EditorView> asked = tab->editorView.data();
+    ASSERT_NO_FATAL_FAILURE(focus(asked->textView()));
+    Owner owner(QStringLiteral("clipboard"), {QStringLiteral("huge"), QString::number(kBytes)});
+    ASSERT_TRUE(owner.ready());
+    const int tabsBefore = app->workspace().tabs().count();
+    ASSERT_NO_FATAL_FAILURE(key(QStringLiteral("ctrl+shift+v")));
+    ASSERT_TRUE(QTest::qWaitFor([] { return clipboard::PendingPaste::reading(); }, testsupport::kPatienceMs));
+    ASSERT_NO_FATAL_FAILURE(key(QStringLiteral("ctrl+shift+t")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app->workspace().tabs().count() == tabsBefore + 1; },
+                                testsupport::kPatienceMs));
+    EXPECT_TRUE(clipboard::PendingPaste::reading()) << "the tab opened only after the paste had come";
+    // (The document's count, not its text: a copy of 50 MB at each look would be most of the work.)
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return asked && asked->textView()->document()->characterCount() == kBytes + 1; },
+        testsupport::kPatienceMs))
+        << (asked ? asked->textView()->document()->characterCount() : -1);
+    EXPECT_TRUE(asked->text().startsWith(QString(79, u'x') + u'\n'));
 }

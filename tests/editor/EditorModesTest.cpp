@@ -359,7 +359,7 @@ TEST(EditorModes, APasteOnVimsCommandLineGoesOntoTheLine) {
     view.setContent(QStringLiteral("one\n"));
     view.modes().setInputMode(EditorInputMode::vim);
     std::vector<clipboard::Missing> said;
-    view.textView()->onNothingPasted = [&](clipboard::Missing why) { said.push_back(why); };
+    view.textView()->onNothingPasted = [&](const clipboard::Read& read) { said.push_back(read.missing); };
     press(view, ":");
     QApplication::clipboard()->setText(QStringLiteral("w\nq\x1bx\tz\u202e"));
     view.textView()->paste();

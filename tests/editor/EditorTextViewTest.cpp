@@ -160,7 +160,7 @@ TEST(EditorTextView, APasteWithoutTextPutsNothingInAndSaysWhy) {
     view.show();
     view.setContent(QStringLiteral("kept"));
     std::vector<clipboard::Missing> said;
-    view.textView()->onNothingPasted = [&](clipboard::Missing why) { said.push_back(why); };
+    view.textView()->onNothingPasted = [&](const clipboard::Read& read) { said.push_back(read.missing); };
     const auto imageOnly = [] {
         auto* data = new QMimeData;
         data->setImageData(QImage(2, 2, QImage::Format_RGB32));

@@ -5,7 +5,9 @@
 #include "editor/TextFileCheck.h"
 #include "support/Waits.h"
 
+#include <QClipboard>
 #include <QFile>
+#include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextCursor>
@@ -204,4 +206,53 @@ TEST(FileFormat, RefusedAndUnreadableFilesLeaveTheTextAlone) {
     EXPECT_EQ(view.loadingOverlay(), nullptr);
     testsupport::drainEvents();
     EXPECT_EQ(firstDone, 0);
+}
+
+// What a paste brings is saved so that the editor opens it again as it was pasted: a NUL, which
+// would make the file one the editor refuses as binary, is left out and said; a lone carriage
+// return stays one, in a file of any line breaks, while CRLF and LF pasted take the file's own.
+TEST(FileFormat, APasteIsSavedAsAFileTheEditorOpensAgain) {
+    const struct {
+        const char* name;
+        QByteArray file;
+        int at;
+        QString pasted;
+        QByteArray saved;
+        bool nulsSaid;
+    } cases[] = {
+        {"a NUL", "one", 3, QString::fromUtf8("a\0b\0", 4), "oneab", true},
+        {"only NULs", "one", 0, QString::fromUtf8("\0\0", 2), "one", true},
+        {"a lone CR in a file of LF", "one\ntwo", 3, "x\ry", "onex\ry\ntwo", false},
+        {"a lone CR in a file of CRLF", "one\r\ntwo", 3, "x\ry\nz", "onex\ry\r\nz\r\ntwo", false},
+        {"CRLF and LF pasted take the file's own", "one\r\ntwo", 3, "x\r\ny\nz", "onex\r\ny\r\nz\r\ntwo",
+         false},
+        {"a lone CR at the end", "one", 3, "\r", "one\r", false},
+        {"a lone CR in a file of mixed breaks", "a\r\nb\nc", 1, "\rd", "a\rd\r\nb\nc", false},
+        {"a NUL beside a lone CR", "", 0, QString::fromUtf8("x\0\ry", 4), "x\ry", true},
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath("pasted.txt");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeAll(path, c.file);
+        EditorView view;
+        ASSERT_TRUE(editortest::loadFile(view, path));
+        int said = 0;
+        view.textView()->onNulsLeftOut = [&said] { ++said; };
+        QTextCursor cursor(view.textView()->document());
+        cursor.setPosition(c.at);
+        view.textView()->setTextCursor(cursor);
+        QGuiApplication::clipboard()->setText(c.pasted);
+        view.textView()->pasteClipboard();
+        EXPECT_EQ(said, c.nulsSaid ? 1 : 0);
+        ASSERT_TRUE(view.saveFile(path));
+        EXPECT_EQ(readAll(path), c.saved);
+        // Opened again, it is the same text, and saved again the same bytes.
+        EXPECT_FALSE(textfile::refusalReason(path).has_value());
+        EditorView again;
+        ASSERT_TRUE(editortest::loadFile(again, path));
+        EXPECT_EQ(again.text(), view.text());
+        ASSERT_TRUE(again.saveFile(path));
+        EXPECT_EQ(readAll(path), c.saved);
+    }
 }

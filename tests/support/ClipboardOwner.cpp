@@ -14,6 +14,9 @@
 //   empty-text          offers text, and answers with none (zero bytes)
 //   huge BYTES          offers BYTES of text (lines of 'x'), sent in pieces when large
 //   image               offers only a PNG image
+//   silent              never answers, as a stopped or hung owner; its window carries its process
+//                       number (_NET_WM_PID), as a desktop program's windows do. Prints "asked" at
+//                       each request.
 //
 // It prints "ready" on standard output once the server names it the owner, and "answered N" after
 // each answer. It exits when another program takes the selection, and on SIGTERM.
@@ -26,6 +29,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 #include <xcb/xcb.h>
 
@@ -139,6 +143,11 @@ int main(int argc, char** argv) {
         return std::find(offers.begin(), offers.end(), target) != offers.end();
     };
 
+    if (behaviour == "silent") {
+        const std::uint32_t pid = std::uint32_t(getpid());
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, 32, 1,
+                            &pid);
+    }
     const xcb_timestamp_t ownedSince = serverTime();
     xcb_set_selection_owner(c, window, selection, ownedSince);
     xcb_get_selection_owner_reply_t* owner =
@@ -180,6 +189,10 @@ int main(int argc, char** argv) {
         const xcb_selection_request_event_t request = *reinterpret_cast<xcb_selection_request_event_t*>(e);
         std::free(e);
         if (behaviour == "exit-on-request") return 0;
+        if (behaviour == "silent") {
+            std::printf("asked\n");
+            continue;
+        }
         if (lateSeconds > 0) std::this_thread::sleep_for(std::chrono::seconds(lateSeconds));
         // An old requestor names no property: the target stands for it.
         const xcb_atom_t property = request.property != XCB_ATOM_NONE ? request.property : request.target;

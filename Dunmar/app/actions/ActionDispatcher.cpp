@@ -102,7 +102,7 @@ bool ActionDispatcher::perform(Action action) {
     case Action::copy:
         return onEditor([](EditorView& editor) { editor.textView()->copy(); });
     case Action::paste:
-        return onEditor([](EditorView& editor) { editor.textView()->paste(); });
+        return onEditor([](EditorView& editor) { editor.textView()->pasteClipboard(); });
     case Action::cut:
         return onEditor([](EditorView& editor) { editor.textView()->cut(); });
     case Action::selectAll:

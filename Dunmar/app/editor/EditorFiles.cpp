@@ -331,8 +331,11 @@ bool EditorFiles::openInNewTab(const std::optional<QString>& path) {
         if (index < 0 || (!discard && view->hasUnsavedText())) return;
         self->workspace_.endings().closeTabUnasked(index);
     };
-    editor->textView()->onNothingPasted = [self](clipboard::Missing why) {
-        if (self) pastenotice::sayNothingPasted(self->toasts_, why);
+    editor->textView()->onNothingPasted = [self](const clipboard::Read& read) {
+        if (self) pastenotice::sayNothingPasted(self->toasts_, read);
+    };
+    editor->textView()->onNulsLeftOut = [self] {
+        if (self) pastenotice::sayNulsLeftOut(self->toasts_);
     };
     editor->onOpenFile = [self](const QString& dropped) {
         if (self) self->openInNewTab(dropped);

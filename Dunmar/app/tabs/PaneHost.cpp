@@ -32,8 +32,8 @@ void PaneHost::switchShell(TerminalView* view, int shellIndex) {
     workspace_.endings().switchShellOf(view, shellIndex);
 }
 
-void PaneHost::nothingPasted(TerminalView* /*view*/, clipboard::Missing why) {
-    pastenotice::sayNothingPasted(toasts_, why);
+void PaneHost::nothingPasted(TerminalView* /*view*/, const clipboard::Read& read) {
+    pastenotice::sayNothingPasted(toasts_, read);
 }
 
 void PaneHost::ringBell(TerminalView* view) {

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "platform/ClipboardText.h"
+
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QEvent;
+class QWidget;
+
+namespace clipboard {
+
+// The one door every paste the user asks for goes through: the clipboard's (or the selection's)
+// text is read from the main loop, so that no other program can hold the window, its keys or the
+// signals that end it. On X11 the selection is read by our own reader; elsewhere (offscreen, a
+// compositor the toolkit reads for us) the toolkit's read is used.
+//
+// Keys typed into the widget that asked, while its paste is read, wait behind the paste and follow
+// it in the order they were typed, as they would have had the text come at once: Return typed right
+// after a paste runs the pasted line, not half of it. Keys typed elsewhere (another tab) go there
+// as usual. An owner that has not begun to answer when keys have waited since kKeysWaitMs after the
+// request is not waited for any longer: the paste is given up, said, and the keys go. Escape as
+// the first key after the paste gives it up without a word.
+class PendingPaste : public QObject {
+public:
+    using Deliver = std::function<void(Read read, PendingPaste& paste)>;
+    using Progress = std::function<void(qint64 received, qint64 expected)>;
+
+    // The longest time keys typed behind a paste wait for an owner that has not begun to answer.
+    static constexpr int kKeysWaitMs = 1500;
+
+    // Starts a paste into `target` (which owns the request). `deliver` runs exactly once: with the
+    // text, or with why none came (`cancelled` when Escape or another paste took its place). Text
+    // the program holds itself, and the toolkit's read where there is no X11, come at once, inside
+    // this call. Held keys follow when `deliver` returns, unless it called holdOn().
+    static void start(QWidget* target, QClipboard::Mode mode, Deliver deliver, Progress progress = {});
+
+    // The paste being read or put in for `target`, if any.
+    static PendingPaste* of(const QWidget* target);
+
+    // Called from `deliver`: the text goes in over several turns of the main loop; the keys keep
+    // waiting until release(). Escape then calls `onEscape`.
+    void holdOn(std::function<void()> onEscape);
+    // The held keys go to their widget, in order, and the request ends.
+    void release();
+    // A key that came elsewhere (a panel over the target) waits with the others, for `receiver`.
+    void keep(QObject* receiver, const QEvent* key);
+
+    ~PendingPaste() override;
+
+    // How long an owner may stay silent before the paste is given up (tests make it long, to see
+    // that keys and signals never wait for it).
+    static void setSilenceLimitMs(int ms);
+    // Whether a read is under way (for tests).
+    static bool reading();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    PendingPaste(QWidget* target);
+    void delivered(Read read);
+    void keysWaitedLongEnough();
+
+    QPointer<QWidget> target_;
+    Deliver deliver_;
+    struct Held {
+        QPointer<QObject> receiver;
+        std::unique_ptr<QEvent> event;
+        QPointer<QWidget> widget; // the widget that had the keyboard, for a key held at its window
+    };
+    std::vector<Held> held_;
+    QElapsedTimer since_;
+    QTimer keysWait_;
+    bool reading_ = true;
+    bool holdingOn_ = false;
+    bool escapeTaken_ = false; // its release goes with it
+    int heldPresses_ = 0;
+    std::function<void()> onEscape_;
+};
+
+} // namespace clipboard
