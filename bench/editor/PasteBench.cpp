@@ -57,7 +57,10 @@ int main(int argc, char** argv) {
     EditorView view;
     view.resize(900, 700);
     view.show();
-    QTest::qWaitForWindowExposed(&view);
+    if (!QTest::qWaitForWindowExposed(&view)) {
+        std::fprintf(stderr, "paste_bench: the editor's window was not shown\n");
+        return 1;
+    }
     QProcess owner;
     if (!startOwner(owner, bytes)) {
         std::fprintf(stderr, "paste_bench: the clipboard owner did not start\n");
