@@ -63,11 +63,24 @@ protected:
         return editor;
     }
     // The window hidden and shown again, as the hot key does twice.
+    // Launched, and the window's fade-in over: a question goes up over a window on show.
+    void launchShown() {
+        launch();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return app->window()->isVisible() && !app->windowController().isAnimating(); },
+            testsupport::kPatienceMs));
+    }
+    // A fade under way takes no new hide or show: each waits for the one before it to end.
     void hideAndShow() {
-        app->windowController().hideWindowAnimated();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !app->window()->isVisible(); }, testsupport::kPatienceMs));
-        app->windowController().showWindowAnimated();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return app->window()->isVisible(); }, testsupport::kPatienceMs));
+        WindowController& wc = app->windowController();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return app->window()->isVisible() && !wc.isAnimating(); },
+                                    testsupport::kPatienceMs));
+        wc.hideWindowAnimated();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !app->window()->isVisible() && !wc.isAnimating(); },
+                                    testsupport::kPatienceMs));
+        wc.showWindowAnimated();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return app->window()->isVisible() && !wc.isAnimating(); },
+                                    testsupport::kPatienceMs));
         settle();
         testsupport::drainEvents();
     }
@@ -78,7 +91,7 @@ protected:
 // Whatever a question is, it does not go up over another one: it waits, hidden and without the
 // keyboard, until the one in front is answered, then comes. Every question of the program's table.
 TEST_F(AppQuestionDoor, EveryQuestionWaitsBehindTheOneOnShow) {
-    launch();
+    launchShown();
     settle();
     for (const Question q : questions::all) {
         SCOPED_TRACE(questions::name(q));
@@ -113,7 +126,7 @@ TEST_F(AppQuestionDoor, EveryQuestionWaitsBehindTheOneOnShow) {
 // unsaved text. Shown again, the tab's "File changed on disk" waits until "Unsaved Changes" is
 // answered; Cancel keeps the tab, and then the waiting question comes, about the unsaved text.
 TEST_F(AppQuestionDoor, AFileChangedOnDiskWaitsBehindTheTabsCloseQuestion) {
-    launch();
+    launchShown();
     const QString notes = path("notes.txt");
     writeFile(notes, "one\n");
     EditorView* editor = editorOn(notes);
@@ -149,7 +162,7 @@ TEST_F(AppQuestionDoor, AFileChangedOnDiskWaitsBehindTheTabsCloseQuestion) {
 // whose `sleep` ends while "End the running program?" is up leaves the tab and takes the question
 // away; quitting with it ends as the quit question with nothing running ("Sure?").
 TEST_F(AppQuestionDoor, TheEndQuestionGoesWhenItsProgramEnds) {
-    launch();
+    launchShown();
     app->workspace().addTab();
     TerminalView* pane = view(1);
     ASSERT_TRUE(waitForShell(pane));
