@@ -87,9 +87,11 @@ protected:
         ASSERT_TRUE(view->isLoading());
         QPointer<EditorAlertOverlay> overlay = view->loadingOverlay();
         ASSERT_TRUE(overlay);
+        // A load cancelled in a tab of its own takes the tab, and its view, with it.
+        const QPointer<EditorView> alive = view;
         static_cast<BaseHoverButton*>(overlay->actionButton())->onClick();
-        ASSERT_TRUE(
-            QTest::qWaitFor([&] { return !view->isLoading() && !overlay; }, testsupport::kPatienceMs));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (!alive || !alive->isLoading()) && !overlay; },
+                                    testsupport::kPatienceMs));
     }
 };
 
