@@ -1,6 +1,7 @@
 #include "Chromium.h"
 
 #include "webpicker/BrowserLauncher.h"
+#include "support/Waits.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,6 +9,7 @@
 #include <QRegularExpression>
 #include <QTcpSocket>
 #include <QTest>
+#include <algorithm>
 #include <csignal>
 
 namespace testsupport {
@@ -117,7 +119,25 @@ std::vector<pid_t> processesNaming(const QString& folder) {
     return found;
 }
 
+bool hasEnded(pid_t pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) return true;
+    // "pid (name) state ...": the name may hold anything, the state follows its last parenthesis.
+    const QByteArray line = stat.readAll();
+    const qsizetype close = line.lastIndexOf(')');
+    if (close < 0 || close + 2 >= line.size()) return true;
+    const char state = line.at(close + 2);
+    return state == 'Z' || state == 'X';
+}
+
 } // namespace
+
+void killAndAwaitEnd(const std::vector<pid_t>& pids) {
+    for (pid_t pid : pids) ::kill(pid, SIGKILL);
+    (void)QTest::qWaitFor(
+        [&] { return std::all_of(pids.begin(), pids.end(), [](pid_t pid) { return hasEnded(pid); }); },
+        kPatienceMs);
+}
 
 void killBrowsersWithProfile(const QString& profileFolder) {
     // A browser that ends as a crash leaves its socket's folder in the temporary folder (the
@@ -126,8 +146,12 @@ void killBrowsersWithProfile(const QString& profileFolder) {
     const QFileInfo socket(profileFolder + QStringLiteral("/SingletonSocket"));
     const QString socketFolder =
         socket.isSymLink() ? QFileInfo(socket.symLinkTarget()).absolutePath() : QString();
-    for (pid_t pid : browser::processesWithProfile(profileFolder)) ::kill(pid, SIGKILL);
-    // Its helpers end with it; until they have, they may still write into the profile.
+    // The browser and its helpers, which may still write into the profile until they have ended.
+    std::vector<pid_t> browsers = browser::processesWithProfile(profileFolder);
+    for (pid_t pid : processesNaming(profileFolder))
+        if (std::find(browsers.begin(), browsers.end(), pid) == browsers.end()) browsers.push_back(pid);
+    killAndAwaitEnd(browsers);
+    // A helper the browser started while it was being killed ends with it.
     (void)QTest::qWaitFor(
         [&] {
             for (pid_t pid : processesNaming(profileFolder)) ::kill(pid, SIGKILL);

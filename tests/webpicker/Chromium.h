@@ -12,6 +12,8 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <memory>
+#include <sys/types.h>
+#include <vector>
 
 namespace testsupport {
 
@@ -54,5 +56,10 @@ private:
 
 // Ends our own browsers on `profileFolder` (SIGKILL) and waits until they are gone.
 void killBrowsersWithProfile(const QString& profileFolder);
+
+// Kills the processes and waits until each has ended: gone, or a zombie. A process being torn down
+// already reads an empty command line while it still holds its files (its listening port, its
+// profile's lock), so a command line that no longer names the profile is no sign of its end.
+void killAndAwaitEnd(const std::vector<pid_t>& pids);
 
 } // namespace testsupport

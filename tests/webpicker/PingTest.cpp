@@ -6,10 +6,12 @@
 #include "webpicker/BrowserLauncher.h"
 #include "webpicker/BrowserProfile.h"
 #include "webpicker/ChromeCDPClient.h"
+#include "webpicker/DevToolsPort.h"
 
 #include "localisation/Loc.h"
 #include "platform/Defaults.h"
 #include "support/QtWarnings.h"
+#include "support/ReservedPort.h"
 #include "support/Waits.h"
 
 #include <QCryptographicHash>
@@ -107,23 +109,12 @@ TEST(CommandChannel, AMissingPongDropsTheConnectionOnceAndALatePongChangesNothin
     EXPECT_EQ(lost, 0) << "a connection that never answered was never open";
 }
 
-namespace {
-
-// A port nobody listens on (one the system had free a moment ago), or 0 if none could be had.
-int portNobodyListensOn() {
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress::LocalHost, 0)) return 0;
-    return probe.serverPort();
-}
-
-} // namespace
-
 TEST(BrowserLaunch, WithNoBrowserAnsweringTheWaitShowsFourteenTexts) {
     QTemporaryDir dir;
     Defaults defaults(dir.filePath("defaults.json"));
     // A port nobody listens on, and a "browser" that ends at once.
-    const int port = portNobodyListensOn();
-    ASSERT_NE(port, 0);
+    const testsupport::ReservedPort reserved;
+    const int port = reserved.port();
     qputenv(browser::kBrowserVariable, "false");
     ChromeCDPClient client(defaults);
     client.setPortOverride(port);
@@ -147,8 +138,8 @@ TEST(BrowserLaunch, AForcedRestartSaysItStopsThenWaitsSixteenTimes) {
     Defaults defaults(dir.filePath("defaults.json"));
     qputenv(browser::kBrowserVariable, "false");
     ChromeCDPClient client(defaults);
-    const int port = portNobodyListensOn();
-    ASSERT_NE(port, 0);
+    const testsupport::ReservedPort reserved;
+    const int port = reserved.port();
     client.setPortOverride(port);
     client.setRelaunchPauseMs(1);
     client.setRelaunchPollIntervalMs(1);
@@ -204,11 +195,8 @@ TEST(BrowserLaunch, APortOrProfileHeldElsewhereIsNamedAndAFreePortTaken) {
     }
 
     // A browser on the picker's profile for a free port, started without the debugging port.
-    const int port = [] {
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost, 0);
-        return int(probe.serverPort());
-    }();
+    const testsupport::ReservedPort reserved;
+    const int port = reserved.port();
     const QString held = browser::profileFolder(port).value_or(QString());
     ASSERT_FALSE(held.isEmpty());
     QProcess holder;
@@ -255,11 +243,8 @@ TEST(BrowserLaunch, TheBrowsersTemporaryFilesStayInAFolderOfOursThatGoesWithIt) 
     qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(runtime.path()));
     qputenv(browser::kBrowserVariable, ("chromium " + testsupport::headlessFlags().join(' ')).toUtf8());
     Defaults defaults(dir.filePath("defaults.json"));
-    const int port = [] {
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost, 0);
-        return int(probe.serverPort());
-    }();
+    const testsupport::ReservedPort reserved;
+    const int port = reserved.port();
     const QString temporary = browser::temporaryFolder(port);
     EXPECT_EQ(temporary,
               QString::fromStdString(runtime.filePath("dunmar-chrome-tmp-")) + QString::number(port));
@@ -269,6 +254,11 @@ TEST(BrowserLaunch, TheBrowsersTemporaryFilesStayInAFolderOfOursThatGoesWithIt) 
     const auto socketFolder = [&] {
         const QFileInfo socket(profile + QStringLiteral("/SingletonSocket"));
         return socket.isSymLink() ? QFileInfo(socket.symLinkTarget()).absolutePath() : QString();
+    };
+    // An ended browser's listening socket can outlive it for a moment (its helpers passed it around
+    // in messages the kernel collects later): the next start waits for the port, as a user would.
+    const auto portLetGo = [&] {
+        return QTest::qWaitFor([&] { return devtools::portIsFree(port); }, testsupport::kPatienceMs);
     };
     const auto start = [&](ChromeCDPClient& client) {
         client.setPortOverride(port);
@@ -294,6 +284,7 @@ TEST(BrowserLaunch, TheBrowsersTemporaryFilesStayInAFolderOfOursThatGoesWithIt) 
                    .join(' ')
                    .toStdString();
     }
+    ASSERT_TRUE(portLetGo());
     QString left;
     {
         ChromeCDPClient client(defaults);
@@ -301,9 +292,9 @@ TEST(BrowserLaunch, TheBrowsersTemporaryFilesStayInAFolderOfOursThatGoesWithIt) 
         left = socketFolder();
     }
     // Killed after the program has gone: nobody was there to remove what it left.
-    for (pid_t pid : browser::processesWithProfile(profile)) ::kill(pid, SIGKILL);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return browser::processesWithProfile(profile).empty(); },
-                                testsupport::kPatienceMs));
+    testsupport::killAndAwaitEnd(browser::processesWithProfile(profile));
+    ASSERT_TRUE(browser::processesWithProfile(profile).empty());
+    ASSERT_TRUE(portLetGo());
     ASSERT_TRUE(QFileInfo::exists(left));
     {
         ChromeCDPClient client(defaults);
