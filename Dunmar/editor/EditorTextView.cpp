@@ -353,13 +353,13 @@ void EditorTextView::putPasted(QTextCursor cursor, QString text, bool dropping,
         carriageReturns ? longlines::lineNumber(document()->findBlock(cursor.selectionStart())) - 1 : 0;
     const std::vector<bool> breaks = carriageReturns ? loneCarriageReturns(text) : std::vector<bool>();
     const QPointer<EditorTextView> self(this);
-    const auto finish = [self, firstLine, breaks, carriageReturns, dropping,
-                         wasEmpty](const QTextCursor& end) {
+    const auto finish = [self, firstLine, breaks, carriageReturns, dropping, wasEmpty,
+                         text](const QTextCursor& end) {
         if (!self) return;
         self->setTextCursor(end);
         self->ensureCursorVisible();
         if (carriageReturns && self->onPastedBreaks) self->onPastedBreaks(firstLine, breaks);
-        if (!dropping && self->onPaste) self->onPaste(wasEmpty);
+        if (!dropping && self->onPaste) self->onPaste(wasEmpty, text);
     };
     if (paste && text.size() > PasteInParts::kAtOnce) {
         // A large text goes in over several turns, the keys typed meanwhile waiting behind it;

@@ -27,8 +27,8 @@ class EditorTextView : public QPlainTextEdit {
 public:
     explicit EditorTextView(QWidget* parent = nullptr);
 
-    // After every paste, with whether the document was empty before it.
-    std::function<void(bool wasEmpty)> onPaste;
+    // After every paste, with whether the document was empty before it and the text that went in.
+    std::function<void(bool wasEmpty, const QString& pasted)> onPaste;
     // Where pasted text goes instead of the text, while something else is being typed (vim's
     // command line): true when it took the text. Drops still go where they are dropped.
     std::function<bool(const QString& text)> pasteElsewhere;

@@ -7,6 +7,7 @@
 #include "editor/LineGutterView.h"
 #include "editor/LoadingKeys.h"
 #include "editor/LongLines.h"
+#include "editor/PasteInParts.h"
 #include "editor/SyntaxTextStorage.h"
 #include "localisation/Loc.h"
 #include "platform/Defaults.h"
@@ -77,10 +78,18 @@ EditorView::EditorView(QWidget* parent) : QWidget(parent) {
     textView_->useTabs = [] { return Defaults::standard().boolean(settings::kEditorUseTabs); };
     const QPointer<EditorView> self(this);
     // Text pasted into an empty, uncoloured editor names its language.
-    textView_->onPaste = [self](bool wasEmpty) {
+    textView_->onPaste = [self](bool wasEmpty, const QString& pasted) {
         if (!self || !wasEmpty || self->language() != SyntaxLanguage::none) return;
-        const SyntaxLanguage detected = syntaxlanguage::detectFromContent(self->text());
-        if (detected != SyntaxLanguage::none) self->setLanguage(detected);
+        const auto apply = [self](SyntaxLanguage detected) {
+            if (self && detected != SyntaxLanguage::none && self->language() == SyntaxLanguage::none)
+                self->setLanguage(detected);
+        };
+        // A large paste is looked through on a worker, so that its end does not hold the window.
+        if (pasted.size() <= PasteInParts::kAtOnce)
+            apply(syntaxlanguage::detectFromContent(pasted));
+        else
+            offthread::run(
+                self, [pasted] { return syntaxlanguage::detectFromContent(pasted); }, apply);
     };
     // A lone carriage return pasted is written back as one: the document holds it as a line break.
     textView_->onPastedBreaks = [self](int firstLine, const std::vector<bool>& loneCarriageReturns) {

@@ -34,10 +34,11 @@ SyntaxLanguage detectFromFileName(const QString& pathOrName) {
     return SyntaxLanguage::none;
 }
 
-SyntaxLanguage detectFromContent(const QString& text) {
-    const QString trimmed = text.trimmed();
+SyntaxLanguage detectFromContent(QStringView text) {
+    // Looked at in place: a pasted text may be tens of megabytes, and no copy of it is made.
+    const QStringView trimmed = text.trimmed();
     if (trimmed.isEmpty()) return SyntaxLanguage::none;
-    const QString lower = trimmed.toLower();
+    const LowerCasedText lower(trimmed);
     const ContentProbe probe{trimmed, lower};
     for (const LanguageRow& row : languageTable())
         if (row.looksLike && row.looksLike(probe)) return row.language;

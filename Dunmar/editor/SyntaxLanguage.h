@@ -53,6 +53,6 @@ std::vector<SyntaxLanguage> all();
 SyntaxLanguage detectFromFileName(const QString& pathOrName);
 // The language of a text by what it starts with and contains; the first row whose hints hold
 // decides.
-SyntaxLanguage detectFromContent(const QString& text);
+SyntaxLanguage detectFromContent(QStringView text);
 
 } // namespace syntaxlanguage

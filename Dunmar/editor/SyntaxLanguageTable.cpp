@@ -6,31 +6,56 @@ namespace {
 
 using namespace syntaxrules;
 
-bool startsWithAny(const QString& s, std::initializer_list<const char*> prefixes) {
+bool startsWithAny(QStringView s, std::initializer_list<const char*> prefixes) {
     for (const char* p : prefixes)
         if (s.startsWith(QLatin1String(p))) return true;
     return false;
 }
 
-bool containsAny(const QString& s, std::initializer_list<const char*> needles) {
+bool startsWithAny(const LowerCasedText& s, std::initializer_list<const char*> prefixes) {
+    for (const char* p : prefixes)
+        if (s.startsWith(p)) return true;
+    return false;
+}
+
+bool containsAny(QStringView s, std::initializer_list<const char*> needles) {
     for (const char* n : needles)
         if (s.contains(QLatin1String(n))) return true;
     return false;
 }
 
-bool containsAll(const QString& s, std::initializer_list<const char*> needles) {
+bool containsAny(const LowerCasedText& s, std::initializer_list<const char*> needles) {
+    return s.containsAny(needles);
+}
+
+bool containsAll(QStringView s, std::initializer_list<const char*> needles) {
     for (const char* n : needles)
         if (!s.contains(QLatin1String(n))) return false;
     return true;
 }
 
+bool containsAll(const LowerCasedText& s, std::initializer_list<const char*> needles) {
+    return s.containsAll(needles);
+}
+
+// The text before the first line feed, all of it when there is none.
+QStringView firstLine(QStringView text) {
+    const qsizetype feed = text.indexOf(u'\n');
+    return feed < 0 ? text : text.first(feed);
+}
+
 // Lines with "key: value" among the first ten non-empty lines, not counting indented, commented
-// or markup lines.
-int yamlLikeLines(const QString& text) {
-    const QStringList lines = text.split(u'\n', Qt::SkipEmptyParts);
+// or markup lines. Only those ten are looked at, however long the text.
+int yamlLikeLines(QStringView text) {
     int count = 0;
-    for (qsizetype i = 0; i < lines.size() && i < 10; ++i) {
-        const QString& line = lines[i];
+    int seen = 0;
+    for (qsizetype from = 0; from < text.size() && seen < 10;) {
+        const qsizetype feed = text.indexOf(u'\n', from);
+        const qsizetype end = feed < 0 ? text.size() : feed;
+        const QStringView line = text.mid(from, end - from);
+        from = end + 1;
+        if (line.isEmpty()) continue;
+        ++seen;
         if (line.startsWith(u' ') || line.startsWith(u'#') || line.startsWith(u'<')) continue;
         if (line.contains(QLatin1String(": "))) ++count;
     }
@@ -91,7 +116,7 @@ const std::vector<LanguageRow>& languageTable() {
              {},
              {"json"},
              [](const ContentProbe& p) {
-                 return startsWithAny(p.trimmed, {"{", "["}) && p.lower.contains(QLatin1String("\":"));
+                 return startsWithAny(p.trimmed, {"{", "["}) && p.lower.contains("\":");
              },
              {
                  {kDotMatchesLineSeparators, TokenKind::string, R"re("[^"\\]*(?:\\.[^"\\]*)*")re"},
@@ -123,9 +148,9 @@ const std::vector<LanguageRow>& languageTable() {
              {},
              {"py", "pyw"},
              [](const ContentProbe& p) {
-                 return (p.lower.contains(QLatin1String("def ")) &&
+                 return (p.lower.contains("def ") &&
                          containsAny(p.lower, {"import ", "print(", "self."})) ||
-                        (p.lower.startsWith(QLatin1String("import ")) &&
+                        (p.lower.startsWith("import ") &&
                          containsAny(p.lower, {"\ndef ", "\nclass "}));
              },
              {
@@ -244,7 +269,7 @@ const std::vector<LanguageRow>& languageTable() {
              {},
              {"md", "markdown", "mdown", "mkd"},
              [](const ContentProbe& p) {
-                 return startsWithAny(p.trimmed.section(u'\n', 0, 0), {"# ", "## "}) ||
+                 return startsWithAny(firstLine(p.trimmed), {"# ", "## "}) ||
                         containsAny(p.trimmed, {"\n## ", "\n# "});
              },
              {

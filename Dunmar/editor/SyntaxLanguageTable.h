@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/LowerCasedText.h"
 #include "editor/SyntaxLanguage.h"
 #include "editor/SyntaxTheme.h"
 
@@ -41,8 +42,8 @@ namespace syntaxlanguage {
 
 // A text as the content hints look at it: trimmed of white space at both ends, and that lower-cased.
 struct ContentProbe {
-    const QString& trimmed;
-    const QString& lower;
+    QStringView trimmed;
+    const LowerCasedText& lower;
 };
 
 struct LanguageRow {

@@ -268,7 +268,12 @@ void XcbSelectionReader::take(const char* bytes, std::size_t length, std::uint32
     if (type == XCB_ATOM_STRING && asked_ != XCB_ATOM_STRING)
         decoder_ = QStringDecoder(QStringDecoder::Latin1);
     received_ += qint64(length);
-    text_ += decoder_.decode(QByteArrayView(bytes, qsizetype(length)));
+    const QString piece = decoder_.decode(QByteArrayView(bytes, qsizetype(length)));
+    // Grown by doubling: the owner's announced size is only a least size, and a text grown piece by
+    // piece to just what it holds is copied whole at every piece.
+    if (text_.capacity() < text_.size() + piece.size())
+        text_.reserve(std::max(2 * text_.capacity(), text_.size() + piece.size()));
+    text_ += piece;
     // Refused whole rather than cut: the rest is not waited for.
     if (text_.size() > kMaxCharacters) finish(Read{QString(), Missing::tooLarge, QString()});
 }

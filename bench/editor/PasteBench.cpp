@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTextDocument>
 #include <QTest>
 #include <QTimer>
 #include <cstdio>
@@ -83,7 +84,10 @@ int main(int argc, char** argv) {
     });
     tick.start();
     view.textView()->pasteClipboard();
-    const bool whole = QTest::qWaitFor([&] { return view.text().size() == bytes; }, 600000);
+    // Counted by the document, not by copying its text out: a copy of 50 MB at every look would be
+    // most of what is measured.
+    const QTextDocument* document = view.textView()->document();
+    const bool whole = QTest::qWaitFor([&] { return document->characterCount() - 1 == bytes; }, 600000);
     const double wholeMs = double(clock.nsecsElapsed()) / 1e6;
     tick.stop();
     const double peakMb = kbOf("VmHWM:") / 1024.0;

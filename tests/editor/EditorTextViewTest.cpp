@@ -81,9 +81,9 @@ TEST(EditorTextView, PastingIntoAnEmptyUncolouredEditorNamesItsLanguage) {
     EditorView view;
     std::vector<bool> pastes;
     const auto hook = view.textView()->onPaste;
-    view.textView()->onPaste = [&](bool wasEmpty) {
+    view.textView()->onPaste = [&](bool wasEmpty, const QString& pasted) {
         pastes.push_back(wasEmpty);
-        hook(wasEmpty);
+        hook(wasEmpty, pasted);
     };
     QApplication::clipboard()->setText(QStringLiteral("{\"a\": 1}"));
     view.textView()->paste();

@@ -1,4 +1,5 @@
 // Which language a file or a pasted text gets.
+#include "editor/LowerCasedText.h"
 #include "editor/SyntaxLanguage.h"
 
 #include <gtest/gtest.h>
@@ -88,4 +89,42 @@ TEST(SyntaxLanguage, ByContentInRuleOrder) {
         {"plain words", SyntaxLanguage::none},
     };
     for (const auto& c : cases) EXPECT_EQ(detectFromContent(QString::fromUtf8(c.text)), c.expected) << c.text;
+}
+
+// A long text is looked at lower-cased in pieces, never whole: the answers are those of the whole
+// lower-cased text, for needles across a cut, a surrogate pair at a cut, and letters that lower to
+// plain ASCII (the Kelvin sign) or to more than one unit (a dotted capital I).
+TEST(SyntaxLanguage, ALongTextLowerCasedInPiecesAnswersAsTheWholeText) {
+    const qsizetype piece = 64 * 1024;
+    const auto around = [&](qsizetype at, const QString& middle) {
+        return QString(at, u'x') + middle + QString(3 * piece, u'y');
+    };
+    const QString emoji = QString::fromUtf8("\xf0\x9f\x98\x80"); // a surrogate pair
+    const QString kelvin = QString(QChar(0x212A));                // lowers to "k"
+    const QString dottedI = QString(QChar(0x0130));               // lowers to "i" and a mark
+    const std::vector<QString> texts = {
+        around(piece - 3, QStringLiteral("IMPORT FOUNDATION")),
+        around(piece - 1, emoji + QStringLiteral("Def ")),
+        around(2 * piece - 2, QStringLiteral("Const x =>")),
+        around(piece - 2, kelvin + QStringLiteral("=>")),
+        around(piece - 1, dottedI + QStringLiteral("MPORT {")),
+        QStringLiteral("SELECT 1"),
+        emoji + QStringLiteral("select"),
+        kelvin + QStringLiteral("EEP"),
+    };
+    const std::initializer_list<const char*> needles = {"import foundation", "def ", "const ", "=>", "k=>",
+                                                        "import {", "mport {", "yx", "select", "keep"};
+    for (const QString& text : texts) {
+        const QString lower = text.toLower();
+        const LowerCasedText probe(text);
+        for (const char* needle : needles) {
+            EXPECT_EQ(probe.contains(needle), lower.contains(QLatin1String(needle))) << needle;
+            EXPECT_EQ(probe.startsWith(needle), lower.startsWith(QLatin1String(needle))) << needle;
+        }
+        EXPECT_EQ(probe.containsAll({"=>", "const "}),
+                  lower.contains(QLatin1String("=>")) && lower.contains(QLatin1String("const ")));
+    }
+    // And the language of a large paste, found without a copy of it.
+    EXPECT_EQ(detectFromContent(QString(8 * piece, u'x') + QStringLiteral("\nconst f = () => 1;\n")),
+              SyntaxLanguage::javascript);
 }
