@@ -60,7 +60,7 @@ RecoveryKeeper::Failure RecoveryKeeper::writeNow() {
             qint64 size = 0;
             for (const recovery::Edit& change : *changes) size += change.inserted.size() + 16;
             Written& where = it->second;
-            if (where.journalSize + size <= kJournalLimit &&
+            if (where.journalSize + size <= std::max(journalLimit_, where.wholeSize) &&
                 recovery::appendEdits(where.inFallback ? fallbackFolder_ : folder_, id, where.journal,
                                       *changes)) {
                 where.edits = edits;
@@ -83,7 +83,7 @@ RecoveryKeeper::Failure RecoveryKeeper::writeNow() {
             const bool journal =
                 large && !QFileInfo::exists(QDir(folder).filePath(id + QStringLiteral(".journal")));
             written_[id] = {edits, inFallback, clock.elapsed(), journal ? record.journal : QString(),
-                            0,     kept};
+                            0,     record.text.size(), kept};
         };
         QString error;
         if (recovery::write(folder_, record, &error)) {
@@ -118,7 +118,7 @@ void RecoveryKeeper::adopt(const EditorView& view, bool inFallback,
                            const QList<jsontext::Part>& keptMembers) {
     // Its text is rewritten at the next write: the record holds what the view started from.
     written_.insert_or_assign(view.recoveryId(),
-                              Written{~quint64(0), inFallback, 0, QString(), 0, keptMembers});
+                              Written{~quint64(0), inFallback, 0, QString(), 0, 0, keptMembers});
     noteChange();
 }
 

@@ -32,7 +32,10 @@ public:
     // at once).
     static constexpr int kCostShare = 10;
     // From this many characters on (1 M) a text is written whole only now and then; the changes
-    // between go to its record's journal, up to about kJournalLimit characters of them.
+    // between go to its record's journal, up to about kJournalLimit characters of them or the
+    // text's own size when it was last written whole, whichever is more. A text that grows fast (a
+    // large paste going in) is so written whole each time it has about doubled, not at every few
+    // megabytes: the whole writes then cost about twice the final text, not its square.
     static constexpr qsizetype kJournalFrom = 1 << 20;
     static constexpr qint64 kJournalLimit = 4 << 20;
 
@@ -64,6 +67,8 @@ public:
     int interval() const { return intervalMs_; }
     // The size from which a text's changes go to a journal, kJournalFrom unless set.
     void setJournalFrom(qsizetype characters) { journalFrom_ = characters; }
+    // The least a journal may grow to before the text is written whole again, kJournalLimit unless set.
+    void setJournalLimit(qint64 characters) { journalLimit_ = characters; }
 
     // The editor tabs as they stand, read at every write.
     std::function<QList<Tab>()> tabs;
@@ -101,6 +106,7 @@ private:
         qint64 costMs = 0;                 // what reading and writing its text took
         QString journal;                   // the record's journal, for a large text written whole
         qint64 journalSize = 0;            // about how much has gone into the journal since
+        qint64 wholeSize = 0;              // the text's size when it was written whole
         QList<jsontext::Part> keptMembers; // of the earlier run's record it took over
     };
     void removeRecord(const QString& id, const Written& where);
@@ -110,6 +116,7 @@ private:
     QTimer timer_;
     int intervalMs_ = kIntervalMs;
     qsizetype journalFrom_ = kJournalFrom;
+    qint64 journalLimit_ = kJournalLimit;
     // The records of this run: recovery id to the view's edit count when it was written.
     std::map<QString, Written> written_;
     bool finished_ = false;

@@ -568,3 +568,37 @@ TEST(RecoveryEdit, ChangesApplyInOrderAndTheFirstThatDoesNotFitEndsThem) {
         EXPECT_EQ(text, QString::fromUtf8(c.result));
     }
 }
+
+// A text that grows fast while it is kept (a large paste going in by parts) is written whole only
+// each time it has about doubled: its changes between go to the journal. Written whole at every
+// full journal instead, a 50 MB paste was rewritten whole a dozen times over, on the window's time.
+TEST(RecoveryKeeper, AGrowingTextIsWrittenWholeOnlyEachTimeItHasAboutDoubled) {
+    QTemporaryDir dir;
+    EditorView view;
+    editortest::setText(view, QString(1000, u'a') + u'\n');
+    RecoveryKeeper keeper;
+    keeper.setFolder(dir.filePath("recovery"));
+    keeper.setJournalFrom(8);
+    keeper.setJournalLimit(100);
+    keeper.tabs = [&] { return QList<RecoveryKeeper::Tab>{{&view, std::nullopt, QStringLiteral("t")}}; };
+    const QString record = QDir(keeper.folder()).filePath(view.recoveryId() + ".recovery");
+    type(view, "b");
+    keeper.writeNow();
+    int wholeWrites = 0;
+    QByteArray last = readAll(record);
+    for (int part = 0; part < 64; ++part) {
+        QTextCursor end(view.textView()->document());
+        end.movePosition(QTextCursor::End);
+        end.insertText(QString(999, QChar(u'c' + part % 20)) + u'\n');
+        keeper.writeNow();
+        const QByteArray now = readAll(record);
+        if (now != last) ++wholeWrites;
+        last = now;
+    }
+    const std::vector<recovery::Record> records = recovery::readAll(keeper.folder());
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records.front().text, view.text()) << "every part is kept";
+    // From 1 K to 65 K characters: about six doublings.
+    EXPECT_LE(wholeWrites, 8);
+    EXPECT_GE(wholeWrites, 4) << "the journal does not grow without bound";
+}
