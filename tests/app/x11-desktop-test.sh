@@ -1066,8 +1066,9 @@ scenario_workspaces() {
 
 # Keys only, and a screen reader's view of the same. "End the running program?" has its answers as
 # buttons with a press action; Tab moves the focus to Cancel, then to End, and Escape still cancels;
-# Space presses Cancel where the focus is; Return presses End where the focus is; and the screen
-# reader's press of End ends the program too. The settings panel, opened from the palette, is gone
+# Space presses Cancel where the focus is; Return presses End where the focus is (and a double
+# Control right after it leaves no palette up without the keys); and the screen reader's press of
+# End ends the program too. The settings panel, opened from the palette, is gone
 # through with Tab: the focus reaches "Always on Top" and Space switches it off, Shift+Tab goes back
 # to the opacity slider and Left moves it; each switch, slider and choice is named by its setting
 # and says its state or value, and the footer's key caps are named by their commands.
@@ -1162,9 +1163,18 @@ scenario_keys_only() {
     cancelled "Space on Cancel"
     ask
     focus_to Tab 'push button|End' 2 || fail "Tab did not put the focus on End ($(focused))"
-    xdotool key Return
+    # Return on End and at once the double Control, while the answer's keys are held: no palette
+    # comes up then without the keyboard, to leave the keys typed for it to the tab that comes
+    # forward.
+    xdotool key Return Control_L Control_L
     wait_until 10 not_running sleep || fail "Return on End did not end the program"
     wait_until 10 shells 1 || fail "Return on End did not close the tab"
+    wait_until 10 focused_is 'text|Terminal' || fail "the tab in front did not get the keyboard ($(focused))"
+    read_tree || fail "the accessibility tree could not be read"
+    if tree_has '^text||Type a command'; then
+        tree_has '^text||Type a command[^|]*|[a-z,]*focused' ||
+            fail "the double Control right after the answer put the palette up without the keyboard"
+    fi
 
     # The same question answered through the screen reader's press.
     sleep_in_new_tab 601
