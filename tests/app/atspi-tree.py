@@ -5,12 +5,17 @@
 # under test.
 #   atspi-tree.py enable                     turns assistive technology on (as a screen reader does)
 #   atspi-tree.py dump <program>             one line per visible node: role|name|description|states|actions|value
-#   atspi-tree.py focused <program>          role|name of the node that has the focus
 #   atspi-tree.py act <program> <role> <name> <action>
 #                                            runs the action of the first visible node of that role and name
+#   atspi-tree.py focus <file>               runs until ended, listening to the focus as a screen reader
+#                                            does: <file> holds the role|name of the node the focus went
+#                                            to last and, on a second line, how many times it went
+import os
 import sys
 
 import dbus
+import dbus.mainloop.glib
+from gi.repository import GLib
 
 ACCESSIBLE = "org.a11y.atspi.Accessible"
 # The bits of AT-SPI's state set this reader tells (AtspiStateType).
@@ -98,12 +103,49 @@ def walk(bus, ref, depth=0):
         yield from walk(bus, (str(child[0]), str(child[1])), depth + 1)
 
 
+def follow_focus(path):
+    """Writes where the focus goes into path, from the programs' focus events. Started before the
+    program, whose accessibility layer reads the events listened to when it starts and sends only
+    those; each write goes whole into place (a reader never sees half of one)."""
+    dbus.mainloop.glib.DBusGMainLoop(set_as_default=True)
+    bus = a11y_bus()
+    moves = 0
+
+    def write(said, count):
+        with open(path + ".new", "w") as out:
+            out.write("%s\n%d\n" % (said, count))
+        os.replace(path + ".new", path)
+
+    def changed(state, on, _detail, _value, *_rest, sender=None, where=None):
+        nonlocal moves
+        if str(state) != "focused" or not on:
+            return
+        ref = (str(sender), str(where))
+        try:
+            said = "%s|%s" % (call(bus, ref, ACCESSIBLE, "GetRoleName"), prop(bus, ref, ACCESSIBLE, "Name"))
+        except dbus.DBusException:
+            said = "gone|"
+        moves += 1
+        write(said, moves)
+
+    bus.add_signal_receiver(changed, signal_name="StateChanged", dbus_interface="org.a11y.atspi.Event.Object",
+                            sender_keyword="sender", path_keyword="where")
+    registry = ("org.a11y.atspi.Registry", "/org/a11y/atspi/registry")
+    call(bus, registry, "org.a11y.atspi.Registry", "RegisterEvent", "object:state-changed:focused")
+    # The file's first form says the listener is in place.
+    write("", 0)
+    GLib.MainLoop().run()
+    return 0
+
+
 def main():
     if sys.argv[1] == "enable":
         _, launcher = session()
         launcher.Set("org.a11y.Status", "IsEnabled", dbus.Boolean(True),
                      dbus_interface="org.freedesktop.DBus.Properties")
         return 0
+    if sys.argv[1] == "focus":
+        return follow_focus(sys.argv[2])
     bus = a11y_bus()
     app = program(bus, sys.argv[2])
     if app is None:
@@ -112,22 +154,6 @@ def main():
     if sys.argv[1] == "dump":
         for _, (role, name, description, state, actions, value) in walk(bus, app):
             print("|".join([role, name, description, ",".join(state), ",".join(actions), value]))
-        return 0
-    if sys.argv[1] == "focused":
-        # Only the states on the way down: a read of the whole node for each would take seconds.
-        pending = [app]
-        while pending:
-            ref = pending.pop()
-            try:
-                state = states(bus, ref)
-                children = call(bus, ref, ACCESSIBLE, "GetChildren")
-            except dbus.DBusException:
-                continue
-            if ref != app and "visible" not in state:
-                continue
-            if "focused" in state:
-                print("%s|%s" % (call(bus, ref, ACCESSIBLE, "GetRoleName"), prop(bus, ref, ACCESSIBLE, "Name")))
-            pending.extend((str(c[0]), str(c[1])) for c in reversed(children))
         return 0
     if sys.argv[1] == "act":
         role, name, action = sys.argv[3], sys.argv[4], sys.argv[5]

@@ -1064,12 +1064,14 @@ scenario_workspaces() {
     done
 }
 
-# Keys only, and a screen reader's view of the same. "End the running program?" is answered with
-# Tab and Escape (Cancel), then Tab and Return (End, where the focus went); its answers are buttons
-# with a press action, pressed that way too. The settings panel, opened from the palette, is gone
-# through with Tab: the focus reaches "Always on Top" and Space switches it, reaches the opacity
-# slider and Left moves it; each switch, slider and choice is named by its setting and says its
-# state, and the footer's key caps are named by their commands.
+# Keys only, and a screen reader's view of the same. "End the running program?" has its answers as
+# buttons with a press action; Tab moves the focus to Cancel, then to End, and Escape still cancels;
+# Space presses Cancel where the focus is; Return presses End where the focus is (and a double
+# Control right after it leaves no palette up without the keys); and the screen reader's press of
+# End ends the program too. The settings panel, opened from the palette, is gone
+# through with Tab: the focus reaches "Always on Top" and Space switches it off, Shift+Tab goes back
+# to the opacity slider and Left moves it; each switch, slider and choice is named by its setting
+# and says its state or value, and the footer's key caps are named by their commands.
 atspi() { /usr/bin/python3 "$(dirname "$0")/atspi-tree.py" "$@"; }
 # Like wait_until, for checks that take a while themselves (a read of the whole tree): bounded by
 # the clock, not by a count of tries.
@@ -1082,24 +1084,42 @@ within() {
     done
     "$@"
 }
-focused_is() { [ "$(atspi focused Dunmar 2>/dev/null)" = "$1" ]; }
-# Presses Tab until the node with the focus is $1 (role|name), at most $2 times.
-tab_to() {
-    local n
-    for n in $(seq "$2"); do
-        focused_is "$1" && return 0
-        xdotool key Tab
-        sleep 0.1
+# The tree is read whole before it is searched: "grep -q" on the reader's pipe would stop at the
+# match, and the reader, still writing, would die of the closed pipe and fail the check under
+# pipefail (the panel's switches come in the first lines of a long tree).
+tree=""
+read_tree() { tree=$(atspi dump Dunmar 2>/dev/null); }
+tree_has() { grep -q -- "$1" <<<"$tree"; }
+read_tree_has() { read_tree && tree_has "$1"; }
+read_tree_lacks() { read_tree && ! tree_has "$1"; }
+# Where the focus is, as the focus listener (started before the program) heard it last:
+# role|name, and on a second line how many moves it heard.
+focus_heard() { cat "$work/focus" 2>/dev/null; }
+focused() { head -1 "$work/focus" 2>/dev/null; }
+focused_is() { [ "$(focused)" = "$1" ]; }
+# Presses $1 (Tab or shift+Tab) until the focus is on $2 (role|name), at most $3 times. Each press
+# waits until the focus has moved, so that no press is sent before the last one was taken.
+focus_to() {
+    local key=$1 target=$2 n before
+    moved() { [ "$(focus_heard)" != "$before" ]; }
+    for n in $(seq "$3"); do
+        focused_is "$target" && return 0
+        before=$(focus_heard)
+        xdotool key "$key"
+        wait_until 10 moved || return 1
     done
-    focused_is "$1"
+    focused_is "$target"
 }
 setting_is() {
     /usr/bin/python3 -c 'import json, sys; v = json.load(open(sys.argv[1])).get(sys.argv[2]); print(v)' \
         "$work/config/dunmar/defaults.json" "$1" 2>/dev/null | grep -qx -- "$2"
 }
 scenario_keys_only() {
-    need_programs /usr/libexec/at-spi-bus-launcher
+    need_programs /usr/libexec/at-spi-bus-launcher /usr/libexec/at-spi2-registryd
     atspi enable || fail "assistive technology could not be turned on"
+    atspi focus "$work/focus" 2>>"$work/focus.log" &
+    pids+=($!)
+    wait_until 20 test -s "$work/focus" || fail "the focus listener did not start: $(cat "$work/focus.log")"
     launch
     # The keyboard comes with the hot key: hide, show.
     hot_key_leaves is_unmapped "Control+\` did not hide the window"
@@ -1108,79 +1128,93 @@ scenario_keys_only() {
     wait_until 5 is_active "$main_window" || fail "the hot key did not give the window the keyboard"
     read -r x y w h <<<"$(geometry_of "$main_window")"
     wait_until 20 reads_keys zsh || fail "the shell did not start"
-    xdotool key ctrl+shift+t
     shells() { [ "$(own_pids zsh | wc -l)" = "$1" ]; }
-    wait_until 20 shells 2 || fail "Control+Shift+T did not start a second shell"
-    wait_until 20 reads_keys zsh || fail "the second shell did not start"
-    xdotool type --delay 20 'sleep 600'
-    xdotool key Return
-    wait_until 10 running sleep || fail "sleep did not start"
-
-    xdotool key ctrl+shift+w
-    wait_until 5 question_up || fail "Control+Shift+W did not ask"
-    local tree
-    tree=$(atspi dump Dunmar) || fail "the accessibility tree could not be read"
-    grep -q '^push button|End|.*|Press|' <<<"$tree" || fail "the question's End is no button with a press action: $(grep -i 'End\|Cancel' <<<"$tree")"
-    grep -q '^push button|Cancel|.*|Press|' <<<"$tree" || fail "the question's Cancel is no button with a press action"
-    xdotool key Tab Tab Escape
-    wait_until 5 question_gone || fail "Escape after Tab did not answer"
-    running sleep || fail "Escape ended the program: it is Cancel wherever the focus is"
-    xdotool key ctrl+shift+w
-    wait_until 5 question_up || fail "Control+Shift+W did not ask again"
-    xdotool key Tab
-    within 10 focused_is 'push button|Cancel' || fail "Tab did not put the focus on Cancel ($(atspi focused Dunmar))"
-    xdotool key Tab
-    within 10 focused_is 'push button|End' || fail "Tab did not put the focus on End ($(atspi focused Dunmar))"
-    xdotool key Return
+    # A second tab running sleep, and the question over it.
+    sleep_in_new_tab() {
+        xdotool key ctrl+shift+t
+        wait_until 20 shells 2 || fail "Control+Shift+T did not start a second shell"
+        wait_until 20 reads_keys zsh || fail "the second shell did not start"
+        xdotool type --delay 20 "sleep $1"
+        xdotool key Return
+        wait_until 10 running sleep || fail "sleep did not start"
+    }
+    # The question takes the keyboard as it comes: its sheet, no answer, has the focus.
+    ask() {
+        xdotool key ctrl+shift+w
+        wait_until 10 question_up || fail "Control+Shift+W did not ask"
+        wait_until 10 focused_is 'filler|' || fail "the question did not take the focus ($(focused))"
+    }
+    cancelled() {
+        wait_until 10 question_gone || fail "$1 did not answer"
+        running sleep || fail "$1 ended the program"
+    }
+    sleep_in_new_tab 600
+    ask
+    read_tree || fail "the accessibility tree could not be read"
+    tree_has '^push button|End|.*|Press|' || fail "the question's End is no button with a press action: $(grep -i 'End\|Cancel' <<<"$tree")"
+    tree_has '^push button|Cancel|.*|Press|' || fail "the question's Cancel is no button with a press action"
+    focus_to Tab 'push button|Cancel' 1 || fail "Tab did not put the focus on Cancel ($(focused))"
+    focus_to Tab 'push button|End' 1 || fail "Tab did not put the focus on End ($(focused))"
+    xdotool key Escape
+    cancelled "Escape with the focus on End"
+    ask
+    focus_to Tab 'push button|Cancel' 1 || fail "Tab did not put the focus on Cancel ($(focused))"
+    xdotool key space
+    cancelled "Space on Cancel"
+    ask
+    focus_to Tab 'push button|End' 2 || fail "Tab did not put the focus on End ($(focused))"
+    # Return on End and at once the double Control, while the answer's keys are held: no palette
+    # comes up then without the keyboard, to leave the keys typed for it to the tab that comes
+    # forward.
+    xdotool key Return Control_L Control_L
     wait_until 10 not_running sleep || fail "Return on End did not end the program"
     wait_until 10 shells 1 || fail "Return on End did not close the tab"
+    wait_until 10 focused_is 'text|Terminal' || fail "the tab in front did not get the keyboard ($(focused))"
+    read_tree || fail "the accessibility tree could not be read"
+    if tree_has '^text||Type a command'; then
+        tree_has '^text||Type a command[^|]*|[a-z,]*focused' ||
+            fail "the double Control right after the answer put the palette up without the keyboard"
+    fi
 
     # The same question answered through the screen reader's press.
-    xdotool key ctrl+shift+t
-    wait_until 20 shells 2 || fail "Control+Shift+T did not start a second shell"
-    wait_until 20 reads_keys zsh || fail "the second shell did not start"
-    xdotool type --delay 20 'sleep 601'
-    xdotool key Return
-    wait_until 10 running sleep || fail "sleep did not start"
-    xdotool key ctrl+shift+w
-    wait_until 5 question_up || fail "Control+Shift+W did not ask"
+    sleep_in_new_tab 601
+    ask
     atspi act Dunmar 'push button' End Press || fail "the screen reader could not press End"
     wait_until 10 not_running sleep || fail "the screen reader's press of End did not end the program"
+    wait_until 10 shells 1 || fail "the screen reader's press of End did not close the tab"
 
     # The footer's key caps, named by their commands.
-    tree=$(atspi dump Dunmar)
-    grep -q '^push button|New Tab|Ctrl+Shift+T|' <<<"$tree" || fail "the New Tab key cap is not named by its command: $(grep 'Ctrl+Shift+T' <<<"$tree")"
+    read_tree || fail "the accessibility tree could not be read"
+    tree_has '^push button|New Tab|Ctrl+Shift+T|' || fail "the New Tab key cap is not named by its command: $(grep 'Ctrl+Shift+T' <<<"$tree")"
 
     # The settings, from the palette.
     xdotool key Control_L Control_L
     xdotool type --delay 30 'settings'
     xdotool key Return
-    panel_open() { atspi dump Dunmar 2>/dev/null | grep -q '^check box|Always on Top|'; }
-    within 20 panel_open || fail "the palette did not open the settings, or its switches have no names"
-    tree=$(atspi dump Dunmar)
-    grep -q '^check box|Cursor Blink||[a-z,]*checkable[a-z,]*|Toggle|' <<<"$tree" || fail "a switch does not say its state and its toggle: $(grep '^check box' <<<"$tree" | head -3)"
-    grep -q '^slider|Opacity||.*|[0-9.]* in 0.3..1$' <<<"$tree" || fail "the opacity slider is missing or says no value: $(grep -i '^slider' <<<"$tree")"
-    grep -q '^radio button|Retro||.*|Press|' <<<"$tree" || fail "the prompt cards have no press: $(grep -i retro <<<"$tree")"
-    grep -q '^radio button|Light||.*|Press|' <<<"$tree" || fail "the theme buttons have no press"
-    grep -q '^radio button|English||[a-z,]*checked' <<<"$tree" || fail "the flags do not say which is chosen: $(grep -i english <<<"$tree")"
-    # On by default: Space switches it off.
-    setting_is alwaysOnTop False && fail "Always on Top was off before the test"
-    tab_to 'check box|Always on Top' 80 || fail "Tab never reached Always on Top"
+    within 20 read_tree_has '^check box|Always on Top|' || fail "the palette did not open the settings, or its switches have no names"
+    # The panel takes the keyboard from the palette's field: the panel, no control, has the focus.
+    wait_until 10 focused_is 'filler|' || fail "the settings did not take the focus ($(focused))"
+    # A switch on says so and toggles; an off one does not say checked.
+    tree_has '^check box|Cursor Blink||checked,[a-z,]*|Toggle|' || fail "a switch does not say its state and its toggle: $(grep '^check box' <<<"$tree" | head -3)"
+    tree_has '^check box|Auto-Dim||enabled,[a-z,]*|Toggle|' || fail "a switch that is off does not say so: $(grep 'Auto-Dim' <<<"$tree")"
+    tree_has '^slider|Opacity||.*|0.99 in 0.3..1$' || fail "the opacity slider is missing or says no value: $(grep -i '^slider' <<<"$tree")"
+    tree_has '^radio button|Retro||.*|Press|' || fail "the prompt cards have no press: $(grep -i retro <<<"$tree")"
+    tree_has '^radio button|Light||.*|Press|' || fail "the theme buttons have no press"
+    tree_has '^radio button|English|[^|]*|checked' || fail "the flags do not say which is chosen: $(grep -i english <<<"$tree")"
+    tree_has '^radio button|Deutsch|[^|]*|checked' && fail "a flag not chosen says it is: $(grep -i deutsch <<<"$tree")"
+    # On by default: Space switches it off, and the screen reader hears it.
+    tree_has '^check box|Always on Top||checked,' || fail "Always on Top was off before the test"
+    focus_to Tab 'check box|Always on Top' 80 || fail "Tab never reached Always on Top ($(focused))"
     xdotool key space
-    wait_until 5 setting_is alwaysOnTop False || fail "Space did not switch Always on Top off"
-    # Shift+Tab goes back up to the opacity slider; Left moves it.
-    local n
-    for n in $(seq 80); do
-        focused_is 'slider|Opacity' && break
-        xdotool key shift+Tab
-        sleep 0.1
-    done
-    focused_is 'slider|Opacity' || fail "Shift+Tab never reached the opacity slider"
+    wait_until 10 setting_is alwaysOnTop False || fail "Space did not switch Always on Top off"
+    within 10 read_tree_has '^check box|Always on Top||enabled,' || fail "the switch still says it is on: $(grep 'check box|Always on Top' <<<"$tree")"
+    # Shift+Tab goes back up to the opacity slider; Left moves it a step, which the reader hears.
+    focus_to shift+Tab 'slider|Opacity' 80 || fail "Shift+Tab never reached the opacity slider ($(focused))"
     xdotool key Left
-    wait_until 5 setting_is windowOpacity 0.94 || fail "Left did not move the opacity slider a step ($(grep -o '"windowOpacity[^,]*' "$work/config/dunmar/defaults.json"))"
+    wait_until 10 setting_is windowOpacity 0.94 || fail "Left did not move the opacity slider a step ($(grep -o '"windowOpacity[^,]*' "$work/config/dunmar/defaults.json"))"
+    within 10 read_tree_has '^slider|Opacity||.*|0.94 in 0.3..1$' || fail "the slider does not say its new value: $(grep '^slider|Opacity' <<<"$tree")"
     xdotool key Escape
-    panel_closed() { ! panel_open; }
-    within 20 panel_closed || fail "Escape did not close the settings"
+    within 20 read_tree_lacks '^check box|Always on Top|' || fail "Escape did not close the settings"
 }
 
 case "$scenario" in

@@ -8,7 +8,9 @@
 #include "app/window/WindowHost.h"
 #include "app/window/WindowPlacement.h"
 #include "app/window/WindowToggle.h"
+#include "chrome/AnswerKeys.h"
 #include "chrome/ChromeAnimation.h"
+#include "chrome/MessageLayer.h"
 #include "chrome/ModalKeys.h"
 #include "localisation/Loc.h"
 #include "localisation/LocBinding.h"
@@ -429,9 +431,18 @@ void WindowController::handleControlKeyChanged(bool down) {
     const double now = uptime ? uptime() : 0;
     // The palette answers only while our window has the keyboard, as a key of its own would, and
     // not while a question or a panel holds that keyboard: it could not be used there, and the
-    // first Escape would go to it rather than to the question.
-    if (doubleControl_.controlChanged(down, now) && isWindowKey() && !ModalKeys::keyboardHolder(window_))
+    // first Escape would go to it rather than to the question. Nor between a question's answer and
+    // its effect, while the window's keys are held: the tab that comes forward when the answer
+    // closes one would take the keyboard from a palette opened then, and what was typed for the
+    // palette would reach that tab's shell.
+    if (doubleControl_.controlChanged(down, now) && isWindowKey() && !ModalKeys::keyboardHolder(window_) &&
+        !answerKeysHeld())
         onTogglePalette();
+}
+
+bool WindowController::answerKeysHeld() const {
+    MessageLayer* layer = window_ ? MessageLayer::find(window_) : nullptr;
+    return layer && layer->answerKeys().isHolding();
 }
 
 // ---- The settings' window branches -----------------------------------------------------------------

@@ -126,6 +126,8 @@ public:
     void restoreWindowOpacity();
     // Control went down or up: twice within 0.35 s opens the command palette.
     void handleControlKeyChanged(bool down);
+    // Whether the keys typed between a question's answer and its effect are being held now.
+    bool answerKeysHeld() const;
 
     // ---- The settings' window branches -----------------------------------------------------------
     // Each follows the stored setting; the accessors say what the window was last told.
