@@ -2,12 +2,14 @@
 // checked from inside real shells.
 #include "ShellHarness.h"
 #include "support/ScopedVariable.h"
+#include "platform/NativePath.h"
 #include "terminalview/PtyLaunch.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QMap>
 #include <csignal>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -128,15 +130,26 @@ TEST_F(PtyTest, WorkingDirectoryIsTheGivenOneElseHome) {
     QTemporaryDir elsewhere;
     const QByteArray homeCanonical = QFile::encodeName(QDir(home.path()).canonicalPath());
     const QByteArray elsewhereCanonical = QFile::encodeName(QDir(elsewhere.path()).canonicalPath());
+    // Folder names are bytes: names that are not UTF-8 are entered as they are on disk.
+    const QByteArray latin1 = elsewhereCanonical + "/bad\xe9name";
+    const QByteArray onlyFF = elsewhereCanonical + "/\xff\xff";
+    const QByteArray newline = elsewhereCanonical + "/two\nlines\xe9";
+    for (const QByteArray& made : {latin1, onlyFF, newline}) ASSERT_EQ(::mkdir(made.constData(), 0700), 0);
     const struct {
         QString cwd;
         QByteArray expected;
-    } cases[] = {{elsewhere.path(), elsewhereCanonical}, {QString(""), homeCanonical}};
+    } cases[] = {{elsewhere.path(), elsewhereCanonical},
+                 {QString(""), homeCanonical},
+                 {nativepath::decode(latin1), latin1},
+                 {nativepath::decode(onlyFF), onlyFF},
+                 {nativepath::decode(newline), newline}};
     for (const auto& c : cases) {
         ShellHarness harness(settings());
         ASSERT_TRUE(harness.start("/bin/sh", c.cwd));
         EXPECT_EQ(harness.run("pwd -P").trimmed(), c.expected);
     }
+    // QTemporaryDir reads names as UTF-8 text and cannot remove these.
+    for (const QByteArray& made : {latin1, onlyFF, newline}) ::rmdir(made.constData());
 }
 
 TEST_F(PtyTest, AFreshSessionNamesItsHistoryFileWithANewIdentifier) {
