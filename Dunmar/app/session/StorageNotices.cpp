@@ -3,6 +3,7 @@
 #include "app/ToastService.h"
 #include "localisation/Loc.h"
 #include "platform/Defaults.h"
+#include "platform/PlainText.h"
 
 #include <QDir>
 #include <QObject>
@@ -105,6 +106,15 @@ std::optional<Notice> tabsOfUnknownKind(const QStringList& kinds) {
     if (kinds.isEmpty()) return std::nullopt;
     return Notice{Loc::toastOpen, [kinds = named(kinds)] { return Loc::tabsOfUnknownKind(kinds); },
                   QStringLiteral("tabsOfUnknownKindToast"), kWarningColor, 20.0};
+}
+
+Notice tabFolderLost(int tab, const QString& folder) {
+    // The folder's name comes from the disk: every control in it is shown, never acted on.
+    return Notice{Loc::toastOpen,
+                  [tab, folder = plaintext::visibleEscapes(folder).toStdString()] {
+                      return Loc::tabFolderLost(tab, folder);
+                  },
+                  QStringLiteral("tabFolderLostToast:%1").arg(tab), kWarningColor, 20.0};
 }
 
 void show(ToastService& toasts, const Notice& notice) {

@@ -49,6 +49,10 @@ std::optional<Notice> filesSkipped(const QStringList& paths);
 // Saved tabs of kinds this version does not know, kept as saved.
 std::optional<Notice> tabsOfUnknownKind(const QStringList& kinds);
 
+// A restored tab that could not go back to its folder because the folder's name was saved without
+// its bytes that are not UTF-8: `tab` counts from 1, `folder` is the saved text. One toast per tab.
+Notice tabFolderLost(int tab, const QString& folder);
+
 void show(ToastService& toasts, const Notice& notice);
 void show(ToastService& toasts, const std::optional<Notice>& notice);
 

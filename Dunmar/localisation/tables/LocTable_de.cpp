@@ -645,6 +645,8 @@ constexpr LocEntries kEntries{{
     {"settingsKeptBeside", "Hier und in der Einstellungsdatei geändert: %@. Die Werte von Dunmar wurden "
                            "gespeichert; die der Datei bleiben in %@"},
     {"settingsUnreadInPlace", "%@ in den Einstellungen nicht lesbar: bleibt unverändert in der Datei"},
+    {"tabFolderLost",
+     "Tab %d konnte nicht in seinen Ordner „%@“ zurück: sein Name wurde ohne die Bytes gespeichert, die kein UTF-8 sind, daher startete die Shell anderswo"},
     {"tabsOfUnknownKind",
      "Gespeicherte Tabs einer Art, die diese Version nicht kennt (%@): so behalten, nicht geöffnet"},
     {"credentialsReadableByOthers",

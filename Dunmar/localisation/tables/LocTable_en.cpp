@@ -627,6 +627,8 @@ constexpr LocEntries kEntries{{
     {"settingsKeptBeside",
      "Changed both here and in the settings file: %@. Dunmar’s values were saved; the file’s are kept in %@"},
     {"settingsUnreadInPlace", "Could not read %@ in the settings: kept in the file as written"},
+    {"tabFolderLost",
+     "Tab %d could not go back to its folder “%@”: its name was saved without the bytes that are not UTF-8, so the shell started elsewhere"},
     {"tabsOfUnknownKind", "Saved tabs of a kind this version does not know (%@): kept as saved, not opened"},
     {"credentialsReadableByOthers",
      "Other users can read %@ (mode %@): chmod 600 keeps the sign-in token private"},
