@@ -20,6 +20,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QTest>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -545,6 +546,8 @@ TEST_F(AppSession, ATabInAFolderWhoseNameIsNoUtf8ComesBackInItAfterARestart) {
     const QByteArray parent = QFile::encodeName(QDir(dir.path()).canonicalPath());
     const QByteArray bytes = parent + "/bad\xe9name";
     ASSERT_EQ(::mkdir(bytes.constData(), 0700), 0);
+    // The test's folder reads names as UTF-8 text and cannot remove this one itself.
+    const auto removed = qScopeGuard([&] { ::rmdir(bytes.constData()); });
     launch();
     ASSERT_TRUE(waitForShell(view(0)));
     // The shell makes the name itself: nothing but ASCII is typed.
@@ -572,7 +575,6 @@ TEST_F(AppSession, ATabInAFolderWhoseNameIsNoUtf8ComesBackInItAfterARestart) {
     view(0)->process().write(QByteArrayView(QByteArray("pwd -P | od -An -c | tr -d ' \\n'; echo\n")));
     EXPECT_TRUE(waitForScreenText(view(0), "bad351name"));
     EXPECT_TRUE(toastShown(app->toasts(), "tabFolderLostToast:1").isEmpty());
-    ::rmdir(bytes.constData());
 }
 
 // A folder saved by an earlier version, whose name lost its bytes that are not UTF-8, cannot be
@@ -580,6 +582,7 @@ TEST_F(AppSession, ATabInAFolderWhoseNameIsNoUtf8ComesBackInItAfterARestart) {
 TEST_F(AppSession, ATabWhoseSavedFolderLostItsBytesIsNamed) {
     const QByteArray bytes = QFile::encodeName(QDir(dir.path()).canonicalPath()) + "/bad\xe9name";
     ASSERT_EQ(::mkdir(bytes.constData(), 0700), 0);
+    const auto removed = qScopeGuard([&] { ::rmdir(bytes.constData()); });
     const QString text = QFile::decodeName(bytes);
     defaults->setValue("sessionTabs",
                        QVariantList{QVariantMap{{"shell", "/bin/sh"}, {"cwd", dir.path()}},
@@ -593,5 +596,4 @@ TEST_F(AppSession, ATabWhoseSavedFolderLostItsBytesIsNamed) {
     EXPECT_TRUE(shown.contains("2") && shown.contains(text)) << shown.toStdString();
     EXPECT_TRUE(toastShown(app->toasts(), "tabFolderLostToast:3").isEmpty())
         << "a folder that is gone starts the shell in the home folder without a word";
-    ::rmdir(bytes.constData());
 }

@@ -7,6 +7,7 @@
 #include "platform/NativePath.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -277,6 +278,8 @@ TEST(SessionRestore, AFolderNamedWithBytesThatAreNoUtf8ComesBackByItsBytes) {
     ASSERT_TRUE(dir.isValid());
     const QByteArray bytes = QFile::encodeName(dir.path()) + "/bad\xe9name";
     ASSERT_EQ(::mkdir(bytes.constData(), 0700), 0);
+    // QTemporaryDir reads names as UTF-8 text and cannot remove this one itself.
+    const auto removed = qScopeGuard([&] { ::rmdir(bytes.constData()); });
     const QString folder = nativepath::decode(bytes);
     const QString text = QFile::decodeName(bytes); // what an earlier version saved
     const QString escaped = nativepath::toEscapedBytes(folder);
@@ -340,5 +343,4 @@ TEST(SessionRestore, AFolderNamedWithBytesThatAreNoUtf8ComesBackByItsBytes) {
     EXPECT_EQ(p->tabs[0].split->storedCwd, folder);
     EXPECT_EQ(p->tabs[1].split->cwd, text);
     EXPECT_EQ(p->lostFolders, (std::vector<std::pair<int, QString>>{{2, text}}));
-    ::rmdir(bytes.constData());
 }

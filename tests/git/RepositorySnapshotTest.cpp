@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -237,6 +238,9 @@ TEST(RepositorySnapshot, ARepositoryInAFolderNamedWithBytesThatAreNoUtf8IsReadAn
     const QString clone = makeClonedRepo(box, "proj");
     const QByteArray bytes = QFile::encodeName(box.path("bad")) + "\xe9name";
     ASSERT_EQ(::rename(QFile::encodeName(clone).constData(), bytes.constData()), 0);
+    // Put back, whatever the outcome, where the sandbox can remove it: it reads names as UTF-8 text.
+    const auto putBack =
+        qScopeGuard([&] { ::rename(bytes.constData(), QFile::encodeName(clone).constData()); });
     const QString folder = nativepath::decode(bytes);
     const RepositorySnapshot snap = takeRepositorySnapshot(folder, kLimits);
     EXPECT_TRUE(snap.isRepo);
@@ -245,6 +249,4 @@ TEST(RepositorySnapshot, ARepositoryInAFolderNamedWithBytesThatAreNoUtf8IsReadAn
     EXPECT_TRUE(snap.hasRemote);
     ASSERT_TRUE(snap.topLevel);
     EXPECT_TRUE(fetchRemote(*snap.topLevel, snap.pushRemote(), kLimits)) << "git runs in the folder itself";
-    // Put back where the sandbox can remove it: it reads names as UTF-8 text.
-    ::rename(bytes.constData(), QFile::encodeName(clone).constData());
 }

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <csignal>
 #include <gtest/gtest.h>
@@ -82,6 +83,8 @@ TEST(NativePath, AFolderNamedWithBytesThatAreNoUtf8IsReadAndEnteredAgain) {
     ASSERT_TRUE(dir.isValid());
     const QByteArray bytes = QFile::encodeName(QDir(dir.path()).canonicalPath()) + "/bad\xe9name\xff";
     ASSERT_EQ(::mkdir(bytes.constData(), 0700), 0);
+    // QTemporaryDir reads names as UTF-8 text and cannot remove this one itself.
+    const auto removed = qScopeGuard([&] { ::rmdir(bytes.constData()); });
     const QString folder = nativepath::decode(bytes);
     EXPECT_TRUE(nativepath::isDirectory(folder));
     EXPECT_FALSE(nativepath::isDirectory(nativepath::lossyText(folder))) << "the text alone names nothing";
@@ -104,5 +107,4 @@ TEST(NativePath, AFolderNamedWithBytesThatAreNoUtf8IsReadAndEnteredAgain) {
     ::waitpid(child, nullptr, 0);
     ::close(ready[0]);
     ::close(ready[1]);
-    ::rmdir(bytes.constData());
 }

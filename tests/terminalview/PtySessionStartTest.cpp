@@ -1,13 +1,14 @@
 // Starting a shell: terminal attributes, environment, argument vector, directory and history file,
 // checked from inside real shells.
 #include "ShellHarness.h"
-#include "support/ScopedVariable.h"
 #include "platform/NativePath.h"
+#include "support/ScopedVariable.h"
 #include "terminalview/PtyLaunch.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QMap>
+#include <QScopeGuard>
 #include <csignal>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -134,6 +135,10 @@ TEST_F(PtyTest, WorkingDirectoryIsTheGivenOneElseHome) {
     const QByteArray latin1 = elsewhereCanonical + "/bad\xe9name";
     const QByteArray onlyFF = elsewhereCanonical + "/\xff\xff";
     const QByteArray newline = elsewhereCanonical + "/two\nlines\xe9";
+    // QTemporaryDir reads names as UTF-8 text and cannot remove these itself.
+    const auto removed = qScopeGuard([&] {
+        for (const QByteArray& made : {latin1, onlyFF, newline}) ::rmdir(made.constData());
+    });
     for (const QByteArray& made : {latin1, onlyFF, newline}) ASSERT_EQ(::mkdir(made.constData(), 0700), 0);
     const struct {
         QString cwd;
@@ -148,8 +153,6 @@ TEST_F(PtyTest, WorkingDirectoryIsTheGivenOneElseHome) {
         ASSERT_TRUE(harness.start("/bin/sh", c.cwd));
         EXPECT_EQ(harness.run("pwd -P").trimmed(), c.expected);
     }
-    // QTemporaryDir reads names as UTF-8 text and cannot remove these.
-    for (const QByteArray& made : {latin1, onlyFF, newline}) ::rmdir(made.constData());
 }
 
 TEST_F(PtyTest, AFreshSessionNamesItsHistoryFileWithANewIdentifier) {
