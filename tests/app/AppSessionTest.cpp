@@ -392,6 +392,26 @@ TEST(StorageNotices, ManyValuesThatCannotBeReadAreCountedAfterTheFirstFew) {
     EXPECT_FALSE(storagenotices::valuesNotRead({}, "/c/copy"));
 }
 
+// Every tab whose folder lost its name's bytes is named in one notice, however many a file holds,
+// and a folder's name shows its controls.
+TEST(StorageNotices, TabsThatCouldNotGoBackToTheirFoldersAreNamedInOneNotice) {
+    std::vector<std::pair<int, QString>> lost;
+    for (int i = 1; i <= 12; ++i) lost.push_back({i, QStringLiteral("/f%1\uFFFD").arg(i)});
+    lost.push_back({12, QStringLiteral("/split\n\uFFFD")});
+    const std::optional<storagenotices::Notice> notice = storagenotices::tabFoldersLost(lost);
+    ASSERT_TRUE(notice);
+    const QString text = notice->text();
+    EXPECT_TRUE(text.contains("1, 2") && text.contains("10") && text.contains("(+2)") &&
+                text.contains("/f1\uFFFD") && text.contains("(+3)"))
+        << text.toStdString();
+    EXPECT_FALSE(text.contains("/f11"));
+    const std::optional<storagenotices::Notice> one = storagenotices::tabFoldersLost({{3, "/a\nb\uFFFD"}});
+    ASSERT_TRUE(one);
+    EXPECT_TRUE(one->text().contains("Tab 3 ") && one->text().contains("/a\\nb\uFFFD"))
+        << one->text().toStdString();
+    EXPECT_FALSE(storagenotices::tabFoldersLost({}));
+}
+
 TEST_F(AppSession, ASettingsPathThatIsAFifoStartsTheAppAndTheToastSaysWhereTheSettingsAreSaved) {
     TearDown();
     QFile::remove(dir.filePath("defaults.json"));
@@ -574,7 +594,7 @@ TEST_F(AppSession, ATabInAFolderWhoseNameIsNoUtf8ComesBackInItAfterARestart) {
     // The shell itself says where it is.
     view(0)->process().write(QByteArrayView(QByteArray("pwd -P | od -An -c | tr -d ' \\n'; echo\n")));
     EXPECT_TRUE(waitForScreenText(view(0), "bad351name"));
-    EXPECT_TRUE(toastShown(app->toasts(), "tabFolderLostToast:1").isEmpty());
+    EXPECT_TRUE(toastShown(app->toasts(), "tabFolderLostToast").isEmpty());
 }
 
 // A folder saved by an earlier version, whose name lost its bytes that are not UTF-8, cannot be
@@ -592,8 +612,8 @@ TEST_F(AppSession, ATabWhoseSavedFolderLostItsBytesIsNamed) {
     ASSERT_EQ(app->workspace().tabs().count(), 3);
     app->workspace().switchToTab(1);
     EXPECT_TRUE(waitForCwd(view(1), QDir::homePath()));
-    const QString shown = toastShown(app->toasts(), "tabFolderLostToast:2");
-    EXPECT_TRUE(shown.contains("2") && shown.contains(text)) << shown.toStdString();
-    EXPECT_TRUE(toastShown(app->toasts(), "tabFolderLostToast:3").isEmpty())
+    const QString shown = toastShown(app->toasts(), "tabFolderLostToast");
+    EXPECT_TRUE(shown.contains("Tab 2 ") && shown.contains(text)) << shown.toStdString();
+    EXPECT_FALSE(shown.contains("gone"))
         << "a folder that is gone starts the shell in the home folder without a word";
 }

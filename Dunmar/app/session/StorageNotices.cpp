@@ -108,13 +108,23 @@ std::optional<Notice> tabsOfUnknownKind(const QStringList& kinds) {
                   QStringLiteral("tabsOfUnknownKindToast"), kWarningColor, 20.0};
 }
 
-Notice tabFolderLost(int tab, const QString& folder) {
-    // The folder's name comes from the disk: every control in it is shown, never acted on.
-    return Notice{Loc::toastOpen,
-                  [tab, folder = plaintext::visibleEscapes(folder).toStdString()] {
-                      return Loc::tabFolderLost(tab, folder);
-                  },
-                  QStringLiteral("tabFolderLostToast:%1").arg(tab), kWarningColor, 20.0};
+std::optional<Notice> tabFoldersLost(const std::vector<std::pair<int, QString>>& lost) {
+    if (lost.empty()) return std::nullopt;
+    // The folders' names come from the disk: every control in them is shown, never acted on.
+    QStringList tabs, folders;
+    for (const auto& [tab, folder] : lost) {
+        if (!tabs.contains(QString::number(tab))) tabs << QString::number(tab);
+        folders << QStringLiteral("\u201C%1\u201D").arg(plaintext::visibleEscapes(folder));
+    }
+    const LocText text =
+        lost.size() == 1 ? LocText([tab = lost.front().first,
+                                    folder = plaintext::visibleEscapes(lost.front().second).toStdString()] {
+            return Loc::tabFolderLost(tab, folder);
+        })
+                         : LocText([tabs = named(tabs), folders = named(folders)] {
+                               return Loc::tabFoldersLost(tabs, folders);
+                           });
+    return Notice{Loc::toastOpen, text, QStringLiteral("tabFolderLostToast"), kWarningColor, 20.0};
 }
 
 void show(ToastService& toasts, const Notice& notice) {

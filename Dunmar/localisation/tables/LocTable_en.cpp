@@ -629,6 +629,8 @@ constexpr LocEntries kEntries{{
     {"settingsUnreadInPlace", "Could not read %@ in the settings: kept in the file as written"},
     {"tabFolderLost",
      "Tab %d could not go back to its folder “%@”: its name was saved without the bytes that are not UTF-8, so the shell started elsewhere"},
+    {"tabFoldersLost",
+     "Tabs %@ could not go back to their folders (%@): their names were saved without the bytes that are not UTF-8, so the shells started elsewhere"},
     {"tabsOfUnknownKind", "Saved tabs of a kind this version does not know (%@): kept as saved, not opened"},
     {"credentialsReadableByOthers",
      "Other users can read %@ (mode %@): chmod 600 keeps the sign-in token private"},

@@ -640,6 +640,8 @@ constexpr LocEntries kEntries{{
     {"settingsUnreadInPlace", "No se pudo leer %@ en los ajustes: se conserva en el archivo tal como está"},
     {"tabFolderLost",
      "La pestaña %d no pudo volver a su carpeta «%@»: su nombre se guardó sin los bytes que no son UTF-8, así que el shell se inició en otro lugar"},
+    {"tabFoldersLost",
+     "Las pestañas %@ no pudieron volver a sus carpetas (%@): sus nombres se guardaron sin los bytes que no son UTF-8, así que los shells se iniciaron en otro lugar"},
     {"tabsOfUnknownKind",
      "Pestañas guardadas de un tipo que esta versión no conoce (%@): se conservan, no se abren"},
     {"credentialsReadableByOthers",

@@ -648,6 +648,8 @@ constexpr LocEntries kEntries{{
     {"settingsUnreadInPlace", "Impossibile leggere %@ nelle impostazioni: conservato nel file così com’è"},
     {"tabFolderLost",
      "La scheda %d non è potuta tornare alla sua cartella «%@»: il nome è stato salvato senza i byte che non sono UTF-8, quindi la shell è partita altrove"},
+    {"tabFoldersLost",
+     "Le schede %@ non sono potute tornare alle loro cartelle (%@): i nomi sono stati salvati senza i byte che non sono UTF-8, quindi le shell sono partite altrove"},
     {"tabsOfUnknownKind",
      "Schede salvate di un tipo che questa versione non conosce (%@): conservate, non aperte"},
     {"credentialsReadableByOthers",

@@ -644,6 +644,8 @@ constexpr LocEntries kEntries{{
     {"settingsUnreadInPlace", "設定の %@ を読み込めません：ファイルにそのまま保持します"},
     {"tabFolderLost",
      "タブ %d は元のフォルダ「%@」に戻れませんでした：名前が UTF-8 でないバイトを除いて保存されたため、シェルは別の場所で起動しました"},
+    {"tabFoldersLost",
+     "タブ %@ は元のフォルダ (%@) に戻れませんでした：名前が UTF-8 でないバイトを除いて保存されたため、シェルは別の場所で起動しました"},
     {"tabsOfUnknownKind", "このバージョンが知らない種類の保存タブ (%@)：そのまま保持し、開きません"},
     {"credentialsReadableByOthers",
      "他のユーザーが %@ を読めます (モード %@)。chmod 600 でサインイン トークンを非公開にできます"},

@@ -609,6 +609,8 @@ constexpr LocEntries kEntries{{
     {"settingsUnreadInPlace", "无法读取设置中的 %@：按原样保留在文件中"},
     {"tabFolderLost",
      "标签页 %d 无法回到其文件夹“%@”：其名称保存时丢失了非 UTF-8 字节，因此 shell 在其他位置启动"},
+    {"tabFoldersLost",
+     "标签页 %@ 无法回到其文件夹 (%@)：其名称保存时丢失了非 UTF-8 字节，因此 shell 在其他位置启动"},
     {"tabsOfUnknownKind", "此版本不认识的类型的已保存标签页 (%@)：按原样保留，未打开"},
     {"credentialsReadableByOthers", "其他用户可以读取 %@ (权限 %@)：chmod 600 可使登录令牌保持私密"},
     {"browserNoneFound", "未找到"},
