@@ -1,5 +1,6 @@
 #include "git/ChildProcess.h"
 
+#include "platform/NativePath.h"
 #include "platform/ProcessGroup.h"
 
 #include <QCoreApplication>
@@ -9,6 +10,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <mutex>
+#include <unistd.h>
 
 namespace {
 
@@ -45,7 +47,11 @@ ChildRun runChild(const QString& program, const QStringList& args, const QString
     QProcess process;
     process.setProgram(program);
     process.setArguments(args);
-    if (!cwd.isEmpty()) process.setWorkingDirectory(cwd);
+    // QProcess enters its folder by the name's text as UTF-8, which misses a folder whose name
+    // holds other bytes: such a folder is entered by its bytes in the child instead.
+    const bool plainFolder = nativepath::isPlainText(cwd);
+    const QByteArray folderBytes = plainFolder ? QByteArray() : nativepath::encode(cwd);
+    if (!cwd.isEmpty() && plainFolder) process.setWorkingDirectory(cwd);
     // A temporary folder of its own, removed after its end: git keeps a blob it hands to a diff
     // program, or a signature it has gpg check, in a file there, and a child killed at its time
     // limit can no longer remove it itself.
@@ -56,7 +62,13 @@ ChildRun runChild(const QString& program, const QStringList& args, const QString
     process.setStandardInputFile(QProcess::nullDevice());
     // Its own process group, so that a time-out also ends the helpers it started (a fetch waits
     // in git-remote-http or ssh, not in git itself).
-    processgroup::startInOwnGroup(process);
+    if (plainFolder)
+        processgroup::startInOwnGroup(process);
+    else
+        process.setChildProcessModifier([&folderBytes] {
+            ::setsid();
+            if (::chdir(folderBytes.constData()) != 0) ::_exit(127);
+        });
     process.start();
     if (!process.waitForStarted(-1)) {
         run.launchError = process.errorString();

@@ -4,6 +4,7 @@
 #include "git/KeptReaders.h"
 #include "localisation/Loc.h"
 #include "localisation/LocBinding.h"
+#include "platform/NativePath.h"
 
 #include <QFile>
 
@@ -36,7 +37,7 @@ ReaderRun look(Look what, const QString& cwd, const GitTimeLimits& limits, const
     std::optional<keptreaders::Lease> lease = keptreaders::take(cwd, run.error);
     if (!lease) return run;
     const ReaderProcess::Exchange exchange = lease->process->ask(
-        readerRequest(commandOf(what), QFile::encodeName(cwd), what == Look::diff ? path : QByteArray()),
+        readerRequest(commandOf(what), nativepath::encode(cwd), what == Look::diff ? path : QByteArray()),
         limits.localMs);
     switch (exchange.outcome) {
     case ReaderProcess::Outcome::answered:

@@ -1,5 +1,7 @@
 #include "git/ReaderAnswer.h"
 
+#include "platform/NativePath.h"
+
 #include <QHash>
 #include <functional>
 
@@ -90,9 +92,10 @@ std::optional<ReaderAnswer> parseReaderAnswer(const QByteArray& stream) {
         {"folders",
          {3,
           [&](Fields v) {
-              a.topLevel = text(v[0]);
-              a.gitDir = text(v[1]);
-              a.commonDir = text(v[2]);
+              // Folders keep the bytes of names that are not UTF-8: commands run in them later.
+              a.topLevel = nativepath::decode(v[0]);
+              a.gitDir = nativepath::decode(v[1]);
+              a.commonDir = nativepath::decode(v[2]);
               return true;
           }}},
         {"head",

@@ -1,5 +1,6 @@
 #include "git/WorkTreeWatch.h"
 
+#include "platform/NativePath.h"
 #include "platform/OffThread.h"
 
 #include <QDirIterator>
@@ -81,7 +82,7 @@ void WorkTreeWatch::addFolders(const QStringList& folders) {
 
 void WorkTreeWatch::addFolder(const QString& folder) {
     if (fd_ < 0 || folders_.size() >= kMaxFolders || isGitFolder(folder)) return;
-    const int wd = inotify_add_watch(fd_, QFile::encodeName(folder).constData(),
+    const int wd = inotify_add_watch(fd_, nativepath::encode(folder).constData(),
                                      kChangeMask | IN_ONLYDIR | IN_DONT_FOLLOW);
     if (wd >= 0) folders_.insert(wd, folder);
 }

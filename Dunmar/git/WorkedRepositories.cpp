@@ -1,5 +1,7 @@
 #include "git/WorkedRepositories.h"
 
+#include "platform/NativePath.h"
+
 #include <QFile>
 #include <QMutex>
 #include <QSet>
@@ -22,7 +24,7 @@ Known& known() {
 
 std::optional<QString> keyOf(const QString& commonDir) {
     struct stat st;
-    if (commonDir.isEmpty() || ::stat(QFile::encodeName(commonDir).constData(), &st) != 0)
+    if (commonDir.isEmpty() || ::stat(nativepath::encode(commonDir).constData(), &st) != 0)
         return std::nullopt;
     return QStringLiteral("%1:%2").arg(st.st_dev).arg(st.st_ino);
 }

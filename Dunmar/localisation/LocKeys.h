@@ -595,6 +595,8 @@
     LOC_FILL_KEY(settingsNotRead)                                                                            \
     LOC_FILL_KEY(settingsKeptBeside)                                                                         \
     LOC_FILL_KEY(settingsUnreadInPlace)                                                                      \
+    LOC_FILL_KEY(tabFolderLost)                                                                              \
+    LOC_FILL_KEY(tabFoldersLost)                                                                             \
     LOC_FILL_KEY(tabsOfUnknownKind)                                                                          \
     LOC_FORMAT_KEY(credentialsReadableByOthers)                                                              \
     LOC_KEY(browserNoneFound)                                                                                \

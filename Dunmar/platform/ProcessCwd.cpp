@@ -1,7 +1,7 @@
 #include "platform/ProcessCwd.h"
 
-#include <QDir>
-#include <QFile>
+#include "platform/NativePath.h"
+
 #include <climits>
 #include <string>
 #include <unistd.h>
@@ -9,9 +9,10 @@
 namespace {
 
 QString ownCurrentDirectory() {
-    const QString here = QDir::currentPath();
+    char buffer[PATH_MAX];
     // The current directory can vanish under a running process; the root is still a folder.
-    return here.isEmpty() ? QStringLiteral("/") : here;
+    if (!::getcwd(buffer, sizeof buffer) || buffer[0] != '/') return QStringLiteral("/");
+    return nativepath::decode(QByteArrayView(buffer));
 }
 
 } // namespace
@@ -23,7 +24,7 @@ QString cwdForPid(pid_t pid) {
         const ssize_t n = ::readlink(link.c_str(), buffer, sizeof buffer);
         // A result that fills the buffer may be cut short, so it is not trusted.
         if (n > 0 && static_cast<size_t>(n) < sizeof buffer)
-            return QFile::decodeName(QByteArray(buffer, static_cast<qsizetype>(n)));
+            return nativepath::decode(QByteArrayView(buffer, static_cast<qsizetype>(n)));
     }
     return ownCurrentDirectory();
 }

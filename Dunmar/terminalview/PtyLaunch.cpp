@@ -1,5 +1,6 @@
 #include "terminalview/PtyLaunch.h"
 
+#include "platform/NativePath.h"
 #include "platform/PrivateFolder.h"
 #include "platform/StateFolder.h"
 #include "terminalview/ShellList.h"
@@ -88,7 +89,8 @@ PtyLaunchPlan makeLaunchPlan(const PtyLaunchOptions& options, const QList<QByteA
 
     const QString workingDirectory =
         options.workingDirectory.isEmpty() ? options.homeDirectory : options.workingDirectory;
-    plan.workingDirectory = QFile::encodeName(workingDirectory);
+    // The folder's own bytes: a name that is not UTF-8 is entered as it is on disk.
+    plan.workingDirectory = nativepath::encode(workingDirectory);
     plan.historyDirectory = QFile::encodeName(historyDirectoryFor(options.homeDirectory));
 
     QList<QByteArray> environment = inheritedEnvironment;

@@ -20,8 +20,10 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QTest>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace apptest;
 
@@ -390,6 +392,26 @@ TEST(StorageNotices, ManyValuesThatCannotBeReadAreCountedAfterTheFirstFew) {
     EXPECT_FALSE(storagenotices::valuesNotRead({}, "/c/copy"));
 }
 
+// Every tab whose folder lost its name's bytes is named in one notice, however many a file holds,
+// and a folder's name shows its controls.
+TEST(StorageNotices, TabsThatCouldNotGoBackToTheirFoldersAreNamedInOneNotice) {
+    std::vector<std::pair<int, QString>> lost;
+    for (int i = 1; i <= 12; ++i) lost.push_back({i, QStringLiteral("/f%1\uFFFD").arg(i)});
+    lost.push_back({12, QStringLiteral("/split\n\uFFFD")});
+    const std::optional<storagenotices::Notice> notice = storagenotices::tabFoldersLost(lost);
+    ASSERT_TRUE(notice);
+    const QString text = notice->text();
+    EXPECT_TRUE(text.contains("1, 2") && text.contains("10") && text.contains("(+2)") &&
+                text.contains("/f1\uFFFD") && text.contains("(+3)"))
+        << text.toStdString();
+    EXPECT_FALSE(text.contains("/f11"));
+    const std::optional<storagenotices::Notice> one = storagenotices::tabFoldersLost({{3, "/a\nb\uFFFD"}});
+    ASSERT_TRUE(one);
+    EXPECT_TRUE(one->text().contains("Tab 3 ") && one->text().contains("/a\\nb\uFFFD"))
+        << one->text().toStdString();
+    EXPECT_FALSE(storagenotices::tabFoldersLost({}));
+}
+
 TEST_F(AppSession, ASettingsPathThatIsAFifoStartsTheAppAndTheToastSaysWhereTheSettingsAreSaved) {
     TearDown();
     QFile::remove(dir.filePath("defaults.json"));
@@ -516,4 +538,82 @@ TEST_F(AppSession, TheWindowComesUpBeforeTheOtherTabsShellsStartAndEveryTabIsKep
         }
     }
     EXPECT_TRUE(waitForCwd(view(3), QDir::homePath())) << "a folder that is gone starts in home";
+}
+
+namespace {
+
+// The folder a process is in, as the kernel names it: bytes.
+QByteArray folderBytesOf(pid_t pid) {
+    char buffer[4096];
+    const QByteArray link = "/proc/" + QByteArray::number(pid) + "/cwd";
+    const ssize_t n = ::readlink(link.constData(), buffer, sizeof buffer);
+    return n > 0 ? QByteArray(buffer, n) : QByteArray();
+}
+
+QString toastShown(const ToastService& toasts, const QString& identifier) {
+    QWidget* toast = toasts.toast(identifier);
+    QString shown;
+    if (toast)
+        for (const QLabel* label : toast->findChildren<QLabel*>()) shown += label->text();
+    return shown;
+}
+
+} // namespace
+
+// A tab whose shell is in a folder named with bytes that are not UTF-8 goes back to that folder at
+// the next start: its bytes are kept through the saved file.
+TEST_F(AppSession, ATabInAFolderWhoseNameIsNoUtf8ComesBackInItAfterARestart) {
+    const QByteArray parent = QFile::encodeName(QDir(dir.path()).canonicalPath());
+    const QByteArray bytes = parent + "/bad\xe9name";
+    ASSERT_EQ(::mkdir(bytes.constData(), 0700), 0);
+    // The test's folder reads names as UTF-8 text and cannot remove this one itself.
+    const auto removed = qScopeGuard([&] { ::rmdir(bytes.constData()); });
+    launch();
+    ASSERT_TRUE(waitForShell(view(0)));
+    // The shell makes the name itself: nothing but ASCII is typed.
+    view(0)->process().write(
+        QByteArrayView(QByteArray("cd '" + parent + "'/\"$(printf 'bad\\351name')\"\n")));
+    const pid_t first = PaneProcessTestAccess(view(0)->process()).shellPid();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return folderBytesOf(first) == bytes; }, testsupport::kPatienceMs));
+    internals(*app).termination().quitApplication = [](int) {};
+    app->terminateWithoutConfirmation();
+    ASSERT_TRUE(waitForProcessEnd(first));
+
+    // A new start on the same settings file, as written to disk.
+    TearDown();
+    SetUp();
+    const std::optional<QByteArray> stored = defaults->jsonText("sessionTabs");
+    ASSERT_TRUE(stored);
+    EXPECT_TRUE(stored->contains(R"("cwdBytes")") && stored->contains("bad%E9name")) << stored->toStdString();
+    launch();
+    ASSERT_EQ(app->workspace().tabs().count(), 1);
+    ASSERT_TRUE(waitForShell(view(0)));
+    const pid_t restored = PaneProcessTestAccess(view(0)->process()).shellPid();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return folderBytesOf(restored) == bytes; }, testsupport::kPatienceMs))
+        << folderBytesOf(restored).toStdString();
+    // The shell itself says where it is.
+    view(0)->process().write(QByteArrayView(QByteArray("pwd -P | od -An -c | tr -d ' \\n'; echo\n")));
+    EXPECT_TRUE(waitForScreenText(view(0), "bad351name"));
+    EXPECT_TRUE(toastShown(app->toasts(), "tabFolderLostToast").isEmpty());
+}
+
+// A folder saved by an earlier version, whose name lost its bytes that are not UTF-8, cannot be
+// found again: the tab starts elsewhere, and the user is told which tab and which folder.
+TEST_F(AppSession, ATabWhoseSavedFolderLostItsBytesIsNamed) {
+    const QByteArray bytes = QFile::encodeName(QDir(dir.path()).canonicalPath()) + "/bad\xe9name";
+    ASSERT_EQ(::mkdir(bytes.constData(), 0700), 0);
+    const auto removed = qScopeGuard([&] { ::rmdir(bytes.constData()); });
+    const QString text = QFile::decodeName(bytes);
+    defaults->setValue("sessionTabs",
+                       QVariantList{QVariantMap{{"shell", "/bin/sh"}, {"cwd", dir.path()}},
+                                    QVariantMap{{"shell", "/bin/sh"}, {"cwd", text}, {"customName", "work"}},
+                                    QVariantMap{{"shell", "/bin/sh"}, {"cwd", dir.path() + "/gone"}}});
+    launch();
+    ASSERT_EQ(app->workspace().tabs().count(), 3);
+    app->workspace().switchToTab(1);
+    EXPECT_TRUE(waitForCwd(view(1), QDir::homePath()));
+    const QString shown = toastShown(app->toasts(), "tabFolderLostToast");
+    EXPECT_TRUE(shown.contains("Tab 2 ") && shown.contains(text)) << shown.toStdString();
+    EXPECT_FALSE(shown.contains("gone"))
+        << "a folder that is gone starts the shell in the home folder without a word";
 }

@@ -4,10 +4,13 @@
 
 #include "app/session/SessionFormat.h"
 #include "app/tabs/TabList.h"
+#include "platform/NativePath.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace session;
 
@@ -266,4 +269,78 @@ TEST(SessionRestore, AFrameIsUsedOnlyWhereAScreenShowsEnoughOfIt) {
     EXPECT_FALSE(frameFitsOnScreens(QRectF(100, 857, 860, 480), {QRectF(0, 0, 1440, 900)})) << "100 x 43";
     EXPECT_TRUE(frameFitsOnScreens(QRectF(100, 856, 860, 480), {QRectF(0, 0, 1440, 900)}));
     EXPECT_FALSE(frameFitsOnScreens(QRectF(100, 100, 860, 480), {}));
+}
+
+// A folder whose name is not UTF-8 is stored as text with U+FFFD for its other bytes, and its
+// bytes beside it; the bytes count only while they still read as the stored text.
+TEST(SessionRestore, AFolderNamedWithBytesThatAreNoUtf8ComesBackByItsBytes) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray bytes = QFile::encodeName(dir.path()) + "/bad\xe9name";
+    ASSERT_EQ(::mkdir(bytes.constData(), 0700), 0);
+    // QTemporaryDir reads names as UTF-8 text and cannot remove this one itself.
+    const auto removed = qScopeGuard([&] { ::rmdir(bytes.constData()); });
+    const QString folder = nativepath::decode(bytes);
+    const QString text = QFile::decodeName(bytes); // what an earlier version saved
+    const QString escaped = nativepath::toEscapedBytes(folder);
+
+    SavedTab saved;
+    saved.primary = {"/bin/sh", folder, "a"};
+    saved.split = SplitSnapshot{true, 0.5, {"/bin/sh", folder, "b"}};
+    const QVariantMap written = encodeTab(saved);
+    EXPECT_EQ(written.value("cwd"), text) << "older versions read the text";
+    EXPECT_EQ(written.value("cwdBytes"), escaped);
+    EXPECT_EQ(written.value("splitCwd"), text);
+    EXPECT_EQ(written.value("splitCwdBytes"), escaped);
+    SavedTab plain;
+    plain.primary = {"/bin/sh", dir.path(), "c"};
+    EXPECT_FALSE(encodeTab(plain).contains("cwdBytes")) << "a UTF-8 folder is stored as before";
+
+    struct Case {
+        const char* what;
+        QVariantMap entry;
+        std::optional<QString> cwd;
+        QStringList lost;
+    };
+    const QString elsewhere = dir.path();
+    const Case cases[] = {
+        {"as written", written, folder, {}},
+        {"bytes that are not well formed",
+         {{"cwd", text}, {"cwdBytes", escaped + "%"}},
+         std::nullopt,
+         {text}},
+        {"bytes that are no text", {{"cwd", text}, {"cwdBytes", 7}}, std::nullopt, {text}},
+        {"the text changed by an earlier version",
+         {{"cwd", elsewhere}, {"cwdBytes", escaped}},
+         elsewhere,
+         {}},
+        {"bytes without text", {{"cwdBytes", escaped}}, std::nullopt, {}},
+        {"saved by an earlier version", {{"cwd", text}}, std::nullopt, {text}},
+        {"a folder since removed", {{"cwd", text + "x"}, {"cwdBytes", escaped + "x"}}, std::nullopt, {}},
+        {"a UTF-8 folder since removed", {{"cwd", elsewhere + "/gone"}}, std::nullopt, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::optional<RestorePlan> p =
+            planRestore(QVariantList{QVariantMap{{"shell", "/bin/sh"}}, c.entry}, {}, {}, {}, {}, {}, {},
+                        isExistingDirectory);
+        ASSERT_TRUE(p && p->tabs.size() == 2u);
+        EXPECT_EQ(p->tabs[1].cwd, c.cwd);
+        std::vector<std::pair<int, QString>> lost;
+        for (const QString& f : c.lost) lost.push_back({2, f});
+        EXPECT_EQ(p->lostFolders, lost) << "the second tab";
+    }
+
+    // The second pane's folder is used unchecked, and its bytes as the first pane's are.
+    const std::optional<RestorePlan> p = planRestore(
+        QVariantList{
+            QVariantMap{
+                {"cwd", "/"}, {"splitVertical", true}, {"splitCwd", text}, {"splitCwdBytes", escaped}},
+            QVariantMap{{"cwd", "/"}, {"splitVertical", true}, {"splitCwd", text}}},
+        {}, {}, {}, {}, {}, {}, isExistingDirectory);
+    ASSERT_TRUE(p && p->tabs.size() == 2u && p->tabs[0].split && p->tabs[1].split);
+    EXPECT_EQ(p->tabs[0].split->cwd, folder);
+    EXPECT_EQ(p->tabs[0].split->storedCwd, folder);
+    EXPECT_EQ(p->tabs[1].split->cwd, text);
+    EXPECT_EQ(p->lostFolders, (std::vector<std::pair<int, QString>>{{2, text}}));
 }

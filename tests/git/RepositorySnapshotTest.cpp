@@ -5,9 +5,11 @@
 #include "GitTestSupport.h"
 #include "LocalHttpServer.h"
 #include "git/GitReader.h"
+#include "platform/NativePath.h"
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -228,4 +230,23 @@ TEST(RepositorySnapshot, AStatusThatFailsOrRunsOutOfTimeSaysSo) {
     EXPECT_FALSE(snap.isRepo);
     EXPECT_TRUE(snap.lookFailed);
     EXPECT_TRUE(snap.statusError.contains("not read within")) << snap.statusError.toStdString();
+}
+
+// A repository whose folder's name is not UTF-8 is read, and commands run in it, by its bytes.
+TEST(RepositorySnapshot, ARepositoryInAFolderNamedWithBytesThatAreNoUtf8IsReadAndFetched) {
+    Sandbox box;
+    const QString clone = makeClonedRepo(box, "proj");
+    const QByteArray bytes = QFile::encodeName(box.path("bad")) + "\xe9name";
+    ASSERT_EQ(::rename(QFile::encodeName(clone).constData(), bytes.constData()), 0);
+    // Put back, whatever the outcome, where the sandbox can remove it: it reads names as UTF-8 text.
+    const auto putBack =
+        qScopeGuard([&] { ::rename(bytes.constData(), QFile::encodeName(clone).constData()); });
+    const QString folder = nativepath::decode(bytes);
+    const RepositorySnapshot snap = takeRepositorySnapshot(folder, kLimits);
+    EXPECT_TRUE(snap.isRepo);
+    EXPECT_EQ(snap.topLevel, folder);
+    EXPECT_EQ(snap.branch, "main");
+    EXPECT_TRUE(snap.hasRemote);
+    ASSERT_TRUE(snap.topLevel);
+    EXPECT_TRUE(fetchRemote(*snap.topLevel, snap.pushRemote(), kLimits)) << "git runs in the folder itself";
 }

@@ -1,13 +1,16 @@
 // Starting a shell: terminal attributes, environment, argument vector, directory and history file,
 // checked from inside real shells.
 #include "ShellHarness.h"
+#include "platform/NativePath.h"
 #include "support/ScopedVariable.h"
 #include "terminalview/PtyLaunch.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QMap>
+#include <QScopeGuard>
 #include <csignal>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -128,10 +131,23 @@ TEST_F(PtyTest, WorkingDirectoryIsTheGivenOneElseHome) {
     QTemporaryDir elsewhere;
     const QByteArray homeCanonical = QFile::encodeName(QDir(home.path()).canonicalPath());
     const QByteArray elsewhereCanonical = QFile::encodeName(QDir(elsewhere.path()).canonicalPath());
+    // Folder names are bytes: names that are not UTF-8 are entered as they are on disk.
+    const QByteArray latin1 = elsewhereCanonical + "/bad\xe9name";
+    const QByteArray onlyFF = elsewhereCanonical + "/\xff\xff";
+    const QByteArray newline = elsewhereCanonical + "/two\nlines\xe9";
+    // QTemporaryDir reads names as UTF-8 text and cannot remove these itself.
+    const auto removed = qScopeGuard([&] {
+        for (const QByteArray& made : {latin1, onlyFF, newline}) ::rmdir(made.constData());
+    });
+    for (const QByteArray& made : {latin1, onlyFF, newline}) ASSERT_EQ(::mkdir(made.constData(), 0700), 0);
     const struct {
         QString cwd;
         QByteArray expected;
-    } cases[] = {{elsewhere.path(), elsewhereCanonical}, {QString(""), homeCanonical}};
+    } cases[] = {{elsewhere.path(), elsewhereCanonical},
+                 {QString(""), homeCanonical},
+                 {nativepath::decode(latin1), latin1},
+                 {nativepath::decode(onlyFF), onlyFF},
+                 {nativepath::decode(newline), newline}};
     for (const auto& c : cases) {
         ShellHarness harness(settings());
         ASSERT_TRUE(harness.start("/bin/sh", c.cwd));

@@ -3,6 +3,7 @@
 #include "app/session/SidebarLayoutStore.h"
 #include "app/tabs/TabList.h"
 #include "platform/Defaults.h"
+#include "platform/NativePath.h"
 
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -49,6 +50,7 @@ const QList<RecordField>& entryFields() {
         {QStringLiteral("type"), QJsonValue::String},
         {QStringLiteral("shell"), QJsonValue::String},
         {QStringLiteral("cwd"), QJsonValue::String},
+        {QStringLiteral("cwdBytes"), QJsonValue::String},
         {QStringLiteral("tabId"), QJsonValue::String},
         {QStringLiteral("colorHue"), QJsonValue::Double},
         {QStringLiteral("customName"), QJsonValue::String},
@@ -56,6 +58,7 @@ const QList<RecordField>& entryFields() {
         {QStringLiteral("splitRatio"), QJsonValue::Double},
         {QStringLiteral("splitShell"), QJsonValue::String},
         {QStringLiteral("splitCwd"), QJsonValue::String},
+        {QStringLiteral("splitCwdBytes"), QJsonValue::String},
         {QStringLiteral("splitTabId"), QJsonValue::String},
         {QStringLiteral("gitPosition"), QJsonValue::String},
         {QStringLiteral("gitRatio"), QJsonValue::Double},
@@ -77,6 +80,14 @@ bool isKnownEntry(const QJsonValue& element) {
 
 namespace {
 
+// A folder is stored as text, as every version reads it; a name that is not UTF-8 reads there with
+// U+FFFD in place of its other bytes (a JSON text holds nothing else), and its bytes go beside it.
+void insertFolder(QVariantMap& entry, const QString& textKey, const QString& bytesKey,
+                  const QString& folder) {
+    entry.insert(textKey, nativepath::lossyText(folder));
+    if (!nativepath::isPlainText(folder)) entry.insert(bytesKey, nativepath::toEscapedBytes(folder));
+}
+
 QVariantMap encodeOwnMembers(const SavedTab& tab) {
     QVariantMap entry;
     if (tab.type == TabType::editor) {
@@ -87,7 +98,7 @@ QVariantMap encodeOwnMembers(const SavedTab& tab) {
         return entry;
     }
     entry.insert("shell", tab.primary.shell);
-    entry.insert("cwd", tab.primary.cwd);
+    insertFolder(entry, QStringLiteral("cwd"), QStringLiteral("cwdBytes"), tab.primary.cwd);
     entry.insert("tabId", tab.primary.tabId);
     if (tab.colorHue) entry.insert("colorHue", *tab.colorHue);
     if (tab.customName) entry.insert("customName", *tab.customName);
@@ -95,7 +106,7 @@ QVariantMap encodeOwnMembers(const SavedTab& tab) {
         entry.insert("splitVertical", tab.split->vertical);
         entry.insert("splitRatio", tab.split->ratio);
         entry.insert("splitShell", tab.split->pane.shell);
-        entry.insert("splitCwd", tab.split->pane.cwd);
+        insertFolder(entry, QStringLiteral("splitCwd"), QStringLiteral("splitCwdBytes"), tab.split->pane.cwd);
         entry.insert("splitTabId", tab.split->pane.tabId);
     }
     entry.insert("gitPosition", gitPanelPositionName(tab.gitPosition));

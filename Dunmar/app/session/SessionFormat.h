@@ -32,7 +32,9 @@ inline const QString kSidebarPanelHeights = QStringLiteral("sidebarPanelHeights"
 // One shell pane as it runs now.
 struct PaneSnapshot {
     QString shell; // the program running in the pane
-    QString cwd;   // its current folder (never empty: cwdForPid answers with ours when unreadable)
+    // Its current folder (never empty: cwdForPid answers with ours when unreadable); a name that is
+    // not UTF-8 keeps its bytes (nativepath).
+    QString cwd;
     QString tabId; // names the pane's history file
 };
 
@@ -97,7 +99,9 @@ const QList<RecordField>& entryFields();
 bool isKnownEntry(const QJsonValue& element);
 
 // One entry as a dictionary: a terminal entry has no "type" key; an editor entry carries no split,
-// colour, tab identifier or git keys.
+// colour, tab identifier or git keys. A folder whose name is not UTF-8 is written as text with
+// U+FFFD where its name has other bytes, and its bytes, percent-escaped, under "cwdBytes" or
+// "splitCwdBytes".
 QVariantMap encodeTab(const SavedTab& tab);
 QVariantList encodeTabs(const std::vector<SavedTab>& tabs);
 // The stored list: the entries, then the kept elements as they were written.

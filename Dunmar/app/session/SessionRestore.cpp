@@ -4,6 +4,7 @@
 #include "editor/TextFileCheck.h"
 #include "platform/Defaults.h"
 #include "platform/DefaultsFormat.h"
+#include "platform/NativePath.h"
 #include "platform/PlainText.h"
 #include "platform/RegularFile.h"
 #include "platform/StoredRecords.h"
@@ -43,14 +44,34 @@ bool isList(const QVariant& v) {
     return v.typeId() == QMetaType::QVariantList || v.typeId() == QMetaType::QStringList;
 }
 
+// A stored folder: the text, or the bytes stored beside it when they read as that text. Bytes
+// that no longer match were left behind by a version that knows only the text and changed it:
+// the text is the newer.
+std::optional<QString> storedFolder(const QVariantMap& entry, const char* textKey, const char* bytesKey) {
+    const std::optional<QString> text = stringValue(entry, textKey);
+    if (!text) return std::nullopt;
+    if (const std::optional<QString> escaped = stringValue(entry, bytesKey))
+        if (const std::optional<QString> folder = nativepath::fromEscapedBytes(*escaped))
+            if (nativepath::lossyText(*folder) == *text) return folder;
+    return text;
+}
+
+// A folder whose name was stored without its bytes that are not UTF-8 (by an earlier version, or
+// with its bytes dropped): its text holds U+FFFD in their place, and names no folder.
+bool lostItsBytes(const QString& folder, const std::function<bool(const QString&)>& isDirectory) {
+    return nativepath::isPlainText(folder) && folder.contains(QChar(0xFFFD)) && isDirectory &&
+           !isDirectory(folder);
+}
+
 RestoreTab terminalTab(const QVariantMap& entry, const std::function<bool(const QString&)>& isDirectory) {
     RestoreTab tab;
     tab.type = TabType::terminal;
     tab.shell = stringValue(entry, "shell").value_or(QStringLiteral("/bin/zsh"));
-    const std::optional<QString> storedCwd = stringValue(entry, "cwd");
+    const std::optional<QString> storedCwd = storedFolder(entry, "cwd", "cwdBytes");
     if (storedCwd && !storedCwd->isEmpty() && *storedCwd != QLatin1String("/") && isDirectory &&
         isDirectory(*storedCwd))
         tab.cwd = storedCwd;
+    if (storedCwd && lostItsBytes(*storedCwd, isDirectory)) tab.lostFolders << *storedCwd;
     tab.storedCwd = storedCwd;
     tab.colorHue = doubleValue(entry, "colorHue");
     tab.tabId = stringValue(entry, "tabId");
@@ -72,7 +93,9 @@ RestoreTab terminalTab(const QVariantMap& entry, const std::function<bool(const 
         RestoreSplit split;
         split.vertical = *vertical;
         split.shell = stringValue(entry, "splitShell").value_or(tab.shell);
-        const std::optional<QString> splitCwd = stringValue(entry, "splitCwd");
+        const std::optional<QString> splitCwd = storedFolder(entry, "splitCwd", "splitCwdBytes");
+        if (splitCwd && !tab.lostFolders.contains(*splitCwd) && lostItsBytes(*splitCwd, isDirectory))
+            tab.lostFolders << *splitCwd;
         split.cwd = splitCwd ? splitCwd : tab.cwd;
         split.storedCwd = splitCwd ? splitCwd : storedCwd;
         split.tabId = stringValue(entry, "splitTabId");
@@ -156,6 +179,8 @@ std::optional<RestorePlan> planRestore(const QVariant& sessionTabs, const QVaria
         } else {
             plan.tabs.push_back(terminalTab(entry, isDirectory));
             plan.tabs.back().storedIndex = int(index);
+            for (const QString& folder : std::as_const(plan.tabs.back().lostFolders))
+                plan.lostFolders.push_back({int(plan.tabs.size()), folder});
         }
     }
     if (plan.tabs.empty() && plan.skippedFiles.isEmpty() && plan.unknownKinds.isEmpty()) return std::nullopt;
@@ -212,7 +237,7 @@ std::optional<RestorePlan> planRestore(const QList<jsontext::Part>& entries, con
 }
 
 bool isExistingDirectory(const QString& path) {
-    return QFileInfo(path).isDir();
+    return nativepath::isDirectory(path);
 }
 
 bool frameFitsOnScreens(const QRectF& frame, const QList<QRectF>& visibleFrames) {

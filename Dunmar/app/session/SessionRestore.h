@@ -11,6 +11,7 @@
 #include <QVariant>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class Defaults;
@@ -41,7 +42,8 @@ struct RestoreGit {
 struct RestoreTab {
     TabType type = TabType::terminal;
     // Terminal tabs.
-    QString shell;                    // the stored one, else "/bin/zsh"
+    QString shell; // the stored one, else "/bin/zsh"
+    // Folders keep the bytes stored beside their text (nativepath), when those still read as it.
     std::optional<QString> cwd;       // dropped when "/", empty, missing or not a folder
     std::optional<QString> storedCwd; // as stored, unchecked (for saving a shell not yet started)
     std::optional<double> colorHue;
@@ -53,6 +55,9 @@ struct RestoreTab {
     std::optional<EditorInputMode> editorMode; // none: the tab keeps `normal`
     // The plan's notice of files not reopened names this one already: its tab says no more.
     bool refusalTold = false;
+    // Stored folders of its panes that cannot be entered because their names were stored without
+    // the bytes that are not UTF-8.
+    QStringList lostFolders;
     // Both: the user's name, which wins over an editor's file name.
     std::optional<QString> customName;
     // The stored entry's place in the list, and its members this program does not understand (names
@@ -78,6 +83,9 @@ struct RestorePlan {
     // would hang the start), their tabs come back without text and keep the path; the user is told
     // which.
     QStringList skippedFiles;
+    // The tabs (numbered from 1 in the restored order) whose folders could not be entered because
+    // their names were stored without their bytes that are not UTF-8, with each such folder's text.
+    std::vector<std::pair<int, QString>> lostFolders;
 };
 
 // The plan for the stored values; none when there is nothing to restore (no list, not a list, or
@@ -95,6 +103,7 @@ std::optional<RestorePlan> planRestore(const QVariant& sessionTabs, const QVaria
 std::optional<RestorePlan> planRestore(const QList<jsontext::Part>& entries, const Defaults& defaults,
                                        const std::function<bool(const QString&)>& isDirectory);
 
+// Looked up by the folder's own bytes.
 bool isExistingDirectory(const QString& path);
 
 // Whether a stored window frame may be used: the first screen whose visible area overlaps it by

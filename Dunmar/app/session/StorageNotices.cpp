@@ -3,6 +3,7 @@
 #include "app/ToastService.h"
 #include "localisation/Loc.h"
 #include "platform/Defaults.h"
+#include "platform/PlainText.h"
 
 #include <QDir>
 #include <QObject>
@@ -105,6 +106,25 @@ std::optional<Notice> tabsOfUnknownKind(const QStringList& kinds) {
     if (kinds.isEmpty()) return std::nullopt;
     return Notice{Loc::toastOpen, [kinds = named(kinds)] { return Loc::tabsOfUnknownKind(kinds); },
                   QStringLiteral("tabsOfUnknownKindToast"), kWarningColor, 20.0};
+}
+
+std::optional<Notice> tabFoldersLost(const std::vector<std::pair<int, QString>>& lost) {
+    if (lost.empty()) return std::nullopt;
+    // The folders' names come from the disk: every control in them is shown, never acted on.
+    QStringList tabs, folders;
+    for (const auto& [tab, folder] : lost) {
+        if (!tabs.contains(QString::number(tab))) tabs << QString::number(tab);
+        folders << QStringLiteral("\u201C%1\u201D").arg(plaintext::visibleEscapes(folder));
+    }
+    const LocText text =
+        lost.size() == 1 ? LocText([tab = lost.front().first,
+                                    folder = plaintext::visibleEscapes(lost.front().second).toStdString()] {
+            return Loc::tabFolderLost(tab, folder);
+        })
+                         : LocText([tabs = named(tabs), folders = named(folders)] {
+                               return Loc::tabFoldersLost(tabs, folders);
+                           });
+    return Notice{Loc::toastOpen, text, QStringLiteral("tabFolderLostToast"), kWarningColor, 20.0};
 }
 
 void show(ToastService& toasts, const Notice& notice) {

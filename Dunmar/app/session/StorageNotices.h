@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <utility>
+#include <vector>
 
 class Defaults;
 class QObject;
@@ -48,6 +50,11 @@ Notice recoveryKeptAgain();
 std::optional<Notice> filesSkipped(const QStringList& paths);
 // Saved tabs of kinds this version does not know, kept as saved.
 std::optional<Notice> tabsOfUnknownKind(const QStringList& kinds);
+
+// Restored tabs that could not go back to their folders because the folders' names were saved
+// without their bytes that are not UTF-8: each tab counts from 1, with its folder's saved text. One
+// toast names them all; none when there are none.
+std::optional<Notice> tabFoldersLost(const std::vector<std::pair<int, QString>>& lost);
 
 void show(ToastService& toasts, const Notice& notice);
 void show(ToastService& toasts, const std::optional<Notice>& notice);

@@ -94,6 +94,7 @@ bool Workspace::restoreSession() {
     if (!plan) return false;
     storagenotices::show(toasts_, storagenotices::filesSkipped(plan->skippedFiles));
     storagenotices::show(toasts_, storagenotices::tabsOfUnknownKind(plan->unknownKinds));
+    storagenotices::show(toasts_, storagenotices::tabFoldersLost(plan->lostFolders));
     {
         // No save while the tabs come back one by one: the stored list would shrink to the part
         // rebuilt so far. One save follows at the end. Nor does each tab redraw the bars or lay

@@ -645,6 +645,10 @@ constexpr LocEntries kEntries{{
     {"settingsKeptBeside", "Hier und in der Einstellungsdatei geändert: %@. Die Werte von Dunmar wurden "
                            "gespeichert; die der Datei bleiben in %@"},
     {"settingsUnreadInPlace", "%@ in den Einstellungen nicht lesbar: bleibt unverändert in der Datei"},
+    {"tabFolderLost",
+     "Tab %d konnte nicht in seinen Ordner „%@“ zurück: sein Name wurde ohne die Bytes gespeichert, die kein UTF-8 sind, daher startete die Shell anderswo"},
+    {"tabFoldersLost",
+     "Die Tabs %@ konnten nicht in ihre Ordner zurück (%@): ihre Namen wurden ohne die Bytes gespeichert, die kein UTF-8 sind, daher starteten die Shells anderswo"},
     {"tabsOfUnknownKind",
      "Gespeicherte Tabs einer Art, die diese Version nicht kennt (%@): so behalten, nicht geöffnet"},
     {"credentialsReadableByOthers",

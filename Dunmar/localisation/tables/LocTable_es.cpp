@@ -638,6 +638,10 @@ constexpr LocEntries kEntries{{
     {"settingsKeptBeside", "Cambiado aquí y en el archivo de ajustes: %@. Se guardaron los valores de "
                            "Dunmar; los del archivo se conservan en %@"},
     {"settingsUnreadInPlace", "No se pudo leer %@ en los ajustes: se conserva en el archivo tal como está"},
+    {"tabFolderLost",
+     "La pestaña %d no pudo volver a su carpeta «%@»: su nombre se guardó sin los bytes que no son UTF-8, así que el shell se inició en otro lugar"},
+    {"tabFoldersLost",
+     "Las pestañas %@ no pudieron volver a sus carpetas (%@): sus nombres se guardaron sin los bytes que no son UTF-8, así que los shells se iniciaron en otro lugar"},
     {"tabsOfUnknownKind",
      "Pestañas guardadas de un tipo que esta versión no conoce (%@): se conservan, no se abren"},
     {"credentialsReadableByOthers",

@@ -648,6 +648,10 @@ constexpr LocEntries kEntries{{
     {"settingsKeptBeside", "Modifié ici et dans le fichier de réglages : %@. Les valeurs de Dunmar sont "
                            "enregistrées ; celles du fichier sont conservées dans %@"},
     {"settingsUnreadInPlace", "Illisible dans les réglages : %@, conservé tel quel dans le fichier"},
+    {"tabFolderLost",
+     "L’onglet %d n’a pas pu revenir à son dossier « %@ » : son nom a été enregistré sans les octets qui ne sont pas de l’UTF-8, le shell a donc démarré ailleurs"},
+    {"tabFoldersLost",
+     "Les onglets %@ n’ont pas pu revenir à leurs dossiers (%@) : leurs noms ont été enregistrés sans les octets qui ne sont pas de l’UTF-8, les shells ont donc démarré ailleurs"},
     {"tabsOfUnknownKind",
      "Onglets enregistrés d’un type inconnu de cette version (%@) : conservés, non ouverts"},
     {"credentialsReadableByOthers",

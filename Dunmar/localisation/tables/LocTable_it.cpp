@@ -646,6 +646,10 @@ constexpr LocEntries kEntries{{
     {"settingsKeptBeside", "Modificato qui e nel file delle impostazioni: %@. Salvati i valori di Dunmar; "
                            "quelli del file sono conservati in %@"},
     {"settingsUnreadInPlace", "Impossibile leggere %@ nelle impostazioni: conservato nel file così com’è"},
+    {"tabFolderLost",
+     "La scheda %d non è potuta tornare alla sua cartella «%@»: il nome è stato salvato senza i byte che non sono UTF-8, quindi la shell è partita altrove"},
+    {"tabFoldersLost",
+     "Le schede %@ non sono potute tornare alle loro cartelle (%@): i nomi sono stati salvati senza i byte che non sono UTF-8, quindi le shell sono partite altrove"},
     {"tabsOfUnknownKind",
      "Schede salvate di un tipo che questa versione non conosce (%@): conservate, non aperte"},
     {"credentialsReadableByOthers",

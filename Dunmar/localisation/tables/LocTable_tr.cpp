@@ -634,6 +634,10 @@ constexpr LocEntries kEntries{{
     {"settingsKeptBeside", "Hem burada hem ayar dosyasında değişti: %@. Dunmar’ın değerleri kaydedildi; "
                            "dosyadakiler %@ içinde tutuluyor"},
     {"settingsUnreadInPlace", "Ayarlarda %@ okunamadı: dosyada olduğu gibi tutuluyor"},
+    {"tabFolderLost",
+     "Sekme %d klasörüne (“%@”) dönemedi: adı UTF-8 olmayan baytları olmadan kaydedildi, bu yüzden kabuk başka bir yerde başladı"},
+    {"tabFoldersLost",
+     "Sekmeler %@ klasörlerine (%@) dönemedi: adları UTF-8 olmayan baytları olmadan kaydedildi, bu yüzden kabuklar başka bir yerde başladı"},
     {"tabsOfUnknownKind", "Bu sürümün tanımadığı türde kayıtlı sekmeler (%@): olduğu gibi tutuldu, açılmadı"},
     {"credentialsReadableByOthers",
      "Diğer kullanıcılar %@ dosyasını okuyabilir (kip %@): chmod 600 oturum belirtecini gizli tutar"},
