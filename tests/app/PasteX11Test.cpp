@@ -607,12 +607,15 @@ TEST_F(PasteOnX11, ALargePasteComesInWhileTheWindowAnswers) {
     Owner owner(QStringLiteral("clipboard"), {QStringLiteral("huge"), QString::number(kBytes)});
     ASSERT_TRUE(owner.ready());
     const int tabsBefore = app->workspace().tabs().count();
+    // The paste is under way from its read until its last part is in: the tab must open within it,
+    // whichever of the two it is in when the chord comes (a fast transfer may already be done).
+    const auto underWay = [&] { return asked && clipboard::PendingPaste::of(asked->textView()) != nullptr; };
     ASSERT_NO_FATAL_FAILURE(key(QStringLiteral("ctrl+shift+v")));
-    ASSERT_TRUE(QTest::qWaitFor([] { return clipboard::PendingPaste::reading(); }, testsupport::kPatienceMs));
+    ASSERT_TRUE(QTest::qWaitFor(underWay, testsupport::kPatienceMs));
     ASSERT_NO_FATAL_FAILURE(key(QStringLiteral("ctrl+shift+t")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return app->workspace().tabs().count() == tabsBefore + 1; },
                                 testsupport::kPatienceMs));
-    EXPECT_TRUE(clipboard::PendingPaste::reading()) << "the tab opened only after the paste had come";
+    EXPECT_TRUE(underWay()) << "the tab opened only after the paste had gone in";
     // (The document's count, not its text: a copy of 50 MB at each look would be most of the work.)
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return asked && asked->textView()->document()->characterCount() == kBytes + 1; },
