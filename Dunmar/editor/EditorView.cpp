@@ -145,6 +145,7 @@ EditorView::EditorView(QWidget* parent) : QWidget(parent) {
 
     gutter_ = new LineGutterView(this);
     gutter_->setTextView(textView_);
+    connect(gutter_, &LineGutterView::wantedWidthChanged, this, [this] { layoutChildren(); });
 
     modes_ = new EditorInputModes(*textView_, this);
     modes_->isLoading = [self] { return self && self->isLoading(); };
@@ -608,8 +609,9 @@ void EditorView::layoutChildren() {
     const int top = modeBar->isHidden() ? 0 : kModeBarHeight;
     const int findH = findBar ? kFindBarHeight : 0;
     const int avail = std::max(height() - top - findH, 0);
-    gutter_->setGeometry(0, top + findH, kGutterWidth, avail);
-    textView_->setGeometry(kGutterWidth, top + findH, std::max(width() - kGutterWidth, 0), avail);
+    const int gutterWidth = gutter_->wantedWidth();
+    gutter_->setGeometry(0, top + findH, gutterWidth, avail);
+    textView_->setGeometry(gutterWidth, top + findH, std::max(width() - gutterWidth, 0), avail);
     modeBar->setGeometry(0, 0, width(), kModeBarHeight);
     if (findBar) findBar->setGeometry(0, top, width(), kFindBarHeight);
     if (preview_) preview_->setGeometry(rect());

@@ -31,7 +31,6 @@ class SyntaxTextStorage;
 class EditorView : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int kGutterWidth = 44;
     static constexpr int kModeBarHeight = 26;
     static constexpr int kFindBarHeight = 62;
     // From this size on (about 2 MB of text in memory) closing the view hands freed memory back.

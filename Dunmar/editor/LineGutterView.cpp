@@ -11,13 +11,34 @@
 #include <QTextBlock>
 #include <QTextLayout>
 
-LineGutterView::LineGutterView(QWidget* parent) : QWidget(parent), font_(chrome::monoFont(10)) {}
+#include <algorithm>
+
+LineGutterView::LineGutterView(QWidget* parent) : QWidget(parent) {
+    setFont(chrome::monoFont(10));
+}
 
 void LineGutterView::setTextView(EditorTextView* textView) {
     textView_ = textView;
     if (!textView) return;
     connect(textView, &QPlainTextEdit::updateRequest, this, [this] { update(); });
-    connect(textView->document(), &QTextDocument::contentsChanged, this, [this] { update(); });
+    connect(textView->document(), &QTextDocument::contentsChanged, this, [this] {
+        updateWantedWidth();
+        update();
+    });
+    updateWantedWidth();
+}
+
+void LineGutterView::updateWantedWidth() {
+    if (!textView_) return;
+    const int lastLine = longlines::lineNumber(textView_->document()->lastBlock());
+    const int digits = static_cast<int>(QString::number(lastLine).size());
+    // The numbers' digits all have one width in a fixed-pitch font; 4 px keep the widest clear
+    // of the column's left edge as the 8 px do of its right.
+    const int needed = 4 + fontMetrics().horizontalAdvance(QString(digits, QLatin1Char('0'))) + 8;
+    const int wanted = std::max(kMinimumWidth, needed);
+    if (wanted == wantedWidth_) return;
+    wantedWidth_ = wanted;
+    emit wantedWidthChanged();
 }
 
 void LineGutterView::applyColors(bool isDark) {
@@ -72,9 +93,8 @@ void LineGutterView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), bgColor_);
     if (!textView_) return;
-    painter.setFont(font_);
     painter.setPen(numColor_);
-    const QFontMetrics metrics(font_);
+    const QFontMetrics metrics = fontMetrics();
     const QTextBlock firstBlock = textView_->document()->firstBlock();
     const qreal lineHeight = firstBlock.layout() && firstBlock.layout()->lineCount() > 0
                                  ? firstBlock.layout()->lineAt(0).height()

@@ -72,6 +72,32 @@ TEST(EditorView, TheGutterNumbersLinesNotWrappedRows) {
     EXPECT_GE(labels.last().number, 4000);
 }
 
+// A number cut at its left reads as another number: from line 10,000 on the column widens so that
+// the last line's number fits whole, and it narrows again when the text shrinks.
+TEST(EditorView, TheGutterWidensSoTheLastLinesNumberFitsWhole) {
+    EditorView view;
+    view.resize(500, 300);
+    view.show();
+    const QFontMetrics digits(view.lineGutter()->font());
+    for (const int lines : {9, 9'999, 10'000, 100'000}) {
+        editortest::setText(view, QString(lines - 1, QLatin1Char('\n')));
+        view.textView()->moveCursor(QTextCursor::End);
+        view.textView()->ensureCursorVisible();
+        const QList<LineGutterView::Label> labels = view.lineGutter()->visibleLabels();
+        ASSERT_FALSE(labels.isEmpty());
+        EXPECT_EQ(labels.last().number, lines);
+        const int gutter = view.lineGutter()->width();
+        EXPECT_GE(gutter - digits.horizontalAdvance(QString::number(lines)) - 8, 0)
+            << lines << " lines: the last number is cut at the gutter's left edge";
+        EXPECT_EQ(view.textView()->x(), gutter) << "the text begins where the gutter ends";
+        if (lines < 10'000) {
+            EXPECT_EQ(gutter, 44);
+        }
+    }
+    editortest::setText(view, QStringLiteral("one line"));
+    EXPECT_EQ(view.lineGutter()->width(), 44);
+}
+
 TEST(EditorView, APreviewCoversTheTextAndIsReused) {
     EditorView view;
     view.resize(400, 300);
