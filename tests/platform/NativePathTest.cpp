@@ -2,15 +2,14 @@
 #include "platform/NativePath.h"
 
 #include "platform/ProcessCwd.h"
+#include "support/ParkedProcess.h"
 
 #include <QDir>
 #include <QFile>
 #include <QScopeGuard>
 #include <QTemporaryDir>
-#include <csignal>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -89,22 +88,7 @@ TEST(NativePath, AFolderNamedWithBytesThatAreNoUtf8IsReadAndEnteredAgain) {
     EXPECT_TRUE(nativepath::isDirectory(folder));
     EXPECT_FALSE(nativepath::isDirectory(nativepath::lossyText(folder))) << "the text alone names nothing";
 
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        if (::chdir(bytes.constData()) != 0) ::_exit(1);
-        const char byte = 1;
-        (void)!::write(ready[1], &byte, 1);
-        ::pause();
-        ::_exit(0);
-    }
-    char byte = 0;
-    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
-    EXPECT_EQ(nativepath::encode(cwdForPid(child)), bytes);
-    ::kill(child, SIGKILL);
-    ::waitpid(child, nullptr, 0);
-    ::close(ready[0]);
-    ::close(ready[1]);
+    const testsupport::ParkedProcess parked(bytes);
+    ASSERT_NE(parked.pid(), 0);
+    EXPECT_EQ(nativepath::encode(cwdForPid(parked.pid())), bytes);
 }

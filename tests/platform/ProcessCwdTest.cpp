@@ -1,5 +1,6 @@
 // The current folder of another process, read from /proc.
 #include "platform/ProcessCwd.h"
+#include "support/ParkedProcess.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -11,24 +12,11 @@
 TEST(ProcessCwd, ReadsAnotherProcesssFolder) {
     QTemporaryDir dir;
     const QString folder = QDir(dir.path()).canonicalPath();
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        if (::chdir(QFile::encodeName(folder).constData()) != 0) ::_exit(1);
-        const char byte = 1;
-        (void)!::write(ready[1], &byte, 1);
-        ::pause();
-        ::_exit(0);
+    {
+        const testsupport::ParkedProcess parked(QFile::encodeName(folder));
+        ASSERT_NE(parked.pid(), 0);
+        EXPECT_EQ(cwdForPid(parked.pid()), folder);
     }
-    char byte = 0;
-    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
-    EXPECT_EQ(cwdForPid(child), folder);
-    ::kill(child, SIGKILL);
-    ::waitpid(child, nullptr, 0);
-    ::close(ready[0]);
-    ::close(ready[1]);
     EXPECT_EQ(cwdForPid(::getpid()), QDir::currentPath());
 }
 
