@@ -164,10 +164,9 @@ void WebPickerSidebarView::setupUI() {
     hotReloadBtn_->setToolTip(loc("tooltipHotReload"));
     hotReloadBtn_->hide();
 
-    pickBtn_ = new QPushButton(loc("pickElement"), this);
+    pickBtn_ = new QPushButton(this);
     pickBtn_->setFont(chrome::systemFont(11, QFont::Medium));
-    pickBtn_->setEnabled(false);
-    styleTealButton(pickBtn_, false);
+    showPickButton();
     connectBtn_ = new QPushButton(loc("connectToChrome"), this);
     connectBtn_->setFont(chrome::systemFont(10.5, QFont::Medium));
     styleTealButton(connectBtn_, true);
@@ -209,8 +208,9 @@ void WebPickerSidebarView::setupUI() {
 
 void WebPickerSidebarView::bindConnection() {
     QObject::connect(connection_, &WebPickerConnection::attemptStarted, this, [this] {
+        pageReady_ = false;
         picks_->stopPicking();
-        pickBtn_->setText(loc("pickElement"));
+        showPickButton();
     });
     QObject::connect(connection_, &WebPickerConnection::connecting, this,
                      &WebPickerSidebarView::showConnectingState);
@@ -237,12 +237,7 @@ void WebPickerSidebarView::setStatus(const LocText& text) {
 }
 
 void WebPickerSidebarView::bindPicks() {
-    QObject::connect(picks_, &PickListModel::pickingChanged, this, [this](bool picking) {
-        if (!picking) return resetPickButton();
-        pickBtn_->setText(loc("waitingForClick"));
-        pickBtn_->setEnabled(false);
-        styleTealButton(pickBtn_, false);
-    });
+    QObject::connect(picks_, &PickListModel::pickingChanged, this, &WebPickerSidebarView::showPickButton);
     QObject::connect(picks_, &PickListModel::pickingRefused, this,
                      [this] { pickListView_->showFeedback(Loc::pickClickNotTaken, kRefusedFeedbackMs); });
     QObject::connect(picks_, &PickListModel::picked, this, [this](const QString& html) {
@@ -260,10 +255,14 @@ void WebPickerSidebarView::bindPicks() {
     });
 }
 
-void WebPickerSidebarView::resetPickButton() {
-    pickBtn_->setText(loc("pickElement"));
-    pickBtn_->setEnabled(true);
-    styleTealButton(pickBtn_, true);
+// The button says what picking does now. A pick that waits for its click goes on in whatever
+// document the page comes to, so a page that has come does not make the button offer a new pick.
+void WebPickerSidebarView::showPickButton() {
+    const bool waiting = picks_->isPicking();
+    pickBtn_->setText(loc(waiting ? "waitingForClick" : "pickElement"));
+    const bool offered = pageReady_ && !waiting;
+    pickBtn_->setEnabled(offered);
+    styleTealButton(pickBtn_, offered);
 }
 
 void WebPickerSidebarView::connect() {
@@ -325,8 +324,9 @@ void WebPickerSidebarView::showDisconnectedState() {
     showDebugPort();
     statusDot_->setColor(systemGray());
     setStatus([] { return Loc::notConnected(); });
+    pageReady_ = false;
     pickBtn_->hide();
-    pickBtn_->setText(loc("pickElement"));
+    showPickButton();
     disconnectBtn_->hide();
     disconnectBtn_->setText(loc("disconnect"));
     connectBtn_->show();
@@ -373,9 +373,9 @@ void WebPickerSidebarView::showConnectedState(const QString& hostname, bool navi
     setStatus(navigating           ? LocText(Loc::navigateTo)
               : hostname.isEmpty() ? LocText(Loc::verbunden)
                                    : LocText(hostname));
+    pageReady_ = !navigating;
     pickBtn_->show();
-    pickBtn_->setEnabled(!navigating);
-    styleTealButton(pickBtn_, !navigating);
+    showPickButton();
     disconnectBtn_->show();
     connectBtn_->hide();
     urlBg_->show();
@@ -401,7 +401,7 @@ void WebPickerSidebarView::refreshLanguage() {
     const bool offered = !connectBtn_->isHidden();
     if (connection_->isConnected()) {
         disconnectBtn_->setText(loc("disconnect"));
-        pickBtn_->setText(picks_->isPicking() ? loc("waitingForClick") : loc("pickElement"));
+        showPickButton();
         setStatus(status);
     } else if (offered && !connectBtn_->isEnabled()) {
         // Connecting: the attempt goes on.

@@ -92,7 +92,7 @@ private:
     void layoutContents();
     void styleTealButton(QPushButton* button, bool enabled);
     void setStatusLabelTrailing(bool connected);
-    void resetPickButton();
+    void showPickButton();
     void connectionEnded(const LocText& message);
     // Says where the connection stands, in the current language.
     void setStatus(const LocText& text);
@@ -164,6 +164,8 @@ private:
     QWidget* previewSep_ = nullptr;
     PickListView* pickListView_ = nullptr;
     bool statusLabelTrailingConnected_ = false;
+    // A page is shown and has come: a pick may start.
+    bool pageReady_ = false;
     QWidget* suggestBox_ = nullptr;
     int suggestBoxH_ = 0;
 };

@@ -71,7 +71,8 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([&] { return ui(*sidebar).pickButton()->isEnabled(); },
                                     testsupport::kPatienceMs));
         ui(*sidebar).pickButton()->click();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return sidebar->pickList().isAwaitingClick(); }, 20000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return sidebar->pickList().isAwaitingClick(); },
+                                    testsupport::kPatienceMs));
     }
     // The built-ins of the page's own world that were called, in order.
     QString hostileCalls() {
@@ -238,18 +239,24 @@ TEST_F(PageWorldTest, PickingGoesOnInThePageThatCameWhileItWaited) {
     eval(QStringLiteral("location.href = '%1'").arg(arrived));
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return eval("location.href + ' ' + document.readyState").toString() == arrived + " complete"; },
-        20000));
+        testsupport::kPatienceMs));
+    // Once the sidebar has taken the page's coming in, the button still says that the pick waits,
+    // and offers no second one.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ui(*sidebar).statusLabel()->text() == "localhost"; },
+                                testsupport::kPatienceMs));
     EXPECT_FALSE(ui(*sidebar).pickButton()->isEnabled());
+    EXPECT_EQ(ui(*sidebar).pickButton()->text(), "Waiting for click...");
     // The picker waits in the new document, and the browser takes the click for it there.
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             return worldEval(QStringLiteral("window.__pkPickerActive === true")) == QJsonValue(true) &&
                    sidebar->pickList().isAwaitingClick();
         },
-        20000));
+        testsupport::kPatienceMs));
     const qint64 nextId = sidebar->pickList().nextPickId();
     click("#p");
     ASSERT_TRUE(QTest::qWaitFor([&] { return sidebar->pickList().nextPickId() == nextId + 1; },
                                 testsupport::kPatienceMs));
     EXPECT_EQ(sidebar->pickList().picks().back().html, "<p id=\"p\">arrived</p>");
+    EXPECT_TRUE(ui(*sidebar).pickButton()->isEnabled());
 }
