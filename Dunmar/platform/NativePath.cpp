@@ -11,8 +11,12 @@ namespace {
 constexpr char16_t kFirstKeptByte = 0xDC80; // the surrogate of byte 0x80; 0xFF is 0xDCFF
 constexpr char16_t kLastKeptByte = 0xDCFF;
 
-bool isKeptByte(char16_t unit) {
-    return unit >= kFirstKeptByte && unit <= kLastKeptByte;
+// A kept byte is a lone surrogate in that range. The second half of a surrogate pair can take the
+// same value (U+1F4A9 is D83D DCA9), and is then part of a character, not a byte.
+bool isKeptByteAt(QStringView path, qsizetype at) {
+    const char16_t unit = path[at].unicode();
+    if (unit < kFirstKeptByte || unit > kLastKeptByte) return false;
+    return at == 0 || !path[at - 1].isHighSurrogate();
 }
 
 bool isUnreserved(char c) {
@@ -54,10 +58,9 @@ QByteArray encode(const QString& path) {
     bytes.reserve(path.size() * 3);
     qsizetype run = 0;
     for (qsizetype at = 0; at < path.size(); ++at) {
-        const char16_t unit = path.at(at).unicode();
-        if (!isKeptByte(unit)) continue;
+        if (!isKeptByteAt(path, at)) continue;
         bytes += QStringView(path).sliced(run, at - run).toUtf8();
-        bytes += char(unit - 0xDC00);
+        bytes += char(path.at(at).unicode() - 0xDC00);
         run = at + 1;
     }
     bytes += QStringView(path).sliced(run).toUtf8();
@@ -65,8 +68,8 @@ QByteArray encode(const QString& path) {
 }
 
 bool isPlainText(const QString& path) {
-    for (const QChar c : path)
-        if (isKeptByte(c.unicode())) return false;
+    for (qsizetype at = 0; at < path.size(); ++at)
+        if (isKeptByteAt(path, at)) return false;
     return true;
 }
 
