@@ -2,6 +2,8 @@
 
 #include "platform/Utf8Sequence.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace nativepath {
@@ -127,6 +129,30 @@ bool isDirectory(const QString& path) {
     if (bytes.contains('\0')) return false;
     struct stat info {};
     return ::stat(bytes.constData(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+QStringList subfolders(const QString& path, qsizetype limit) {
+    QStringList folders;
+    const QByteArray bytes = encode(path);
+    if (bytes.isEmpty() || bytes.contains('\0')) return folders;
+    DIR* dir = ::opendir(bytes.constData());
+    if (!dir) return folders;
+    while (folders.size() < limit) {
+        const dirent* entry = ::readdir(dir);
+        if (!entry) break;
+        const QByteArrayView name(entry->d_name);
+        if (name == "." || name == "..") continue;
+        bool folder = entry->d_type == DT_DIR;
+        if (entry->d_type == DT_UNKNOWN) {
+            // Some file systems do not say: asked of the entry itself, a link not followed.
+            struct stat info {};
+            folder = ::fstatat(::dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+                     S_ISDIR(info.st_mode);
+        }
+        if (folder) folders << path + QLatin1Char('/') + decode(name);
+    }
+    ::closedir(dir);
+    return folders;
 }
 
 } // namespace nativepath
