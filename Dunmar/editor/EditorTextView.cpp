@@ -400,6 +400,13 @@ void EditorTextView::stopPasteInParts() {
     if (parts_) parts_->stop();
 }
 
+void EditorTextView::abandonPaste() {
+    // The keys first: a stopped paste lets the keys behind it go, and these were typed for the text
+    // that goes.
+    while (clipboard::PendingPaste* paste = clipboard::PendingPaste::of(this)) paste->abandon();
+    stopPasteInParts();
+}
+
 // Asked on every move of a drag over the view: the offer's formats are enough, its text is read
 // once, at the drop.
 bool EditorTextView::canInsertFromMimeData(const QMimeData* source) const {

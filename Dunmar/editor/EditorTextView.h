@@ -54,6 +54,9 @@ public:
     void keepKeyBehindPaste(const QEvent* key);
     // Stops a large paste going in and takes out what went in.
     void stopPasteInParts();
+    // Another document takes the view's place: a paste asked for the one before, still read or
+    // going in, ends without its text, and the keys that waited behind it go with it.
+    void abandonPaste();
     // A file dropped on the view (the first, when several are).
     std::function<void(const QString& path)> onFileDropped;
     // Where the indentation unit comes from; one tab when it says true, else two spaces. Read at

@@ -210,6 +210,8 @@ QString EditorView::text() const {
 }
 
 void EditorView::beginDocument() {
+    // Every new document in the view starts here: a paste asked for the one before ends with it.
+    textView_->abandonPaste();
     documentId_ = QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
@@ -285,6 +287,8 @@ bool EditorView::loadFile(const ReplaceConsent& consent, const QString& path, Lo
 }
 
 void EditorView::startBackgroundLoad(const QString& path, qint64 size, LoadDone done) {
+    // Before the text is kept to come back to: a paste going in is taken out again first.
+    textView_->abandonPaste();
     if (loadTask_) {
         // The load it replaces ends without a word: its caller has moved on.
         loadTask_->cancelled = true;

@@ -50,6 +50,13 @@ bool appendEdits(const QString& folder, const QString& id, const QString& journa
         bytes += line({{QStringLiteral("p"), edit.position},
                        {QStringLiteral("r"), edit.removed},
                        {QStringLiteral("t"), edit.inserted}});
+    // Never past what the reader takes: a journal it cannot read gives none of its changes back,
+    // and the text comes back as it was when last written whole. The text is written whole instead.
+    if (qint64(st.st_size) + bytes.size() > kRecordLimit) {
+        if (error) *error = QStringLiteral("the journal is full");
+        ::close(fd);
+        return false;
+    }
     qsizetype written = 0;
     while (written < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));

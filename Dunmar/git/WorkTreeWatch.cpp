@@ -3,8 +3,6 @@
 #include "platform/NativePath.h"
 #include "platform/OffThread.h"
 
-#include <QDirIterator>
-#include <QFile>
 #include <QSocketNotifier>
 #include <cerrno>
 #include <sys/inotify.h>
@@ -28,13 +26,10 @@ bool isGitFolder(const QString& path) {
 QStringList listFolders(const QString& topLevel, int limit) {
     QStringList folders{topLevel};
     // Breadth first, so that a tree over the limit is watched near its top, where people work.
+    // By their bytes: a folder whose name is not UTF-8 is watched, and so is what is inside it.
     for (int next = 0; next < folders.size() && folders.size() < limit; ++next) {
-        QDirIterator children(folders[next],
-                              QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks);
-        while (children.hasNext() && folders.size() < limit) {
-            const QString child = children.next();
-            if (!isGitFolder(child)) folders << child;
-        }
+        for (const QString& child : nativepath::subfolders(folders[next], limit))
+            if (!isGitFolder(child) && folders.size() < limit) folders << child;
     }
     return folders;
 }
@@ -106,7 +101,9 @@ void WorkTreeWatch::readEvents() {
             }
             const QString folder = folders_.value(event->wd);
             if (folder.isEmpty()) continue;
-            const QString name = event->len > 0 ? QFile::decodeName(QByteArray(event->name)) : QString();
+            const QString name =
+                event->len > 0 ? nativepath::decode(QByteArrayView(static_cast<const char*>(event->name)))
+                               : QString();
             // git's own folder has its own watch (the model's); its many writes are not the tree's.
             if (name == QLatin1String(".git")) continue;
             changed = true;

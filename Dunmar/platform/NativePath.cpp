@@ -2,6 +2,8 @@
 
 #include "platform/Utf8Sequence.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace nativepath {
@@ -11,8 +13,12 @@ namespace {
 constexpr char16_t kFirstKeptByte = 0xDC80; // the surrogate of byte 0x80; 0xFF is 0xDCFF
 constexpr char16_t kLastKeptByte = 0xDCFF;
 
-bool isKeptByte(char16_t unit) {
-    return unit >= kFirstKeptByte && unit <= kLastKeptByte;
+// A kept byte is a lone surrogate in that range. The second half of a surrogate pair can take the
+// same value (U+1F4A9 is D83D DCA9), and is then part of a character, not a byte.
+bool isKeptByteAt(QStringView path, qsizetype at) {
+    const char16_t unit = path[at].unicode();
+    if (unit < kFirstKeptByte || unit > kLastKeptByte) return false;
+    return at == 0 || !path[at - 1].isHighSurrogate();
 }
 
 bool isUnreserved(char c) {
@@ -54,10 +60,9 @@ QByteArray encode(const QString& path) {
     bytes.reserve(path.size() * 3);
     qsizetype run = 0;
     for (qsizetype at = 0; at < path.size(); ++at) {
-        const char16_t unit = path.at(at).unicode();
-        if (!isKeptByte(unit)) continue;
+        if (!isKeptByteAt(path, at)) continue;
         bytes += QStringView(path).sliced(run, at - run).toUtf8();
-        bytes += char(unit - 0xDC00);
+        bytes += char(path.at(at).unicode() - 0xDC00);
         run = at + 1;
     }
     bytes += QStringView(path).sliced(run).toUtf8();
@@ -65,8 +70,8 @@ QByteArray encode(const QString& path) {
 }
 
 bool isPlainText(const QString& path) {
-    for (const QChar c : path)
-        if (isKeptByte(c.unicode())) return false;
+    for (qsizetype at = 0; at < path.size(); ++at)
+        if (isKeptByteAt(path, at)) return false;
     return true;
 }
 
@@ -124,6 +129,30 @@ bool isDirectory(const QString& path) {
     if (bytes.contains('\0')) return false;
     struct stat info {};
     return ::stat(bytes.constData(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+QStringList subfolders(const QString& path, qsizetype limit) {
+    QStringList folders;
+    const QByteArray bytes = encode(path);
+    if (bytes.isEmpty() || bytes.contains('\0')) return folders;
+    DIR* dir = ::opendir(bytes.constData());
+    if (!dir) return folders;
+    while (folders.size() < limit) {
+        const dirent* entry = ::readdir(dir);
+        if (!entry) break;
+        const QByteArrayView name(entry->d_name);
+        if (name == "." || name == "..") continue;
+        bool folder = entry->d_type == DT_DIR;
+        if (entry->d_type == DT_UNKNOWN) {
+            // Some file systems do not say: asked of the entry itself, a link not followed.
+            struct stat info {};
+            folder = ::fstatat(::dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+                     S_ISDIR(info.st_mode);
+        }
+        if (folder) folders << path + QLatin1Char('/') + decode(name);
+    }
+    ::closedir(dir);
+    return folders;
 }
 
 } // namespace nativepath

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 // File names as the file system holds them: bytes, most often UTF-8 but not always. A name
@@ -29,5 +30,9 @@ std::optional<QString> fromEscapedBytes(const QString& escaped);
 
 // Whether the path names a directory, looked up by its bytes.
 bool isDirectory(const QString& path);
+
+// The folders directly in the folder `path` (symbolic links left out), each named by its bytes, at
+// most `limit` of them.
+QStringList subfolders(const QString& path, qsizetype limit);
 
 } // namespace nativepath

@@ -87,7 +87,12 @@ void PendingPaste::start(QWidget* target, QClipboard::Mode mode, Deliver deliver
 }
 
 PendingPaste* PendingPaste::of(const QWidget* target) {
-    return target ? target->findChild<PendingPaste*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+    // By its own type: the class has no meta-object of its own, so a search by Qt's would take any
+    // child of the widget for it.
+    if (!target) return nullptr;
+    for (QObject* child : target->children())
+        if (auto* paste = dynamic_cast<PendingPaste*>(child)) return paste;
+    return nullptr;
 }
 
 void PendingPaste::setSilenceLimitMs(int ms) {
@@ -132,6 +137,24 @@ void PendingPaste::release() {
             QCoreApplication::sendEvent(key.receiver, key.event.get());
     }
     if (self) deleteLater();
+}
+
+void PendingPaste::abandon() {
+    deliver_ = nullptr;
+    onEscape_ = nullptr;
+    holdingOn_ = false;
+    held_.clear();
+    qApp->removeEventFilter(this);
+    const bool current = reading_ && currentRead() == this;
+    reading_ = false;
+    if (current) {
+        currentRead() = nullptr;
+        if (XcbSelectionReader* r = reader()) r->cancel();
+    }
+    // No longer the paste of its target: one asked next is found there instead.
+    setParent(nullptr);
+    target_ = nullptr;
+    deleteLater();
 }
 
 void PendingPaste::keep(QObject* receiver, const QEvent* key) {

@@ -51,6 +51,9 @@ public:
     void release();
     // A key that came elsewhere (a panel over the target) waits with the others, for `receiver`.
     void keep(QObject* receiver, const QEvent* key);
+    // The target no longer holds what the paste was asked for (another document in the same view):
+    // the read ends, nothing is delivered, and the held keys are dropped.
+    void abandon();
 
     ~PendingPaste() override;
 

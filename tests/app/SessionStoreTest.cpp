@@ -134,6 +134,49 @@ TEST(SessionStore, WhatTheSavedTabsDoNotUnderstandIsSavedAgainAsWritten) {
 
 // A saved tab of a kind this version does not know is no tab of another kind: it is not opened, the
 // user is told its kind, and it stays in the list as it was written.
+// Folder bytes edited by hand into something that does not read as bytes are not understood: the
+// folder comes back by its text, and the bytes are saved again as they were written.
+TEST(SessionStore, FolderBytesThatDoNotReadAreSavedAgainAsWritten) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("defaults.json");
+    const QList<QByteArray> unread{R"("/srv/a%")",  R"("/srv/a%E")", R"("/srv/a%GG")",
+                                   R"("/srv/a b")", R"("")",         R"("/srv/a%00b")"};
+    QByteArray list = "[";
+    for (const QByteArray& bytes : unread)
+        list += R"({"shell":"/bin/sh","cwd":"/srv/a\ufffd","cwdBytes":)" + bytes +
+                R"(,"splitVertical":true,"splitCwd":"/srv/a\ufffd","splitCwdBytes":)" + bytes + "},";
+    list.chop(1);
+    list += "]";
+    ASSERT_TRUE(storecases::writeFile(path, storecases::defaultsFile(kSessionTabs, list)));
+    {
+        Defaults defaults(path);
+        SessionStore store(defaults);
+        const std::optional<RestorePlan> plan = store.restorePlan([](const QString&) { return false; });
+        ASSERT_TRUE(plan);
+        ASSERT_EQ(plan->tabs.size(), size_t(unread.size()));
+        SessionSnapshot snapshot;
+        for (const RestoreTab& tab : plan->tabs) {
+            // The shells started elsewhere, in a folder of UTF-8 text.
+            SavedTab saved;
+            saved.primary = {tab.shell, QStringLiteral("/home"), tab.tabId.value_or("")};
+            saved.split = SplitSnapshot{true, 0.5, {tab.shell, QStringLiteral("/home"), QString()}};
+            saved.keptMembers = tab.keptMembers;
+            snapshot.tabs.push_back(saved);
+        }
+        ASSERT_TRUE(store.save([&] { return snapshot; }));
+        ASSERT_TRUE(defaults.synchronize());
+    }
+    const QByteArray file = storecases::readFile(path);
+    for (const QByteArray& bytes : unread) {
+        EXPECT_TRUE(file.contains(R"("cwdBytes": )" + bytes) || file.contains(R"("cwdBytes":)" + bytes))
+            << bytes.toStdString() << "\n"
+            << file.toStdString();
+        EXPECT_TRUE(file.contains(R"("splitCwdBytes": )" + bytes) ||
+                    file.contains(R"("splitCwdBytes":)" + bytes))
+            << bytes.toStdString();
+    }
+}
+
 TEST(SessionStore, ATabOfAKindNotKnownIsKeptAsWrittenAndNamed) {
     QTemporaryDir dir;
     const QString path = dir.filePath("defaults.json");

@@ -1,12 +1,15 @@
 // The text view's own behaviour: auto-indent on Return, the bracket highlight, the paste hook and
 // file drops.
 #include "EditorTestSupport.h"
+#include "editor/PasteInParts.h"
 #include "editor/SyntaxTextStorage.h"
+#include "platform/PendingPaste.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
 #include <QMimeData>
+#include <QTemporaryDir>
 #include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
@@ -100,6 +103,54 @@ TEST(EditorTextView, PastingIntoAnEmptyUncolouredEditorNamesItsLanguage) {
     set.setLanguage(SyntaxLanguage::yaml);
     set.textView()->paste();
     EXPECT_EQ(set.language(), SyntaxLanguage::yaml);
+}
+
+// A large paste goes in over many turns. Another document taking the view's place meanwhile (a file
+// opened into the tab, an earlier run's text put back) ends it: none of the rest goes into the new
+// document, and the keys typed behind the paste, meant for the text before, do not either.
+TEST(EditorTextView, APasteGoingInEndsWhenAnotherDocumentTakesTheView) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString other = dir.filePath(QStringLiteral("other.txt"));
+    {
+        QFile file(other);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("OTHER\n");
+    }
+    const std::vector<std::pair<const char*, std::function<void(EditorView&)>>> ways{
+        {"a file opened into the tab",
+         [&](EditorView& view) { ASSERT_TRUE(editortest::loadFile(view, other)); }},
+        {"recovered text put back",
+         [](EditorView& view) { editortest::putRecoveredText(view, QStringLiteral("OTHER\n")); }},
+    };
+    QString line(79, u'p');
+    line += u'\n';
+    const QString pasted = line.repeated(8 * PasteInParts::kAtOnce / line.size());
+    for (const auto& [name, replace] : ways) {
+        SCOPED_TRACE(name);
+        EditorView view;
+        // The user lets the unsaved paste go when asked.
+        view.askBeforeReplacing = [](const replacing::Request&, std::function<void()> agreed,
+                                     std::function<void()>) { agreed(); };
+        bool ended = false;
+        const auto progress = view.textView()->onPasteProgress;
+        view.textView()->onPasteProgress = [&](std::optional<double> fraction, qint64 characters) {
+            if (!fraction) ended = true;
+            progress(fraction, characters);
+        };
+        QApplication::clipboard()->setText(pasted);
+        view.textView()->pasteClipboard();
+        const clipboard::PendingPaste* paste = clipboard::PendingPaste::of(view.textView());
+        ASSERT_NE(paste, nullptr) << "the paste goes in over several turns";
+        QKeyEvent typed(QEvent::KeyPress, Qt::Key_K, Qt::NoModifier, QStringLiteral("k"));
+        QApplication::sendEvent(view.textView(), &typed);
+        ASSERT_NO_FATAL_FAILURE(replace(view));
+        ASSERT_TRUE(editortest::runUntil([&] { return ended; }));
+        QCoreApplication::processEvents();
+        // (Not the text itself on failure: megabytes of it.)
+        EXPECT_TRUE(view.text() == QStringLiteral("OTHER\n"))
+            << view.text().size() << " characters, ending " << view.text().right(8).toStdString();
+    }
 }
 
 TEST(EditorTextView, ADroppedFileOpensTheFirstAndDroppedTextIsInserted) {

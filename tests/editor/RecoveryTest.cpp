@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace editortest;
 
@@ -516,6 +517,14 @@ TEST(RecoveryKeeper, ALargeTextIsWrittenWholeOnceAndThenOnlyItsChanges) {
 
     // A journal cut short in its last line still gives every change before it.
     ASSERT_TRUE(writeAll(journal, readAll(journal) + "{\"p\":0,\"r\":1,\"t\":\"cut"));
+    EXPECT_EQ(kept(), view.text());
+
+    // A journal grown to the most a record's reader takes (its length made here without its bytes)
+    // takes no more: a change past it would never be read back. The text is written whole instead.
+    ASSERT_EQ(::truncate(QFile::encodeName(journal).constData(), recovery::kRecordLimit - 8), 0);
+    type(view, " four");
+    keeper.writeNow();
+    EXPECT_LE(QFileInfo(journal).size(), recovery::kRecordLimit);
     EXPECT_EQ(kept(), view.text());
 
     // A file loaded in its place is written whole when it changes, and the journal of the version

@@ -4,13 +4,18 @@
 #include "git/WorkTreeWatch.h"
 
 #include "GitTestSupport.h"
+#include "platform/NativePath.h"
 #include "support/Waits.h"
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+#include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using gittest::waitFor;
 
@@ -97,6 +102,44 @@ TEST_F(WorkTreeWatchTest, AStoppedWatchReportsNothingAndTheSameTreeIsWatchedOnce
     EXPECT_EQ(watch.watchedFolders(), 0);
     EXPECT_TRUE(watch.topLevel().isEmpty());
     EXPECT_FALSE(reported([this] { write("after-stop.txt", "x"); }));
+}
+
+// Folders named with bytes that are not UTF-8, the top one among them: each is watched, so a change
+// in one is seen, and so is one in such a folder made after the watch began.
+TEST(WorkTreeWatchBytes, FoldersWhoseNamesAreNotUtf8AreWatched) {
+    QTemporaryDir tree;
+    ASSERT_TRUE(tree.isValid());
+    const QByteArray top = QFile::encodeName(QDir(tree.path()).canonicalPath()) + "/repo\xff";
+    const QByteArray sub = top + "/sub\xe9";
+    const QByteArray deep = sub + "/deep\x80";
+    const QByteArray made = top + "/made\xfe";
+    // QTemporaryDir reads names as UTF-8 text and cannot remove these itself.
+    const auto removed = qScopeGuard([&] {
+        for (const QByteArray& file : {deep + "/f", made + "/f"}) ::unlink(file.constData());
+        for (const QByteArray& folder : {deep, made, sub, top}) ::rmdir(folder.constData());
+    });
+    for (const QByteArray& folder : {top, sub, deep}) ASSERT_EQ(::mkdir(folder.constData(), 0700), 0);
+
+    WorkTreeWatch watch;
+    int changes = 0;
+    bool ready = false;
+    watch.onChanged = [&] { ++changes; };
+    watch.onReady = [&] { ready = true; };
+    watch.watch(nativepath::decode(top));
+    ASSERT_TRUE(waitFor([&] { return ready; }));
+    EXPECT_EQ(watch.watchedFolders(), 3);
+    const auto reported = [&](const QByteArray& file) {
+        changes = 0;
+        const int fd = ::open(file.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (fd < 0) return false;
+        ::close(fd);
+        testsupport::drainEvents();
+        return changes > 0;
+    };
+    EXPECT_TRUE(reported(deep + "/f")) << "a file made deep in them";
+    ASSERT_EQ(::mkdir(made.constData(), 0700), 0);
+    testsupport::drainEvents();
+    EXPECT_TRUE(reported(made + "/f")) << "a file made in a folder made since";
 }
 
 TEST(WorkTreeWatchBound, ATreeOfMoreFoldersThanTheBoundIsWatchedInItsFirstOnes) {

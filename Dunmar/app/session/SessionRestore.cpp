@@ -137,6 +137,20 @@ RestoreTab editorTab(const QVariantMap& entry) {
     return tab;
 }
 
+// What of a stored entry this version does not read, to go back as it was: members it does not
+// know or that hold another type, and folder bytes that do not read as bytes (a hand edit cut
+// short, or not escaped): the folder comes back by its text, and the bytes stay for whoever wrote
+// them.
+QList<jsontext::Part> notUnderstoodMembers(QByteArrayView entryText) {
+    QList<jsontext::Part> kept = storedrecords::notUnderstood(entryText, entryFields());
+    if (const std::optional<std::vector<jsontext::Part>> members = jsontext::members(entryText))
+        for (const jsontext::Part& member : *members)
+            if ((member.key == QLatin1String("cwdBytes") || member.key == QLatin1String("splitCwdBytes")) &&
+                member.value.isString() && !nativepath::fromEscapedBytes(member.value.toString()))
+                kept.append(member);
+    return kept;
+}
+
 } // namespace
 
 std::optional<RestorePlan> planRestore(const QVariant& sessionTabs, const QVariant& sessionActiveTab,
@@ -229,8 +243,7 @@ std::optional<RestorePlan> planRestore(const QList<jsontext::Part>& entries, con
     if (!plan) return plan;
     for (RestoreTab& tab : plan->tabs) {
         if (tab.storedIndex < 0 || tab.storedIndex >= entries.size()) continue;
-        for (const jsontext::Part& member :
-             storedrecords::notUnderstood(entries[tab.storedIndex].text, entryFields()))
+        for (const jsontext::Part& member : notUnderstoodMembers(entries[tab.storedIndex].text))
             tab.keptMembers.insert(member.key, QVariant::fromValue(jsontext::RawJson{member.text}));
     }
     return plan;
