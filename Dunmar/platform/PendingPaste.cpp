@@ -87,12 +87,7 @@ void PendingPaste::start(QWidget* target, QClipboard::Mode mode, Deliver deliver
 }
 
 PendingPaste* PendingPaste::of(const QWidget* target) {
-    // By its own type: the class has no meta-object of its own, so a search by Qt's would take any
-    // child of the widget for it.
-    if (!target) return nullptr;
-    for (QObject* child : target->children())
-        if (auto* paste = dynamic_cast<PendingPaste*>(child)) return paste;
-    return nullptr;
+    return target ? target->findChild<PendingPaste*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
 }
 
 void PendingPaste::setSilenceLimitMs(int ms) {

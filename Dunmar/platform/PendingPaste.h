@@ -28,6 +28,7 @@ namespace clipboard {
 // request is not waited for any longer: the paste is given up, said, and the keys go. Escape as
 // the first key after the paste gives it up without a word.
 class PendingPaste : public QObject {
+    Q_OBJECT
 public:
     using Deliver = std::function<void(Read read, PendingPaste& paste)>;
     using Progress = std::function<void(qint64 received, qint64 expected)>;
