@@ -397,6 +397,7 @@
     LOC_KEY(paletteKillProcess)                                                                              \
     LOC_KEY(paletteResetTty)                                                                                 \
     LOC_KEY(paletteResetSystem)                                                                              \
+    LOC_KEY(paletteFontSize)                                                                                 \
     LOC_KEY(paletteTheme)                                                                                    \
     LOC_KEY(paletteShell)                                                                                    \
     LOC_KEY(paletteSwitchPane)                                                                               \

@@ -416,6 +416,7 @@ constexpr LocEntries kEntries{{
     {"paletteKillProcess", "إنهاء العملية"},
     {"paletteResetTty", "إعادة ضبط TTY"},
     {"paletteResetSystem", "إعادة ضبط النظام"},
+    {"paletteFontSize", "حجم الخط"},
     {"paletteTheme", "السمة"},
     {"paletteShell", "الصدفة"},
     {"paletteSwitchPane", "تبديل اللوحة"},

@@ -433,6 +433,7 @@ constexpr LocEntries kEntries{{
     {"paletteKillProcess", "Prozess beenden"},
     {"paletteResetTty", "TTY zurücksetzen"},
     {"paletteResetSystem", "System zurücksetzen"},
+    {"paletteFontSize", "Schriftgröße"},
     {"paletteTheme", "Design"},
     {"paletteShell", "Shell"},
     {"paletteSwitchPane", "Bereich wechseln"},

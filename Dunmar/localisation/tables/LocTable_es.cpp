@@ -426,6 +426,7 @@ constexpr LocEntries kEntries{{
     {"paletteKillProcess", "Terminar proceso"},
     {"paletteResetTty", "Restablecer TTY"},
     {"paletteResetSystem", "Restablecer sistema"},
+    {"paletteFontSize", "Tamaño de letra"},
     {"paletteTheme", "Tema"},
     {"paletteShell", "Shell"},
     {"paletteSwitchPane", "Cambiar de panel"},

@@ -435,6 +435,7 @@ constexpr LocEntries kEntries{{
     {"paletteKillProcess", "Tuer le processus"},
     {"paletteResetTty", "Réinitialiser le TTY"},
     {"paletteResetSystem", "Réinitialiser le système"},
+    {"paletteFontSize", "Taille de police"},
     {"paletteTheme", "Thème"},
     {"paletteShell", "Shell"},
     {"paletteSwitchPane", "Changer de volet"},

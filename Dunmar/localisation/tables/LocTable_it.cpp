@@ -432,6 +432,7 @@ constexpr LocEntries kEntries{{
     {"paletteKillProcess", "Termina processo"},
     {"paletteResetTty", "Ripristina TTY"},
     {"paletteResetSystem", "Ripristina sistema"},
+    {"paletteFontSize", "Dimensione font"},
     {"paletteTheme", "Tema"},
     {"paletteShell", "Shell"},
     {"paletteSwitchPane", "Cambia riquadro"},

@@ -429,6 +429,7 @@ constexpr LocEntries kEntries{{
     {"paletteKillProcess", "プロセスを強制終了"},
     {"paletteResetTty", "TTY をリセット"},
     {"paletteResetSystem", "システムをリセット"},
+    {"paletteFontSize", "フォントサイズ"},
     {"paletteTheme", "テーマ"},
     {"paletteShell", "シェル"},
     {"paletteSwitchPane", "ペインを切り替え"},

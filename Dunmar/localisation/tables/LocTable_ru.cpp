@@ -425,6 +425,7 @@ constexpr LocEntries kEntries{{
     {"paletteKillProcess", "Завершить процесс"},
     {"paletteResetTty", "Сбросить TTY"},
     {"paletteResetSystem", "Сбросить систему"},
+    {"paletteFontSize", "Размер шрифта"},
     {"paletteTheme", "Тема"},
     {"paletteShell", "Оболочка"},
     {"paletteSwitchPane", "Сменить панель"},

@@ -424,6 +424,7 @@ constexpr LocEntries kEntries{{
     {"paletteKillProcess", "İşlemi Sonlandır"},
     {"paletteResetTty", "TTY Sıfırla"},
     {"paletteResetSystem", "Sistemi Sıfırla"},
+    {"paletteFontSize", "Yazı Boyutu"},
     {"paletteTheme", "Tema"},
     {"paletteShell", "Kabuk"},
     {"paletteSwitchPane", "Bölmeyi değiştir"},

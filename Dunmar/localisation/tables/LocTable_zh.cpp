@@ -409,6 +409,7 @@ constexpr LocEntries kEntries{{
     {"paletteKillProcess", "结束进程"},
     {"paletteResetTty", "重置 TTY"},
     {"paletteResetSystem", "重置系统"},
+    {"paletteFontSize", "字体大小"},
     {"paletteTheme", "主题"},
     {"paletteShell", "Shell"},
     {"paletteSwitchPane", "切换窗格"},
