@@ -750,7 +750,7 @@ TEST_F(PasteOnX11, APasteThatCameInPartIsNotPastedAndEveryFormOfTextIsTaken) {
                 EXPECT_EQ(toast, nullptr);
             } else {
                 ASSERT_NE(toast, nullptr);
-                EXPECT_EQ(toast->findChild<chrome::WrappedText*>()->text(), c.words);
+                EXPECT_EQ(toast->findChild<chrome::WrappedText*>()->text().toStdString(), c.words.toStdString());
             }
         }
         if (editor()) editor()->textView()->document()->setModified(false);

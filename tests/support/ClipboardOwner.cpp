@@ -245,7 +245,12 @@ int main(int argc, char** argv) {
                 if (n == 0) t->done = true;
                 xcb_flush(c);
                 ++piecesSent;
-                if (after == AfterPieces::exit && piecesSent == piecesBefore) return 0;
+                if (after == AfterPieces::exit && piecesSent == piecesBefore) {
+                    // Once the server has the last piece: a client that hangs up may lose the
+                    // requests the server had not read yet.
+                    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+                    return 0;
+                }
                 if (after == AfterPieces::stall && piecesSent == piecesBefore) std::printf("stalled\n");
             }
         }
