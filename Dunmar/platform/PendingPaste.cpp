@@ -206,7 +206,8 @@ bool PendingPaste::eventFilter(QObject* watched, QEvent* event) {
         // Escape as the first key after the paste gives it up; after other keys it is one of them
         // (vim's "i", a word, Escape typed on the heels of a paste are meant to follow it), unless
         // the paste is on show as under way, with Escape named as the way to stop it.
-        if (isPlainEscape(key) && event->type() == QEvent::KeyPress && (heldPresses_ == 0 || shownAsUnderWay_)) {
+        if (isPlainEscape(key) && event->type() == QEvent::KeyPress &&
+            (heldPresses_ == 0 || shownAsUnderWay_)) {
             // The press gives the paste up; its release goes with it.
             escapeTaken_ = true;
             if (reading_) {
@@ -226,8 +227,9 @@ bool PendingPaste::eventFilter(QObject* watched, QEvent* event) {
     held_.push_back(Held{watched, std::unique_ptr<QEvent>(event->clone()), widget, {}});
     // A modifier or the push-to-talk key held types nothing: it waits with the others, and neither
     // counts as the key typed after the paste nor tires of the owner.
-    const bool typed = event->type() == QEvent::InputMethod ||
-                       (event->type() == QEvent::KeyPress && typesOrActs(static_cast<const QKeyEvent*>(event)));
+    const bool typed =
+        event->type() == QEvent::InputMethod ||
+        (event->type() == QEvent::KeyPress && typesOrActs(static_cast<const QKeyEvent*>(event)));
     if (!typed) return true;
     ++heldPresses_;
     if (reading_ && !keysWait_.isActive())

@@ -57,9 +57,9 @@ XcbSelectionReader::XcbSelectionReader(xcb_connection_t* connection) : c_(connec
     const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_create_window(c_, XCB_COPY_FROM_PARENT, window_, root_, -1, -1, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
                       XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &mask);
-    const char* names[] = {"CLIPBOARD",     "TARGETS",        "UTF8_STRING",    "text/plain;charset=utf-8",
-                           "TEXT",          "INCR",           "_NET_WM_PID",    "WM_CLASS",
-                           "COMPOUND_TEXT", "text/plain",     "DUNMAR_PASTE_0", "DUNMAR_PASTE_1",
+    const char* names[] = {"CLIPBOARD",      "TARGETS",       "UTF8_STRING",    "text/plain;charset=utf-8",
+                           "TEXT",           "INCR",          "_NET_WM_PID",    "WM_CLASS",
+                           "COMPOUND_TEXT",  "text/plain",    "DUNMAR_PASTE_0", "DUNMAR_PASTE_1",
                            "DUNMAR_PASTE_2", "DUNMAR_PASTE_3"};
     xcb_intern_atom_cookie_t cookies[std::size(names)];
     for (std::size_t i = 0; i < std::size(names); ++i)
@@ -69,8 +69,17 @@ XcbSelectionReader::XcbSelectionReader(xcb_connection_t* connection) : c_(connec
         Freed reply(xcb_intern_atom_reply(c_, cookies[i], nullptr));
         got[i] = reply ? reply->atom : std::uint32_t(XCB_ATOM_NONE);
     }
-    atoms_ = {got[0], got[1], got[2],  got[3],  got[4],  got[5],
-              got[6], got[7], got[8],  got[9],  {got[10], got[11], got[12], got[13]}};
+    atoms_ = {got[0],
+              got[1],
+              got[2],
+              got[3],
+              got[4],
+              got[5],
+              got[6],
+              got[7],
+              got[8],
+              got[9],
+              {got[10], got[11], got[12], got[13]}};
     xcb_flush(c_);
 
     notifier_ = new QSocketNotifier(xcb_get_file_descriptor(c_), QSocketNotifier::Read, this);
@@ -112,8 +121,8 @@ void XcbSelectionReader::start(bool primary, Done done, Progress progress) {
     // Every form of text, in the order they keep the most: UTF-8 by either name, Compound Text
     // (every set X knows), Latin-1, whatever the owner calls its text, and text in the locale's
     // encoding. A form the owner refuses (whatever it listed) is followed by the next.
-    targetsLeft_ = {atoms_.utf8, atoms_.textPlainUtf8, atoms_.compoundText, XCB_ATOM_STRING,
-                    atoms_.text, atoms_.textPlain};
+    targetsLeft_ = {atoms_.utf8,     atoms_.textPlainUtf8, atoms_.compoundText,
+                    XCB_ATOM_STRING, atoms_.text,          atoms_.textPlain};
     askNextTarget();
 }
 
@@ -389,8 +398,8 @@ void XcbSelectionReader::unreadable() {
 void XcbSelectionReader::classifyTargets(const std::uint32_t* atoms, std::size_t count) {
     count = std::min<std::size_t>(count, 256);
     // A form of text it lists but refused (or answered with something else) when asked.
-    const std::uint32_t textForms[] = {atoms_.utf8, atoms_.textPlainUtf8, atoms_.compoundText,
-                                       XCB_ATOM_STRING, atoms_.text, atoms_.textPlain};
+    const std::uint32_t textForms[] = {atoms_.utf8,     atoms_.textPlainUtf8, atoms_.compoundText,
+                                       XCB_ATOM_STRING, atoms_.text,          atoms_.textPlain};
     const bool listsText = std::any_of(atoms, atoms + count, [&textForms](std::uint32_t atom) {
         return std::find(std::begin(textForms), std::end(textForms), atom) != std::end(textForms);
     });

@@ -69,9 +69,9 @@ void PasteProgressPanel::paintEvent(QPaintEvent*) {
     const QRect lines = rect().adjusted(kPadding, kPadding, -kPadding, -kPadding);
     // Plain text: the words are ours, but they carry sizes and a program's name.
     painter.setPen(theme::color(UiRole::text));
-    painter.drawText(QRect(lines.left(), lines.top(), lines.width(), metrics.height()), Qt::AlignHCenter,
-                     metrics.elidedText(QString::fromStdString(Loc::editorPastingTitle()), Qt::ElideRight,
-                                        lines.width()));
+    painter.drawText(
+        QRect(lines.left(), lines.top(), lines.width(), metrics.height()), Qt::AlignHCenter,
+        metrics.elidedText(QString::fromStdString(Loc::editorPastingTitle()), Qt::ElideRight, lines.width()));
     painter.setPen(theme::color(UiRole::secondaryText));
     painter.drawText(QRect(lines.left(), lines.bottom() - metrics.height(), lines.width(), metrics.height()),
                      Qt::AlignHCenter, metrics.elidedText(detail_(), Qt::ElideRight, lines.width()));

@@ -648,8 +648,8 @@ namespace {
 struct PartCase {
     const char* name;
     QStringList behaviour;
-    QString text;   // empty: nothing is pasted
-    QString words;  // what the toast says when nothing is
+    QString text;            // empty: nothing is pasted
+    QString words;           // what the toast says when nothing is
     bool editorOnly = false; // text the test reads back from the editor only (wide characters)
 };
 
@@ -667,20 +667,39 @@ TEST_F(PasteOnX11, APasteThatCameInPartIsNotPastedAndEveryFormOfTextIsTaken) {
     clipboard::PendingPaste::setSilenceLimitMs(1000);
     const std::string owner = "clipboard-owner";
     const std::vector<PartCase> cases{
-        {"an owner that quits partway", {text("incr-exit"), text("900000"), text("5")}, QString(),
+        {"an owner that quits partway",
+         {text("incr-exit"), text("900000"), text("5")},
+         QString(),
          said(Loc::pasteQuitAfter(owner, Loc::pasteAmountOf("320 KB", "879 KB")))},
-        {"an owner that stops sending partway", {text("incr-stall"), text("900000"), text("3")}, QString(),
+        {"an owner that stops sending partway",
+         {text("incr-stall"), text("900000"), text("3")},
+         QString(),
          said(Loc::pasteStoppedAfter(owner, Loc::pasteAmountOf("192 KB", "879 KB")))},
-        {"an owner that ends short of what it announced", {text("incr-short"), text("900000"), text("300000")},
-         QString(), said(Loc::pasteEndedShort(owner, Loc::pasteAmountOf("293 KB", "879 KB")))},
-        {"an owner that lists text and refuses it", {text("lying-targets")}, QString(),
+        {"an owner that ends short of what it announced",
+         {text("incr-short"), text("900000"), text("300000")},
+         QString(),
+         said(Loc::pasteEndedShort(owner, Loc::pasteAmountOf("293 KB", "879 KB")))},
+        {"an owner that lists text and refuses it",
+         {text("lying-targets")},
+         QString(),
          said(Loc::pasteRefused(owner))},
-        {"an owner that answers with a number", {text("typed"), text("INTEGER"), text("32")}, QString(),
+        {"an owner that answers with a number",
+         {text("typed"), text("INTEGER"), text("32")},
+         QString(),
          said(Loc::pasteNotTextAnswer(owner))},
-        {"an owner of only text/plain", {text("text-plain"), text("plain text")}, text("plain text"), QString()},
-        {"an owner that refuses the first form it lists", {text("refuses-utf8"), text("NEXT FORM")},
-         text("NEXT FORM"), QString()},
-        {"an owner of only Compound Text", {text("compound-text")}, text("café あ中한€ 😀 Ω"), QString(), true},
+        {"an owner of only text/plain",
+         {text("text-plain"), text("plain text")},
+         text("plain text"),
+         QString()},
+        {"an owner that refuses the first form it lists",
+         {text("refuses-utf8"), text("NEXT FORM")},
+         text("NEXT FORM"),
+         QString()},
+        {"an owner of only Compound Text",
+         {text("compound-text")},
+         text("café あ中한€ 😀 Ω"),
+         QString(),
+         true},
     };
     TerminalView* pane = nullptr;
     const auto editor = [this]() -> EditorView* {
@@ -721,8 +740,9 @@ TEST_F(PasteOnX11, APasteThatCameInPartIsNotPastedAndEveryFormOfTextIsTaken) {
          },
          [&]() -> QWidget* {
              pane->process().write(QStringLiteral("\x15"));
-             return QTest::qWaitFor([&] { return promptLine().isEmpty(); }, testsupport::kPatienceMs) ? pane
-                                                                                                    : nullptr;
+             return QTest::qWaitFor([&] { return promptLine().isEmpty(); }, testsupport::kPatienceMs)
+                        ? pane
+                        : nullptr;
          },
          promptLine, false},
     };
@@ -742,7 +762,8 @@ TEST_F(PasteOnX11, APasteThatCameInPartIsNotPastedAndEveryFormOfTextIsTaken) {
             ASSERT_NO_FATAL_FAILURE(key(QStringLiteral("ctrl+shift+v")));
             // The marker follows the paste: its arrival says that the paste was handled.
             ASSERT_NO_FATAL_FAILURE(key(QStringLiteral("Z")));
-            ASSERT_TRUE(QTest::qWaitFor([&] { return place.content().endsWith(u'Z'); }, testsupport::kPatienceMs))
+            ASSERT_TRUE(
+                QTest::qWaitFor([&] { return place.content().endsWith(u'Z'); }, testsupport::kPatienceMs))
                 << place.content().left(80).toStdString();
             EXPECT_EQ(place.content().chopped(1), c.text);
             const QWidget* toast = app->toasts().toast(QStringLiteral("pasteToast"));
@@ -750,7 +771,8 @@ TEST_F(PasteOnX11, APasteThatCameInPartIsNotPastedAndEveryFormOfTextIsTaken) {
                 EXPECT_EQ(toast, nullptr);
             } else {
                 ASSERT_NE(toast, nullptr);
-                EXPECT_EQ(toast->findChild<chrome::WrappedText*>()->text().toStdString(), c.words.toStdString());
+                EXPECT_EQ(toast->findChild<chrome::WrappedText*>()->text().toStdString(),
+                          c.words.toStdString());
             }
         }
         if (editor()) editor()->textView()->document()->setModified(false);
@@ -771,8 +793,8 @@ TEST_F(PasteFromASilentOwner, AHeldModifierDoesNotGiveAWaitingPasteUp) {
             ASSERT_TRUE(
                 QTest::qWaitFor([&] { return target.content().isEmpty(); }, testsupport::kPatienceMs));
             // Answers three seconds after it is asked: past the time keys typed behind a paste wait.
-            Owner owner(QStringLiteral("clipboard"), {QStringLiteral("late"), QStringLiteral("3"),
-                                                      QStringLiteral("LATE")});
+            Owner owner(QStringLiteral("clipboard"),
+                        {QStringLiteral("late"), QStringLiteral("3"), QStringLiteral("LATE")});
             ASSERT_TRUE(owner.ready());
             app->toasts().removeToasts(QStringLiteral("pasteToast"));
             ASSERT_NO_FATAL_FAILURE(key(QStringLiteral("ctrl+shift+v")));
@@ -805,8 +827,10 @@ TEST_F(PasteFromASilentOwner, ATerminalPasteThatTakesItsTimeShowsItIsUnderWay) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return panel() && panel()->isVisible(); }, testsupport::kPatienceMs));
     ASSERT_NO_FATAL_FAILURE(key(QStringLiteral("a")));
     ASSERT_NO_FATAL_FAILURE(key(QStringLiteral("Escape")));
-    ASSERT_TRUE(QTest::qWaitFor([] { return !clipboard::PendingPaste::reading(); }, testsupport::kPatienceMs));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return target.content() == QLatin1String("a"); }, testsupport::kPatienceMs))
+    ASSERT_TRUE(
+        QTest::qWaitFor([] { return !clipboard::PendingPaste::reading(); }, testsupport::kPatienceMs));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return target.content() == QLatin1String("a"); }, testsupport::kPatienceMs))
         << target.content().toStdString();
     ASSERT_TRUE(QTest::qWaitFor([&] { return panel() == nullptr; }, testsupport::kPatienceMs));
     EXPECT_EQ(app->toasts().toast(QStringLiteral("pasteToast")), nullptr);

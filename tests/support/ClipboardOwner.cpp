@@ -207,7 +207,8 @@ int main(int argc, char** argv) {
     };
 
     const std::uint32_t pid = std::uint32_t(getpid());
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, 32, 1, &pid);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, 32, 1,
+                        &pid);
     const xcb_timestamp_t ownedSince = serverTime();
     xcb_set_selection_owner(c, window, selection, ownedSince);
     xcb_get_selection_owner_reply_t* owner =
@@ -220,8 +221,9 @@ int main(int argc, char** argv) {
     // A property no larger than this goes in one piece; a larger one in pieces of this size. The
     // owners that always send in pieces send pieces of 64 KiB, as many programs do.
     const std::size_t maxPiece =
-        alwaysInPieces ? std::size_t(64 * 1024)
-                       : std::min<std::size_t>(256 * 1024, std::size_t(xcb_get_maximum_request_length(c)) * 4 - 64);
+        alwaysInPieces
+            ? std::size_t(64 * 1024)
+            : std::min<std::size_t>(256 * 1024, std::size_t(xcb_get_maximum_request_length(c)) * 4 - 64);
     std::vector<std::unique_ptr<Transfer>> transfers;
     int answered = 0;
     std::size_t piecesSent = 0;
@@ -278,14 +280,14 @@ int main(int argc, char** argv) {
             notify(request, property);
         } else if (offered(request.target) && behaviour != "formats-then-exit") {
             const std::string& data = text;
-            const xcb_atom_t dataType =
-                answerType != XCB_ATOM_NONE ? answerType
-                : request.target == textPlainUtf8 || request.target == textPlain || request.target == compoundText
-                    ? request.target
-                    : (request.target == png ? png : utf8);
+            const xcb_atom_t dataType = answerType != XCB_ATOM_NONE ? answerType
+                                        : request.target == textPlainUtf8 || request.target == textPlain ||
+                                                request.target == compoundText
+                                            ? request.target
+                                            : (request.target == png ? png : utf8);
             if (answerFormat != 8) {
-                xcb_change_property(c, XCB_PROP_MODE_REPLACE, request.requestor, property, dataType, answerFormat,
-                                    std::uint32_t(data.size() * 8 / answerFormat), data.data());
+                xcb_change_property(c, XCB_PROP_MODE_REPLACE, request.requestor, property, dataType,
+                                    answerFormat, std::uint32_t(data.size() * 8 / answerFormat), data.data());
             } else if (data.size() <= maxPiece && !alwaysInPieces) {
                 xcb_change_property(c, XCB_PROP_MODE_REPLACE, request.requestor, property, dataType, 8,
                                     std::uint32_t(data.size()), data.data());
