@@ -147,11 +147,13 @@ void XcbSelectionReader::askNextTarget() {
         // "nothing" apart.
         if (asked_ == atoms_.targets) {
             if (answeredNotText_)
-                finish(Read{QString(), Missing::notTextAnswer, ownerName()});
+                finish(Read{QString(), Missing::notTextAnswer, sender_});
             else
                 finish(Read{});
             return;
         }
+        // Named while it is there: an owner may leave once it has given its list.
+        sender_ = ownerName();
         ask(atoms_.targets);
         return;
     }
@@ -404,7 +406,7 @@ void XcbSelectionReader::classifyTargets(const std::uint32_t* atoms, std::size_t
         return std::find(std::begin(textForms), std::end(textForms), atom) != std::end(textForms);
     });
     if (answeredNotText_ || listsText) {
-        finish(Read{QString(), answeredNotText_ ? Missing::notTextAnswer : Missing::refused, ownerName()});
+        finish(Read{QString(), answeredNotText_ ? Missing::notTextAnswer : Missing::refused, sender_});
         return;
     }
     count = std::min<std::size_t>(count, 64);

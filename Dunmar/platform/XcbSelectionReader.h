@@ -105,7 +105,8 @@ private:
     QByteArray compound_;
     // The owner answered a request for text with something else: said so when no form gives text.
     bool answeredNotText_ = false;
-    // The owner of a text sent in pieces, named when it began to send: it may be gone by the end.
+    // The owner, named when it began to send a text in pieces or was asked for its list of forms:
+    // it may be gone by the end.
     QString sender_;
     qint64 received_ = 0;
     qint64 expected_ = 0;

@@ -97,10 +97,12 @@ const std::vector<OwnerCase>& ownerCases() {
          {QString(), text("PASTED")},
          std::nullopt,
          true},
+        // It lists text and refuses each request for it (it leaves at the list's request): the
+        // owner refused, in so many words.
         {"an owner that names its formats and exits",
          {text("formats-then-exit")},
          {QString()},
-         clipboard::Missing::nothing,
+         clipboard::Missing::refused,
          true},
         {"an owner that exits at the request",
          {text("exit-on-request")},
@@ -451,8 +453,9 @@ TEST_F(PasteOnX11, EveryPastePathSurvivesEveryOwnerAndPastesOnlyText) {
                     const std::string said =
                         *owner.said == clipboard::Missing::notText    ? Loc::pasteOnlyOtherData()
                         : *owner.said == clipboard::Missing::tooLarge ? Loc::pasteTooLarge()
+                        : *owner.said == clipboard::Missing::refused  ? Loc::pasteRefused("clipboard-owner")
                                                                       : Loc::pasteNoText();
-                    EXPECT_EQ(toast->findChild<chrome::WrappedText*>()->text(), QString::fromStdString(said));
+                    EXPECT_EQ(toast->findChild<chrome::WrappedText*>()->text().toStdString(), said);
                 }
             }
         }
