@@ -10,6 +10,7 @@
 #include "localisation/LanguageNotifier.h"
 #include "localisation/Loc.h"
 #include "localisation/LocBinding.h"
+#include "localisation/SizeText.h"
 #include "platform/PlainText.h"
 
 #include <QLabel>
@@ -151,9 +152,7 @@ EditorAlertOverlay* EditorAlertOverlay::warning(const QString&, const LocText& r
 }
 
 QString EditorAlertOverlay::sizeText(qint64 fileSize) {
-    if (fileSize > 1048576)
-        return qs(Loc::sizeMegabytes(QString::asprintf("%.1f", double(fileSize) / 1048576.0).toStdString()));
-    return qs(Loc::sizeKilobytes(QString::asprintf("%.0f", double(fileSize) / 1024.0).toStdString()));
+    return ::sizeText(fileSize);
 }
 
 EditorAlertOverlay* EditorAlertOverlay::loading(const QString& filename, qint64 fileSize,
