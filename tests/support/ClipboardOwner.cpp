@@ -6,8 +6,9 @@
 //   text TEXT           answers every request with TEXT, for as long as it owns the selection
 //   once TEXT           answers the first request (whatever it asks, the list of formats included)
 //                       and exits, as `xclip -loops 1` does
-//   formats-then-exit   answers the list of formats (text among them) and exits before the text
-//                       is asked for
+//   formats-then-exit   refuses every request for text and answers the list of formats (text
+//                       among them); it exits at the first request for the list that follows a
+//                       refusal (a toolkit may ask for the list of a new owner on its own)
 //   exit-on-request     exits at the first request, answering nothing
 //   late SECONDS TEXT   answers every request with TEXT, each SECONDS late
 //   nothing             offers no format at all and refuses every request
@@ -226,6 +227,7 @@ int main(int argc, char** argv) {
             : std::min<std::size_t>(256 * 1024, std::size_t(xcb_get_maximum_request_length(c)) * 4 - 64);
     std::vector<std::unique_ptr<Transfer>> transfers;
     int answered = 0;
+    bool refusedOnce = false;
     std::size_t piecesSent = 0;
     for (;;) {
         xcb_generic_event_t* e = xcb_wait_for_event(c);
@@ -304,8 +306,10 @@ int main(int argc, char** argv) {
             notify(request, property);
         } else {
             notify(request, XCB_ATOM_NONE);
+            refusedOnce = true;
         }
         std::printf("answered %d\n", ++answered);
-        if (behaviour == "once" || (behaviour == "formats-then-exit" && request.target == targets)) return 0;
+        if (behaviour == "once" || (behaviour == "formats-then-exit" && request.target == targets && refusedOnce))
+            return 0;
     }
 }
