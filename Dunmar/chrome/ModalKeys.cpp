@@ -134,15 +134,19 @@ bool ModalKeys::moveFocus(int step, bool amongAnswers) {
 
 bool ModalKeys::answer(const QKeyEvent* key) {
     const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+    // A panel over a document that keeps the keys typed meanwhile (a file loading, a paste going
+    // in) answers Return and Escape only: Tab, Space and the arrows were typed for the document,
+    // and Tab putting the focus on the panel's Cancel would let the next Space cancel.
+    const bool movesAmongAnswers = !onKeyBehind;
     // Shift+Tab comes as Backtab, with or without the Shift it was typed with.
     const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
-    if (tab && (mods == Qt::NoModifier || mods == Qt::ShiftModifier))
+    if (movesAmongAnswers && tab && (mods == Qt::NoModifier || mods == Qt::ShiftModifier))
         return moveFocus(key->key() == Qt::Key_Tab && mods == Qt::NoModifier ? 1 : -1, false);
     if (!isPlain(key)) return false;
     const bool isReturn = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
     // On an answer the keys put the focus on, Space and Return press it, and the arrows go on to
     // the answers beside it; Escape stays the modal's cancel.
-    if (QWidget* stop = focusedStop(); stop && keystops::isButton(stop)) {
+    if (QWidget* stop = focusedStop(); movesAmongAnswers && stop && keystops::isButton(stop)) {
         switch (key->key()) {
         case Qt::Key_Space:
         case Qt::Key_Return:
@@ -183,7 +187,9 @@ bool ModalKeys::eventFilter(QObject* watched, QEvent* event) {
     }
     if (event->type() == QEvent::KeyPress && answer(static_cast<QKeyEvent*>(event))) return true;
     const bool typed = event->type() == QEvent::KeyPress || event->type() == QEvent::InputMethod;
-    if (typed && onKeyBehind && (atWindow || !isInside(watched)) && onKeyBehind(event)) return true;
+    // Text an input method composed goes to the modal's focus, inside it: it was typed for what
+    // lies behind as much as a key press was.
+    if (typed && onKeyBehind && onKeyBehind(event)) return true;
     if (!atWindow) return !isInside(watched);
     // At the window, before its own key routing (an editor's vim keys, Escape for a bell preview):
     // a key goes straight to the modal's widget that has the focus, or nowhere.

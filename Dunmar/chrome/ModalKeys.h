@@ -31,8 +31,9 @@ public:
     std::function<void()> onReturn;
     std::function<void()> onEscape;
     // A key the modal does not answer, typed for what lies behind it: true when that keeps it (a
-    // loading panel hands the letters typed meanwhile to the text that is coming in); unset, or
-    // false, and it goes nowhere, as every other key.
+    // loading panel hands the keys typed meanwhile to the text that is coming in); unset, or
+    // false, and it goes nowhere, as every other key. A modal that keeps keys behind answers only
+    // Return and Escape: its Tab, Space and arrows are typed for what lies behind.
     std::function<bool(const QEvent* key)> onKeyBehind;
 
     // Lets the keys go; the keyboard goes back to the view that had it before, unless the user has

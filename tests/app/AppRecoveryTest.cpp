@@ -5,7 +5,10 @@
 #include "app/process/TermSignalHandler.h"
 #include "app/tabs/TabTitle.h"
 #include "chrome/AlertSheetView.h"
+#include "chrome/AnswerKeys.h"
+#include "chrome/MessageLayer.h"
 #include "editor/EditorView.h"
+#include "editor/LoadingKeys.h"
 #include "editor/RecoveryKeeper.h"
 #include "editor/RecoveryLostNote.h"
 #include "editor/RecoveryStore.h"
@@ -13,10 +16,12 @@
 #include "support/ShownTexts.h"
 #include "support/Waits.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLocale>
 #include <QTest>
+#include <QWindow>
 #include <csignal>
 #include <unistd.h>
 
@@ -206,6 +211,53 @@ TEST_F(AppRecovery, ARecoveredTextOverAFileChangedMeanwhileAsksBeforeItIsSaved) 
     QFile file(notes);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), "pulled in by git\n");
+}
+
+// Control+Shift+S typed once the recovered text's tab shows, while its file is still loading, is
+// not lost: once the file's text is in and the recovered text in its place, the save writes the
+// recovered text.
+TEST_F(AppRecovery, ASaveTypedWhileARecoveredTextsFileLoadsWritesTheRecoveredText) {
+    QByteArray big;
+    while (big.size() < 8 * 1024 * 1024) big += "a line of a large file, one of many\n";
+    const QString path = writeFile("big.log", big);
+    launch();
+    openAndType(path, "typed ");
+    endBySigterm();
+    // Only the recovered text brings the file back, in a tab of its own.
+    defaults->removeObject(QStringLiteral("sessionTabs"));
+
+    startAgain();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app->window()->isVisible(); }, testsupport::kPatienceMs));
+    QApplication::setActiveWindow(app->window());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(app->window()));
+    AlertSheetView* sheet = offer();
+    ASSERT_NE(sheet, nullptr);
+    sheet->choose(2); // Open
+    // The answer's work is done (the keys after an answer wait for that), and the file loads.
+    MessageLayer* layer = MessageLayer::of(app->contentView());
+    ASSERT_NE(layer, nullptr);
+    QPointer<EditorView> restored;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const TabState* active = app->workspace().tabs().active();
+            restored = active ? active->editorView : nullptr;
+            return !offer() && !layer->answerKeys().isHolding() && restored && restored->isLoading();
+        },
+        testsupport::kPatienceMs));
+    QWindow* window = app->window()->windowHandle();
+    qt_handleKeyEvent(window, QEvent::KeyPress, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    qt_handleKeyEvent(window, QEvent::KeyRelease, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(restored->isLoading()) << "the save was typed while the file loaded";
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return restored && !restored->isLoading() && !restored->loadingKeys().isKeeping(); },
+        testsupport::kPatienceMs));
+    testsupport::drainEvents();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray onDisk = file.readAll();
+    EXPECT_EQ(onDisk.size(), big.size() + 6);
+    EXPECT_TRUE(onDisk == "typed " + big) << onDisk.left(40).toStdString();
+    EXPECT_FALSE(restored->isDirty());
 }
 
 // A state folder that cannot take the text (a read-only home): it is kept beside the lock, offered
