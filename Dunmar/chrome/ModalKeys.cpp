@@ -36,6 +36,22 @@ std::vector<std::pair<QPointer<QWidget>, std::function<void()>>>& doors() {
     return list;
 }
 
+// Whether `a` lies over `b` on the screen: inside it, or on a branch raised above b's where their
+// ancestries meet (a widget's children are stacked in the order of its list, the last on top).
+bool liesOver(const QWidget* a, const QWidget* b) {
+    if (b->isAncestorOf(a)) return true;
+    if (a->isAncestorOf(b)) return false;
+    for (const QWidget* branchA = a; branchA->parentWidget(); branchA = branchA->parentWidget()) {
+        const QWidget* meet = branchA->parentWidget();
+        if (!meet->isAncestorOf(b)) continue;
+        const QWidget* branchB = b;
+        while (branchB->parentWidget() != meet) branchB = branchB->parentWidget();
+        const QObjectList& stack = meet->children();
+        return stack.indexOf(branchA) > stack.indexOf(branchB);
+    }
+    return false;
+}
+
 void openDoorOf(const QWidget* window) {
     std::erase_if(doors(), [](const auto& entry) { return !entry.first; });
     for (const auto& [inside, door] : doors())
@@ -53,7 +69,10 @@ ModalKeys::ModalKeys(QWidget* modal, QWidget* focus) : modal_(modal) {
     qApp->installEventFilter(this);
     holding_ = true;
     holders().append(this);
-    (focus ? focus : modal)->setFocus(Qt::OtherFocusReason);
+    // Under a modal already shown over it, the focus stays with that one.
+    const ModalKeys* top = topOf(window_);
+    if (!top || top == this || !liesOver(top->modal_, modal))
+        (focus ? focus : modal)->setFocus(Qt::OtherFocusReason);
 }
 
 ModalKeys::~ModalKeys() {
@@ -68,6 +87,11 @@ void ModalKeys::release() {
     if (!window_) return;
     QWidget* focus = window_->focusWidget();
     if (focus && !isInside(focus)) return; // the user put it elsewhere meanwhile
+    // A modal that lay under this one has the keys now, and the focus with them.
+    if (QWidget* under = keyboardHolder(window_)) {
+        under->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     if (focusBefore_ && !isInside(focusBefore_) && focusBefore_->isVisibleTo(window_)) {
         focusBefore_->setFocus(Qt::OtherFocusReason);
         return;
@@ -84,17 +108,26 @@ void ModalKeys::setKeyboardDoor(QWidget* inside, std::function<void()> door) {
     if (inside) doors().emplace_back(inside, std::move(door));
 }
 
-QWidget* ModalKeys::keyboardHolder(const QWidget* window) {
-    if (!window) return nullptr;
+const ModalKeys* ModalKeys::topOf(const QWidget* window) {
+    // Newest first: of two shown at the same place the newer one is on top. One made earlier may
+    // still lie over a newer one: a question asked while the window was hidden lies over a page
+    // whose own panel took the keys when the window first showed.
+    const ModalKeys* top = nullptr;
     const QList<ModalKeys*>& list = holders();
     for (auto it = list.crbegin(); it != list.crend(); ++it) {
         const ModalKeys* keys = *it;
         if (keys->window_ != window || !keys->isShown()) continue;
-        // The modal's own record of its last focused control outlives the focus leaving it.
-        QWidget* last = keys->modal_->focusWidget();
-        return last && keys->isInside(last) ? last : keys->modal_.data();
+        if (!top || liesOver(keys->modal_, top->modal_)) top = keys;
     }
-    return nullptr;
+    return top;
+}
+
+QWidget* ModalKeys::keyboardHolder(const QWidget* window) {
+    const ModalKeys* keys = window ? topOf(window) : nullptr;
+    if (!keys) return nullptr;
+    // The modal's own record of its last focused control outlives the focus leaving it.
+    QWidget* last = keys->modal_->focusWidget();
+    return last && keys->isInside(last) ? last : keys->modal_.data();
 }
 
 // Shown as far as its window goes: a modal on a page that was put away (another tab shows) is not;
@@ -179,6 +212,8 @@ bool ModalKeys::eventFilter(QObject* watched, QEvent* event) {
     const bool atWindow = watched == window_->windowHandle();
     const auto* widget = qobject_cast<QWidget*>(watched);
     if (!atWindow && (!widget || widget->window() != window_)) return false; // another window's key
+    // A modal under another one has no keys: the one on top answers them.
+    if (topOf(window_) != this) return false;
 
     if (event->type() == QEvent::ShortcutOverride) {
         // Taken as a plain key: no shortcut of the window acts behind the modal.

@@ -67,9 +67,14 @@ void LoadingKeys::hold(const QEvent* event) {
 
 void LoadingKeys::release() {
     if (state_ == State::idle) return;
-    state_ = State::waitingForKeyboard;
     if (!refused_.isEmpty() && onNotApplied) onNotApplied(false, refused_.text());
     refused_.clear();
+    if (kept_.empty()) {
+        state_ = State::idle;
+        watch(false);
+        return;
+    }
+    state_ = State::waitingForKeyboard;
     // After the load's end has run its course (its owner names the tab), still ahead of any key
     // typed after it: those are kept behind the others until then.
     deliverSoon();

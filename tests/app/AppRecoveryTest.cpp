@@ -7,6 +7,7 @@
 #include "chrome/AlertSheetView.h"
 #include "chrome/AnswerKeys.h"
 #include "chrome/MessageLayer.h"
+#include "editor/EditorAlertOverlay.h"
 #include "editor/EditorView.h"
 #include "editor/LoadingKeys.h"
 #include "editor/RecoveryKeeper.h"
@@ -258,6 +259,47 @@ TEST_F(AppRecovery, ASaveTypedWhileARecoveredTextsFileLoadsWritesTheRecoveredTex
     EXPECT_EQ(onDisk.size(), big.size() + 6);
     EXPECT_TRUE(onDisk == "typed " + big) << onDisk.left(40).toStdString();
     EXPECT_FALSE(restored->isDirty());
+}
+
+// The offer of an earlier run's text shows over a saved tab whose large file is still loading: the
+// offer has the keys, not the loading panel under it. Return opens the kept text; it is not kept
+// for the file coming in, where it would have gone in as a line break once the file was in.
+TEST_F(AppRecovery, TheOfferOverALoadingTabAnswersItsOwnKeys) {
+    QByteArray big;
+    while (big.size() < 8 * 1024 * 1024) big += "a line of a large file, one of many\n";
+    const QString path = writeFile("big.log", big);
+    defaults->setValue("sessionTabs", QVariantList{QVariantMap{{"type", "editor"}, {"editorURL", path}}});
+    defaults->setValue("sessionActiveTab", 0);
+    ASSERT_TRUE(recovery::write(recoveryFolder(), {QStringLiteral("earlier"), std::nullopt,
+                                                   QStringLiteral("Untitled"), QStringLiteral("kept text")}));
+    launch();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app->window()->isVisible(); }, testsupport::kPatienceMs));
+    QApplication::setActiveWindow(app->window());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(app->window()));
+    QPointer<EditorView> loading = tab(0).editorView;
+    ASSERT_TRUE(loading);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const EditorAlertOverlay* panel = loading->loadingOverlay();
+            return offer() && panel && panel->isVisible();
+        },
+        testsupport::kPatienceMs));
+    ASSERT_TRUE(loading->isLoading());
+    QWindow* window = app->window()->windowHandle();
+    qt_handleKeyEvent(window, QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    qt_handleKeyEvent(window, QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !offer(); }, testsupport::kPatienceMs))
+        << "Return did not answer";
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return loading && !loading->isLoading() && !loading->loadingKeys().isKeeping(); },
+        testsupport::kPatienceMs));
+    testsupport::drainEvents();
+    EXPECT_EQ(loading->text().size(), big.size()) << "a key of the offer went into the file's text";
+    EXPECT_FALSE(loading->isDirty());
+    bool opened = false;
+    for (int i = 0; i < app->workspace().tabs().count(); ++i)
+        if (tab(i).editorView && tab(i).editorView->text() == "kept text") opened = true;
+    EXPECT_TRUE(opened) << "Return is Open";
 }
 
 // A state folder that cannot take the text (a read-only home): it is kept beside the lock, offered
