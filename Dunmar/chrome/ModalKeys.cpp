@@ -36,6 +36,22 @@ std::vector<std::pair<QPointer<QWidget>, std::function<void()>>>& doors() {
     return list;
 }
 
+// Whether `a` lies over `b` on the screen: inside it, or on a branch raised above b's where their
+// ancestries meet (a widget's children are stacked in the order of its list, the last on top).
+bool liesOver(const QWidget* a, const QWidget* b) {
+    if (b->isAncestorOf(a)) return true;
+    if (a->isAncestorOf(b)) return false;
+    for (const QWidget* branchA = a; branchA->parentWidget(); branchA = branchA->parentWidget()) {
+        const QWidget* meet = branchA->parentWidget();
+        if (!meet->isAncestorOf(b)) continue;
+        const QWidget* branchB = b;
+        while (branchB->parentWidget() != meet) branchB = branchB->parentWidget();
+        const QObjectList& stack = meet->children();
+        return stack.indexOf(branchA) > stack.indexOf(branchB);
+    }
+    return false;
+}
+
 void openDoorOf(const QWidget* window) {
     std::erase_if(doors(), [](const auto& entry) { return !entry.first; });
     for (const auto& [inside, door] : doors())
@@ -54,12 +70,15 @@ ModalKeys::ModalKeys(QWidget* modal, ModalAnnouncement announcement, QWidget* fo
     qApp->installEventFilter(this);
     holding_ = true;
     holders().append(this);
-    // An answer gets the focus as the keys would give it, its ring shown: what Space and Return
-    // press is in sight.
-    if (focus && isInside(focus) && keystops::isStop(focus))
-        keystops::focusShowingRing(focus);
-    else
-        (focus && isInside(focus) ? focus : modal)->setFocus(Qt::OtherFocusReason);
+    // Under a modal already shown over it, the focus stays with that one. An answer gets the focus
+    // as the keys would give it, its ring shown: what Space and Return press is in sight.
+    const ModalKeys* top = topOf(window_);
+    if (!top || top == this || !liesOver(top->modal_, modal)) {
+        if (focus && isInside(focus) && keystops::isStop(focus))
+            keystops::focusShowingRing(focus);
+        else
+            (focus && isInside(focus) ? focus : modal)->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 ModalKeys::~ModalKeys() {
@@ -74,6 +93,11 @@ void ModalKeys::release() {
     if (!window_) return;
     QWidget* focus = window_->focusWidget();
     if (focus && !isInside(focus)) return; // the user put it elsewhere meanwhile
+    // A modal that lay under this one has the keys now, and the focus with them.
+    if (QWidget* under = keyboardHolder(window_)) {
+        under->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     if (focusBefore_ && !isInside(focusBefore_) && focusBefore_->isVisibleTo(window_)) {
         focusBefore_->setFocus(Qt::OtherFocusReason);
         return;
@@ -90,17 +114,26 @@ void ModalKeys::setKeyboardDoor(QWidget* inside, std::function<void()> door) {
     if (inside) doors().emplace_back(inside, std::move(door));
 }
 
-QWidget* ModalKeys::keyboardHolder(const QWidget* window) {
-    if (!window) return nullptr;
+const ModalKeys* ModalKeys::topOf(const QWidget* window) {
+    // Newest first: of two shown at the same place the newer one is on top. One made earlier may
+    // still lie over a newer one: a question asked while the window was hidden lies over a page
+    // whose own panel took the keys when the window first showed.
+    const ModalKeys* top = nullptr;
     const QList<ModalKeys*>& list = holders();
     for (auto it = list.crbegin(); it != list.crend(); ++it) {
         const ModalKeys* keys = *it;
         if (keys->window_ != window || !keys->isShown()) continue;
-        // The modal's own record of its last focused control outlives the focus leaving it.
-        QWidget* last = keys->modal_->focusWidget();
-        return last && keys->isInside(last) ? last : keys->modal_.data();
+        if (!top || liesOver(keys->modal_, top->modal_)) top = keys;
     }
-    return nullptr;
+    return top;
+}
+
+QWidget* ModalKeys::keyboardHolder(const QWidget* window) {
+    const ModalKeys* keys = window ? topOf(window) : nullptr;
+    if (!keys) return nullptr;
+    // The modal's own record of its last focused control outlives the focus leaving it.
+    QWidget* last = keys->modal_->focusWidget();
+    return last && keys->isInside(last) ? last : keys->modal_.data();
 }
 
 // Shown as far as its window goes: a modal on a page that was put away (another tab shows) is not;
@@ -140,15 +173,19 @@ bool ModalKeys::moveFocus(int step, bool amongAnswers) {
 
 bool ModalKeys::answer(const QKeyEvent* key) {
     const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+    // A panel over a document that keeps the keys typed meanwhile (a file loading, a paste going
+    // in) answers Return and Escape only: Tab, Space and the arrows were typed for the document,
+    // and Tab putting the focus on the panel's Cancel would let the next Space cancel.
+    const bool movesAmongAnswers = !onKeyBehind;
     // Shift+Tab comes as Backtab, with or without the Shift it was typed with.
     const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
-    if (tab && (mods == Qt::NoModifier || mods == Qt::ShiftModifier))
+    if (movesAmongAnswers && tab && (mods == Qt::NoModifier || mods == Qt::ShiftModifier))
         return moveFocus(key->key() == Qt::Key_Tab && mods == Qt::NoModifier ? 1 : -1, false);
     if (!isPlain(key)) return false;
     const bool isReturn = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
     // On the answer that has the focus, Space and Return press it, and the arrows go on to the
     // answers beside it; Escape stays the modal's cancel.
-    if (QWidget* stop = focusedStop(); stop && keystops::isButton(stop)) {
+    if (QWidget* stop = focusedStop(); movesAmongAnswers && stop && keystops::isButton(stop)) {
         switch (key->key()) {
         case Qt::Key_Space:
         case Qt::Key_Return:
@@ -181,6 +218,8 @@ bool ModalKeys::eventFilter(QObject* watched, QEvent* event) {
     const bool atWindow = watched == window_->windowHandle();
     const auto* widget = qobject_cast<QWidget*>(watched);
     if (!atWindow && (!widget || widget->window() != window_)) return false; // another window's key
+    // A modal under another one has no keys: the one on top answers them.
+    if (topOf(window_) != this) return false;
 
     if (event->type() == QEvent::ShortcutOverride) {
         // Taken as a plain key: no shortcut of the window acts behind the modal.
@@ -189,7 +228,9 @@ bool ModalKeys::eventFilter(QObject* watched, QEvent* event) {
     }
     if (event->type() == QEvent::KeyPress && answer(static_cast<QKeyEvent*>(event))) return true;
     const bool typed = event->type() == QEvent::KeyPress || event->type() == QEvent::InputMethod;
-    if (typed && onKeyBehind && (atWindow || !isInside(watched)) && onKeyBehind(event)) return true;
+    // Text an input method composed goes to the modal's focus, inside it: it was typed for what
+    // lies behind as much as a key press was.
+    if (typed && onKeyBehind && onKeyBehind(event)) return true;
     if (!atWindow) return !isInside(watched);
     // At the window, before its own key routing (an editor's vim keys, Escape for a bell preview):
     // a key goes straight to the modal's widget that has the focus, or nowhere.

@@ -37,8 +37,9 @@ public:
     std::function<void()> onReturn;
     std::function<void()> onEscape;
     // A key the modal does not answer, typed for what lies behind it: true when that keeps it (a
-    // loading panel hands the letters typed meanwhile to the text that is coming in); unset, or
-    // false, and it goes nowhere, as every other key.
+    // loading panel hands the keys typed meanwhile to the text that is coming in); unset, or
+    // false, and it goes nowhere, as every other key. A modal that keeps keys behind answers only
+    // Return and Escape: its Tab, Space and arrows are typed for what lies behind.
     std::function<bool(const QEvent* key)> onKeyBehind;
 
     // Lets the keys go; the keyboard goes back to the view that had it before, unless the user has
@@ -49,9 +50,9 @@ public:
     QWidget* window() const { return window_; }
     QWidget* focusBefore() const { return focusBefore_; }
 
-    // Where the keyboard of `window` belongs while a modal holds it: the control of the newest
-    // modal shown there that last had the focus (the modal itself when none had), or null when no
-    // modal holds that window's keys. Whatever hands the window's keyboard out (its showing, a
+    // Where the keyboard of `window` belongs while a modal holds it: the control of the modal
+    // shown on top there that last had the focus (the modal itself when none had), or null when
+    // no modal holds that window's keys. Whatever hands the window's keyboard out (its showing, a
     // palette closing) asks here first, so that no key is given to a view the modal keeps them from.
     static QWidget* keyboardHolder(const QWidget* window);
     // The owner of the window `inside` lies in says where its keyboard goes when a modal lets it
@@ -63,6 +64,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The modal shown in `window` that lies over the others there, which has its keys.
+    static const ModalKeys* topOf(const QWidget* window);
     bool isShown() const;
     bool isInside(const QObject* object) const;
     bool answer(const QKeyEvent* key);

@@ -185,7 +185,6 @@ bool EditorInputModes::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool EditorInputModes::handleModeKey(const QKeyEvent* event) {
-    if (keepWhileLoading && keepWhileLoading(event)) return true;
     const ModeKey key{event->text(), event->key(), event->modifiers()};
     switch (inputMode_) {
     case EditorInputMode::vim:

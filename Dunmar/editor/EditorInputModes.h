@@ -24,9 +24,6 @@ public:
     std::function<void()> onBarShownOrHidden;
     // The text is read-only while a file loads into it; a mode change must not lift that.
     std::function<bool()> isLoading;
-    // Keeps a key the window hands to the mode while the text is not whole yet (see LoadingKeys);
-    // true when it was kept, and the mode does not act on it now.
-    std::function<bool(const QKeyEvent* key)> keepWhileLoading;
     // Unsaved changes, for vim's :q and :x; unset: the text's modified state.
     std::function<bool()> hasUnsavedText;
     // What the colon commands ask of the tab's owner; without them the commands do nothing. The

@@ -1,5 +1,6 @@
 #include "editor/EditorTextView.h"
 
+#include "editor/Graphemes.h"
 #include "editor/LongLines.h"
 #include "editor/PasteInParts.h"
 #include "platform/KeyMapping.h"
@@ -87,7 +88,34 @@ void EditorTextView::keyPressEvent(QKeyEvent* event) {
         return;
     }
     stepOverJoin(event);
+    if (deleteCharacterBefore(event)) {
+        event->accept();
+        return;
+    }
     QPlainTextEdit::keyPressEvent(event);
+}
+
+bool EditorTextView::deleteCharacterBefore(const QKeyEvent* event) {
+    // Backspace with Shift deletes as Backspace does, but is no key sequence of its own.
+    const bool backspace = event->matches(QKeySequence::Backspace) ||
+                           (event->key() == Qt::Key_Backspace &&
+                            !(event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)));
+    QTextCursor cursor = textCursor();
+    if (!backspace || isReadOnly() || cursor.hasSelection() || cursor.atBlockStart()) return false;
+    // The platform's Backspace takes one code point: after an emoji of a family it leaves the
+    // rest of it and a joiner, after a letter with a mark the letter.
+    const int start =
+        cursor.position() - graphemes::lengthBefore(cursor.block().text(), cursor.positionInBlock());
+    // One code point at a time, each as the platform's Backspace takes it, so that a run of
+    // Backspaces stays one step of Undo.
+    while (cursor.position() > start) {
+        const int before = cursor.position();
+        cursor.deletePreviousChar();
+        if (cursor.position() >= before) break;
+    }
+    setTextCursor(cursor);
+    ensureCursorVisible();
+    return true;
 }
 
 // The keys that step over or delete the character (or word) beside the caret. A join between the

@@ -115,6 +115,9 @@ private:
     // `paste`: the request it came by, whose keys a large text keeps waiting until it is in.
     void putPasted(QTextCursor cursor, QString text, bool dropping, clipboard::PendingPaste* paste = nullptr);
     void stepOverJoin(QKeyEvent* event);
+    // Backspace: the character before the caret as the reader sees one (see Graphemes.h). False
+    // where the platform's Backspace is left to act (a selection, the start of a line, read-only).
+    bool deleteCharacterBefore(const QKeyEvent* event);
     static QString firstLocalFile(const QMimeData* mime);
     static bool acceptFileDrag(QDropEvent* event);
 

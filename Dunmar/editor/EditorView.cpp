@@ -149,15 +149,22 @@ EditorView::EditorView(QWidget* parent) : QWidget(parent) {
 
     modes_ = new EditorInputModes(*textView_, this);
     modes_->isLoading = [self] { return self && self->isLoading(); };
-    // Made after the modes, so that it sees the text's keys before they do.
-    loadingKeys_ = new LoadingKeys(*textView_, this);
-    loadingKeys_->onOverflow = [self] {
-        if (self)
-            self->tell(Loc::toastKey, [name = self->loadingName_.toStdString()] {
-                return Loc::editorSomeKeysNotApplied(name);
-            });
+    // The keys typed for the editor while a file loads, its find bar's fields included.
+    loadingKeys_ = new LoadingKeys(
+        *textView_,
+        [self](const QWidget* focus) {
+            const QWidget* bar = self && self->find_ ? self->find_->bar() : nullptr;
+            return bar && bar->isAncestorOf(focus);
+        },
+        this);
+    // Named after the file they were typed for: the load under way, or the one a newer load
+    // replaces (the name changes only once the keys kept for it are dropped).
+    loadingKeys_->onNotApplied = [self](bool all, const QString& keys) {
+        if (!self) return;
+        self->tell(Loc::toastKey, [name = self->loadingName_.toStdString(), keys = keys.toStdString(), all] {
+            return all ? Loc::editorKeysNotApplied(name, keys) : Loc::editorSomeKeysNotApplied(name, keys);
+        });
     };
-    modes_->keepWhileLoading = [self](const QKeyEvent* key) { return self && self->loadingKeys_->keep(key); };
     modes_->hasUnsavedText = [self] { return self && self->hasUnsavedText(); };
     // A paste while vim's command line is open goes onto the line, not into the text.
     textView_->pasteElsewhere = [self](const QString& text) {
@@ -277,7 +284,7 @@ bool EditorView::loadFile(const ReplaceConsent& consent, const QString& path, Lo
         documentIdBeforeLoad_.clear();
     }
     // Keys still waiting for the text they were typed into, which this one replaces.
-    dropLoadingKeys(info.fileName());
+    loadingKeys_->drop();
     textfile::Decoded decoded = textfile::decode(*bytes);
     fileFormat_ = decoded.format;
     beginDocument();
@@ -300,7 +307,7 @@ void EditorView::startBackgroundLoad(const QString& path, qint64 size, LoadDone 
         documentIdBeforeLoad_ = documentId_;
     }
     // Keys kept for a load this one replaces, or waiting for a text this one replaces.
-    dropLoadingKeys(QFileInfo(path).fileName());
+    loadingKeys_->drop();
     loadingKeys_->start();
     // The file's text is what the view shows from now on (its first lines, read-only), until the
     // load ends or gives the earlier document back.
@@ -319,9 +326,11 @@ void EditorView::startBackgroundLoad(const QString& path, qint64 size, LoadDone 
             self->endLoad(false, LocText());
         },
         this);
-    // Letters typed while the file comes in are kept for it (see LoadingKeys); Escape is the
-    // panel's Cancel, and a chord of the program waits for the panel to go.
-    loadingOverlay_->onKeyBehind = loadingKeys_->typedUnderPanel();
+    // Every key typed while the file comes in is kept for it (see LoadingKeys), the program's
+    // chords too; Escape is the panel's Cancel.
+    loadingOverlay_->onKeyBehind = [keys = QPointer<LoadingKeys>(loadingKeys_)](const QEvent* key) {
+        return keys && keys->keep(key);
+    };
     loadingOverlay_->setGeometry(rect());
     loadingOverlay_->show();
     loadingOverlay_->raise();
@@ -403,19 +412,13 @@ void EditorView::endLoad(bool loaded, const LocText& error) {
     textBeforeLoad_.clear();
     documentIdBeforeLoad_.clear();
     // The keys typed meanwhile were meant for the file; the text from before did not get them.
-    if (!loaded) dropLoadingKeys(loadingName_);
+    if (!loaded) loadingKeys_->drop();
     if (LoadDone done = std::exchange(loadDone_, nullptr)) done(loaded, error);
     // After the owner has bound the file: the recovered text is an unsaved change of it.
     if (std::optional<Recovered> recovered = std::exchange(pendingRecovered_, std::nullopt))
         putRecoveredIntoView(recovered->text, recovered->path, recovered->base);
     // Last: the keys go on the text as the user will find it.
     if (loaded) loadingKeys_->release();
-}
-
-void EditorView::dropLoadingKeys(const QString& fileName) {
-    const int dropped = loadingKeys_->drop();
-    if (dropped == 0) return;
-    tell(Loc::toastKey, [name = fileName.toStdString()] { return Loc::editorKeysNotApplied(name); });
 }
 
 void EditorView::replaceAsOneEdit(const ReplaceConsent& consent, const QString& text) {

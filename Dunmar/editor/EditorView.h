@@ -215,8 +215,6 @@ private:
     void reloadFromDisk(const QString& path, replacing::Path way, const SaveDone& done);
     // The text as UTF-8 reads the bytes it was read from (see textfile::reinterpretAsUtf8).
     void convertToUtf8(const ReplaceConsent& consent);
-    // The keys kept while a load ran go nowhere: said, with how many.
-    void dropLoadingKeys(const QString& fileName);
 
     EditorTextView* textView_ = nullptr;
     std::unique_ptr<SyntaxTextStorage> storage_;

@@ -1,6 +1,7 @@
 #include "editor/LineKeys.h"
 
-#include <QTextBoundaryFinder>
+#include "editor/Graphemes.h"
+
 #include <algorithm>
 
 namespace linekeys {
@@ -13,15 +14,10 @@ ModeResult deleteRange(int from, int to) {
     return result;
 }
 
-// The length of the character after `at` as the reader sees one: a letter with its combining
-// marks, a surrogate pair, an emoji sequence. Looked for in a bounded stretch of text.
+// The length of the character after `at` as the reader sees one (see Graphemes.h).
 int characterAfter(const ModeDocument& document, int at) {
-    constexpr int kLongestCharacter = 256;
-    const QString stretch = document.textIn(at, std::min(kLongestCharacter, document.length() - at));
-    if (stretch.isEmpty()) return 0;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, stretch);
-    const qsizetype next = finder.toNextBoundary();
-    return next > 0 ? int(next) : 1;
+    const int room = std::min(int(graphemes::kLongestCharacter), document.length() - at);
+    return graphemes::lengthAfter(document.textIn(at, room), 0);
 }
 
 } // namespace

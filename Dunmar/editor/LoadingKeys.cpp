@@ -1,6 +1,6 @@
 #include "editor/LoadingKeys.h"
 
-#include "editor/EditorTextView.h"
+#include "chrome/ModalKeys.h"
 #include "platform/KeyMapping.h"
 
 #include <QApplication>
@@ -8,10 +8,16 @@
 #include <QKeyEvent>
 #include <QPointer>
 #include <QTimer>
+#include <QWidget>
 #include <QWindow>
 #include <utility>
 
 namespace {
+
+bool isKeyEvent(QEvent::Type type) {
+    return type == QEvent::KeyPress || type == QEvent::KeyRelease || type == QEvent::ShortcutOverride ||
+           type == QEvent::InputMethod;
+}
 
 // What is worth keeping: keys that do something alone, and text an input method composed. A
 // modifier pressed alone does nothing in the text (and two Control presses in a row, sent again
@@ -26,19 +32,34 @@ bool isKept(const QEvent* event) {
 
 } // namespace
 
-LoadingKeys::LoadingKeys(EditorTextView& text, QObject* parent) : QObject(parent), text_(text) {
-    text_.installEventFilter(this);
+LoadingKeys::LoadingKeys(QWidget& text, std::function<bool(const QWidget* focus)> hasKeyboard,
+                         QObject* parent)
+    : QObject(parent), text_(text), hasKeyboard_(std::move(hasKeyboard)) {}
+
+LoadingKeys::~LoadingKeys() {
+    watch(false);
+}
+
+void LoadingKeys::watch(bool on) {
+    if (on == watching_) return;
+    watching_ = on;
+    // At the application, ahead of the window's own key routing and its shortcuts.
+    if (on)
+        qApp->installEventFilter(this);
+    else
+        qApp->removeEventFilter(this);
 }
 
 void LoadingKeys::start() {
     state_ = State::loading;
-    overflowed_ = false;
+    refused_.clear();
+    watch(true);
 }
 
 void LoadingKeys::hold(const QEvent* event) {
     if (!isKept(event)) return;
     if (count() >= kMostKept) {
-        if (!std::exchange(overflowed_, true) && onOverflow) onOverflow();
+        refused_.add(event);
         return;
     }
     kept_.emplace_back(event->clone());
@@ -46,6 +67,13 @@ void LoadingKeys::hold(const QEvent* event) {
 
 void LoadingKeys::release() {
     if (state_ == State::idle) return;
+    if (!refused_.isEmpty() && onNotApplied) onNotApplied(false, refused_.text());
+    refused_.clear();
+    if (kept_.empty()) {
+        state_ = State::idle;
+        watch(false);
+        return;
+    }
     state_ = State::waitingForKeyboard;
     // After the load's end has run its course (its owner names the tab), still ahead of any key
     // typed after it: those are kept behind the others until then.
@@ -54,8 +82,14 @@ void LoadingKeys::release() {
 
 int LoadingKeys::drop() {
     const int dropped = count();
+    HeldKeyNames names;
+    for (const std::unique_ptr<QEvent>& key : kept_) names.add(key.get());
     kept_.clear();
     state_ = State::idle;
+    watch(false);
+    names.append(refused_);
+    refused_.clear();
+    if (!names.isEmpty() && onNotApplied) onNotApplied(true, names.text());
     return dropped;
 }
 
@@ -65,19 +99,23 @@ bool LoadingKeys::keep(const QEvent* event) {
     return true;
 }
 
-std::function<bool(const QEvent* key)> LoadingKeys::typedUnderPanel() {
-    return [self = QPointer<LoadingKeys>(this)](const QEvent* key) {
-        if (!self) return false;
-        constexpr Qt::KeyboardModifiers kChord = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
-        if (key->type() == QEvent::KeyPress && (static_cast<const QKeyEvent*>(key)->modifiers() & kChord))
-            return false;
-        return self->keep(key);
-    };
+bool LoadingKeys::editorHasKeyboard() const {
+    const QWidget* window = text_.window();
+    if (!window || !text_.isVisible()) return false;
+    const QWidget* focus = window->focusWidget();
+    return focus == &text_ || (focus && hasKeyboard_ && hasKeyboard_(focus));
 }
 
-bool LoadingKeys::textHasKeyboard() const {
-    const QWidget* window = text_.window();
-    return window && window->focusWidget() == &text_ && text_.isVisible();
+bool LoadingKeys::isForEditor(const QObject* watched) const {
+    // A key sent to the text itself.
+    if (watched == &text_) return true;
+    QWidget* window = text_.window();
+    if (!window) return false;
+    const auto* widget = qobject_cast<const QWidget*>(watched);
+    if (watched != window->windowHandle() && (!widget || widget->window() != window)) return false;
+    // A panel or question shown in the window has its keys (the loading panel hands them here).
+    if (ModalKeys::keyboardHolder(window)) return false;
+    return editorHasKeyboard();
 }
 
 void LoadingKeys::deliverSoon() {
@@ -88,21 +126,21 @@ void LoadingKeys::deliverSoon() {
 }
 
 void LoadingKeys::deliver() {
-    if (state_ != State::waitingForKeyboard || delivering_ || !textHasKeyboard()) return;
+    if (state_ != State::waitingForKeyboard || delivering_ || !editorHasKeyboard()) return;
     std::vector<std::unique_ptr<QEvent>> keys = std::exchange(kept_, {});
     const QPointer<LoadingKeys> self(this);
     delivering_ = true;
     std::size_t sent = 0;
     for (; sent < keys.size(); ++sent) {
-        // A key may close the tab or take the keyboard to another (a tab switch typed ahead): the
-        // keys after it wait for the text to have the keyboard again, or go with the view.
-        if (!self || !textHasKeyboard()) break;
+        // A key may close the tab, take the keyboard to another or raise a question: the keys after
+        // it wait for the editor to have the keyboard again, or go with the view.
+        if (!self || !editorHasKeyboard()) break;
         QEvent* key = keys[sent].get();
         QWindow* window = text_.window()->windowHandle();
         if (key->type() == QEvent::KeyPress && window)
             QApplication::sendEvent(window, key);
         else
-            QApplication::sendEvent(&text_, key);
+            QApplication::sendEvent(text_.window()->focusWidget(), key);
     }
     if (!self) return;
     delivering_ = false;
@@ -115,26 +153,30 @@ void LoadingKeys::deliver() {
     }
     if (kept_.empty()) {
         state_ = State::idle;
+        watch(false);
         return;
     }
     deliverSoon();
 }
 
 bool LoadingKeys::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != &text_ || state_ == State::idle || delivering_)
-        return QObject::eventFilter(watched, event);
-    switch (event->type()) {
-    case QEvent::FocusIn:
-        if (state_ == State::waitingForKeyboard) deliverSoon();
-        return QObject::eventFilter(watched, event);
-    case QEvent::KeyPress:
-    case QEvent::InputMethod:
-        if (isKept(event)) {
-            hold(event);
-            return true;
-        }
-        return QObject::eventFilter(watched, event);
-    default:
-        return QObject::eventFilter(watched, event);
+    if (state_ == State::idle || delivering_) return false;
+    const QEvent::Type type = event->type();
+    if (type == QEvent::FocusIn) {
+        const auto* widget = qobject_cast<const QWidget*>(watched);
+        if (state_ == State::waitingForKeyboard && widget &&
+            (widget == &text_ || (hasKeyboard_ && hasKeyboard_(widget))))
+            deliverSoon();
+        return false;
     }
+    if (!isKeyEvent(type) || !isForEditor(watched)) return false;
+    if (type == QEvent::ShortcutOverride) {
+        // Taken as a plain key, so that no shortcut of the window acts now: the press comes next,
+        // and is kept with the others.
+        event->accept();
+        return true;
+    }
+    if (!isKept(event)) return false;
+    hold(event);
+    return true;
 }

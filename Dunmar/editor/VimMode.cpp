@@ -1,5 +1,6 @@
 #include "editor/VimMode.h"
 
+#include "editor/Graphemes.h"
 #include "editor/LineKeys.h"
 #include "localisation/Loc.h"
 #include "localisation/LocBinding.h"
@@ -265,9 +266,7 @@ ModeResult VimMode::handleCommandLineKey(const ModeKey& key, const ModeDocument&
         if (commandLine_->isEmpty()) {
             commandLine_.reset();
         } else {
-            const bool pair = commandLine_->size() >= 2 && commandLine_->back().isLowSurrogate() &&
-                              commandLine_->at(commandLine_->size() - 2).isHighSurrogate();
-            commandLine_->chop(pair ? 2 : 1);
+            commandLine_->chop(graphemes::lengthBefore(*commandLine_, commandLine_->size()));
         }
         return ModeResult::taken();
     }

@@ -5,7 +5,11 @@
 #include "app/process/TermSignalHandler.h"
 #include "app/tabs/TabTitle.h"
 #include "chrome/AlertSheetView.h"
+#include "chrome/AnswerKeys.h"
+#include "chrome/MessageLayer.h"
+#include "editor/EditorAlertOverlay.h"
 #include "editor/EditorView.h"
+#include "editor/LoadingKeys.h"
 #include "editor/RecoveryKeeper.h"
 #include "editor/RecoveryLostNote.h"
 #include "editor/RecoveryStore.h"
@@ -13,10 +17,12 @@
 #include "support/ShownTexts.h"
 #include "support/Waits.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLocale>
 #include <QTest>
+#include <QWindow>
 #include <csignal>
 #include <unistd.h>
 
@@ -206,6 +212,94 @@ TEST_F(AppRecovery, ARecoveredTextOverAFileChangedMeanwhileAsksBeforeItIsSaved) 
     QFile file(notes);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), "pulled in by git\n");
+}
+
+// Control+Shift+S typed once the recovered text's tab shows, while its file is still loading, is
+// not lost: once the file's text is in and the recovered text in its place, the save writes the
+// recovered text.
+TEST_F(AppRecovery, ASaveTypedWhileARecoveredTextsFileLoadsWritesTheRecoveredText) {
+    QByteArray big;
+    while (big.size() < 8 * 1024 * 1024) big += "a line of a large file, one of many\n";
+    const QString path = writeFile("big.log", big);
+    launch();
+    openAndType(path, "typed ");
+    endBySigterm();
+    // Only the recovered text brings the file back, in a tab of its own.
+    defaults->removeObject(QStringLiteral("sessionTabs"));
+
+    startAgain();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app->window()->isVisible(); }, testsupport::kPatienceMs));
+    QApplication::setActiveWindow(app->window());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(app->window()));
+    AlertSheetView* sheet = offer();
+    ASSERT_NE(sheet, nullptr);
+    sheet->choose(2); // Open
+    // The answer's work is done (the keys after an answer wait for that), and the file loads.
+    MessageLayer* layer = MessageLayer::of(app->contentView());
+    ASSERT_NE(layer, nullptr);
+    QPointer<EditorView> restored;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const TabState* active = app->workspace().tabs().active();
+            restored = active ? active->editorView : nullptr;
+            return !offer() && !layer->answerKeys().isHolding() && restored && restored->isLoading();
+        },
+        testsupport::kPatienceMs));
+    QWindow* window = app->window()->windowHandle();
+    qt_handleKeyEvent(window, QEvent::KeyPress, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    qt_handleKeyEvent(window, QEvent::KeyRelease, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(restored->isLoading()) << "the save was typed while the file loaded";
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return restored && !restored->isLoading() && !restored->loadingKeys().isKeeping(); },
+        testsupport::kPatienceMs));
+    testsupport::drainEvents();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray onDisk = file.readAll();
+    EXPECT_EQ(onDisk.size(), big.size() + 6);
+    EXPECT_TRUE(onDisk == "typed " + big) << onDisk.left(40).toStdString();
+    EXPECT_FALSE(restored->isDirty());
+}
+
+// The offer of an earlier run's text shows over a saved tab whose large file is still loading: the
+// offer has the keys, not the loading panel under it. Return opens the kept text; it is not kept
+// for the file coming in, where it would have gone in as a line break once the file was in.
+TEST_F(AppRecovery, TheOfferOverALoadingTabAnswersItsOwnKeys) {
+    QByteArray big;
+    while (big.size() < 8 * 1024 * 1024) big += "a line of a large file, one of many\n";
+    const QString path = writeFile("big.log", big);
+    defaults->setValue("sessionTabs", QVariantList{QVariantMap{{"type", "editor"}, {"editorURL", path}}});
+    defaults->setValue("sessionActiveTab", 0);
+    ASSERT_TRUE(recovery::write(recoveryFolder(), {QStringLiteral("earlier"), std::nullopt,
+                                                   QStringLiteral("Untitled"), QStringLiteral("kept text")}));
+    launch();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app->window()->isVisible(); }, testsupport::kPatienceMs));
+    QApplication::setActiveWindow(app->window());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(app->window()));
+    QPointer<EditorView> loading = tab(0).editorView;
+    ASSERT_TRUE(loading);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const EditorAlertOverlay* panel = loading->loadingOverlay();
+            return offer() && panel && panel->isVisible();
+        },
+        testsupport::kPatienceMs));
+    ASSERT_TRUE(loading->isLoading());
+    QWindow* window = app->window()->windowHandle();
+    qt_handleKeyEvent(window, QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    qt_handleKeyEvent(window, QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !offer(); }, testsupport::kPatienceMs))
+        << "Return did not answer";
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return loading && !loading->isLoading() && !loading->loadingKeys().isKeeping(); },
+        testsupport::kPatienceMs));
+    testsupport::drainEvents();
+    EXPECT_EQ(loading->text().size(), big.size()) << "a key of the offer went into the file's text";
+    EXPECT_FALSE(loading->isDirty());
+    bool opened = false;
+    for (int i = 0; i < app->workspace().tabs().count(); ++i)
+        if (tab(i).editorView && tab(i).editorView->text() == "kept text") opened = true;
+    EXPECT_TRUE(opened) << "Return is Open";
 }
 
 // A state folder that cannot take the text (a read-only home): it is kept beside the lock, offered

@@ -233,6 +233,10 @@ TEST(VimMode, PendingHalvesAndTheCommandLine) {
     vim.handleComposedText(QString(QChar(0x202E)));
     vim.handleComposedText(QStringLiteral("\u00e9"));
     EXPECT_EQ(vim.commandLine(), QStringLiteral("wq\u00e9"));
+    // Backspace takes a letter with its mark as one, as the line shows it.
+    vim.handleComposedText(QStringLiteral("e\u0301"));
+    run(vim, document, "<bs>");
+    EXPECT_EQ(vim.commandLine(), QStringLiteral("wq\u00e9"));
     run(vim, document, "<bs><bs><bs><bs>");
     EXPECT_FALSE(vim.commandLineOpen());
     // A long line is cut at its bound.

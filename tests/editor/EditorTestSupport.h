@@ -69,4 +69,12 @@ inline bool writeAll(const QString& path, const QByteArray& bytes) {
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
 }
 
+// `count` numbered lines ("line 0000000"), 13 bytes each: a file whose every line says where it is.
+inline QByteArray numberedLines(int count) {
+    QByteArray bytes;
+    for (int i = 0; i < count; ++i)
+        bytes += QByteArray("line ") + QByteArray::number(i).rightJustified(7, '0') + '\n';
+    return bytes;
+}
+
 } // namespace editortest

@@ -45,6 +45,45 @@ TEST(EditorTextView, ReturnKeepsTheIndentAndOpensBlocks) {
     }
 }
 
+// Backspace takes the character before the caret as the reader sees one: an emoji sequence with
+// its joiners and modifiers, a letter with its combining marks, a flag, a syllable made of jamo.
+// Nothing of it is left behind, and one Undo brings it back whole.
+TEST(EditorTextView, BackspaceTakesTheWholeCharacterBeforeTheCaret) {
+    const struct {
+        const char* name;
+        QString text;
+        int caret;
+        QString expected;
+    } cases[] = {
+        {"a family joined by zero-width joiners",
+         QStringLiteral("A\U0001F469\u200D\U0001F469\u200D\U0001F467B"), 9, QStringLiteral("AB")},
+        {"a letter and a combining mark", QStringLiteral("xe\u0301y"), 3, QStringLiteral("xy")},
+        {"a letter under two marks", QStringLiteral("o\u0308\u0304!"), 3, QStringLiteral("!")},
+        {"the second of two flags", QStringLiteral("\U0001F1EB\U0001F1F7\U0001F1E9\U0001F1EA"), 8,
+         QStringLiteral("\U0001F1EB\U0001F1F7")},
+        {"a thumb with a skin tone", QStringLiteral("\U0001F44D\U0001F3FD"), 4, QStringLiteral("")},
+        {"a syllable of three jamo", QStringLiteral("\u1100\u1161\u11A8"), 3, QStringLiteral("")},
+        {"a character outside the first plane", QStringLiteral("a\U0001F600"), 3, QStringLiteral("a")},
+        {"a plain letter", QStringLiteral("ab"), 2, QStringLiteral("a")},
+        {"the line break at a line's start", QStringLiteral("a\nb"), 2, QStringLiteral("ab")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const Qt::KeyboardModifiers modifiers :
+             {Qt::KeyboardModifiers(), Qt::KeyboardModifiers(Qt::ShiftModifier)}) {
+            EditorView view;
+            editortest::setText(view, c.text);
+            setCaret(view, c.caret);
+            QTest::keyClick(view.textView(), Qt::Key_Backspace, modifiers);
+            EXPECT_EQ(view.text(), c.expected);
+            EXPECT_EQ(caret(view), c.caret - (c.text.size() - c.expected.size()));
+            view.textView()->undo();
+            EXPECT_EQ(view.text(), c.text) << "one Undo brings it back";
+            EXPECT_FALSE(view.textView()->document()->isUndoAvailable());
+        }
+    }
+}
+
 TEST(EditorTextView, TheBracketAtOrBeforeTheCaretAndItsPartnerAreHighlighted) {
     const struct {
         const char* text;

@@ -191,13 +191,6 @@ TEST_F(FileLoading, ALargeFileLoadsUnderAPanelAndCancelKeepsTheTextBefore) {
 
 namespace {
 
-QByteArray numberedLines(int count) {
-    QByteArray bytes;
-    for (int i = 0; i < count; ++i)
-        bytes += QByteArray("line ") + QByteArray::number(i).rightJustified(7, '0') + '\n';
-    return bytes;
-}
-
 // Where two long texts first differ (-1: nowhere); a failure names a place instead of printing both.
 qsizetype firstDifference(const QString& a, const QString& b) {
     const qsizetype n = std::min(a.size(), b.size());
@@ -226,7 +219,7 @@ TEST_F(FileLoading, ALargeFileShowsItsFirstLinesAtOnceAndTakesNoEditTillItIsWhol
     view.resize(600, 400);
     view.show();
     editortest::setText(view, QStringLiteral("before"));
-    const QByteArray bytes = numberedLines(200000); // 2.6 MB: many turns of the event loop
+    const QByteArray bytes = editortest::numberedLines(200000); // 2.6 MB: many turns of the event loop
     const QString path = dir.filePath(QStringLiteral("numbered.log"));
     ASSERT_TRUE(editortest::writeAll(path, bytes));
     const QString whole = QString::fromLatin1(bytes);
@@ -280,8 +273,8 @@ TEST_F(FileLoading, ALargeFileShowsItsFirstLinesAtOnceAndTakesNoEditTillItIsWhol
     ASSERT_TRUE(editortest::loadFile(view, path, nullptr,
                                      [&](bool loaded, const LocText&) { outcomes += loaded ? 1 : 100; }));
     ASSERT_TRUE(QTest::qWaitFor([&] { return showsTheStartWhileLoading(view); }, testsupport::kPatienceMs));
-    // A key held down through the load repeats: what is kept has a bound, and the keys past it are
-    // said to be lost, once, rather than dropped unseen.
+    // A key held down through the load repeats: what is kept has a bound. The keys the cancel does
+    // not apply are said, once, those past the bound with them, rather than dropped unseen.
     QStringList notices;
     view.onNotice = [&](const LocText&, const LocText& notice) { notices.push_back(notice()); };
     for (int i = 0; i < LoadingKeys::kMostKept + 50; ++i) {
@@ -289,11 +282,13 @@ TEST_F(FileLoading, ALargeFileShowsItsFirstLinesAtOnceAndTakesNoEditTillItIsWhol
         QApplication::sendEvent(view.textView(), &key);
     }
     EXPECT_EQ(view.loadingKeys().count(), LoadingKeys::kMostKept);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !notices.empty(); }, testsupport::kPatienceMs));
-    EXPECT_EQ(notices, QStringList{QString::fromStdString(Loc::editorSomeKeysNotApplied("numbered.log"))});
     QPointer<EditorAlertOverlay> overlay = view.loadingOverlay();
     static_cast<BaseHoverButton*>(overlay->actionButton())->onClick();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.isLoading() && !overlay; }, testsupport::kPatienceMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.isLoading() && !overlay && !notices.empty(); },
+                                testsupport::kPatienceMs));
+    const QString xs = QStringLiteral("x \u00d7%1").arg(LoadingKeys::kMostKept + 50);
+    EXPECT_EQ(notices, QStringList{QString::fromStdString(
+                           Loc::editorKeysNotApplied("numbered.log", xs.toStdString()))});
     view.onNotice = nullptr;
     EXPECT_EQ(outcomes, 101);
     EXPECT_EQ(firstDifference(view.text(), whole), -1);
@@ -343,7 +338,7 @@ TEST_F(FileLoading, ALongLineShowsItsStartAtOnceAndComesInWhole) {
 }
 
 TEST_F(FileLoading, TheTextIsTheFilesWhateverItsFirstLinesSuggested) {
-    const QByteArray lines = numberedLines(60000); // 780 KB
+    const QByteArray lines = editortest::numberedLines(60000); // 780 KB
     const QByteArray longLine = QByteArray(70000, 'w') + '\n';
     const struct {
         const char* name;
