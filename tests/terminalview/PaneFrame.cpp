@@ -31,12 +31,16 @@ FrameState PaneFrame::state(bool focused) const {
 }
 
 QImage PaneFrame::draw(const FrameState& state, FrameShown* shown) {
-    QImage image(size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    const FrameShown result = painter.paint(p, QRectF(QPointF(), QSizeF(size())), state);
-    if (shown) *shown = result;
-    return image;
+    // One image drawn into again and again, as a window's backing store is; a frame handed out
+    // earlier and still held keeps its pixels (the image is copied before it is drawn into).
+    if (image_.size() != size()) image_ = QImage(size(), QImage::Format_ARGB32_Premultiplied);
+    image_.fill(Qt::transparent);
+    {
+        QPainter p(&image_);
+        const FrameShown result = painter.paint(p, QRectF(QPointF(), QSizeF(size())), state);
+        if (shown) *shown = result;
+    }
+    return image_;
 }
 
 namespace {
@@ -96,10 +100,13 @@ void allowRow(const PaneFrame& pane, const FrameGeometry& geometry, std::int64_t
     const std::optional<std::vector<std::int64_t>>& order = live ? pane.bidi.order(terminal, r) : none;
     const std::int64_t columns =
         lineSize != 0 ? std::max<std::int64_t>(1, terminal.cols() / 2) : terminal.cols();
+    // A wide character stands twice in a visual order, drawn from the first of its two columns.
+    std::int64_t before = -1;
     for (std::int64_t visual = 0; visual < columns; ++visual) {
         const std::int64_t logical =
             order && visual < std::int64_t(order->size()) ? (*order)[std::size_t(visual)] : visual;
-        if (logical < 0 || logical >= std::int64_t(cells.size())) continue;
+        if (logical == before || logical < 0 || logical >= std::int64_t(cells.size())) continue;
+        before = logical;
         const Cell& cell = cells[std::size_t(logical)];
         const TextAttrs attrs = terminal.attrsOf(cell);
         const bool swapped = attrs.inverse != terminal.mode(Mode::reverseVideo);
@@ -111,7 +118,6 @@ void allowRow(const PaneFrame& pane, const FrameGeometry& geometry, std::int64_t
         const bool decorated = attrs.underline != 0 || attrs.overline || attrs.strikethrough ||
                                !terminal.hyperlinkOf(cell).empty();
         if (!glyph && !filled && !decorated) continue;
-        // A wide character's second half is drawn by its first; a visual order names it twice.
         const qreal width = cell.width == 2 ? 2 * cellW : cellW;
         const qreal scale = lineSize != 0 ? 2 : 1;
         const qreal left = kPanePaddingX + scale * qreal(visual) * cellW;

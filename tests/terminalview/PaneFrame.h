@@ -34,6 +34,9 @@ struct PaneFrame {
     TerminalSelection selection{terminal, {}};
     BidiRows bidi;
     FramePainter painter{terminal, fonts, scroller, selection, bidi};
+
+private:
+    QImage image_;
 };
 
 // The first pixel of `frame`, a frame of `pane` drawn with `state`, that is not the pane's
