@@ -4,6 +4,7 @@
 #include <QList>
 #include <algorithm>
 #include <fontconfig/fontconfig.h>
+#include <iterator>
 
 namespace fontcoverage {
 namespace {
@@ -31,6 +32,19 @@ const FcCharSet* allCharacters() {
     return all;
 }
 
+// The characters Unicode names default ignorable that are not format characters: marks and letters
+// that select, join or fill and show nothing of their own.
+struct Range {
+    char32_t first;
+    char32_t last;
+};
+constexpr Range kIgnorableOutsideFormat[] = {
+    {0x034F, 0x034F}, {0x115F, 0x1160}, {0x17B4, 0x17B5}, {0x180B, 0x180F},   {0x3164, 0x3164},
+    {0xFE00, 0xFE0F}, {0xFFA0, 0xFFA0}, {0xFFF0, 0xFFF8}, {0xE0000, 0xE0FFF},
+};
+
+} // namespace
+
 bool needsGlyph(char32_t c) {
     switch (QChar::category(c)) {
     case QChar::Separator_Space:
@@ -40,11 +54,10 @@ bool needsGlyph(char32_t c) {
     case QChar::Other_Format:
         return false;
     default:
-        return true;
+        return std::none_of(std::begin(kIgnorableOutsideFormat), std::end(kIgnorableOutsideFormat),
+                            [c](const Range& r) { return c >= r.first && c <= r.last; });
     }
 }
-
-} // namespace
 
 bool covers(QStringView text) {
     const FcCharSet* all = allCharacters();
@@ -87,7 +100,7 @@ QString FallbackFonts::familyWithAll(QStringView text) const {
             FcPatternGetString(fonts->fonts[i], FC_FAMILY, 0, &name) != FcResultMatch)
             continue;
         if (std::all_of(characters.begin(), characters.end(),
-                        [&](uint c) { return FcCharSetHasChar(has, FcChar32(c)); }))
+                        [&](uint c) { return !needsGlyph(c) || FcCharSetHasChar(has, FcChar32(c)); }))
             return QString::fromUtf8(reinterpret_cast<const char*>(name));
     }
     return {};

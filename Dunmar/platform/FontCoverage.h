@@ -5,8 +5,12 @@
 
 // Whether the fonts installed here can draw a text, asked of fontconfig: every character of it is
 // in some font. One font need not have them all: Qt takes each character from the first font that
-// has it. Spaces, control and invisible format characters need no glyph.
+// has it.
 namespace fontcoverage {
+
+// Spaces, controls and the characters a text shows nothing for (format characters, variation
+// selectors, joiners) need no glyph: a font without them still draws the text around them.
+bool needsGlyph(char32_t c);
 
 bool covers(QStringView text);
 
@@ -19,7 +23,8 @@ public:
     FallbackFonts(const FallbackFonts&) = delete;
     FallbackFonts& operator=(const FallbackFonts&) = delete;
 
-    // The family of the first font that has every character of the text; empty when none has.
+    // The family of the first font that has every character of the text that needs a glyph; empty
+    // when none has.
     QString familyWithAll(QStringView text) const;
 
 private:

@@ -63,10 +63,6 @@ QFont badgeFont() {
 
 } // namespace
 
-qreal FramePainter::FrameGeometry::rowTop(std::int64_t r) const {
-    return frac + cellH * qreal(r - extra) + paddingY;
-}
-
 qreal FramePainter::cellW() const {
     return fonts_.cellW;
 }
@@ -81,7 +77,7 @@ FrameShown FramePainter::paint(QPainter& painter, const QRectF& dirty, const Fra
     attrCache_.clear();
     // Only the part being repainted (see CursorBlink).
     painter.fillRect(dirty, toQColor(kTerminalBackground));
-    const FrameGeometry frame = frameGeometry();
+    const FrameGeometry frame = FrameGeometry::of(terminal, scroller_, cellH());
     const ColorContext colors = terminal.colorContext();
     const auto selection = selection_.range();
     const std::optional<std::pair<QString, QString>>& ghost = state.ghost;
@@ -124,20 +120,6 @@ FrameShown FramePainter::paint(QPainter& painter, const QRectF& dirty, const Fra
     state_ = nullptr;
     return FrameShown{cursorBlinks, frameShowsBlinkingText_ && !frame.scrolledBack,
                       ghost ? std::optional<QString>(ghost->second) : std::nullopt};
-}
-
-FramePainter::FrameGeometry FramePainter::frameGeometry() const {
-    FrameGeometry frame;
-    frame.cellH = cellH();
-    frame.scrolledBack = scroller_.isScrolledBack();
-    // Half a row or less counts as the live screen, drawn without any offset.
-    const double s = frame.scrolledBack ? scroller_.offset() : 0.0;
-    frame.frac = std::fmod(s, std::max(cellH(), 1.0));
-    frame.extra = frame.frac > 0.001 ? 1 : 0;
-    frame.scrollbackCount = std::int64_t(terminal_.scrollback().size());
-    frame.first =
-        frame.scrollbackCount - (frame.scrolledBack ? scroller_.scrollbackOffset() : 0) - frame.extra;
-    return frame;
 }
 
 const FramePainter::ResolvedAttrs& FramePainter::resolve(const Cell& cell, const ColorContext& colors) {
@@ -291,6 +273,8 @@ void FramePainter::paintDecorations(QPainter& painter, const DrawCell& cell, qre
                 wave.cubicTo(QPointF(x + w / 4, y - 2), QPointF(x + w / 4, y - 2), QPointF(x + w / 2, y));
                 wave.cubicTo(QPointF(x + 3 * w / 4, y + 2), QPointF(x + 3 * w / 4, y + 2), QPointF(x + w, y));
                 painter.save();
+                // The smoothed stroke's ends and its trough touch the pixels beyond the cell.
+                painter.setClipRect(QRectF(x, rowTop, w, cellH()), Qt::IntersectClip);
                 painter.setRenderHint(QPainter::Antialiasing);
                 painter.setPen(QPen(color, 1));
                 painter.setBrush(Qt::NoBrush);

@@ -2,6 +2,7 @@
 
 #include "engine/Cell.h"
 #include "engine/Colors.h"
+#include "terminalview/FrameGeometry.h"
 #include "terminalview/GlyphCache.h"
 #include "terminalview/TerminalViewHost.h"
 
@@ -23,10 +24,6 @@ class QPainter;
 class Terminal;
 class TerminalSelection;
 struct TerminalFonts;
-
-// The room between a pane's edges and its grid.
-inline constexpr qreal kPanePaddingX = 16.0;
-inline constexpr qreal kPanePaddingY = 10.0;
 
 // What the pane tells its painter about one frame, besides the screen, the scroll and the selection.
 struct FrameState {
@@ -72,16 +69,6 @@ public:
     FrameShown paint(QPainter& painter, const QRectF& dirty, const FrameState& state);
 
 private:
-    // Where the rows of one frame go.
-    struct FrameGeometry {
-        bool scrolledBack = false;
-        double frac = 0;        // the part of a row scrolled, in points
-        std::int64_t extra = 0; // 1 when a partly scrolled row shows at the top
-        std::int64_t first = 0; // buffer index of drawn row 0
-        std::int64_t scrollbackCount = 0;
-        qreal cellH = 16;
-        qreal rowTop(std::int64_t r) const;
-    };
     // A rendition as drawn: colours after inverse and hidden, the face, the decorations.
     struct ResolvedAttrs {
         QColor fg;         // glyph colour (dim applied)
@@ -115,7 +102,6 @@ private:
         std::int64_t end = 0;
     };
 
-    FrameGeometry frameGeometry() const;
     const ResolvedAttrs& resolve(const Cell& cell, const ColorContext& colors);
     void paintRow(QPainter& painter, const FrameGeometry& frame, const ColorContext& colors, std::int64_t r,
                   const std::optional<std::pair<std::int64_t, std::int64_t>>& selection);

@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QTextLayout>
 #include <algorithm>
+#include <cmath>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -78,32 +80,134 @@ void GlyphCache::open(int index) {
         QPointF((2 * cellWidth_ - advance) / 2, (cellHeight_ - height) / 2 + face.raw.ascent() - ascent_);
 }
 
-quint32 GlyphCache::glyph(int face, char32_t ch) {
+GlyphCache::Glyph GlyphCache::glyph(int face, char32_t ch) {
     Face& f = faces_[std::size_t(face)];
     if (!f.opened) open(face);
     const auto found = f.glyphs.constFind(ch);
     if (found != f.glyphs.cend()) return found.value();
-    quint32 index = 0;
+    Glyph glyph;
     if (f.raw.isValid() && f.raw.supportsCharacter(uint(ch))) {
         const char32_t text[1] = {ch};
         const QString s = QString::fromUcs4(text, 1);
         quint32 indexes[2] = {0, 0};
         int count = 2;
         if (f.raw.glyphIndexesForChars(s.constData(), int(s.size()), indexes, &count) && count >= 1)
-            index = indexes[0];
+            glyph.index = indexes[0];
+    }
+    if (glyph.index != 0) {
+        glyph.narrow = placement(face, glyph.index, cellWidth_);
+        glyph.wide = placement(face, glyph.index, 2 * cellWidth_);
     }
     // A face grows at most by the characters a screen shows; start again if a program cycles
     // through the whole of Unicode.
     if (f.glyphs.size() > 65536) f.glyphs.clear();
-    f.glyphs.insert(ch, index);
-    return index;
+    f.glyphs.insert(ch, glyph);
+    return glyph;
+}
+
+GlyphCache::Placement GlyphCache::placement(int face, quint32 index, qreal width) const {
+    const Face& f = faces_[std::size_t(face)];
+    Placement placed;
+    QRectF ink = f.raw.boundingRect(index);
+    if (ink.isEmpty()) return placed;
+    if (face == kEmojiFace) ink.translate(emojiOffset_);
+    // A slanted face leans its glyphs about the baseline: the top goes right, what hangs below the
+    // baseline left.
+    if (f.oblique)
+        ink = QRectF(QPointF(ink.left() - kObliqueSlant * ink.bottom(), ink.top()),
+                     QPointF(ink.right() - kObliqueSlant * ink.top(), ink.bottom()));
+    // A hundredth of a pixel is no ink.
+    constexpr qreal slack = 0.01;
+    if (ink.width() > width) {
+        placed.scaleX = width / ink.width();
+        placed.dx = -ink.left() * placed.scaleX;
+    } else if (ink.left() < -slack) {
+        placed.dx = -ink.left();
+    } else if (ink.right() > width + slack) {
+        placed.dx = width - ink.right();
+    }
+    // The baseline may be rounded to a whole pixel when the glyph is drawn: a pixel less room.
+    const qreal room = markRoom() - 1;
+    placed.clip = ink.top() < -ascent_ - room || ink.bottom() > cellHeight_ - ascent_ + room;
+    return placed;
 }
 
 namespace {
 
 bool supportsAll(const QRawFont& font, std::u32string_view scalars) {
-    return font.isValid() && std::all_of(scalars.begin(), scalars.end(),
-                                         [&](char32_t c) { return font.supportsCharacter(uint(c)); });
+    return font.isValid() && std::all_of(scalars.begin(), scalars.end(), [&](char32_t c) {
+               return !fontcoverage::needsGlyph(c) || font.supportsCharacter(uint(c));
+           });
+}
+
+// The face's font in another family that has every scalar: in the face's weight and slant when
+// that style has them, else in the family's regular weight, else upright (a family's light face
+// often covers fewer scripts than its regular one). Without font merging, so that it is that font.
+std::optional<QFont> inFamily(const QFont& face, const QString& family, std::u32string_view scalars) {
+    QFont font = face;
+    font.setFamilies({family});
+    font.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() | QFont::NoFontMerging));
+    if (supportsAll(QRawFont::fromFont(font), scalars)) return font;
+    if (font.weight() != QFont::Normal) {
+        font.setWeight(QFont::Normal);
+        if (supportsAll(QRawFont::fromFont(font), scalars)) return font;
+    }
+    if (font.italic()) {
+        font.setItalic(false);
+        if (supportsAll(QRawFont::fromFont(font), scalars)) return font;
+    }
+    return std::nullopt;
+}
+
+// Qt's placeholder font, which draws boxes where no font has a character: no font file behind it
+// (no header table), and the same glyph for every character, also for one that no font gives a
+// glyph. It has no family name either, a question it cannot answer.
+bool isPlaceholderFont(const QRawFont& font) {
+    if (!font.fontTable("head").isEmpty()) return false;
+    const char32_t nowhere = 0x10FFFD; // the last private-use character
+    const QVector<quint32> glyphs = font.glyphIndexesForString(QString::fromUcs4(&nowhere, 1));
+    return !glyphs.isEmpty() && glyphs.front() != 0;
+}
+
+// A shaped glyph that is no glyph: a font's "missing" glyph, or one of Qt's placeholder font.
+bool drawsAMissingGlyph(const QList<QGlyphRun>& runs) {
+    return std::any_of(runs.begin(), runs.end(), [](const QGlyphRun& run) {
+        return run.glyphIndexes().contains(0u) || isPlaceholderFont(run.rawFont());
+    });
+}
+
+// The scalars of a cluster that a font is to draw: those that need a glyph, and those that show
+// nothing (a variation selector, a joiner) where the font has them, for the font to act on. Left in
+// where the font lacks them, a text is laid out in another font, or in none.
+QString shapedText(std::u32string_view scalars, const QRawFont& font) {
+    QString text;
+    for (const char32_t c : scalars)
+        if (fontcoverage::needsGlyph(c) || font.supportsCharacter(uint(c))) text += QString::fromUcs4(&c, 1);
+    return text;
+}
+
+// The box drawn for a character no font here has, as other terminals draw one: an outline inside
+// its cell from about the height of a capital down to the baseline, so that each cell of such text
+// shows one box of its own.
+void drawPlaceholder(QPainter& painter, const QRectF& cell, qreal baselineY, qreal ascent,
+                     const QColor& color) {
+    const qreal cellWidth = cell.width() > 0 ? cell.width() : 1;
+    const qreal side = std::max<qreal>(1, std::round(std::min(cellWidth, cell.height()) / 8));
+    const qreal stroke = std::max<qreal>(1, std::round(cell.height() / 24));
+    const qreal left = std::ceil(cell.left()) + side;
+    const qreal right = std::floor(cell.right()) - side;
+    const qreal top = std::max(std::ceil(cell.top()) + 1, std::round(baselineY - ascent * 0.75));
+    const qreal bottom = std::min(std::floor(cell.bottom()) - 1, std::round(baselineY));
+    if (right <= left || bottom <= top) return;
+    const QRectF box(QPointF(left, top), QPointF(right, bottom));
+    if (box.width() <= 2 * stroke || box.height() <= 2 * stroke) {
+        painter.fillRect(box, color);
+        return;
+    }
+    painter.fillRect(QRectF(left, top, box.width(), stroke), color);
+    painter.fillRect(QRectF(left, bottom - stroke, box.width(), stroke), color);
+    painter.fillRect(QRectF(left, top, stroke, box.height()), color);
+    painter.fillRect(QRectF(right - stroke, top, stroke, box.height()), color);
 }
 
 // The glyph runs of a text laid out on one line, with positions on the baseline.
@@ -141,7 +245,18 @@ const GlyphCache::ShapedCluster& GlyphCache::cluster(int face, std::u32string_vi
     Face& f = faces_[std::size_t(face)];
     if (!f.opened) open(face);
     const QString text = QString::fromUcs4(scalars.data(), qsizetype(scalars.size()));
+    // More than a large screen full of different clusters: a pane showing them all is never
+    // reshaped from scratch on every frame. Start again if a program cycles through more.
+    if (clusters_.size() >= kMaxClusters) clusters_.clear();
+    // A character that no font here has cannot be shaped: laid out all the same, each such scalar
+    // would become a box of its own, side by side over the cells that follow.
+    ShapedCluster shaped;
+    if (!fontcoverage::covers(text)) {
+        shaped.placeholder = true;
+        return clusters_.insert(std::move(key), std::move(shaped)).value();
+    }
     QFont font = f.font;
+    QRawFont chosen = f.raw;
     bool oneFont = supportsAll(f.raw, scalars);
     bool otherFamily = false;
     if (oneFont) {
@@ -150,17 +265,20 @@ const GlyphCache::ShapedCluster& GlyphCache::cluster(int face, std::u32string_vi
         if (!f.fallbacks) f.fallbacks = std::make_shared<fontcoverage::FallbackFonts>(f.font.family(), true);
         const QString family = f.fallbacks->familyWithAll(text);
         if (!family.isEmpty()) {
-            font.setFamilies({family});
-            oneFont = otherFamily = supportsAll(QRawFont::fromFont(font), scalars);
-            if (oneFont)
-                font.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() | QFont::NoFontMerging));
-            else
-                font = f.font;
+            if (const std::optional<QFont> other = inFamily(f.font, family, scalars)) {
+                font = *other;
+                chosen = QRawFont::fromFont(font);
+                oneFont = otherFamily = true;
+            }
         }
     }
 
-    ShapedCluster shaped;
-    shaped.runs = shape(font, text);
+    shaped.runs = shape(font, shapedText(scalars, chosen));
+    if (drawsAMissingGlyph(shaped.runs)) {
+        shaped.runs.clear();
+        shaped.placeholder = true;
+        return clusters_.insert(std::move(key), std::move(shaped)).value();
+    }
     // The letter is the first glyph (or a precomposed glyph of the letter and some marks). A mark
     // the font does not attach to it (monospaced fonts give some marks an advance of their own,
     // and a mark from another font always stands after the letter) is put over the letter's middle.
@@ -168,18 +286,15 @@ const GlyphCache::ShapedCluster& GlyphCache::cluster(int face, std::u32string_vi
     // would otherwise cut it off. Then marks above the letter stack upwards in their order, marks
     // below it downwards: a font puts a mark where it goes on the bare letter, so that a second mark
     // would hide the first (a mark after a letter that has one composed in, or two marks the font
-    // does not stack). A stack may reach half a row beyond the cell, over the part of the next row
-    // where descenders go: a cell has no room for two marks over a capital. Marks through the
-    // letter stay where the font puts them.
+    // does not stack). A stack may reach markRoom() beyond the cell. Marks through the letter stay
+    // where the font puts them.
     const qreal cellTop = -ascent_;
     const qreal cellBottom = cellHeight_ - ascent_;
-    const qreal room = cellHeight_ / 2;
+    const qreal room = markRoom();
     QRectF letter;
     qreal letterAdvance = 0;
     qreal stackTop = 0;    // the top of the ink over the letter so far
     qreal stackBottom = 0; // the bottom of the ink under it
-    qreal reachAbove = 0;  // how far stacked marks reach beyond the cell
-    qreal reachBelow = 0;
     bool first = true;
     QRectF inked; // all the glyphs' boxes, where they end up
     for (QGlyphRun& run : shaped.runs) {
@@ -230,17 +345,15 @@ const GlyphCache::ShapedCluster& GlyphCache::cluster(int face, std::u32string_vi
                 }
                 stackBottom = std::max(stackBottom, box.bottom());
             }
-            if (above && !box.isEmpty()) {
-                stackTop = std::min(stackTop, box.top());
-                reachAbove = std::max(reachAbove, cellTop - box.top());
-            }
-            if (below && !box.isEmpty()) reachBelow = std::max(reachBelow, box.bottom() - cellBottom);
+            if (above && !box.isEmpty()) stackTop = std::min(stackTop, box.top());
             inked |= box;
         }
         run.setPositions(positions);
     }
-    shaped.reachAbove = reachAbove;
-    shaped.reachBelow = reachBelow;
+    // What reaches beyond the cell: stacked marks, and a letter a font draws taller than the
+    // terminal's row (an accented capital), up to the marks' room and cut there.
+    shaped.reachAbove = std::clamp<qreal>(cellTop - inked.top(), 0, room);
+    shaped.reachBelow = std::clamp<qreal>(inked.bottom() - cellBottom, 0, room);
     // A letter in another family than the text around it is fitted to its cell: squeezed when it
     // is wider, in the middle when narrower. Otherwise it stands where it stands without marks.
     if (letterAdvance > width) {
@@ -252,43 +365,62 @@ const GlyphCache::ShapedCluster& GlyphCache::cluster(int face, std::u32string_vi
     // glyphs join the row's batch of that face's glyphs, so a screen of accented text costs about
     // what one without marks does.
     // The run is known to be in the face by the identity of its font engine alone: a run's font is
-    // never asked for more. A script that no font here can shape is laid out in Qt's placeholder
-    // font, which draws boxes and has no family name at all.
+    // never asked for its name.
     if (!otherFamily && oneFont && shaped.scaleX == 1 && shaped.runs.size() == 1 &&
         shaped.runs.front().rawFont() == f.raw && inked.left() >= 0 && inked.right() <= width &&
         inked.top() >= cellTop && inked.bottom() <= cellBottom) {
         shaped.faceGlyphs = shaped.runs.front().glyphIndexes();
         shaped.facePositions = shaped.runs.front().positions();
     }
-    // More than a large screen full of different clusters: a pane showing them all is never
-    // reshaped from scratch on every frame. Start again if a program cycles through more.
-    if (clusters_.size() >= kMaxClusters) clusters_.clear();
     return clusters_.insert(std::move(key), std::move(shaped)).value();
 }
 
 void GlyphRunBatch::add(QPainter& painter, int face, const QColor& color, char32_t ch, QPointF baseline,
                         bool wide) {
+    const QRectF cell(baseline.x(), baseline.y() - cache_.ascent(), cache_.cellWidth() * (wide ? 2 : 1),
+                      cache_.cellHeight());
     // Fonts fallen back to for emoji draw them in one colour; the colour font draws them as meant.
+    QPointF origin = baseline;
+    GlyphCache::Glyph glyph;
     if (wide) {
-        if (cache_.glyph(GlyphCache::kEmojiFace, ch) != 0) {
+        glyph = cache_.glyph(GlyphCache::kEmojiFace, ch);
+        if (glyph.index != 0) {
             face = GlyphCache::kEmojiFace;
-            baseline += cache_.emojiOffset();
+            origin += cache_.emojiOffset();
         }
     }
-    const quint32 index = cache_.glyph(face, ch);
-    if (index == 0) {
-        // Not in the terminal font: let Qt's font fallback find it (CJK, rare symbols).
-        flush(painter);
+    if (glyph.index == 0) glyph = cache_.glyph(face, ch);
+    if (glyph.index == 0) {
+        // A character that shows nothing (a format character, a filler) shows nothing here either.
+        if (!fontcoverage::needsGlyph(ch)) return;
+        // Not in the terminal font (CJK, other scripts, rare symbols): from a font that has it.
         const char32_t text[1] = {ch};
-        painter.save();
-        if (cache_.isOblique(face)) slantAbout(painter, baseline.y());
-        painter.setFont(cache_.font(face));
-        painter.setPen(color);
-        painter.drawText(baseline, QString::fromUcs4(text, 1));
-        painter.restore();
+        addCluster(painter, face, color, std::u32string_view(text, 1), cell, baseline.y());
         return;
     }
-    append(painter, face, color, index, baseline, baseline.y());
+    const GlyphCache::Placement& placement = wide ? glyph.wide : glyph.narrow;
+    if (placement.plain())
+        append(painter, face, color, glyph.index, origin + QPointF(placement.dx, 0), baseline.y());
+    else
+        drawPlaced(painter, face, color, glyph.index, origin, cell, placement);
+}
+
+void GlyphRunBatch::drawPlaced(QPainter& painter, int face, const QColor& color, quint32 index,
+                               QPointF position, const QRectF& cell, const GlyphCache::Placement& placement) {
+    flush(painter);
+    const qreal room = cache_.markRoom();
+    painter.save();
+    painter.setClipRect(cell.adjusted(0, -room, 0, room), Qt::IntersectClip);
+    painter.translate(cell.left() + placement.dx, 0);
+    painter.scale(placement.scaleX, 1);
+    if (cache_.isOblique(face)) slantAbout(painter, position.y());
+    QGlyphRun run;
+    run.setRawFont(cache_.rawFont(face));
+    run.setGlyphIndexes({index});
+    run.setPositions({QPointF(position.x() - cell.left(), position.y())});
+    painter.setPen(color);
+    painter.drawGlyphRun(QPointF(0, 0), run);
+    painter.restore();
 }
 
 void GlyphRunBatch::append(QPainter& painter, int face, const QColor& color, quint32 index, QPointF position,
@@ -308,7 +440,7 @@ void GlyphRunBatch::addCluster(QPainter& painter, int face, const QColor& color,
     const QPointF baseline(cell.left(), baseY);
     const bool emojiPresentation =
         scalars.size() >= 2 && scalars.find(U'\uFE0F') != std::u32string_view::npos;
-    if (emojiPresentation && cache_.glyph(GlyphCache::kEmojiFace, scalars.front()) != 0) {
+    if (emojiPresentation && cache_.glyph(GlyphCache::kEmojiFace, scalars.front()).index != 0) {
         const bool wide = cell.width() > cache_.cellWidth() * 1.5;
         if (wide) {
             add(painter, face, color, scalars.front(), baseline, true);
@@ -329,6 +461,11 @@ void GlyphRunBatch::addCluster(QPainter& painter, int face, const QColor& color,
     // marks. It is drawn inside its cell: marks a font places further out are cut, never drawn
     // over a neighbour.
     const GlyphCache::ShapedCluster& shaped = cache_.cluster(face, scalars, cell.width());
+    if (shaped.placeholder) {
+        flush(painter);
+        drawPlaceholder(painter, cell, baseY, cache_.ascent(), color);
+        return;
+    }
     if (!shaped.faceGlyphs.isEmpty()) {
         for (qsizetype i = 0; i < shaped.faceGlyphs.size(); ++i)
             append(painter, face, color, shaped.faceGlyphs[i], baseline + shaped.facePositions[i], baseY);

@@ -2,23 +2,22 @@
 // each piece the pane's own painter draws a frame of it with the real fonts into an image, as the
 // view does: clusters of marks, every script, emoji, wide characters, images, renditions, the
 // history scrolled into, a selection, and resizes between frames. A frame must never crash, whatever
-// the screen holds, and a face's caches must survive many frames and many fonts.
-#include "engine/Terminal.h"
+// the screen holds, a face's caches must survive many frames and many fonts, and no frame may have
+// ink outside the cells of what it draws (a glyph over its neighbours, a box for a character no font
+// has running over the next ones): such a frame stops the run, with the place it was found.
 #include "platform/QtMessages.h"
-#include "terminalview/BidiRows.h"
-#include "terminalview/FramePainter.h"
-#include "terminalview/KineticScroll.h"
-#include "terminalview/TerminalFonts.h"
-#include "terminalview/TerminalSelection.h"
+#include "terminalview/PaneFrame.h"
 
 #include <QGuiApplication>
-#include <QImage>
-#include <QPainter>
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -27,39 +26,53 @@ constexpr std::array<double, 4> kSizes{5, 10, 13, 22};
 
 QGuiApplication* app = nullptr;
 
-// One pane: its screen, fonts, scroll, selection and painter, as the view holds them.
-struct Pane {
-    Pane(std::int64_t cols, std::int64_t rows, double size, qint64 family)
-        : terminal(cols, rows), fonts(makeTerminalFonts(size, family)) {
-        painter.setFonts(fonts);
-    }
-    void draw(std::uint8_t mode) {
-        const QSize size(int(2 * kPanePaddingX + qreal(terminal.cols()) * fonts.cellW),
-                         int(2 * kPanePaddingY + qreal(terminal.rows()) * fonts.cellH));
-        if (image.size() != size) image = QImage(size, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        FrameState state;
-        state.width = size.width();
-        state.cursorStyle = 1 + mode % 6;
-        state.focused = (mode & 8) != 0;
-        state.blinkingTextOn = (mode & 16) != 0;
-        QPainter p(&image);
-        (void)painter.paint(p, QRectF(QPointF(), QSizeF(size)), state);
-    }
-
-    Terminal terminal;
-    TerminalFonts fonts;
-    KineticScroll scroller{terminal, fonts, {}};
-    TerminalSelection selection{terminal, {}};
-    BidiRows bidi;
-    FramePainter painter{terminal, fonts, scroller, selection, bidi};
-    QImage image;
-};
-
 // One pane for the whole run, as a tab lives for hours: what a face keeps from frame to frame must
 // stay drawable however long it is kept. Made again only for another font.
-std::unique_ptr<Pane> pane;
+std::unique_ptr<PaneFrame> pane;
 int paneFont = -1;
+
+// The characters of the live row a pixel is on, from two columns before it to two after, each as
+// its scalars and width: what drew the ink, where the frame is not scrolled.
+std::string cellsAround(QPoint at) {
+    const Terminal& terminal = pane->terminal;
+    const auto row = std::int64_t((at.y() - kPanePaddingY) / pane->fonts.cellH);
+    const auto col = std::int64_t((at.x() - kPanePaddingX) / pane->fonts.cellW);
+    if (row < 0 || row >= terminal.rows()) return "outside the grid";
+    std::string text = "row " + std::to_string(row) + ", column " + std::to_string(col) + ":";
+    const std::span<const Cell> cells = terminal.gridRow(row);
+    for (std::int64_t c = std::max<std::int64_t>(0, col - 2); c <= col + 2 && c < std::int64_t(cells.size());
+         ++c) {
+        char32_t one = 0;
+        text += c == col ? " [" : " ";
+        const char* joint = "";
+        for (const char32_t scalar : terminal.textOf(cells[std::size_t(c)], one)) {
+            char hex[16];
+            std::snprintf(hex, sizeof hex, "%s%X", joint, unsigned(scalar));
+            text += hex;
+            joint = "+";
+        }
+        text += "/" + std::to_string(cells[std::size_t(c)].width) + (c == col ? "]" : "");
+    }
+    return text;
+}
+
+void draw(std::uint8_t mode) {
+    FrameState state = pane->state((mode & 8) != 0);
+    state.cursorStyle = 1 + mode % 6;
+    state.blinkingTextOn = (mode & 16) != 0;
+    const QImage frame = pane->draw(state);
+    if (const std::optional<QPoint> stray = strayInk(*pane, state, frame)) {
+        const QString saved = QStringLiteral("stray-ink-%1.png").arg(getpid());
+        frame.save(saved);
+        std::fprintf(stderr,
+                     "ink outside the cells of what was drawn at (%d, %d), cell %.0f x %.0f, %s%s; frame "
+                     "saved as %s\n",
+                     stray->x(), stray->y(), pane->fonts.cellW, pane->fonts.cellH,
+                     cellsAround(*stray).c_str(), pane->scroller.isScrolledBack() ? " (scrolled back)" : "",
+                     qPrintable(saved));
+        std::abort();
+    }
+}
 
 } // namespace
 
@@ -68,7 +81,6 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     // As the program does: Qt's notes of fonts without a script, once per script.
     qtmessages::installFilter();
     app = new QGuiApplication(*argc, *argv);
-    loadTerminalFonts();
     return 0;
 }
 
@@ -87,10 +99,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     size -= 6;
     if (!pane || font != paneFont) {
         pane.reset();
-        pane = std::make_unique<Pane>(cols, rows, kSizes[std::size_t(font) / 4], font % 4);
+        pane = std::make_unique<PaneFrame>(cols, rows, kSizes[std::size_t(font) / 4], font % 4);
         paneFont = font;
     }
-    Pane& p = *pane;
+    PaneFrame& p = *pane;
     p.selection.clear();
     p.scroller.reset();
     p.terminal.process("\x1b"
@@ -101,6 +113,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::size_t n = piece < size - at ? piece : size - at;
         p.terminal.process(std::span<const std::uint8_t>(data + at, n));
         if (at <= resizeAt && resizeAt < at + n) p.terminal.resize(newCols, newRows);
+        // As the view does after the shell's output: the rows' visual order is worked out again.
+        p.bidi.invalidate();
         // Now and then the history shown, and a selection across the screen.
         const std::uint8_t look = data[at];
         if (mode & 32) {
@@ -109,8 +123,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (mode & 64)
             p.selection.set(GridPos{0, std::int64_t(look) % p.terminal.cols()},
                             GridPos{p.terminal.rows() - 1, p.terminal.cols() - 1});
-        p.draw(std::uint8_t(mode + at));
+        draw(std::uint8_t(mode + at));
     }
-    p.draw(mode);
+    draw(mode);
     return 0;
 }

@@ -1,46 +1,23 @@
 // One frame drawn on its own into an image: the cursor only in a pane with the keyboard, blinking
-// text in its phase, the search's marks, and what the frame tells the blink and the suggestions.
-#include "terminalview/FramePainter.h"
-
-#include "engine/Terminal.h"
+// text in its phase, the search's marks, what the frame tells the blink and the suggestions, and
+// glyphs that stay in their own cells.
+#include "PaneFrame.h"
+#include "platform/FontCoverage.h"
 #include "platform/QtMessages.h"
-#include "terminalview/BidiRows.h"
-#include "terminalview/KineticScroll.h"
-#include "terminalview/TerminalFonts.h"
-#include "terminalview/TerminalSelection.h"
+#include "support/Artifacts.h"
 
 #include <QImage>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QPainter>
 #include <gtest/gtest.h>
+#include <string>
 
 namespace {
 
-struct Frame {
-    Frame() : terminal(20, 4) {
-        loadTerminalFonts();
-        fonts = makeTerminalFonts(12, 0);
-        painter.setFonts(fonts);
-    }
-    QSize size() const {
-        return QSize(int(2 * kPanePaddingX + 20 * fonts.cellW), int(2 * kPanePaddingY + 4 * fonts.cellH));
-    }
-    // Draws the whole pane; `shown` gets what the frame reports.
-    QImage draw(const FrameState& state, FrameShown* shown = nullptr) {
-        QImage image(size(), QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        QPainter p(&image);
-        const FrameShown result = painter.paint(p, QRectF(QPointF(), QSizeF(size())), state);
-        if (shown) *shown = result;
-        return image;
-    }
-    FrameState state(bool focused) const {
-        FrameState s;
-        s.width = size().width();
-        s.focused = focused;
-        return s;
-    }
+// A pane of 20 columns and 4 rows at 12 points.
+struct Frame : PaneFrame {
+    Frame() : PaneFrame(20, 4) {}
     // The pixels of one cell differ between two images.
     bool cellDiffers(const QImage& a, const QImage& b, int row, int col) const {
         // Within its edges, which antialiased neighbours may touch.
@@ -53,13 +30,6 @@ struct Frame {
                 if (a.pixel(x, y) != b.pixel(x, y)) return true;
         return false;
     }
-
-    Terminal terminal;
-    TerminalFonts fonts;
-    KineticScroll scroller{terminal, fonts, {}};
-    TerminalSelection selection{terminal, {}};
-    BidiRows bidi;
-    FramePainter painter{terminal, fonts, scroller, selection, bidi};
 };
 
 TEST(FramePainter, TheCursorShowsInAPaneWithTheKeyboardAndBlinksByItsStyle) {
@@ -174,8 +144,8 @@ private:
     static inline QtMessageHandler outer_ = nullptr;
 };
 
-// Letters of scripts no font here can shape (Oriya, Gurmukhi, Devanagari, Malayalam, Khmer,
-// Tibetan, Myanmar, Telugu) with marks the terminal font lacks: the layout puts them in Qt's
+// Letters of scripts no font here may have (Oriya, Gurmukhi, Devanagari, Malayalam, Khmer,
+// Tibetan, Myanmar, Telugu) with marks the terminal font lacks: laid out, they would be in Qt's
 // placeholder font, which has no family at all. Each is drawn in every face, in cells one and two
 // columns wide, into an image with the real fonts.
 TEST(FramePainter, ClustersInScriptsNoFontShapesAreDrawnInEveryFaceAndWidth) {
@@ -231,6 +201,128 @@ TEST(FramePainter, NotesOfFontsWithoutAScriptReachTheLogOncePerScript) {
     }
     const QStringList taken = FontNotes::taken();
     EXPECT_LE(taken.size(), 3) << taken.join(QLatin1Char('\n')).toStdString();
+}
+
+// Every cell's glyph stays in its own cells: text in a script no installed font has is one
+// placeholder box per cell, never boxes of each of its marks running over the next characters, and
+// a mark a font lacks is drawn where it goes or not at all, never into the row above. Checked on
+// frames of every offered font at two sizes and in three faces; which fonts the machine has decides
+// what is drawn, not what must hold.
+// Each script's text stands on a row of its own, after "a " and before "|x", between blank rows (a
+// Latin letter first, so that a row with a Hebrew letter still reads left to right).
+struct Script {
+    const char* name;
+    const char* text;
+};
+const Script kScripts[] = {
+    {"Tamil ti", "\xe0\xae\xa4\xe0\xae\xbf"},
+    {"Gurmukhi", "\xe0\xa8\xaa\xe0\xa9\xb0\xe0\xa8\x9c\xe0\xa8\xbe\xe0\xa8\xac\xe0\xa9\x80"},
+    {"Hebrew alef with hiriq", "\xd7\x90\xd6\xb4"},
+    {"Hebrew alef", "\xd7\x90"},
+};
+constexpr int kHiriq = 2;
+constexpr int kAlef = 3;
+constexpr std::int64_t kCols = 16;
+constexpr std::int64_t kRows = 2 * std::int64_t(std::size(kScripts)) + 1;
+
+int rowOf(int script) {
+    return 2 * script + 1;
+}
+
+// The column of the "|" that ends a script's row.
+std::int64_t barColumn(const Terminal& terminal, int script) {
+    const std::span<const Cell> row = terminal.gridRow(rowOf(script));
+    for (std::size_t col = 0; col < row.size(); ++col)
+        if (row[col].ch == U'|') return std::int64_t(col);
+    return -1;
+}
+
+// A frame with every script in one face, and one with blanks in their place.
+struct ScriptFrames {
+    ScriptFrames(double size, qint64 family, const std::string& face)
+        : pane(kCols, kRows, size, family), blanked(kCols, kRows, size, family) {
+        for (int i = 0; i < int(std::size(kScripts)); ++i) {
+            const std::string line =
+                "\x1b[" + std::to_string(rowOf(i) + 1) + ";1H" + face + "a " + kScripts[i].text + "|x\x1b[0m";
+            pane.terminal.process(line);
+            blanked.terminal.process(line);
+            blanked.terminal.process("\x1b[" + std::to_string(rowOf(i) + 1) + ";3H" +
+                                     std::string(std::size_t(barColumn(blanked.terminal, i) - 2), ' '));
+        }
+        image = pane.draw(pane.state(false));
+        blankImage = blanked.draw(blanked.state(false));
+    }
+    QRect cell(int script, std::int64_t col) const {
+        return QRectF(kPanePaddingX + qreal(col) * pane.fonts.cellW,
+                      kPanePaddingY + qreal(rowOf(script)) * pane.fonts.cellH, pane.fonts.cellW,
+                      pane.fonts.cellH)
+            .toAlignedRect();
+    }
+    bool hasInk(const QRect& rect) const {
+        const QRgb empty = blankImage.pixel(rect.topLeft());
+        for (int y = rect.top(); y <= rect.bottom(); ++y)
+            for (int x = rect.left(); x <= rect.right(); ++x)
+                if (image.pixel(x, y) != empty) return true;
+        return false;
+    }
+
+    PaneFrame pane;
+    PaneFrame blanked;
+    QImage image;
+    QImage blankImage;
+};
+
+TEST(FramePainter, ScriptsWithoutAFontAndMarksAFontLacksStayInTheirCells) {
+    FontNotes notes;
+    for (const qint64 family : {0, 1, 2, 3}) {
+        for (const double size : {10.0, 20.0}) {
+            for (const std::string face : {"", "\x1b[1m", "\x1b[3m"}) {
+                SCOPED_TRACE(::testing::Message() << "font " << family << " at " << size << " points, face "
+                                                  << (face.empty() ? "regular" : face.substr(2)));
+                const ScriptFrames f(size, family, face);
+                ASSERT_TRUE(
+                    f.image.save(testsupport::artifactsDir() + QStringLiteral("/glyph-cells-%1-%2pt-%3.png")
+                                                                   .arg(family)
+                                                                   .arg(size)
+                                                                   .arg(face.empty() ? 0 : face[2] - '0')));
+                const std::optional<QPoint> stray = strayInk(f.pane, f.pane.state(false), f.image);
+                EXPECT_FALSE(stray) << "ink outside the cells at (" << stray.value_or(QPoint()).x() << ", "
+                                    << stray.value_or(QPoint()).y() << ")";
+                for (int i = 0; i < int(std::size(kScripts)); ++i) {
+                    const Script& script = kScripts[i];
+                    const std::int64_t bar = barColumn(f.pane.terminal, i);
+                    ASSERT_GT(bar, 2) << script.name;
+                    // The characters around the script's look as they do with blanks in its place.
+                    for (const std::int64_t col : {std::int64_t(0), bar, bar + 1})
+                        EXPECT_EQ(f.image.copy(f.cell(i, col)), f.blankImage.copy(f.cell(i, col)))
+                            << script.name << ": column " << col << " is drawn over";
+                    for (std::int64_t col = 2; col < bar; ++col)
+                        EXPECT_TRUE(f.hasInk(f.cell(i, col)))
+                            << script.name << ": column " << col << " is empty";
+                    // Without a font for it, every cell shows the same box.
+                    if (!fontcoverage::covers(QString::fromUtf8(script.text))) {
+                        for (std::int64_t col = 3; col < bar; ++col)
+                            EXPECT_EQ(f.image.copy(f.cell(i, col)), f.image.copy(f.cell(i, 2)))
+                                << script.name << ": column " << col << " is not one placeholder";
+                    }
+                }
+                // The hiriq is a dot under its letter: what it adds to the bare letter lies in the lower
+                // half of the cell.
+                const QImage marked = f.image.copy(f.cell(kHiriq, 2));
+                const QImage bare = f.image.copy(f.cell(kAlef, 2));
+                if (fontcoverage::covers(QString::fromUtf8(kScripts[kHiriq].text))) {
+                    int below = 0;
+                    int above = 0;
+                    for (int y = 0; y < marked.height(); ++y)
+                        for (int x = 0; x < marked.width(); ++x)
+                            if (marked.pixel(x, y) != bare.pixel(x, y))
+                                ++(y >= marked.height() / 2 ? below : above);
+                    EXPECT_GT(below, 0) << "the hiriq is drawn under its letter";
+                    EXPECT_EQ(above, 0) << "the hiriq is drawn above its letter";
+                }
+            }
+        }
+    }
 }
 
 } // namespace
