@@ -1,12 +1,10 @@
 #include "updater/HandOverVerdict.h"
 
+#include "updater/InstallSiblings.h"
 #include "updater/InstallSteps.h"
-#include "updater/Installer.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QUuid>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -57,16 +55,14 @@ Verdict readVerdict(const QString& path) {
 }
 
 VerdictClaim reportCameUp(const QString& path, const QString& installRoot) {
-    const QFileInfo info(path);
-    const QString parent =
-        QFileInfo(QDir::cleanPath(QFileInfo(installRoot).absoluteFilePath())).absolutePath();
-    if (!info.isAbsolute() || !info.fileName().startsWith(kVerdictPrefix) || info.absolutePath() != parent)
-        return VerdictClaim::failed;
+    const InstallSiblings siblings(installRoot);
+    const std::optional<SiblingName> sibling = siblings.classifyPath(path);
+    if (!sibling || sibling->kind != SiblingKind::verdict) return VerdictClaim::failed;
+    const QString& parent = siblings.parent();
     installsteps::step("verdict", path);
     // Written in full under a rubbish name, then linked to the verdict's name, which fails when a
     // verdict is there already: the word is whole the moment the file appears.
-    const QString part =
-        parent + u'/' + kDiscardPrefix + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    const QString part = siblings.fresh(SiblingKind::discard);
     const QByteArray partName = QFile::encodeName(part);
     const QByteArray name = QFile::encodeName(path);
     int fd = ::open(partName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);

@@ -1,10 +1,9 @@
 #include "updater/InstallSteps.h"
 
-#include "updater/Installer.h"
+#include "updater/InstallSiblings.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QUuid>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -82,22 +81,19 @@ bool removeTree(const QString& path) {
     return ::lstat(name.constData(), &st) != 0 && errno == ENOENT;
 }
 
-bool discard(const QString& path) {
-    const QFileInfo info(path);
-    const QString aside = info.absolutePath() + u'/' + kDiscardPrefix +
-                          QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+bool discard(const QString& path, const InstallSiblings& siblings) {
     // Already rubbish by its name: removed where it is.
-    if (info.fileName().startsWith(kDiscardPrefix)) return removeTree(path);
+    const std::optional<SiblingName> name = siblings.classifyPath(path);
+    if (name && name->kind == SiblingKind::discard) return removeTree(path);
+    const QString aside = siblings.fresh(SiblingKind::discard);
     if (!rename(path, aside)) return false;
     return removeTree(aside);
 }
 
-bool writeFile(const QString& path, const QByteArray& bytes, QString* error) {
+bool writeFile(const QString& path, const QByteArray& bytes, const QString& pending, QString* error) {
     announce("write", path);
     const QFileInfo info(path);
-    const QString temporary = info.absolutePath() + u'/' + kDiscardPrefix +
-                              QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-    const QByteArray name = QFile::encodeName(temporary);
+    const QByteArray name = QFile::encodeName(pending);
     const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
     if (fd < 0) return failWith(error);
     qsizetype written = 0;
