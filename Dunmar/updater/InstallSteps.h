@@ -46,8 +46,8 @@ bool writeFile(const QString& path, const QByteArray& bytes, const QString& pend
 // Removes the file at `path` (never a folder). True when nothing is left there.
 bool removeFile(const QString& path);
 
-// Says a step that is none of the above (the extraction of an archive beside the install) to the
-// seam, right before it is taken.
+// Says a step that is none of the above (the extraction of an archive beside the install, the run of
+// the new version's check) to the seam, right before it is taken.
 void step(const char* name, const QString& path);
 
 // The names in `folder` (a rename, a new or removed file) reach the disk.

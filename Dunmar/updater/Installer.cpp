@@ -171,7 +171,10 @@ std::variant<InstalledUpdate, UpdateError> installUpdate(const InstallRequest& r
     };
     // A start clearing what an interrupted update left, or a rollback, must not meet this one.
     const InstallLock lock(root, kInstallLockPatienceMs);
-    if (lock.busy()) return moveFailed(QStringLiteral("another update of this install is under way"));
+    // The lock is the folder's: the update under way may be another install's there.
+    if (lock.busy())
+        return moveFailed(
+            QStringLiteral("another update in %1 is under way; update again once it has ended").arg(parent));
     // Another update's hand-over, running or cut short, is seen through before a new one begins.
     if (const std::optional<QString> pending = pendingHandOver(root)) return moveFailed(*pending);
 
@@ -230,8 +233,10 @@ std::variant<InstalledUpdate, UpdateError> installUpdate(const InstallRequest& r
     if (const std::optional<QString> fault = installFault(*newInstall)) return extractFailed(*fault);
     // The new version runs here, or it does not take the install's place: once it has, a copy that
     // cannot run would be what every start meets.
-    if (const std::optional<QString> why = whyItDoesNotRun(
-            *newInstall + u'/' + executableName, bareVersion(manifest->version), request.runCheckTimeoutMs))
+    const QString newExecutable = *newInstall + u'/' + executableName;
+    installsteps::step("check", newExecutable);
+    if (const std::optional<QString> why =
+            whyItDoesNotRun(newExecutable, bareVersion(manifest->version), request.runCheckTimeoutMs))
         return UpdateError::checker(updatecode::kDoesNotRun,
                                     [why = why->toStdString()] { return Loc::updDoesNotRun(why); });
     installsteps::makeDurable(*newInstall);
@@ -313,7 +318,7 @@ std::optional<QString> rollBackUpdate(const InstalledUpdate& installed) {
     // The new install goes only when there is a whole old one to put in its place.
     if (const std::optional<QString> fault = installFault(installed.backupPath)) return failed(*fault);
     const InstallLock lock(installed.installRoot, kInstallLockPatienceMs);
-    if (lock.busy()) return failed(QStringLiteral("another update of this install is under way"));
+    if (lock.busy()) return failed(QStringLiteral("another update in the folder that holds it is under way"));
     const InstallSiblings siblings(installed.installRoot);
     // The hand-over ends with the old version back: its verdict goes, and its record last, so that
     // a start after a kill before then finishes what is left.

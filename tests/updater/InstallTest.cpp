@@ -303,14 +303,14 @@ void detachMountsBelow(const QString& folder) {
 }
 
 // `folder` made read-only for this process and back: as root, whom permission bits do not stop,
-// by a read-only mount of the folder onto itself; else by its mode.
+// by a read-only mount of the folder onto itself; else by its mode. The mount goes wherever below
+// `within` an update may have moved it.
 class ReadOnlyFolder {
 public:
-    explicit ReadOnlyFolder(const QString& folder) : folder_(folder) {
+    ReadOnlyFolder(const QString& folder, const QString& within) : folder_(folder), within_(within) {
         const QByteArray at = QFile::encodeName(folder);
         if (::geteuid() == 0) {
-            EXPECT_EQ(::mount(at.constData(), at.constData(), nullptr, MS_BIND, nullptr), 0)
-                << std::strerror(errno);
+            EXPECT_EQ(::mount(at.constData(), at.constData(), nullptr, MS_BIND, nullptr), 0) << std::strerror(errno);
             EXPECT_EQ(::mount(nullptr, at.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr), 0)
                 << std::strerror(errno);
         } else {
@@ -319,7 +319,7 @@ public:
     }
     ~ReadOnlyFolder() {
         if (::geteuid() == 0)
-            detachMountsBelow(QFileInfo(folder_).absolutePath());
+            detachMountsBelow(within_);
         else
             QFile::setPermissions(folder_, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
                                                QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
@@ -328,6 +328,7 @@ public:
 
 private:
     QString folder_;
+    QString within_;
 };
 
 } // namespace
@@ -346,7 +347,7 @@ TEST_F(InstallFixture, aReadOnlyPlaceTheSwapWritesIsNamedBeforeAnythingIsUnpacke
         const InstallRequest r = request(installEntries("dunmar", kAppIdentifier, "1.2.0", "#!/bin/sh\n"));
         std::variant<InstalledUpdate, UpdateError> result = UpdateError{};
         {
-            const ReadOnlyFolder readOnly(place);
+            const ReadOnlyFolder readOnly(place, parent);
             result = installUpdate(r);
         }
         installsteps::setSeam({});
