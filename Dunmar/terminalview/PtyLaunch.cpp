@@ -3,17 +3,17 @@
 #include "platform/NativePath.h"
 #include "platform/PrivateFolder.h"
 #include "platform/StateFolder.h"
+#include "terminalview/ChildEnvironment.h"
 #include "terminalview/ShellList.h"
+#include "terminalview/ThemedShellStart.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <locale.h>
-#include <optional>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -49,39 +49,6 @@ QByteArray shellLocaleName() {
     return name;
 }
 
-QString bashStartFile(const QString& shellConfigDir) {
-    return shellConfigDir + QStringLiteral("/bash/dunmar.bashrc");
-}
-
-QString zshStartFolder(const QString& shellConfigDir) {
-    return shellConfigDir + QStringLiteral("/zsh");
-}
-
-namespace {
-std::optional<QByteArray> variable(const QList<QByteArray>& environment, const QByteArray& name) {
-    const QByteArray prefix = name + '=';
-    for (const QByteArray& entry : environment)
-        if (entry.startsWith(prefix)) return entry.mid(prefix.size());
-    return std::nullopt;
-}
-
-void removeVariable(QList<QByteArray>& environment, const QByteArray& name) {
-    const QByteArray prefix = name + '=';
-    environment.removeIf([&](const QByteArray& entry) { return entry.startsWith(prefix); });
-}
-
-void setVariable(QList<QByteArray>& environment, const QByteArray& name, const QByteArray& value) {
-    const QByteArray prefix = name + '=';
-    for (QByteArray& entry : environment) {
-        if (entry.startsWith(prefix)) {
-            entry = prefix + value;
-            return;
-        }
-    }
-    environment.append(prefix + value);
-}
-} // namespace
-
 PtyLaunchPlan makeLaunchPlan(const PtyLaunchOptions& options, const QList<QByteArray>& inheritedEnvironment) {
     PtyLaunchPlan plan;
     plan.shellPath = QFile::encodeName(options.shellPath);
@@ -94,37 +61,21 @@ PtyLaunchPlan makeLaunchPlan(const PtyLaunchOptions& options, const QList<QByteA
     plan.historyDirectory = QFile::encodeName(historyDirectoryFor(options.homeDirectory));
 
     QList<QByteArray> environment = inheritedEnvironment;
-    setVariable(environment, "TERM", "xterm-256color");
-    setVariable(environment, "COLORTERM", "truecolor");
-    setVariable(environment, "CLICOLOR", "1");
-    setVariable(environment, "CLICOLOR_FORCE", "1");
-    if (options.syntaxHighlighting) setVariable(environment, "PK_SYNTAX_HL", "1");
-    setVariable(environment, "LANG", shellLocaleName());
-    setVariable(environment, "LC_ALL", shellLocaleName());
-    setVariable(environment, "SHELL_SESSIONS_DISABLE", "1");
-    setVariable(environment, "HISTFILE",
-                QFile::encodeName(historyFileFor(options.homeDirectory, options.tabId)));
-    setVariable(environment, "PK_PROMPT_THEME", options.promptTheme.toUtf8());
-    // Whatever asked for our zsh files last time is not the user's.
-    removeVariable(environment, kUserZdotdirVariable);
-
-    // A login bash reads nothing after its profile, and a zsh's prompt set in .zshrc wins over one
-    // set before: the theme is loaded by start-up files of ours that read the user's own first.
-    if (options.loadPromptTheme && !options.shellConfigDir.isEmpty()) {
-        const QString name = QFileInfo(options.shellPath).fileName();
-        if (name == QLatin1String("bash") && QFileInfo(bashStartFile(options.shellConfigDir)).isFile()) {
-            // --rcfile is read by an interactive bash that is not a login shell; the file reads
-            // what a login bash reads, in the same order.
-            plan.arguments = {plan.shellPath, "--rcfile",
-                              QFile::encodeName(bashStartFile(options.shellConfigDir)), "-i"};
-        } else if (name == QLatin1String("zsh") &&
-                   QFileInfo(zshStartFolder(options.shellConfigDir) + QStringLiteral("/.zshrc")).isFile()) {
-            // The user's own ZDOTDIR, when there is one, goes to our files, which put it back.
-            if (const std::optional<QByteArray> own = variable(environment, "ZDOTDIR"))
-                setVariable(environment, kUserZdotdirVariable, *own);
-            setVariable(environment, "ZDOTDIR", QFile::encodeName(zshStartFolder(options.shellConfigDir)));
-        }
-    }
+    using childenvironment::set;
+    set(environment, "TERM", "xterm-256color");
+    set(environment, "COLORTERM", "truecolor");
+    set(environment, "CLICOLOR", "1");
+    set(environment, "CLICOLOR_FORCE", "1");
+    if (options.syntaxHighlighting) set(environment, "PK_SYNTAX_HL", "1");
+    set(environment, "LANG", shellLocaleName());
+    set(environment, "LC_ALL", shellLocaleName());
+    set(environment, "SHELL_SESSIONS_DISABLE", "1");
+    set(environment, "HISTFILE", QFile::encodeName(historyFileFor(options.homeDirectory, options.tabId)));
+    set(environment, "PK_PROMPT_THEME", options.promptTheme.toUtf8());
+    // Whatever asked for our start-up files last time is not the user's.
+    removeThemedStartVariables(environment);
+    if (options.loadPromptTheme)
+        routeThroughThemeFiles(options.shellPath, options.shellConfigDir, plan.arguments, environment);
     plan.environment = environment;
     return plan;
 }

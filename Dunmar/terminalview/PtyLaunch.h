@@ -27,16 +27,11 @@ struct PtyLaunchOptions {
     bool syntaxHighlighting = false;
     QString promptTheme;
     // bash and zsh start through our start-up files, which read the user's own and then load the
-    // prompt theme; other shells, or a folder without those files, start as they are.
+    // prompt theme (see ThemedShellStart.h); other shells, or a folder without those files, start
+    // as they are.
     bool loadPromptTheme = false;
     QString shellConfigDir;
 };
-
-// The start-up files beside the prompt themes: bash's file for --rcfile, zsh's ZDOTDIR.
-QString bashStartFile(const QString& shellConfigDir);
-QString zshStartFolder(const QString& shellConfigDir);
-// The variable that hands the user's own ZDOTDIR to our zsh start-up files, which put it back.
-inline constexpr char kUserZdotdirVariable[] = "DUNMAR_USER_ZDOTDIR";
 
 // The history folder in the state folder of a home directory, and the per-tab history file in it.
 QString historyDirectoryFor(const QString& home);

@@ -43,9 +43,9 @@ if [ -n "$__pk_theme_self" ]; then
         printf '%s%s%s' "$1" "$branch" "$2"
     }
 
+    # Only the left prompt is the theme's: a right prompt of the user's (RPROMPT) stays.
     if [ -n "${ZSH_VERSION-}" ]; then
         setopt PROMPT_SUBST PROMPT_PERCENT
-        RPROMPT=
     else
         shopt -s promptvars
     fi
