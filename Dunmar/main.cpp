@@ -23,6 +23,7 @@
 #include "theme/ApplicationStyle.h"
 #include "theme/ThemeColors.h"
 #include "updater/InstallLeftovers.h"
+#include "updater/RunCheck.h"
 #include "updater/UpdateWatcher.h"
 
 #include <QApplication>
@@ -63,6 +64,10 @@ std::string installedSelf() {
 } // namespace
 
 int main(int argc, char** argv) {
+    // The updater's check that this copy runs here, before it takes an install's place: its libraries
+    // and modules load, and it says its version. Nothing else of the program runs.
+    if (isRunCheck(argc, argv)) return answerRunCheck();
+
     // The watcher of an update's hand-over: no window, no lock, nothing else of the program.
     if (const std::optional<UpdateWatch> watch = updateWatchArgument(argc, argv))
         return runUpdateWatcher(*watch);

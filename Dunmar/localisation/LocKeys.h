@@ -480,6 +480,7 @@
     LOC_FILL_KEY(updHandOverUnreadable)                                                                      \
     LOC_FILL_KEY(updHandOverUnfinished)                                                                      \
     LOC_FILL_KEY(updHandOverNotRestored)                                                                     \
+    LOC_FILL_KEY(updDoesNotRun)                                                                              \
     LOC_KEY(themeDark)                                                                                       \
     LOC_KEY(themeLight)                                                                                      \
     LOC_KEY(themeOled)                                                                                       \

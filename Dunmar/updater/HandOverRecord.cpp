@@ -20,18 +20,6 @@ namespace {
 // A record is a few hundred bytes; a larger file is none of ours.
 constexpr qint64 kMaxRecordBytes = 16 * 1024;
 
-QString parentOf(const QString& installRoot) {
-    return QFileInfo(QDir::cleanPath(QFileInfo(installRoot).absoluteFilePath())).absolutePath();
-}
-
-// An id names files beside the install: letters, digits and hyphens only.
-bool plainId(const QString& id) {
-    if (id.isEmpty() || id.size() > 64) return false;
-    for (const QChar c : id)
-        if (!(c.isDigit() || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'-')) return false;
-    return true;
-}
-
 // The bytes of a regular file of at most `limit` bytes, read without following a link.
 std::optional<QByteArray> readSmallFile(const QString& path, qint64 limit, bool* missing, uid_t* owner) {
     const int fd =
@@ -67,23 +55,32 @@ std::optional<QByteArray> readSmallFile(const QString& path, qint64 limit, bool*
 
 } // namespace
 
+QString HandOverRecordRead::backupPath(const InstallSiblings& siblings) const {
+    return siblings.path({SiblingKind::backup, record.id, shared});
+}
+
+QString HandOverRecordRead::verdictPath(const InstallSiblings& siblings) const {
+    return siblings.path({SiblingKind::verdict, record.id, shared});
+}
+
 QString handOverRecordPath(const QString& installRoot) {
-    return parentOf(installRoot) + u'/' + kHandOverRecordName;
+    return InstallSiblings(installRoot).path(SiblingKind::record);
 }
 
 QString handOverBackupPath(const QString& installRoot, const QString& id) {
-    return parentOf(installRoot) + u'/' + kBackupPrefix + id;
+    return InstallSiblings(installRoot).path(SiblingKind::backup, id);
 }
 
 QString handOverVerdictPath(const QString& installRoot, const QString& id) {
-    return parentOf(installRoot) + u'/' + kVerdictPrefix + id;
+    return InstallSiblings(installRoot).path(SiblingKind::verdict, id);
 }
 
-QString handOverIdOf(const QString& backupPath) {
-    const QString name = QFileInfo(backupPath).fileName();
-    if (!name.startsWith(kBackupPrefix)) return {};
-    const QString id = name.mid(kBackupPrefix.size());
-    return plainId(id) ? id : QString();
+std::optional<HandOverOfBackup> handOverOfBackup(const QString& installRoot, const QString& backupPath) {
+    const InstallSiblings siblings(installRoot);
+    const std::optional<SiblingName> name = siblings.classifyPath(backupPath);
+    if (!name || name->kind != SiblingKind::backup) return std::nullopt;
+    return HandOverOfBackup{name->id, name->shared,
+                            siblings.path({SiblingKind::verdict, name->id, name->shared})};
 }
 
 QByteArray manifestDigest(const QString& folder) {
@@ -96,12 +93,28 @@ QByteArray manifestDigest(const QString& folder) {
     return QCryptographicHash::hash(*bytes, QCryptographicHash::Sha256).toHex();
 }
 
-HandOverRecordRead readHandOverRecord(const QString& installRoot) {
+namespace {
+
+// Whatever names a file beside the install must name one of this install's there and nothing else:
+// the place of the old version during the swap lies inside one of its extraction folders.
+bool stagedInside(const QString& staged, const InstallSiblings& siblings, bool shared) {
+    if (staged.isEmpty()) return true;
+    const QStringList parts = staged.split(u'/');
+    const std::optional<SiblingName> folder = siblings.classify(parts.first());
+    if (!folder || folder->kind != SiblingKind::extract || folder->shared != shared) return false;
+    for (qsizetype i = 1; i < parts.size(); ++i)
+        if (parts[i].isEmpty() || parts[i] == QStringLiteral(".") || parts[i] == QStringLiteral(".."))
+            return false;
+    return true;
+}
+
+HandOverRecordRead readRecordAt(const QString& path, const InstallSiblings& siblings, bool shared) {
     HandOverRecordRead result;
+    result.path = path;
+    result.shared = shared;
     bool missing = false;
     uid_t owner = 0;
-    const std::optional<QByteArray> bytes =
-        readSmallFile(handOverRecordPath(installRoot), kMaxRecordBytes, &missing, &owner);
+    const std::optional<QByteArray> bytes = readSmallFile(path, kMaxRecordBytes, &missing, &owner);
     if (missing) return result;
     result.kind = HandOverRecordRead::Kind::unreadable;
     if (!bytes) {
@@ -127,20 +140,41 @@ HandOverRecordRead readHandOverRecord(const QString& installRoot) {
     record.owner.pid = owning.value(QStringLiteral("pid")).toInteger();
     record.owner.startTicks = owning.value(QStringLiteral("start")).toString().toULongLong();
     record.owner.bootId = owning.value(QStringLiteral("boot")).toString();
-    // Whatever names a file beside the install must name one there and nothing else.
-    const bool stagedInside = record.staged.isEmpty() || (record.staged.startsWith(kExtractPrefix) &&
-                                                          !record.staged.contains(QStringLiteral("..")) &&
-                                                          !record.staged.startsWith(u'/'));
-    if (!plainId(record.id) || record.install.isEmpty() || record.install.contains(u'/') ||
-        record.fromManifest.size() != 64 || record.owner.pid <= 0 || !stagedInside) {
+    if (!isPlainSiblingId(record.id) || record.install.isEmpty() || record.install.contains(u'/') ||
+        record.fromManifest.size() != 64 || record.owner.pid <= 0 ||
+        !stagedInside(record.staged, siblings, shared)) {
         result.problem = QStringLiteral("a field is missing or wrong");
+        return result;
+    }
+    if (record.install != QFileInfo(siblings.root()).fileName()) {
+        result.problem = QStringLiteral("it names another install folder");
         return result;
     }
     result.kind = HandOverRecordRead::Kind::read;
     return result;
 }
 
-bool writeHandOverRecord(const QString& installRoot, const HandOverRecord& record, QString* error) {
+} // namespace
+
+HandOverRecordRead readHandOverRecord(const QString& installRoot) {
+    const InstallSiblings siblings(installRoot);
+    HandOverRecordRead own = readRecordAt(siblings.path(SiblingKind::record), siblings, false);
+    if (own.kind != HandOverRecordRead::Kind::none) return own;
+    // The record earlier versions shared counts only when it names this install: any other, and
+    // one that cannot be read, may be another install's, and is left to it.
+    HandOverRecordRead shared = readSharedHandOverRecord(installRoot);
+    if (shared.kind == HandOverRecordRead::Kind::read) return shared;
+    return own;
+}
+
+HandOverRecordRead readSharedHandOverRecord(const QString& installRoot) {
+    const InstallSiblings siblings(installRoot);
+    return readRecordAt(siblings.path({SiblingKind::record, {}, true}), siblings, true);
+}
+
+namespace {
+
+bool writeRecordAt(const QString& path, const HandOverRecord& record, QString* error = nullptr) {
     const QJsonObject object{
         {QStringLiteral("id"), record.id},
         {QStringLiteral("install"), record.install},
@@ -153,14 +187,21 @@ bool writeHandOverRecord(const QString& installRoot, const HandOverRecord& recor
                      {QStringLiteral("start"), QString::number(record.owner.startTicks)},
                      {QStringLiteral("boot"), record.owner.bootId}}},
     };
-    return installsteps::writeFile(handOverRecordPath(installRoot), QJsonDocument(object).toJson(), error);
+    return installsteps::writeFile(path, QJsonDocument(object).toJson(), error);
+}
+
+} // namespace
+
+bool writeHandOverRecord(const QString& installRoot, const HandOverRecord& record, QString* error) {
+    const InstallSiblings siblings(installRoot);
+    return writeRecordAt(siblings.path(SiblingKind::record), record, error);
 }
 
 bool removeHandOverRecord(const QString& installRoot, const QString& id) {
     const HandOverRecordRead read = readHandOverRecord(installRoot);
     if (read.kind == HandOverRecordRead::Kind::none) return true;
     if (read.kind != HandOverRecordRead::Kind::read || read.record.id != id) return false;
-    return installsteps::removeFile(handOverRecordPath(installRoot));
+    return installsteps::removeFile(read.path);
 }
 
 bool handOverTo(const QString& installRoot, const QString& id, const ProcessIdentity& owner) {
@@ -168,5 +209,7 @@ bool handOverTo(const QString& installRoot, const QString& id, const ProcessIden
     if (read.kind != HandOverRecordRead::Kind::read || read.record.id != id) return false;
     if (read.record.owner == owner) return true;
     read.record.owner = owner;
-    return writeHandOverRecord(installRoot, read.record);
+    // Written back where it was read: a shared record stays one, so that its backup and verdict keep
+    // matching it.
+    return writeRecordAt(read.path, read.record);
 }

@@ -1,10 +1,9 @@
 #include "updater/HandOverVerdict.h"
 
 #include "platform/PendingFile.h"
+#include "updater/InstallSiblings.h"
 #include "updater/InstallSteps.h"
-#include "updater/Installer.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
@@ -57,11 +56,10 @@ Verdict readVerdict(const QString& path) {
 }
 
 VerdictClaim reportCameUp(const QString& path, const QString& installRoot) {
-    const QFileInfo info(path);
-    const QString parent =
-        QFileInfo(QDir::cleanPath(QFileInfo(installRoot).absoluteFilePath())).absolutePath();
-    if (!info.isAbsolute() || !info.fileName().startsWith(kVerdictPrefix) || info.absolutePath() != parent)
-        return VerdictClaim::failed;
+    const InstallSiblings siblings(installRoot);
+    const std::optional<SiblingName> sibling = siblings.classifyPath(path);
+    if (!sibling || sibling->kind != SiblingKind::verdict) return VerdictClaim::failed;
+    const QString& parent = siblings.parent();
     installsteps::step("verdict", path);
     // Written in full as a pending file, then given the verdict's name only where none is there:
     // the word is whole the moment the file appears.
@@ -74,7 +72,7 @@ VerdictClaim reportCameUp(const QString& path, const QString& installRoot) {
     {
         pendingfile::PendingFile pending(folder, 0644);
         whole = pending.write(kCameUp.constData(), size_t(kCameUp.size()));
-        placed = whole && pending.place(QFile::encodeName(info.fileName()).constData(),
+        placed = whole && pending.place(QFile::encodeName(QFileInfo(path).fileName()).constData(),
                                         pendingfile::PendingFile::Over::nothing);
         why = pending.error();
     }

@@ -12,7 +12,10 @@
 // runs, nothing is touched; a hand-over whose process is gone is finished by its verdict (the old
 // version goes back unless the new copy said it came up); when the install is not whole by its
 // manifest, a whole backup is put back in its place (the broken install goes); everything else left
-// over is removed; and what was done is said.
+// over is removed; and what was done is said. Only this install's own are looked at (see
+// InstallSiblings.h): another install's in the same folder are never touched nor named. What
+// earlier versions left under names shared by every install of the folder counts as this install's
+// only where no other install lies beside it (a shared hand-over record: where it names this one).
 struct LeftoverReport {
     // A hand-over under way by a running process: nothing beside the install was touched.
     struct UnderWay {
@@ -20,8 +23,12 @@ struct LeftoverReport {
         qint64 pid = 0;
     };
     std::optional<UnderWay> underWay;
-    // A hand-over's record that cannot be read: nothing beside the install was touched.
-    std::optional<QString> unreadableRecord;
+    // This install's hand-over record that cannot be read: nothing beside the install was touched.
+    struct UnreadableRecord {
+        QString path;
+        QString problem;
+    };
+    std::optional<UnreadableRecord> unreadableRecord;
     // A hand-over cut short before its new copy came up.
     struct Unfinished {
         QString toVersion;

@@ -6,7 +6,8 @@
 // watcher of a hand-over, the clearing of leftovers at a start. Each takes its turn, so that a start
 // never clears a backup that a rollback is about to put back. A lock on the folder that holds the
 // install, released when the object goes or the process ends (and at an exec: the program started
-// then takes it anew).
+// then takes it anew). Installs side by side in one folder take their turns too, though nothing of
+// the one is touched by the other's.
 class InstallLock {
 public:
     // Waits up to `patienceMs` for the lock on the folder that holds `installRoot`.

@@ -1,11 +1,10 @@
 #include "updater/InstallSteps.h"
 
 #include "platform/PendingFile.h"
-#include "updater/Installer.h"
+#include "updater/InstallSiblings.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QUuid>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -83,12 +82,11 @@ bool removeTree(const QString& path) {
     return ::lstat(name.constData(), &st) != 0 && errno == ENOENT;
 }
 
-bool discard(const QString& path) {
-    const QFileInfo info(path);
-    const QString aside = info.absolutePath() + u'/' + kDiscardPrefix +
-                          QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+bool discard(const QString& path, const InstallSiblings& siblings) {
     // Already rubbish by its name: removed where it is.
-    if (info.fileName().startsWith(kDiscardPrefix)) return removeTree(path);
+    const std::optional<SiblingName> name = siblings.classifyPath(path);
+    if (name && name->kind == SiblingKind::discard) return removeTree(path);
+    const QString aside = siblings.fresh(SiblingKind::discard);
     if (!rename(path, aside)) return false;
     return removeTree(aside);
 }

@@ -4,6 +4,8 @@
 #include <QString>
 #include <functional>
 
+class InstallSiblings;
+
 // The steps that change the folders beside an install (the swap of an update, its rollback, the
 // clearing of what an interrupted one left), each one system call. Every step is said to a seam
 // first, so that a test can end the process at any of them and show that what is left is whole.
@@ -25,10 +27,11 @@ Exchange exchange(const QString& a, const QString& b, QString* error = nullptr);
 // nothing is left.
 bool removeTree(const QString& path);
 
-// Takes `path` out of sight in one step (a "Dunmar_discard_" name beside it), then removes it: a
-// removal cut short leaves a folder that is plainly rubbish, never a half install under a name that
-// means something. True when nothing is left.
-bool discard(const QString& path);
+// Takes `path`, beside the install of `siblings` or the install itself, out of sight in one step (a
+// discard name of that install beside it), then removes it: a removal cut short leaves a folder that
+// is plainly rubbish of that install, never a half install under a name that means something. True
+// when nothing is left.
+bool discard(const QString& path, const InstallSiblings& siblings);
 
 // What was written below `folder` reaches the disk before the folder takes an install's name: after
 // a power loss the install is whole, not a set of empty files.
@@ -42,8 +45,8 @@ bool writeFile(const QString& path, const QByteArray& bytes, QString* error = nu
 // Removes the file at `path` (never a folder). True when nothing is left there.
 bool removeFile(const QString& path);
 
-// Says a step that is none of the above (the extraction of an archive beside the install) to the
-// seam, right before it is taken.
+// Says a step that is none of the above (the extraction of an archive beside the install, the run of
+// the new version's check) to the seam, right before it is taken.
 void step(const char* name, const QString& path);
 
 // The names in `folder` (a rename, a new or removed file) reach the disk.

@@ -8,6 +8,7 @@
 #include "updater/InstallSteps.h"
 #include "updater/MinisignVerifier.h"
 #include "updater/ProcessIdentity.h"
+#include "updater/RunCheck.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -18,6 +19,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -68,10 +71,61 @@ UpdateError noSpace(qint64 needed, qint64 free) {
                                 });
 }
 
+bool mayWrite(const QString& folder) {
+    return ::faccessat(AT_FDCWD, QFile::encodeName(folder).constData(), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
+// The first place the update writes that this process may not write, before anything is written:
+// the folder that holds the install (the extraction, the record, the backup's and the verdict's
+// names), the install's own folder (it moves into and out of the extraction folder, which rewrites
+// its link to its parent), and every folder inside it (the old version is removed from there once
+// the new one has come up). None when every one may be written.
+std::optional<QString> firstPlaceNotWritable(const InstallSiblings& siblings) {
+    if (!mayWrite(siblings.parent())) return siblings.parent();
+    if (!mayWrite(siblings.root())) return siblings.root();
+    // In a folder with the sticky bit, only the owner of an entry or of the folder may move it.
+    struct stat parent {};
+    struct stat root {};
+    if (::geteuid() != 0 && ::stat(QFile::encodeName(siblings.parent()).constData(), &parent) == 0 &&
+        ::lstat(QFile::encodeName(siblings.root()).constData(), &root) == 0 && (parent.st_mode & S_ISVTX) &&
+        parent.st_uid != ::geteuid() && root.st_uid != ::geteuid())
+        return siblings.root();
+    QDirIterator it(siblings.root(),
+                    QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot | QDir::NoSymLinks,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString folder = it.next();
+        if (!mayWrite(folder)) return folder;
+    }
+    return std::nullopt;
+}
+
 // "v1.2.0" and "1.2.0" name the same version; nothing else is loosened.
 QString bareVersion(const QString& version) {
     const QString trimmed = version.trimmed();
     return trimmed.startsWith(u'v') || trimmed.startsWith(u'V') ? trimmed.mid(1) : trimmed;
+}
+
+// Why an update may not begin while a hand-over's record of this install lies beside it, in words
+// that say what to do; none without one.
+std::optional<QString> pendingHandOver(const QString& root) {
+    const HandOverRecordRead read = readHandOverRecord(root);
+    switch (read.kind) {
+    case HandOverRecordRead::Kind::none:
+        return std::nullopt;
+    case HandOverRecordRead::Kind::unreadable:
+        return QStringLiteral("the record of an earlier update at %1 cannot be read (%2); if no update of "
+                              "this install is running, remove that file, then update again")
+            .arg(read.path, read.problem);
+    case HandOverRecordRead::Kind::read:
+        break;
+    }
+    if (processState(read.record.owner) == ProcessState::gone)
+        return QStringLiteral("an earlier update of this install was cut short; start Dunmar again to finish "
+                              "it, then update again");
+    return QStringLiteral("another update of this install is being handed over (process %1); update again "
+                          "once it has ended")
+        .arg(read.record.owner.pid);
 }
 
 } // namespace
@@ -104,10 +158,11 @@ std::variant<InstalledUpdate, UpdateError> installUpdate(const InstallRequest& r
     if (!verifyMinisignFile(request.archivePath, request.signature, request.publicKey, &why))
         return UpdateError::checker(updatecode::kVerificationFailed, Loc::updSignatureFailed);
 
-    const QString root = QDir::cleanPath(QFileInfo(request.installRoot).absoluteFilePath());
-    const QString parent = QFileInfo(root).absolutePath();
-    if (::access(QFile::encodeName(parent).constData(), W_OK) != 0)
-        return UpdateError::checker(updatecode::kNoWritePermission, [where = parent.toStdString()] {
+    const InstallSiblings siblings(request.installRoot);
+    const QString& root = siblings.root();
+    const QString& parent = siblings.parent();
+    if (const std::optional<QString> place = firstPlaceNotWritable(siblings))
+        return UpdateError::checker(updatecode::kNoWritePermission, [where = place->toStdString()] {
             return Loc::updNoWritePermission(where);
         });
     const auto moveFailed = [](const QString& reason) {
@@ -116,13 +171,14 @@ std::variant<InstalledUpdate, UpdateError> installUpdate(const InstallRequest& r
     };
     // A start clearing what an interrupted update left, or a rollback, must not meet this one.
     const InstallLock lock(root, kInstallLockPatienceMs);
-    if (lock.busy()) return moveFailed(QStringLiteral("another update of this install is under way"));
+    // The lock is the folder's: the update under way may be another install's there.
+    if (lock.busy())
+        return moveFailed(
+            QStringLiteral("another update in %1 is under way; update again once it has ended").arg(parent));
     // Another update's hand-over, running or cut short, is seen through before a new one begins.
-    if (readHandOverRecord(root).kind != HandOverRecordRead::Kind::none)
-        return moveFailed(QStringLiteral("another update of this install is being handed over; start Dunmar "
-                                         "again once it has ended"));
+    if (const std::optional<QString> pending = pendingHandOver(root)) return moveFailed(*pending);
 
-    const QString staging = parent + u'/' + kExtractPrefix + newUuid();
+    const QString staging = siblings.fresh(SiblingKind::extract);
     struct RemoveStaging {
         QString path;
         ~RemoveStaging() { installsteps::removeTree(path); }
@@ -175,13 +231,21 @@ std::variant<InstalledUpdate, UpdateError> installUpdate(const InstallRequest& r
                 return Loc::updVersionMismatch(held.empty() ? Loc::updVersionNone() : held, release);
             });
     if (const std::optional<QString> fault = installFault(*newInstall)) return extractFailed(*fault);
+    // The new version runs here, or it does not take the install's place: once it has, a copy that
+    // cannot run would be what every start meets.
+    const QString newExecutable = *newInstall + u'/' + executableName;
+    installsteps::step("check", newExecutable);
+    if (const std::optional<QString> why =
+            whyItDoesNotRun(newExecutable, bareVersion(manifest->version), request.runCheckTimeoutMs))
+        return UpdateError::checker(updatecode::kDoesNotRun,
+                                    [why = why->toStdString()] { return Loc::updDoesNotRun(why); });
     installsteps::makeDurable(*newInstall);
 
     // The hand-over begins here, with its record: from now on the new version is not trusted until
     // a new copy has come up, and a start that finds this process gone puts the old version back,
     // wherever the swap was cut. The old version's manifest tells it from the new one.
     const QString id = newUuid();
-    const QString backup = parent + u'/' + kBackupPrefix + id;
+    const QString backup = siblings.path(SiblingKind::backup, id);
     HandOverRecord record;
     record.id = id;
     record.install = QFileInfo(root).fileName();
@@ -254,25 +318,28 @@ std::optional<QString> rollBackUpdate(const InstalledUpdate& installed) {
     // The new install goes only when there is a whole old one to put in its place.
     if (const std::optional<QString> fault = installFault(installed.backupPath)) return failed(*fault);
     const InstallLock lock(installed.installRoot, kInstallLockPatienceMs);
-    if (lock.busy()) return failed(QStringLiteral("another update of this install is under way"));
+    if (lock.busy()) return failed(QStringLiteral("another update in the folder that holds it is under way"));
+    const InstallSiblings siblings(installed.installRoot);
     // The hand-over ends with the old version back: its verdict goes, and its record last, so that
     // a start after a kill before then finishes what is left.
-    const QString id = handOverIdOf(installed.backupPath);
-    const auto endHandOver = [&installed, &id] {
-        if (id.isEmpty()) return;
-        installsteps::removeFile(handOverVerdictPath(installed.installRoot, id));
-        removeHandOverRecord(installed.installRoot, id);
+    const std::optional<HandOverOfBackup> handOver =
+        handOverOfBackup(installed.installRoot, installed.backupPath);
+    const auto endHandOver = [&installed, &handOver] {
+        if (!handOver) return;
+        installsteps::removeFile(handOver->verdictPath);
+        removeHandOverRecord(installed.installRoot, handOver->id);
     };
     QString error;
     switch (installsteps::exchange(installed.backupPath, installed.installRoot, &error)) {
     case installsteps::Exchange::done:
         // The old version is in place; the new one, now under the backup's name, goes. Should that
         // be cut short, the next start clears it.
-        installsteps::discard(installed.backupPath);
+        installsteps::discard(installed.backupPath, siblings);
         endHandOver();
         return std::nullopt;
     case installsteps::Exchange::unsupported:
-        if (QFileInfo::exists(installed.installRoot) && !installsteps::discard(installed.installRoot))
+        if (QFileInfo::exists(installed.installRoot) &&
+            !installsteps::discard(installed.installRoot, siblings))
             return failed(QString::fromLocal8Bit(std::strerror(ENOTEMPTY)));
         if (!installsteps::rename(installed.backupPath, installed.installRoot, &error)) return failed(error);
         endHandOver();
@@ -285,11 +352,8 @@ std::optional<QString> rollBackUpdate(const InstalledUpdate& installed) {
 
 bool removeUpdateBackup(const QString& backupPath, const QString& installRoot) {
     const QFileInfo backup(backupPath);
-    const QString parent = QFileInfo(QDir::cleanPath(installRoot)).absolutePath();
-    if (!backup.isAbsolute() || !backup.fileName().startsWith(kBackupPrefix) ||
-        backup.absolutePath() != parent || !backup.isDir() || backup.isSymLink())
-        return false;
+    if (!handOverOfBackup(installRoot, backupPath) || !backup.isDir() || backup.isSymLink()) return false;
     // Out of the way in one step first: the watcher of the hand-over takes the backup's name going
     // as the new copy's report, and must never find a half-removed backup to restore.
-    return installsteps::discard(backup.absoluteFilePath());
+    return installsteps::discard(backup.absoluteFilePath(), InstallSiblings(installRoot));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "updater/InstallSiblings.h"
+#include "updater/RunCheck.h"
 #include "updater/UpdateError.h"
 
 #include <QByteArray>
@@ -8,9 +10,10 @@
 #include <variant>
 
 // Replaces an install with the one in a verified release archive. Nothing is extracted before the
-// archive's signature has been checked; the new install is unpacked beside the old one (the same
-// file system) and checked whole, and the swap is one step that exchanges the two: the install's
-// name holds the whole old version or the whole new one at every moment, and the old one then lies
+// archive's signature has been checked and every place the update writes has been found writable;
+// the new install is unpacked beside the old one (the same file system), checked whole, and its
+// executable run once to show that it runs here; and the swap is one step that exchanges the two: the
+// install's name holds the whole old version or the whole new one at every moment, and the old one then lies
 // beside it as the backup. Right before the swap the hand-over's record is written beside the
 // install, naming this process: until a new copy has said that it came up, the new version is not
 // trusted, and a start that finds this process gone puts the old one back. Every failure leaves the
@@ -25,6 +28,8 @@ struct InstallRequest {
     // The release's tag ("v1.2.0"): the archive's manifest must name this very version, so that an
     // older signed archive served under a newer tag does not install.
     QString releaseTag;
+    // How long the new version has to answer the check that it runs here (see RunCheck.h).
+    int runCheckTimeoutMs = kCheckRunsTimeoutMs;
 };
 
 struct InstalledUpdate {
@@ -43,7 +48,7 @@ std::optional<QString> rollBackUpdate(const InstalledUpdate& installed);
 
 // The new copy started well under a watcher that takes the backup's going as its report (one of an
 // earlier version, which writes no hand-over record): the backup goes. Only a folder beside
-// `installRoot` named like a backup is removed, whatever path the command line handed over.
+// `installRoot` named as its backup is removed, whatever path the command line handed over.
 bool removeUpdateBackup(const QString& backupPath, const QString& installRoot);
 
 // How long a swap or a rollback waits for another one on the same install.
@@ -52,12 +57,3 @@ inline constexpr int kInstallLockPatienceMs = 10000;
 // The first link below `folder` whose target leaves it (absolute, or climbing above it), as its path
 // inside the folder; none when every link stays inside.
 std::optional<QString> linkLeavingFolder(const QString& folder);
-
-// The name prefixes of the folders beside the install.
-inline const QString kExtractPrefix = QStringLiteral("Dunmar_extract_");
-inline const QString kBackupPrefix = QStringLiteral("Dunmar_backup_");
-inline const QString kDiscardPrefix = QStringLiteral("Dunmar_discard_");
-// A backup the watcher of a hand-over took back from a new copy it gave up on (earlier versions).
-inline const QString kRollbackPrefix = QStringLiteral("Dunmar_rollback_");
-// The verdict on the new copy of a hand-over (see HandOverVerdict.h).
-inline const QString kVerdictPrefix = QStringLiteral("Dunmar_verdict_");

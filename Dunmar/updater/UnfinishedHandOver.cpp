@@ -5,7 +5,6 @@
 #include "updater/InstallSteps.h"
 #include "updater/Installer.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <sys/stat.h>
@@ -29,10 +28,11 @@ UnfinishedHandOverOutcome finishUnfinishedHandOver(const QString& installRoot,
                                                    const HandOverRecordRead& read) {
     UnfinishedHandOverOutcome outcome;
     const HandOverRecord& record = read.record;
-    const QString root = QDir::cleanPath(QFileInfo(installRoot).absoluteFilePath());
-    const QString parent = QFileInfo(root).absolutePath();
-    const QString backup = handOverBackupPath(root, record.id);
-    const QString verdictPath = handOverVerdictPath(root, record.id);
+    const InstallSiblings siblings(installRoot);
+    const QString& root = siblings.root();
+    const QString& parent = siblings.parent();
+    const QString backup = read.backupPath(siblings);
+    const QString verdictPath = read.verdictPath(siblings);
     // Another user's update of a shared install is theirs to finish: nothing of it is moved here.
     if (!read.ownedBySelf) {
         outcome.problem = QStringLiteral("the update is another user's");
@@ -63,7 +63,7 @@ UnfinishedHandOverOutcome finishUnfinishedHandOver(const QString& installRoot,
         // verdict: a record left without its verdict would undo the update.
         outcome.cameUp = true;
         if (present(backup)) {
-            if (installsteps::discard(backup))
+            if (installsteps::discard(backup, siblings))
                 outcome.removed << QFileInfo(backup).fileName();
             else
                 outcome.kept << QFileInfo(backup).fileName();
@@ -81,7 +81,8 @@ UnfinishedHandOverOutcome finishUnfinishedHandOver(const QString& installRoot,
     if (present(root) && isOldVersion(root)) {
         outcome.restored = true;
         // A rollback cut short: the new version may still lie under the backup's name.
-        if (present(backup) && !installsteps::discard(backup)) outcome.kept << QFileInfo(backup).fileName();
+        if (present(backup) && !installsteps::discard(backup, siblings))
+            outcome.kept << QFileInfo(backup).fileName();
     } else {
         QStringList places{backup};
         if (!record.staged.isEmpty()) places << parent + u'/' + record.staged;
@@ -94,7 +95,7 @@ UnfinishedHandOverOutcome finishUnfinishedHandOver(const QString& installRoot,
             } else if (installsteps::exchange(place, root, &error) == installsteps::Exchange::done) {
                 outcome.restored = true;
                 // The new version now lies where the old one was.
-                if (!installsteps::discard(place)) outcome.kept << QFileInfo(place).fileName();
+                if (!installsteps::discard(place, siblings)) outcome.kept << QFileInfo(place).fileName();
             }
             break;
         }

@@ -36,4 +36,5 @@ inline constexpr int kNoVerificationAsset = 16;
 inline constexpr int kUntrustedVerificationAsset = 17;
 inline constexpr int kUpdateInProgress = 18;
 inline constexpr int kUnsavedEditors = 19;
+inline constexpr int kDoesNotRun = 20; // the new version does not run here
 } // namespace updatecode

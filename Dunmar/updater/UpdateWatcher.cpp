@@ -164,15 +164,14 @@ std::optional<QString> watchNewCopy(const UpdateWatch& watch, const QString& ver
 
 // The new copy came up: its way back goes, then the record, then the verdict (a record left
 // without its verdict would undo the update at the next start).
-void finishHandOver(const UpdateWatch& watch, const QString& id) {
+void finishHandOver(const UpdateWatch& watch, const std::optional<HandOverOfBackup>& handOver) {
     const InstallLock lock(watch.installRoot, kInstallLockPatienceMs);
     const QFileInfo backup(watch.backupPath);
-    if (backup.fileName().startsWith(kBackupPrefix) && backup.isDir() && !backup.isSymLink() &&
-        backup.absolutePath() == QFileInfo(QDir::cleanPath(watch.installRoot)).absolutePath())
-        installsteps::discard(backup.absoluteFilePath());
-    if (id.isEmpty()) return;
-    removeHandOverRecord(watch.installRoot, id);
-    installsteps::removeFile(handOverVerdictPath(watch.installRoot, id));
+    if (handOver && backup.isDir() && !backup.isSymLink())
+        installsteps::discard(backup.absoluteFilePath(), InstallSiblings(watch.installRoot));
+    if (!handOver) return;
+    removeHandOverRecord(watch.installRoot, handOver->id);
+    installsteps::removeFile(handOver->verdictPath);
 }
 
 } // namespace
@@ -209,15 +208,15 @@ int runUpdateWatcher(const UpdateWatch& watch) {
     ::prctl(PR_SET_CHILD_SUBREAPER, 1);
     // This process sees the hand-over through from now on: the record names it, so that a start
     // meanwhile leaves the backup alone, and one after this process is gone finishes the update.
-    const QString id = handOverIdOf(watch.backupPath);
+    const std::optional<HandOverOfBackup> handOver = handOverOfBackup(watch.installRoot, watch.backupPath);
     const QString verdictPath =
-        handOverVerdictPath(watch.installRoot, id.isEmpty() ? QStringLiteral("unnamed") : id);
-    if (!id.isEmpty())
+        handOver ? handOver->verdictPath : handOverVerdictPath(watch.installRoot, QStringLiteral("unnamed"));
+    if (handOver)
         if (const std::optional<ProcessIdentity> self = processIdentity(::getpid()))
-            handOverTo(watch.installRoot, id, *self);
+            handOverTo(watch.installRoot, handOver->id, *self);
     const std::optional<QString> failure = watchNewCopy(watch, verdictPath);
     if (!failure) {
-        finishHandOver(watch, id);
+        finishHandOver(watch, handOver);
         return 0;
     }
 

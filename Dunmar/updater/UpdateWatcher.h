@@ -15,7 +15,7 @@
 struct UpdateWatch {
     QString installRoot;
     QString newExecutable;
-    QString backupPath; // "Dunmar_backup_<id>": the id names the hand-over's record and verdict
+    QString backupPath; // the install's backup (see InstallSiblings.h): its id names the record and verdict
     // The old copy's executable inside the backup (by file name): what runs again after a roll back.
     QString oldExecutableName;
     // How long the new copy has to report itself healthy.

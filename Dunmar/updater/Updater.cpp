@@ -313,8 +313,11 @@ void Updater::handOver(const InstalledUpdate& installed) {
         return fail(Loc::updRelaunchFailed);
     // The watcher sees the hand-over through from now on: the record names it before this copy
     // goes, so that at no moment does it name a process that has ended while the hand-over runs.
-    if (const std::optional<ProcessIdentity> identity = processIdentity(pid_t(watcherPid)))
-        handOverTo(installed.installRoot, handOverIdOf(installed.backupPath), *identity);
+    const std::optional<HandOverOfBackup> ofBackup =
+        handOverOfBackup(installed.installRoot, installed.backupPath);
+    if (const std::optional<ProcessIdentity> identity = processIdentity(pid_t(watcherPid));
+        identity && ofBackup)
+        handOverTo(installed.installRoot, ofBackup->id, *identity);
     host_->quitForRelaunch();
 }
 

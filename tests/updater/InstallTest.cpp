@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QRegularExpression>
+#include <cerrno>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
@@ -286,6 +287,75 @@ TEST_F(InstallFixture, aReadOnlyParentFailsWithCode6BeforeAnythingMoves) {
         ::umount2(QFile::encodeName(mountDir.path()).constData(), MNT_DETACH);
     else
         QFile::setPermissions(parent, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+namespace {
+
+// Every mount below `folder` goes (the newest first), wherever an update may have moved it.
+void detachMountsBelow(const QString& folder) {
+    QStringList points;
+    for (const QByteArray& line : readFile("/proc/self/mountinfo").split('\n')) {
+        const QList<QByteArray> fields = line.split(' ');
+        if (fields.size() > 4 && QFile::decodeName(fields[4]).startsWith(folder + "/"))
+            points.prepend(QFile::decodeName(fields[4]));
+    }
+    for (const QString& point : points) ::umount2(QFile::encodeName(point).constData(), MNT_DETACH);
+}
+
+// `folder` made read-only for this process and back: as root, whom permission bits do not stop,
+// by a read-only mount of the folder onto itself; else by its mode. The mount goes wherever below
+// `within` an update may have moved it.
+class ReadOnlyFolder {
+public:
+    ReadOnlyFolder(const QString& folder, const QString& within) : folder_(folder), within_(within) {
+        const QByteArray at = QFile::encodeName(folder);
+        if (::geteuid() == 0) {
+            EXPECT_EQ(::mount(at.constData(), at.constData(), nullptr, MS_BIND, nullptr), 0) << std::strerror(errno);
+            EXPECT_EQ(::mount(nullptr, at.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr), 0)
+                << std::strerror(errno);
+        } else {
+            QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
+        }
+    }
+    ~ReadOnlyFolder() {
+        if (::geteuid() == 0)
+            detachMountsBelow(within_);
+        else
+            QFile::setPermissions(folder_, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                               QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
+                                               QFile::ExeOther);
+    }
+
+private:
+    QString folder_;
+    QString within_;
+};
+
+} // namespace
+
+// The parent may be written, but not a place the swap or the hand-over's end writes: the install's
+// own folder (it moves into and out of the extraction folder) or a folder inside it (the old version
+// is removed from there). The update is refused before anything is unpacked, naming that folder.
+TEST_F(InstallFixture, aReadOnlyPlaceTheSwapWritesIsNamedBeforeAnythingIsUnpacked) {
+    for (const QString& inside : {QString(), QStringLiteral("/themes")}) {
+        const QString place = root + inside;
+        SCOPED_TRACE(place.toStdString());
+        int unpacked = 0;
+        installsteps::setSeam([&unpacked](const char* step, const QString&) {
+            if (std::strcmp(step, "extract") == 0) ++unpacked;
+        });
+        const InstallRequest r = request(installEntries("dunmar", kAppIdentifier, "1.2.0", "#!/bin/sh\n"));
+        std::variant<InstalledUpdate, UpdateError> result = UpdateError{};
+        {
+            const ReadOnlyFolder readOnly(place, parent);
+            result = installUpdate(r);
+        }
+        installsteps::setSeam({});
+        EXPECT_EQ(unpacked, 0);
+        EXPECT_EQ(errorOf(result).code, 6);
+        EXPECT_EQ(errorOf(result).message(), "No write permission at " + place);
+        expectUntouched();
+    }
 }
 
 TEST_F(InstallFixture, anExtractionThatRunsOutOfRoomPartWayLeavesTheOldInstall) {

@@ -12,7 +12,6 @@
 #include "updater/UpdateWatcher.h"
 
 #include <QDir>
-#include <QProcess>
 #include <QTest>
 #include <csignal>
 #include <functional>
@@ -133,7 +132,8 @@ TEST(UpdateKilled, atEveryStepOfTheRollbackAStartFindsAWholeInstall) {
         ASSERT_EQ(backups.size(), 1);
         const InstalledUpdate installed{f.root, f.root + "/Dunmar", f.parent + "/" + backups.first()};
         const bool killed = killedAtStep(at, [&] {
-            handOverTo(f.root, handOverIdOf(installed.backupPath), *processIdentity(::getpid()));
+            handOverTo(f.root, handOverOfBackup(f.root, installed.backupPath)->id,
+                       *processIdentity(::getpid()));
             return !rollBackUpdate(installed);
         });
         found << f.startFinds();
@@ -263,21 +263,6 @@ TEST(UpdateLeftovers, theHandedOverBackupAndWhatALinkPointsAtAreLeftAlone) {
     EXPECT_TRUE(resolveInstallLeftovers(root, handedOver).notice().isEmpty());
 }
 
-namespace {
-
-// The identity a process had, once it has ended.
-ProcessIdentity endedProcess() {
-    QProcess process;
-    process.start("sleep", {"600"});
-    EXPECT_TRUE(process.waitForStarted(10000));
-    const ProcessIdentity identity = processIdentity(pid_t(process.processId())).value_or(ProcessIdentity{});
-    process.kill();
-    process.waitForFinished(10000);
-    return identity;
-}
-
-} // namespace
-
 // A hand-over's record decides what a start does beside the install: while its process runs,
 // nothing is touched (the hand-over's own new copy is told nothing, any other start is); once its
 // process is gone, the verdict decides; a record that cannot be read stops everything.
@@ -296,7 +281,9 @@ TEST(UpdateLeftovers, aStartHonoursTheHandOversRecord) {
         QString said;      // the notice holds this
     };
     const QString id = "A";
-    const QStringList everything{kBackupPrefix + id, kHandOverRecordName};
+    const QString backupName = QFileInfo(handOverBackupPath("/opt/dunmar", id)).fileName();
+    QStringList everything{backupName, QFileInfo(handOverRecordPath("/opt/dunmar")).fileName()};
+    everything.sort();
     const std::vector<Case> cases{
         {"under way",
          self,
@@ -314,7 +301,7 @@ TEST(UpdateLeftovers, aStartHonoursTheHandOversRecord) {
          {},
          "1.2.0",
          {},
-         "Removed what an interrupted update had left beside the install: " + kBackupPrefix + id},
+         "Removed what an interrupted update had left beside the install: " + backupName},
         {"its process gone, no verdict",
          endedProcess(),
          {},
@@ -346,7 +333,7 @@ TEST(UpdateLeftovers, aStartHonoursTheHandOversRecord) {
          "{\"id\": \"A\", \"install\": ",
          "1.2.0",
          everything,
-         "The record of an update beside the install cannot be read"},
+         "/" + QFileInfo(handOverRecordPath("/opt/dunmar")).fileName() + " cannot be read"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,5 +1,7 @@
 #include "UpdaterTestSupport.h"
 
+#include "updater/RunCheck.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
@@ -208,8 +210,17 @@ QMap<QString, QByteArray> installFiles(const QString& version, const QByteArray&
 }
 } // namespace
 
+QByteArray answeringRunCheck(const QByteArray& script, const QString& version) {
+    if (!script.startsWith("#!")) return script;
+    const qsizetype lineEnd = script.indexOf('\n') + 1;
+    const QByteArray answer = "[ \"$1\" = " + QByteArray(kCheckRunsFlag) + " ] && { printf '" +
+                              runCheckAnswer(version).replace("\n", "\\n") + "'; exit 0; }\n";
+    return script.left(lineEnd) + answer + script.mid(lineEnd);
+}
+
 QList<TarEntry> installEntries(const QString& folder, const QString& identifier, const QString& version,
-                               const QByteArray& script) {
+                               const QByteArray& given, bool answersCheck) {
+    const QByteArray script = answersCheck ? answeringRunCheck(given, version) : given;
     return {
         {TarEntry::Kind::directory, folder, {}, 0755, {}},
         {TarEntry::Kind::file,
@@ -261,6 +272,16 @@ QMap<QString, QByteArray> snapshot(const QString& root) {
 
 QStringList entriesStartingWith(const QString& folder, const QString& prefix) {
     return QDir(folder).entryList({prefix + u'*'}, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+ProcessIdentity endedProcess() {
+    QProcess process;
+    process.start("sleep", {"600"});
+    EXPECT_TRUE(process.waitForStarted(10000));
+    const ProcessIdentity identity = processIdentity(pid_t(process.processId())).value_or(ProcessIdentity{});
+    process.kill();
+    process.waitForFinished(10000);
+    return identity;
 }
 
 QByteArray sha256Hex(const QString& path) {

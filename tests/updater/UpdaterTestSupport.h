@@ -1,9 +1,10 @@
 #pragma once
 
+#include "support/FakeUpdaterHost.h"
 #include "updater/GitHubRelease.h"
 #include "updater/InstallManifest.h"
+#include "updater/ProcessIdentity.h"
 #include "updater/UpdateChecker.h"
-#include "support/FakeUpdaterHost.h"
 #include "updater/UpdaterHost.h"
 
 #include <QByteArray>
@@ -35,8 +36,8 @@ public:
     struct Route {
         Route(int status = 200, QByteArray body = {}, bool announceLength = true, QByteArray headers = {},
               bool stall = false)
-            : status(status), body(std::move(body)), announceLength(announceLength), headers(std::move(headers)),
-              stall(stall) {}
+            : status(status), body(std::move(body)), announceLength(announceLength),
+              headers(std::move(headers)), stall(stall) {}
         int status;
         QByteArray body;
         bool announceLength;
@@ -83,15 +84,18 @@ struct TarEntry {
     QString path;
     QByteArray content; // a file's bytes
     int mode = 0644;
-    QString linkTarget; // a link's target
+    QString linkTarget;    // a link's target
     qint64 sparseSize = 0; // a file's size, when it is a hole but for its content at the end
 };
 void writeTarGz(const QString& path, const QList<TarEntry>& entries);
 
 // The entries of an install named `folder` inside the archive: its manifest and an executable
-// script with `script` as its body.
+// script with `script` as its body, which answers the updater's check that it runs (as the program
+// does) before it does anything else, unless `answersCheck` is false.
 QList<TarEntry> installEntries(const QString& folder, const QString& identifier, const QString& version,
-                               const QByteArray& script);
+                               const QByteArray& script, bool answersCheck = true);
+// `script` with the answer to the updater's check that it runs put after its first line.
+QByteArray answeringRunCheck(const QByteArray& script, const QString& version);
 // A manifest naming `files` (path inside the install, content) with their digests.
 QByteArray manifestJson(const QString& identifier, const QString& version,
                         const QMap<QString, QByteArray>& files);
@@ -105,6 +109,9 @@ RunningInstall runningInstall(const QString& root, const QString& identifier = k
 QMap<QString, QByteArray> snapshot(const QString& root);
 // Names in `folder` that start with `prefix`.
 QStringList entriesStartingWith(const QString& folder, const QString& prefix);
+
+// The identity a process had, once it has ended.
+ProcessIdentity endedProcess();
 
 QByteArray sha256Hex(const QString& path);
 void writeFile(const QString& path, const QByteArray& content);
