@@ -36,6 +36,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QVariantAnimation>
 #include <algorithm>
 #include <cstdio>
@@ -141,6 +142,9 @@ void AppDelegate::applicationDidFinishLaunching() {
     storagenotices::watch(defaults_, toasts_, this);
     programstores::applyRecordRules(defaults_);
     programstores::setAsideUnreadableLists(defaults_);
+    // A save cut short by a kill in an earlier run may have left its pending file beside a store.
+    programstores::clearPendingLeftovers(
+        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation), statefolder::path());
 
     const bool restored = workspace_->restoreSession();
     if (workspace_->restoreWasCut()) {

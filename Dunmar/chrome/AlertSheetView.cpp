@@ -396,10 +396,16 @@ void AlertSheetView::presentNow() {
     QWidget::show();
     raise();
     if (MessageLayer* layer = MessageLayer::of(this)) layer->addSheet(this);
-    keys_ = std::make_unique<ModalKeys>(this);
     const QPointer<AlertSheetView> self(this);
     const int defaultAnswer = answerIndex(&Answer::isDefault);
     const int cancelAnswer = answerIndex(&Answer::isCancel);
+    // A screen reader hears the question as it comes: a warning is an alert, named by its title and
+    // told by its message as the card shows them, and the focus is on the answer Return gives.
+    const ModalAnnouncement announcement{.role = icon_ == Icon::warning ? ModalAnnouncement::Role::alert
+                                                                        : ModalAnnouncement::Role::dialog,
+                                         .title = [this] { return titleText_->text(); },
+                                         .message = [this] { return messageText_->text(); }};
+    keys_ = std::make_unique<ModalKeys>(this, announcement, buttons_.value(defaultAnswer));
     if (defaultAnswer >= 0)
         keys_->onReturn = [self, defaultAnswer] {
             if (self) self->choose(defaultAnswer);
@@ -414,7 +420,10 @@ void AlertSheetView::presentNow() {
 void AlertSheetView::bringForward() {
     if (dismissing_ || isWaiting()) return;
     raise();
-    setFocus(Qt::OtherFocusReason);
+    // The keyboard goes back where it was in the question: the default answer, or the one the keys
+    // moved to.
+    QWidget* last = focusWidget();
+    (last && isAncestorOf(last) ? last : this)->setFocus(Qt::OtherFocusReason);
 }
 
 int AlertSheetView::answerIndex(bool Answer::*role) const {

@@ -22,9 +22,10 @@ class WrappedText;
 // decides what it does. Clicks outside the card are swallowed, so nothing behind it reacts.
 //
 // It takes the window's keyboard while it is open (it stands for the whole window, as a sheet
-// does): Return chooses the default answer, Escape the cancelling one; Tab, Shift+Tab and the arrows
-// move a visible focus among the answers, and Space, or Return once the focus was moved, chooses
-// the answer that has it. No key reaches anything behind it.
+// does), with the focus shown on the default answer: Return and Space choose the answer that has
+// the focus (the default one until the keys move it), Escape the cancelling one; Tab, Shift+Tab and
+// the arrows move the focus among the answers. No key reaches anything behind it. To assistive technology it
+// is a dialog (an alert when it warns) named by its title and described by its message.
 class AlertSheetView : public QWidget {
     Q_OBJECT
 public:

@@ -65,16 +65,33 @@ public:
         return chosen_();
     }
 
+    // The focus given as the keys give it, its ring shown; in a window that is not active yet, the
+    // ring comes with the window's focus.
+    void focusShowingRing() {
+        ringWanted_ = true;
+        if (widget_->hasFocus())
+            showRing();
+        else
+            widget_->setFocus(Qt::TabFocusReason);
+    }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched != widget_) return false;
         switch (event->type()) {
         case QEvent::FocusIn: {
             const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-            if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) showRing();
+            // The window coming back brings the ring back with the focus it had.
+            if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+                (reason == Qt::ActiveWindowFocusReason && ringWanted_))
+                showRing();
             break;
         }
         case QEvent::FocusOut:
+            if (static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason)
+                ringWanted_ = false;
+            if (ring_) ring_->hide();
+            break;
         case QEvent::Hide:
             if (ring_) ring_->hide();
             break;
@@ -93,6 +110,7 @@ protected:
 
 private:
     void showRing() {
+        ringWanted_ = true;
         QWidget* parent = widget_->parentWidget();
         if (!parent) return;
         if (!ring_) ring_ = new FocusRing(parent, radius_);
@@ -110,6 +128,7 @@ private:
     std::function<bool()> chosen_;
     qreal radius_;
     QPointer<FocusRing> ring_;
+    bool ringWanted_ = false;
 };
 
 StopMark* markOf(const QWidget* widget) {
@@ -174,6 +193,10 @@ bool press(QWidget* widget) {
 std::optional<bool> isChosen(const QWidget* widget) {
     const StopMark* m = markOf(widget);
     return m ? m->chosen() : std::nullopt;
+}
+
+void focusShowingRing(QWidget* widget) {
+    if (StopMark* m = markOf(widget)) m->focusShowingRing();
 }
 
 bool showsRing(const QWidget* widget) {

@@ -40,6 +40,10 @@ std::optional<bool> isChosen(const QWidget* widget);
 // reading order: line by line from the top, left to right within a line.
 QList<QWidget*> inReadingOrder(const QWidget* root);
 
+// Gives a stop the focus as the keys would, with its ring shown (a question's default answer as the
+// question comes up).
+void focusShowingRing(QWidget* widget);
+
 // Whether `widget` shows its focus ring now (the keys put the focus there).
 bool showsRing(const QWidget* widget);
 

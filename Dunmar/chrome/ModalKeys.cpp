@@ -44,8 +44,9 @@ void openDoorOf(const QWidget* window) {
 
 } // namespace
 
-ModalKeys::ModalKeys(QWidget* modal, QWidget* focus) : modal_(modal) {
+ModalKeys::ModalKeys(QWidget* modal, ModalAnnouncement announcement, QWidget* focus) : modal_(modal) {
     if (!modal) return;
+    modalannouncement::announce(modal, std::move(announcement));
     // Keys held after an earlier answer were typed before this modal showed: they answer nothing.
     if (MessageLayer* layer = MessageLayer::of(modal)) layer->answerKeys().dropHeld();
     window_ = modal->window();
@@ -53,7 +54,12 @@ ModalKeys::ModalKeys(QWidget* modal, QWidget* focus) : modal_(modal) {
     qApp->installEventFilter(this);
     holding_ = true;
     holders().append(this);
-    (focus ? focus : modal)->setFocus(Qt::OtherFocusReason);
+    // An answer gets the focus as the keys would give it, its ring shown: what Space and Return
+    // press is in sight.
+    if (focus && isInside(focus) && keystops::isStop(focus))
+        keystops::focusShowingRing(focus);
+    else
+        (focus && isInside(focus) ? focus : modal)->setFocus(Qt::OtherFocusReason);
 }
 
 ModalKeys::~ModalKeys() {
@@ -140,8 +146,8 @@ bool ModalKeys::answer(const QKeyEvent* key) {
         return moveFocus(key->key() == Qt::Key_Tab && mods == Qt::NoModifier ? 1 : -1, false);
     if (!isPlain(key)) return false;
     const bool isReturn = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-    // On an answer the keys put the focus on, Space and Return press it, and the arrows go on to
-    // the answers beside it; Escape stays the modal's cancel.
+    // On the answer that has the focus, Space and Return press it, and the arrows go on to the
+    // answers beside it; Escape stays the modal's cancel.
     if (QWidget* stop = focusedStop(); stop && keystops::isButton(stop)) {
         switch (key->key()) {
         case Qt::Key_Space:

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "chrome/ModalAnnouncement.h"
+
 #include <QObject>
 #include <QPointer>
 #include <functional>
@@ -10,10 +12,11 @@ class QWidget;
 // The keyboard of a window while a sheet, an alert or a modal panel is shown in it. Every key the
 // window gets is the modal's: Return chooses its default answer and Escape cancels (each only where
 // the modal has one); Tab and Shift+Tab move a visible focus among the modal's stops (its answers,
-// its controls: see KeyStops.h), and on an answer that has it Space and Return press that answer
-// and the arrows move to the answers beside it; the modal's own widgets (a settings field, a
-// switch with the focus) get the rest, and nothing reaches
-// what lies behind it: not the shell, not the document, not the window's own key routing, and no
+// its controls: see KeyStops.h) from the one that has it, and on an answer that has it Space and
+// Return press that answer and the arrows move to the answers beside it. A question comes up with
+// the focus shown on its default answer, as the desktop's own dialogs do. The modal's own widgets
+// (a settings field, a switch with the focus) get the rest, and nothing reaches what lies behind
+// it: not the shell, not the document, not the window's own key routing, and no
 // shortcut of the window fires. Keys are taken at the window as well as at its widgets, so that a
 // view behind that still has the focus (the window's showing hands it back to a pane) gets nothing.
 //
@@ -22,8 +25,11 @@ class QWidget;
 // owner keeps it and releases it while the modal is still whole.
 class ModalKeys : public QObject {
 public:
-    // Takes the keyboard into `modal` (itself, or `focus` inside it).
-    explicit ModalKeys(QWidget* modal, QWidget* focus = nullptr);
+    // Takes the keyboard into `modal`: the focus goes to `focus` inside it (a question's default
+    // answer), shown as the keys show it, or to the modal itself. The modal says what it is to assistive
+    // technology first, so that a screen reader hears its role, title and text with the answer the focus
+    // comes to.
+    ModalKeys(QWidget* modal, ModalAnnouncement announcement, QWidget* focus = nullptr);
     ~ModalKeys() override;
     ModalKeys(const ModalKeys&) = delete;
     ModalKeys& operator=(const ModalKeys&) = delete;

@@ -10,6 +10,7 @@
 #include "localisation/LanguageNotifier.h"
 #include "localisation/Loc.h"
 #include "localisation/LocBinding.h"
+#include "localisation/SizeText.h"
 #include "platform/PlainText.h"
 
 #include <QLabel>
@@ -87,7 +88,20 @@ void EditorAlertOverlay::showEvent(QShowEvent* event) {
     // A sheet of the window's message layer while it covers: no notice lies over its text.
     if (covering_)
         if (MessageLayer* layer = MessageLayer::of(this)) layer->addSheet(this);
-    keys_ = std::make_unique<ModalKeys>(this);
+    // A screen reader hears the warning as an alert with its reason, and a load's or a paste's panel
+    // as a dialog with the size coming in. The warning's focus is on its OK, which Return gives; a
+    // load has no default answer (a Return typed meanwhile answers nothing), so its panel itself has
+    // the focus.
+    const bool isWarning = bodyScroll_ != nullptr;
+    const ModalAnnouncement announcement{.role = isWarning ? ModalAnnouncement::Role::alert
+                                                           : ModalAnnouncement::Role::dialog,
+                                         .title = [this] { return title_ ? title_->text() : QString(); },
+                                         .message =
+                                             [this] {
+                                                 const chrome::WrappedText* text = body_ ? body_ : subtitle_;
+                                                 return text ? text->text() : QString();
+                                             }};
+    keys_ = std::make_unique<ModalKeys>(this, announcement, isWarning ? actionButton_ : nullptr);
     keys_->onReturn = onReturn_;
     keys_->onEscape = onEscape_;
     keys_->onKeyBehind = onKeyBehind;
@@ -138,9 +152,7 @@ EditorAlertOverlay* EditorAlertOverlay::warning(const QString&, const LocText& r
 }
 
 QString EditorAlertOverlay::sizeText(qint64 fileSize) {
-    if (fileSize > 1048576)
-        return qs(Loc::sizeMegabytes(QString::asprintf("%.1f", double(fileSize) / 1048576.0).toStdString()));
-    return qs(Loc::sizeKilobytes(QString::asprintf("%.0f", double(fileSize) / 1024.0).toStdString()));
+    return ::sizeText(fileSize);
 }
 
 EditorAlertOverlay* EditorAlertOverlay::loading(const QString& filename, qint64 fileSize,

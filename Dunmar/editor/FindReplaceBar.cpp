@@ -11,6 +11,9 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <cmath>
 
 FindReplaceBar::FindReplaceBar(QWidget* parent) : QWidget(parent) {
     findField_ = makeField();
@@ -25,16 +28,22 @@ FindReplaceBar::FindReplaceBar(QWidget* parent) : QWidget(parent) {
     nextBtn_ = makeMiniBtn(QStringLiteral("↓"), &FindReplaceBar::nextTapped);
     replaceBtn_ = makeMiniBtn(QString(), &FindReplaceBar::replaceTapped);
     replaceAllBtn_ = makeMiniBtn(QString(), &FindReplaceBar::replaceAllTapped);
+    closeBtn_ = makeMiniBtn(QStringLiteral("✕"), &FindReplaceBar::closeTapped);
+    closeBtn_->setFlat(true);
     keepRelabelled(this, [this] {
+        // The fields are named for a screen reader as their placeholders name them on the screen:
+        // a placeholder is gone once the field holds text.
         findField_->setPlaceholderText(qs(Loc::editorFind()));
+        findField_->setAccessibleName(qs(Loc::editorFind()));
         replaceField_->setPlaceholderText(qs(Loc::editorReplace()));
+        replaceField_->setAccessibleName(qs(Loc::editorReplace()));
         replaceBtn_->setText(qs(Loc::editorReplace()));
         replaceAllBtn_->setText(qs(Loc::editorReplaceAll()));
+        // The buttons take the width their labels ask for in the new language.
+        layOut();
         // "No matches" on show is said again in the new language.
         if (total_ == 0 && !matchLabel_->text().isEmpty()) setMatchInfo(0, 0);
     });
-    closeBtn_ = makeMiniBtn(QStringLiteral("✕"), &FindReplaceBar::closeTapped);
-    closeBtn_->setFlat(true);
 
     // Search as you type; Return searches on; changes of the replacement do nothing.
     connect(findField_, &QLineEdit::textChanged, this, [this](const QString& text) {
@@ -106,8 +115,33 @@ bool FindReplaceBar::eventFilter(QObject* watched, QEvent* event) {
 
 void FindReplaceBar::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    layOut();
+}
+
+int FindReplaceBar::fittingWidth(const QPushButton* button, int least) {
+    // What the style keeps round a label inside the button, measured on the button as it is drawn.
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.text = button->text();
+    option.features = button->isFlat() ? QStyleOptionButton::Flat : QStyleOptionButton::None;
+    if (button->autoDefault()) option.features |= QStyleOptionButton::AutoDefaultButton;
+    option.rect = QRect(0, 0, 1000, 24);
+    const QRect contents = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+    const int frame = option.rect.width() - contents.width();
+    const int label =
+        static_cast<int>(std::ceil(QFontMetricsF(button->font()).horizontalAdvance(button->text())));
+    return std::max(least, label + frame + kLabelRoom);
+}
+
+void FindReplaceBar::layOut() {
     const int w = width();
-    const int fw = std::max(w - 210, 100);
+    // The second row's buttons as wide as their labels in the interface's language ("Ersetzen"),
+    // never narrower than 58 and 36. The column right of the fields is 196 wide for the arrows,
+    // the count and the close button; labels that need more widen it, and the fields give way.
+    const int replaceW = fittingWidth(replaceBtn_, 58);
+    const int allW = fittingWidth(replaceAllBtn_, 36);
+    const int column = std::max(196, replaceW + 4 + allW + 4);
+    const int fw = std::max(w - 14 - column, 100);
     const int x0 = 8 + fw + 6;
     findField_->setGeometry(8, 4, fw, 24);
     replaceField_->setGeometry(8, 33, fw, 24);
@@ -115,8 +149,8 @@ void FindReplaceBar::resizeEvent(QResizeEvent* event) {
     nextBtn_->setGeometry(x0 + 30, 4, 28, 24);
     matchLabel_->setGeometry(x0 + 60, 4, 84, 24);
     closeBtn_->setGeometry(w - 28, 4, 24, 24);
-    replaceBtn_->setGeometry(x0, 33, 58, 24);
-    replaceAllBtn_->setGeometry(x0 + 62, 33, 36, 24);
+    replaceBtn_->setGeometry(x0, 33, replaceW, 24);
+    replaceAllBtn_->setGeometry(x0 + replaceW + 4, 33, allW, 24);
 }
 
 void FindReplaceBar::paintEvent(QPaintEvent*) {

@@ -8,7 +8,9 @@ class QLineEdit;
 class QPushButton;
 
 // The find-and-replace strip of an editor: it collects the query and the replacement and shows the
-// match count; searching and replacing are the editor's, reached through the callbacks.
+// match count; searching and replacing are the editor's, reached through the callbacks. Its buttons
+// are as wide as their labels in the interface's language, and its fields are named for a screen
+// reader.
 class FindReplaceBar : public QWidget {
     Q_OBJECT
 public:
@@ -45,6 +47,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // A label keeps this much room beside it inside its button, beyond what the style keeps.
+    static constexpr int kLabelRoom = 8;
+    // The width `button` needs to show its label whole, and at least `least`.
+    static int fittingWidth(const QPushButton* button, int least);
+    void layOut();
     QLineEdit* makeField();
     QPushButton* makeMiniBtn(const QString& title, void (FindReplaceBar::*action)());
 

@@ -54,7 +54,11 @@ PrintModal* PrintModal::show(QWidget* host, const std::vector<PrintOption>& opti
     chrome::setWidgetAlpha(modal, 0);
     modal->QWidget::show();
     modal->raise();
-    modal->keys_ = std::make_unique<ModalKeys>(modal);
+    // No way of printing is the default: the focus is on the panel itself, which a screen reader
+    // hears as the print dialog.
+    modal->keys_ =
+        std::make_unique<ModalKeys>(modal, ModalAnnouncement{.role = ModalAnnouncement::Role::dialog,
+                                                             .title = [] { return qs(Loc::printTitle()); }});
     modal->keys_->onEscape = [self = QPointer<PrintModal>(modal)] {
         if (self) self->cancelTapped();
     };
@@ -115,7 +119,9 @@ void PrintModal::build(const std::vector<PrintOption>& options) {
     cancel_ = new QPushButton(panel_);
     keepRelabelled(cancel_, [cancel = cancel_] { cancel->setText(qs(Loc::cancel())); });
     cancel_->setFlat(true);
-    cancel_->setFocusPolicy(Qt::NoFocus);
+    // The keys reach it (Tab, the arrows), a click does not take the focus; assistive technology
+    // reads that it can have the focus from this.
+    cancel_->setFocusPolicy(Qt::TabFocus);
     cancel_->setFont(chrome::systemFont(12));
     cancel_->setCursor(Qt::PointingHandCursor);
     theme::setThemedStyleSheet(cancel_, [] {

@@ -30,6 +30,8 @@ struct Cell {
     }
     // The blank cell that every erase, scroll, insertion and new grid writes.
     bool isBlank() const;
+    // A blank in any background colour: what an erase leaves with the pen's background.
+    bool isErased() const;
 };
 static_assert(sizeof(Cell) == 12, "Cell must stay small: the scrollback holds millions");
 
@@ -119,6 +121,12 @@ inline bool Cell::isBlank() const {
     std::uint32_t w[3];
     std::memcpy(w, this, sizeof w);
     return w[0] == kBlankCellWords[0] && w[1] == kBlankCellWords[1] && w[2] == kBlankCellWords[2];
+}
+
+inline bool Cell::isErased() const {
+    std::uint32_t w[3];
+    std::memcpy(w, this, sizeof w);
+    return w[0] == kBlankCellWords[0] && w[1] == kBlankCellWords[1] && (w[2] & ~CellColor::kColourMask) == 0;
 }
 
 // Everything of a cell's rendition (colours, style and hyperlink) in two words: cells with equal

@@ -19,12 +19,13 @@ void Terminal::eraseCellsInRow(std::int64_t row, std::int64_t from, std::int64_t
     if (!renditions_.mayHaveProtected()) {
         Row& r = rowAt(row);
         fillErased(r.data() + from, r.data() + to + 1, erasedCell());
-        return;
+    } else {
+        const Cell erased = erasedCell();
+        for (Cell& cell : std::span(rowAt(row)).subspan(std::size_t(from), std::size_t(to - from + 1))) {
+            if (!renditions_.isProtected(cell)) cell = erased;
+        }
     }
-    const Cell erased = erasedCell();
-    for (Cell& cell : std::span(rowAt(row)).subspan(std::size_t(from), std::size_t(to - from + 1))) {
-        if (!renditions_.isProtected(cell)) cell = erased;
-    }
+    grid_.endWrapIfBlank(row);
 }
 
 void Terminal::eraseFullRow(std::int64_t row) {
@@ -42,29 +43,6 @@ bool Terminal::gridHasProtected() const {
     return found;
 }
 
-namespace {
-
-// A row an erase blanks from end to end is no longer part of a wrapped line. Were its wrap kept,
-// a later resize would join it with its neighbours again: a cleared screen would get back the
-// shape of the long line it held (its colour cut into that shape) and the cursor would move into
-// the joined line. The row before, when it wrapped into this one, now ends its line here; it
-// stays reflowable as the last row of a line that was wrapped. A row where protected cells
-// survive still holds text and keeps its place in its line.
-void unwrapErasedRow(Grid& grid, const Renditions& renditions, std::int64_t row) {
-    if (row < 0 || row >= grid.rowCount()) return;
-    if (renditions.mayHaveProtected()) {
-        const Row& r = grid.row(row);
-        if (std::any_of(r.begin(), r.end(), [&](const Cell& c) { return renditions.isProtected(c); })) return;
-    }
-    grid.attr(row) &= std::uint8_t(~(LineAttr::softWrapped | LineAttr::reflowedLast));
-    if (row > 0 && (grid.attr(row - 1) & LineAttr::softWrapped)) {
-        std::uint8_t& before = grid.attr(row - 1);
-        before = std::uint8_t((before & ~LineAttr::softWrapped) | LineAttr::reflowedLast);
-    }
-}
-
-} // namespace
-
 // A row that an erase of the display clears from end to end goes back to single width and height,
 // as on DEC terminals: programs clear the screen and expect full-width rows afterwards, and a
 // blank row left double width would wrap their text at half the screen. Rows erased only in
@@ -73,7 +51,6 @@ void Terminal::eraseWholeRowsOfDisplay(std::int64_t from, std::int64_t to) {
     for (std::int64_t r = from; r < to; ++r) {
         eraseFullRow(r);
         grid_.attr(r) &= std::uint8_t(~LineAttr::sizeMask);
-        unwrapErasedRow(grid_, renditions_, r);
     }
 }
 
@@ -84,7 +61,6 @@ void Terminal::eraseDisplay(std::int64_t mode) {
     switch (mode) {
     case 0:
         eraseCellsInRow(y, x, cols_ - 1);
-        if (x <= 0) unwrapErasedRow(grid_, renditions_, y);
         eraseWholeRowsOfDisplay(y + 1, rows_);
         removeImagesErased([&](const ImageCells& c) { return c.top > y || (c.top == y && c.left >= x); });
         break;
@@ -92,7 +68,6 @@ void Terminal::eraseDisplay(std::int64_t mode) {
         const std::int64_t last = std::min(x, cols_ - 1);
         eraseWholeRowsOfDisplay(0, y);
         eraseCellsInRow(y, 0, last);
-        if (last >= cols_ - 1) unwrapErasedRow(grid_, renditions_, y);
         removeImagesErased(
             [&](const ImageCells& c) { return c.bottom < y || (c.bottom == y && c.right <= last); });
         break;
@@ -132,8 +107,8 @@ void Terminal::eraseLine(std::int64_t mode) {
         break;
     case 2:
         eraseFullRow(cursor_.y);
-        grid_.attr(cursor_.y) &= std::uint8_t(~LineAttr::softWrapped);
-        unwrapErasedRow(grid_, renditions_, cursor_.y);
+        // The row no longer continues on the next one, even where protected cells survive.
+        grid_.cutWrapBefore(cursor_.y + 1);
         removeImagesErasedInRow(cursor_.y, 0, cols_ - 1);
         break;
     default:
@@ -182,6 +157,7 @@ void Terminal::insertChars(std::int64_t n) {
     auto end = row.begin() + right + 1;
     std::move_backward(first, end - k, end);
     std::fill(first, first + k, erasedCell());
+    grid_.endWrapIfBlank(cursor_.y);
 }
 
 void Terminal::deleteChars(std::int64_t n) {
@@ -197,6 +173,7 @@ void Terminal::deleteChars(std::int64_t n) {
     auto end = row.begin() + right + 1;
     std::move(first + k, end, first);
     std::fill(end - k, end, erasedCell());
+    grid_.endWrapIfBlank(cursor_.y);
 }
 
 void Terminal::enterAltScreen() {

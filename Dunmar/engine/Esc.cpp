@@ -130,6 +130,7 @@ void Terminal::backIndex() {
         Row& row = rowAt(cursor_.y);
         std::move_backward(row.begin(), row.end() - 1, row.end());
         row.front() = erasedCell();
+        grid_.endWrapIfBlank(cursor_.y);
     }
 }
 
@@ -141,6 +142,7 @@ void Terminal::forwardIndex() {
         Row& row = rowAt(cursor_.y);
         std::move(row.begin() + 1, row.end(), row.begin());
         row.back() = erasedCell();
+        grid_.endWrapIfBlank(cursor_.y);
     }
 }
 

@@ -32,8 +32,51 @@ public:
     std::uint8_t attr(std::int64_t y) const { return attrs_[order_[std::size_t(y)]]; }
 
     // Reorders the screen rows [first, last) so that row `middle` comes first, as std::rotate.
+    // Rows that stop being neighbours stop sharing a wrapped line: the lines that cross the edges
+    // of the two blocks are cut there first (see cutWrapBefore).
     void rotate(std::int64_t first, std::int64_t middle, std::int64_t last) {
+        // Every line feed at the bottom of the screen comes here: one test for the three edges.
+        const auto wrapsInto = [this](std::int64_t y) {
+            return y > 0 && (attrs_[order_[std::size_t(y - 1)]] & LineAttr::softWrapped);
+        };
+        if (wrapsInto(first) | wrapsInto(middle) | wrapsInto(last)) [[unlikely]] {
+            cutWrapBefore(first);
+            cutWrapBefore(middle);
+            cutWrapBefore(last);
+        }
         std::rotate(order_.begin() + first, order_.begin() + middle, order_.begin() + last);
+    }
+
+    // Wrapped lines. A row whose soft-wrap bit is set continues its line on the next row: the
+    // view's selection copies such rows as one line, and a resize joins them and cuts them again
+    // at the new width. A line must therefore only run through rows that still hold its text, in
+    // order; what blanks a row or moves rows keeps it so through the two calls below.
+
+    // Cuts the line that runs from row y - 1 into row y, if one does. Both parts stay lines that a
+    // resize re-flows: row y - 1 becomes the last row of the first, and row y, when it is the last
+    // row of the second as well, is marked so, so that narrowing wraps its text instead of cutting
+    // it off as it would a row that never wrapped. y may be rowCount(): the last row then no
+    // longer continues past the grid.
+    void cutWrapBefore(std::int64_t y) {
+        if (y <= 0 || y > rowCount()) return;
+        std::uint8_t& before = attr(y - 1);
+        if (!(before & LineAttr::softWrapped)) return;
+        before = std::uint8_t((before & ~LineAttr::softWrapped) | LineAttr::reflowedLast);
+        if (y == rowCount()) return;
+        std::uint8_t& after = attr(y);
+        if (!(after & LineAttr::softWrapped)) after |= LineAttr::reflowedLast;
+    }
+    // The one place every operation that writes blanks over cells of row y goes through (rows
+    // blanked whole come in through rotate(), whose cuts leave them out of every line): a row that
+    // holds nothing any more (blanks of any background, no protected cell) leaves the line it was
+    // in, which ends at the row before and goes on from the row after. Kept in it, a resize would
+    // join the rows around it again: a shell's "erase the line" after a long line would glue the
+    // next output to that line's text, and a cleared screen would take back its shape.
+    void endWrapIfBlank(std::int64_t y) {
+        if (y < 0 || y >= rowCount()) return;
+        // Most rows are in no wrapped line; the row's cells are looked at only for those that are.
+        if (!(attr(y) & kWrapBits) && !(y > 0 && (attr(y - 1) & LineAttr::softWrapped))) return;
+        leaveLineIfBlank(y);
     }
     // Exchanges the storage of screen row y with `other`; the row's attribute byte is kept.
     void swapRow(std::int64_t y, Row& other) { std::swap(row(y), other); }
@@ -71,6 +114,14 @@ public:
     }
 
 private:
+    static constexpr std::uint8_t kWrapBits = LineAttr::softWrapped | LineAttr::reflowedLast;
+    void leaveLineIfBlank(std::int64_t y) {
+        const Row& r = row(y);
+        if (!std::all_of(r.begin(), r.end(), [](const Cell& c) { return c.isErased(); })) return;
+        cutWrapBefore(y);
+        cutWrapBefore(y + 1);
+        attr(y) &= std::uint8_t(~kWrapBits);
+    }
     void resetOrder() {
         order_.resize(slots_.size());
         for (std::size_t i = 0; i < order_.size(); ++i) order_[i] = std::uint32_t(i);

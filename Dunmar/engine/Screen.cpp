@@ -8,10 +8,18 @@
 #include <emmintrin.h>
 #endif
 
+// The row the cursor leaves goes on in the row it lands on. At the bottom of the region that row
+// comes in with the scroll, and a scroll cuts the wrapped lines that cross the region's edges: the
+// row is marked after it, where the scroll has moved it.
 void Terminal::wrapToNextLine() {
-    grid_.attr(cursor_.y) |= LineAttr::softWrapped;
     cursor_.x = 0;
     cursor_.pendingWrap = false;
+    if (cursor_.y == scrollBottom_ && cursor_.y > scrollTop_ && scrollRegionValid() && !marginsPartial()) {
+        scrollUp(1);
+        grid_.attr(cursor_.y - 1) |= LineAttr::softWrapped;
+        return;
+    }
+    grid_.attr(cursor_.y) |= LineAttr::softWrapped;
     lf();
 }
 
@@ -260,9 +268,13 @@ void Terminal::scrollUp(std::int64_t n) {
                 dst[x] = r + k <= bottom ? rowAt(r + k)[x] : erased;
             }
         }
+        for (std::int64_t r = top; r <= bottom; ++r) grid_.endWrapIfBlank(r);
     } else {
         const bool feedScrollback = !altActive_ && top == 0;
-        for (std::int64_t y = top; y < top + k; ++y) {
+        // The rows that leave come round to the bottom of the region, in order, and are blanked
+        // there; the rotation first cuts the lines they shared with the rows that stay.
+        grid_.rotate(top, top + k, bottom + 1);
+        for (std::int64_t y = bottom + 1 - k; y <= bottom; ++y) {
             if (feedScrollback) {
                 // The row goes to the scrollback; the storage of the line that fell out of the
                 // scrollback (if any) comes back and becomes the new blank row.
@@ -273,7 +285,6 @@ void Terminal::scrollUp(std::int64_t n) {
             }
             blankRowAt(y);
         }
-        grid_.rotate(top, top + k, bottom + 1);
         if (feedScrollback) {
             Row spare;
             for (std::int64_t i = k; i < n; ++i) {
@@ -313,6 +324,7 @@ void Terminal::scrollDown(std::int64_t n) {
                 dst[x] = r - k >= top ? rowAt(r - k)[x] : erased;
             }
         }
+        for (std::int64_t r = top; r <= bottom; ++r) grid_.endWrapIfBlank(r);
         return;
     }
     grid_.rotate(top, bottom + 1 - k, bottom + 1);

@@ -249,6 +249,15 @@
     LOC_KEY(pasteTooLarge)                                                                                   \
     LOC_KEY(pasteNoAnswer)                                                                                   \
     LOC_FILL_KEY(pasteNoAnswerFrom)                                                                          \
+    LOC_FILL_KEY(pasteStoppedAfter)                                                                          \
+    LOC_FILL_KEY(pasteQuitAfter)                                                                             \
+    LOC_FILL_KEY(pasteEndedShort)                                                                            \
+    LOC_FILL_KEY(pasteRefused)                                                                               \
+    LOC_FILL_KEY(pasteNotTextAnswer)                                                                         \
+    LOC_FILL_KEY(pasteAmountOf)                                                                              \
+    LOC_KEY(pasteUnnamedOwner)                                                                               \
+    LOC_FILL_KEY(pasteReceived)                                                                              \
+    LOC_KEY(pasteWaiting)                                                                                    \
     LOC_KEY(pasteWithoutNuls)                                                                                \
     LOC_KEY(editorPastingTitle)                                                                              \
     LOC_FILL_KEY(editorPastingSize)                                                                          \
@@ -397,6 +406,7 @@
     LOC_KEY(paletteKillProcess)                                                                              \
     LOC_KEY(paletteResetTty)                                                                                 \
     LOC_KEY(paletteResetSystem)                                                                              \
+    LOC_KEY(paletteFontSize)                                                                                 \
     LOC_KEY(paletteTheme)                                                                                    \
     LOC_KEY(paletteShell)                                                                                    \
     LOC_KEY(paletteSwitchPane)                                                                               \

@@ -461,6 +461,9 @@ void CommandPaletteView::startMarquee(const QString& text) {
     marqueeLabel_->adjustSize();
     marqueeLabel_->move(0, (clip->height() - marqueeLabel_->height()) / 2);
     clip->show();
+    // A screen reader reads a short prompt from the field's placeholder; a scrolling one is told
+    // to it as the field's description while it is on show.
+    searchField_->setAccessibleDescription(text);
     marqueeOffset_ = 0;
     marqueeTimer_.start();
 }
@@ -475,7 +478,10 @@ void CommandPaletteView::marqueeTick() {
 
 void CommandPaletteView::stopMarquee() {
     marqueeTimer_.stop();
-    if (marqueeLabel_) delete marqueeLabel_->parentWidget();
+    if (marqueeLabel_) {
+        delete marqueeLabel_->parentWidget();
+        searchField_->setAccessibleDescription(QString());
+    }
     marqueeLabel_ = nullptr;
     marqueeFullText_.clear();
 }

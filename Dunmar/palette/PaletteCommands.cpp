@@ -139,7 +139,7 @@ constexpr Row kRows[] = {
     call(Loc::paletteResetSystem, [](PaletteSubsystem& s) { s.confirmResetSystem(); }),
     slider(Loc::opacity, settings::kWindowOpacity, percentNow, 30, 100),
     slider(Loc::blur, settings::kBlurIntensity, percentNow, 0, 100),
-    slider(Loc::fontSize, settings::kTerminalFontSize, pointsNow, 8, 18),
+    slider(Loc::paletteFontSize, settings::kTerminalFontSize, pointsNow, 8, 18),
     choice(Loc::paletteTheme, settings::kPromptTheme, settings::promptThemeNames, "default"),
     choice(
         Loc::font, settings::kFontFamily,

@@ -1,11 +1,12 @@
 #include "platform/AtomicFile.h"
 
+#include "platform/PendingFile.h"
 #include "platform/RegularFile.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
-#include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QThread>
 #include <cerrno>
 #include <cstdio>
@@ -58,115 +59,6 @@ mode_t modeOf(QFileDevice::Permissions permissions) {
     return mode;
 }
 
-// The new content, not yet under any name: a kill before the rename leaves nothing behind. Where
-// the file system has no unnamed files, a hidden name beside the target stands in.
-class PendingFile {
-public:
-    PendingFile(const QString& target, mode_t mode) : folder_(QFileInfo(target).absolutePath()) {
-        // An unnamed file is named later through /proc: without it, a name beside the target from the
-        // start.
-        if (::access("/proc/self/fd", X_OK) == 0) {
-            const QByteArray where = QFile::encodeName(folder_);
-            fd_ = ::open(where.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
-            if (fd_ >= 0) return;
-            if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
-                error_ = errno;
-                return;
-            }
-        }
-        for (int tries = 0; tries < 100 && fd_ < 0; ++tries) {
-            named_ = freeName(target);
-            fd_ = ::open(QFile::encodeName(named_).constData(),
-                         O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-            if (fd_ < 0 && errno != EEXIST) break;
-        }
-        if (fd_ < 0) {
-            error_ = errno;
-            named_.clear();
-        }
-    }
-    ~PendingFile() {
-        if (fd_ >= 0) ::close(fd_);
-        if (!named_.isEmpty()) ::unlink(QFile::encodeName(named_).constData());
-    }
-    PendingFile(const PendingFile&) = delete;
-    PendingFile& operator=(const PendingFile&) = delete;
-
-    int fd() const { return fd_; }
-    int error() const { return error_; }
-
-    bool writeAll(QByteArrayView bytes) {
-        qsizetype done = 0;
-        while (done < bytes.size()) {
-            const ssize_t n = ::write(fd_, bytes.data() + done, size_t(bytes.size() - done));
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) {
-                error_ = n < 0 ? errno : ENOSPC;
-                return false;
-            }
-            done += n;
-        }
-        // The data is on the disk before the name points at it: a power loss after the rename
-        // finds the new file whole, not an empty one.
-        if (::fsync(fd_) != 0) {
-            error_ = errno;
-            return false;
-        }
-        return true;
-    }
-
-    // Gives the content the name `target`, replacing what is there; where `nothingThere`, only
-    // while nothing is (false with EEXIST once something is).
-    bool moveTo(const QString& target, bool nothingThere) {
-        if (named_.isEmpty()) {
-            // An unnamed file gets a name first (one beside the target), then takes the target's.
-            const QString procPath = QStringLiteral("/proc/self/fd/") + QString::number(fd_);
-            for (int tries = 0; tries < 100 && named_.isEmpty(); ++tries) {
-                const QString name = freeName(target);
-                if (::linkat(AT_FDCWD, QFile::encodeName(procPath).constData(), AT_FDCWD,
-                             QFile::encodeName(name).constData(), AT_SYMLINK_FOLLOW) == 0)
-                    named_ = name;
-                else if (errno != EEXIST)
-                    break;
-            }
-            if (named_.isEmpty()) {
-                error_ = errno;
-                return false;
-            }
-        }
-        const QByteArray from = QFile::encodeName(named_);
-        const QByteArray to = QFile::encodeName(target);
-        // A file made at the target after the last look is another writer's: never replaced unseen.
-        int done = nothingThere
-                       ? ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE)
-                       : -1;
-        if (nothingThere && done != 0 && errno != EINVAL && errno != ENOSYS) {
-            error_ = errno;
-            return false;
-        }
-        if (done != 0) done = ::rename(from.constData(), to.constData());
-        if (done != 0) {
-            error_ = errno;
-            return false;
-        }
-        named_.clear();
-        return true;
-    }
-
-private:
-    // Named after the target, as its other companions are ("defaults.json.new-..."), so that what a
-    // kill leaves in that instant is known for what it is.
-    static QString freeName(const QString& target) {
-        return target + QStringLiteral(".tmp-") +
-               QString::number(QRandomGenerator::global()->generate64(), 36);
-    }
-
-    QString folder_;
-    QString named_;
-    int fd_ = -1;
-    int error_ = 0;
-};
-
 // Gives the new file the owner, group and mode it must have; false, with `error`, where the old
 // file's cannot be kept.
 bool takeOwnerAndMode(int fd, const PathSnapshot& seen, QFileDevice::Permissions permissions,
@@ -217,16 +109,28 @@ Outcome replaceChecked(const QString& path, QByteArrayView bytes, const PathSnap
 
     // Through a link, the file it led to at the read; else the path itself, which a rename
     // replaces without following whatever is put there later.
-    const QString target = seen.isLink() ? seen.finalPath : path;
-    PendingFile pending(target, permissions ? modeOf(permissions) : 0666);
-    if (pending.fd() < 0) return failed(error, systemError(pending.error()));
+    const QFileInfo target(seen.isLink() ? seen.finalPath : path);
+    const int folder =
+        ::open(QFile::encodeName(target.absolutePath()).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) return failed(error, systemError(errno));
+    const auto closeFolder = qScopeGuard([folder] { ::close(folder); });
+    pendingfile::PendingFile pending(folder, permissions ? modeOf(permissions) : 0666);
+    if (!pending.ok()) return failed(error, systemError(pending.error()));
     if (!takeOwnerAndMode(pending.fd(), seen, permissions, error)) return Outcome::failed;
-    if (!pending.writeAll(bytes)) return failed(error, systemError(pending.error()));
+    if (!pending.write(bytes.data(), size_t(bytes.size())))
+        return failed(error, systemError(pending.error()));
 
     runSeam(path);
     const PathSnapshot now = snapshotPath(path);
     if (!unchanged(seen, now, check)) return Outcome::changed;
-    if (!pending.moveTo(target, !now.final.found)) {
+    const QByteArray name = QFile::encodeName(target.fileName());
+    // A file made at the target after the last look is another writer's: never replaced unseen,
+    // where the file system can tell.
+    using Over = pendingfile::PendingFile::Over;
+    bool placed = pending.place(name.constData(), now.final.found ? Over::replace : Over::nothing);
+    if (!placed && !now.final.found && pending.error() == EOPNOTSUPP)
+        placed = pending.place(name.constData(), Over::replace);
+    if (!placed) {
         if (pending.error() == EEXIST) return Outcome::changed;
         return failed(error, systemError(pending.error()));
     }

@@ -9,9 +9,10 @@
 #include <functional>
 #include <optional>
 
-// The one way this program replaces a file: the new content goes to a temporary file beside it,
-// which is renamed over the old one only when every byte reached the disk. On a full disk the old
-// file stays as it was and the caller hears why.
+// The one way this program replaces a file: the new content goes to a pending file in its folder
+// (PendingFile.h: nothing is left of it when the writer is killed), which is renamed over the old
+// one only when every byte reached the disk. On a full disk the old file stays as it was and the
+// caller hears why.
 //
 // Right before the rename, what stands at the path is compared with what stood there when the
 // writer read it (or, for a writer that does not read, when it began): a file renamed over it,

@@ -18,21 +18,32 @@ class QMimeData;
 // outlives it, or says why there is none.
 namespace clipboard {
 
-// Why nothing came.
+// Why nothing came. A text that came only in part is never handed on: a paste cut short would put
+// a part where the user meant it all, and look like the whole.
 enum class Missing {
-    none,     // text came
-    nothing,  // no text: an empty clipboard, or an owner that went or answered with nothing
-    notText,  // the owner offers something, but no text (an image, say)
-    tooLarge, // more than kMaxCharacters: refused whole rather than cut
-    noAnswer, // the owner held the clipboard and did not answer in time
-    cancelled, // the user (Escape) or a later paste took the read back: nothing to say
+    none,          // text came
+    nothing,       // no text: an empty clipboard, or an owner that went or answered with nothing
+    notText,       // the owner offers something, but no text (an image, say)
+    tooLarge,      // more than kMaxCharacters: refused whole rather than cut
+    noAnswer,      // the owner held the clipboard and did not answer in time
+    cancelled,     // the user (Escape) or a later paste took the read back: nothing to say
+    ownerGone,     // the owner went away partway through a text it was sending in pieces
+    stalled,       // the owner began to send its text and stopped sending partway through
+    cutShort,      // the owner ended its text short of the size it had announced
+    refused,       // the owner lists text among what it offers, and refused every form of it asked for
+    notTextAnswer, // the owner answered a request for text with data of another kind
 };
 
 struct Read {
     QString text;
     Missing missing = Missing::nothing;
-    // The program that holds the clipboard, where the desktop names it (for noAnswer); else empty.
+    // The program that holds the clipboard, where the desktop names it (for the cases that speak of
+    // the owner); else empty.
     QString owner;
+    // For a text that came in part: the bytes that had come, and the size the owner announced (0
+    // when it announced none).
+    qint64 received = 0;
+    qint64 expected = 0;
     bool hasText() const { return missing == Missing::none; }
 };
 

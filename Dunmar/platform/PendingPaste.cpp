@@ -1,5 +1,6 @@
 #include "platform/PendingPaste.h"
 
+#include "platform/KeyMapping.h"
 #include "platform/X11Session.h"
 #include "platform/XcbSelectionReader.h"
 
@@ -12,6 +13,11 @@ namespace clipboard {
 namespace {
 
 int silenceLimitMs = 4000;
+
+std::function<bool(std::uint32_t)>& pushToTalkKey() {
+    static std::function<bool(std::uint32_t)> isKey;
+    return isKey;
+}
 
 // The reader of the X11 selections, made at the first paste (none without X11, or when the
 // server cannot be reached: the toolkit's read is used then).
@@ -51,6 +57,7 @@ PendingPaste::PendingPaste(QWidget* target) : QObject(target), target_(target) {
 PendingPaste::~PendingPaste() {
     // Its target is going: the read ends, and nothing is delivered to what is left of it.
     deliver_ = nullptr;
+    dropHeld();
     const bool current = reading_ && currentRead() == this;
     reading_ = false;
     if (current) {
@@ -90,6 +97,16 @@ PendingPaste* PendingPaste::of(const QWidget* target) {
     return target ? target->findChild<PendingPaste*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
 }
 
+void PendingPaste::setPushToTalkKey(std::function<bool(std::uint32_t keysym)> isPushToTalkKey) {
+    pushToTalkKey() = std::move(isPushToTalkKey);
+}
+
+bool PendingPaste::typesOrActs(const QKeyEvent* key) {
+    if (keymap::isModifierOnlyKey(key->key())) return false;
+    const std::function<bool(std::uint32_t)>& isPushToTalk = pushToTalkKey();
+    return !(isPushToTalk && key->nativeVirtualKey() != 0 && isPushToTalk(key->nativeVirtualKey()));
+}
+
 void PendingPaste::setSilenceLimitMs(int ms) {
     silenceLimitMs = ms;
     reader();
@@ -120,11 +137,19 @@ void PendingPaste::release() {
     holdingOn_ = false;
     onEscape_ = nullptr;
     const QPointer<PendingPaste> self(this);
+    // No longer the paste of its target: a paste key among the keys below starts the next one,
+    // which is the one found there from now on.
+    setParent(nullptr);
+    target_ = nullptr;
     // In the order typed, each to the widget it was typed into. A paste key among them starts the
     // next paste, which then holds the keys after it in turn.
     std::vector<Held> held = std::move(held_);
     held_.clear();
     for (Held& key : held) {
+        if (key.step) {
+            key.step(true);
+            continue;
+        }
         auto* window = qobject_cast<QWindow*>(key.receiver.data());
         if (window && key.widget && window->focusObject() != key.widget)
             QCoreApplication::sendEvent(key.widget, key.event.get());
@@ -138,7 +163,7 @@ void PendingPaste::abandon() {
     deliver_ = nullptr;
     onEscape_ = nullptr;
     holdingOn_ = false;
-    held_.clear();
+    dropHeld();
     qApp->removeEventFilter(this);
     const bool current = reading_ && currentRead() == this;
     reading_ = false;
@@ -153,7 +178,19 @@ void PendingPaste::abandon() {
 }
 
 void PendingPaste::keep(QObject* receiver, const QEvent* key) {
-    if (receiver && key) held_.push_back(Held{receiver, std::unique_ptr<QEvent>(key->clone()), nullptr});
+    if (receiver && key) held_.push_back(Held{receiver, std::unique_ptr<QEvent>(key->clone()), nullptr, {}});
+}
+
+void PendingPaste::after(std::function<void(bool inTurn)> step) {
+    if (step) held_.push_back(Held{nullptr, nullptr, nullptr, std::move(step)});
+}
+
+// The keys go with the paste; what else waited is told that its turn will not come.
+void PendingPaste::dropHeld() {
+    std::vector<Held> held = std::move(held_);
+    held_.clear();
+    for (Held& waiting : held)
+        if (waiting.step) waiting.step(false);
 }
 
 bool PendingPaste::eventFilter(QObject* watched, QEvent* event) {
@@ -167,8 +204,10 @@ bool PendingPaste::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::InputMethod) {
         const auto* key = static_cast<const QKeyEvent*>(event);
         // Escape as the first key after the paste gives it up; after other keys it is one of them
-        // (vim's "i", a word, Escape typed on the heels of a paste are meant to follow it).
-        if (isPlainEscape(key) && event->type() == QEvent::KeyPress && heldPresses_ == 0) {
+        // (vim's "i", a word, Escape typed on the heels of a paste are meant to follow it), unless
+        // the paste is on show as under way, with Escape named as the way to stop it.
+        if (isPlainEscape(key) && event->type() == QEvent::KeyPress &&
+            (heldPresses_ == 0 || shownAsUnderWay_)) {
             // The press gives the paste up; its release goes with it.
             escapeTaken_ = true;
             if (reading_) {
@@ -185,9 +224,15 @@ bool PendingPaste::eventFilter(QObject* watched, QEvent* event) {
     }
     // Held where it came: a key taken at the window goes through the window again (the program's
     // routing of keys there), unless the keyboard has moved on, when it goes to its widget itself.
-    held_.push_back(Held{watched, std::unique_ptr<QEvent>(event->clone()), widget});
-    if (event->type() == QEvent::KeyPress) ++heldPresses_;
-    if (reading_ && !keysWait_.isActive() && event->type() != QEvent::KeyRelease)
+    held_.push_back(Held{watched, std::unique_ptr<QEvent>(event->clone()), widget, {}});
+    // A modifier or the push-to-talk key held types nothing: it waits with the others, and neither
+    // counts as the key typed after the paste nor tires of the owner.
+    const bool typed =
+        event->type() == QEvent::InputMethod ||
+        (event->type() == QEvent::KeyPress && typesOrActs(static_cast<const QKeyEvent*>(event)));
+    if (!typed) return true;
+    ++heldPresses_;
+    if (reading_ && !keysWait_.isActive())
         keysWait_.start(std::max<int>(0, kKeysWaitMs - int(since_.elapsed())));
     return true;
 }

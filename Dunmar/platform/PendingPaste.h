@@ -7,11 +7,13 @@
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
 
 class QEvent;
+class QKeyEvent;
 class QWidget;
 
 namespace clipboard {
@@ -25,8 +27,11 @@ namespace clipboard {
 // it in the order they were typed, as they would have had the text come at once: Return typed right
 // after a paste runs the pasted line, not half of it. Keys typed elsewhere (another tab) go there
 // as usual. An owner that has not begun to answer when keys have waited since kKeysWaitMs after the
-// request is not waited for any longer: the paste is given up, said, and the keys go. Escape as
-// the first key after the paste gives it up without a word.
+// request is not waited for any longer: the paste is given up, said, and the keys go. Only a key
+// that types or acts counts for that: a modifier held (Shift, Control, Alt, Super, a lock) and the
+// push-to-talk key wait with the others but give nothing up, as they type nothing. Escape as the
+// first key after the paste, or while the paste is on show as under way, gives it up without a
+// word. Dictated words that come meanwhile wait in the same line (after()).
 class PendingPaste : public QObject {
     Q_OBJECT
 public:
@@ -52,6 +57,14 @@ public:
     void release();
     // A key that came elsewhere (a panel over the target) waits with the others, for `receiver`.
     void keep(QObject* receiver, const QEvent* key);
+    // Something else that goes in as typed keys do (dictated words): `step` runs in turn with the
+    // keys, with true once the paste and every key before it are in, or with false when the paste
+    // ends without its target (abandon(), or the target gone), so that what it carried can be
+    // said rather than lost.
+    void after(std::function<void(bool inTurn)> step);
+    // The paste is on show as under way (its owner shows its progress): Escape gives it up now,
+    // whatever was typed before it.
+    void shownAsUnderWay() { shownAsUnderWay_ = true; }
     // The target no longer holds what the paste was asked for (another document in the same view):
     // the read ends, nothing is delivered, and the held keys are dropped.
     void abandon();
@@ -63,6 +76,11 @@ public:
     static void setSilenceLimitMs(int ms);
     // Whether a read is under way (for tests).
     static bool reading();
+    // Whether the read of this paste is still under way.
+    bool isReading() const { return reading_; }
+    // The key that starts dictation (told by its X11 key symbol): held, it types nothing, so it
+    // never gives a waiting paste up. The owner of that setting says which key it is now.
+    static void setPushToTalkKey(std::function<bool(std::uint32_t keysym)> isPushToTalkKey);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -71,6 +89,9 @@ private:
     PendingPaste(QWidget* target);
     void delivered(Read read);
     void keysWaitedLongEnough();
+    // Whether a key types or acts: a modifier or the push-to-talk key held does neither.
+    static bool typesOrActs(const QKeyEvent* key);
+    void dropHeld();
 
     QPointer<QWidget> target_;
     Deliver deliver_;
@@ -78,6 +99,7 @@ private:
         QPointer<QObject> receiver;
         std::unique_ptr<QEvent> event;
         QPointer<QWidget> widget; // the widget that had the keyboard, for a key held at its window
+        std::function<void(bool inTurn)> step; // in place of a key: something else typed (after())
     };
     std::vector<Held> held_;
     QElapsedTimer since_;
@@ -85,6 +107,7 @@ private:
     bool reading_ = true;
     bool holdingOn_ = false;
     bool escapeTaken_ = false; // its release goes with it
+    bool shownAsUnderWay_ = false;
     int heldPresses_ = 0;
     std::function<void()> onEscape_;
 };

@@ -1,9 +1,10 @@
 #include "platform/ReplaceAtName.h"
 
+#include "platform/PendingFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QScopeGuard>
 #include <cerrno>
 #include <cstring>
@@ -40,32 +41,6 @@ int openFolderWithoutLinks(const QString& folder) {
     return fd;
 }
 
-// A new file in the folder `dir` that no one else made: created exclusively, with the mode a new
-// file gets (0666 less the umask), so a file that replaces a link is as private as any other.
-int createBeside(int dir, QByteArray& name) {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        name = ".dunmar-save-" + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
-        const int fd =
-            ::openat(dir, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-        if (fd >= 0 || errno != EEXIST) return fd;
-    }
-    errno = EEXIST;
-    return -1;
-}
-
-bool writeAll(int fd, QByteArrayView bytes) {
-    const char* data = bytes.data();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, data, size_t(left));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        data += n;
-        left -= n;
-    }
-    return true;
-}
-
 } // namespace
 
 void setBeforeRenameSeam(std::function<void(const QString& path)> seam) {
@@ -92,38 +67,24 @@ bool replaceAtName(const QString& path, QByteArrayView bytes, QString* error) {
     // A folder, FIFO or device at the name is the user's doing: left as it is.
     if (found && !S_ISREG(old.st_mode) && !S_ISLNK(old.st_mode))
         return fail(QStringLiteral("not a regular file"));
-    QByteArray temporary;
-    const int fd = createBeside(dir, temporary);
-    if (fd < 0) return fail(reason(errno));
-    const auto abandon = [&](int why) {
-        ::close(fd);
-        ::unlinkat(dir, temporary.constData(), 0);
-        return fail(reason(why));
-    };
+    // Made with the mode a new file gets (0666 less the umask), so that a file that replaces a
+    // link is as private as any other.
+    pendingfile::PendingFile pending(dir, 0666);
+    if (!pending.ok()) return fail(reason(pending.error()));
     if (found && S_ISREG(old.st_mode)) {
         // Only root may give a file away; anyone may keep a group they are in.
         if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) {
-            const int ignored = ::fchown(fd, old.st_uid, old.st_gid);
+            const int ignored = ::fchown(pending.fd(), old.st_uid, old.st_gid);
             (void)ignored;
         }
         // After the owner: a change of owner clears the set-user and set-group bits.
-        if (::fchmod(fd, old.st_mode & 07777) != 0) return abandon(errno);
+        if (::fchmod(pending.fd(), old.st_mode & 07777) != 0) return fail(reason(errno));
     }
-    errno = 0;
-    if (!writeAll(fd, bytes)) return abandon(errno ? errno : EIO);
     // On the disk before the name leads to it: a crash leaves the old file or the new one whole.
-    if (::fsync(fd) != 0) return abandon(errno);
-    if (::close(fd) != 0) {
-        const int why = errno;
-        ::unlinkat(dir, temporary.constData(), 0);
-        return fail(reason(why));
-    }
+    if (!pending.write(bytes.data(), size_t(bytes.size()))) return fail(reason(pending.error()));
     if (beforeRename()) beforeRename()(path);
-    if (::renameat(dir, temporary.constData(), dir, target.constData()) != 0) {
-        const int why = errno;
-        ::unlinkat(dir, temporary.constData(), 0);
-        return fail(reason(why));
-    }
+    if (!pending.place(target.constData(), pendingfile::PendingFile::Over::replace))
+        return fail(reason(pending.error()));
     return true;
 }
 

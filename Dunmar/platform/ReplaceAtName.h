@@ -7,8 +7,9 @@
 // Replacing the file at one name, whatever that name has become. A symbolic link put at the name is
 // replaced by the new file, never followed: the bytes go where the caller means, not wherever the
 // link leads (another user's file, a file the program never read). The new content goes to a
-// temporary file beside the name and is renamed over it only once every byte reached the disk; the
-// rename itself never follows a link, so one swapped in at the last moment is replaced too.
+// pending file in the name's folder (PendingFile.h) and is renamed over it only once every byte
+// reached the disk; the rename itself never follows a link, so one swapped in at the last moment is
+// replaced too.
 namespace atomicfile {
 
 // Replaces what stands at `path` (a regular file, a link, nothing) with a regular file holding

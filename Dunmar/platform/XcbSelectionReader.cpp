@@ -1,5 +1,7 @@
 #include "platform/XcbSelectionReader.h"
 
+#include "platform/CompoundText.h"
+
 #include <QFile>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -55,9 +57,10 @@ XcbSelectionReader::XcbSelectionReader(xcb_connection_t* connection) : c_(connec
     const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_create_window(c_, XCB_COPY_FROM_PARENT, window_, root_, -1, -1, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
                       XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &mask);
-    const char* names[] = {"CLIPBOARD",      "TARGETS",        "UTF8_STRING",    "text/plain;charset=utf-8",
-                           "TEXT",           "INCR",           "_NET_WM_PID",    "WM_CLASS",
-                           "DUNMAR_PASTE_0", "DUNMAR_PASTE_1", "DUNMAR_PASTE_2", "DUNMAR_PASTE_3"};
+    const char* names[] = {"CLIPBOARD",      "TARGETS",       "UTF8_STRING",    "text/plain;charset=utf-8",
+                           "TEXT",           "INCR",          "_NET_WM_PID",    "WM_CLASS",
+                           "COMPOUND_TEXT",  "text/plain",    "DUNMAR_PASTE_0", "DUNMAR_PASTE_1",
+                           "DUNMAR_PASTE_2", "DUNMAR_PASTE_3"};
     xcb_intern_atom_cookie_t cookies[std::size(names)];
     for (std::size_t i = 0; i < std::size(names); ++i)
         cookies[i] = xcb_intern_atom(c_, 0, std::uint16_t(std::strlen(names[i])), names[i]);
@@ -66,8 +69,17 @@ XcbSelectionReader::XcbSelectionReader(xcb_connection_t* connection) : c_(connec
         Freed reply(xcb_intern_atom_reply(c_, cookies[i], nullptr));
         got[i] = reply ? reply->atom : std::uint32_t(XCB_ATOM_NONE);
     }
-    atoms_ = {
-        got[0], got[1], got[2], got[3], got[4], got[5], got[6], got[7], {got[8], got[9], got[10], got[11]}};
+    atoms_ = {got[0],
+              got[1],
+              got[2],
+              got[3],
+              got[4],
+              got[5],
+              got[6],
+              got[7],
+              got[8],
+              got[9],
+              {got[10], got[11], got[12], got[13]}};
     xcb_flush(c_);
 
     notifier_ = new QSocketNotifier(xcb_get_file_descriptor(c_), QSocketNotifier::Read, this);
@@ -106,11 +118,11 @@ void XcbSelectionReader::start(bool primary, Done done, Progress progress) {
     // An owner that exits without answering takes its window with it: that ends the wait at once.
     const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
     xcb_change_window_attributes(c_, owner_, XCB_CW_EVENT_MASK, &mask);
-    targetsLeft_ = {atoms_.utf8, atoms_.textPlainUtf8, XCB_ATOM_STRING, atoms_.text};
-    text_.clear();
-    received_ = 0;
-    expected_ = 0;
-    incr_ = false;
+    // Every form of text, in the order they keep the most: UTF-8 by either name, Compound Text
+    // (every set X knows), Latin-1, whatever the owner calls its text, and text in the locale's
+    // encoding. A form the owner refuses (whatever it listed) is followed by the next.
+    targetsLeft_ = {atoms_.utf8,     atoms_.textPlainUtf8, atoms_.compoundText,
+                    XCB_ATOM_STRING, atoms_.text,          atoms_.textPlain};
     askNextTarget();
 }
 
@@ -120,17 +132,28 @@ void XcbSelectionReader::cancel() {
 
 void XcbSelectionReader::giveUp() {
     if (!busy()) return;
+    // An owner that began to send and went quiet did answer: it stopped.
+    if (answering()) {
+        finishShort(Missing::stalled);
+        return;
+    }
     const QString name = ownerName();
     finish(Read{QString(), Missing::noAnswer, name});
 }
 
 void XcbSelectionReader::askNextTarget() {
     if (targetsLeft_.empty()) {
-        // No text in any form: the list of what it offers tells "something else" from "nothing".
+        // No text in any form: the list of what it offers tells "refused", "something else" and
+        // "nothing" apart.
         if (asked_ == atoms_.targets) {
-            finish(Read{});
+            if (answeredNotText_)
+                finish(Read{QString(), Missing::notTextAnswer, sender_});
+            else
+                finish(Read{});
             return;
         }
+        // Named while it is there: an owner may leave once it has given its list.
+        sender_ = ownerName();
         ask(atoms_.targets);
         return;
     }
@@ -141,7 +164,12 @@ void XcbSelectionReader::askNextTarget() {
 
 void XcbSelectionReader::ask(std::uint32_t target) {
     asked_ = target;
-    decoder_ = QStringDecoder(target == XCB_ATOM_STRING ? QStringDecoder::Latin1 : QStringDecoder::Utf8);
+    form_.reset();
+    text_.clear();
+    compound_.clear();
+    received_ = 0;
+    expected_ = 0;
+    incr_ = false;
     xcb_convert_selection(c_, window_, selection_, target, property_, XCB_CURRENT_TIME);
     xcb_flush(c_);
     silence_.start(silenceLimitMs);
@@ -167,7 +195,11 @@ void XcbSelectionReader::handle(const void* generic) {
     case 0: {
         // The owner's window was gone before we could watch it: the owner has gone.
         const auto* error = reinterpret_cast<const xcb_generic_error_t*>(event);
-        if (error->error_code == XCB_WINDOW && error->resource_id == owner_) finish(Read{});
+        if (error->error_code != XCB_WINDOW || error->resource_id != owner_) return;
+        if (incr_)
+            finishShort(Missing::ownerGone);
+        else
+            finish(Read{});
         return;
     }
     case XCB_SELECTION_NOTIFY: {
@@ -187,8 +219,14 @@ void XcbSelectionReader::handle(const void* generic) {
         return;
     }
     case XCB_DESTROY_NOTIFY: {
+        // Gone before it answered: it had nothing to give. Gone while it sent its text in pieces:
+        // what came is a part, and no text.
         const auto* d = reinterpret_cast<const xcb_destroy_notify_event_t*>(event);
-        if (d->window == owner_) finish(text_.isEmpty() ? Read{} : Read{text_, Missing::none, QString()});
+        if (d->window != owner_) return;
+        if (incr_)
+            finishShort(Missing::ownerGone);
+        else
+            finish(Read{});
         return;
     }
     default:
@@ -206,22 +244,6 @@ void XcbSelectionReader::readAnswer() {
     }
     const auto* value = static_cast<const char*>(xcb_get_property_value(reply.p));
     const int length = xcb_get_property_value_length(reply.p);
-    if (reply->type == atoms_.incr) {
-        // A large text comes in pieces: each time the property is deleted, the owner puts the next
-        // one there; an empty piece ends it. The first value is the least size it will send.
-        incr_ = true;
-        if (length >= 4) {
-            std::uint32_t size = 0;
-            std::memcpy(&size, value, 4);
-            expected_ = size;
-            text_.reserve(qsizetype(std::min<qint64>(expected_, kMaxCharacters)));
-        }
-        xcb_delete_property(c_, window_, property_);
-        xcb_flush(c_);
-        silence_.start(silenceLimitMs);
-        if (progress_) progress_(received_, expected_);
-        return;
-    }
     if (asked_ == atoms_.targets) {
         const bool atoms = reply->format == 32 && reply->type == XCB_ATOM_ATOM;
         xcb_delete_property(c_, window_, property_);
@@ -231,20 +253,41 @@ void XcbSelectionReader::readAnswer() {
             std::memcpy(list.data(), value, list.size() * 4);
             classifyTargets(list.data(), list.size());
         } else {
-            finish(Read{});
+            askNextTarget();
         }
         return;
     }
-    take(value, std::size_t(length), reply->type);
+    if (reply->type == atoms_.incr) {
+        // A large text comes in pieces: each time the property is deleted, the owner puts the next
+        // one there; an empty piece ends it. The first value is the least size it will send.
+        incr_ = true;
+        if (reply->format == 32 && length >= 4) {
+            std::uint32_t size = 0;
+            std::memcpy(&size, value, 4);
+            expected_ = size;
+            text_.reserve(qsizetype(std::min<qint64>(expected_, kMaxCharacters)));
+        }
+        // Named now: an owner that goes partway through takes its name with it.
+        sender_ = ownerName();
+        xcb_delete_property(c_, window_, property_);
+        xcb_flush(c_);
+        silence_.start(silenceLimitMs);
+        if (progress_) progress_(received_, expected_);
+        return;
+    }
+    const std::optional<Form> form = formOf(reply->type, reply->format);
+    if (form) {
+        begin(*form);
+        take(value, std::size_t(length));
+    }
     xcb_delete_property(c_, window_, property_);
     xcb_flush(c_);
     if (!busy()) return;
-    if (text_.isEmpty()) {
-        // An owner that answers with no text has none to give.
-        finish(Read{});
+    if (!form) {
+        unreadable();
         return;
     }
-    finish(Read{std::move(text_), Missing::none, QString()});
+    endOfText();
 }
 
 void XcbSelectionReader::readPiece() {
@@ -255,19 +298,63 @@ void XcbSelectionReader::readPiece() {
     const int length = xcb_get_property_value_length(reply.p);
     xcb_flush(c_);
     if (length == 0) {
-        finish(text_.isEmpty() ? Read{} : Read{std::move(text_), Missing::none, QString()});
+        // The end. Fewer bytes than the owner said it would send at least: a text cut short.
+        if (received_ < expected_)
+            finishShort(Missing::cutShort);
+        else
+            endOfText();
         return;
     }
-    take(static_cast<const char*>(xcb_get_property_value(reply.p)), std::size_t(length), reply->type);
+    // Every piece is text of the form of the first.
+    const std::optional<Form> form = formOf(reply->type, reply->format);
+    if (!form || (form_ && *form != *form_)) {
+        finish(Read{QString(), Missing::notTextAnswer, sender_});
+        return;
+    }
+    if (!form_) begin(*form);
+    take(static_cast<const char*>(xcb_get_property_value(reply.p)), std::size_t(length));
     if (!busy()) return;
     silence_.start(silenceLimitMs);
     if (progress_) progress_(received_, expected_);
 }
 
-void XcbSelectionReader::take(const char* bytes, std::size_t length, std::uint32_t type) {
-    if (type == XCB_ATOM_STRING && asked_ != XCB_ATOM_STRING)
+// The types of answer that are text, each read its own way; anything else (a number, a list of
+// atoms, an image) is no text, whatever was asked for. Text comes in bytes: 8 bits each.
+std::optional<XcbSelectionReader::Form> XcbSelectionReader::formOf(std::uint32_t type,
+                                                                   std::uint8_t format) const {
+    if (format != 8) return std::nullopt;
+    if (type == atoms_.utf8 || type == atoms_.textPlainUtf8) return Form::utf8;
+    if (type == XCB_ATOM_STRING) return Form::latin1;
+    if (type == atoms_.compoundText) return Form::compound;
+    if (type == atoms_.textPlain || type == atoms_.text) return Form::locale;
+    return std::nullopt;
+}
+
+void XcbSelectionReader::begin(Form form) {
+    form_ = form;
+    switch (form) {
+    case Form::utf8:
+        decoder_ = QStringDecoder(QStringDecoder::Utf8);
+        break;
+    case Form::latin1:
         decoder_ = QStringDecoder(QStringDecoder::Latin1);
+        break;
+    case Form::locale:
+        decoder_ = QStringDecoder(QStringDecoder::System);
+        break;
+    case Form::compound:
+        break;
+    }
+}
+
+void XcbSelectionReader::take(const char* bytes, std::size_t length) {
     received_ += qint64(length);
+    if (form_ == Form::compound) {
+        compound_.append(bytes, qsizetype(length));
+        // No character takes less than a byte.
+        if (compound_.size() > kMaxCharacters) finishShort(Missing::tooLarge);
+        return;
+    }
     const QString piece = decoder_.decode(QByteArrayView(bytes, qsizetype(length)));
     // Grown by doubling: the owner's announced size is only a least size, and a text grown piece by
     // piece to just what it holds is copied whole at every piece.
@@ -275,10 +362,53 @@ void XcbSelectionReader::take(const char* bytes, std::size_t length, std::uint32
         text_.reserve(std::max(2 * text_.capacity(), text_.size() + piece.size()));
     text_ += piece;
     // Refused whole rather than cut: the rest is not waited for.
-    if (text_.size() > kMaxCharacters) finish(Read{QString(), Missing::tooLarge, QString()});
+    if (text_.size() > kMaxCharacters) finishShort(Missing::tooLarge);
+}
+
+void XcbSelectionReader::endOfText() {
+    if (form_ == Form::compound) {
+        const std::optional<QString> text = compoundtext::decode(compound_);
+        if (!text) {
+            unreadable();
+            return;
+        }
+        text_ = *text;
+        if (text_.size() > kMaxCharacters) {
+            finishShort(Missing::tooLarge);
+            return;
+        }
+    }
+    // An owner that answers with no text has none to give.
+    if (text_.isEmpty()) {
+        finish(Read{});
+        return;
+    }
+    finish(Read{std::move(text_), Missing::none, QString()});
+}
+
+// An answer that is no text in the form asked for: another form may still be. A text in pieces
+// that turns out so is refused whole.
+void XcbSelectionReader::unreadable() {
+    if (incr_) {
+        finish(Read{QString(), Missing::notTextAnswer, sender_});
+        return;
+    }
+    answeredNotText_ = true;
+    askNextTarget();
 }
 
 void XcbSelectionReader::classifyTargets(const std::uint32_t* atoms, std::size_t count) {
+    count = std::min<std::size_t>(count, 256);
+    // A form of text it lists but refused (or answered with something else) when asked.
+    const std::uint32_t textForms[] = {atoms_.utf8,     atoms_.textPlainUtf8, atoms_.compoundText,
+                                       XCB_ATOM_STRING, atoms_.text,          atoms_.textPlain};
+    const bool listsText = std::any_of(atoms, atoms + count, [&textForms](std::uint32_t atom) {
+        return std::find(std::begin(textForms), std::end(textForms), atom) != std::end(textForms);
+    });
+    if (answeredNotText_ || listsText) {
+        finish(Read{QString(), answeredNotText_ ? Missing::notTextAnswer : Missing::refused, sender_});
+        return;
+    }
     count = std::min<std::size_t>(count, 64);
     std::vector<xcb_get_atom_name_cookie_t> cookies;
     for (std::size_t i = 0; i < count; ++i) cookies.push_back(xcb_get_atom_name(c_, atoms[i]));
@@ -291,6 +421,13 @@ void XcbSelectionReader::classifyTargets(const std::uint32_t* atoms, std::size_t
         if (name.contains(u'/') && !name.startsWith(QLatin1String("text/"))) other = true;
     }
     finish(Read{QString(), other ? Missing::notText : Missing::nothing, QString()});
+}
+
+void XcbSelectionReader::finishShort(Missing why) {
+    Read read{QString(), why, incr_ ? sender_ : ownerName()};
+    read.received = received_;
+    read.expected = expected_;
+    finish(std::move(read));
 }
 
 void XcbSelectionReader::finish(Read result) {
@@ -306,7 +443,13 @@ void XcbSelectionReader::finish(Read result) {
     owner_ = XCB_NONE;
     asked_ = XCB_NONE;
     incr_ = false;
+    form_.reset();
     text_ = QString();
+    compound_ = QByteArray();
+    answeredNotText_ = false;
+    sender_.clear();
+    received_ = 0;
+    expected_ = 0;
     targetsLeft_.clear();
     if (done) done(std::move(result));
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 struct xcb_connection_t;
@@ -40,17 +41,20 @@ public:
     void start(bool primary, Done done, Progress progress);
     // Ends the running read with `cancelled`.
     void cancel();
-    // Ends the running read as if its owner had stayed silent until now (`noAnswer`, with the
-    // owner's name where it has one).
+    // Ends the running read as if its owner had stayed silent until now: `noAnswer` (with the
+    // owner's name where it has one) when it had not begun to send, `stalled` when it had.
     void giveUp();
     bool busy() const { return static_cast<bool>(done_); }
-    // Whether the owner has begun to answer with text.
-    bool answering() const { return received_ > 0 || expected_ > 0; }
+    // Whether the owner has begun to answer with text (a text in pieces announced, or bytes come).
+    bool answering() const { return incr_ || received_ > 0; }
 
     // How long an owner may stay silent, from the request or from its last piece of text.
     int silenceLimitMs = 4000;
 
 private:
+    // How a text is written, told by the type of the owner's answer.
+    enum class Form { utf8, latin1, compound, locale };
+
     explicit XcbSelectionReader(xcb_connection_t* connection);
     void drain();
     void handle(const void* event);
@@ -58,8 +62,15 @@ private:
     void askNextTarget();
     void readAnswer();
     void readPiece();
-    void take(const char* bytes, std::size_t length, std::uint32_t type);
+    std::optional<Form> formOf(std::uint32_t type, std::uint8_t format) const;
+    void begin(Form form);
+    void take(const char* bytes, std::size_t length);
+    void endOfText();
+    void unreadable();
     void classifyTargets(const std::uint32_t* atoms, std::size_t count);
+    // The read ends with a text that came only in part, or did not come at all: why, how much had
+    // come, and who holds the clipboard.
+    void finishShort(Missing why);
     void finish(Read result);
     void failConnection();
     QString ownerName();
@@ -72,7 +83,8 @@ private:
     QTimer silence_;
 
     struct Atoms {
-        std::uint32_t clipboard, targets, utf8, textPlainUtf8, text, incr, netWmPid, wmClass;
+        std::uint32_t clipboard, targets, utf8, textPlainUtf8, text, incr, netWmPid, wmClass, compoundText,
+            textPlain;
         std::uint32_t properties[4];
     } atoms_{};
 
@@ -85,8 +97,17 @@ private:
     std::vector<std::uint32_t> targetsLeft_;
     std::uint32_t asked_ = 0;
     bool incr_ = false;
+    // The form of the text being read (none before its first bytes).
+    std::optional<Form> form_;
     QString text_;
     QStringDecoder decoder_;
+    // Compound Text is read whole: its escape sequences switch sets for the rest of the text.
+    QByteArray compound_;
+    // The owner answered a request for text with something else: said so when no form gives text.
+    bool answeredNotText_ = false;
+    // The owner, named when it began to send a text in pieces or was asked for its list of forms:
+    // it may be gone by the end.
+    QString sender_;
     qint64 received_ = 0;
     qint64 expected_ = 0;
 };

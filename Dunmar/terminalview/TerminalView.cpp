@@ -5,10 +5,13 @@
 #include "terminalview/ScrollMath.h"
 #include "terminalview/ShellList.h"
 #include "terminalview/TerminalAccessibility.h"
+#include "terminalview/TerminalPaste.h"
 #include "terminalview/TerminalViewHost.h"
 
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
@@ -53,6 +56,10 @@ TerminalView::TerminalView(TerminalViewHost* host, const QRect& frameRect, const
     setCursor(Qt::IBeamCursor);
 
     installTerminalCallbacks();
+    paste_ = new TerminalPaste(*this);
+    paste_->onNothingPasted = [this](const clipboard::Read& read) {
+        if (host_) host_->nothingPasted(this, read);
+    };
 
     refreshTimer_.setSingleShot(true);
     refreshTimer_.setInterval(kRefreshIntervalMs);
@@ -108,7 +115,9 @@ void TerminalView::installTerminalCallbacks() {
                            });
     };
     t.onResize = [this](std::int64_t rows, std::int64_t cols) { requestGridSize(rows, cols); };
-    t.onClipboardWrite = [this](const std::string& text) { putOnClipboard(QString::fromStdString(text)); };
+    t.onClipboardWrite = [](const std::string& text) {
+        QGuiApplication::clipboard()->setText(QString::fromStdString(text), QClipboard::Clipboard);
+    };
 }
 
 // ---- Shell output ------------------------------------------------------------------------------

@@ -32,6 +32,7 @@
 class QImage;
 class QMenu;
 class QMimeData;
+class TerminalPaste;
 class TerminalViewHost;
 
 // One terminal pane: the Terminal it shows, the login shell feeding it, the fonts and cell metrics it
@@ -241,11 +242,6 @@ private:
     void activatePaneInSplit();
     // A selection made: the X11 selection gets its text, and the clipboard with copy on select.
     void publishSelection(const std::optional<QString>& text);
-    void pasteSelectionBuffer();
-    void pasteFrom(QClipboard::Mode mode, bool asked);
-
-    // Clipboard and drops (TerminalViewClipboard.cpp)
-    void putOnClipboard(const QString& text);
 
     // How the pane's parts ask it to draw again.
     PaneRedraw redraw();
@@ -281,6 +277,8 @@ private:
 
     bool isDragSessionActive_ = false;
     Qt::DropAction cachedDragOperation_ = Qt::IgnoreAction;
+    // The paste under way, from the clipboard's owner to the shell.
+    TerminalPaste* paste_ = nullptr;
 
     HistorySuggestions suggestions_{*this, settings_.homeDirectory};
 

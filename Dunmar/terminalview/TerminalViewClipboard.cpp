@@ -3,10 +3,9 @@
 // text.
 #include "platform/ClipboardText.h"
 #include "platform/PasteFilter.h"
-#include "platform/PendingPaste.h"
 #include "terminalview/PasteEncoding.h"
+#include "terminalview/TerminalPaste.h"
 #include "terminalview/TerminalView.h"
-#include "terminalview/TerminalViewHost.h"
 
 #include <QClipboard>
 #include <QDragEnterEvent>
@@ -15,7 +14,6 @@
 #include <QDropEvent>
 #include <QGuiApplication>
 #include <QMimeData>
-#include <QPointer>
 #include <QUrl>
 
 namespace {
@@ -46,29 +44,12 @@ void TerminalView::pasteText(const QString& text) {
 }
 
 void TerminalView::paste() {
-    pasteFrom(QClipboard::Clipboard, true);
-}
-
-// The text comes from the main loop; keys typed into this pane meanwhile follow it (PendingPaste).
-void TerminalView::pasteFrom(QClipboard::Mode mode, bool asked) {
-    const QPointer<TerminalView> self(this);
-    clipboard::PendingPaste::start(this, mode,
-                                   [self, asked](const clipboard::Read& pasted, clipboard::PendingPaste&) {
-                                       if (!self) return;
-                                       if (pasted.hasText())
-                                           self->pasteText(pasted.text);
-                                       else if (asked && self->host_)
-                                           self->host_->nothingPasted(self, pasted);
-                                   });
+    paste_->start(QClipboard::Clipboard, true);
 }
 
 void TerminalView::copyText() {
     const std::optional<QString> text = selection_.text();
-    if (text && !text->isEmpty()) putOnClipboard(*text);
-}
-
-void TerminalView::putOnClipboard(const QString& text) {
-    QGuiApplication::clipboard()->setText(text, QClipboard::Clipboard);
+    if (text && !text->isEmpty()) QGuiApplication::clipboard()->setText(*text, QClipboard::Clipboard);
 }
 
 void TerminalView::selectAll() {
@@ -155,10 +136,5 @@ void TerminalView::publishSelection(const std::optional<QString>& text) {
     // on select.
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (clipboard->supportsSelection()) clipboard->setText(*text, QClipboard::Selection);
-    if (settings_.pane.copyOnSelect) putOnClipboard(*text);
-}
-
-// The selection the middle button pastes is no paste the user asked a word about.
-void TerminalView::pasteSelectionBuffer() {
-    pasteFrom(QClipboard::Selection, false);
+    if (settings_.pane.copyOnSelect) clipboard->setText(*text, QClipboard::Clipboard);
 }

@@ -5,6 +5,7 @@
 #include "terminalview/MouseReport.h"
 #include "terminalview/ScreenText.h"
 #include "terminalview/SplitContainer.h"
+#include "terminalview/TerminalPaste.h"
 #include "terminalview/TerminalView.h"
 #include "terminalview/TerminalViewHost.h"
 
@@ -107,8 +108,8 @@ void TerminalView::pressOther(QMouseEvent* event) {
         return;
     }
     // A right press opens the context menu (contextMenuEvent); a middle press pastes the X11
-    // selection, as everywhere on this desktop.
-    if (code == mousereport::kMiddle) pasteSelectionBuffer();
+    // selection, as everywhere on this desktop: no paste the user asked a word about.
+    if (code == mousereport::kMiddle) paste_->start(QClipboard::Selection, false);
 }
 
 void TerminalView::mouseMoveEvent(QMouseEvent* event) {

@@ -1,12 +1,12 @@
 #include "updater/HandOverVerdict.h"
 
+#include "platform/PendingFile.h"
 #include "updater/InstallSteps.h"
 #include "updater/Installer.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QUuid>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -63,29 +63,32 @@ VerdictClaim reportCameUp(const QString& path, const QString& installRoot) {
     if (!info.isAbsolute() || !info.fileName().startsWith(kVerdictPrefix) || info.absolutePath() != parent)
         return VerdictClaim::failed;
     installsteps::step("verdict", path);
-    // Written in full under a rubbish name, then linked to the verdict's name, which fails when a
-    // verdict is there already: the word is whole the moment the file appears.
-    const QString part =
-        parent + u'/' + kDiscardPrefix + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-    const QByteArray partName = QFile::encodeName(part);
+    // Written in full as a pending file, then given the verdict's name only where none is there:
+    // the word is whole the moment the file appears.
     const QByteArray name = QFile::encodeName(path);
-    int fd = ::open(partName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
-    if (fd < 0) return VerdictClaim::failed;
-    const bool whole = writeAll(fd, kCameUp);
-    ::close(fd);
-    const int linked = whole ? ::link(partName.constData(), name.constData()) : -1;
-    const int why = errno;
-    ::unlink(partName.constData());
-    if (linked == 0) {
+    const int folder = ::open(QFile::encodeName(parent).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) return VerdictClaim::failed;
+    bool whole = false;
+    bool placed = false;
+    int why = 0;
+    {
+        pendingfile::PendingFile pending(folder, 0644);
+        whole = pending.write(kCameUp.constData(), size_t(kCameUp.size()));
+        placed = whole && pending.place(QFile::encodeName(info.fileName()).constData(),
+                                        pendingfile::PendingFile::Over::nothing);
+        why = pending.error();
+    }
+    ::close(folder);
+    if (placed) {
         installsteps::makeFolderDurable(parent);
         return VerdictClaim::made;
     }
     if (!whole) return VerdictClaim::failed;
     if (why == EEXIST) return decidedBefore(path);
-    if (why != EPERM && why != EOPNOTSUPP && why != ENOSYS) return VerdictClaim::failed;
+    if (why != EOPNOTSUPP) return VerdictClaim::failed;
     // A file system without links: made only if none is there; should this copy end before its
     // word is written, the empty file counts against it.
-    fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
     if (fd < 0) return errno == EEXIST ? decidedBefore(path) : VerdictClaim::failed;
     writeAll(fd, kCameUp);
     ::close(fd);

@@ -1,5 +1,6 @@
 #include "updater/InstallSteps.h"
 
+#include "platform/PendingFile.h"
 #include "updater/Installer.h"
 
 #include <QFile>
@@ -95,32 +96,23 @@ bool discard(const QString& path) {
 bool writeFile(const QString& path, const QByteArray& bytes, QString* error) {
     announce("write", path);
     const QFileInfo info(path);
-    const QString temporary = info.absolutePath() + u'/' + kDiscardPrefix +
-                              QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-    const QByteArray name = QFile::encodeName(temporary);
-    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
-    if (fd < 0) return failWith(error);
-    qsizetype written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        written += n;
+    const int folder =
+        ::open(QFile::encodeName(info.absolutePath()).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) return failWith(error);
+    bool placed = false;
+    int why = 0;
+    {
+        pendingfile::PendingFile pending(folder, 0644);
+        if (pending.write(bytes.constData(), size_t(bytes.size()))) {
+            announce("commit", path);
+            placed = pending.place(QFile::encodeName(info.fileName()).constData(),
+                                   pendingfile::PendingFile::Over::replace);
+        }
+        why = pending.error();
     }
-    const bool whole = written == bytes.size() && ::fsync(fd) == 0;
-    const int why = errno;
-    ::close(fd);
-    if (!whole) {
-        ::unlink(name.constData());
-        errno = why;
-        return failWith(error);
-    }
-    announce("commit", path);
-    if (::rename(name.constData(), QFile::encodeName(path).constData()) != 0) {
-        failWith(error);
-        ::unlink(name.constData());
-        return false;
-    }
+    ::close(folder);
+    errno = why;
+    if (!placed) return failWith(error);
     makeFolderDurable(info.absolutePath());
     return true;
 }

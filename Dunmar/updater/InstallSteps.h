@@ -34,9 +34,9 @@ bool discard(const QString& path);
 // a power loss the install is whole, not a set of empty files.
 void makeDurable(const QString& folder);
 
-// Puts `bytes` at `path` in one step: written in full under a rubbish name beside it, on the disk,
-// and then renamed over whatever `path` held. A kill at any moment leaves the old file or the new
-// one, never a part.
+// Puts `bytes` at `path` in one step: written in full as a pending file beside it (PendingFile.h),
+// on the disk, and then renamed over whatever `path` held. A kill at any moment leaves the old file
+// or the new one, never a part, and nothing beside it.
 bool writeFile(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 
 // Removes the file at `path` (never a folder). True when nothing is left there.

@@ -10,6 +10,7 @@
 #include "chrome/KeyStops.h"
 #include "chrome/MessageLayer.h"
 #include "chrome/Questions.h"
+#include "chrome/WrappedText.h"
 #include "editor/EditorView.h"
 #include "editor/RecoveryStore.h"
 #include "localisation/Loc.h"
@@ -17,6 +18,7 @@
 #include "support/Waits.h"
 #include "terminalview/TerminalView.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QFile>
 #include <QTest>
@@ -432,11 +434,63 @@ TEST_F(AppAnswerKeys, KeysAfterEveryAnswerWaitForItsWorkAndReachOnlyWhatIsInFron
     }
 }
 
+// A screen reader hears every question as it comes, as the desktop's own dialogs are heard: the
+// question is a dialog, an alert when it warns, named by its title and described by its message as
+// the card shows them, and the focus is on its default answer, a button the reader is inside the
+// question at. Return still gives that answer. Every question of the program's table.
+TEST_F(AppAnswerKeys, EveryQuestionIsHeardAsADialogWithTheFocusOnItsDefaultAnswer) {
+    std::map<Question, Scenario> scenarios = this->scenarios();
+    for (const Question q : questions::all) {
+        SCOPED_TRACE(questions::name(q));
+        ASSERT_TRUE(scenarios.count(q)) << "a question without a scenario";
+        start();
+        scenarios[q].open();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return question() != nullptr; }, testsupport::kPatienceMs))
+            << "it did not ask";
+        settle();
+        AlertSheetView* sheet = question();
+        ASSERT_EQ(sheet->question(), q);
+
+        QAccessibleInterface* said = QAccessible::queryAccessibleInterface(sheet);
+        ASSERT_NE(said, nullptr);
+        EXPECT_EQ(said->role(), sheet->icon() == AlertSheetView::Icon::warning ? QAccessible::AlertMessage
+                                                                               : QAccessible::Dialog);
+        EXPECT_FALSE(said->text(QAccessible::Name).isEmpty());
+        EXPECT_EQ(said->text(QAccessible::Name), sheet->titleText()->text());
+        EXPECT_EQ(said->text(QAccessible::Description), sheet->messageText()->text());
+
+        const int answer = sheet->defaultAnswer();
+        ASSERT_GE(answer, 0) << "a question without a default answer";
+        QWidget* button = sheet->answerButtons()[answer];
+        EXPECT_EQ(QApplication::focusWidget(), button) << "the focus is not on the default answer";
+        QAccessibleInterface* focus = said->focusChild();
+        ASSERT_NE(focus, nullptr) << "the reader finds no focus inside the question";
+        EXPECT_EQ(focus->object(), button);
+        EXPECT_EQ(focus->role(), QAccessible::Button);
+        EXPECT_TRUE(focus->state().focusable);
+        EXPECT_TRUE(focus->state().focused);
+        EXPECT_EQ(focus->text(QAccessible::Name), button->accessibleName());
+        // The reader goes up from the focus to the question.
+        QAccessibleInterface* up = focus->parent();
+        while (up && up->object() != sheet) up = up->parent();
+        EXPECT_NE(up, nullptr) << "the focused answer does not lie inside the question";
+
+        QTest::keyClick(app->window()->windowHandle(), Qt::Key_Return);
+        EXPECT_EQ(sheet->chosenAnswer(), answer) << "Return did not give the default answer";
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return question() != sheet && !MessageLayer::of(app->window())->answerKeys().isHolding(); },
+            testsupport::kPatienceMs));
+        settle();
+        front = nullptr;
+        editor = nullptr;
+    }
+}
+
 // Every answer of every question is reached with the keys alone, as on the desktop's own dialogs:
-// Tab and Shift+Tab move a focus that shows from answer to answer, round the row, and so do the
-// arrows; Space presses the answer that has it, and so does Return once the focus was moved;
-// Escape stays Cancel wherever the focus is. Keys go in through the window, as the desktop sends
-// them.
+// the question comes with the focus shown on its default answer; Tab and Shift+Tab move it from
+// there, from answer to answer, round the row, and so do the arrows; Space and Return press the
+// answer that has it; Escape stays Cancel wherever the focus is. Keys go in through the window, as
+// the desktop sends them.
 TEST_F(AppAnswerKeys, EveryAnswerOfEveryQuestionIsReachedAndPressedByKeys) {
     std::map<Question, Scenario> scenarios = this->scenarios();
     QWindow* window = nullptr;
@@ -492,38 +546,48 @@ TEST_F(AppAnswerKeys, EveryAnswerOfEveryQuestionIsReachedAndPressedByKeys) {
             for (int i = 0; i < buttons.size(); ++i)
                 if (buttons[i]->accessibleName() == answer.label) target = i;
             ASSERT_GE(target, 0);
-            EXPECT_EQ(focused(sheet), -1) << "no focus shows before a key moved it";
-            for (int i = 0; i <= target; ++i) {
+            const int count = static_cast<int>(buttons.size());
+            // Each answer is pressed after the keys went round to it, the default one after a
+            // whole round: Space and Return alike.
+            int at = sheet->defaultAnswer();
+            EXPECT_EQ(focused(sheet), at) << "the question did not come with the focus on its default";
+            do {
                 key(Qt::Key_Tab);
-                EXPECT_EQ(focused(sheet), i) << "after " << i + 1 << " Tab";
-            }
+                at = at < 0 ? 0 : (at + 1) % count;
+                EXPECT_EQ(focused(sheet), at) << "after a Tab";
+            } while (at != target);
             EXPECT_EQ(sheet->chosenAnswer(), -1) << "moving the focus answers nothing";
-            const bool byReturn = target != sheet->defaultAnswer();
-            key(byReturn ? Qt::Key_Return : Qt::Key_Space);
+            key(target % 2 == 0 ? Qt::Key_Return : Qt::Key_Space);
             ASSERT_NO_FATAL_FAILURE(chosen(sheet, target));
         }
 
-        // Round the row both ways, by Tab and by the arrows; Space before the focus shows and
-        // every other key press nothing; Escape is Cancel wherever the focus is.
+        // Round the row both ways from the default, by Tab and by the arrows; other keys press
+        // nothing; Escape is Cancel wherever the focus is.
         AlertSheetView* sheet = ask(q);
         ASSERT_TRUE(sheet);
         const int count = static_cast<int>(sheet->answerButtons().size());
-        key(Qt::Key_Space);
+        const auto step = [count](int from, int by) {
+            return from < 0 ? (by > 0 ? 0 : count - 1) : (from + by + count) % count;
+        };
+        int at = sheet->defaultAnswer();
         key(Qt::Key_A);
-        EXPECT_EQ(sheet->chosenAnswer(), -1) << "Space with no focus shown pressed an answer";
+        EXPECT_EQ(sheet->chosenAnswer(), -1) << "a letter pressed an answer";
+        EXPECT_EQ(focused(sheet), at);
         key(Qt::Key_Tab, Qt::ShiftModifier);
-        EXPECT_EQ(focused(sheet), count - 1) << "Shift+Tab starts from the last answer";
+        EXPECT_EQ(focused(sheet), at = step(at, -1)) << "Shift+Tab goes back from the default answer";
         key(Qt::Key_Tab);
-        EXPECT_EQ(focused(sheet), 0) << "Tab goes round";
+        EXPECT_EQ(focused(sheet), at = step(at, 1)) << "Tab goes on";
         key(Qt::Key_Backtab, Qt::ShiftModifier);
-        EXPECT_EQ(focused(sheet), count - 1) << "Shift+Tab goes round";
-        key(Qt::Key_Right);
-        EXPECT_EQ(focused(sheet), 0) << "Right goes round";
+        EXPECT_EQ(focused(sheet), at = step(at, -1)) << "Shift+Tab goes round";
+        for (int i = 0; i < count; ++i) {
+            key(Qt::Key_Right);
+            EXPECT_EQ(focused(sheet), at = step(at, 1)) << "Right goes round";
+        }
         key(Qt::Key_Left);
-        EXPECT_EQ(focused(sheet), count - 1);
+        EXPECT_EQ(focused(sheet), at = step(at, -1)) << "Left goes round";
         if (count > 1) {
             key(Qt::Key_Left);
-            EXPECT_EQ(focused(sheet), count - 2);
+            EXPECT_EQ(focused(sheet), at = step(at, -1));
         }
         EXPECT_EQ(sheet->chosenAnswer(), -1);
         key(Qt::Key_Escape);

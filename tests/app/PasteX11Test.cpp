@@ -97,10 +97,12 @@ const std::vector<OwnerCase>& ownerCases() {
          {QString(), text("PASTED")},
          std::nullopt,
          true},
+        // It lists text and refuses each request for it (it leaves at the list's request): the
+        // owner refused, in so many words.
         {"an owner that names its formats and exits",
          {text("formats-then-exit")},
          {QString()},
-         clipboard::Missing::nothing,
+         clipboard::Missing::refused,
          true},
         {"an owner that exits at the request",
          {text("exit-on-request")},
@@ -451,8 +453,9 @@ TEST_F(PasteOnX11, EveryPastePathSurvivesEveryOwnerAndPastesOnlyText) {
                     const std::string said =
                         *owner.said == clipboard::Missing::notText    ? Loc::pasteOnlyOtherData()
                         : *owner.said == clipboard::Missing::tooLarge ? Loc::pasteTooLarge()
+                        : *owner.said == clipboard::Missing::refused  ? Loc::pasteRefused("clipboard-owner")
                                                                       : Loc::pasteNoText();
-                    EXPECT_EQ(toast->findChild<chrome::WrappedText*>()->text(), QString::fromStdString(said));
+                    EXPECT_EQ(toast->findChild<chrome::WrappedText*>()->text().toStdString(), said);
                 }
             }
         }
@@ -640,4 +643,198 @@ TEST_F(PasteOnX11, ALargePasteComesInWhileTheWindowAnswers) {
         testsupport::kPatienceMs))
         << (asked ? asked->textView()->document()->characterCount() : -1);
     EXPECT_TRUE(asked->text().startsWith(QString(79, u'x') + u'\n'));
+}
+
+namespace {
+
+// An owner, and what a paste from it brings: the text, or the words said for none.
+struct PartCase {
+    const char* name;
+    QStringList behaviour;
+    QString text;            // empty: nothing is pasted
+    QString words;           // what the toast says when nothing is
+    bool editorOnly = false; // text the test reads back from the editor only (wide characters)
+};
+
+QString said(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+} // namespace
+
+// A text that did not come whole is not pasted, in the editor or in a terminal, and the word says
+// what happened and how much had come (never that the owner did not answer); every form of text an
+// owner offers is taken, and an answer that is no text is refused in words.
+TEST_F(PasteOnX11, APasteThatCameInPartIsNotPastedAndEveryFormOfTextIsTaken) {
+    // An owner that stops is given up a second after its last piece.
+    clipboard::PendingPaste::setSilenceLimitMs(1000);
+    const std::string owner = "clipboard-owner";
+    const std::vector<PartCase> cases{
+        {"an owner that quits partway",
+         {text("incr-exit"), text("900000"), text("5")},
+         QString(),
+         said(Loc::pasteQuitAfter(owner, Loc::pasteAmountOf("320 KB", "879 KB")))},
+        {"an owner that stops sending partway",
+         {text("incr-stall"), text("900000"), text("3")},
+         QString(),
+         said(Loc::pasteStoppedAfter(owner, Loc::pasteAmountOf("192 KB", "879 KB")))},
+        {"an owner that ends short of what it announced",
+         {text("incr-short"), text("900000"), text("300000")},
+         QString(),
+         said(Loc::pasteEndedShort(owner, Loc::pasteAmountOf("293 KB", "879 KB")))},
+        {"an owner that lists text and refuses it",
+         {text("lying-targets")},
+         QString(),
+         said(Loc::pasteRefused(owner))},
+        {"an owner that answers with a number",
+         {text("typed"), text("INTEGER"), text("32")},
+         QString(),
+         said(Loc::pasteNotTextAnswer(owner))},
+        {"an owner of only text/plain",
+         {text("text-plain"), text("plain text")},
+         text("plain text"),
+         QString()},
+        {"an owner that refuses the first form it lists",
+         {text("refuses-utf8"), text("NEXT FORM")},
+         text("NEXT FORM"),
+         QString()},
+        {"an owner of only Compound Text",
+         {text("compound-text")},
+         text("café あ中한€ 😀 Ω"),
+         QString(),
+         true},
+    };
+    TerminalView* pane = nullptr;
+    const auto editor = [this]() -> EditorView* {
+        const TabState* tab = app->workspace().tabs().active();
+        return tab ? tab->editorView.data() : nullptr;
+    };
+    const auto promptLine = [&] {
+        const QString line = pane ? screenLine(pane->terminal(), 0).trimmed() + u' ' : QString();
+        return line.startsWith(QStringLiteral("$ ")) ? line.mid(2).trimmed() : QStringLiteral("<no prompt>");
+    };
+    struct Place {
+        const char* name;
+        std::function<QWidget*()> open;
+        std::function<QWidget*()> empty;
+        std::function<QString()> content;
+        bool isEditor;
+    };
+    const std::vector<Place> places{
+        {"an editor",
+         [&]() -> QWidget* {
+             app->actions().perform(Action::newEditorTab);
+             return editor() ? editor()->textView() : nullptr;
+         },
+         [&]() -> QWidget* {
+             QTextCursor all(editor()->textView()->document());
+             all.select(QTextCursor::Document);
+             all.removeSelectedText();
+             return editor()->textView();
+         },
+         [&] { return editor() ? editor()->text() : QStringLiteral("<no editor>"); }, true},
+        {"a terminal pane",
+         [&]() -> QWidget* {
+             app->workspace().addTab();
+             pane = app->workspace().tabs().active()->termView;
+             if (!waitForShell(pane)) return nullptr;
+             pane->process().write(QStringLiteral(" PS1='$ '; clear\n"));
+             return pane;
+         },
+         [&]() -> QWidget* {
+             pane->process().write(QStringLiteral("\x15"));
+             return QTest::qWaitFor([&] { return promptLine().isEmpty(); }, testsupport::kPatienceMs)
+                        ? pane
+                        : nullptr;
+         },
+         promptLine, false},
+    };
+    for (const Place& place : places) {
+        SCOPED_TRACE(place.name);
+        ASSERT_NE(place.open(), nullptr);
+        for (const PartCase& c : cases) {
+            if (c.editorOnly && !place.isEditor) continue;
+            SCOPED_TRACE(c.name);
+            QWidget* widget = place.empty();
+            ASSERT_NE(widget, nullptr);
+            ASSERT_NO_FATAL_FAILURE(focus(widget));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return place.content().isEmpty(); }, testsupport::kPatienceMs));
+            Owner running(QStringLiteral("clipboard"), c.behaviour);
+            ASSERT_TRUE(running.ready());
+            app->toasts().removeToasts(QStringLiteral("pasteToast"));
+            ASSERT_NO_FATAL_FAILURE(key(QStringLiteral("ctrl+shift+v")));
+            // The marker follows the paste: its arrival says that the paste was handled.
+            ASSERT_NO_FATAL_FAILURE(key(QStringLiteral("Z")));
+            ASSERT_TRUE(
+                QTest::qWaitFor([&] { return place.content().endsWith(u'Z'); }, testsupport::kPatienceMs))
+                << place.content().left(80).toStdString();
+            EXPECT_EQ(place.content().chopped(1), c.text);
+            const QWidget* toast = app->toasts().toast(QStringLiteral("pasteToast"));
+            if (c.words.isEmpty()) {
+                EXPECT_EQ(toast, nullptr);
+            } else {
+                ASSERT_NE(toast, nullptr);
+                EXPECT_EQ(toast->findChild<chrome::WrappedText*>()->text().toStdString(),
+                          c.words.toStdString());
+            }
+        }
+        if (editor()) editor()->textView()->document()->setModified(false);
+    }
+    clipboard::PendingPaste::setSilenceLimitMs(4000);
+}
+
+// A key held while a paste waits on a slow owner is no key typed: a modifier held on its own (a
+// Shift, a Control) waits with the paste and gives it up no sooner, and the text comes when the
+// owner answers.
+TEST_F(PasteFromASilentOwner, AHeldModifierDoesNotGiveAWaitingPasteUp) {
+    for (const WaitingTarget& target : targets()) {
+        for (const char* held : {"Shift_L", "Control_L"}) {
+            SCOPED_TRACE(std::string(target.name) + ", " + held + " held");
+            QWidget* widget = target.open();
+            ASSERT_NE(widget, nullptr);
+            ASSERT_NO_FATAL_FAILURE(focus(widget));
+            ASSERT_TRUE(
+                QTest::qWaitFor([&] { return target.content().isEmpty(); }, testsupport::kPatienceMs));
+            // Answers three seconds after it is asked: past the time keys typed behind a paste wait.
+            Owner owner(QStringLiteral("clipboard"),
+                        {QStringLiteral("late"), QStringLiteral("3"), QStringLiteral("LATE")});
+            ASSERT_TRUE(owner.ready());
+            app->toasts().removeToasts(QStringLiteral("pasteToast"));
+            ASSERT_NO_FATAL_FAILURE(key(QStringLiteral("ctrl+shift+v")));
+            ASSERT_TRUE(owner.says("asked\n"));
+            ASSERT_TRUE(x11desktop::xdotool({QStringLiteral("keydown"), QString::fromLatin1(held)}));
+            ASSERT_TRUE(owner.says("answered 1\n"));
+            ASSERT_TRUE(x11desktop::xdotool({QStringLiteral("keyup"), QString::fromLatin1(held)}));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return target.content() == QLatin1String("LATE"); },
+                                        testsupport::kPatienceMs))
+                << target.content().toStdString();
+            EXPECT_EQ(app->toasts().toast(QStringLiteral("pasteToast")), nullptr);
+        }
+    }
+}
+
+// A terminal paste that takes its time shows that it is under way, and Escape, which the panel
+// names, gives it up even after other keys: those keys then go in as typed.
+TEST_F(PasteFromASilentOwner, ATerminalPasteThatTakesItsTimeShowsItIsUnderWay) {
+    const std::vector<WaitingTarget> places = targets();
+    const WaitingTarget& target = places.back();
+    QWidget* pane = target.open();
+    ASSERT_NE(pane, nullptr);
+    ASSERT_NO_FATAL_FAILURE(focus(pane));
+    Owner owner(QStringLiteral("clipboard"), {QStringLiteral("silent")});
+    ASSERT_TRUE(owner.ready());
+    app->toasts().removeToasts(QStringLiteral("pasteToast"));
+    ASSERT_NO_FATAL_FAILURE(key(QStringLiteral("ctrl+shift+v")));
+    ASSERT_TRUE(owner.says("asked\n"));
+    const auto panel = [pane] { return pane->findChild<QWidget*>(QStringLiteral("pasteProgress")); };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel() && panel()->isVisible(); }, testsupport::kPatienceMs));
+    ASSERT_NO_FATAL_FAILURE(key(QStringLiteral("a")));
+    ASSERT_NO_FATAL_FAILURE(key(QStringLiteral("Escape")));
+    ASSERT_TRUE(
+        QTest::qWaitFor([] { return !clipboard::PendingPaste::reading(); }, testsupport::kPatienceMs));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return target.content() == QLatin1String("a"); }, testsupport::kPatienceMs))
+        << target.content().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel() == nullptr; }, testsupport::kPatienceMs));
+    EXPECT_EQ(app->toasts().toast(QStringLiteral("pasteToast")), nullptr);
 }

@@ -601,6 +601,12 @@ TEST(ProgramStoresList, EveryFileOfTheProgramIsInIt) {
     EXPECT_TRUE(programstores::isListed("/s/dunmar/recovery/A-1.recovery", config, state));
     EXPECT_FALSE(programstores::isListed("/s/dunmar/unknown.json", config, state));
     EXPECT_FALSE(programstores::isListed("/c/dunmar/other", config, state));
+    // A save cut short leaves a pending file in a store's folder until the next save or start.
+    EXPECT_TRUE(programstores::isListed("/c/dunmar/.dunmar-pending-1fyap7vq484ev", config, state));
+    EXPECT_TRUE(programstores::isListed("/c/autostart/.dunmar-pending-1fyap7vq484ev", config, state));
+    EXPECT_TRUE(programstores::isListed("/s/dunmar/.dunmar-pending-1fyap7vq484ev", config, state));
+    EXPECT_FALSE(programstores::isListed("/c/other/.dunmar-pending-1fyap7vq484ev", config, state));
+    EXPECT_FALSE(programstores::isListed("/c/dunmar/.dunmar-pending-x.json", config, state));
 }
 
 // --- What another writer changed between the program's load and its save -----------------------

@@ -17,6 +17,7 @@
 #include <QTest>
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 
@@ -440,6 +441,42 @@ TEST(Program, EveryFileARunLeavesIsAListedStore) {
     for (const QString& file : files)
         EXPECT_TRUE(programstores::isListed(file, user.config(), user.state()))
             << file.toStdString() << " is written by the program but is in no store of its list";
+}
+
+// A save killed part way (a logout, the out-of-memory killer) left its pending file beside the
+// settings, in the state folder and among the unsaved texts: the next start removes each, and keeps
+// the one a live writer holds (another copy's save that is under way at that moment).
+TEST(Program, WhatASaveCutShortLeftBesideTheStoresIsGoneAfterAStart) {
+    UserFolders user;
+    const QString settings = QDir(user.config()).filePath("dunmar");
+    const QString recovery = QDir(user.state()).filePath("recovery");
+    ASSERT_TRUE(QDir().mkpath(settings) && QDir().mkpath(recovery));
+    const QStringList left{QDir(settings).filePath(".dunmar-pending-1fyap7vq484ev"),
+                           QDir(user.state()).filePath(".dunmar-pending-7asdwjuqlsgi"),
+                           QDir(recovery).filePath(".dunmar-pending-2k")};
+    for (const QString& path : left) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(64 * 1024, 'p'));
+    }
+    const QString live = QDir(settings).filePath(".dunmar-pending-3live");
+    QFile held(live);
+    ASSERT_TRUE(held.open(QIODevice::WriteOnly));
+    ASSERT_EQ(::flock(held.handle(), LOCK_EX | LOCK_NB), 0);
+
+    auto program = start(user, user.environment());
+    expectRunning(*program, user);
+    EXPECT_TRUE(waitFor(
+        [&] {
+            return std::none_of(left.begin(), left.end(),
+                                [](const QString& path) { return QFile::exists(path); });
+        },
+        kStartTimeout))
+        << "left beside the stores after a start";
+    ASSERT_TRUE(waitFor([&] { return !childrenOf(program->pid()).empty(); }, kStartTimeout))
+        << readFile(user.log().toStdString());
+    expectCleanExit(*program);
+    EXPECT_TRUE(QFile::exists(live)) << "a live writer's pending file was removed";
 }
 
 namespace {

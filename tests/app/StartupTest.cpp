@@ -458,7 +458,8 @@ TEST(QtSettings, QtsOwnSettingsFileIsPrivate) {
         {
             // What the file dialog does when it closes.
             QSettings settings(QSettings::UserScope, QStringLiteral("QtProject"));
-            settings.setValue(QStringLiteral("FileDialog/lastVisited"), QStringLiteral("/home/someone/secret"));
+            settings.setValue(QStringLiteral("FileDialog/lastVisited"),
+                              QStringLiteral("/home/someone/secret"));
             settings.sync();
             EXPECT_EQ(settings.fileName(), file);
         }
@@ -514,6 +515,8 @@ TEST(CrashReportDeathTest, AnUncaughtExceptionKeepsItsReportAndEndsByAbort) {
     QTemporaryDir dir;
     const std::string log = dir.filePath("crash.log").toStdString();
     writeFile(dir.filePath("crash.log"), "Dunmar crashed with signal 11\n");
+    // What an earlier version's report cut short left under its fixed temporary name.
+    writeFile(dir.filePath("crash.log.tmp"), "=== Dunmar Crash Report ===\nDate: ");
     EXPECT_EXIT(throwUncaught(log), testing::KilledBySignal(SIGABRT), "");
 
     const std::string text = readAll(QString::fromStdString(log)).toStdString();
@@ -526,7 +529,8 @@ TEST(CrashReportDeathTest, AnUncaughtExceptionKeepsItsReportAndEndsByAbort) {
     EXPECT_GE(std::count(text.begin() + static_cast<long>(stackStart), text.end(), '\n'), 3) << "no stack:\n"
                                                                                              << text;
     EXPECT_TRUE(text.ends_with("\n===================================")) << text;
-    EXPECT_FALSE(QFileInfo::exists(dir.filePath("crash.log.tmp")));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"crash.log"});
 }
 
 namespace {

@@ -1064,12 +1064,14 @@ scenario_workspaces() {
     done
 }
 
-# Keys only, and a screen reader's view of the same. "End the running program?" has its answers as
-# buttons with a press action; Tab moves the focus to Cancel, then to End, and Escape still cancels;
-# Space presses Cancel where the focus is; Return presses End where the focus is (and a double
-# Control right after it leaves no palette up without the keys); and the screen reader's press of
-# End ends the program too. The settings panel, opened from the palette, is gone
-# through with Tab: the focus reaches "Always on Top" and Space switches it off, Shift+Tab goes back
+# Keys only, and a screen reader's view of the same. "End the running program?" is heard as an
+# alert named by its title and described by its message, and comes with the focus on its default
+# answer, Cancel; its answers are buttons with a press action; Tab moves the focus to End, and
+# Escape still cancels; Space presses Cancel where the focus is; Return presses End where the focus
+# is (and a double Control right after it leaves no palette up without the keys); and the screen
+# reader's press of End ends the program too. An editor's "Unsaved Changes" is heard the same way,
+# with the focus on Save; the print sheet is a dialog named Print whose Cancel can take the focus.
+# The settings panel, a dialog named Settings, opened from the palette, is gone through with Tab: the focus reaches "Always on Top" and Space switches it off, Shift+Tab goes back
 # to the opacity slider and Left moves it; each switch, slider and choice is named by its setting
 # and says its state or value, and the footer's key caps are named by their commands.
 atspi() { /usr/bin/python3 "$(dirname "$0")/atspi-tree.py" "$@"; }
@@ -1138,11 +1140,11 @@ scenario_keys_only() {
         xdotool key Return
         wait_until 10 running sleep || fail "sleep did not start"
     }
-    # The question takes the keyboard as it comes: its sheet, no answer, has the focus.
+    # The question takes the keyboard as it comes: its default answer has the focus.
     ask() {
         xdotool key ctrl+shift+w
         wait_until 10 question_up || fail "Control+Shift+W did not ask"
-        wait_until 10 focused_is 'filler|' || fail "the question did not take the focus ($(focused))"
+        wait_until 10 focused_is 'push button|Cancel' || fail "the question did not come with the focus on Cancel ($(focused))"
     }
     cancelled() {
         wait_until 10 question_gone || fail "$1 did not answer"
@@ -1151,14 +1153,16 @@ scenario_keys_only() {
     sleep_in_new_tab 600
     ask
     read_tree || fail "the accessibility tree could not be read"
+    tree_has '^alert message|End the running program?|A program is still running in this tab: sleep. End it?|' ||
+        fail "the question is no alert named by its title and told by its message: $(grep -i 'running' <<<"$tree")"
     tree_has '^push button|End|.*|Press|' || fail "the question's End is no button with a press action: $(grep -i 'End\|Cancel' <<<"$tree")"
     tree_has '^push button|Cancel|.*|Press|' || fail "the question's Cancel is no button with a press action"
-    focus_to Tab 'push button|Cancel' 1 || fail "Tab did not put the focus on Cancel ($(focused))"
+    focus_to Tab 'push button|End' 1 || fail "Tab did not put the focus on End ($(focused))"
+    focus_to Tab 'push button|Cancel' 1 || fail "Tab did not put the focus back on Cancel ($(focused))"
     focus_to Tab 'push button|End' 1 || fail "Tab did not put the focus on End ($(focused))"
     xdotool key Escape
     cancelled "Escape with the focus on End"
     ask
-    focus_to Tab 'push button|Cancel' 1 || fail "Tab did not put the focus on Cancel ($(focused))"
     xdotool key space
     cancelled "Space on Cancel"
     ask
@@ -1183,6 +1187,29 @@ scenario_keys_only() {
     wait_until 10 not_running sleep || fail "the screen reader's press of End did not end the program"
     wait_until 10 shells 1 || fail "the screen reader's press of End did not close the tab"
 
+    # An editor's unsaved text: "Unsaved Changes" is heard as an alert with its message, the focus
+    # on Save; Shift+Tab goes to Discard, and Return there closes the tab without saving.
+    not_in_terminal() { ! focused_is 'text|Terminal'; }
+    xdotool key ctrl+shift+e
+    wait_until 10 not_in_terminal || fail "Control+Shift+E did not give an editor tab the keyboard ($(focused))"
+    xdotool type --delay 20 "unsaved words"
+    xdotool key ctrl+shift+w
+    wait_until 10 focused_is 'push button|Save' || fail "the unsaved question did not come with the focus on Save ($(focused))"
+    read_tree || fail "the accessibility tree could not be read"
+    tree_has '^alert message|Unsaved Changes|Save changes before closing?|' ||
+        fail "the unsaved question is no alert named by its title and told by its message: $(grep -i 'unsaved' <<<"$tree")"
+    focus_to shift+Tab 'push button|Discard' 1 || fail "Shift+Tab did not put the focus on Discard ($(focused))"
+    xdotool key Return
+    wait_until 10 focused_is 'text|Terminal' || fail "Return on Discard did not close the editor tab ($(focused))"
+
+    # The print sheet: a dialog named Print that has the focus, its Cancel a button that can take it.
+    xdotool key ctrl+shift+p
+    wait_until 10 focused_is 'dialog|Print' || fail "the print sheet did not come as a dialog with the focus ($(focused))"
+    read_tree || fail "the accessibility tree could not be read"
+    tree_has '^push button|Cancel||[a-z,]*focusable' || fail "the print sheet's Cancel cannot take the focus: $(grep -i 'cancel' <<<"$tree")"
+    xdotool key Escape
+    wait_until 10 focused_is 'text|Terminal' || fail "Escape did not close the print sheet ($(focused))"
+
     # The footer's key caps, named by their commands.
     read_tree || fail "the accessibility tree could not be read"
     tree_has '^push button|New Tab|Ctrl+Shift+T|' || fail "the New Tab key cap is not named by its command: $(grep 'Ctrl+Shift+T' <<<"$tree")"
@@ -1192,8 +1219,9 @@ scenario_keys_only() {
     xdotool type --delay 30 'settings'
     xdotool key Return
     within 20 read_tree_has '^check box|Always on Top|' || fail "the palette did not open the settings, or its switches have no names"
-    # The panel takes the keyboard from the palette's field: the panel, no control, has the focus.
-    wait_until 10 focused_is 'filler|' || fail "the settings did not take the focus ($(focused))"
+    # The panel takes the keyboard from the palette's field: the panel, a dialog named Settings,
+    # no control, has the focus.
+    wait_until 10 focused_is 'dialog|Settings' || fail "the settings did not take the focus ($(focused))"
     # A switch on says so and toggles; an off one does not say checked.
     tree_has '^check box|Cursor Blink||checked,[a-z,]*|Toggle|' || fail "a switch does not say its state and its toggle: $(grep '^check box' <<<"$tree" | head -3)"
     tree_has '^check box|Auto-Dim||enabled,[a-z,]*|Toggle|' || fail "a switch that is off does not say so: $(grep 'Auto-Dim' <<<"$tree")"

@@ -2,6 +2,7 @@
 // other windows keep their keys, and the focus goes back where it was unless the user moved it.
 #include "chrome/ModalKeys.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
@@ -26,6 +27,10 @@ struct Window {
         EXPECT_TRUE(QTest::qWaitForWindowActive(&top));
         behind->setFocus();
     }
+    // What the modal says it is.
+    static ModalAnnouncement says() {
+        return {.role = ModalAnnouncement::Role::dialog, .title = [] { return QStringLiteral("Modal"); }};
+    }
     // Through the window, as the desktop delivers keys.
     void type(const char* text) {
         for (const char* c = text; *c; ++c) QTest::keyClick(top.windowHandle(), *c);
@@ -37,7 +42,7 @@ struct Window {
 TEST(ModalKeys, TheWindowsKeysAreTheModalsWhileItIsShownOnItsPage) {
     Window w;
     int escapes = 0;
-    auto keys = std::make_unique<ModalKeys>(w.modal, w.field);
+    auto keys = std::make_unique<ModalKeys>(w.modal, Window::says(), w.field);
     keys->onEscape = [&] { ++escapes; };
     EXPECT_EQ(QApplication::focusWidget(), w.field) << "the modal takes the keyboard";
 
@@ -79,8 +84,37 @@ TEST(ModalKeys, TheFocusTheUserMovedStaysWhereItIs) {
     QLineEdit* elsewhere = new QLineEdit(&w.top);
     elsewhere->setGeometry(0, 260, 400, 30);
     elsewhere->show();
-    ModalKeys keys(w.modal);
+    ModalKeys keys(w.modal, Window::says());
     elsewhere->setFocus(); // the user clicked there (a pane whose click closes the panel)
     keys.release();
     EXPECT_EQ(QApplication::focusWidget(), elsewhere);
+}
+
+// A modal that takes the keyboard says what it is to assistive technology: its role, its title as
+// its name and its text as its description, read as they are when asked. It says so even when a
+// screen reader met it as a plain box before it took the keyboard (its showing is announced at
+// once), and the focus a reader follows lies inside it.
+TEST(ModalKeys, TheModalSaysWhatItIsToAssistiveTechnology) {
+    Window w;
+    QAccessibleInterface* before = QAccessible::queryAccessibleInterface(w.modal);
+    ASSERT_NE(before, nullptr);
+    EXPECT_NE(before->role(), QAccessible::AlertMessage);
+    QString message = QStringLiteral("The file is gone.");
+    ModalKeys keys(w.modal,
+                   {.role = ModalAnnouncement::Role::alert,
+                    .title = [] { return QStringLiteral("Cannot save"); },
+                    .message = [&message] { return message; }},
+                   w.field);
+    QAccessibleInterface* said = QAccessible::queryAccessibleInterface(w.modal);
+    ASSERT_NE(said, nullptr);
+    EXPECT_EQ(said->role(), QAccessible::AlertMessage);
+    EXPECT_EQ(said->text(QAccessible::Name), QStringLiteral("Cannot save"));
+    EXPECT_EQ(said->text(QAccessible::Description), message);
+    message = QStringLiteral("Die Datei ist weg.");
+    EXPECT_EQ(said->text(QAccessible::Description), message) << "the text is read as it is now";
+    QAccessibleInterface* focus = said->focusChild();
+    ASSERT_NE(focus, nullptr);
+    EXPECT_EQ(focus->object(), w.field);
+    EXPECT_TRUE(focus->state().focused);
+    EXPECT_EQ(focus->parent()->object(), w.modal);
 }

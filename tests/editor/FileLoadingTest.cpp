@@ -7,8 +7,10 @@
 #include "editor/ReplaceDoor.h"
 #include "editor/TextFileCheck.h"
 #include "localisation/Loc.h"
+#include "localisation/LocBinding.h"
 #include "support/Waits.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -399,6 +401,47 @@ TEST_F(FileLoading, PanelTexts) {
     std::unique_ptr<EditorAlertOverlay> warning(EditorAlertOverlay::warning("x", "too big", {}));
     EXPECT_EQ(warning->panel()->size(), QSize(320, 170));
     EXPECT_EQ(warning->progressBar(), nullptr);
+}
+
+// A screen reader hears the editor's panels as they come: the warning as an alert named by its
+// title and told by its reason, the focus on its OK (which Return gives); a file coming in as a
+// dialog named by the file, told its size, the keyboard on the panel itself, since a Return typed
+// meanwhile answers nothing.
+TEST_F(FileLoading, ThePanelsAreHeardWithTheirTextsAndTheirFocus) {
+    QWidget window;
+    window.resize(600, 400);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    bool dismissed = false;
+    auto* warning = EditorAlertOverlay::warning(
+        "x", "too big to open", [&] { dismissed = true; }, &window);
+    warning->show();
+    QAccessibleInterface* said = QAccessible::queryAccessibleInterface(warning);
+    ASSERT_NE(said, nullptr);
+    EXPECT_EQ(said->role(), QAccessible::AlertMessage);
+    EXPECT_EQ(said->text(QAccessible::Name), qs(Loc::editorCannotOpenTitle()));
+    EXPECT_EQ(said->text(QAccessible::Description), QStringLiteral("too big to open"));
+    EXPECT_EQ(QApplication::focusWidget(), warning->actionButton()) << "the focus is not on OK";
+    QTest::keyClick(window.windowHandle(), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dismissed; }, testsupport::kPatienceMs));
+
+    bool cancelled = false;
+    auto* loading = EditorAlertOverlay::loading(
+        "f.log", 3 * 1048576, [&] { cancelled = true; }, &window);
+    loading->show();
+    said = QAccessible::queryAccessibleInterface(loading);
+    ASSERT_NE(said, nullptr);
+    EXPECT_EQ(said->role(), QAccessible::Dialog);
+    EXPECT_EQ(said->text(QAccessible::Name), QStringLiteral("f.log"));
+    EXPECT_EQ(said->text(QAccessible::Description), QStringLiteral("Loading file · 3.0 MB"));
+    EXPECT_EQ(QApplication::focusWidget(), loading);
+    QTest::keyClick(window.windowHandle(), Qt::Key_Return);
+    testsupport::drainEvents();
+    EXPECT_FALSE(cancelled) << "a Return typed while the file comes in answered the panel";
+    QTest::keyClick(window.windowHandle(), Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cancelled; }, testsupport::kPatienceMs));
 }
 
 // Every text that takes the place of another is another document: a new name for it, which work

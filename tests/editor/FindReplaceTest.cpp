@@ -4,12 +4,16 @@
 #include "editor/FindReplaceBar.h"
 #include "localisation/Loc.h"
 #include "localisation/LocBinding.h"
+#include "support/TestLanguage.h"
 #include "support/Waits.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
@@ -352,5 +356,47 @@ TEST(FindReplace, ClosingTheBarOrTheTabMidSearchLeavesTheTextAlone) {
         view->deleteLater();
         ASSERT_TRUE(QTest::qWaitFor([&] { return alive.isNull(); }));
         testsupport::drainEvents();
+    }
+}
+
+// In every interface language the bar's fields are named for a screen reader as their placeholders
+// name them ("Find", "Replace"), and the buttons show their labels whole ("Ersetzen"): each label
+// fits inside the room the style gives it in its button, in an editor of the usual width and in a
+// narrow one.
+TEST(FindReplace, TheFieldsAreNamedAndTheLabelsWholeInEveryLanguage) {
+    testsupport::TestLanguage language("en");
+    Find f(QStringLiteral("some text"));
+    FindReplaceBar* bar = f.bar();
+    const auto whole = [](const QPushButton* button) {
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.text = button->text();
+        option.features = button->isFlat() ? QStyleOptionButton::Flat : QStyleOptionButton::None;
+        const QRect room = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+        return QFontMetricsF(button->font()).horizontalAdvance(button->text()) <= room.width();
+    };
+    for (const std::string& code : Loc::supported()) {
+        SCOPED_TRACE(code);
+        language.choose(code);
+        for (const int width : {600, 340}) {
+            SCOPED_TRACE(width);
+            f.view.resize(width, 400);
+            testsupport::drainEvents();
+            const std::pair<QLineEdit*, std::string> fields[] = {{bar->findField(), Loc::editorFind()},
+                                                                 {bar->replaceField(), Loc::editorReplace()}};
+            for (const auto& [field, name] : fields) {
+                QAccessibleInterface* said = QAccessible::queryAccessibleInterface(field);
+                ASSERT_NE(said, nullptr);
+                EXPECT_EQ(said->text(QAccessible::Name), qs(name));
+            }
+            for (QPushButton* button : {bar->replaceButton(), bar->replaceAllButton()}) {
+                EXPECT_TRUE(whole(button))
+                    << button->text().toStdString() << " is cut in " << button->width() << " pixels";
+                EXPECT_LE(button->geometry().right(), bar->width()) << button->text().toStdString();
+            }
+            // The second row keeps its buttons apart and beside the field.
+            EXPECT_LT(bar->replaceField()->geometry().right(), bar->replaceButton()->geometry().left());
+            EXPECT_LT(bar->replaceButton()->geometry().right(), bar->replaceAllButton()->geometry().left());
+        }
     }
 }

@@ -8,6 +8,8 @@
 #include "support/Artifacts.h"
 #include "support/Waits.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QFile>
 #include <QPrinter>
 #include <QProcess>
@@ -201,4 +203,42 @@ TEST_F(Printing, PreviewTogglesOnlyForPreviewableFiles) {
     commands.togglePreview();
     EXPECT_TRUE(svg->isPreviewActive());
     EXPECT_FALSE(svg->textView()->isVisibleTo(svg));
+}
+
+// A screen reader hears the print sheet as a dialog named by its title, with the keyboard on the
+// sheet itself (no way of printing is the default), and reads every button on it, Cancel too, as
+// one the focus can go to: Tab takes it there, and the reader hears it focused.
+TEST_F(Printing, TheSheetIsADialogWhoseEveryButtonCanTakeTheFocus) {
+    host.addEditor(QStringLiteral("# Notes\n"), SyntaxLanguage::markdown, dir.filePath("a.md"));
+    host.content.show();
+    QApplication::setActiveWindow(&host.content);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&host.content));
+    int cancelled = 0;
+    PrintModal* sheet = PrintModal::show(
+        &host.content, buildPrintOptions(true, QStringLiteral("md"), {}), [](const PrintAction&) {},
+        [&] { ++cancelled; });
+    QAccessibleInterface* said = QAccessible::queryAccessibleInterface(sheet);
+    ASSERT_NE(said, nullptr);
+    EXPECT_EQ(said->role(), QAccessible::Dialog);
+    EXPECT_EQ(said->text(QAccessible::Name), QStringLiteral("Print"));
+    EXPECT_EQ(QApplication::focusWidget(), sheet) << "the sheet does not have the keyboard";
+
+    QList<QWidget*> buttons;
+    for (BaseHoverButton* b : sheet->optionButtons()) buttons << b;
+    buttons << sheet->cancelButton();
+    for (QWidget* button : buttons) {
+        SCOPED_TRACE(button->accessibleName().toStdString());
+        QAccessibleInterface* b = QAccessible::queryAccessibleInterface(button);
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->role(), QAccessible::Button);
+        EXPECT_TRUE(b->state().focusable) << "the reader hears no focusable state";
+        EXPECT_FALSE(b->state().focused);
+    }
+    QAccessibleInterface* cancel = QAccessible::queryAccessibleInterface(sheet->cancelButton());
+    EXPECT_EQ(cancel->text(QAccessible::Name), QStringLiteral("Cancel"));
+    for (int i = 0; i < buttons.size(); ++i) QTest::keyClick(host.content.windowHandle(), Qt::Key_Tab);
+    EXPECT_TRUE(sheet->cancelButton()->hasFocus()) << "Tab did not reach Cancel";
+    EXPECT_TRUE(cancel->state().focused);
+    QTest::keyClick(host.content.windowHandle(), Qt::Key_Space);
+    EXPECT_EQ(cancelled, 1);
 }

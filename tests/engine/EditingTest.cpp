@@ -175,10 +175,13 @@ TEST(Editing, EraseDisplayModeThreeEmptiesTheScrollback) {
 }
 
 TEST(Editing, EraseLineAndTheWrapBit) {
+    // Modes 0 and 1 keep the wrap of a row they leave text in (a row they leave with nothing in
+    // it ends its wrapped line, see WrappedLinesTest).
     Terminal t(4, 3);
-    feed(t, "abcdef\x1b[1;2H\x1b[K");
+    feed(t, "abcdef\x1b[1;3H\x1b[K");
     EXPECT_TRUE(t.lineAttr(0) & LineAttr::softWrapped);
-    feed(t, "\x1b[1K");
+    feed(t, "\x1b[1;1H\x1b[1K");
+    EXPECT_EQ(rowText(t, 0), " b");
     EXPECT_TRUE(t.lineAttr(0) & LineAttr::softWrapped);
     feed(t, "\x1b[2K");
     EXPECT_FALSE(t.lineAttr(0) & LineAttr::softWrapped);

@@ -240,10 +240,11 @@ TEST(Reflow, RowsErasedInPartStayWrapped) {
     EXPECT_EQ(dumpScreen(kept), "01234567P\n\n\n\n@8,0");
 }
 
-// A joined line with nothing left is one blank row, and the cursor goes to its start.
+// A joined line with nothing left is one blank row, and the cursor goes to its start. (Spaces
+// written as text wrap like any other; an erase that blanked the rows would have ended the line.)
 TEST(Reflow, AJoinedLineWithNothingLeftPutsTheCursorAtItsStart) {
     Terminal t(8, 4);
-    feed(t, "0123456789\x1b[1;1H\x1b[K\x1b[2;1H\x1b[K\x1b[2;2H");
+    feed(t, std::string(10, ' ') + "\x1b[2;2H");
     ASSERT_TRUE(t.lineAttr(0) & LineAttr::softWrapped);
     t.resize(12, 4);
     EXPECT_EQ(dumpScreen(t), "\n\n\n\n@0,0");

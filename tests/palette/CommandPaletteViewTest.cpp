@@ -222,7 +222,7 @@ TEST_F(PaletteTest, AnEmptyPaletteHintsAndOffersTheCommandsUsedMost) {
 
     palette = open();
     EXPECT_EQ(filteredTitles(), (QStringList{QStringLiteral("Cursor Beam"),
-                                             QStringLiteral("Cursor Underline"), QStringLiteral("Horizon")}))
+                                             QStringLiteral("Cursor Underline"), QStringLiteral("Horizont")}))
         << "most used first";
     EXPECT_EQ(internals(*palette).badgeViews().size(), 3u);
     EXPECT_TRUE(internals(*palette).badgeContainer()->isVisible());

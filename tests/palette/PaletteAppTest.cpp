@@ -74,7 +74,7 @@ TEST_F(PaletteApp, CommandsReachTheController) {
     ASSERT_TRUE(waitClosed());
     EXPECT_EQ(defaults->integer(QStringLiteral("cursorStyle")), 1);
 
-    run(QStringLiteral("Font Size"));
+    run(QStringLiteral("Fontsize"));
     answer(QStringLiteral("14"));
     ASSERT_TRUE(waitClosed());
     EXPECT_EQ(defaults->doubleValue(QStringLiteral("terminalFontSize")), 14.0);

@@ -4,6 +4,8 @@
 #include "support/CommandPaletteViewTestAccess.h"
 #include "support/TestLanguage.h"
 
+#include <QAccessible>
+
 namespace {
 
 QStringList titles(const std::vector<PaletteCommand>& list) {
@@ -54,8 +56,8 @@ TEST_F(PaletteCommands, FiftyTwoCommandsWithTheStoredValuesInTheirTitles) {
                                "Clear",
                                "Hide",
                                "Fullscreen",
-                               "Horizon",
-                               "Default Size",
+                               "Horizont",
+                               "Defaultsize",
                                "Vertical",
                                "Left",
                                "Right",
@@ -65,10 +67,10 @@ TEST_F(PaletteCommands, FiftyTwoCommandsWithTheStoredValuesInTheirTitles) {
                                "Cursor Blink (on)",
                                "Kill Process",
                                "Reset TTY",
-                               "Reset System",
+                               "Resetsystem",
                                "Opacity (28%)",
                                "Blur (50%)",
-                               "Font Size (12pt)",
+                               "Fontsize (12pt)",
                                "Theme (retro)",
                                "Font (System)",
                                "Shell (bash)",
@@ -113,10 +115,10 @@ TEST_F(PaletteCommands, EachCommandCallsItsOperation) {
         {"Split Vertical", "splitSideBySide"},
         {"Split Horizontal", "splitStacked"},
         {"Reset Window", "resetWindowSize"},
-        {"Default Size", "resetWindowSize"},
+        {"Defaultsize", "resetWindowSize"},
         {"Hide", "toggleWindow"},
         {"Fullscreen", "toggleFullscreen"},
-        {"Horizon", "toggleHorizont"},
+        {"Horizont", "toggleHorizont"},
         {"Vertical", "toggleVertical"},
         {"Left", "snapLeft"},
         {"Right", "snapRight"},
@@ -159,10 +161,10 @@ TEST_F(PaletteCommands, SettingCommandsAskInThePalette) {
     const std::vector<std::pair<QString, QString>> cases{
         {"Always on Top (on)", "Always on Top? (on) [on/off]"},
         {"Opacity (85%)", "Opacity? (85%) [30-100]"},
-        {"Font Size (10pt)", "Font Size? (10pt) [8-18]"},
+        {"Fontsize (10pt)", "Fontsize? (10pt) [8-18]"},
         {"Font (Fira Code)", "Font? (Fira Code) [Fira Code, JetBrains Mono, Monocraft, Iosevka Thin]"},
         {"Shell (zsh)", "Shell? (zsh) [zsh, bash, sh]"},
-        {"Reset System", "Sure? (y/n)"},
+        {"Resetsystem", "Sure? (y/n)"},
         {"Search", "Search scrollback…"},
     };
     for (const auto& [title, prompt] : cases) {
@@ -175,10 +177,40 @@ TEST_F(PaletteCommands, SettingCommandsAskInThePalette) {
                                   ? internals(*palette).marqueeFullText()
                                   : internals(*palette).searchField()->placeholderText();
         EXPECT_EQ(shown, prompt);
+        // A screen reader hears the prompt, scrolling or not, with the field.
+        QAccessibleInterface* field = QAccessible::queryAccessibleInterface(internals(*palette).searchField());
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(field->text(QAccessible::Description), prompt);
         press(Qt::Key_Escape);
         ASSERT_TRUE(waitClosed());
     }
     EXPECT_TRUE(host->applied.isEmpty()) << "Escape abandons a prompt";
+}
+
+// The titles are written as one word where the command list writes them so: typing the word finds
+// its command, and the font size's question asks with the same word.
+TEST_F(PaletteCommands, TheOneWordTitlesAreFoundByTheirWord) {
+    const std::vector<std::pair<QString, QString>> cases{
+        {"Fontsize", "Fontsize (10pt)"}, {"fontsize", "Fontsize (10pt)"}, {"Horizont", "Horizont"},
+        {"Defaultsize", "Defaultsize"},  {"Resetsystem", "Resetsystem"},
+    };
+    for (const auto& [typed, title] : cases) {
+        SCOPED_TRACE(typed.toStdString());
+        open();
+        type(typed);
+        EXPECT_EQ(filteredTitles(), QStringList{title});
+        press(Qt::Key_Escape);
+        ASSERT_TRUE(waitClosed());
+    }
+    open();
+    type(QStringLiteral("Fontsize"));
+    press(Qt::Key_Return);
+    CommandPaletteView* palette = subsystem->commandPalette();
+    ASSERT_NE(palette, nullptr);
+    EXPECT_EQ(internals(*palette).searchField()->placeholderText(),
+              QStringLiteral("Fontsize? (10pt) [8-18]"));
+    press(Qt::Key_Escape);
+    ASSERT_TRUE(waitClosed());
 }
 
 TEST_F(PaletteCommands, TerminalCommandsDoNothingOnAnEditorTab) {

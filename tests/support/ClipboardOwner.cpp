@@ -14,12 +14,26 @@
 //   empty-text          offers text, and answers with none (zero bytes)
 //   huge BYTES          offers BYTES of text (lines of 'x'), sent in pieces when large
 //   image               offers only a PNG image
-//   silent              never answers, as a stopped or hung owner; its window carries its process
-//                       number (_NET_WM_PID), as a desktop program's windows do. Prints "asked" at
-//                       each request.
+//   silent              never answers, as a stopped or hung owner
+//   incr-exit BYTES N   announces BYTES of text in pieces (64 KiB each), sends N pieces and exits
+//   incr-stall BYTES N  the same, but stays and sends nothing more after the N pieces (prints
+//                       "stalled")
+//   incr-short BYTES SENT  announces BYTES in pieces and ends the transfer after SENT of them
+//   compound-text       offers only COMPOUND_TEXT: "café あ中한€ 😀 Ω" as Xlib encodes it, with
+//                       the sets of ISO 2022 it uses (JIS X 0208, KS C 5601, Latin-9, Greek and
+//                       its UTF-8 segment)
+//   text-plain TEXT     offers only text/plain, without a charset
+//   lying-targets       lists every form of text, and refuses each when it is asked for
+//   refuses-utf8 TEXT   lists UTF8_STRING and COMPOUND_TEXT, refuses the first and gives the
+//                       second (TEXT in ASCII)
+//   typed TYPE FORMAT   answers every request for text with "abcd" and the bytes 05 00 00 00, as a
+//                       property of type TYPE (an atom's name: INTEGER, ATOM, ...) in FORMAT (8, 16
+//                       or 32) bits
 //
-// It prints "ready" on standard output once the server names it the owner, and "answered N" after
-// each answer. It exits when another program takes the selection, and on SIGTERM.
+// Its window carries its process number (_NET_WM_PID), as a desktop program's windows do. It
+// prints "ready" on standard output once the server names it the owner, "asked" at each request
+// and "answered N" after each answer. It exits when another program takes the selection, and on
+// SIGTERM.
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -72,6 +86,9 @@ struct Transfer {
     bool done = false;
 };
 
+// What an owner that sends in pieces does after its first few: exits, or stops sending.
+enum class AfterPieces { goOn, exit, stall };
+
 void notify(const xcb_selection_request_event_t& request, xcb_atom_t property) {
     xcb_selection_notify_event_t n{};
     n.response_type = XCB_SELECTION_NOTIFY;
@@ -94,6 +111,7 @@ int main(int argc, char** argv) {
     const std::string which = argv[1];
     const std::string behaviour = argv[2];
     const std::string argument = argc > 3 ? argv[3] : "";
+    const std::string second = argc > 4 ? argv[4] : "";
     std::signal(SIGTERM, [](int) { std::_Exit(0); });
     std::setvbuf(stdout, nullptr, _IONBF, 0);
 
@@ -110,21 +128,45 @@ int main(int argc, char** argv) {
     const xcb_atom_t utf8 = atom("UTF8_STRING");
     const xcb_atom_t textPlain = atom("text/plain");
     const xcb_atom_t textPlainUtf8 = atom("text/plain;charset=utf-8");
+    const xcb_atom_t compoundText = atom("COMPOUND_TEXT");
+    const xcb_atom_t textAtom = atom("TEXT");
     const xcb_atom_t png = atom("image/png");
     const xcb_atom_t incr = atom("INCR");
 
     // What is offered: one payload, under each of these targets.
     std::vector<xcb_atom_t> offers;
+    // What TARGETS lists, when it is not what is offered.
+    std::vector<xcb_atom_t> listed;
     std::string text = argument;
     int lateSeconds = 0;
+    // Text in pieces: the size announced (0: the text's own), the pieces sent before `after`.
+    std::size_t announced = 0;
+    std::size_t piecesBefore = 0;
+    AfterPieces after = AfterPieces::goOn;
+    bool alwaysInPieces = false;
+    // The type and format an answer carries (none: the target's own, in 8 bits).
+    xcb_atom_t answerType = XCB_ATOM_NONE;
+    std::uint8_t answerFormat = 8;
+    const auto lines = [](std::size_t bytes) {
+        std::string t(bytes, 'x');
+        for (std::size_t i = 79; i < bytes; i += 80) t[i] = '\n';
+        return t;
+    };
     if (behaviour == "late") {
         lateSeconds = std::atoi(argument.c_str());
-        text = argc > 4 ? argv[4] : "";
+        text = second;
     }
-    if (behaviour == "huge") {
-        const std::size_t bytes = std::strtoull(argument.c_str(), nullptr, 10);
-        text.assign(bytes, 'x');
-        for (std::size_t i = 79; i < bytes; i += 80) text[i] = '\n';
+    if (behaviour == "huge") text = lines(std::strtoull(argument.c_str(), nullptr, 10));
+    if (behaviour == "incr-exit" || behaviour == "incr-stall") {
+        text = lines(std::strtoull(argument.c_str(), nullptr, 10));
+        piecesBefore = std::strtoull(second.c_str(), nullptr, 10);
+        after = behaviour == "incr-exit" ? AfterPieces::exit : AfterPieces::stall;
+        alwaysInPieces = true;
+    }
+    if (behaviour == "incr-short") {
+        announced = std::strtoull(argument.c_str(), nullptr, 10);
+        text = lines(std::strtoull(second.c_str(), nullptr, 10));
+        alwaysInPieces = true;
     }
     if (behaviour == "empty-text") text.clear();
     if (behaviour == "image") {
@@ -136,18 +178,37 @@ int main(int argc, char** argv) {
             0x3d, 0x1d, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
         text.assign(reinterpret_cast<const char*>(kPng), sizeof kPng);
         offers = {png};
+    } else if (behaviour == "compound-text") {
+        // Xlib's Xutf8TextListToTextProperty(..., XCompoundTextStyle, ...) of the text above.
+        static const unsigned char kCompound[] = {
+            0x63, 0x61, 0x66, 0xe9, 0x20, 0x1b, 0x24, 0x28, 0x42, 0x24, 0x22, 0x43, 0x66, 0x1b,
+            0x24, 0x28, 0x43, 0x47, 0x51, 0x1b, 0x2d, 0x62, 0xa4, 0x1b, 0x28, 0x42, 0x20, 0x1b,
+            0x25, 0x47, 0xf0, 0x9f, 0x98, 0x80, 0x1b, 0x25, 0x40, 0x20, 0x1b, 0x2d, 0x46, 0xd9};
+        text.assign(reinterpret_cast<const char*>(kCompound), sizeof kCompound);
+        offers = {compoundText};
+    } else if (behaviour == "text-plain") {
+        offers = {textPlain};
+    } else if (behaviour == "lying-targets") {
+        listed = {utf8, textPlainUtf8, compoundText, XCB_ATOM_STRING, textAtom, textPlain};
+    } else if (behaviour == "refuses-utf8") {
+        listed = {utf8, compoundText};
+        offers = {compoundText};
+    } else if (behaviour == "typed") {
+        text.assign("abcd\x05\0\0\0", 8);
+        answerType = atom(argument.c_str());
+        answerFormat = std::uint8_t(std::atoi(second.c_str()));
+        offers = {utf8, textPlainUtf8, compoundText, XCB_ATOM_STRING, textAtom, textPlain};
     } else if (behaviour != "nothing") {
         offers = {utf8, textPlainUtf8, textPlain, XCB_ATOM_STRING};
     }
+    if (listed.empty()) listed = offers;
     const auto offered = [&offers](xcb_atom_t target) {
         return std::find(offers.begin(), offers.end(), target) != offers.end();
     };
 
-    if (behaviour == "silent") {
-        const std::uint32_t pid = std::uint32_t(getpid());
-        xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, 32, 1,
-                            &pid);
-    }
+    const std::uint32_t pid = std::uint32_t(getpid());
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, 32, 1,
+                        &pid);
     const xcb_timestamp_t ownedSince = serverTime();
     xcb_set_selection_owner(c, window, selection, ownedSince);
     xcb_get_selection_owner_reply_t* owner =
@@ -157,11 +218,15 @@ int main(int argc, char** argv) {
     if (!owns) return 3;
     std::printf("ready\n");
 
-    // A property no larger than this goes in one piece; a larger one in pieces of this size.
+    // A property no larger than this goes in one piece; a larger one in pieces of this size. The
+    // owners that always send in pieces send pieces of 64 KiB, as many programs do.
     const std::size_t maxPiece =
-        std::min<std::size_t>(256 * 1024, std::size_t(xcb_get_maximum_request_length(c)) * 4 - 64);
+        alwaysInPieces
+            ? std::size_t(64 * 1024)
+            : std::min<std::size_t>(256 * 1024, std::size_t(xcb_get_maximum_request_length(c)) * 4 - 64);
     std::vector<std::unique_ptr<Transfer>> transfers;
     int answered = 0;
+    std::size_t piecesSent = 0;
     for (;;) {
         xcb_generic_event_t* e = xcb_wait_for_event(c);
         if (!e) return 0;
@@ -173,6 +238,7 @@ int main(int argc, char** argv) {
                 if (t->done || t->requestor != p->window || t->property != p->atom ||
                     p->state != XCB_PROPERTY_DELETE)
                     continue;
+                if (after == AfterPieces::stall && piecesSent == piecesBefore) continue;
                 // The requestor took the last piece: the next one, and an empty one at the end.
                 const std::size_t n = std::min(maxPiece, t->data->size() - t->sent);
                 xcb_change_property(c, XCB_PROP_MODE_REPLACE, t->requestor, t->property, t->type, 8,
@@ -180,6 +246,14 @@ int main(int argc, char** argv) {
                 t->sent += n;
                 if (n == 0) t->done = true;
                 xcb_flush(c);
+                ++piecesSent;
+                if (after == AfterPieces::exit && piecesSent == piecesBefore) {
+                    // Once the server has the last piece: a client that hangs up may lose the
+                    // requests the server had not read yet.
+                    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+                    return 0;
+                }
+                if (after == AfterPieces::stall && piecesSent == piecesBefore) std::printf("stalled\n");
             }
         }
         if (type != XCB_SELECTION_REQUEST) {
@@ -188,17 +262,15 @@ int main(int argc, char** argv) {
         }
         const xcb_selection_request_event_t request = *reinterpret_cast<xcb_selection_request_event_t*>(e);
         std::free(e);
+        std::printf("asked\n");
         if (behaviour == "exit-on-request") return 0;
-        if (behaviour == "silent") {
-            std::printf("asked\n");
-            continue;
-        }
+        if (behaviour == "silent") continue;
         if (lateSeconds > 0) std::this_thread::sleep_for(std::chrono::seconds(lateSeconds));
         // An old requestor names no property: the target stands for it.
         const xcb_atom_t property = request.property != XCB_ATOM_NONE ? request.property : request.target;
         if (request.target == targets) {
             std::vector<xcb_atom_t> list{targets, timestamp};
-            list.insert(list.end(), offers.begin(), offers.end());
+            list.insert(list.end(), listed.begin(), listed.end());
             xcb_change_property(c, XCB_PROP_MODE_REPLACE, request.requestor, property, XCB_ATOM_ATOM, 32,
                                 std::uint32_t(list.size()), list.data());
             notify(request, property);
@@ -208,18 +280,24 @@ int main(int argc, char** argv) {
             notify(request, property);
         } else if (offered(request.target) && behaviour != "formats-then-exit") {
             const std::string& data = text;
-            const xcb_atom_t dataType = request.target == textPlainUtf8 || request.target == textPlain
+            const xcb_atom_t dataType = answerType != XCB_ATOM_NONE ? answerType
+                                        : request.target == textPlainUtf8 || request.target == textPlain ||
+                                                request.target == compoundText
                                             ? request.target
                                             : (request.target == png ? png : utf8);
-            if (data.size() <= maxPiece) {
+            if (answerFormat != 8) {
+                xcb_change_property(c, XCB_PROP_MODE_REPLACE, request.requestor, property, dataType,
+                                    answerFormat, std::uint32_t(data.size() * 8 / answerFormat), data.data());
+            } else if (data.size() <= maxPiece && !alwaysInPieces) {
                 xcb_change_property(c, XCB_PROP_MODE_REPLACE, request.requestor, property, dataType, 8,
                                     std::uint32_t(data.size()), data.data());
             } else {
                 const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
                 xcb_change_window_attributes(c, request.requestor, XCB_CW_EVENT_MASK, &mask);
-                const std::uint32_t size = std::uint32_t(std::min<std::size_t>(data.size(), 0xffffffffu));
+                const std::size_t size = announced != 0 ? announced : data.size();
+                const std::uint32_t size32 = std::uint32_t(std::min<std::size_t>(size, 0xffffffffu));
                 xcb_change_property(c, XCB_PROP_MODE_REPLACE, request.requestor, property, incr, 32, 1,
-                                    &size);
+                                    &size32);
                 transfers.push_back(
                     std::make_unique<Transfer>(Transfer{request.requestor, property, dataType, &data}));
             }

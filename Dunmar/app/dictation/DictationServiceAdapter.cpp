@@ -18,6 +18,7 @@
 #include "localisation/LocBinding.h"
 #include "platform/Defaults.h"
 #include "platform/EwmhHints.h"
+#include "platform/PendingPaste.h"
 #include "platform/PushToTalkKeys.h"
 #include "settings/SettingsKeys.h"
 #include "terminalview/SplitContainer.h"
@@ -27,7 +28,9 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTextCursor>
+#include <functional>
 #include <map>
+#include <memory>
 
 namespace {
 
@@ -96,7 +99,7 @@ public:
         // same document.
         if (const std::optional<TargetGone> went = whatWent(target)) return went;
         if (TerminalView* pane = paneWithId(target.id)) {
-            pane->pasteText(text);
+            if (!waitBehindPaste(pane, target, text)) pane->pasteText(text);
             return std::nullopt;
         }
         EditorView* editor = editorWithDocument(target.id);
@@ -106,6 +109,7 @@ public:
         if (editor->isLoading()) return TargetGone::loading;
         // At the selection, replacing it, as typing would.
         EditorTextView* textView = editor->textView();
+        if (waitBehindPaste(textView, target, text)) return std::nullopt;
         QTextCursor cursor = textView->textCursor();
         cursor.insertText(text);
         textView->setTextCursor(cursor);
@@ -151,7 +155,26 @@ public:
             AlertSheetView::Icon::none);
     }
 
+    // Words that were held behind a paste and could not go in at their turn: what went, for the
+    // manager's owner to show them.
+    std::function<void(const QString& text, TargetGone why)> onUndelivered;
+
 private:
+    // Words said while a paste into the same place is still coming wait behind it, as the keys typed
+    // then do: said after the paste, they follow it. At their turn the place is asked again.
+    bool waitBehindPaste(QWidget* place, const DictationTarget& target, const QString& text) {
+        clipboard::PendingPaste* paste = clipboard::PendingPaste::of(place);
+        if (!paste) return false;
+        paste->after([alive = std::weak_ptr<bool>(alive_), this, target, text](bool inTurn) {
+            if (alive.expired()) return;
+            std::optional<TargetGone> why = whatWent(target);
+            if (!why && !inTurn) why = TargetGone::document;
+            if (!why) why = deliver(target, text);
+            if (why && onUndelivered) onUndelivered(text, *why);
+        });
+        return true;
+    }
+
     // What went of a pane's target: its pane (with its tab or without), the shell it began with, or
     // the program that had its terminal.
     std::optional<TargetGone> paneWent(const DictationTarget& target) const {
@@ -213,6 +236,8 @@ private:
     Workspace& workspace_;
     QPointer<QWidget> window_;
     mutable std::map<QString, QPointer<QWidget>> pages_;
+    // Words waiting behind a paste find the adapter gone by this.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 class DictationServiceAdapter final : public DictationService {
@@ -233,6 +258,11 @@ public:
         manager_->onUndelivered = [this](const QString& text, TargetGone why) {
             overlay_.showUndelivered(text, why, window_);
         };
+        host_.onUndelivered = manager_->onUndelivered;
+        // The push-to-talk key held during a paste types nothing: it gives no waiting paste up.
+        clipboard::PendingPaste::setPushToTalkKey([&defaults](std::uint32_t keysym) {
+            return pushtotalk::key(defaults.integer(settings::kDictationPushToTalkKey)).matches(keysym);
+        });
         DictationControl::install(manager_.get());
         fnKeyMonitor_ = std::make_unique<FnKeyMonitor>(*manager_, defaults);
         fnKeyMonitor_->setWindow(window);
@@ -242,6 +272,8 @@ public:
     }
 
     ~DictationServiceAdapter() override {
+        clipboard::PendingPaste::setPushToTalkKey(nullptr);
+        host_.onUndelivered = nullptr;
         if (DictationControl::shared() == manager_.get()) DictationControl::install(nullptr);
         windowWatch_.reset();
         fnKeyMonitor_.reset();

@@ -1,5 +1,7 @@
 #include "app/process/CrashReporter.h"
 
+#include "platform/PendingFile.h"
+
 #include <array>
 #include <climits>
 #include <csignal>
@@ -19,7 +21,9 @@ namespace {
 
 // Set once before the handlers are installed and only read afterwards.
 char gCrashLogPath[PATH_MAX] = {};
-char gCrashLogTempPath[PATH_MAX] = {};
+// The same path as its folder and its name in it.
+char gCrashLogFolder[PATH_MAX] = {};
+char gCrashLogName[PATH_MAX] = {};
 
 #ifndef DUNMAR_SANITIZED
 // The handlers run on this stack, so that a crash by stack overflow is still recorded.
@@ -49,20 +53,14 @@ std::vector<std::string> currentStack() {
 // Replaces the crash log as a whole: written beside it, then renamed over it.
 void writeWholeFile(const std::string& text) {
     if (!gCrashLogPath[0]) return;
-    const int fd =
-        ::open(gCrashLogTempPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW, 0600);
-    if (fd < 0) return;
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n <= 0) break;
-        done += static_cast<std::size_t>(n);
+    const int folder = ::open(gCrashLogFolder, O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) return;
+    {
+        pendingfile::PendingFile pending(folder, 0600);
+        if (pending.write(text.data(), text.size()))
+            pending.place(gCrashLogName, pendingfile::PendingFile::Over::replace);
     }
-    ::close(fd);
-    if (done == text.size())
-        std::rename(gCrashLogTempPath, gCrashLogPath);
-    else
-        ::unlink(gCrashLogTempPath);
+    ::close(folder);
 }
 
 [[noreturn]] void onTerminate() {
@@ -157,10 +155,16 @@ const std::vector<int>& fatalSignals() {
 }
 
 void setupCrashReporting(const std::string& crashLogPath) {
-    const std::string temp = crashLogPath + ".tmp";
-    if (!crashLogPath.empty() && temp.size() < sizeof gCrashLogTempPath) {
+    const std::size_t slash = crashLogPath.rfind('/');
+    if (slash != std::string::npos && slash + 1 < crashLogPath.size() &&
+        crashLogPath.size() < sizeof gCrashLogPath) {
         std::memcpy(gCrashLogPath, crashLogPath.c_str(), crashLogPath.size() + 1);
-        std::memcpy(gCrashLogTempPath, temp.c_str(), temp.size() + 1);
+        const std::string folder = slash == 0 ? std::string("/") : crashLogPath.substr(0, slash);
+        std::memcpy(gCrashLogFolder, folder.c_str(), folder.size() + 1);
+        std::memcpy(gCrashLogName, crashLogPath.c_str() + slash + 1, crashLogPath.size() - slash);
+        // The temporary an earlier version wrote the report through, under a fixed name: one that a
+        // crash cut short would otherwise stay for good now that nothing writes that name again.
+        ::unlink((crashLogPath + ".tmp").c_str());
     }
     std::set_terminate(onTerminate);
 #ifndef DUNMAR_SANITIZED

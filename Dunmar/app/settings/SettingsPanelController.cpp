@@ -5,6 +5,8 @@
 #include "chrome/FooterBarView.h"
 #include "chrome/GearButton.h"
 #include "chrome/ModalKeys.h"
+#include "localisation/Loc.h"
+#include "localisation/LocBinding.h"
 #include "settings/SettingsOverlay.h"
 
 #include <QEvent>
@@ -52,7 +54,9 @@ void SettingsPanelController::show() {
     // The footer stays in front: the panel slides out from behind it.
     if (footer_) footer_->raise();
     watchContentResize(true);
-    keys_ = std::make_unique<ModalKeys>(panel);
+    keys_ = std::make_unique<ModalKeys>(panel,
+                                        ModalAnnouncement{.role = ModalAnnouncement::Role::dialog,
+                                                          .title = [] { return qs(Loc::settingsTitle()); }});
     keys_->onEscape = [self] {
         if (self) self->hide();
     };

@@ -5,6 +5,7 @@
 #include "editor/RecoveryStore.h"
 #include "palette/CommandUsage.h"
 #include "platform/Defaults.h"
+#include "platform/PendingFile.h"
 #include "platform/StoredRecords.h"
 #include "settings/Autostart.h"
 #include "ssh/SSHProfileStore.h"
@@ -12,6 +13,9 @@
 #include "webpicker/UrlHistory.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
 
 namespace programstores {
 
@@ -19,6 +23,17 @@ namespace {
 using storemerge::RecordRule;
 using Shape = storemerge::RecordRule::Shape;
 const QString kSettingsFile = QStringLiteral("dunmar/defaults.json");
+
+// The folders the stores' files are written into.
+QSet<QString> storeFolders(const QString& configHome, const QString& stateFolder) {
+    QSet<QString> folders;
+    for (const Store& store : all()) {
+        const QString path = QDir::cleanPath(pathOf(store, configHome, stateFolder));
+        folders.insert(QFileInfo(path).absolutePath());
+        if (store.form == Form::recordFolder || store.form == Form::othersFiles) folders.insert(path);
+    }
+    return folders;
+}
 } // namespace
 
 const QList<Store>& all() {
@@ -93,7 +108,15 @@ bool isListed(const QString& path, const QString& configHome, const QString& sta
         const bool folder = store.form == Form::recordFolder || store.form == Form::othersFiles;
         if (folder && clean.startsWith(own + QLatin1Char('/'))) return true;
     }
-    return false;
+    // What a save cut short left in a store's folder, until the next save there or the next start.
+    const QFileInfo info(clean);
+    return pendingfile::isPendingName(QFile::encodeName(info.fileName()).constData()) &&
+           storeFolders(configHome, stateFolder).contains(info.absolutePath());
+}
+
+void clearPendingLeftovers(const QString& configHome, const QString& stateFolder) {
+    for (const QString& folder : storeFolders(configHome, stateFolder))
+        pendingfile::sweep(QFile::encodeName(folder).constData());
 }
 
 } // namespace programstores

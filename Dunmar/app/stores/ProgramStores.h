@@ -72,7 +72,12 @@ void setAsideUnreadableLists(Defaults& defaults);
 QString pathOf(const Store& store, const QString& configHome, const QString& stateFolder);
 
 // Whether `path` (a file or folder under one of the two folders) belongs to a listed store: is its
-// file or lies in its folder, or is a temporary or moved-aside copy beside its file.
+// file or lies in its folder, or is a temporary or moved-aside copy beside its file, or a pending
+// file in a store's folder.
 bool isListed(const QString& path, const QString& configHome, const QString& stateFolder);
+
+// Removes, from every store's folder, the pending files that writers that are gone left there (a
+// save cut short by a kill); a live writer's stays.
+void clearPendingLeftovers(const QString& configHome, const QString& stateFolder);
 
 } // namespace programstores
