@@ -13,5 +13,9 @@ std::optional<QByteArray> value(const QList<QByteArray>& environment, const QByt
 void set(QList<QByteArray>& environment, const QByteArray& name, const QByteArray& value);
 // Removes every entry of that name.
 void remove(QList<QByteArray>& environment, const QByteArray& name);
+// Keeps only the first entry of each name, the one this program itself reads (getenv). A child
+// given two would take whichever its own rule picks (bash the last, zsh the first), so a value
+// set for it, or handed over, could lose to the other.
+QList<QByteArray> withoutDuplicates(const QList<QByteArray>& environment);
 
 } // namespace childenvironment

@@ -60,7 +60,7 @@ PtyLaunchPlan makeLaunchPlan(const PtyLaunchOptions& options, const QList<QByteA
     plan.workingDirectory = nativepath::encode(workingDirectory);
     plan.historyDirectory = QFile::encodeName(historyDirectoryFor(options.homeDirectory));
 
-    QList<QByteArray> environment = inheritedEnvironment;
+    QList<QByteArray> environment = childenvironment::withoutDuplicates(inheritedEnvironment);
     using childenvironment::set;
     set(environment, "TERM", "xterm-256color");
     set(environment, "COLORTERM", "truecolor");

@@ -15,8 +15,15 @@ QString zshStartFolder(const QString& shellConfigDir) {
 }
 
 void removeThemedStartVariables(QList<QByteArray>& environment) {
-    childenvironment::remove(environment, kUserEnvVariable);
-    childenvironment::remove(environment, kUserZdotdirVariable);
+    for (const char* name : kHandOverVariables) childenvironment::remove(environment, name);
+}
+
+bool bashStartsInPosixMode(const QList<QByteArray>& environment) {
+    if (childenvironment::value(environment, "POSIXLY_CORRECT") ||
+        childenvironment::value(environment, "POSIX_PEDANTIC"))
+        return true;
+    const std::optional<QByteArray> options = childenvironment::value(environment, "SHELLOPTS");
+    return options && options->split(':').contains("posix");
 }
 
 QByteArray escapedForEnv(const QByteArray& path) {
@@ -44,11 +51,9 @@ void routeThroughThemeFiles(const QString& shellPath, const QString& shellConfig
     if (shellConfigDir.isEmpty()) return;
     const QString name = QFileInfo(shellPath).fileName();
     if (name == QLatin1String("bash")) {
-        // A bash that POSIXLY_CORRECT puts in POSIX mode reads only the user's ENV, which only
+        // A bash that the environment puts in POSIX mode reads only the user's ENV, which only
         // bash itself expands as the user means it: it starts as it always does.
-        if (!QFileInfo(bashStartFile(shellConfigDir)).isFile() ||
-            childenvironment::value(environment, "POSIXLY_CORRECT"))
-            return;
+        if (!QFileInfo(bashStartFile(shellConfigDir)).isFile() || bashStartsInPosixMode(environment)) return;
         // A login bash in POSIX mode reads the file ENV names and nothing else; ours leaves POSIX
         // mode and reads what a login bash reads. --noprofile keeps it so whatever a bash version
         // reads in POSIX mode: each of the user's files is read once, by our file, in bash's order.
@@ -56,6 +61,9 @@ void routeThroughThemeFiles(const QString& shellPath, const QString& shellConfig
         arguments.append("--posix");
         takeOver(environment, "ENV", kUserEnvVariable,
                  escapedForEnv(QFile::encodeName(bashStartFile(shellConfigDir))));
+        // bash still sets the options BASHOPTS names, before POSIX mode changes two of them.
+        if (const std::optional<QByteArray> options = childenvironment::value(environment, "BASHOPTS"))
+            childenvironment::set(environment, kUserBashoptsVariable, *options);
         return;
     }
     if (name == QLatin1String("zsh")) {

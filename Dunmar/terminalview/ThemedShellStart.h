@@ -14,13 +14,21 @@ QString bashStartFile(const QString& shellConfigDir);
 QString zshStartFolder(const QString& shellConfigDir);
 
 // The variables that hand the user's own ENV and ZDOTDIR to our start-up files, which put them
-// back (and leave them unset when the user had none).
+// back (and leave them unset when the user had none), and the user's BASHOPTS, by which our bash
+// file sets again what starting in POSIX mode changed.
 inline constexpr char kUserEnvVariable[] = "DUNMAR_USER_ENV";
 inline constexpr char kUserZdotdirVariable[] = "DUNMAR_USER_ZDOTDIR";
+inline constexpr char kUserBashoptsVariable[] = "DUNMAR_USER_BASHOPTS";
+inline constexpr const char* kHandOverVariables[] = {kUserEnvVariable, kUserZdotdirVariable,
+                                                     kUserBashoptsVariable};
 
 // Removes what an earlier themed start left in an inherited environment (the hand-over variables
 // are never the user's).
 void removeThemedStartVariables(QList<QByteArray>& environment);
+
+// Whether a bash started with this environment is in POSIX mode from the start, as bash decides
+// it: POSIXLY_CORRECT or POSIX_PEDANTIC is there, or SHELLOPTS names "posix".
+bool bashStartsInPosixMode(const QList<QByteArray>& environment);
 
 // Changes the argument vector (the shell's path and its login argument) and the environment of a
 // login bash or zsh so that it starts through our files in shellConfigDir. Any other shell, a

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
+#include <functional>
 #include <utility>
 
 namespace {
@@ -68,6 +69,15 @@ protected:
         PtySessionSettings s(caseHome, pane);
         s.shellConfigDir = QStringLiteral(DUNMAR_SHELL_DIR);
         return s;
+    }
+    // What a launch plan is made from, with the retro theme and our start-up files.
+    PtyLaunchOptions launchOptions() const {
+        PtyLaunchOptions options;
+        options.homeDirectory = home.path();
+        options.tabId = QStringLiteral("TAB");
+        options.promptTheme = QStringLiteral("retro");
+        options.shellConfigDir = QStringLiteral(DUNMAR_SHELL_DIR);
+        return options;
     }
 };
 
@@ -227,30 +237,102 @@ TEST_F(ThemedShellStartTest, AProgramFolderNamedWithShellSyntaxIsOnlyAName) {
 }
 
 // A bash that the environment puts in POSIX mode reads only the user's ENV; it starts as it does
-// without a theme rather than lose that file.
+// without a theme rather than lose that file. Each way bash has of being put there.
 TEST_F(ThemedShellStartTest, ABashInPosixModeFromTheEnvironmentStartsAsWithoutATheme) {
     writeFile(home.filePath("shrc"), noting("env", "PS1='bare> '\n"));
     writeFile(home.filePath(".profile"), noting("profile"));
-    const ScopedVariable posix("POSIXLY_CORRECT", "y");
     const ScopedVariable env("ENV", QFile::encodeName(home.filePath("shrc")));
-    pane.promptTheme = QStringLiteral("retro");
-    pane.promptThemeChosen = true;
-    PtySessionSettings s = settings();
-    s.shellConfigDir = QStringLiteral(DUNMAR_SHELL_DIR);
-    ShellHarness harness(s);
-    ASSERT_TRUE(harness.start("/bin/bash"));
-    ASSERT_TRUE(harness.waitFor(kUserPrompt)) << harness.outputSince(0).constData();
-    EXPECT_EQ(harness.run("shopt login_shell | cut -f2"), "on\n");
-    EXPECT_EQ(readWords(home.filePath("reads")), "env");
+    const std::pair<const char*, QByteArray> switches[] = {
+        {"POSIXLY_CORRECT", "y"}, {"POSIX_PEDANTIC", "1"}, {"SHELLOPTS", "braceexpand:posix:emacs"}};
+    for (const auto& [name, value] : switches) {
+        SCOPED_TRACE(name);
+        QFile::remove(home.filePath("reads"));
+        const ScopedVariable posix(name, value);
+        pane.promptTheme = QStringLiteral("retro");
+        pane.promptThemeChosen = true;
+        PtySessionSettings s = settings();
+        s.shellConfigDir = QStringLiteral(DUNMAR_SHELL_DIR);
+        ShellHarness harness(s);
+        ASSERT_TRUE(harness.start("/bin/bash"));
+        ASSERT_TRUE(harness.waitFor(kUserPrompt)) << harness.outputSince(0).constData();
+        EXPECT_EQ(harness.run("shopt login_shell | cut -f2; shopt -oq posix && echo posix"), "on\nposix\n");
+        EXPECT_EQ(readWords(home.filePath("reads")), "env");
+    }
+}
+
+// bash decides which start-up file to read by opening it: only a file that is not there at all
+// sends it on to the next one. One that is there but cannot be read (a loop of links, a link
+// through a file, a folder) is reported and ends the search; a link to nothing is not there.
+TEST_F(ThemedShellStartTest, AStartUpFileThatCannotBeReadEndsTheSearchAsWithoutATheme) {
+    struct Case {
+        const char* what;
+        std::function<bool(const QString& caseHome)> make; // makes ~/.bash_profile
+    };
+    const Case cases[] = {
+        {"a link to itself",
+         [](const QString& h) { return QFile::link(".bash_profile", h + "/.bash_profile"); }},
+        {"a link through a file",
+         [](const QString& h) { return QFile::link(h + "/.profile/x", h + "/.bash_profile"); }},
+        {"a folder", [](const QString& h) { return QDir().mkpath(h + "/.bash_profile"); }},
+        {"a link to nothing",
+         [](const QString& h) { return QFile::link(h + "/nowhere", h + "/.bash_profile"); }},
+    };
+    for (const Case& c : cases) {
+        QByteArray readsWithoutTheme;
+        QByteArray complaintWithoutTheme;
+        for (const bool themed : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (themed ? ", themed" : ", no theme"));
+            const QString caseHome = home.filePath(QStringLiteral("case-%1").arg(themed));
+            ASSERT_TRUE(QDir(caseHome).removeRecursively() && QDir().mkpath(caseHome));
+            ASSERT_TRUE(c.make(caseHome));
+            writeFile(caseHome + "/.bash_login", noting("bash_login", "PS1='bare> '\n"));
+            writeFile(caseHome + "/.profile", noting("profile", "PS1='bare> '\n"));
+            const ScopedVariable homeVariable("HOME", QFile::encodeName(caseHome));
+            ShellHarness harness(settingsFor(caseHome, themed));
+            ASSERT_TRUE(harness.start("/bin/bash"));
+            ASSERT_EQ(harness.run("echo up"), "up\n") << harness.outputSince(0).constData();
+            // What bash said about the file, in its own words, whatever the home folder is called.
+            const qsizetype at = harness.outputSince(0).indexOf(".bash_profile: ");
+            const QByteArray complaint =
+                at < 0 ? QByteArray() : harness.outputSince(0).mid(at).split('\r').first();
+            const QByteArray reads = readWords(caseHome + "/reads");
+            if (!themed) {
+                readsWithoutTheme = reads;
+                complaintWithoutTheme = complaint;
+                continue;
+            }
+            EXPECT_EQ(reads, readsWithoutTheme);
+            EXPECT_EQ(complaint, complaintWithoutTheme);
+        }
+    }
+}
+
+// Options that the environment gives bash (BASHOPTS, SHELLOPTS without "posix") are what they are
+// without a theme, the two that starting in POSIX mode changes among them.
+TEST_F(ThemedShellStartTest, ShellOptionsFromTheEnvironmentAreAsWithoutATheme) {
+    writeFile(home.filePath(".bash_profile"), "PS1='bare> '\n");
+    const ScopedVariable bashopts("BASHOPTS", "inherit_errexit:shift_verbose:extglob");
+    const ScopedVariable shellopts("SHELLOPTS", "braceexpand:emacs:noclobber");
+    QByteArray stateWithoutTheme;
+    for (const bool themed : {false, true}) {
+        SCOPED_TRACE(themed ? "themed" : "no theme");
+        ShellHarness harness(settingsFor(home.path(), themed));
+        ASSERT_TRUE(harness.start("/bin/bash"));
+        ASSERT_TRUE(harness.waitFor(themed ? kThemePrompt : kUserPrompt))
+            << harness.outputSince(0).constData();
+        const QByteArray state = harness.run("shopt -p; set +o; echo \"${DUNMAR_USER_BASHOPTS-none}\"");
+        ASSERT_FALSE(state.isEmpty());
+        EXPECT_TRUE(state.contains("shopt -s inherit_errexit\n")) << state.constData();
+        if (themed)
+            EXPECT_EQ(state, stateWithoutTheme);
+        else
+            stateWithoutTheme = state;
+    }
 }
 
 // Shells other than bash and zsh start exactly as they do without a theme.
 TEST_F(ThemedShellStartTest, OtherShellsStartAsWithoutATheme) {
-    PtyLaunchOptions options;
-    options.homeDirectory = home.path();
-    options.tabId = QStringLiteral("TAB");
-    options.promptTheme = QStringLiteral("retro");
-    options.shellConfigDir = QStringLiteral(DUNMAR_SHELL_DIR);
+    PtyLaunchOptions options = launchOptions();
     const QList<QByteArray> inherited{"HOME=/home/u", "ENV=/home/u/.shrc", "ZDOTDIR=/home/u/z", "PATH=/bin"};
     for (const char* shell : {"/bin/sh", "/usr/bin/dash", "/usr/bin/ksh93", "/usr/bin/fish", "/usr/bin/tcsh",
                               "/bin/rbash", "/usr/bin/zsh-not-zsh"}) {
@@ -274,4 +356,25 @@ TEST_F(ThemedShellStartTest, OtherShellsStartAsWithoutATheme) {
     const PtyLaunchPlan zsh = makeLaunchPlan(options, inherited);
     EXPECT_EQ(zsh.arguments, (QList<QByteArray>{"/bin/zsh", "--login"}));
     EXPECT_TRUE(zsh.environment.contains("DUNMAR_USER_ZDOTDIR=/home/u/z"));
+}
+
+// Two entries of one name in the inherited environment: the shell gets one, the first (the one
+// this program reads), whatever its own rule for picking one would be; bash would take the last,
+// and an ENV of the user's would win over ours.
+TEST_F(ThemedShellStartTest, AVariableInheritedTwiceReachesTheShellOnce) {
+    PtyLaunchOptions options = launchOptions();
+    options.shellPath = QStringLiteral("/bin/bash");
+    const QList<QByteArray> twice{"ENV=/home/u/.shrc", "TERM=dumb",        "ENV=/home/u/.other",
+                                  "TERM=vt100",        "BASHOPTS=extglob", "BASHOPTS=nullglob"};
+    for (const bool themed : {false, true}) {
+        options.loadPromptTheme = themed;
+        const PtyLaunchPlan plan = makeLaunchPlan(options, twice);
+        QStringList names;
+        for (const QByteArray& entry : plan.environment)
+            names.append(QString::fromUtf8(entry.split('=').first()));
+        EXPECT_EQ(names.removeDuplicates(), 0) << names.join(' ').toStdString();
+        EXPECT_TRUE(
+            plan.environment.contains(themed ? "DUNMAR_USER_ENV=/home/u/.shrc" : "ENV=/home/u/.shrc"));
+        EXPECT_EQ(plan.environment.contains("DUNMAR_USER_BASHOPTS=extglob"), themed);
+    }
 }
