@@ -59,12 +59,13 @@ public:
     // longer continues past the grid.
     void cutWrapBefore(std::int64_t y) {
         if (y <= 0 || y > rowCount()) return;
-        std::uint8_t& before = attr(y - 1);
+        cutWrapBetween(attr(y - 1), y < rowCount() ? &attr(y) : nullptr);
+    }
+    // The same on two attribute bytes, for rows that have left the grid (a resize's own lists).
+    static void cutWrapBetween(std::uint8_t& before, std::uint8_t* after) {
         if (!(before & LineAttr::softWrapped)) return;
         before = std::uint8_t((before & ~LineAttr::softWrapped) | LineAttr::reflowedLast);
-        if (y == rowCount()) return;
-        std::uint8_t& after = attr(y);
-        if (!(after & LineAttr::softWrapped)) after |= LineAttr::reflowedLast;
+        if (after && !(*after & LineAttr::softWrapped)) *after |= LineAttr::reflowedLast;
     }
     // The one place every operation that writes blanks over cells of row y goes through (rows
     // blanked whole come in through rotate(), whose cuts leave them out of every line): a row that

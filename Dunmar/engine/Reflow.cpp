@@ -154,6 +154,10 @@ void Terminal::resize(std::int64_t newCols, std::int64_t newRows) {
         }
         const std::int64_t k = std::min(cy, std::max<std::int64_t>(0, bottom + 1 - R));
         if (k >= 1) {
+            // As a scroll does, this cuts the line that runs on from the rows that leave into the
+            // rows that stay: the row left on top re-flows when the window narrows.
+            if (std::size_t(k) < attrs.size())
+                Grid::cutWrapBetween(attrs[std::size_t(k - 1)], &attrs[std::size_t(k)]);
             for (std::int64_t i = 0; i < k; ++i) pushToScrollback(std::move(grid[std::size_t(i)]));
             grid.erase(grid.begin(), grid.begin() + k);
             attrs.erase(attrs.begin(), attrs.begin() + std::min<std::int64_t>(k, std::int64_t(attrs.size())));

@@ -122,12 +122,19 @@ TEST(WrappedLines, RowsMovedApartAreNotJoinedAgain) {
         t.resize(12, 4);
         EXPECT_EQ(dumpScreen(t), c.wider) << c.name;
     }
-    // A continuation row that comes to the top of the screen as its line's start scrolls away
-    // still re-flows: narrowing wraps it instead of cutting its text off.
+    // A continuation row that comes to the top of the screen as its line's start scrolls away,
+    // or leaves for the scrollback when the window gets shorter, still re-flows: narrowing wraps
+    // it instead of cutting its text off.
     Terminal top(8, 2);
     feed(top, "0123456789ab\r\nX");
     top.resize(3, 3);
     EXPECT_EQ(dumpScreen(top), "89a⏎\nb\nX\n@1,2");
+    Terminal shorter(8, 2);
+    feed(shorter, "0123456789ab");
+    shorter.resize(8, 1);
+    ASSERT_EQ(scrollbackText(shorter, 0), "01234567");
+    shorter.resize(3, 3);
+    EXPECT_EQ(dumpScreen(shorter), "89a⏎\nb\n\n@1,1");
 }
 
 // A line that wraps at the bottom of the region goes on in the row the scroll brings in, whether
