@@ -4,28 +4,23 @@
 
 #include <algorithm>
 
-void Terminal::eraseCell(std::int64_t row, std::int64_t col) {
-    if (row < 0 || row >= rows_ || col < 0 || col >= cols_) return;
-    Cell& cell = rowAt(row)[std::size_t(col)];
-    if (!renditions_.isProtected(cell)) cell = erasedCell();
-}
-
 void Terminal::eraseCellsInRow(std::int64_t row, std::int64_t from, std::int64_t to) {
     if (row < 0 || row >= rows_ || from > to) return;
     from = std::max<std::int64_t>(from, 0);
     to = std::min(to, cols_ - 1);
-    splitWideAt(rowAt(row), from);
-    splitWideAt(rowAt(row), to + 1);
-    if (!renditions_.mayHaveProtected()) {
+    grid_.writeBlanks(row, [&] {
         Row& r = rowAt(row);
-        fillErased(r.data() + from, r.data() + to + 1, erasedCell());
-    } else {
+        splitWideAt(r, from);
+        splitWideAt(r, to + 1);
         const Cell erased = erasedCell();
-        for (Cell& cell : std::span(rowAt(row)).subspan(std::size_t(from), std::size_t(to - from + 1))) {
+        if (!renditions_.mayHaveProtected()) {
+            fillErased(r.data() + from, r.data() + to + 1, erased);
+            return;
+        }
+        for (Cell& cell : std::span(r).subspan(std::size_t(from), std::size_t(to - from + 1))) {
             if (!renditions_.isProtected(cell)) cell = erased;
         }
-    }
-    grid_.endWrapIfBlank(row);
+    });
 }
 
 void Terminal::eraseFullRow(std::int64_t row) {
@@ -61,6 +56,11 @@ void Terminal::eraseDisplay(std::int64_t mode) {
     switch (mode) {
     case 0:
         eraseCellsInRow(y, x, cols_ - 1);
+        // From the start of a row the screen is cleared from there on, and the row starts anew
+        // even where it held only blanks that a wrap had carried into it: a shell marks output
+        // that ended without a newline with a sign and a row's worth of blanks, which wrap, and
+        // clears from the start of the next row before it writes its prompt there.
+        if (x == 0) grid_.endWrapIfBlank(y);
         eraseWholeRowsOfDisplay(y + 1, rows_);
         removeImagesErased([&](const ImageCells& c) { return c.top > y || (c.top == y && c.left >= x); });
         break;
@@ -149,15 +149,16 @@ void Terminal::insertChars(std::int64_t n) {
     const std::int64_t right = modes_[Mode::leftRightMargins] ? std::min(rightMargin_, cols_ - 1) : cols_ - 1;
     if (cursor_.x < 0 || cursor_.x > right) return;
     const std::int64_t k = std::min(n, right - cursor_.x + 1);
-    Row& row = rowAt(cursor_.y);
-    splitWideAt(row, cursor_.x);
-    splitWideAt(row, right + 1 - k); // the cells from here on are pushed out
-    splitWideAt(row, right + 1);
-    auto first = row.begin() + cursor_.x;
-    auto end = row.begin() + right + 1;
-    std::move_backward(first, end - k, end);
-    std::fill(first, first + k, erasedCell());
-    grid_.endWrapIfBlank(cursor_.y);
+    grid_.writeBlanks(cursor_.y, [&] {
+        Row& row = rowAt(cursor_.y);
+        splitWideAt(row, cursor_.x);
+        splitWideAt(row, right + 1 - k); // the cells from here on are pushed out
+        splitWideAt(row, right + 1);
+        auto first = row.begin() + cursor_.x;
+        auto end = row.begin() + right + 1;
+        std::move_backward(first, end - k, end);
+        std::fill(first, first + k, erasedCell());
+    });
 }
 
 void Terminal::deleteChars(std::int64_t n) {
@@ -165,15 +166,16 @@ void Terminal::deleteChars(std::int64_t n) {
     const std::int64_t right = modes_[Mode::leftRightMargins] ? std::min(rightMargin_, cols_ - 1) : cols_ - 1;
     if (cursor_.x < 0 || cursor_.x > right) return;
     const std::int64_t k = std::min(n, right - cursor_.x + 1);
-    Row& row = rowAt(cursor_.y);
-    splitWideAt(row, cursor_.x);
-    splitWideAt(row, cursor_.x + k); // the cells before here are deleted
-    splitWideAt(row, right + 1);
-    auto first = row.begin() + cursor_.x;
-    auto end = row.begin() + right + 1;
-    std::move(first + k, end, first);
-    std::fill(end - k, end, erasedCell());
-    grid_.endWrapIfBlank(cursor_.y);
+    grid_.writeBlanks(cursor_.y, [&] {
+        Row& row = rowAt(cursor_.y);
+        splitWideAt(row, cursor_.x);
+        splitWideAt(row, cursor_.x + k); // the cells before here are deleted
+        splitWideAt(row, right + 1);
+        auto first = row.begin() + cursor_.x;
+        auto end = row.begin() + right + 1;
+        std::move(first + k, end, first);
+        std::fill(end - k, end, erasedCell());
+    });
 }
 
 void Terminal::enterAltScreen() {

@@ -127,10 +127,11 @@ void Terminal::backIndex() {
         cursor_.x -= 1;
         cursor_.pendingWrap = false;
     } else if (cursor_.y >= scrollTop_ && cursor_.y <= scrollBottom_ && cursor_.y < rows_) {
-        Row& row = rowAt(cursor_.y);
-        std::move_backward(row.begin(), row.end() - 1, row.end());
-        row.front() = erasedCell();
-        grid_.endWrapIfBlank(cursor_.y);
+        grid_.writeBlanks(cursor_.y, [&] {
+            Row& row = rowAt(cursor_.y);
+            std::move_backward(row.begin(), row.end() - 1, row.end());
+            row.front() = erasedCell();
+        });
     }
 }
 
@@ -139,10 +140,11 @@ void Terminal::forwardIndex() {
         cursor_.x += 1;
         cursor_.pendingWrap = false;
     } else if (cursor_.y >= scrollTop_ && cursor_.y <= scrollBottom_ && cursor_.y < rows_) {
-        Row& row = rowAt(cursor_.y);
-        std::move(row.begin() + 1, row.end(), row.begin());
-        row.back() = erasedCell();
-        grid_.endWrapIfBlank(cursor_.y);
+        grid_.writeBlanks(cursor_.y, [&] {
+            Row& row = rowAt(cursor_.y);
+            std::move(row.begin() + 1, row.end(), row.begin());
+            row.back() = erasedCell();
+        });
     }
 }
 

@@ -50,7 +50,7 @@ public:
     // Wrapped lines. A row whose soft-wrap bit is set continues its line on the next row: the
     // view's selection copies such rows as one line, and a resize joins them and cuts them again
     // at the new width. A line must therefore only run through rows that still hold its text, in
-    // order; what blanks a row or moves rows keeps it so through the two calls below.
+    // order; what blanks a row or moves rows keeps it so through the calls below.
 
     // Cuts the line that runs from row y - 1 into row y, if one does. Both parts stay lines that a
     // resize re-flows: row y - 1 becomes the last row of the first, and row y, when it is the last
@@ -59,24 +59,36 @@ public:
     // longer continues past the grid.
     void cutWrapBefore(std::int64_t y) {
         if (y <= 0 || y > rowCount()) return;
-        std::uint8_t& before = attr(y - 1);
+        cutWrapBetween(attr(y - 1), y < rowCount() ? &attr(y) : nullptr);
+    }
+    // The same on two attribute bytes, for rows that have left the grid (a resize's own lists).
+    static void cutWrapBetween(std::uint8_t& before, std::uint8_t* after) {
         if (!(before & LineAttr::softWrapped)) return;
         before = std::uint8_t((before & ~LineAttr::softWrapped) | LineAttr::reflowedLast);
-        if (y == rowCount()) return;
-        std::uint8_t& after = attr(y);
-        if (!(after & LineAttr::softWrapped)) after |= LineAttr::reflowedLast;
+        if (after && !(*after & LineAttr::softWrapped)) *after |= LineAttr::reflowedLast;
     }
-    // The one place every operation that writes blanks over cells of row y goes through (rows
-    // blanked whole come in through rotate(), whose cuts leave them out of every line): a row that
-    // holds nothing any more (blanks of any background, no protected cell) leaves the line it was
-    // in, which ends at the row before and goes on from the row after. Kept in it, a resize would
-    // join the rows around it again: a shell's "erase the line" after a long line would glue the
-    // next output to that line's text, and a cleared screen would take back its shape.
+
+    // The one door of every operation that writes blanks over cells of row y (erases of the line,
+    // the display and of characters, deletion and insertion of characters, the shifts at the
+    // margins, scrolls inside side margins); `write` does the writing. Rows blanked whole come in
+    // through rotate(), whose cuts leave them out of every line. A row that held something and
+    // holds nothing afterwards leaves its line (see endWrapIfBlank). A write that takes nothing
+    // away changes no line: at the right edge a shell's line editor writes a blank that wraps,
+    // goes back and erases it, and writes the rest of the command in that row.
+    template <class Write> void writeBlanks(std::int64_t y, Write&& write) {
+        const bool heldSomething = inWrappedLine(y) && !holdsNothing(row(y));
+        write();
+        if (heldSomething) endWrapIfBlank(y);
+    }
+    // A row that holds nothing (blanks of any background, no protected cell) leaves the line it
+    // was in, which ends at the row before and goes on from the row after. Kept in it, a resize
+    // would join the rows around it again: a shell's "erase the line" after a long line would glue
+    // the next output to that line's text, and a cleared screen would take back its shape.
     void endWrapIfBlank(std::int64_t y) {
-        if (y < 0 || y >= rowCount()) return;
-        // Most rows are in no wrapped line; the row's cells are looked at only for those that are.
-        if (!(attr(y) & kWrapBits) && !(y > 0 && (attr(y - 1) & LineAttr::softWrapped))) return;
-        leaveLineIfBlank(y);
+        if (!inWrappedLine(y) || !holdsNothing(row(y))) return;
+        cutWrapBefore(y);
+        cutWrapBefore(y + 1);
+        attr(y) &= std::uint8_t(~kWrapBits);
     }
     // Exchanges the storage of screen row y with `other`; the row's attribute byte is kept.
     void swapRow(std::int64_t y, Row& other) { std::swap(row(y), other); }
@@ -115,12 +127,13 @@ public:
 
 private:
     static constexpr std::uint8_t kWrapBits = LineAttr::softWrapped | LineAttr::reflowedLast;
-    void leaveLineIfBlank(std::int64_t y) {
-        const Row& r = row(y);
-        if (!std::all_of(r.begin(), r.end(), [](const Cell& c) { return c.isErased(); })) return;
-        cutWrapBefore(y);
-        cutWrapBefore(y + 1);
-        attr(y) &= std::uint8_t(~kWrapBits);
+    // Most rows are in no wrapped line; the cells are looked at only for those that are.
+    bool inWrappedLine(std::int64_t y) const {
+        if (y < 0 || y >= rowCount()) return false;
+        return (attr(y) & kWrapBits) || (y > 0 && (attr(y - 1) & LineAttr::softWrapped));
+    }
+    static bool holdsNothing(const Row& r) {
+        return std::all_of(r.begin(), r.end(), [](const Cell& c) { return c.isErased(); });
     }
     void resetOrder() {
         order_.resize(slots_.size());

@@ -25,6 +25,13 @@ struct Reflowed {
     std::int64_t cursorY = 0;
 };
 
+// A row of nothing but trimmable blanks.
+bool holdsOnlyBlanks(const Row& row, std::int64_t cols) {
+    const auto n = std::min<std::size_t>(std::size_t(cols), row.size());
+    return std::all_of(row.begin(), row.begin() + std::ptrdiff_t(n),
+                       [](const Cell& c) { return c.isBlank(); });
+}
+
 std::vector<LogicalLine> joinWrappedRows(std::vector<Row>& grid, const std::vector<std::uint8_t>& attrs,
                                          std::int64_t oldCols, std::int64_t cx, std::int64_t cy) {
     const std::int64_t cxc = std::min(oldCols - 1, cx);
@@ -34,19 +41,38 @@ std::vector<LogicalLine> joinWrappedRows(std::vector<Row>& grid, const std::vect
         auto n = std::min<std::size_t>(std::size_t(oldCols), row.size());
         line.cells.insert(line.cells.end(), row.begin(), row.begin() + std::ptrdiff_t(n));
     };
+    auto attrAt = [&](std::int64_t r) { return std::size_t(r) < attrs.size() ? attrs[std::size_t(r)] : 0; };
     std::vector<LogicalLine> lines;
     for (std::int64_t i = 0; i < std::int64_t(grid.size()); ++i) {
+        std::int64_t end = i;
+        while (end < last && (attrAt(end) & LineAttr::softWrapped)) ++end;
+        // Rows that a program wrapped onto and left with nothing in them are rows of their own
+        // after the line's text, as they stand. A shell's line editor leaves its cursor on such a
+        // row when the command ends at the right edge, and redraws after a resize from as many
+        // rows above it as it held before: joined, in a wider window, the cursor would go up
+        // behind the text and the redraw would erase the output above the prompt. The row a resize
+        // laid out for a cursor after the text (the last piece of its line) stays in the line.
+        std::int64_t textEnd = end;
+        while (textEnd > i && holdsOnlyBlanks(grid[std::size_t(textEnd)], oldCols) &&
+               !(attrAt(textEnd) & LineAttr::reflowedLast))
+            --textEnd;
+        if (textEnd == i && end > i && holdsOnlyBlanks(grid[std::size_t(i)], oldCols)) textEnd = end;
         LogicalLine line;
         append(line, grid[std::size_t(i)]);
         if (i == cy) line.cursorOffset = cxc;
-        line.reflowable = i < std::int64_t(attrs.size()) && (attrs[std::size_t(i)] & LineAttr::reflowedLast);
-        while (i < last && (attrs[std::size_t(i)] & LineAttr::softWrapped)) {
-            if (i + 1 == cy) line.cursorOffset = std::int64_t(line.cells.size()) + cxc;
-            append(line, grid[std::size_t(i + 1)]);
-            ++i;
-            line.reflowable = true;
+        line.reflowable = end > i || (attrAt(i) & LineAttr::reflowedLast);
+        for (std::int64_t r = i + 1; r <= textEnd; ++r) {
+            if (r == cy) line.cursorOffset = std::int64_t(line.cells.size()) + cxc;
+            append(line, grid[std::size_t(r)]);
         }
         lines.push_back(std::move(line));
+        for (std::int64_t r = textEnd + 1; r <= end; ++r) {
+            LogicalLine blank;
+            append(blank, grid[std::size_t(r)]);
+            if (r == cy) blank.cursorOffset = cxc;
+            lines.push_back(std::move(blank));
+        }
+        i = end;
     }
     return lines;
 }
@@ -154,6 +180,10 @@ void Terminal::resize(std::int64_t newCols, std::int64_t newRows) {
         }
         const std::int64_t k = std::min(cy, std::max<std::int64_t>(0, bottom + 1 - R));
         if (k >= 1) {
+            // As a scroll does, this cuts the line that runs on from the rows that leave into the
+            // rows that stay: the row left on top re-flows when the window narrows.
+            if (std::size_t(k) < attrs.size())
+                Grid::cutWrapBetween(attrs[std::size_t(k - 1)], &attrs[std::size_t(k)]);
             for (std::int64_t i = 0; i < k; ++i) pushToScrollback(std::move(grid[std::size_t(i)]));
             grid.erase(grid.begin(), grid.begin() + k);
             attrs.erase(attrs.begin(), attrs.begin() + std::min<std::int64_t>(k, std::int64_t(attrs.size())));

@@ -263,12 +263,13 @@ void Terminal::scrollUp(std::int64_t n) {
         const auto right = std::size_t(std::min(rightMargin_, cols_ - 1));
         const Cell erased = erasedCell();
         for (std::int64_t r = top; r <= bottom; ++r) {
-            Row& dst = rowAt(r);
-            for (std::size_t x = left; x <= right && x < dst.size(); ++x) {
-                dst[x] = r + k <= bottom ? rowAt(r + k)[x] : erased;
-            }
+            grid_.writeBlanks(r, [&] {
+                Row& dst = rowAt(r);
+                for (std::size_t x = left; x <= right && x < dst.size(); ++x) {
+                    dst[x] = r + k <= bottom ? rowAt(r + k)[x] : erased;
+                }
+            });
         }
-        for (std::int64_t r = top; r <= bottom; ++r) grid_.endWrapIfBlank(r);
     } else {
         const bool feedScrollback = !altActive_ && top == 0;
         // The rows that leave come round to the bottom of the region, in order, and are blanked
@@ -319,12 +320,13 @@ void Terminal::scrollDown(std::int64_t n) {
         const auto right = std::size_t(std::min(rightMargin_, cols_ - 1));
         const Cell erased = erasedCell();
         for (std::int64_t r = bottom; r >= top; --r) {
-            Row& dst = rowAt(r);
-            for (std::size_t x = left; x <= right && x < dst.size(); ++x) {
-                dst[x] = r - k >= top ? rowAt(r - k)[x] : erased;
-            }
+            grid_.writeBlanks(r, [&] {
+                Row& dst = rowAt(r);
+                for (std::size_t x = left; x <= right && x < dst.size(); ++x) {
+                    dst[x] = r - k >= top ? rowAt(r - k)[x] : erased;
+                }
+            });
         }
-        for (std::int64_t r = top; r <= bottom; ++r) grid_.endWrapIfBlank(r);
         return;
     }
     grid_.rotate(top, bottom + 1 - k, bottom + 1);
@@ -342,8 +344,8 @@ const std::uint8_t* Terminal::printMultibyteRun(const std::uint8_t* p, const std
     int asciiInARow = 0;
     while (p < end) {
         // What stays the same until put() has to take a character: the row and the pen.
-        const bool direct = !modes_[Mode::insert] && !activeCharsetIsGraphics() && cursor_.y >= 0 && cursor_.y < rows_ &&
-                            cursor_.x >= 0 && effectiveCols(cursor_.y) == cols_;
+        const bool direct = !modes_[Mode::insert] && !activeCharsetIsGraphics() && cursor_.y >= 0 &&
+                            cursor_.y < rows_ && cursor_.x >= 0 && effectiveCols(cursor_.y) == cols_;
         Row* const rowCells = direct ? &rowAt(cursor_.y) : nullptr;
         Cell* const row = rowCells ? rowCells->data() : nullptr;
         const CellPattern single = penPattern();

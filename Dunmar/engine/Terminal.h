@@ -365,7 +365,6 @@ private:
     void pushToScrollback(Row&& row);
 
     // Editing helpers
-    void eraseCell(std::int64_t row, std::int64_t col);
     void eraseCellsInRow(std::int64_t row, std::int64_t from, std::int64_t to);
     void eraseFullRow(std::int64_t row);
     void eraseWholeRowsOfDisplay(std::int64_t from, std::int64_t to); // rows [from, to), made single size

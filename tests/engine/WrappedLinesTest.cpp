@@ -122,12 +122,19 @@ TEST(WrappedLines, RowsMovedApartAreNotJoinedAgain) {
         t.resize(12, 4);
         EXPECT_EQ(dumpScreen(t), c.wider) << c.name;
     }
-    // A continuation row that comes to the top of the screen as its line's start scrolls away
-    // still re-flows: narrowing wraps it instead of cutting its text off.
+    // A continuation row that comes to the top of the screen as its line's start scrolls away,
+    // or leaves for the scrollback when the window gets shorter, still re-flows: narrowing wraps
+    // it instead of cutting its text off.
     Terminal top(8, 2);
     feed(top, "0123456789ab\r\nX");
     top.resize(3, 3);
     EXPECT_EQ(dumpScreen(top), "89a⏎\nb\nX\n@1,2");
+    Terminal shorter(8, 2);
+    feed(shorter, "0123456789ab");
+    shorter.resize(8, 1);
+    ASSERT_EQ(scrollbackText(shorter, 0), "01234567");
+    shorter.resize(3, 3);
+    EXPECT_EQ(dumpScreen(shorter), "89a⏎\nb\n\n@1,1");
 }
 
 // A line that wraps at the bottom of the region goes on in the row the scroll brings in, whether
@@ -149,10 +156,56 @@ TEST(WrappedLines, ALineWrappedAtTheBottomOfTheRegionStaysWhole) {
     }
 }
 
+// What shells write at the right edge of a 20-column window, then a window twice as wide. A line
+// editor that wraps onto the next row by writing a blank there, erases it and goes on with the
+// command keeps the command one line; a row it left with nothing in it stays a row of its own,
+// with the cursor on it, where the editor's redraw after the resize looks for it. A shell's mark
+// for output that ended without a newline is cut from the prompt after it, and so is a row whose
+// text a program erased before the shell wrote its prompt there.
+TEST(WrappedLines, ShellsWritingAtTheRightEdge) {
+    const std::string blanks(19, ' ');
+    const std::string output(25, '0');
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* wider;
+    };
+    const Case cases[] = {
+        {"zsh, a command typed across the edge", "% echo abcdefghijabc \r\x1b[Kd\rdefghijabcdefghij",
+         "% echo abcdefghijabcdefghijabcdefghij\n\n\n\n@37,0"},
+        {"zsh, a key after a command that ends at the edge", "% echo abcdefghijabc \r\x1b[KZ",
+         "% echo abcdefghijabcZ\n\n\n\n@21,0"},
+        {"zsh, a command that ends at the edge", "% echo abcdefghijabc \r\x1b[K",
+         "% echo abcdefghijabc\n\n\n\n@0,1"},
+        {"bash, a command that ends at the edge", "$ echo abcdefghijabc \r",
+         "$ echo abcdefghijabc\n\n\n\n@0,1"},
+        {"zsh, output without a final newline", output + "\x1b[7m#\x1b[m" + blanks + "\r \r\r\x1b[J% ",
+         "0000000000000000000000000#\n%\n\n\n@2,1"},
+        {"fish, output without a final newline", output + "⏎" + blanks + "\r⏎ \r\x1b[K> ",
+         "0000000000000000000000000⏎\n>\n\n\n@2,1"},
+        {"a program's erase of its text, then the prompt", output + "\r\x1b[K$ echo NEXT",
+         "00000000000000000000\n$ echo NEXT\n\n\n@11,1"},
+    };
+    for (const Case& c : cases) {
+        Terminal t(20, 4);
+        feed(t, c.bytes);
+        t.resize(40, 4);
+        EXPECT_EQ(dumpScreen(t), c.wider) << c.name;
+    }
+    // A cursor that a resize put on a row of its own after a line's text, the line filling its
+    // rows, goes back with the line.
+    Terminal t(5, 6);
+    feed(t, "abcdefghijk");
+    t.resize(11, 6);
+    ASSERT_EQ(dumpScreen(t), "abcdefghijk⏎\n\n\n\n\n\n@0,1");
+    t.resize(5, 6);
+    EXPECT_EQ(dumpScreen(t), "abcde⏎\nfghij⏎\nk\n\n\n\n@1,2");
+}
+
 // Every sequence the parser can take, from every prefix, intermediate and final byte of a control
 // sequence and every escape and control character, is run on a screen whose rows all hold text
-// and two of whose lines are wrapped. Whatever it leaves blank must be out of every wrapped line;
-// and in a wider window text written on a row it blanked starts that row.
+// and two of whose lines are wrapped. Whatever it leaves blank (each row held text before) must be
+// out of every wrapped line; and in a wider window text written on a row it blanked starts that row.
 TEST(WrappedLines, EveryOperationThatBlanksARowEndsItsWrappedLine) {
     // AAAAAAAA⏎ / aaaaaaaa⏎ / AAAA / BBBBBBBB⏎ / b / CCCCCCCC⏎ / "       c" (a row that a shift
     // of one cell either way can empty)
