@@ -261,6 +261,45 @@ TEST_F(AppRecovery, ASaveTypedWhileARecoveredTextsFileLoadsWritesTheRecoveredTex
     EXPECT_FALSE(restored->isDirty());
 }
 
+// Control+Shift+S typed right after Open, while the offer fades and the text goes back into a tab
+// of its own, in front of the terminal the offer was shown over: the save is done, or the key is
+// named in a notice; it is never lost without a word.
+TEST_F(AppRecovery, ASaveTypedRightAfterOpenIsDoneOrNamed) {
+    const QString notes = writeFile("notes.txt", "on disk\n");
+    launch();
+    openAndType(notes, "typed ");
+    endBySigterm();
+    defaults->removeObject(QStringLiteral("sessionTabs"));
+
+    startAgain();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app->window()->isVisible(); }, testsupport::kPatienceMs));
+    QApplication::setActiveWindow(app->window());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(app->window()));
+    AlertSheetView* sheet = offer();
+    ASSERT_NE(sheet, nullptr);
+    sheet->choose(2); // Open
+    QWindow* window = app->window()->windowHandle();
+    qt_handleKeyEvent(window, QEvent::KeyPress, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    qt_handleKeyEvent(window, QEvent::KeyRelease, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    MessageLayer* layer = MessageLayer::of(app->contentView());
+    ASSERT_NE(layer, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !offer() && !layer->answerKeys().isHolding(); },
+                                testsupport::kPatienceMs));
+    testsupport::drainEvents();
+    const auto said = [&] {
+        QStringList texts;
+        if (QWidget* toast = app->toasts().toast(QStringLiteral("heldKeysToast")))
+            for (const testsupport::ShownText& shown : testsupport::shownTexts(toast)) texts << shown.text;
+        return texts.join(QStringLiteral(" | "));
+    };
+    QFile file(notes);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const bool saved = file.readAll() == "typed on disk\n";
+    EXPECT_TRUE(saved || QTest::qWaitFor([&] { return said().contains(QStringLiteral("Ctrl+Shift+S")); },
+                                         testsupport::kPatienceMs))
+        << "neither saved nor said: " << said().toStdString();
+}
+
 // The offer of an earlier run's text shows over a saved tab whose large file is still loading: the
 // offer has the keys, not the loading panel under it. Return opens the kept text; it is not kept
 // for the file coming in, where it would have gone in as a line break once the file was in.
