@@ -72,6 +72,19 @@ protected:
         launch();
     }
 
+    // `typed` into `path`, the program ended by SIGTERM, and started again in front: only the
+    // recovered text brings the file back, in a tab of its own.
+    void typeEndAndStartAgain(const QString& path, const QString& typed) {
+        launch();
+        openAndType(path, typed);
+        endBySigterm();
+        defaults->removeObject(QStringLiteral("sessionTabs"));
+        startAgain();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return app->window()->isVisible(); }, testsupport::kPatienceMs));
+        QApplication::setActiveWindow(app->window());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(app->window()));
+    }
+
     // The offer's Open, and its tabs settled.
     void openOffered() {
         AlertSheetView* sheet = offer();
@@ -221,16 +234,7 @@ TEST_F(AppRecovery, ASaveTypedWhileARecoveredTextsFileLoadsWritesTheRecoveredTex
     QByteArray big;
     while (big.size() < 8 * 1024 * 1024) big += "a line of a large file, one of many\n";
     const QString path = writeFile("big.log", big);
-    launch();
-    openAndType(path, "typed ");
-    endBySigterm();
-    // Only the recovered text brings the file back, in a tab of its own.
-    defaults->removeObject(QStringLiteral("sessionTabs"));
-
-    startAgain();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return app->window()->isVisible(); }, testsupport::kPatienceMs));
-    QApplication::setActiveWindow(app->window());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(app->window()));
+    ASSERT_NO_FATAL_FAILURE(typeEndAndStartAgain(path, "typed "));
     AlertSheetView* sheet = offer();
     ASSERT_NE(sheet, nullptr);
     sheet->choose(2); // Open
@@ -266,15 +270,7 @@ TEST_F(AppRecovery, ASaveTypedWhileARecoveredTextsFileLoadsWritesTheRecoveredTex
 // named in a notice; it is never lost without a word.
 TEST_F(AppRecovery, ASaveTypedRightAfterOpenIsDoneOrNamed) {
     const QString notes = writeFile("notes.txt", "on disk\n");
-    launch();
-    openAndType(notes, "typed ");
-    endBySigterm();
-    defaults->removeObject(QStringLiteral("sessionTabs"));
-
-    startAgain();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return app->window()->isVisible(); }, testsupport::kPatienceMs));
-    QApplication::setActiveWindow(app->window());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(app->window()));
+    ASSERT_NO_FATAL_FAILURE(typeEndAndStartAgain(notes, "typed "));
     AlertSheetView* sheet = offer();
     ASSERT_NE(sheet, nullptr);
     sheet->choose(2); // Open
