@@ -158,7 +158,11 @@ std::variant<InstalledUpdate, UpdateError> installUpdate(const InstallRequest& r
     if (!verifyMinisignFile(request.archivePath, request.signature, request.publicKey, &why))
         return UpdateError::checker(updatecode::kVerificationFailed, Loc::updSignatureFailed);
 
-    const InstallSiblings siblings(request.installRoot);
+    // An install reached through a link is updated where it lies, as the program that runs from it
+    // sees it: the link stays as the user made it and leads to the new version. Swapped itself, it
+    // would become the new version's folder and leave the old one behind it unknown to the rollback.
+    const QString resolved = QFileInfo(request.installRoot).canonicalFilePath();
+    const InstallSiblings siblings(resolved.isEmpty() ? request.installRoot : resolved);
     const QString& root = siblings.root();
     const QString& parent = siblings.parent();
     if (const std::optional<QString> place = firstPlaceNotWritable(siblings))

@@ -70,6 +70,28 @@ TEST_F(InstallFixture, aGoodArchiveReplacesTheInstallAndKeepsTheOldOneAsBackup) 
     EXPECT_FALSE(QFile::exists(installed.backupPath));
 }
 
+// An install named through a link ("dunmar" leading to "dunmar-1.0.0") is updated where it lies, and
+// its rollback puts the old version back there; the link stays. Before, the link itself was swapped
+// for the new version and the rollback refused the link it kept as the backup.
+TEST_F(InstallFixture, anInstallReachedThroughALinkIsUpdatedAndRolledBackWhereItLies) {
+    const QString real = parent + "/dunmar-1.0.0";
+    ASSERT_TRUE(QDir().rename(root, real));
+    ASSERT_TRUE(QFile::link(real, root));
+    const auto result =
+        installUpdate(request(installEntries("dunmar-1.2.0", kAppIdentifier, "1.2.0", "#!/bin/sh\n")));
+    ASSERT_TRUE(std::holds_alternative<InstalledUpdate>(result)) << errorOf(result).message().toStdString();
+    const InstalledUpdate installed = std::get<InstalledUpdate>(result);
+    EXPECT_EQ(installed.installRoot, real);
+    EXPECT_EQ(QFileInfo(root).symLinkTarget(), real);
+    EXPECT_EQ(readInstallManifest(root)->version, "1.2.0");
+
+    EXPECT_EQ(rollBackUpdate(installed), std::nullopt);
+    EXPECT_EQ(QFileInfo(root).symLinkTarget(), real);
+    EXPECT_EQ(snapshot(real), before);
+    EXPECT_EQ(QDir(parent).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              (QStringList{"dunmar", "dunmar-1.0.0"}));
+}
+
 TEST_F(InstallFixture, aSignatureOfAnotherKeyOrAnotherFileIsRefusedBeforeExtraction) {
     const QList<TarEntry> good = installEntries("dunmar", kAppIdentifier, "1.2.0", "#!/bin/sh\n");
     auto result = installUpdate(request(good, otherSigningKey()));
@@ -310,7 +332,8 @@ public:
     ReadOnlyFolder(const QString& folder, const QString& within) : folder_(folder), within_(within) {
         const QByteArray at = QFile::encodeName(folder);
         if (::geteuid() == 0) {
-            EXPECT_EQ(::mount(at.constData(), at.constData(), nullptr, MS_BIND, nullptr), 0) << std::strerror(errno);
+            EXPECT_EQ(::mount(at.constData(), at.constData(), nullptr, MS_BIND, nullptr), 0)
+                << std::strerror(errno);
             EXPECT_EQ(::mount(nullptr, at.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr), 0)
                 << std::strerror(errno);
         } else {
