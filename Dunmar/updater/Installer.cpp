@@ -261,7 +261,13 @@ std::variant<InstalledUpdate, UpdateError> installUpdate(const InstallRequest& r
     record.owner = processIdentity(::getpid()).value_or(ProcessIdentity{::getpid(), 0, {}});
     QString error;
     if (record.fromManifest.isEmpty()) return moveFailed(QStringLiteral("the install has no manifest"));
-    if (!writeHandOverRecord(root, record, &error)) return moveFailed(error);
+    // Nothing has moved yet: what failed is the record, named with the system's reason (a disk that
+    // filled meanwhile).
+    if (!writeHandOverRecord(root, record, &error))
+        return moveFailed(
+            QStringLiteral("the record of this update could not be written at %1 (%2); the install "
+                           "is as it was")
+                .arg(siblings.path(SiblingKind::record), error));
     // Every failure below leaves the old version in place: the record goes with it. Where the old
     // version is stranded beside the install, the record and the folder that holds it stay, so that
     // the next start puts it back.

@@ -3,6 +3,7 @@
 #include "UpdaterTestSupport.h"
 #include "support/FullDisk.h"
 #include "updater/ArchiveExtractor.h"
+#include "updater/HandOverRecord.h"
 #include "updater/InstallSteps.h"
 #include "updater/Installer.h"
 #include "updater/MinisignVerifier.h"
@@ -446,6 +447,30 @@ TEST_F(InstallFixture, aFullDiskIsNamedWithTheRoomNeededAndLeavesTheOldInstall) 
         EXPECT_EQ(errorOf(result).code, 3);
         expectUntouched();
     }
+}
+
+// A disk that fills while the new version is checked (after it was unpacked): the record of the
+// update cannot be written, and that is what is said, naming it; nothing has moved. Before, the
+// message said only "No space left on device".
+TEST_F(InstallFixture, aDiskThatFillsDuringTheCheckNamesTheRecordItCouldNotWrite) {
+    FullDisk disk;
+    if (!disk.isRealFileSystem()) GTEST_SKIP() << "a small file system of its own needs root to mount";
+    parent = disk.path();
+    root = parent + "/dunmar";
+    makeInstall(root, kAppIdentifier, "1.0.0");
+    before = snapshot(root);
+    const InstallRequest r = request(installEntries("dunmar", kAppIdentifier, "1.2.0", "#!/bin/sh\n"));
+    installsteps::setSeam([&disk](const char* step, const QString&) {
+        if (std::strcmp(step, "check") == 0) disk.fill();
+    });
+    const auto result = installUpdate(r);
+    installsteps::setSeam({});
+    disk.release();
+    EXPECT_EQ(errorOf(result).message(),
+              "Failed to move old install: the record of this update could not be written at " +
+                  handOverRecordPath(root) + " (" + QString::fromLocal8Bit(std::strerror(ENOSPC)) +
+                  "); the install is as it was");
+    expectUntouched();
 }
 
 TEST(UpdateBackup, onlyABackupBesideTheInstallIsRemoved) {
