@@ -4,12 +4,14 @@
 // program runs on a real X server with its menu's shortcuts, as main() starts it; the keys and the
 // middle button come through the server (xdotool), and each owner is another program
 // (clipboard-owner) that owns the X selection as an editor or a script would.
+#include "../dictation/SpeechFixtures.h"
 #include "AppTestSupport.h"
 #include "actions/KeyBindings.h"
 #include "app/MainMenu.h"
 #include "app/process/TermSignalHandler.h"
 #include "app/tabs/ActiveEditor.h"
 #include "chrome/WrappedText.h"
+#include "dictation/DictationManager.h"
 #include "editor/EditorTextView.h"
 #include "editor/EditorView.h"
 #include "editor/FindReplaceBar.h"
@@ -837,4 +839,53 @@ TEST_F(PasteFromASilentOwner, ATerminalPasteThatTakesItsTimeShowsItIsUnderWay) {
         << target.content().toStdString();
     ASSERT_TRUE(QTest::qWaitFor([&] { return panel() == nullptr; }, testsupport::kPatienceMs));
     EXPECT_EQ(app->toasts().toast(QStringLiteral("pasteToast")), nullptr);
+}
+
+// Words dictated while a paste waits on its owner go in as typed keys would: after the pasted text,
+// whenever the owner answers, through the program's own way from the recogniser to the place the
+// dictation was aimed at.
+TEST_F(PasteFromASilentOwner, DictatedWordsWaitBehindAPasteLikeTypedKeys) {
+    const QString words = QStringLiteral("list all files");
+    const QString wav = speechfixtures::spokenWav(words);
+    ASSERT_FALSE(wav.isEmpty());
+    const QString gate = folder(QStringLiteral("paste")) + QStringLiteral("/gate");
+    for (const WaitingTarget& target : targets()) {
+        SCOPED_TRACE(target.name);
+        QWidget* widget = target.open();
+        ASSERT_NE(widget, nullptr);
+        ASSERT_NO_FATAL_FAILURE(focus(widget));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return target.content().isEmpty(); }, testsupport::kPatienceMs));
+        DictationManager* manager = dictationFrom(wav, speechfixtures::commandGrammar());
+        QStringList undelivered;
+        manager->onUndelivered = [&undelivered](const QString& text, TargetGone) { undelivered << text; };
+        QStringList heard;
+        manager->onTranscriptionUpdate = [&heard](const QString& text) { heard << text; };
+
+        QFile::remove(gate);
+        Owner owner(QStringLiteral("clipboard"), {QStringLiteral("gated"), gate, QStringLiteral("PASTED")});
+        ASSERT_TRUE(owner.ready());
+        ASSERT_NO_FATAL_FAILURE(key(QStringLiteral("ctrl+shift+v")));
+        ASSERT_TRUE(owner.says("asked\n"));
+        // Said and let go while the owner has not answered: the session ends and hands its words on.
+        manager->pushToTalkPressed();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return heard.contains(words); }, testsupport::kPatienceMs));
+        manager->endRecording(RecordingEnd::keyReleased);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return manager->state().kind == DictationState::Kind::idle && manager->finishingCount() == 0;
+            },
+            60000));
+        EXPECT_TRUE(clipboard::PendingPaste::reading());
+        EXPECT_EQ(target.content().toStdString(), "");
+        // The owner answers now: its text, then the words.
+        ASSERT_TRUE(QFile(gate).open(QIODevice::WriteOnly));
+        ASSERT_TRUE(owner.says("answered 1\n"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return target.content() == QStringLiteral("PASTED") + words; },
+                                    testsupport::kPatienceMs))
+            << target.content().toStdString();
+        EXPECT_EQ(undelivered, QStringList());
+        manager->onUndelivered = nullptr;
+        manager->onTranscriptionUpdate = nullptr;
+        if (editor()) editor()->textView()->document()->setModified(false);
+    }
 }
