@@ -65,6 +65,12 @@ public:
                output_.contains(line);
     }
 
+    // What it has printed so far.
+    QByteArray output() {
+        output_ += process_.readAllStandardOutput();
+        return output_;
+    }
+
 private:
     QProcess process_;
     QByteArray output_;
@@ -243,9 +249,6 @@ struct PasteTarget {
     // Only the program's own chords paste here: the platform's paste keys are a shell's (^V types
     // the next key as it is) or vim's (which takes every key of its normal sub-mode and line).
     bool programChordsOnly = false;
-    // A paste that brings nothing says so here (the editor and the panes; a one-line field stays
-    // quiet, as it always has).
-    bool saysNothingPasted = false;
     // The ways tried with a slow owner (each such paste waits up to the toolkit's five seconds for
     // an answer that never comes): one of each kind of path is enough there.
     QStringList slowWays;
@@ -312,14 +315,12 @@ TEST_F(PasteOnX11, EveryPastePathSurvivesEveryOwnerAndPastesOnlyText) {
          editorText,
          QStringLiteral("Z"),
          false,
-         true,
          {QStringLiteral("ctrl+shift+v")}},
         {"the editor in vim's normal sub-mode",
          [&] { return newEditor(EditorInputMode::vim); },
          emptyText,
          editorText,
          QStringLiteral("i Z Escape"),
-         true,
          true,
          {}},
         {"vim's command line",
@@ -340,7 +341,6 @@ TEST_F(PasteOnX11, EveryPastePathSurvivesEveryOwnerAndPastesOnlyText) {
          },
          QStringLiteral("Z"),
          true,
-         true,
          {}},
         {"the editor's find field",
          [&] { return newEditor(EditorInputMode::normal); },
@@ -348,14 +348,12 @@ TEST_F(PasteOnX11, EveryPastePathSurvivesEveryOwnerAndPastesOnlyText) {
          [&] { return findBar() ? findBar()->findField()->text() : QString(); },
          QStringLiteral("Z"),
          false,
-         false,
          {QStringLiteral("ctrl+v")}},
         {"the editor's replace field",
          [&] { return newEditor(EditorInputMode::normal); },
          [&] { return shownFindBar() ? emptied(findBar()->replaceField()) : nullptr; },
          [&] { return findBar() ? findBar()->replaceField()->text() : QString(); },
          QStringLiteral("Z"),
-         false,
          false,
          {}},
         {"a terminal pane",
@@ -377,7 +375,6 @@ TEST_F(PasteOnX11, EveryPastePathSurvivesEveryOwnerAndPastesOnlyText) {
          promptLine,
          QStringLiteral("Z"),
          true,
-         true,
          {QStringLiteral("ctrl+shift+v"), QString()}},
         {"the picker's address field",
          [&]() -> QWidget* {
@@ -397,7 +394,6 @@ TEST_F(PasteOnX11, EveryPastePathSurvivesEveryOwnerAndPastesOnlyText) {
          [&]() -> QWidget* { return urlField() && urlField()->isVisible() ? emptied(urlField()) : nullptr; },
          [&] { return urlField() ? urlField()->text() : QString(); },
          QStringLiteral("Z"),
-         false,
          false,
          {}},
     };
@@ -433,7 +429,8 @@ TEST_F(PasteOnX11, EveryPastePathSurvivesEveryOwnerAndPastesOnlyText) {
                     ASSERT_NO_FATAL_FAILURE(key(way.keys));
                 for (const QString& k : target.marker.split(u' ')) ASSERT_NO_FATAL_FAILURE(key(k));
                 // A one-line field full to its toolkit's length takes no marker.
-                const bool fieldMayFill = owner.fieldsTakeAPart && !target.saysNothingPasted;
+                const bool fieldMayFill =
+                    owner.fieldsTakeAPart && qobject_cast<QLineEdit*>(widget) != nullptr;
                 const auto done = [&] {
                     const QString now = target.content();
                     return now.endsWith(QStringLiteral("Z")) || (fieldMayFill && now.size() == kFieldLength);
@@ -446,10 +443,10 @@ TEST_F(PasteOnX11, EveryPastePathSurvivesEveryOwnerAndPastesOnlyText) {
                     fieldMayFill && pasted.size() == kFieldLength && pasted.startsWith(QString(79, u'x'));
                 EXPECT_TRUE(owner.outcomes.contains(pasted) || partInAField)
                     << "pasted: " << pasted.left(80).toStdString() << " (" << pasted.size() << ")";
-                // The word, where the program says it, for a paste that brought nothing; never for the
-                // middle button's selection.
+                // The word, wherever the paste was asked for (a one-line field as much as a pane), for
+                // a paste that brought nothing; never for the middle button's selection.
                 const QWidget* toast = app->toasts().toast(QStringLiteral("pasteToast"));
-                const bool wordDue = !middle && target.saysNothingPasted && pasted.isEmpty();
+                const bool wordDue = !middle && pasted.isEmpty();
                 EXPECT_EQ(toast != nullptr, wordDue);
                 if (toast && wordDue && owner.said) {
                     const std::string said =
@@ -457,7 +454,8 @@ TEST_F(PasteOnX11, EveryPastePathSurvivesEveryOwnerAndPastesOnlyText) {
                         : *owner.said == clipboard::Missing::tooLarge ? Loc::pasteTooLarge()
                         : *owner.said == clipboard::Missing::refused  ? Loc::pasteRefused("clipboard-owner")
                                                                       : Loc::pasteNoText();
-                    EXPECT_EQ(toast->findChild<chrome::WrappedText*>()->text().toStdString(), said);
+                    EXPECT_EQ(toast->findChild<chrome::WrappedText*>()->text().toStdString(), said)
+                        << "the owner said: " << (running ? running->output().toStdString() : "");
                 }
             }
         }
