@@ -36,8 +36,8 @@
 //
 // Its window carries its process number (_NET_WM_PID), as a desktop program's windows do. It
 // prints "ready" on standard output once the server names it the owner, "asked" at each request
-// and "answered N" after each answer. It exits when another program takes the selection, and on
-// SIGTERM.
+// (then what was asked for, by which window) and "answered N" after each answer. It exits when another
+// program takes the selection, and on SIGTERM.
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -276,6 +276,13 @@ int main(int argc, char** argv) {
         const xcb_selection_request_event_t request = *reinterpret_cast<xcb_selection_request_event_t*>(e);
         std::free(e);
         std::printf("asked\n");
+        // Who asked for what, for a test's failure to show.
+        if (xcb_get_atom_name_reply_t* name =
+                xcb_get_atom_name_reply(c, xcb_get_atom_name(c, request.target), nullptr)) {
+            std::printf("(%.*s for window %x)\n", xcb_get_atom_name_name_length(name),
+                        xcb_get_atom_name_name(name), unsigned(request.requestor));
+            std::free(name);
+        }
         if (behaviour == "exit-on-request") return 0;
         if (behaviour == "silent") continue;
         if (lateSeconds > 0) std::this_thread::sleep_for(std::chrono::seconds(lateSeconds));
