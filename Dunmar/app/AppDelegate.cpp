@@ -3,6 +3,7 @@
 #include "app/AppDelegate.h"
 
 #include "DunmarVersion.h"
+#include "app/PasteNotice.h"
 #include "app/aiusage/UsageServiceAdapter.h"
 #include "app/dictation/DictationServiceAdapter.h"
 #include "app/editor/EditorServiceAdapter.h"
@@ -30,6 +31,7 @@
 #include "localisation/LocBinding.h"
 #include "platform/Defaults.h"
 #include "platform/GlobalInput.h"
+#include "platform/PendingPaste.h"
 #include "platform/StateFolder.h"
 #include "settings/SettingsKeys.h"
 #include "settings/SettingsOverlay.h"
@@ -88,6 +90,10 @@ AppDelegate::AppDelegate(Defaults& defaults, UpdaterLaunch updaterLaunch, QObjec
     wireWorkspace();
     wireWindow();
     wireSidePanels();
+    // A paste asked for anywhere (a pane, an editor, a field of a panel) that put nothing in says
+    // why, in one toast.
+    clipboard::PendingPaste::setNotice(
+        [this](const clipboard::Read& read) { pastenotice::sayNothingPasted(toasts_, read); });
     termination_.onWillTerminate = [this] { applicationWillTerminate(); };
     termination_.onShowWindow = [this] { windowController_->showWindowAnimated(); };
     termination_.setDoor(&workspace_->endings().door());
@@ -101,6 +107,7 @@ AppDelegate::AppDelegate(Defaults& defaults, UpdaterLaunch updaterLaunch, QObjec
 }
 
 AppDelegate::~AppDelegate() {
+    clipboard::PendingPaste::setNotice(nullptr);
     shellFollow_->stop();
     if (ChromeController::installed() == this) ChromeController::install(nullptr);
     if (bell().host() == workspace_.get()) bell().setHost(nullptr);

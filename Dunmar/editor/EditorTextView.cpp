@@ -334,13 +334,10 @@ void EditorTextView::pasteClipboard(QClipboard::Mode mode, bool asked) {
     const QPointer<EditorTextView> self(this);
     const QTextDocument* askedIn = document();
     clipboard::PendingPaste::start(
-        this, mode,
-        [self, at, asked, askedIn](const clipboard::Read& pasted, clipboard::PendingPaste& paste) {
-            if (!self || self->document() != askedIn) return;
-            if (!pasted.hasText()) {
-                if (asked && self->onNothingPasted) self->onNothingPasted(pasted);
-                return;
-            }
+        this, mode, asked,
+        [self, at, askedIn](const clipboard::Read& pasted, clipboard::PendingPaste& paste) {
+            // A paste that brought no text was said by the paste itself.
+            if (!self || self->document() != askedIn || !pasted.hasText()) return;
             self->putPasted(at, pasted.text, false, &paste);
         });
 }

@@ -32,8 +32,8 @@ public:
     // Where pasted text goes instead of the text, while something else is being typed (vim's
     // command line): true when it took the text. Drops still go where they are dropped.
     std::function<bool(const QString& text)> pasteElsewhere;
-    // A paste the user asked for (a key, a menu, the palette) found no text to put in: why, for the
-    // owner to say. A paste of the selection by the middle button says nothing.
+    // The toolkit's own paste (its insert hook) found no text to put in: why, for the owner to say.
+    // A paste through pasteClipboard is said by the paste itself.
     std::function<void(const clipboard::Read& read)> onNothingPasted;
     // A paste or drop went in without the NUL characters it held: a file that holds one is no
     // text file, and this editor would not open it again.

@@ -17,9 +17,9 @@ void FieldPaste::install() {
     qApp->installEventFilter(installed);
 }
 
-void FieldPaste::paste(QLineEdit* line, QClipboard::Mode mode) {
+void FieldPaste::paste(QLineEdit* line, QClipboard::Mode mode, bool asked) {
     const QPointer<QLineEdit> field(line);
-    PendingPaste::start(line, mode, [field](const Read& pasted, PendingPaste&) {
+    PendingPaste::start(line, mode, asked, [field](const Read& pasted, PendingPaste&) {
         if (field && !field->isReadOnly() && pasted.hasText()) field->insert(pasted.text);
     });
 }
@@ -42,7 +42,7 @@ bool FieldPaste::eventFilter(QObject* watched, QEvent* event) {
         return false;
     line->deselect();
     line->setCursorPosition(line->cursorPositionAt(mouse->position().toPoint()));
-    paste(line, QClipboard::Selection);
+    paste(line, QClipboard::Selection, false);
     return true;
 }
 

@@ -15,8 +15,9 @@ class FieldPaste : public QObject {
 public:
     // Watches every field of the application from now on; once is enough.
     static void install();
-    // Pastes into `line` at its cursor (in place of its selection).
-    static void paste(QLineEdit* line, QClipboard::Mode mode);
+    // Pastes into `line` at its cursor (in place of its selection); one `asked` for by a key or a
+    // menu says why when it brings nothing, as everywhere (the middle button's says nothing).
+    static void paste(QLineEdit* line, QClipboard::Mode mode, bool asked = true);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

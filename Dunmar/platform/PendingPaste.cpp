@@ -14,6 +14,11 @@ namespace {
 
 int silenceLimitMs = 4000;
 
+PendingPaste::Notice& notice() {
+    static PendingPaste::Notice said;
+    return said;
+}
+
 std::function<bool(std::uint32_t)>& pushToTalkKey() {
     static std::function<bool(std::uint32_t)> isKey;
     return isKey;
@@ -66,10 +71,12 @@ PendingPaste::~PendingPaste() {
     }
 }
 
-void PendingPaste::start(QWidget* target, QClipboard::Mode mode, Deliver deliver, Progress progress) {
+void PendingPaste::start(QWidget* target, QClipboard::Mode mode, bool asked, Deliver deliver,
+                         Progress progress) {
     if (!target) return;
     auto* paste = new PendingPaste(target);
     paste->deliver_ = std::move(deliver);
+    paste->asked_ = asked;
     qApp->installEventFilter(paste);
     const QPointer<PendingPaste> guard(paste);
     XcbSelectionReader* xcb = reader();
@@ -97,6 +104,10 @@ PendingPaste* PendingPaste::of(const QWidget* target) {
     return target ? target->findChild<PendingPaste*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
 }
 
+void PendingPaste::setNotice(Notice said) {
+    notice() = std::move(said);
+}
+
 void PendingPaste::setPushToTalkKey(std::function<bool(std::uint32_t keysym)> isPushToTalkKey) {
     pushToTalkKey() = std::move(isPushToTalkKey);
 }
@@ -122,6 +133,9 @@ void PendingPaste::delivered(Read read) {
     reading_ = false;
     keysWait_.stop();
     if (currentRead() == this) currentRead() = nullptr;
+    // Said here, for every target alike (a field of a panel as much as a pane): a target only puts
+    // text in. Taken back by the user or by a later paste, it has nothing to say.
+    if (asked_ && !read.hasText() && read.missing != Missing::cancelled && notice()) notice()(read);
     const QPointer<PendingPaste> self(this);
     if (Deliver deliver = std::exchange(deliver_, nullptr)) deliver(std::move(read), *this);
     if (self && !holdingOn_) release();

@@ -37,6 +37,7 @@ class PendingPaste : public QObject {
 public:
     using Deliver = std::function<void(Read read, PendingPaste& paste)>;
     using Progress = std::function<void(qint64 received, qint64 expected)>;
+    using Notice = std::function<void(const Read& read)>;
 
     // The longest time keys typed behind a paste wait for an owner that has not begun to answer.
     static constexpr int kKeysWaitMs = 1500;
@@ -44,8 +45,13 @@ public:
     // Starts a paste into `target` (which owns the request). `deliver` runs exactly once: with the
     // text, or with why none came (`cancelled` when Escape or another paste took its place). Text
     // the program holds itself, and the toolkit's read where there is no X11, come at once, inside
-    // this call. Held keys follow when `deliver` returns, unless it called holdOn().
-    static void start(QWidget* target, QClipboard::Mode mode, Deliver deliver, Progress progress = {});
+    // this call. Held keys follow when `deliver` returns, unless it called holdOn(). A paste the
+    // user `asked` for (a key, a menu; not the middle button's) that brings no text is said
+    // through the notice, whatever its target: no paste asked for ends without its text or a word.
+    static void start(QWidget* target, QClipboard::Mode mode, bool asked, Deliver deliver,
+                      Progress progress = {});
+    // Where a paste that brought no text is said (the program's toasts); none says nothing.
+    static void setNotice(Notice notice);
 
     // The paste being read or put in for `target`, if any.
     static PendingPaste* of(const QWidget* target);
@@ -105,6 +111,7 @@ private:
     QElapsedTimer since_;
     QTimer keysWait_;
     bool reading_ = true;
+    bool asked_ = true;
     bool holdingOn_ = false;
     bool escapeTaken_ = false; // its release goes with it
     bool shownAsUnderWay_ = false;

@@ -116,8 +116,11 @@ void XcbSelectionReader::start(bool primary, Done done, Progress progress) {
     property_ = atoms_.properties[nextProperty_++ % std::size(atoms_.properties)];
     xcb_delete_property(c_, window_, property_);
     // An owner that exits without answering takes its window with it: that ends the wait at once.
+    // Only what the server did after this request is this owner's: an earlier owner's window may
+    // have had the same number (the server gives a client's numbers again to the next one), and
+    // its end may still be on its way.
     const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
-    xcb_change_window_attributes(c_, owner_, XCB_CW_EVENT_MASK, &mask);
+    watchedFrom_ = xcb_change_window_attributes(c_, owner_, XCB_CW_EVENT_MASK, &mask).sequence;
     // Every form of text, in the order they keep the most: UTF-8 by either name, Compound Text
     // (every set X knows), Latin-1, whatever the owner calls its text, and text in the locale's
     // encoding. A form the owner refuses (whatever it listed) is followed by the next.
@@ -191,8 +194,12 @@ void XcbSelectionReader::failConnection() {
 void XcbSelectionReader::handle(const void* generic) {
     const auto* event = static_cast<const xcb_generic_event_t*>(generic);
     if (!busy()) return;
+    // Numbered by the last of our requests the server had done: before the watch on this owner, it
+    // tells of another (an earlier owner's window under the same number).
+    const bool beforeThisOwner = std::int32_t(event->full_sequence - watchedFrom_) < 0;
     switch (event->response_type & 0x7f) {
     case 0: {
+        if (beforeThisOwner) return;
         // The owner's window was gone before we could watch it: the owner has gone.
         const auto* error = reinterpret_cast<const xcb_generic_error_t*>(event);
         if (error->error_code != XCB_WINDOW || error->resource_id != owner_) return;
@@ -205,6 +212,8 @@ void XcbSelectionReader::handle(const void* generic) {
     case XCB_SELECTION_NOTIFY: {
         const auto* n = reinterpret_cast<const xcb_selection_notify_event_t*>(event);
         if (n->requestor != window_ || n->selection != selection_ || n->target != asked_ || incr_) return;
+        // An answer into another property is a late one to an earlier read.
+        if (n->property != XCB_NONE && n->property != property_) return;
         if (n->property == XCB_NONE) {
             askNextTarget();
             return;
@@ -222,7 +231,7 @@ void XcbSelectionReader::handle(const void* generic) {
         // Gone before it answered: it had nothing to give. Gone while it sent its text in pieces:
         // what came is a part, and no text.
         const auto* d = reinterpret_cast<const xcb_destroy_notify_event_t*>(event);
-        if (d->window != owner_) return;
+        if (d->window != owner_ || beforeThisOwner) return;
         if (incr_)
             finishShort(Missing::ownerGone);
         else

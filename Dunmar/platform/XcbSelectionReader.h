@@ -92,6 +92,8 @@ private:
     Progress progress_;
     std::uint32_t selection_ = 0;
     std::uint32_t owner_ = 0;
+    // The number of the request that began to watch the owner's window.
+    std::uint32_t watchedFrom_ = 0;
     std::uint32_t property_ = 0;
     unsigned nextProperty_ = 0;
     std::vector<std::uint32_t> targetsLeft_;

@@ -15,9 +15,9 @@ void TerminalPaste::start(QClipboard::Mode mode, bool asked) {
     hide();
     const QPointer<TerminalPaste> self(this);
     clipboard::PendingPaste::start(
-        &view_, mode,
-        [self, request, asked](const clipboard::Read& read, clipboard::PendingPaste&) {
-            if (self) self->delivered(request, read, asked);
+        &view_, mode, asked,
+        [self, request](const clipboard::Read& read, clipboard::PendingPaste&) {
+            if (self) self->delivered(request, read);
         },
         [self, request](qint64 received, qint64 expected) {
             if (self) self->progress(request, received, expected);
@@ -53,12 +53,9 @@ void TerminalPaste::hide() {
     panel_ = nullptr;
 }
 
-void TerminalPaste::delivered(quint64 request, const clipboard::Read& read, bool asked) {
+void TerminalPaste::delivered(quint64 request, const clipboard::Read& read) {
     if (request == request_) hide();
-    // Only a text that came whole: a part is no paste (the reader never hands one on).
-    if (read.hasText()) {
-        view_.pasteText(read.text);
-        return;
-    }
-    if (asked && onNothingPasted) onNothingPasted(read);
+    // Only a text that came whole: a part is no paste (the reader never hands one on). A paste
+    // that brought none was said by the paste itself.
+    if (read.hasText()) view_.pasteText(read.text);
 }

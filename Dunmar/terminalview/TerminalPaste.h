@@ -17,8 +17,8 @@ class PendingPaste;
 // A paste into one pane, from the request to the shell. The clipboard's text is read from the
 // main loop (PendingPaste, which holds the keys typed meanwhile), and goes to the shell whole or
 // not at all. A read that takes longer than about a second is shown as under way (the bytes
-// received, Escape to stop it). A paste the user asked for that brings no text is handed to the
-// owner with why (onNothingPasted), to be said; the middle button's says nothing.
+// received, Escape to stop it). A paste the user asked for that brings no text is said by the
+// paste's one door (PendingPaste); the middle button's says nothing.
 class TerminalPaste : public QObject {
 public:
     explicit TerminalPaste(TerminalView& view);
@@ -26,14 +26,12 @@ public:
     // A later paste takes the place of one still being read.
     void start(QClipboard::Mode mode, bool asked);
 
-    std::function<void(const clipboard::Read& read)> onNothingPasted;
-
     // How long a read goes unseen.
     static constexpr int kShowAfterMs = 1000;
 
 private:
     void progress(quint64 request, qint64 received, qint64 expected);
-    void delivered(quint64 request, const clipboard::Read& read, bool asked);
+    void delivered(quint64 request, const clipboard::Read& read);
     void show(quint64 request);
     void hide();
 

@@ -57,9 +57,6 @@ TerminalView::TerminalView(TerminalViewHost* host, const QRect& frameRect, const
 
     installTerminalCallbacks();
     paste_ = new TerminalPaste(*this);
-    paste_->onNothingPasted = [this](const clipboard::Read& read) {
-        if (host_) host_->nothingPasted(this, read);
-    };
 
     refreshTimer_.setSingleShot(true);
     refreshTimer_.setInterval(kRefreshIntervalMs);

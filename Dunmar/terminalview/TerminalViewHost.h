@@ -1,7 +1,6 @@
 #pragma once
 
 #include "actions/ActionHandler.h"
-#include "platform/ClipboardText.h"
 
 #include <QPoint>
 #include <QString>
@@ -35,9 +34,6 @@ public:
     // itself: replacing its shell takes the ending door's consent, which the owner gets (asking
     // while a program runs there) before it restarts the pane and shows the new shell.
     virtual void switchShell(TerminalView* /*view*/, int /*shellIndex*/) {}
-    // A paste the user asked for in `view` brought no text: why (`missing`, and the owner that did
-    // not answer), for the owner to say.
-    virtual void nothingPasted(TerminalView* /*view*/, const clipboard::Read& /*read*/) {}
     // The shell rang the bell. `view` is null when the pane was closed before the bell was handled.
     virtual void ringBell(TerminalView* view) = 0;
 

@@ -2,8 +2,12 @@
 
 #include "TabColumns.h"
 #include "app/MainMenu.h"
+#include "app/dictation/DictationServiceAdapter.h"
 #include "chrome/HeaderBarView.h"
 #include "chrome/TabItemView.h"
+#include "dictation/DictationManager.h"
+#include "dictation/PocketSphinxBackend.h"
+#include "dictation/WavFileAudioSource.h"
 #include "support/HeaderBarViewTestAccess.h"
 #include "support/PaneProcessTestAccess.h"
 #include "support/TestPrograms.h"
@@ -109,6 +113,18 @@ int AppTest::stripActiveIndex() const {
     for (int i = 0; i < items.size(); ++i)
         if (items[i] && items[i]->isActive()) return i;
     return -1;
+}
+
+DictationManager* AppTest::dictationFrom(const QString& wav, const QString& grammar) {
+    DictationParts parts;
+    parts.backend = std::make_unique<PocketSphinxBackend>(
+        PocketSphinxBackend::Config{QStringLiteral("/usr/share/pocketsphinx/model/en-us"), grammar});
+    parts.audio = std::make_unique<WavFileAudioSource>(wav, WavFileAudioSource::Pace::asFastAsPossible);
+    // The first session's tip about the push-to-talk key is no part of what is tried here.
+    defaults->setValue(QStringLiteral("dictationFnConflictShown"), true);
+    app->services().dictation = makeDictationService(
+        *defaults, app->workspace(), internals(*app).headerView(), app->window(), std::move(parts));
+    return app->services().dictation->manager();
 }
 
 QString AppTest::folder(const QString& name) const {

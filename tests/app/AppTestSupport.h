@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 
+class DictationManager;
 class MainMenu;
 
 namespace apptest {
@@ -47,6 +48,11 @@ protected:
     // The header's tab strip as shown: titles and the active item.
     QStringList stripTitles() const;
     int stripActiveIndex() const;
+
+    // Dictation as the program has it, with the microphone's part played by the spoken `wav` and a
+    // recogniser that knows `grammar`'s phrases: the manager, whose sessions type where the
+    // program's would.
+    DictationManager* dictationFrom(const QString& wav, const QString& grammar);
 
     // A folder inside the test's own folder, created.
     QString folder(const QString& name) const;

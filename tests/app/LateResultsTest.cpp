@@ -94,14 +94,7 @@ public:
         settle();
         const QString wav = speechfixtures::spokenWav(QStringLiteral("list all files"));
         ASSERT_FALSE(wav.isEmpty());
-        DictationParts parts;
-        parts.backend = std::make_unique<PocketSphinxBackend>(PocketSphinxBackend::Config{
-            QStringLiteral("/usr/share/pocketsphinx/model/en-us"), speechfixtures::commandGrammar()});
-        parts.audio = std::make_unique<WavFileAudioSource>(wav, WavFileAudioSource::Pace::asFastAsPossible);
-        defaults->setValue(QStringLiteral("dictationFnConflictShown"), true);
-        app->services().dictation = makeDictationService(
-            *defaults, app->workspace(), internals(*app).headerView(), app->window(), std::move(parts));
-        DictationManager* manager = app->services().dictation->manager();
+        DictationManager* manager = dictationFrom(wav, speechfixtures::commandGrammar());
         QStringList shown;
         manager->onUndelivered = [&shown](const QString& text, TargetGone) { shown << text; };
         QStringList heard;

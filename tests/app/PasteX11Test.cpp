@@ -4,12 +4,14 @@
 // program runs on a real X server with its menu's shortcuts, as main() starts it; the keys and the
 // middle button come through the server (xdotool), and each owner is another program
 // (clipboard-owner) that owns the X selection as an editor or a script would.
+#include "../dictation/SpeechFixtures.h"
 #include "AppTestSupport.h"
 #include "actions/KeyBindings.h"
 #include "app/MainMenu.h"
 #include "app/process/TermSignalHandler.h"
 #include "app/tabs/ActiveEditor.h"
 #include "chrome/WrappedText.h"
+#include "dictation/DictationManager.h"
 #include "editor/EditorTextView.h"
 #include "editor/EditorView.h"
 #include "editor/FindReplaceBar.h"
@@ -61,6 +63,12 @@ public:
                    },
                    testsupport::kPatienceMs) &&
                output_.contains(line);
+    }
+
+    // What it has printed so far.
+    QByteArray output() {
+        output_ += process_.readAllStandardOutput();
+        return output_;
     }
 
 private:
@@ -241,9 +249,6 @@ struct PasteTarget {
     // Only the program's own chords paste here: the platform's paste keys are a shell's (^V types
     // the next key as it is) or vim's (which takes every key of its normal sub-mode and line).
     bool programChordsOnly = false;
-    // A paste that brings nothing says so here (the editor and the panes; a one-line field stays
-    // quiet, as it always has).
-    bool saysNothingPasted = false;
     // The ways tried with a slow owner (each such paste waits up to the toolkit's five seconds for
     // an answer that never comes): one of each kind of path is enough there.
     QStringList slowWays;
@@ -310,14 +315,12 @@ TEST_F(PasteOnX11, EveryPastePathSurvivesEveryOwnerAndPastesOnlyText) {
          editorText,
          QStringLiteral("Z"),
          false,
-         true,
          {QStringLiteral("ctrl+shift+v")}},
         {"the editor in vim's normal sub-mode",
          [&] { return newEditor(EditorInputMode::vim); },
          emptyText,
          editorText,
          QStringLiteral("i Z Escape"),
-         true,
          true,
          {}},
         {"vim's command line",
@@ -338,7 +341,6 @@ TEST_F(PasteOnX11, EveryPastePathSurvivesEveryOwnerAndPastesOnlyText) {
          },
          QStringLiteral("Z"),
          true,
-         true,
          {}},
         {"the editor's find field",
          [&] { return newEditor(EditorInputMode::normal); },
@@ -346,14 +348,12 @@ TEST_F(PasteOnX11, EveryPastePathSurvivesEveryOwnerAndPastesOnlyText) {
          [&] { return findBar() ? findBar()->findField()->text() : QString(); },
          QStringLiteral("Z"),
          false,
-         false,
          {QStringLiteral("ctrl+v")}},
         {"the editor's replace field",
          [&] { return newEditor(EditorInputMode::normal); },
          [&] { return shownFindBar() ? emptied(findBar()->replaceField()) : nullptr; },
          [&] { return findBar() ? findBar()->replaceField()->text() : QString(); },
          QStringLiteral("Z"),
-         false,
          false,
          {}},
         {"a terminal pane",
@@ -375,7 +375,6 @@ TEST_F(PasteOnX11, EveryPastePathSurvivesEveryOwnerAndPastesOnlyText) {
          promptLine,
          QStringLiteral("Z"),
          true,
-         true,
          {QStringLiteral("ctrl+shift+v"), QString()}},
         {"the picker's address field",
          [&]() -> QWidget* {
@@ -395,7 +394,6 @@ TEST_F(PasteOnX11, EveryPastePathSurvivesEveryOwnerAndPastesOnlyText) {
          [&]() -> QWidget* { return urlField() && urlField()->isVisible() ? emptied(urlField()) : nullptr; },
          [&] { return urlField() ? urlField()->text() : QString(); },
          QStringLiteral("Z"),
-         false,
          false,
          {}},
     };
@@ -431,7 +429,8 @@ TEST_F(PasteOnX11, EveryPastePathSurvivesEveryOwnerAndPastesOnlyText) {
                     ASSERT_NO_FATAL_FAILURE(key(way.keys));
                 for (const QString& k : target.marker.split(u' ')) ASSERT_NO_FATAL_FAILURE(key(k));
                 // A one-line field full to its toolkit's length takes no marker.
-                const bool fieldMayFill = owner.fieldsTakeAPart && !target.saysNothingPasted;
+                const bool fieldMayFill =
+                    owner.fieldsTakeAPart && qobject_cast<QLineEdit*>(widget) != nullptr;
                 const auto done = [&] {
                     const QString now = target.content();
                     return now.endsWith(QStringLiteral("Z")) || (fieldMayFill && now.size() == kFieldLength);
@@ -444,10 +443,10 @@ TEST_F(PasteOnX11, EveryPastePathSurvivesEveryOwnerAndPastesOnlyText) {
                     fieldMayFill && pasted.size() == kFieldLength && pasted.startsWith(QString(79, u'x'));
                 EXPECT_TRUE(owner.outcomes.contains(pasted) || partInAField)
                     << "pasted: " << pasted.left(80).toStdString() << " (" << pasted.size() << ")";
-                // The word, where the program says it, for a paste that brought nothing; never for the
-                // middle button's selection.
+                // The word, wherever the paste was asked for (a one-line field as much as a pane), for
+                // a paste that brought nothing; never for the middle button's selection.
                 const QWidget* toast = app->toasts().toast(QStringLiteral("pasteToast"));
-                const bool wordDue = !middle && target.saysNothingPasted && pasted.isEmpty();
+                const bool wordDue = !middle && pasted.isEmpty();
                 EXPECT_EQ(toast != nullptr, wordDue);
                 if (toast && wordDue && owner.said) {
                     const std::string said =
@@ -455,7 +454,8 @@ TEST_F(PasteOnX11, EveryPastePathSurvivesEveryOwnerAndPastesOnlyText) {
                         : *owner.said == clipboard::Missing::tooLarge ? Loc::pasteTooLarge()
                         : *owner.said == clipboard::Missing::refused  ? Loc::pasteRefused("clipboard-owner")
                                                                       : Loc::pasteNoText();
-                    EXPECT_EQ(toast->findChild<chrome::WrappedText*>()->text().toStdString(), said);
+                    EXPECT_EQ(toast->findChild<chrome::WrappedText*>()->text().toStdString(), said)
+                        << "the owner said: " << (running ? running->output().toStdString() : "");
                 }
             }
         }
@@ -837,4 +837,53 @@ TEST_F(PasteFromASilentOwner, ATerminalPasteThatTakesItsTimeShowsItIsUnderWay) {
         << target.content().toStdString();
     ASSERT_TRUE(QTest::qWaitFor([&] { return panel() == nullptr; }, testsupport::kPatienceMs));
     EXPECT_EQ(app->toasts().toast(QStringLiteral("pasteToast")), nullptr);
+}
+
+// Words dictated while a paste waits on its owner go in as typed keys would: after the pasted text,
+// whenever the owner answers, through the program's own way from the recogniser to the place the
+// dictation was aimed at.
+TEST_F(PasteFromASilentOwner, DictatedWordsWaitBehindAPasteLikeTypedKeys) {
+    const QString words = QStringLiteral("list all files");
+    const QString wav = speechfixtures::spokenWav(words);
+    ASSERT_FALSE(wav.isEmpty());
+    const QString gate = folder(QStringLiteral("paste")) + QStringLiteral("/gate");
+    for (const WaitingTarget& target : targets()) {
+        SCOPED_TRACE(target.name);
+        QWidget* widget = target.open();
+        ASSERT_NE(widget, nullptr);
+        ASSERT_NO_FATAL_FAILURE(focus(widget));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return target.content().isEmpty(); }, testsupport::kPatienceMs));
+        DictationManager* manager = dictationFrom(wav, speechfixtures::commandGrammar());
+        QStringList undelivered;
+        manager->onUndelivered = [&undelivered](const QString& text, TargetGone) { undelivered << text; };
+        QStringList heard;
+        manager->onTranscriptionUpdate = [&heard](const QString& text) { heard << text; };
+
+        QFile::remove(gate);
+        Owner owner(QStringLiteral("clipboard"), {QStringLiteral("gated"), gate, QStringLiteral("PASTED")});
+        ASSERT_TRUE(owner.ready());
+        ASSERT_NO_FATAL_FAILURE(key(QStringLiteral("ctrl+shift+v")));
+        ASSERT_TRUE(owner.says("asked\n"));
+        // Said and let go while the owner has not answered: the session ends and hands its words on.
+        manager->pushToTalkPressed();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return heard.contains(words); }, testsupport::kPatienceMs));
+        manager->endRecording(RecordingEnd::keyReleased);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return manager->state().kind == DictationState::Kind::idle && manager->finishingCount() == 0;
+            },
+            60000));
+        EXPECT_TRUE(clipboard::PendingPaste::reading());
+        EXPECT_EQ(target.content().toStdString(), "");
+        // The owner answers now: its text, then the words.
+        ASSERT_TRUE(QFile(gate).open(QIODevice::WriteOnly));
+        ASSERT_TRUE(owner.says("answered 1\n"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return target.content() == QStringLiteral("PASTED") + words; },
+                                    testsupport::kPatienceMs))
+            << target.content().toStdString();
+        EXPECT_EQ(undelivered, QStringList());
+        manager->onUndelivered = nullptr;
+        manager->onTranscriptionUpdate = nullptr;
+        if (editor()) editor()->textView()->document()->setModified(false);
+    }
 }

@@ -7,10 +7,13 @@
 //   once TEXT           answers the first request (whatever it asks, the list of formats included)
 //                       and exits, as `xclip -loops 1` does
 //   formats-then-exit   refuses every request for text and answers the list of formats (text
-//                       among them); it exits at the first request for the list that follows a
-//                       refusal (a toolkit may ask for the list of a new owner on its own)
+//                       among them); it exits at the first request for the list from a requestor
+//                       it has refused (a toolkit may ask for the list of a new owner on its own,
+//                       at any moment: that is no paste refused)
 //   exit-on-request     exits at the first request, answering nothing
 //   late SECONDS TEXT   answers every request with TEXT, each SECONDS late
+//   gated PATH TEXT     answers every request with TEXT once the file PATH exists (a test opens the
+//                       gate when it is ready for the answer)
 //   nothing             offers no format at all and refuses every request
 //   empty-text          offers text, and answers with none (zero bytes)
 //   huge BYTES          offers BYTES of text (lines of 'x'), sent in pieces when large
@@ -33,8 +36,8 @@
 //
 // Its window carries its process number (_NET_WM_PID), as a desktop program's windows do. It
 // prints "ready" on standard output once the server names it the owner, "asked" at each request
-// and "answered N" after each answer. It exits when another program takes the selection, and on
-// SIGTERM.
+// (then what was asked for, by which window) and "answered N" after each answer. It exits when another
+// program takes the selection, and on SIGTERM.
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -43,6 +46,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -140,6 +144,7 @@ int main(int argc, char** argv) {
     std::vector<xcb_atom_t> listed;
     std::string text = argument;
     int lateSeconds = 0;
+    std::string gate;
     // Text in pieces: the size announced (0: the text's own), the pieces sent before `after`.
     std::size_t announced = 0;
     std::size_t piecesBefore = 0;
@@ -155,6 +160,10 @@ int main(int argc, char** argv) {
     };
     if (behaviour == "late") {
         lateSeconds = std::atoi(argument.c_str());
+        text = second;
+    }
+    if (behaviour == "gated") {
+        gate = argument;
         text = second;
     }
     if (behaviour == "huge") text = lines(std::strtoull(argument.c_str(), nullptr, 10));
@@ -227,7 +236,9 @@ int main(int argc, char** argv) {
             : std::min<std::size_t>(256 * 1024, std::size_t(xcb_get_maximum_request_length(c)) * 4 - 64);
     std::vector<std::unique_ptr<Transfer>> transfers;
     int answered = 0;
-    bool refusedOnce = false;
+    // The requestors refused so far: a toolkit's own look at the list (another requestor) is no
+    // paste that was refused.
+    std::vector<xcb_window_t> refused;
     std::size_t piecesSent = 0;
     for (;;) {
         xcb_generic_event_t* e = xcb_wait_for_event(c);
@@ -265,9 +276,18 @@ int main(int argc, char** argv) {
         const xcb_selection_request_event_t request = *reinterpret_cast<xcb_selection_request_event_t*>(e);
         std::free(e);
         std::printf("asked\n");
+        // Who asked for what, for a test's failure to show.
+        if (xcb_get_atom_name_reply_t* name =
+                xcb_get_atom_name_reply(c, xcb_get_atom_name(c, request.target), nullptr)) {
+            std::printf("(%.*s for window %x)\n", xcb_get_atom_name_name_length(name),
+                        xcb_get_atom_name_name(name), unsigned(request.requestor));
+            std::free(name);
+        }
         if (behaviour == "exit-on-request") return 0;
         if (behaviour == "silent") continue;
         if (lateSeconds > 0) std::this_thread::sleep_for(std::chrono::seconds(lateSeconds));
+        for (struct stat info{}; !gate.empty() && ::stat(gate.c_str(), &info) != 0;)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
         // An old requestor names no property: the target stands for it.
         const xcb_atom_t property = request.property != XCB_ATOM_NONE ? request.property : request.target;
         if (request.target == targets) {
@@ -306,10 +326,12 @@ int main(int argc, char** argv) {
             notify(request, property);
         } else {
             notify(request, XCB_ATOM_NONE);
-            refusedOnce = true;
+            refused.push_back(request.requestor);
         }
         std::printf("answered %d\n", ++answered);
-        if (behaviour == "once" || (behaviour == "formats-then-exit" && request.target == targets && refusedOnce))
+        if (behaviour == "once" ||
+            (behaviour == "formats-then-exit" && request.target == targets &&
+             std::find(refused.begin(), refused.end(), request.requestor) != refused.end()))
             return 0;
     }
 }

@@ -191,9 +191,12 @@ int main(int argc, char** argv) {
     int pipeFds[2];
     if (pipe2(pipeFds, O_CLOEXEC) != 0) return 2;
     // -noreset: the readiness probe below connects and leaves before anything else is in, and a
-    // server that resets then refuses the next client for a moment.
+    // server that resets then refuses the next client for a moment. -r: no key repeats by itself. A
+    // key that xdotool presses and lets go is held for as long as a busy machine keeps xdotool from
+    // letting go; past the server's repeat delay it came twice (a paste chord pasted twice, and the
+    // second found an owner that had left after the first).
     const pid_t xvfb = spawn({"Xvfb", "-displayfd", std::to_string(pipeFds[1]), "-screen", "0", "1280x800x24",
-                              "-nolisten", "tcp", "-noreset"},
+                              "-nolisten", "tcp", "-noreset", "-r"},
                              pipeFds[1]);
     close(pipeFds[1]);
     const std::string number = readDisplay(pipeFds[0]);

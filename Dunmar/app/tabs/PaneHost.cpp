@@ -1,6 +1,5 @@
 #include "app/tabs/PaneHost.h"
 
-#include "app/PasteNotice.h"
 #include "app/SubsystemServices.h"
 #include "app/settings/SettingsPanelController.h"
 #include "app/tabs/ShellFollow.h"
@@ -30,10 +29,6 @@ bool PaneHost::perform(Action action) {
 // A pane's shell key takes the one path of every shell switch, which asks while a program runs.
 void PaneHost::switchShell(TerminalView* view, int shellIndex) {
     workspace_.endings().switchShellOf(view, shellIndex);
-}
-
-void PaneHost::nothingPasted(TerminalView* /*view*/, const clipboard::Read& read) {
-    pastenotice::sayNothingPasted(toasts_, read);
 }
 
 void PaneHost::ringBell(TerminalView* view) {

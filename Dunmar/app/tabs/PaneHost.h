@@ -29,7 +29,6 @@ public:
 
     bool perform(Action action) override;
     void switchShell(TerminalView* view, int shellIndex) override;
-    void nothingPasted(TerminalView* view, const clipboard::Read& read) override;
     void ringBell(TerminalView* view) override;
     void shellOutputArrived(TerminalView* view) override;
     const std::vector<SearchHighlight>& searchHighlights(const TerminalView* view) const override;
