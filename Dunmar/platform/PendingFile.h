@@ -62,6 +62,8 @@ public:
     int fd() const { return fd_; }
     // The errno of the step that failed.
     int error() const { return error_; }
+    // The name the file has in its folder while it is pending; none while it has none.
+    const char* name() const { return named_ ? name_ : nullptr; }
 
     // Adds `size` bytes of `bytes` in full, then brings the whole content to the disk: a power loss
     // after the rename finds the new file whole, not an empty one. False (error() says why) when a
