@@ -29,7 +29,7 @@ void AppDelegate::wireWorkspace() {
     w.onShowWindow = [this] { windowController_->showWindowAnimated(); };
     w.onStatusItemDimmed = [this](bool dimmed) { windowController_->tray().setDimmed(dimmed); };
     w.onLastShellEnded = [this](std::function<void()> onCancelled) {
-        termination_.requestQuit(std::move(onCancelled));
+        termination_.requestQuitUnasked(std::move(onCancelled));
     };
     w.onTabSwitched = [this] { services_.palette->clearSearchState(); };
     w.shouldStopRestore = [] { return TermSignalHandler::signalPending(); };

@@ -406,6 +406,7 @@ void AlertSheetView::presentNow() {
                                          .title = [this] { return titleText_->text(); },
                                          .message = [this] { return messageText_->text(); }};
     keys_ = std::make_unique<ModalKeys>(this, announcement, buttons_.value(defaultAnswer));
+    if (unasked_) keys_->answerOnlyOnceSeen();
     if (defaultAnswer >= 0)
         keys_->onReturn = [self, defaultAnswer] {
             if (self) self->choose(defaultAnswer);
@@ -415,6 +416,11 @@ void AlertSheetView::presentNow() {
             if (self) self->choose(cancelAnswer);
         };
     chrome::fadeWidget(this, 1.0, kFadeInMs, chrome::easeOutCurve());
+}
+
+void AlertSheetView::comesUnasked() {
+    unasked_ = true;
+    if (keys_) keys_->answerOnlyOnceSeen();
 }
 
 void AlertSheetView::bringForward() {

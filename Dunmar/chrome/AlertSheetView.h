@@ -79,6 +79,9 @@ public:
     void withdraw();
     // Raises the alert above its host's other views and gives it the keyboard.
     void bringForward();
+    // The question comes up without the user's asking (see ModalKeys::answerOnlyOnceSeen): the
+    // Space or Return the user was typing for what lies behind it does not answer it.
+    void comesUnasked();
 
     // The panel's frame for a host of that size: centred, rounded to whole pixels. The card is
     // 310 x 152 for a short question; its texts make it taller (and its answers wider), as far as
@@ -132,6 +135,7 @@ private:
     QList<Answer> answers_;
     QList<QWidget*> buttons_;
     std::unique_ptr<ModalKeys> keys_;
+    bool unasked_ = false;
     bool dismissing_ = false;
     bool withdrawn_ = false;
     int chosen_ = -1;

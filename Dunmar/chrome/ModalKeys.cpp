@@ -5,8 +5,10 @@
 #include "chrome/MessageLayer.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QList>
+#include <QStyleHints>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -69,6 +71,7 @@ ModalKeys::ModalKeys(QWidget* modal, ModalAnnouncement announcement, QWidget* fo
     focusBefore_ = window_->focusWidget();
     qApp->installEventFilter(this);
     holding_ = true;
+    inSight_.start();
     holders().append(this);
     // Under a modal already shown over it, the focus stays with that one. An answer gets the focus
     // as the keys would give it, its ring shown: what Space and Return press is in sight.
@@ -171,6 +174,18 @@ bool ModalKeys::moveFocus(int step, bool amongAnswers) {
     return true;
 }
 
+bool ModalKeys::takesAnswers() const {
+    if (!onlyOnceSeen_) return true;
+    bool set = false;
+    int delay = qApp->property(kAnswerDelayProperty).toInt(&set);
+    if (!set || delay < 0) delay = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+    return inSight_.isValid() && inSight_.elapsed() >= delay;
+}
+
+bool ModalKeys::answersNow(const QKeyEvent* key) const {
+    return !(onlyOnceSeen_ && key->isAutoRepeat()) && takesAnswers();
+}
+
 bool ModalKeys::answer(const QKeyEvent* key) {
     const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
     // A panel over a document that keeps the keys typed meanwhile (a file loading, a paste going
@@ -190,7 +205,7 @@ bool ModalKeys::answer(const QKeyEvent* key) {
         case Qt::Key_Space:
         case Qt::Key_Return:
         case Qt::Key_Enter:
-            keystops::press(stop);
+            if (answersNow(key)) keystops::press(stop);
             return true;
         case Qt::Key_Left:
         case Qt::Key_Up:
@@ -203,7 +218,7 @@ bool ModalKeys::answer(const QKeyEvent* key) {
         }
     }
     if (isReturn && onReturn) {
-        onReturn();
+        if (answersNow(key)) onReturn();
         return true;
     }
     if (key->key() == Qt::Key_Escape && onEscape) {
@@ -214,7 +229,14 @@ bool ModalKeys::answer(const QKeyEvent* key) {
 }
 
 bool ModalKeys::eventFilter(QObject* watched, QEvent* event) {
-    if (!holding_ || !isKeyEvent(event->type()) || !isShown() || !window_) return false;
+    // Out of sight until now (a page behind another tab, a hidden or inactive window), the modal
+    // is new to the user when it comes back.
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::Show || type == QEvent::WindowActivate) && holding_ &&
+        (watched == modal_ || watched == window_ ||
+         (modal_ && watched->isWidgetType() && static_cast<QWidget*>(watched)->isAncestorOf(modal_))))
+        inSight_.start();
+    if (!holding_ || !isKeyEvent(type) || !isShown() || !window_) return false;
     const bool atWindow = watched == window_->windowHandle();
     const auto* widget = qobject_cast<QWidget*>(watched);
     if (!atWindow && (!widget || widget->window() != window_)) return false; // another window's key

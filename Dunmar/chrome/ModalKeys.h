@@ -2,6 +2,7 @@
 
 #include "chrome/ModalAnnouncement.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <functional>
@@ -42,10 +43,25 @@ public:
     // Return and Escape: its Tab, Space and arrows are typed for what lies behind.
     std::function<bool(const QEvent* key)> onKeyBehind;
 
+    // The modal came up without the user asking for it: Space and Return answer it only once it has
+    // been in sight for the desktop's double-click interval (or for the milliseconds the
+    // application's property kAnswerDelayProperty names, where it is set), and never by the repeats
+    // of a key held down. Such a question can come up while the user types for what lies behind it
+    // (the last shell ending on its own asks to quit, text kept from an earlier run is offered at
+    // start, a tab coming back asks about its file): the Space or Return typed next was meant for the
+    // shell or the document, not for an answer the user has not read. Escape still cancels at once.
+    // A modal the user's own key or click brings up takes the keys typed after it at once, as
+    // typed: they were typed for it.
+    void answerOnlyOnceSeen() { onlyOnceSeen_ = true; }
+    static constexpr const char* kAnswerDelayProperty = "dunmarAnswerDelayMs";
+
     // Lets the keys go; the keyboard goes back to the view that had it before, unless the user has
     // since put it elsewhere.
     void release();
     bool isHolding() const { return holding_; }
+    // Whether Space and Return answer now: always, or for a modal that came unasked, once it has been
+    // in sight long enough.
+    bool takesAnswers() const;
     // The window whose keys it takes, and the view that had the keyboard before the modal.
     QWidget* window() const { return window_; }
     QWidget* focusBefore() const { return focusBefore_; }
@@ -69,6 +85,8 @@ private:
     bool isShown() const;
     bool isInside(const QObject* object) const;
     bool answer(const QKeyEvent* key);
+    // Whether a key that presses an answer counts: not a repeat, and the modal in sight long enough.
+    bool answersNow(const QKeyEvent* key) const;
     // The modal's stop that has the focus; none while the modal itself has it.
     QWidget* focusedStop() const;
     // Moves the focus `step` stops on, round the end: through every stop, or through the answers
@@ -79,4 +97,7 @@ private:
     QPointer<QWidget> window_;
     QPointer<QWidget> focusBefore_;
     bool holding_ = false;
+    bool onlyOnceSeen_ = false;
+    // Since the modal last came into sight: made, its page or its window shown, the window active.
+    QElapsedTimer inSight_;
 };

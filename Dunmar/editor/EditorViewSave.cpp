@@ -317,6 +317,8 @@ void EditorView::checkDiskOnShow() {
               self->reloadFromDisk(path, replacing::Path::reloadOnShow, [](SaveResult, const LocText&) {});
           },
           !dirty}});
+    // Asked as the tab comes back: the keys typed next were meant for its text.
+    if (question_) question_->comesUnasked();
     if (!question_) return;
     // The question says what reloading costs: text that becomes unsaved while it is up (or waits
     // behind another question) turns it into the question about unsaved text, Keep the default.

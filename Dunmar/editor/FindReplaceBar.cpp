@@ -39,6 +39,10 @@ FindReplaceBar::FindReplaceBar(QWidget* parent) : QWidget(parent) {
         replaceField_->setAccessibleName(qs(Loc::editorReplace()));
         replaceBtn_->setText(qs(Loc::editorReplace()));
         replaceAllBtn_->setText(qs(Loc::editorReplaceAll()));
+        // The arrows and the cross say nothing read aloud: a screen reader hears what they do.
+        prevBtn_->setAccessibleName(qs(Loc::findPreviousMatch()));
+        nextBtn_->setAccessibleName(qs(Loc::findNextMatch()));
+        closeBtn_->setAccessibleName(qs(Loc::closeFind()));
         // The buttons take the width their labels ask for in the new language.
         layOut();
         // "No matches" on show is said again in the new language.

@@ -36,10 +36,11 @@ public:
     // of the two blocks are cut there first (see cutWrapBefore).
     void rotate(std::int64_t first, std::int64_t middle, std::int64_t last) {
         // Every line feed at the bottom of the screen comes here: one test for the three edges.
-        const auto wrapsInto = [this](std::int64_t y) {
-            return y > 0 && (attrs_[order_[std::size_t(y - 1)]] & LineAttr::softWrapped);
+        // The bits are or-ed, not the answers: three loads and no branch until the one test.
+        const auto wrapsInto = [this](std::int64_t y) -> unsigned {
+            return y > 0 ? attrs_[order_[std::size_t(y - 1)]] & LineAttr::softWrapped : 0u;
         };
-        if (wrapsInto(first) | wrapsInto(middle) | wrapsInto(last)) [[unlikely]] {
+        if ((wrapsInto(first) | wrapsInto(middle) | wrapsInto(last)) != 0) [[unlikely]] {
             cutWrapBefore(first);
             cutWrapBefore(middle);
             cutWrapBefore(last);

@@ -506,6 +506,9 @@
     LOC_KEY(relayTitle)                                                                                      \
     LOC_KEY(relayRefused)                                                                                    \
     LOC_KEY(closeSettings)                                                                                   \
+    LOC_KEY(findPreviousMatch)                                                                               \
+    LOC_KEY(findNextMatch)                                                                                   \
+    LOC_KEY(closeFind)                                                                                       \
     LOC_FILL_KEY(minutesShort)                                                                               \
     LOC_KEY(tooltipOpenInspect)                                                                              \
     LOC_FILL_KEY(tooltipOpenDevToolsList)                                                                    \

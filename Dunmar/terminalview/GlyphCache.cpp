@@ -26,6 +26,13 @@ void slantAbout(QPainter& painter, qreal baselineY) {
     painter.translate(0, -baselineY);
 }
 
+// Where a box of ink ends up in a face slanted about the baseline: its top goes right, what hangs
+// below the baseline left.
+QRectF leaned(const QRectF& ink) {
+    return QRectF(QPointF(ink.left() - kObliqueSlant * ink.bottom(), ink.top()),
+                  QPointF(ink.right() - kObliqueSlant * ink.top(), ink.bottom()));
+}
+
 } // namespace
 
 void GlyphCache::setFonts(const TerminalFonts& fonts) {
@@ -111,11 +118,7 @@ GlyphCache::Placement GlyphCache::placement(int face, quint32 index, qreal width
     QRectF ink = f.raw.boundingRect(index);
     if (ink.isEmpty()) return placed;
     if (face == kEmojiFace) ink.translate(emojiOffset_);
-    // A slanted face leans its glyphs about the baseline: the top goes right, what hangs below the
-    // baseline left.
-    if (f.oblique)
-        ink = QRectF(QPointF(ink.left() - kObliqueSlant * ink.bottom(), ink.top()),
-                     QPointF(ink.right() - kObliqueSlant * ink.top(), ink.bottom()));
+    if (f.oblique) ink = leaned(ink);
     // A hundredth of a pixel is no ink.
     constexpr qreal slack = 0.01;
     if (ink.width() > width) {
@@ -361,16 +364,29 @@ const GlyphCache::ShapedCluster& GlyphCache::cluster(int face, std::u32string_vi
     } else if (otherFamily && letterAdvance > 0) {
         shaped.offsetX = (width - letterAdvance) / 2;
     }
+    // A face slanted here leans the cluster as it draws it (the top of an upright "0" goes into the
+    // next cell): moved back inside where it fits, as a lone glyph of that face is.
+    QRectF drawn = inked.translated(shaped.offsetX, 0);
+    if (f.oblique) {
+        drawn = leaned(drawn);
+        if (shaped.scaleX == 1 && drawn.width() <= width) {
+            const qreal dx =
+                drawn.right() > width ? width - drawn.right() : std::max<qreal>(0, -drawn.left());
+            shaped.offsetX += dx;
+            drawn.translate(dx, 0);
+        }
+    }
     // A cluster the face draws whole, in one run whose ink stays inside its cell, needs no clip: its
     // glyphs join the row's batch of that face's glyphs, so a screen of accented text costs about
     // what one without marks does.
     // The run is known to be in the face by the identity of its font engine alone: a run's font is
     // never asked for its name.
     if (!otherFamily && oneFont && shaped.scaleX == 1 && shaped.runs.size() == 1 &&
-        shaped.runs.front().rawFont() == f.raw && inked.left() >= 0 && inked.right() <= width &&
-        inked.top() >= cellTop && inked.bottom() <= cellBottom) {
+        shaped.runs.front().rawFont() == f.raw && drawn.left() >= 0 && drawn.right() <= width &&
+        drawn.top() >= cellTop && drawn.bottom() <= cellBottom) {
         shaped.faceGlyphs = shaped.runs.front().glyphIndexes();
         shaped.facePositions = shaped.runs.front().positions();
+        for (QPointF& p : shaped.facePositions) p.rx() += shaped.offsetX;
     }
     return clusters_.insert(std::move(key), std::move(shaped)).value();
 }

@@ -11,6 +11,7 @@
 #include "chrome/HeaderBarView.h"
 #include "chrome/HorizontalScrollArea.h"
 #include "chrome/HoverButton.h"
+#include "chrome/ModalKeys.h"
 #include "chrome/QuitButton.h"
 #include "localisation/LanguageFonts.h"
 #include "localisation/LanguageNotifier.h"
@@ -248,6 +249,15 @@ TEST_F(AppTabs, AShellEndingClosesItsTabAndTheLastOneAsksToQuit) {
     EXPECT_EQ(app->workspace().tabs().count(), 1) << "the last tab stays";
     EXPECT_EQ(internals(*app).termination().confirmation()->parentWidget(), app->contentView())
         << "a sheet on the window's content";
+    // The question came unasked: a Space or Return typed for the shell the moment it is up (here, as
+    // long as the test lasts) answers nothing.
+    qApp->setProperty(ModalKeys::kAnswerDelayProperty, 3600 * 1000);
+    QTest::keyClick(app->window(), Qt::Key_Space);
+    QTest::keyClick(app->window(), Qt::Key_Return);
+    qApp->setProperty(ModalKeys::kAnswerDelayProperty, 0);
+    ASSERT_NE(internals(*app).termination().confirmation(), nullptr);
+    EXPECT_FALSE(internals(*app).termination().confirmation()->isDismissing())
+        << "a key typed for the shell answered the question";
     QTest::keyClick(app->window(), Qt::Key_Escape);
     ASSERT_TRUE(QTest::qWaitFor([&] { return internals(*app).termination().confirmation() == nullptr; },
                                 testsupport::kPatienceMs));

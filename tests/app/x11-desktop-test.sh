@@ -587,6 +587,12 @@ scenario_unsaved_sigterm() {
     wait_until 5 is_active "$main_window" || fail "a click did not give the window the keyboard"
     local before
     before=$(stat -c %i "$(recovery_file)")
+    # The offer came unasked, at the start: it takes Return once it has been in sight (the window
+    # active) for the desktop's double-click interval, 400 ms, and a Return sooner goes nowhere.
+    local since
+    since=$(($(date +%s%N) / 1000000))
+    in_sight() { [ $(($(date +%s%N) / 1000000 - since)) -ge 450 ]; }
+    wait_until 5 in_sight
     xdotool key Return
     rewritten() { [ "$(stat -c %i "$(recovery_file)" 2>/dev/null)" != "$before" ]; }
     wait_until 10 rewritten || fail "Return did not open the kept text in a tab"

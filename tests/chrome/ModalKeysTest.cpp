@@ -2,9 +2,13 @@
 // other windows keep their keys, and the focus goes back where it was unless the user moved it.
 #include "chrome/ModalKeys.h"
 
+#include "chrome/KeyStops.h"
+
 #include <QAccessible>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QWindow>
 #include <gtest/gtest.h>
@@ -117,4 +121,82 @@ TEST(ModalKeys, TheModalSaysWhatItIsToAssistiveTechnology) {
     EXPECT_EQ(focus->object(), w.field);
     EXPECT_TRUE(focus->state().focused);
     EXPECT_EQ(focus->parent()->object(), w.modal);
+}
+
+// A question that comes up unasked, while the user types for what lies behind it, takes no answer
+// from the keys already on their way: Space and Return press nothing until it has been in sight a
+// moment, again when it comes back into sight (its page shown again), and a key held down since
+// before never answers with its repeats. Escape cancels at once; the screen reader's press is not a
+// key. A question the user's own key brought up takes the keys typed after it at once.
+TEST(ModalKeys, KeysTypedBeforeAnUnaskedQuestionWasSeenAnswerNothing) {
+    struct Delay {
+        explicit Delay(int ms) { qApp->setProperty(ModalKeys::kAnswerDelayProperty, ms); }
+        ~Delay() { qApp->setProperty(ModalKeys::kAnswerDelayProperty, 0); }
+    };
+    Window w;
+    auto* answer = new QPushButton(QStringLiteral("End"), w.modal);
+    answer->show();
+    int pressed = 0;
+    int returns = 0;
+    int escapes = 0;
+    keystops::markButton(answer, [&] { ++pressed; });
+    const auto key = [&](int code, bool repeat = false) {
+        QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier,
+                        code == Qt::Key_Space ? QStringLiteral(" ") : QString(), repeat);
+        QApplication::sendEvent(w.top.windowHandle(), &press);
+    };
+    {
+        Delay longerThanTheTest(3600 * 1000);
+        {
+            ModalKeys asked(w.modal, Window::says(), answer);
+            asked.onReturn = [&] { ++returns; };
+            key(Qt::Key_Return);
+            EXPECT_EQ(pressed, 1) << "Return typed after the key that asked did not answer";
+            w.field->setFocus();
+            key(Qt::Key_Return);
+            EXPECT_EQ(returns, 1);
+            pressed = returns = 0;
+        }
+        ModalKeys keys(w.modal, Window::says(), answer);
+        keys.answerOnlyOnceSeen();
+        keys.onReturn = [&] { ++returns; };
+        keys.onEscape = [&] { ++escapes; };
+        ASSERT_EQ(QApplication::focusWidget(), answer);
+        EXPECT_FALSE(keys.takesAnswers());
+        for (const int code : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter}) key(code);
+        w.field->setFocus(); // Return with no answer focused: the question's default
+        key(Qt::Key_Return);
+        EXPECT_EQ(pressed, 0) << "a key typed as the question came pressed its answer";
+        EXPECT_EQ(returns, 0) << "a Return typed as the question came answered it";
+        EXPECT_EQ(w.behind->text(), "") << "the keys went behind the question";
+        key(Qt::Key_Escape);
+        EXPECT_EQ(escapes, 1);
+        EXPECT_TRUE(keystops::press(answer)) << "a screen reader's press waits for nothing";
+        EXPECT_EQ(pressed, 1);
+    }
+    {
+        Delay moment(150);
+        ModalKeys keys(w.modal, Window::says(), answer);
+        keys.answerOnlyOnceSeen();
+        keys.onReturn = [&] { ++returns; };
+        ASSERT_TRUE(QTest::qWaitFor([&] { return keys.takesAnswers(); }));
+        answer->setFocus();
+        key(Qt::Key_Space, true);
+        key(Qt::Key_Return, true);
+        EXPECT_EQ(pressed, 1) << "the repeat of a key held from before pressed the answer";
+        key(Qt::Key_Space);
+        EXPECT_EQ(pressed, 2) << "Space on the answer in sight did not press it";
+        w.field->setFocus();
+        key(Qt::Key_Return);
+        EXPECT_EQ(returns, 1) << "Return on the question in sight did not answer it";
+        // Out of sight behind another tab's page and back: new to the user again.
+        w.page->hide();
+        w.page->show();
+        EXPECT_FALSE(keys.takesAnswers());
+        key(Qt::Key_Return);
+        EXPECT_EQ(returns, 1) << "a Return typed as the question came back answered it";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return keys.takesAnswers(); }));
+        key(Qt::Key_Return);
+        EXPECT_EQ(returns, 2);
+    }
 }

@@ -12,9 +12,11 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSet>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTest>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <tuple>
@@ -360,9 +362,10 @@ TEST(FindReplace, ClosingTheBarOrTheTabMidSearchLeavesTheTextAlone) {
 }
 
 // In every interface language the bar's fields are named for a screen reader as their placeholders
-// name them ("Find", "Replace"), and the buttons show their labels whole ("Ersetzen"): each label
-// fits inside the room the style gives it in its button, in an editor of the usual width and in a
-// narrow one.
+// name them ("Find", "Replace"), every button of the bar by words of that language and no two alike
+// (the arrows and the cross read aloud say nothing of what they do), and the buttons show their
+// labels whole ("Ersetzen"): each label fits inside the room the style gives it in its button, in an
+// editor of the usual width and in a narrow one.
 TEST(FindReplace, TheFieldsAreNamedAndTheLabelsWholeInEveryLanguage) {
     testsupport::TestLanguage language("en");
     Find f(QStringLiteral("some text"));
@@ -378,6 +381,17 @@ TEST(FindReplace, TheFieldsAreNamedAndTheLabelsWholeInEveryLanguage) {
     for (const std::string& code : Loc::supported()) {
         SCOPED_TRACE(code);
         language.choose(code);
+        QSet<QString> buttonNames;
+        for (QPushButton* button : bar->findChildren<QPushButton*>()) {
+            QAccessibleInterface* said = QAccessible::queryAccessibleInterface(button);
+            ASSERT_NE(said, nullptr);
+            const QString name = said->text(QAccessible::Name);
+            EXPECT_TRUE(std::any_of(name.begin(), name.end(), [](QChar c) { return c.isLetter(); }))
+                << "the button " << button->text().toStdString() << " is read as \"" << name.toStdString()
+                << "\"";
+            buttonNames.insert(name);
+        }
+        EXPECT_EQ(buttonNames.size(), bar->findChildren<QPushButton*>().size()) << "two buttons read alike";
         for (const int width : {600, 340}) {
             SCOPED_TRACE(width);
             f.view.resize(width, 400);

@@ -11,5 +11,9 @@ int main(int argc, char** argv) {
     qtwarnings::failTestsOnWarnings();
     testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
+    // A test's keys come the moment it sends them: a question answers them as soon as it is up,
+    // where a person's would wait for it to be in sight a moment (the tests of that moment set
+    // their own).
+    app.setProperty("dunmarAnswerDelayMs", 0);
     return RUN_ALL_TESTS();
 }

@@ -226,6 +226,8 @@ int main(int argc, char** argv) {
     if (managed) {
         qtwarnings::failTestsOnWarnings();
         QApplication app(argc, argv);
+        // A test's keys come the moment it sends them: a question answers them as soon as it is up.
+        app.setProperty("dunmarAnswerDelayMs", 0);
         status = RUN_ALL_TESTS();
     } else {
         std::fprintf(stderr, "x11 tests: openbox did not start on %s\n", display.c_str());

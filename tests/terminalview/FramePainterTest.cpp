@@ -204,8 +204,9 @@ TEST(FramePainter, NotesOfFontsWithoutAScriptReachTheLogOncePerScript) {
 }
 
 // Every cell's glyph stays in its own cells: text in a script no installed font has is one
-// placeholder box per cell, never boxes of each of its marks running over the next characters, and
-// a mark a font lacks is drawn where it goes or not at all, never into the row above. Checked on
+// placeholder box per cell, never boxes of each of its marks running over the next characters, a
+// mark a font lacks is drawn where it goes or not at all, never into the row above, and a letter
+// with marks leans inside its cell in a face drawn slanted. Checked on
 // frames of every offered font at two sizes and in three faces; which fonts the machine has decides
 // what is drawn, not what must hold.
 // Each script's text stands on a row of its own, after "a " and before "|x", between blank rows (a
@@ -219,6 +220,9 @@ const Script kScripts[] = {
     {"Gurmukhi", "\xe0\xa8\xaa\xe0\xa9\xb0\xe0\xa8\x9c\xe0\xa8\xbe\xe0\xa8\xac\xe0\xa9\x80"},
     {"Hebrew alef with hiriq", "\xd7\x90\xd6\xb4"},
     {"Hebrew alef", "\xd7\x90"},
+    // Marks the face has, on a letter drawn slanted where the family has no italic.
+    {"zero with ypogegrammeni", "0\xcd\x85"},
+    {"e with acute and grave", "e\xcc\x81\xcc\x80"},
 };
 constexpr int kHiriq = 2;
 constexpr int kAlef = 3;

@@ -125,13 +125,16 @@ void UnsavedTextRecovery::offerRecoveredText() {
     const QString error =
         lost->error.size() > kErrorLength ? lost->error.left(kErrorLength - 1) + QChar(0x2026) : lost->error;
     const QString detail = nameList(lost->names) + QStringLiteral(" (") + error + QStringLiteral(")");
-    AlertSheetView::show(content_, Question::recoveryLost, Loc::recoveryLostTitle,
-                         [detail = detail.toStdString()] { return Loc::recoveryLost(detail); },
-                         {{Loc::ok, true,
-                           [this, alive] {
-                               if (alive) offerRecords();
-                           },
-                           true, true}});
+    // Offered at start, while the user may already be typing into the window that comes up.
+    if (AlertSheetView* sheet =
+            AlertSheetView::show(content_, Question::recoveryLost, Loc::recoveryLostTitle,
+                                 [detail = detail.toStdString()] { return Loc::recoveryLost(detail); },
+                                 {{Loc::ok, true,
+                                   [this, alive] {
+                                       if (alive) offerRecords();
+                                   },
+                                   true, true}}))
+        sheet->comesUnasked();
 }
 
 void UnsavedTextRecovery::offerRecords() {
@@ -183,20 +186,23 @@ void UnsavedTextRecovery::offerRecords() {
     const auto shared = std::make_shared<const std::vector<Offered>>(std::move(offered));
     // The answers come later: the keeper going tells that this object went too.
     const QPointer<RecoveryKeeper> alive(&keeper_);
-    AlertSheetView::show(content_, Question::recoveredText, Loc::recoveryTitle,
-                         [list = nameList(names).toStdString()] { return Loc::recoveryMessage(list); },
-                         {{Loc::unsavedDiscard, false,
-                           [this, alive, shared] {
-                               if (!alive) return;
-                               for (const Offered& o : *shared) removeOffered(o);
-                           }},
-                          // Asked again at the next start.
-                          {Loc::later, false, [] {}, false, true},
-                          {Loc::recoveryOpen, true,
-                           [this, alive, shared] {
-                               if (alive) restore(*shared);
-                           },
-                           true}});
+    // Offered at start, while the user may already be typing into the window that comes up.
+    if (AlertSheetView* sheet = AlertSheetView::show(
+            content_, Question::recoveredText, Loc::recoveryTitle,
+            [list = nameList(names).toStdString()] { return Loc::recoveryMessage(list); },
+            {{Loc::unsavedDiscard, false,
+              [this, alive, shared] {
+                  if (!alive) return;
+                  for (const Offered& o : *shared) removeOffered(o);
+              }},
+             // Asked again at the next start.
+             {Loc::later, false, [] {}, false, true},
+             {Loc::recoveryOpen, true,
+              [this, alive, shared] {
+                  if (alive) restore(*shared);
+              },
+              true}}))
+        sheet->comesUnasked();
 }
 
 void UnsavedTextRecovery::removeOffered(const Offered& offered) {

@@ -1,7 +1,5 @@
 #include "app/process/Termination.h"
 
-#include <utility>
-
 #include "app/ending/EndingDoor.h"
 #include "chrome/AlertSheetView.h"
 #include "platform/Defaults.h"
@@ -58,9 +56,15 @@ void TerminationController::requestQuit(std::function<void()> onCancelled) {
             if (self) self->confirmationFinished(question, quit);
         };
     };
-    const std::function<EndingScope()> scope = whatQuittingEnds ? whatQuittingEnds : [] { return EndingScope(); };
-    confirmation_ =
-        door_->ask(ending::Kind::quit, scope, [quit = answer(true)](const EndingConsent&) { quit(); }, answer(false));
+    const std::function<EndingScope()> scope =
+        whatQuittingEnds ? whatQuittingEnds : [] { return EndingScope(); };
+    confirmation_ = door_->ask(
+        ending::Kind::quit, scope, [quit = answer(true)](const EndingConsent&) { quit(); }, answer(false));
+}
+
+void TerminationController::requestQuitUnasked(std::function<void()> onCancelled) {
+    requestQuit(std::move(onCancelled));
+    if (confirmation_) confirmation_->comesUnasked();
 }
 
 void TerminationController::confirmationFinished(int question, bool quit) {

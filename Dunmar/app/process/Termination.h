@@ -16,9 +16,9 @@ struct EndingScope;
 
 // The one way out of the program. Every quit request (menu, footer, palette, tray menu, the last
 // shell ending) passes the confirmation, asked through the door that every ending passes; only
-// SIGTERM (and an update's hand-over, which has asked through the door itself) ends without it. Either way the end-of-process
-// work (`onWillTerminate`: saving the tabs and the window geometry, stopping timers) runs exactly
-// once before the main loop is asked to stop with status 0.
+// SIGTERM (and an update's hand-over, which has asked through the door itself) ends without it. Either way
+// the end-of-process work (`onWillTerminate`: saving the tabs and the window geometry, stopping timers) runs
+// exactly once before the main loop is asked to stop with status 0.
 class TerminationController : public QObject {
     Q_OBJECT
 public:
@@ -49,6 +49,9 @@ public:
     // Without a door there is nothing to ask on, and the request is ignored. `onCancelled` runs
     // when the program stays (the answer Cancel, or nothing to ask on).
     void requestQuit(std::function<void()> onCancelled = {});
+    // The same, asked for by no key or click of the user (the last shell ended on its own): the
+    // question does not take the Space or Return typed for the shell as its answer.
+    void requestQuitUnasked(std::function<void()> onCancelled);
     // Ends without asking (SIGTERM): closes an open question, runs the end-of-process work, quits.
     void terminateWithoutConfirmation();
 
