@@ -83,7 +83,7 @@ Outcome replaceAtName(const QString& path, QByteArrayView bytes, const std::func
             (void)ignored;
         }
         // After the owner: a change of owner clears the set-user and set-group bits.
-        if (::fchmod(pending.fd(), old.st_mode & 07777) != 0) return fail(reason(errno));
+        if (!pending.setMode(old.st_mode & 07777)) return fail(reason(pending.error()));
     }
     // On the disk before the name leads to it: a crash leaves the old file or the new one whole.
     if (!pending.write(bytes.data(), size_t(bytes.size()))) return fail(reason(pending.error()));
