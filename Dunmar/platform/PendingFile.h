@@ -68,6 +68,8 @@ public:
     int fd() const { return fd_; }
     // The errno of the step that failed.
     int error() const { return error_; }
+    // The name the file has in its folder while it is pending; none while it has none.
+    const char* name() const { return named_ ? name_ : nullptr; }
 
     // Gives the content the permission bits `mode`. True also where the file system keeps no modes of
     // its own (FAT) and refuses the change, as long as the content has `mode` anyway: the mode every

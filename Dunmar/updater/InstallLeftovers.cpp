@@ -1,6 +1,7 @@
 #include "updater/InstallLeftovers.h"
 
 #include "localisation/Loc.h"
+#include "platform/PendingFile.h"
 #include "updater/HandOverRecord.h"
 #include "updater/InstallLock.h"
 #include "updater/InstallManifest.h"
@@ -94,6 +95,9 @@ LeftoverReport resolveInstallLeftovers(const QString& installRoot, const std::op
     // A backup started by hand is not the install; its leftovers are the install's to resolve.
     if (InstallSiblings::isAnySibling(rootInfo.fileName())) return report;
     const QString& parent = siblings.parent();
+    // A record or verdict whose write was cut short, on a file system where its new content had to
+    // have a name: gone once its writer is, whichever install of the folder it was for.
+    pendingfile::sweep(QFile::encodeName(parent).constData());
     const QString kept = handedOver ? QDir::cleanPath(QFileInfo(*handedOver).absoluteFilePath()) : QString();
 
     // This install's leftovers by name, each with its kind; what earlier versions left under shared

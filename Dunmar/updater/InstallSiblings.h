@@ -7,7 +7,8 @@
 
 // Everything an install keeps beside itself, in the folder that holds it, while it updates: the
 // hand-over's record and verdict, the new version being unpacked, the old version kept as the way
-// back, and whatever is being removed or written. Every such name carries the name of the install
+// back, and whatever is being removed. (A file written there, a record or a verdict, is a pending
+// file until it takes its name: see PendingFile.h.) Every such name carries the name of the install
 // it belongs to, so that two installs in one folder ("dunmar" and "dunmar-beta") never take each
 // other's for their own: a start, an update or a rollback of the one never reads, removes or puts
 // back anything of the other's.
@@ -26,7 +27,7 @@ enum class SiblingKind {
     extract,  // a new version being unpacked: "Dunmar_extract_<install>_<id>"
     backup,   // the old version, the hand-over's way back: "Dunmar_backup_<install>_<id>"
     verdict,  // the verdict on the new copy: "Dunmar_verdict_<install>_<id>"
-    discard,  // something being removed, or a file being written: "Dunmar_discard_<install>_<id>"
+    discard,  // something being removed: "Dunmar_discard_<install>_<id>"
     rollback, // a backup taken back by the watcher of an earlier version (shared names only)
 };
 

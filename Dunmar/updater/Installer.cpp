@@ -158,7 +158,11 @@ std::variant<InstalledUpdate, UpdateError> installUpdate(const InstallRequest& r
     if (!verifyMinisignFile(request.archivePath, request.signature, request.publicKey, &why))
         return UpdateError::checker(updatecode::kVerificationFailed, Loc::updSignatureFailed);
 
-    const InstallSiblings siblings(request.installRoot);
+    // An install reached through a link is updated where it lies, as the program that runs from it
+    // sees it: the link stays as the user made it and leads to the new version. Swapped itself, it
+    // would become the new version's folder and leave the old one behind it unknown to the rollback.
+    const QString resolved = QFileInfo(request.installRoot).canonicalFilePath();
+    const InstallSiblings siblings(resolved.isEmpty() ? request.installRoot : resolved);
     const QString& root = siblings.root();
     const QString& parent = siblings.parent();
     if (const std::optional<QString> place = firstPlaceNotWritable(siblings))
@@ -257,7 +261,13 @@ std::variant<InstalledUpdate, UpdateError> installUpdate(const InstallRequest& r
     record.owner = processIdentity(::getpid()).value_or(ProcessIdentity{::getpid(), 0, {}});
     QString error;
     if (record.fromManifest.isEmpty()) return moveFailed(QStringLiteral("the install has no manifest"));
-    if (!writeHandOverRecord(root, record, &error)) return moveFailed(error);
+    // Nothing has moved yet: what failed is the record, named with the system's reason (a disk that
+    // filled meanwhile).
+    if (!writeHandOverRecord(root, record, &error))
+        return moveFailed(
+            QStringLiteral("the record of this update could not be written at %1 (%2); the install "
+                           "is as it was")
+                .arg(siblings.path(SiblingKind::record), error));
     // Every failure below leaves the old version in place: the record goes with it. Where the old
     // version is stranded beside the install, the record and the folder that holds it stay, so that
     // the next start puts it back.

@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/prctl.h>
@@ -27,6 +28,8 @@ using Clock = std::chrono::steady_clock;
 // An answer is one short line; what a copy says past this is not read.
 constexpr qsizetype kMaxOutputBytes = 4096;
 constexpr qsizetype kMaxReasonChars = 200;
+// The keeper's own time beyond the copy's: ending what the copy started.
+constexpr std::chrono::milliseconds kKeeperGrace{10000};
 
 // What the session is reached by: a copy that knows no check mode and starts as a program would
 // must find no desktop to show itself on and no bus to speak on.
@@ -106,12 +109,12 @@ struct Pipe {
 };
 
 // Only async-signal-safe calls from here to the exec: the process that forked runs other threads.
-[[noreturn]] void runInChild(pid_t parent, const char* folder, const char* executable, char* const* argv,
-                             char* const* envp, int nullFd, int outFd, int errFd, int execErrorFd) {
+[[noreturn]] void runCopy(pid_t keeper, const char* folder, const char* executable, char* const* argv,
+                          char* const* envp, int nullFd, int outFd, int errFd, int execErrorFd) {
     ::setpgid(0, 0);
-    // Ended with this process: a check cut short by a kill leaves nothing running.
+    // Ended with its keeper: a check cut short by a kill leaves nothing running.
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (::getppid() != parent) ::_exit(127);
+    if (::getppid() != keeper) ::_exit(127);
     // A signal this process ignores or blocks would stay so across the exec: a crash must crash.
     sigset_t none;
     ::sigemptyset(&none);
@@ -130,6 +133,128 @@ struct Pipe {
     const int why = errno;
     (void)!::write(3, &why, sizeof why);
     ::_exit(127);
+}
+
+// What the keeper says of the copy once everything it started has ended.
+struct KeeperWord {
+    int timedOut = 0;
+    int status = 0;
+    int forkError = 0;
+};
+
+long long nowMs() {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return (long long)now.tv_sec * 1000 + now.tv_nsec / 1000000;
+}
+
+void pauseMs(long ms) {
+    timespec pause{0, ms * 1000000L};
+    while (::nanosleep(&pause, &pause) != 0 && errno == EINTR) {
+    }
+}
+
+// "/proc/self/task/<pid>/children": the processes this one (single-threaded) is the parent of,
+// among them those whose own parent ended, since the keeper takes them in.
+void childrenListPath(char (&path)[64]) {
+    static constexpr char kPrefix[] = "/proc/self/task/";
+    static constexpr char kSuffix[] = "/children";
+    size_t at = sizeof kPrefix - 1;
+    std::memcpy(path, kPrefix, at);
+    char digits[16];
+    size_t count = 0;
+    unsigned long value = (unsigned long)::getpid();
+    do {
+        digits[count++] = char('0' + value % 10);
+        value /= 10;
+    } while (value);
+    while (count) path[at++] = digits[--count];
+    std::memcpy(path + at, kSuffix, sizeof kSuffix);
+}
+
+// Ends every process below the keeper: a process the copy started, in a session of its own or
+// left behind by a parent that ended, comes to the keeper once its parent is gone, and is ended
+// here. Bounded: where the system does not list them, what does not end soon is left.
+void endEverythingBelow() {
+    char path[64];
+    childrenListPath(path);
+    const long long giveUpAt = nowMs() + 5000;
+    for (;;) {
+        const int list = ::open(path, O_RDONLY | O_CLOEXEC);
+        if (list >= 0) {
+            char text[4096];
+            ssize_t length = 0;
+            for (ssize_t n; length < ssize_t(sizeof text) &&
+                            (n = ::read(list, text + length, sizeof text - size_t(length))) != 0;) {
+                if (n < 0) {
+                    if (errno == EINTR) continue;
+                    break;
+                }
+                length += n;
+            }
+            ::close(list);
+            long pid = 0;
+            for (ssize_t i = 0; i <= length; ++i) {
+                if (i < length && text[i] >= '0' && text[i] <= '9') {
+                    pid = pid * 10 + (text[i] - '0');
+                    continue;
+                }
+                // Not reaped yet, so the number is still that child's.
+                if (pid > 0) ::kill(pid_t(pid), SIGKILL);
+                pid = 0;
+            }
+        }
+        int status = 0;
+        pid_t reaped = 0;
+        while ((reaped = ::waitpid(-1, &status, WNOHANG)) > 0) {
+        }
+        if (reaped < 0 && errno == ECHILD) return;
+        if (nowMs() > giveUpAt) return;
+        pauseMs(5);
+    }
+}
+
+// The process between this one and the copy: it takes in whatever the copy starts (it is their
+// reaper once their parent is gone, whatever session or group they moved to), gives the copy its
+// time, and ends it and everything below before it says how the copy ended on `wordFd`.
+[[noreturn]] void runKeeper(pid_t parent, const char* folder, const char* executable, char* const* argv,
+                            char* const* envp, int nullFd, int outFd, int errFd, int execErrorFd, int wordFd,
+                            int timeoutMs) {
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != parent) ::_exit(127);
+    ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+    // The keeper waits on its children itself; an inherited disposition must not reap them first.
+    ::signal(SIGCHLD, SIG_DFL);
+    KeeperWord word;
+    const pid_t keeper = ::getpid();
+    const pid_t copy = ::fork();
+    if (copy == 0) runCopy(keeper, folder, executable, argv, envp, nullFd, outFd, errFd, execErrorFd);
+    ::close(outFd);
+    ::close(errFd);
+    ::close(execErrorFd);
+    if (copy < 0) {
+        word.forkError = errno;
+    } else {
+        const long long deadline = nowMs() + timeoutMs;
+        for (;;) {
+            const pid_t ended = ::waitpid(copy, &word.status, WNOHANG);
+            if (ended == copy) break;
+            if (ended < 0 && errno != EINTR) break;
+            if (nowMs() >= deadline) {
+                word.timedOut = 1;
+                ::kill(copy, SIGKILL);
+                while (::waitpid(copy, &word.status, 0) < 0 && errno == EINTR) {
+                }
+                break;
+            }
+            pauseMs(10);
+        }
+        // Whatever it started ends with it, in its group or not.
+        ::kill(-copy, SIGKILL);
+        endEverythingBelow();
+    }
+    (void)!::write(wordFd, &word, sizeof word);
+    ::_exit(0);
 }
 
 } // namespace
@@ -171,39 +296,46 @@ std::optional<QString> whyItDoesNotRun(const QString& executable, const QString&
     Pipe out;
     Pipe err;
     Pipe execError;
+    Pipe keeperWord;
     const int nullFd = ::open("/dev/null", O_RDWR | O_CLOEXEC);
-    const auto cannotCheck = [&nullFd](const char* what) {
+    const auto cannotCheck = [&nullFd](const char* what, int why) {
         if (nullFd >= 0) ::close(nullFd);
         return QStringLiteral("could not be checked (%1: %2)")
-            .arg(QLatin1String(what), QString::fromLocal8Bit(std::strerror(errno)));
+            .arg(QLatin1String(what), QString::fromLocal8Bit(std::strerror(why)));
     };
-    if (nullFd < 0 || !out.open(O_NONBLOCK) || !err.open(O_NONBLOCK) || !execError.open(0))
-        return cannotCheck("pipe");
+    if (nullFd < 0 || !out.open(O_NONBLOCK) || !err.open(O_NONBLOCK) || !execError.open(0) ||
+        !keeperWord.open(0))
+        return cannotCheck("pipe", errno);
     const pid_t parent = ::getpid();
     const pid_t pid = ::fork();
-    if (pid < 0) return cannotCheck("fork");
+    if (pid < 0) return cannotCheck("fork", errno);
     if (pid == 0)
-        runInChild(parent, folder.constData(), path.constData(), argv, envp.data(), nullFd, out.write,
-                   err.write, execError.write);
+        runKeeper(parent, folder.constData(), path.constData(), argv, envp.data(), nullFd, out.write,
+                  err.write, execError.write, keeperWord.write, timeoutMs);
     ::close(nullFd);
     out.closeWrite();
     err.closeWrite();
     execError.closeWrite();
+    keeperWord.closeWrite();
 
     QByteArray said;
     QByteArray complained;
     bool outOpen = true;
     bool errOpen = true;
-    bool timedOut = false;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    // The keeper ends the copy at its time and then everything it started; this is only the bound
+    // on the keeper itself.
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs) + kKeeperGrace;
+    bool keeperHung = false;
     for (;;) {
-        // Looked at without reaping it: until it is reaped, its number (and its group's) stays its
-        // own, so that what it started can be ended by it below.
         siginfo_t info{};
-        if (::waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid) break;
+        if (::waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG) == 0 && info.si_pid == pid) break;
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
         if (left.count() <= 0) {
-            timedOut = true;
+            // The copy goes with it.
+            keeperHung = true;
+            ::kill(pid, SIGKILL);
+            while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+            }
             break;
         }
         pollfd fds[2] = {{outOpen ? out.read : -1, POLLIN, 0}, {errOpen ? err.read : -1, POLLIN, 0}};
@@ -213,16 +345,17 @@ std::optional<QString> whyItDoesNotRun(const QString& executable, const QString&
         if (outOpen) outOpen = readSome(out.read, &said);
         if (errOpen) errOpen = readSome(err.read, &complained);
     }
-    // Whatever it started ends with it.
-    ::kill(-pid, SIGKILL);
-    if (timedOut) ::kill(pid, SIGKILL);
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
     readSome(out.read, &said);
     readSome(err.read, &complained);
+    KeeperWord word;
+    const bool keeperSaid =
+        !keeperHung && ::read(keeperWord.read, &word, sizeof word) == ssize_t(sizeof word);
+    if (keeperSaid && word.forkError) return cannotCheck("fork", word.forkError);
+    const bool timedOut = !keeperSaid || word.timedOut;
+    const int status = word.status;
     int execErrno = 0;
-    const bool execFailed = ::read(execError.read, &execErrno, sizeof execErrno) == ssize_t(sizeof execErrno);
+    const bool execFailed =
+        keeperSaid && ::read(execError.read, &execErrno, sizeof execErrno) == ssize_t(sizeof execErrno);
 
     if (timedOut) return QStringLiteral("did not answer within %1 s").arg((timeoutMs + 999) / 1000);
     if (execFailed)

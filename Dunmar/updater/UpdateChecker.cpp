@@ -6,11 +6,10 @@
 #include "platform/FetchData.h"
 #include "platform/OffThread.h"
 #include "updater/ChecksumFile.h"
+#include "updater/DownloadedArchive.h"
 #include "updater/TrustedHost.h"
 #include "updater/VersionCompare.h"
 
-#include <QFile>
-#include <QUuid>
 #include <memory>
 
 namespace {
@@ -126,54 +125,40 @@ void UpdateChecker::downloadAndInstall(const GitHubRelease& release, const Runni
     inFlight_ = true;
     installDone_ = std::move(done);
 
-    const QString archive = options_.temporaryDirectory + QStringLiteral("/Dunmar_update_") +
-                            QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() +
-                            QStringLiteral(".tar.gz");
-    auto file = std::make_shared<QFile>(archive);
-    QFile::remove(archive);
+    // The archive has no name of its own, so that a kill during the download or the installation
+    // leaves nothing in the temporary folder (see DownloadedArchive.h).
+    auto archive = std::make_shared<DownloadedArchive>(options_.temporaryDirectory);
     // A file that cannot be made or written (a full disk) says why, in the system's words.
-    const auto writeFailed = [](const QFile& failed) {
+    const auto writeFailed = [](const DownloadedArchive& failed) {
         return UpdateError::checker(updatecode::kDownloadFailed,
                                     LocText([reason = failed.errorString().toStdString()] {
                                         return Loc::updDownloadFailed() + ": " + reason;
                                     }));
     };
-    if (!file->open(QIODevice::WriteOnly)) {
-        finishUpdate(writeFailed(*file));
+    if (!archive->ok()) {
+        finishUpdate(writeFailed(*archive));
         return;
     }
-    auto written = std::make_shared<bool>(true);
     FetchOptions download{kArchiveLimits, {}, {}};
-    download.sink = [file, written](const QByteArray& piece) {
-        *written = file->write(piece) == piece.size();
-        return *written;
-    };
+    download.sink = [archive](const QByteArray& piece) { return archive->append(piece); };
     download.onProgress = [onProgress = std::move(onProgress)](qint64 received, qint64 total) {
         // Only an announced length measures progress; without one the total is unknown (-1).
         if (total >= 1 && onProgress) onProgress(static_cast<double>(received) / static_cast<double>(total));
     };
     fetchData(
         makeAssetRequest(release.downloadURL), this,
-        [this, file, written, writeFailed, archive, release, install](FetchResult answer) {
-            const bool complete = *written && file->flush() && file->error() == QFile::NoError;
-            const UpdateError failedWrite = writeFailed(*file);
-            file->close();
-            if (answer.error || !complete) {
-                QFile::remove(archive);
-                finishUpdate(complete ? networkError(*answer.error) : failedWrite);
-                return;
-            }
+        [this, archive, writeFailed, release, install](FetchResult answer) {
+            if (!archive->ok()) return finishUpdate(writeFailed(*archive));
+            if (answer.error) return finishUpdate(networkError(*answer.error));
             verifyAndInstall(archive, release, install);
         },
         std::move(download));
 }
 
-void UpdateChecker::verifyAndInstall(const QString& archive, const GitHubRelease& release,
-                                     const RunningInstall& install) {
-    const auto reject = [this, archive](const UpdateError& error) {
-        QFile::remove(archive);
-        finishUpdate(error);
-    };
+void UpdateChecker::verifyAndInstall(const std::shared_ptr<DownloadedArchive>& archive,
+                                     const GitHubRelease& release, const RunningInstall& install) {
+    // The archive goes with the last step that holds it.
+    const auto reject = [this](const UpdateError& error) { finishUpdate(error); };
     if (!release.checksumURL)
         return reject(UpdateError::checker(updatecode::kNoVerificationAsset, Loc::updNoChecksum));
     if (!isTrustedUpdateURL(*release.checksumURL, options_.allowedUpdateHosts))
@@ -189,7 +174,7 @@ void UpdateChecker::verifyAndInstall(const QString& archive, const GitHubRelease
         if (auto* error = std::get_if<UpdateError>(&checksum)) return reject(*error);
         const QByteArray expected = std::get<QByteArray>(checksum);
         offthread::run(
-            this, [archive, expected] { return checksumMatches(archive, expected); },
+            this, [archive, expected] { return checksumMatches(archive->path(), expected); },
             [=, this](bool matches) {
                 if (!matches)
                     return reject(
@@ -198,14 +183,11 @@ void UpdateChecker::verifyAndInstall(const QString& archive, const GitHubRelease
                     if (auto* error = std::get_if<UpdateError>(&signature)) return reject(*error);
                     if (onBeforeInstall)
                         if (std::optional<UpdateError> refusal = onBeforeInstall()) return reject(*refusal);
-                    InstallRequest request{archive,
-                                           std::get<QByteArray>(signature),
-                                           options_.publicKey,
-                                           install.root,
-                                           install.identifier,
-                                           release.tagName};
+                    InstallRequest request{archive->path(),    std::get<QByteArray>(signature),
+                                           options_.publicKey, install.root,
+                                           install.identifier, release.tagName};
                     offthread::run(
-                        this, [request] { return installUpdate(request); },
+                        this, [request, archive] { return installUpdate(request); },
                         [this](InstallResult result) { finishUpdate(std::move(result)); });
                 });
             });

@@ -7,12 +7,15 @@
 #include "updater/ReleaseKey.h"
 #include "updater/UpdateError.h"
 
+class DownloadedArchive;
+
 #include <QDir>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
 #include <QUrl>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <variant>
 
@@ -72,7 +75,7 @@ private:
     HttpRequest makeRequest(const QUrl& url, int timeoutMs) const;
     HttpRequest makeAssetRequest(const QUrl& url) const;
     void fetchAsset(const QUrl& url, std::function<void(AssetResult)> done);
-    void verifyAndInstall(const QString& archive, const GitHubRelease& release,
+    void verifyAndInstall(const std::shared_ptr<DownloadedArchive>& archive, const GitHubRelease& release,
                           const RunningInstall& install);
     void finishUpdate(InstallResult result);
 

@@ -4,6 +4,8 @@
 #include "localisation/Loc.h"
 #include "localisation/LocFormat.h"
 #include "platform/FetchData.h"
+#include "platform/OffThread.h"
+#include "updater/DownloadedArchive.h"
 #include "updater/HandOverRecord.h"
 #include "updater/HandOverVerdict.h"
 #include "updater/ProcessIdentity.h"
@@ -65,6 +67,11 @@ Updater::Updater(std::unique_ptr<UpdaterHost> host, UpdaterOptions options, QObj
 Updater::~Updater() = default;
 
 void Updater::applicationDidFinishLaunching() {
+    // A download cut short by a kill in an earlier run may have left its archive in the temporary
+    // folder where that could not be without a name. The folder may be large: read off this thread.
+    offthread::run(
+        this, [folder = options_.checker.temporaryDirectory] { return clearDownloadLeftovers(folder); },
+        [](int) {});
     // The backup is this copy's way back: it goes only once this copy has shown that it runs, which
     // it says to the watcher of the hand-over.
     if (options_.previousInstallBackup && options_.install) {

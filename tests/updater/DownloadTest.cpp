@@ -1,16 +1,26 @@
 // The download's rules: where an archive may come from, that a release without a trusted checksum
 // is refused, that a tampered archive is caught, and that no archive is left behind on a failure.
 #include "UpdaterTestSupport.h"
+#include "platform/PendingFile.h"
 #include "support/FullDisk.h"
 #include "updater/ChecksumFile.h"
+#include "updater/DownloadedArchive.h"
 #include "updater/HandOverRecord.h"
 #include "updater/TrustedHost.h"
 #include "updater/UpdateChecker.h"
+#include "updater/Updater.h"
 
+#include <QDir>
 #include <QTest>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace updatertest;
 
@@ -80,7 +90,15 @@ struct DownloadFixture : testing::Test {
         [&result] { QTRY_VERIFY_WITH_TIMEOUT(result.has_value(), 90000); }();
         return result.value_or(UpdateError{});
     }
-    QStringList leftArchives() const { return entriesStartingWith(temp.path(), "Dunmar_update_"); }
+    // What the downloads left in the folder their archives went to, beside the fixture's own.
+    QStringList leftArchives() const {
+        QStringList names =
+            QDir(temp.path())
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        names.removeAll("source.tar.gz");
+        names.removeAll("source.tar.gz.minisig");
+        return names;
+    }
 };
 
 UpdateError errorOf(const UpdateChecker::InstallResult& result) {
@@ -202,4 +220,125 @@ TEST_F(DownloadFixture, progressIsReportedOnlyWhenTheServerAnnouncesALength) {
     EXPECT_TRUE(std::holds_alternative<InstalledUpdate>(unannounced))
         << errorOf(unannounced).message().toStdString();
     EXPECT_TRUE(progress.isEmpty());
+}
+
+namespace {
+
+QStringList namesIn(const QString& folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+// Pending files may have no name (the file systems in use), or must have one from the start (a file
+// system without unnamed files).
+struct UnnamedAllowed {
+    explicit UnnamedAllowed(bool allowed) { pendingfile::setUnnamedAllowed(allowed); }
+    ~UnnamedAllowed() { pendingfile::setUnnamedAllowed(true); }
+    UnnamedAllowed(const UnnamedAllowed&) = delete;
+    UnnamedAllowed& operator=(const UnnamedAllowed&) = delete;
+};
+
+// Whether some process holds a lock on the file at `path`.
+bool heldByAWriter(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0;
+    ::close(fd);
+    return held;
+}
+
+// The size of the file in `folder`, named or not, that this process holds open; -1 when none.
+qint64 sizeOfFileHeldIn(const QString& folder) {
+    const QString prefix = QFileInfo(folder).canonicalFilePath() + "/";
+    for (const QString& fd : QDir("/proc/self/fd").entryList(QDir::AllEntries | QDir::System)) {
+        const QString target = QFile::symLinkTarget("/proc/self/fd/" + fd);
+        struct stat st {};
+        if (target.startsWith(prefix) &&
+            ::stat(QFile::encodeName("/proc/self/fd/" + fd).constData(), &st) == 0 && S_ISREG(st.st_mode))
+            return st.st_size;
+    }
+    return -1;
+}
+
+// A start of the program: its updater clears what downloads left in `folder`.
+void startTheProgramWith(const QString& folder) {
+    UpdaterOptions options;
+    options.checker.temporaryDirectory = folder;
+    Updater updater(std::make_unique<RecordingHost>(), std::move(options));
+    updater.applicationDidFinishLaunching();
+    QTRY_VERIFY_WITH_TIMEOUT(namesIn(folder).isEmpty(), 30000);
+}
+
+} // namespace
+
+// While the archive comes in, the temporary folder holds nothing that a kill could leave there for
+// good: no name at all, or on a file system without unnamed files, one pending name that its
+// writer holds locked (so that no other start takes it for a leftover). Gone with the download.
+TEST_F(DownloadFixture, anArchiveBeingDownloadedHasNoNameAKillCouldLeave) {
+    const QByteArray whole = readFile(archive);
+    const QByteArray half = whole.left(whole.size() / 2);
+    server.setRoute("/download/" + kAsset, {200, half, true, {}, true});
+    for (const bool unnamed : {true, false}) {
+        SCOPED_TRACE(unnamed ? "unnamed" : "named");
+        const UnnamedAllowed mode(unnamed);
+        QTemporaryDir folder;
+        UpdateCheckerOptions options = checkerOptions(server, folder.path());
+        options.assetTimeoutMs = 600000;
+        auto checker = std::make_unique<UpdateChecker>(options);
+        checker->downloadAndInstall(release(), runningInstall(root), {}, [](UpdateChecker::InstallResult) {});
+        [&] { QTRY_COMPARE_WITH_TIMEOUT(sizeOfFileHeldIn(folder.path()), qint64(half.size()), 30000); }();
+        const QStringList names = namesIn(folder.path());
+        if (unnamed) {
+            EXPECT_TRUE(names.isEmpty()) << names.join(", ").toStdString();
+        } else {
+            ASSERT_EQ(names.size(), 1) << names.join(", ").toStdString();
+            EXPECT_TRUE(pendingfile::isPendingName(QFile::encodeName(names.first()).constData()));
+            EXPECT_TRUE(heldByAWriter(folder.filePath(names.first())));
+            EXPECT_EQ(clearDownloadLeftovers(folder.path()), 0) << "a live download's archive was taken";
+        }
+        // Gone with the transfer, which ends once the checker has.
+        checker.reset();
+        [&] { QTRY_COMPARE_WITH_TIMEOUT(sizeOfFileHeldIn(folder.path()), qint64(-1), 30000); }();
+        EXPECT_TRUE(namesIn(folder.path()).isEmpty());
+    }
+}
+
+// A download killed part way (in a child process, with SIGKILL) leaves nothing in the temporary
+// folder once the program has started again; nor does what an earlier version left there under its
+// own name, once nothing has written to it for long. A file just written there stays.
+TEST(DownloadKilled, leavesNothingAfterTheNextStart) {
+    for (const bool unnamed : {true, false}) {
+        SCOPED_TRACE(unnamed ? "unnamed" : "named");
+        const UnnamedAllowed mode(unnamed);
+        QTemporaryDir folder;
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            DownloadedArchive archive(folder.path());
+            const bool written = archive.append(QByteArray(1 << 20, 'x'));
+            const char word = written ? '1' : '0';
+            if (::write(ready[1], &word, 1) != 1) _exit(2);
+            for (;;) ::pause();
+        }
+        ::close(ready[1]);
+        char word = 0;
+        EXPECT_EQ(::read(ready[0], &word, 1), 1);
+        ::close(ready[0]);
+        EXPECT_EQ(word, '1');
+        EXPECT_EQ(namesIn(folder.path()).size(), unnamed ? 0 : 1);
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+
+        const QString earlier = folder.filePath("Dunmar_update_0C4A41E3-2F55-4C52-9C1A-7A1B5E3F9D10.tar.gz");
+        writeFile(earlier, QByteArray(4096, 'y'));
+        const struct timespec times[2] = {{0, UTIME_OMIT}, {::time(nullptr) - 3600, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(earlier).constData(), times, 0), 0);
+        startTheProgramWith(folder.path());
+
+        const QString fresh = folder.filePath("Dunmar_update_5B0D6E2A-1C3F-4E7B-8A9D-2F4C6E8A0B1C.tar.gz");
+        writeFile(fresh, "being written");
+        EXPECT_EQ(clearDownloadLeftovers(folder.path()), 0);
+        EXPECT_TRUE(QFile::exists(fresh)) << "an archive an earlier version may still be writing";
+    }
 }

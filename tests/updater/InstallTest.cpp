@@ -3,6 +3,7 @@
 #include "UpdaterTestSupport.h"
 #include "support/FullDisk.h"
 #include "updater/ArchiveExtractor.h"
+#include "updater/HandOverRecord.h"
 #include "updater/InstallSteps.h"
 #include "updater/Installer.h"
 #include "updater/MinisignVerifier.h"
@@ -68,6 +69,28 @@ TEST_F(InstallFixture, aGoodArchiveReplacesTheInstallAndKeepsTheOldOneAsBackup) 
     EXPECT_FALSE(rollBackUpdate(installed));
     EXPECT_EQ(snapshot(root), before);
     EXPECT_FALSE(QFile::exists(installed.backupPath));
+}
+
+// An install named through a link ("dunmar" leading to "dunmar-1.0.0") is updated where it lies, and
+// its rollback puts the old version back there; the link stays. Before, the link itself was swapped
+// for the new version and the rollback refused the link it kept as the backup.
+TEST_F(InstallFixture, anInstallReachedThroughALinkIsUpdatedAndRolledBackWhereItLies) {
+    const QString real = parent + "/dunmar-1.0.0";
+    ASSERT_TRUE(QDir().rename(root, real));
+    ASSERT_TRUE(QFile::link(real, root));
+    const auto result =
+        installUpdate(request(installEntries("dunmar-1.2.0", kAppIdentifier, "1.2.0", "#!/bin/sh\n")));
+    ASSERT_TRUE(std::holds_alternative<InstalledUpdate>(result)) << errorOf(result).message().toStdString();
+    const InstalledUpdate installed = std::get<InstalledUpdate>(result);
+    EXPECT_EQ(installed.installRoot, real);
+    EXPECT_EQ(QFileInfo(root).symLinkTarget(), real);
+    EXPECT_EQ(readInstallManifest(root)->version, "1.2.0");
+
+    EXPECT_EQ(rollBackUpdate(installed), std::nullopt);
+    EXPECT_EQ(QFileInfo(root).symLinkTarget(), real);
+    EXPECT_EQ(snapshot(real), before);
+    EXPECT_EQ(QDir(parent).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              (QStringList{"dunmar", "dunmar-1.0.0"}));
 }
 
 TEST_F(InstallFixture, aSignatureOfAnotherKeyOrAnotherFileIsRefusedBeforeExtraction) {
@@ -310,7 +333,8 @@ public:
     ReadOnlyFolder(const QString& folder, const QString& within) : folder_(folder), within_(within) {
         const QByteArray at = QFile::encodeName(folder);
         if (::geteuid() == 0) {
-            EXPECT_EQ(::mount(at.constData(), at.constData(), nullptr, MS_BIND, nullptr), 0) << std::strerror(errno);
+            EXPECT_EQ(::mount(at.constData(), at.constData(), nullptr, MS_BIND, nullptr), 0)
+                << std::strerror(errno);
             EXPECT_EQ(::mount(nullptr, at.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr), 0)
                 << std::strerror(errno);
         } else {
@@ -423,6 +447,30 @@ TEST_F(InstallFixture, aFullDiskIsNamedWithTheRoomNeededAndLeavesTheOldInstall) 
         EXPECT_EQ(errorOf(result).code, 3);
         expectUntouched();
     }
+}
+
+// A disk that fills while the new version is checked (after it was unpacked): the record of the
+// update cannot be written, and that is what is said, naming it; nothing has moved. Before, the
+// message said only "No space left on device".
+TEST_F(InstallFixture, aDiskThatFillsDuringTheCheckNamesTheRecordItCouldNotWrite) {
+    FullDisk disk;
+    if (!disk.isRealFileSystem()) GTEST_SKIP() << "a small file system of its own needs root to mount";
+    parent = disk.path();
+    root = parent + "/dunmar";
+    makeInstall(root, kAppIdentifier, "1.0.0");
+    before = snapshot(root);
+    const InstallRequest r = request(installEntries("dunmar", kAppIdentifier, "1.2.0", "#!/bin/sh\n"));
+    installsteps::setSeam([&disk](const char* step, const QString&) {
+        if (std::strcmp(step, "check") == 0) disk.fill();
+    });
+    const auto result = installUpdate(r);
+    installsteps::setSeam({});
+    disk.release();
+    EXPECT_EQ(errorOf(result).message(),
+              "Failed to move old install: the record of this update could not be written at " +
+                  handOverRecordPath(root) + " (" + QString::fromLocal8Bit(std::strerror(ENOSPC)) +
+                  "); the install is as it was");
+    expectUntouched();
 }
 
 TEST(UpdateBackup, onlyABackupBesideTheInstallIsRemoved) {

@@ -101,6 +101,50 @@ TEST(RunCheck, aNewVersionThatCannotRunHereIsRefusedBeforeTheSwap) {
     }
 }
 
+// Whatever the copy starts during its check ends with the check, also a process that left the
+// copy's group for a session of its own, and one whose parent ended before it: a copy that
+// answers well and one that hangs alike. Before, such a process outlived the check for good.
+TEST(RunCheck, whatTheCopyStartedEndsWithTheCheckWhereverItWent) {
+    struct Case {
+        const char* name;
+        QByteArray script;
+        bool answers;
+    };
+    const QByteArray escape =
+        "setsid sh -c 'echo $$ >> \"$PIDS\"; exec sleep 600' </dev/null >/dev/null 2>&1 &\n"
+        "( sleep 600 </dev/null >/dev/null 2>&1 & echo $! >> \"$PIDS\" ) &\n"
+        "while [ \"$(wc -l < \"$PIDS\")\" -lt 2 ]; do sleep 0.05; done\n";
+    const Case cases[] = {
+        {"answers, and leaves them running", "#!/bin/sh\n" + escape + "printf 'Dunmar 1.2.0 runs\\n'\n",
+         true},
+        {"hangs beside them", "#!/bin/sh\n" + escape + "sleep 600\n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString pids = dir.filePath("pids");
+        writeFile(pids, {});
+        qputenv("PIDS", QFile::encodeName(pids));
+        const QString executable = dir.filePath("Dunmar");
+        writeFile(executable, c.script);
+        QFile::setPermissions(executable, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const std::optional<QString> why = whyItDoesNotRun(executable, "1.2.0", 3000);
+        qunsetenv("PIDS");
+        if (c.answers)
+            EXPECT_EQ(why, std::nullopt);
+        else
+            EXPECT_EQ(why.value_or(QString()), "did not answer within 3 s");
+        const QList<QByteArray> started = readFile(pids).trimmed().split('\n');
+        ASSERT_EQ(started.size(), 2) << readFile(pids).toStdString();
+        for (const QByteArray& line : started) {
+            const pid_t pid = line.toInt();
+            ASSERT_GT(pid, 1);
+            EXPECT_TRUE(processEnded(pid)) << "process " << pid << " outlived the check";
+            if (!processEnded(pid)) ::kill(pid, SIGKILL);
+        }
+    }
+}
+
 // The program itself answers before anything of it runs: without a display, with a home and a
 // runtime folder of its own that it leaves empty, and with every library and module loaded.
 TEST(RunCheck, theBuiltProgramAnswersWithItsVersionAndDoesNothingElse) {

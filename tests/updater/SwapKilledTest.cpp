@@ -4,6 +4,7 @@
 // start resolves what was left and must find the install whole, with nothing left beside it, and
 // say what it did.
 #include "UpdaterTestSupport.h"
+#include "platform/PendingFile.h"
 #include "updater/HandOverRecord.h"
 #include "updater/InstallLeftovers.h"
 #include "updater/InstallSteps.h"
@@ -14,6 +15,7 @@
 #include <QDir>
 #include <QTest>
 #include <csignal>
+#include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -142,6 +144,32 @@ TEST(UpdateKilled, atEveryStepOfTheRollbackAStartFindsAWholeInstall) {
     }
     EXPECT_EQ(found.last(), "1.0.0") << "not killed, the old version is back";
     EXPECT_GT(found.size(), 2);
+}
+
+// On a file system without unnamed files, the hand-over's record has a pending name while it is
+// written: an update killed right before that file takes the record's name leaves it, and the
+// next start removes it with the rest.
+TEST(UpdateKilled, aRecordCutShortWhereItMustHaveANameIsGoneAfterTheNextStart) {
+    pendingfile::setUnnamedAllowed(false);
+    SwapFixture f;
+    const InstallRequest request = f.request();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        installsteps::setSeam([](const char* step, const QString&) {
+            if (std::strcmp(step, "commit") == 0) ::raise(SIGKILL);
+        });
+        installUpdate(request);
+        _exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    pendingfile::setUnnamedAllowed(true);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    const QStringList left =
+        QDir(f.parent).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    ASSERT_EQ(left.size(), 3) << left.join(", ").toStdString();
+    EXPECT_TRUE(pendingfile::isPendingName(QFile::encodeName(left.first()).constData()));
+    EXPECT_EQ(f.startFinds(), "1.0.0");
 }
 
 // What earlier kills left (the two renames of the past, a removal cut short), met by a start.
