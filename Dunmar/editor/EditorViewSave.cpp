@@ -9,6 +9,8 @@
 #include "localisation/Loc.h"
 #include "localisation/LocBinding.h"
 #include "platform/AtomicFile.h"
+#include "platform/OffThread.h"
+#include "platform/PendingFile.h"
 #include "platform/PlainText.h"
 #include "platform/ReplaceAtName.h"
 
@@ -91,6 +93,12 @@ void EditorView::tell(const LocText& badge, const LocText& notice) {
 void EditorView::noteRead(const QString& path, std::optional<diskstamp::Stamp> before, diskstamp::Place place,
                           const textfile::Decoded& decoded) {
     diskPath_ = QFileInfo(path).absoluteFilePath();
+    // A save of this file that a kill cut short, in this run or an earlier one (the tab restored at
+    // start), may have left its pending file beside it where the file system could not keep it
+    // unnamed: removed now rather than at the next save.
+    offthread::pool().start([folder = QFile::encodeName(QFileInfo(diskPath_).absolutePath())] {
+        pendingfile::sweep(folder.constData());
+    });
     diskStamp_ = std::move(before);
     diskPlace_ = std::move(place);
     if (diskStamp_) diskStamp_->digest = decoded.digest;

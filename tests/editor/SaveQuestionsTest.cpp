@@ -5,6 +5,7 @@
 #include "EditorTestSupport.h"
 #include "chrome/AlertSheetView.h"
 #include "editor/EditorView.h"
+#include "platform/PendingFile.h"
 #include "platform/ReplaceAtName.h"
 #include "support/Waits.h"
 
@@ -482,4 +483,31 @@ TEST(SaveQuestions, AFileSavedByAnotherProgramDuringTheSaveIsAskedAboutNotReplac
             EXPECT_FALSE(view.isDirty());
         }
     }
+}
+
+// A save of the file cut short by a kill where the file system keeps no unnamed files left its
+// pending file beside it (and an earlier version its hidden copy): opening the file again, as the
+// next start does for a restored tab, removes them; a file of the user's named alike stays.
+TEST(SaveQuestions, WhatACutShortSaveLeftBesideTheFileGoesWhenItIsOpenedAgain) {
+    QTemporaryDir dir;
+    char pending[pendingfile::kNameSize];
+    pendingfile::freshName(pending);
+    const QString leftover = dir.filePath(QString::fromLatin1(pending));
+    const QString earlier = dir.filePath(".dunmar-save-1fyap7vq484ev");
+    const QString users = dir.filePath(".dunmar-pending-notes");
+    for (const QString& path : {leftover, earlier, users}) writeAll(path, "a part of a save\n");
+    struct timespec hourAgo[2];
+    ::clock_gettime(CLOCK_REALTIME, &hourAgo[0]);
+    hourAgo[0].tv_sec -= 3600;
+    hourAgo[1] = hourAgo[0];
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(earlier).constData(), hourAgo, 0), 0);
+    const QString path = dir.filePath("notes.txt");
+    writeAll(path, "one\n");
+
+    EditorView view;
+    ASSERT_TRUE(editortest::loadFile(view, path));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(leftover) && !QFile::exists(earlier); }))
+        << QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).join(", ").toStdString();
+    EXPECT_TRUE(QFile::exists(users));
+    EXPECT_EQ(readAll(path), "one\n");
 }
