@@ -21,9 +21,11 @@
 #include "app/window/ContentView.h"
 #include "app/window/WindowPlacement.h"
 #include "bell/BellManager.h"
+#include "chrome/AnswerKeys.h"
 #include "chrome/FooterBarView.h"
 #include "chrome/HeaderBarView.h"
 #include "chrome/HoverButton.h"
+#include "chrome/MessageLayer.h"
 #include "localisation/Loc.h"
 #include "localisation/LocBinding.h"
 #include "platform/Defaults.h"
@@ -221,6 +223,15 @@ void AppDelegate::buildWindow() {
     };
     paneHost_->attach(content, versionBtn_);
     toasts_.setHost(content);
+    // Keys typed after a question's answer that could not go where they were typed: named.
+    MessageLayer::install(content).answerKeys().onNotApplied =
+        [self = QPointer<AppDelegate>(this)](const QString& keys) {
+            if (!self) return;
+            self->toasts_.showGenericToast(
+                Loc::toastKey, [keys = keys.toStdString()] { return Loc::keysAfterAnswerNotApplied(keys); },
+                QColor::fromRgbF(0.35f, 0.35f, 0.35f), ToastService::kDefaultDismissAfter,
+                QStringLiteral("heldKeysToast"));
+        };
     termination_.setWindow(window);
     content->onResized = [this] { layoutContent(); };
     layoutContent();

@@ -1,11 +1,13 @@
 #include "chrome/AnswerKeys.h"
 
+#include "chrome/HeldKeyNames.h"
 #include "platform/LateResult.h"
 
 #include <QApplication>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -25,14 +27,14 @@ public:
         keys_->holds_.emplace_back(this);
         limit_.setSingleShot(true);
         limit_.callOnTimeout(this, [this] {
-            held_.clear();
+            drop();
             end();
         });
         limit_.start(AnswerKeys::kLongestHoldMs);
     }
     ~AnswerHold() override { forget(); }
 
-    void drop() { held_.clear(); }
+    void drop() { notApplied(std::exchange(held_, {}), 0); }
     bool holding() const { return !ended_; }
 
     // The work is done: the kept keys go out on the next turn of the loop, still ahead of any key
@@ -55,11 +57,15 @@ public:
         // (or takes the keyboard from it) leaves the rest nowhere to go.
         late::Target view(target_);
         view.whileShown([this] { return canDeliver() && window_->windowHandle(); });
-        for (const std::unique_ptr<QEvent>& key : keys)
+        std::size_t sent = 0;
+        for (; sent < keys.size(); ++sent) {
+            const std::unique_ptr<QEvent>& key = keys[sent];
             if (!late::land(late::Path::heldKeys, view,
                             [&] { QApplication::sendEvent(window_->windowHandle(), key.get()); }))
                 break;
+        }
         replaying_ = false;
+        notApplied(std::move(keys), sent);
         end();
     }
 
@@ -79,6 +85,13 @@ protected:
     }
 
 private:
+    // The keys from `from` on did not reach their view: named, if any of them did something.
+    void notApplied(std::vector<std::unique_ptr<QEvent>> keys, std::size_t from) {
+        HeldKeyNames names;
+        for (std::size_t i = from; i < keys.size(); ++i) names.add(keys[i].get());
+        if (!names.isEmpty() && keys_ && keys_->onNotApplied) keys_->onNotApplied(names.text());
+    }
+
     // The keys go to the view the user answered over, as long as it is what is in front and
     // nothing asks; from the first one that cannot go, the rest are dropped.
     bool canDeliver() const {

@@ -3,11 +3,13 @@
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
+#include <functional>
 #include <memory>
 #include <vector>
 
 class AnswerHold;
 class QEvent;
+class QString;
 class QWidget;
 
 // The keys between an answer and its effect. Once a question is answered, every key its window
@@ -15,8 +17,10 @@ class QWidget;
 // started with a share of the hold (a save that waits on the disk or on a second question) has
 // finished. Then the held keys go, in order, to the view that had the keyboard before the question,
 // if that view is still the one in front and no new question has taken the keyboard; otherwise
-// they are dropped. So a key typed right after Return never reaches a document that is being saved
-// or closed, nor a tab that comes forward in place of a closed one.
+// they are not applied, and onNotApplied names them. So a key typed right after Return never
+// reaches a document that is being saved or closed, nor a tab that comes forward in place of a
+// closed one, and the user learns which keys did nothing (a save typed after an Open that brought
+// another tab forward).
 //
 // The keyboard's owner while a question is open is its ModalKeys; from the answer until its effect
 // it is this hold; then the window's own routing. Each hold has its own filter on the application;
@@ -68,6 +72,10 @@ public:
 
     // Whether any hold is keeping keys now.
     bool isHolding() const;
+
+    // Keys held after an answer that were not applied (the view they were typed for is no longer
+    // in front, a question took the keyboard, the work took too long), named as HeldKeyNames does.
+    std::function<void(const QString& keys)> onNotApplied;
 
 private:
     friend class AnswerHold;

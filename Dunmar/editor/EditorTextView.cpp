@@ -105,7 +105,7 @@ bool EditorTextView::deleteCharacterBefore(const QKeyEvent* event) {
     // The platform's Backspace takes one code point: after an emoji of a family it leaves the
     // rest of it and a joiner, after a letter with a mark the letter.
     const int start =
-        cursor.position() - graphemes::lengthBefore(cursor.block().text(), cursor.positionInBlock());
+        cursor.position() - graphemes::lengthBackspaceTakes(cursor.block().text(), cursor.positionInBlock());
     // One code point at a time, each as the platform's Backspace takes it, so that a run of
     // Backspaces stays one step of Undo.
     while (cursor.position() > start) {

@@ -16,5 +16,11 @@ inline constexpr qsizetype kLongestCharacter = 256;
 int lengthBefore(QStringView text, qsizetype at);
 // The length in code units of the character that begins at `at`: 0 at its end.
 int lengthAfter(QStringView text, qsizetype at);
+// The length in code units that Backspace takes before `at`: the whole character, except where
+// the writing its letter belongs to takes a character back one code point at a time (a vowel sign
+// of Devanagari or Thai, a harakah of Arabic, a point of Hebrew, the second letter of a conjunct):
+// there the last code point alone. A letter of Latin, Greek or Cyrillic script goes with its
+// marks, and so do emoji, flags, keycaps and syllables of Hangul.
+int lengthBackspaceTakes(QStringView text, qsizetype at);
 
 } // namespace graphemes

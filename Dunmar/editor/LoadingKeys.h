@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/HeldKeyNames.h"
+#include "chrome/HeldKeyNames.h"
 
 #include <QObject>
 #include <functional>

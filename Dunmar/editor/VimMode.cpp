@@ -266,7 +266,7 @@ ModeResult VimMode::handleCommandLineKey(const ModeKey& key, const ModeDocument&
         if (commandLine_->isEmpty()) {
             commandLine_.reset();
         } else {
-            commandLine_->chop(graphemes::lengthBefore(*commandLine_, commandLine_->size()));
+            commandLine_->chop(graphemes::lengthBackspaceTakes(*commandLine_, commandLine_->size()));
         }
         return ModeResult::taken();
     }

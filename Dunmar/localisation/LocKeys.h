@@ -189,6 +189,7 @@
     LOC_KEY(editorStillLoading)                                                                              \
     LOC_FILL_KEY(editorKeysNotApplied)                                                                       \
     LOC_FILL_KEY(editorSomeKeysNotApplied)                                                                   \
+    LOC_FILL_KEY(keysAfterAnswerNotApplied)                                                                  \
     LOC_KEY(editorChangedOnDiskTitle)                                                                        \
     LOC_FILL_KEY(editorChangedByOther)                                                                       \
     LOC_FILL_KEY(editorChangedByOwnTab)                                                                      \

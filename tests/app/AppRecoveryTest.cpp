@@ -72,6 +72,19 @@ protected:
         launch();
     }
 
+    // `typed` into `path`, the program ended by SIGTERM, and started again in front: only the
+    // recovered text brings the file back, in a tab of its own.
+    void typeEndAndStartAgain(const QString& path, const QString& typed) {
+        launch();
+        openAndType(path, typed);
+        endBySigterm();
+        defaults->removeObject(QStringLiteral("sessionTabs"));
+        startAgain();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return app->window()->isVisible(); }, testsupport::kPatienceMs));
+        QApplication::setActiveWindow(app->window());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(app->window()));
+    }
+
     // The offer's Open, and its tabs settled.
     void openOffered() {
         AlertSheetView* sheet = offer();
@@ -221,16 +234,7 @@ TEST_F(AppRecovery, ASaveTypedWhileARecoveredTextsFileLoadsWritesTheRecoveredTex
     QByteArray big;
     while (big.size() < 8 * 1024 * 1024) big += "a line of a large file, one of many\n";
     const QString path = writeFile("big.log", big);
-    launch();
-    openAndType(path, "typed ");
-    endBySigterm();
-    // Only the recovered text brings the file back, in a tab of its own.
-    defaults->removeObject(QStringLiteral("sessionTabs"));
-
-    startAgain();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return app->window()->isVisible(); }, testsupport::kPatienceMs));
-    QApplication::setActiveWindow(app->window());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(app->window()));
+    ASSERT_NO_FATAL_FAILURE(typeEndAndStartAgain(path, "typed "));
     AlertSheetView* sheet = offer();
     ASSERT_NE(sheet, nullptr);
     sheet->choose(2); // Open
@@ -259,6 +263,37 @@ TEST_F(AppRecovery, ASaveTypedWhileARecoveredTextsFileLoadsWritesTheRecoveredTex
     EXPECT_EQ(onDisk.size(), big.size() + 6);
     EXPECT_TRUE(onDisk == "typed " + big) << onDisk.left(40).toStdString();
     EXPECT_FALSE(restored->isDirty());
+}
+
+// Control+Shift+S typed right after Open, while the offer fades and the text goes back into a tab
+// of its own, in front of the terminal the offer was shown over: the save is done, or the key is
+// named in a notice; it is never lost without a word.
+TEST_F(AppRecovery, ASaveTypedRightAfterOpenIsDoneOrNamed) {
+    const QString notes = writeFile("notes.txt", "on disk\n");
+    ASSERT_NO_FATAL_FAILURE(typeEndAndStartAgain(notes, "typed "));
+    AlertSheetView* sheet = offer();
+    ASSERT_NE(sheet, nullptr);
+    sheet->choose(2); // Open
+    QWindow* window = app->window()->windowHandle();
+    qt_handleKeyEvent(window, QEvent::KeyPress, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    qt_handleKeyEvent(window, QEvent::KeyRelease, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    MessageLayer* layer = MessageLayer::of(app->contentView());
+    ASSERT_NE(layer, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !offer() && !layer->answerKeys().isHolding(); },
+                                testsupport::kPatienceMs));
+    testsupport::drainEvents();
+    const auto said = [&] {
+        QStringList texts;
+        if (QWidget* toast = app->toasts().toast(QStringLiteral("heldKeysToast")))
+            for (const testsupport::ShownText& shown : testsupport::shownTexts(toast)) texts << shown.text;
+        return texts.join(QStringLiteral(" | "));
+    };
+    QFile file(notes);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const bool saved = file.readAll() == "typed on disk\n";
+    EXPECT_TRUE(saved || QTest::qWaitFor([&] { return said().contains(QStringLiteral("Ctrl+Shift+S")); },
+                                         testsupport::kPatienceMs))
+        << "neither saved nor said: " << said().toStdString();
 }
 
 // The offer of an earlier run's text shows over a saved tab whose large file is still loading: the

@@ -237,6 +237,11 @@ TEST(VimMode, PendingHalvesAndTheCommandLine) {
     vim.handleComposedText(QStringLiteral("e\u0301"));
     run(vim, document, "<bs>");
     EXPECT_EQ(vim.commandLine(), QStringLiteral("wq\u00e9"));
+    // A vowel sign of Devanagari goes alone, as its writers take it back.
+    vim.handleComposedText(QStringLiteral("\u0915\u093F"));
+    run(vim, document, "<bs>");
+    EXPECT_EQ(vim.commandLine(), QStringLiteral("wq\u00e9\u0915"));
+    run(vim, document, "<bs>");
     run(vim, document, "<bs><bs><bs><bs>");
     EXPECT_FALSE(vim.commandLineOpen());
     // A long line is cut at its bound.

@@ -64,6 +64,19 @@ TEST(EditorTextView, BackspaceTakesTheWholeCharacterBeforeTheCaret) {
         {"a thumb with a skin tone", QStringLiteral("\U0001F44D\U0001F3FD"), 4, QStringLiteral("")},
         {"a syllable of three jamo", QStringLiteral("\u1100\u1161\u11A8"), 3, QStringLiteral("")},
         {"a character outside the first plane", QStringLiteral("a\U0001F600"), 3, QStringLiteral("a")},
+        {"a keycap: a digit, its presentation selector and the keycap mark",
+         QStringLiteral("a1\uFE0F\u20E3"), 4, QStringLiteral("a")},
+        {"a mark at the start of the line, with no letter under it", QStringLiteral("\u0301ab"), 1,
+         QStringLiteral("ab")},
+        {"a Greek letter with its accent", QStringLiteral("\u03B1\u0301"), 2, QStringLiteral("")},
+        // Where the writing takes a letter's marks back one at a time, the last mark alone goes.
+        {"a vowel sign of Devanagari", QStringLiteral("\u0915\u093F"), 2, QStringLiteral("\u0915")},
+        {"the second letter of a Devanagari conjunct", QStringLiteral("\u0915\u094D\u0937"), 3,
+         QStringLiteral("\u0915\u094D")},
+        {"a vowel sign of Tamil", QStringLiteral("\u0B95\u0BCB"), 2, QStringLiteral("\u0B95")},
+        {"a vowel mark of Thai", QStringLiteral("\u0E01\u0E35"), 2, QStringLiteral("\u0E01")},
+        {"a harakah of Arabic", QStringLiteral("\u0628\u064E"), 2, QStringLiteral("\u0628")},
+        {"a point of Hebrew", QStringLiteral("\u05E9\u05C1"), 2, QStringLiteral("\u05E9")},
         {"a plain letter", QStringLiteral("ab"), 2, QStringLiteral("a")},
         {"the line break at a line's start", QStringLiteral("a\nb"), 2, QStringLiteral("ab")},
     };
@@ -82,6 +95,15 @@ TEST(EditorTextView, BackspaceTakesTheWholeCharacterBeforeTheCaret) {
             EXPECT_FALSE(view.textView()->document()->isUndoAvailable());
         }
     }
+    // With a selection, Backspace takes the selection, whatever it cuts through.
+    EditorView view;
+    editortest::setText(view, QStringLiteral("A\U0001F469\u200D\U0001F469\u200D\U0001F467B"));
+    QTextCursor cursor = view.textView()->textCursor();
+    cursor.setPosition(3);
+    cursor.setPosition(9, QTextCursor::KeepAnchor);
+    view.textView()->setTextCursor(cursor);
+    QTest::keyClick(view.textView(), Qt::Key_Backspace);
+    EXPECT_EQ(view.text(), QStringLiteral("A\U0001F469B"));
 }
 
 TEST(EditorTextView, TheBracketAtOrBeforeTheCaretAndItsPartnerAreHighlighted) {

@@ -47,6 +47,9 @@ bool isAboutTheTestMachine(const QString& message) {
         "QStandardPaths: runtime directory",
         // The global hot key is an X11 feature; the offscreen platform has none.
         "needs an X11 session",
+        // The machine's fonts have no shaping tables for a script a test writes in (Devanagari,
+        // Thai): drawn unshaped, which is the machine's lack, not the program's.
+        "OpenType support missing for",
     };
     for (const char* known : kMachine)
         if (message.contains(QLatin1String(known))) return true;

@@ -196,6 +196,7 @@ constexpr LocEntries kEntries{{
     {"editorStillLoading", "لا يزال الملف قيد التحميل."},
     {"editorKeysNotApplied", "لم تُطبَّق المفاتيح التي كُتبت أثناء تحميل “%@”: %@."},
     {"editorSomeKeysNotApplied", "لم تُطبَّق بعض المفاتيح التي كُتبت أثناء تحميل “%@”: %@."},
+    {"keysAfterAnswerNotApplied", "لم تُطبَّق المفاتيح التي كُتبت أثناء تنفيذ الإجابة: %@."},
     {"editorChangedOnDiskTitle", "تغيّر الملف على القرص"},
     {"editorChangedByOther", "غيّر برنامج آخر “%@”."},
     {"editorChangedByOwnTab", "غيّر التبويب %d في هذه النافذة (“%@”) الملف “%@”."},

@@ -203,6 +203,8 @@ constexpr LocEntries kEntries{{
      "Die Tasten, die während des Ladens von „%@“ getippt wurden, wurden nicht übernommen: %@."},
     {"editorSomeKeysNotApplied",
      "Einige Tasten, die während des Ladens von „%@“ getippt wurden, wurden nicht übernommen: %@."},
+    {"keysAfterAnswerNotApplied",
+     "Die Tasten, die getippt wurden, während die Antwort ausgeführt wurde, wurden nicht übernommen: %@."},
     {"editorChangedOnDiskTitle", "Datei auf der Festplatte geändert"},
     {"editorChangedByOther", "Ein anderes Programm hat „%@“ geändert."},
     {"editorChangedByOwnTab", "Tab %d dieses Fensters („%@“) hat „%@“ geändert."},

@@ -197,6 +197,7 @@ constexpr LocEntries kEntries{{
     {"editorStillLoading", "The file is still loading."},
     {"editorKeysNotApplied", "The keys typed while “%@” was loading were not applied: %@."},
     {"editorSomeKeysNotApplied", "Some keys typed while “%@” was loading were not applied: %@."},
+    {"keysAfterAnswerNotApplied", "The keys typed while the answer took effect were not applied: %@."},
     {"editorChangedOnDiskTitle", "File changed on disk"},
     {"editorChangedByOther", "Another program changed “%@”."},
     {"editorChangedByOwnTab", "Tab %d of this window (“%@”) changed “%@”."},

@@ -198,6 +198,8 @@ constexpr LocEntries kEntries{{
     {"editorStillLoading", "El archivo todavía se está cargando."},
     {"editorKeysNotApplied", "Las teclas pulsadas mientras se cargaba «%@» no se aplicaron: %@."},
     {"editorSomeKeysNotApplied", "Algunas teclas pulsadas mientras se cargaba «%@» no se aplicaron: %@."},
+    {"keysAfterAnswerNotApplied",
+     "Las teclas pulsadas mientras se aplicaba la respuesta no se aplicaron: %@."},
     {"editorChangedOnDiskTitle", "El archivo cambió en el disco"},
     {"editorChangedByOther", "Otro programa ha cambiado «%@»."},
     {"editorChangedByOwnTab", "La pestaña %d de esta ventana («%@») ha cambiado «%@»."},

@@ -205,6 +205,8 @@ constexpr LocEntries kEntries{{
      "Les touches tapées pendant le chargement de « %@ » n’ont pas été appliquées : %@."},
     {"editorSomeKeysNotApplied",
      "Certaines touches tapées pendant le chargement de « %@ » n’ont pas été appliquées : %@."},
+    {"keysAfterAnswerNotApplied",
+     "Les touches tapées pendant que la réponse s’appliquait n’ont pas été appliquées : %@."},
     {"editorChangedOnDiskTitle", "Fichier modifié sur le disque"},
     {"editorChangedByOther", "Un autre programme a modifié « %@ »."},
     {"editorChangedByOwnTab", "L’onglet %d de cette fenêtre (« %@ ») a modifié « %@ »."},

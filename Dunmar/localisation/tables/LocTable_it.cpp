@@ -200,6 +200,8 @@ constexpr LocEntries kEntries{{
     {"editorKeysNotApplied", "I tasti premuti durante il caricamento di «%@» non sono stati applicati: %@."},
     {"editorSomeKeysNotApplied",
      "Alcuni tasti premuti durante il caricamento di «%@» non sono stati applicati: %@."},
+    {"keysAfterAnswerNotApplied",
+     "I tasti premuti mentre la risposta veniva applicata non sono stati applicati: %@."},
     {"editorChangedOnDiskTitle", "File modificato sul disco"},
     {"editorChangedByOther", "Un altro programma ha modificato «%@»."},
     {"editorChangedByOwnTab", "La scheda %d di questa finestra («%@») ha modificato «%@»."},

@@ -201,6 +201,7 @@ constexpr LocEntries kEntries{{
     {"editorStillLoading", "ファイルはまだ読み込み中です。"},
     {"editorKeysNotApplied", "「%@」の読み込み中に入力したキーは反映されませんでした：%@"},
     {"editorSomeKeysNotApplied", "「%@」の読み込み中に入力したキーの一部は反映されませんでした：%@"},
+    {"keysAfterAnswerNotApplied", "応答の処理中に入力したキーは反映されませんでした：%@"},
     {"editorChangedOnDiskTitle", "ディスク上のファイルが変更されました"},
     {"editorChangedByOther", "別のプログラムが「%@」を変更しました。"},
     {"editorChangedByOwnTab", "このウィンドウのタブ %d（「%@」）が「%@」を変更しました。"},

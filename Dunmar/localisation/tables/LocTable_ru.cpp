@@ -199,6 +199,7 @@ constexpr LocEntries kEntries{{
     {"editorStillLoading", "Файл ещё загружается."},
     {"editorKeysNotApplied", "Клавиши, нажатые во время загрузки «%@», не применены: %@."},
     {"editorSomeKeysNotApplied", "Некоторые клавиши, нажатые во время загрузки «%@», не применены: %@."},
+    {"keysAfterAnswerNotApplied", "Клавиши, нажатые во время выполнения ответа, не применены: %@."},
     {"editorChangedOnDiskTitle", "Файл на диске изменён"},
     {"editorChangedByOther", "Другая программа изменила «%@»."},
     {"editorChangedByOwnTab", "Вкладка %d этого окна («%@») изменила «%@»."},

@@ -199,6 +199,7 @@ constexpr LocEntries kEntries{{
     {"editorStillLoading", "Dosya hâlâ yükleniyor."},
     {"editorKeysNotApplied", "\"%@\" yüklenirken basılan tuşlar uygulanmadı: %@."},
     {"editorSomeKeysNotApplied", "\"%@\" yüklenirken basılan tuşların bir kısmı uygulanmadı: %@."},
+    {"keysAfterAnswerNotApplied", "Yanıt uygulanırken basılan tuşlar uygulanmadı: %@."},
     {"editorChangedOnDiskTitle", "Dosya diskte değişti"},
     {"editorChangedByOther", "Başka bir program \"%@\" dosyasını değiştirdi."},
     {"editorChangedByOwnTab", "Bu pencerenin %d. sekmesi (\"%@\") \"%@\" dosyasını değiştirdi."},

@@ -193,6 +193,7 @@ constexpr LocEntries kEntries{{
     {"editorStillLoading", "文件仍在加载中。"},
     {"editorKeysNotApplied", "加载“%@”时输入的按键未被应用：%@。"},
     {"editorSomeKeysNotApplied", "加载“%@”时输入的部分按键未被应用：%@。"},
+    {"keysAfterAnswerNotApplied", "应用答复期间输入的按键未被应用：%@。"},
     {"editorChangedOnDiskTitle", "磁盘上的文件已更改"},
     {"editorChangedByOther", "另一个程序更改了“%@”。"},
     {"editorChangedByOwnTab", "此窗口的标签页 %d（“%@”）更改了“%@”。"},

@@ -6,10 +6,10 @@
 
 class QEvent;
 
-// The keys that were typed for a text and did not reach it, named for the user: each key as its cap
-// or chord reads ("Q", "Ctrl+End", "Ctrl+Shift+S"), text an input method composed as that text, and
-// a key held down through the wait (its repeats) once with how often ("x ×312"). A long list ends
-// with "…" after its first names, so that the notice stays a line or two.
+// The keys that were typed for a text (or a view) and did not reach it, named for the user: each key as its
+// cap or chord reads ("Q", "Ctrl+End", "Ctrl+Shift+S"), text an input method composed as that text, and a key
+// held down through the wait (its repeats) once with how often ("x ×312"). A long list ends with "…" after
+// its first names, so that the notice stays a line or two.
 class HeldKeyNames {
 public:
     static constexpr int kMostNamed = 12;
@@ -21,7 +21,7 @@ public:
     void clear();
     QString text() const;
 
-    // The name of one key press or composed text.
+    // The name of one key press or composed text; none for a release or a modifier pressed alone.
     static QString nameOf(const QEvent* key);
 
 private:

@@ -1,6 +1,7 @@
-#include "editor/HeldKeyNames.h"
+#include "chrome/HeldKeyNames.h"
 
 #include "actions/ChordText.h"
+#include "platform/KeyMapping.h"
 
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -33,6 +34,8 @@ QString HeldKeyNames::nameOf(const QEvent* event) {
         return shownText(static_cast<const QInputMethodEvent*>(event)->commitString());
     if (event->type() != QEvent::KeyPress) return QString();
     const auto* key = static_cast<const QKeyEvent*>(event);
+    // A modifier pressed alone does nothing by itself: it is named within the chords it was part of.
+    if (keymap::isModifierOnlyKey(key->key())) return QString();
     constexpr Qt::KeyboardModifiers kChord = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
     // A key that types its character is named by it ("Q", "é"); Shift is in the character.
     if (!(key->modifiers() & kChord) && printsItself(key->text())) return shownText(key->text());
