@@ -11,6 +11,7 @@
 #include "editor/ReplaceDoor.h"
 #include "editor/SyntaxLanguage.h"
 #include "localisation/LocText.h"
+#include "platform/AtomicFile.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -212,6 +213,11 @@ private:
     void saveOverReadOnly(const QString& path, SaveDone done);
     void saveInItsEncoding(const QString& path, SaveDone done);
     void write(const QString& path, const SaveDone& done);
+    // Writes as saveFile does, but only over the version `over` of the file it was read from (none:
+    // whatever it holds): Outcome::changed, with nothing written, when another program saved it
+    // meanwhile.
+    atomicfile::Outcome writeOver(const QString& path, const std::optional<diskstamp::Stamp>& over,
+                                  LocText* error);
     void reloadFromDisk(const QString& path, replacing::Path way, const SaveDone& done);
     // The text as UTF-8 reads the bytes it was read from (see textfile::reinterpretAsUtf8).
     void convertToUtf8(const ReplaceConsent& consent);
@@ -235,8 +241,8 @@ private:
     bool dirtyBeforeLoad_ = false;
     QString loadingName_;           // the name of the file the load under way reads
     diskstamp::Place loadingPlace_; // where that name led as the load began
-    quint64 loadGeneration_ = 0; // a newer load or a cancel stops the slices of an older one
-    QString firstLines_;         // the text on show before the whole file is read
+    quint64 loadGeneration_ = 0;    // a newer load or a cancel stops the slices of an older one
+    QString firstLines_;            // the text on show before the whole file is read
 
     // The file the text was last read from or written to, as it looked then.
     QString diskPath_;
@@ -246,6 +252,7 @@ private:
     std::optional<diskstamp::Place> diskPlace_;
     std::optional<diskstamp::Stamp>
         acknowledged_; // a version of the file the user chose to keep the text over
+    std::optional<diskstamp::Stamp> overwriting_; // the version the user chose to overwrite
     QPointer<AlertSheetView> question_;
 
     QString recoveryId_;

@@ -9,6 +9,8 @@
 #include "localisation/Loc.h"
 #include "localisation/LocBinding.h"
 #include "platform/AtomicFile.h"
+#include "platform/OffThread.h"
+#include "platform/PendingFile.h"
 #include "platform/PlainText.h"
 #include "platform/ReplaceAtName.h"
 
@@ -54,6 +56,21 @@ LocText linkMessage(const QString& path, const QString& linkText, const QString&
     };
 }
 
+// The file a save of `absolute` replaces where the text was read from it (the file its name led to
+// then); empty when the save writes another name.
+QString fileReadFrom(const QString& absolute, const QString& diskPath,
+                     const std::optional<diskstamp::Place>& place) {
+    return absolute == diskPath && place ? place->realPath : QString();
+}
+
+// Whether `path` still holds the version `over` (none: whatever it holds). A file gone, or a link put
+// in its place, holds no version of its own: the save replaces the name as it stands.
+bool stillHolds(const QString& path, std::optional<diskstamp::Stamp> over) {
+    struct stat st {};
+    if (!over || ::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode)) return true;
+    return diskstamp::compare(path, *over) != diskstamp::Change::changed;
+}
+
 } // namespace
 
 bool EditorView::isAsking() const {
@@ -76,6 +93,12 @@ void EditorView::tell(const LocText& badge, const LocText& notice) {
 void EditorView::noteRead(const QString& path, std::optional<diskstamp::Stamp> before, diskstamp::Place place,
                           const textfile::Decoded& decoded) {
     diskPath_ = QFileInfo(path).absoluteFilePath();
+    // A save of this file that a kill cut short, in this run or an earlier one (the tab restored at
+    // start), may have left its pending file beside it where the file system could not keep it
+    // unnamed: removed now rather than at the next save.
+    offthread::pool().start([folder = QFile::encodeName(QFileInfo(diskPath_).absolutePath())] {
+        pendingfile::sweep(folder.constData());
+    });
     diskStamp_ = std::move(before);
     diskPlace_ = std::move(place);
     if (diskStamp_) diskStamp_->digest = decoded.digest;
@@ -86,22 +109,33 @@ void EditorView::noteRead(const QString& path, std::optional<diskstamp::Stamp> b
 }
 
 bool EditorView::saveFile(const QString& path, LocText* error) {
+    const auto outcome = writeOver(path, diskStamp_, error);
+    if (outcome == atomicfile::Outcome::changed && error) *error = changedByMessage(path);
+    return outcome == atomicfile::Outcome::written;
+}
+
+atomicfile::Outcome EditorView::writeOver(const QString& path, const std::optional<diskstamp::Stamp>& over,
+                                          LocText* error) {
     textfile::FileFormat format = fileFormat_;
     const std::optional<QByteArray> bytes = textfile::encode(text(), format);
     if (!bytes) {
         if (error) *error = Loc::editorLatin1CannotHold;
-        return false;
+        return atomicfile::Outcome::failed;
     }
     QString writeError;
     const QString absolute = QFileInfo(path).absoluteFilePath();
+    const QString readFrom = fileReadFrom(absolute, diskPath_, diskPlace_);
     // The file the text was read from is written where it was read: whatever has been put at that
     // name since (a link to another file) is replaced, never written through.
-    const bool whereRead = absolute == diskPath_ && diskPlace_ && !diskPlace_->realPath.isEmpty();
-    const bool written = whereRead ? atomicfile::replaceAtName(diskPlace_->realPath, *bytes, &writeError)
-                                   : atomicfile::write(path, *bytes, &writeError);
-    if (!written) {
+    const atomicfile::Outcome outcome =
+        !readFrom.isEmpty()
+            ? atomicfile::replaceAtName(
+                  readFrom, *bytes, [readFrom, over] { return stillHolds(readFrom, over); }, &writeError)
+        : atomicfile::write(path, *bytes, &writeError) ? atomicfile::Outcome::written
+                                                       : atomicfile::Outcome::failed;
+    if (outcome != atomicfile::Outcome::written) {
         if (error) *error = writeError;
-        return false;
+        return outcome;
     }
     fileFormat_ = format;
     diskPath_ = absolute;
@@ -113,7 +147,7 @@ bool EditorView::saveFile(const QString& path, LocText* error) {
     }
     acknowledged_.reset();
     textView_->document()->setModified(false);
-    return true;
+    return outcome;
 }
 
 LocText EditorView::changedByMessage(const QString& path) const {
@@ -144,6 +178,7 @@ void EditorView::save(const QString& path, SaveDone done) {
         done(SaveResult::cancelled, LocText());
         return;
     }
+    overwriting_.reset();
     const QString absolute = QFileInfo(path).absoluteFilePath();
     if (absolute == diskPath_ && diskPlace_) {
         // The name leads elsewhere now: said as it is, since the file it leads to is not the one read.
@@ -167,8 +202,13 @@ void EditorView::askBeforeOverwriting(const QString& path, const LocText& messag
     auto finish = std::make_shared<SaveDone>(std::move(done));
     // Cancel keeps the text over the version on disk now, as Keep does when the tab is shown again:
     // that version is not asked about a second time (the next save still asks).
-    const std::optional<diskstamp::Stamp> seen =
-        diskstamp::takeWithContent(QFileInfo(path).absoluteFilePath());
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    const std::optional<diskstamp::Stamp> seen = diskstamp::takeWithContent(absolute);
+    // Overwrite means the version on disk now, in the file the save replaces: one saved after the
+    // question was put is asked about again.
+    const QString readFrom = fileReadFrom(absolute, diskPath_, diskPlace_);
+    const std::optional<diskstamp::Stamp> shown =
+        readFrom.isEmpty() || readFrom == absolute ? seen : diskstamp::takeWithContent(readFrom);
     // Both other answers throw one version away: only a deliberate click or Tab choice does that.
     question_ = AlertSheetView::show(
         questionHost(), Question::changedOnDiskSave, Loc::editorChangedOnDiskTitle, message,
@@ -182,8 +222,10 @@ void EditorView::askBeforeOverwriting(const QString& path, const LocText& messag
           [self, path, finish] {
               if (self) self->reloadFromDisk(path, replacing::Path::reloadBeforeSave, *finish);
           }},
-         {Loc::editorOverwrite, false, [self, path, finish] {
-              if (self) self->saveOverReadOnly(path, *finish);
+         {Loc::editorOverwrite, false, [self, path, shown, finish] {
+              if (!self) return;
+              self->overwriting_ = shown;
+              self->saveOverReadOnly(path, *finish);
           }}});
 }
 
@@ -236,10 +278,20 @@ void EditorView::saveInItsEncoding(const QString& path, SaveDone done) {
 
 void EditorView::write(const QString& path, const SaveDone& done) {
     LocText error;
-    if (saveFile(path, &error))
+    const std::optional<diskstamp::Stamp> over =
+        overwriting_ ? std::exchange(overwriting_, std::nullopt) : diskStamp_;
+    switch (writeOver(path, over, &error)) {
+    case atomicfile::Outcome::written:
         done(SaveResult::saved, LocText());
-    else
+        return;
+    case atomicfile::Outcome::failed:
         done(SaveResult::failed, error);
+        return;
+    case atomicfile::Outcome::changed:
+        // Saved by another program while this save was written: asked about as before a save.
+        askBeforeOverwriting(path, changedByMessage(path), done);
+        return;
+    }
 }
 
 void EditorView::reloadFromDisk(const QString& path, replacing::Path way, const SaveDone& done) {

@@ -61,14 +61,15 @@ mode_t modeOf(QFileDevice::Permissions permissions) {
 
 // Gives the new file the owner, group and mode it must have; false, with `error`, where the old
 // file's cannot be kept.
-bool takeOwnerAndMode(int fd, const PathSnapshot& seen, QFileDevice::Permissions permissions,
-                      QString* error) {
+bool takeOwnerAndMode(pendingfile::PendingFile& pending, const PathSnapshot& seen,
+                      QFileDevice::Permissions permissions, QString* error) {
+    const int fd = pending.fd();
     const PathSnapshot::Node& old = seen.final;
     // A new file gets the writer's mode (the program's own files are private). A file that is there
     // keeps the owner, group and mode it has, whoever set them: a user who made their settings file
     // readable by their group, or another user's file, stays as they set it up.
     if (!old.found) {
-        if (permissions && ::fchmod(fd, modeOf(permissions)) != 0) return fail(error, systemError(errno));
+        if (permissions && !pending.setMode(modeOf(permissions))) return fail(error, systemError(pending.error()));
         return true;
     }
     // Only root may give a file away. Where that is refused, the replacement would become the
@@ -82,7 +83,7 @@ bool takeOwnerAndMode(int fd, const PathSnapshot& seen, QFileDevice::Permissions
         (void)kept;
     }
     // After the owner: a change of owner clears the set-user and set-group bits.
-    if (::fchmod(fd, old.permissions) != 0) return fail(error, systemError(errno));
+    if (!pending.setMode(old.permissions)) return fail(error, systemError(pending.error()));
     return true;
 }
 
@@ -116,7 +117,7 @@ Outcome replaceChecked(const QString& path, QByteArrayView bytes, const PathSnap
     const auto closeFolder = qScopeGuard([folder] { ::close(folder); });
     pendingfile::PendingFile pending(folder, permissions ? modeOf(permissions) : 0666);
     if (!pending.ok()) return failed(error, systemError(pending.error()));
-    if (!takeOwnerAndMode(pending.fd(), seen, permissions, error)) return Outcome::failed;
+    if (!takeOwnerAndMode(pending, seen, permissions, error)) return Outcome::failed;
     if (!pending.write(bytes.data(), size_t(bytes.size())))
         return failed(error, systemError(pending.error()));
 

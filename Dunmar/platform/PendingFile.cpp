@@ -35,41 +35,57 @@ void announce(Step step) {
     if (void (*seam)(Step) = gSeam.load()) seam(step);
 }
 
-// Whether `name` is `prefix` followed by what a 64-bit number in base 36 is written as.
-bool hasNumberAfter(const char* name, const char* prefix) {
-    const size_t length = std::strlen(prefix);
-    if (std::strncmp(name, prefix, length) != 0) return false;
-    const char* digits = name + length;
-    size_t count = 0;
-    for (; digits[count]; ++count) {
-        const char c = digits[count];
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z')) || count == 13) return false;
-    }
-    return count > 0;
+// The random part of a name and its check, in base 36.
+constexpr size_t kRandomDigits = 13; // enough for any 64-bit number
+constexpr size_t kCheckDigits = 4;
+constexpr uint64_t kCheckRange = 36ULL * 36 * 36 * 36;
+
+int digitValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'z') return c - 'a' + 10;
+    return -1;
 }
 
-// A name no other pending file has: 64 random bits, or where the system gives none, the time, the
-// process and a count.
-void freshName(char (&name)[64]) {
-    static std::atomic<uint64_t> count{0};
-    uint64_t value = 0;
-    if (::getrandom(&value, sizeof value, GRND_NONBLOCK) != ssize_t(sizeof value)) {
-        timespec now{};
-        ::clock_gettime(CLOCK_REALTIME, &now);
-        value = (uint64_t(now.tv_sec) * 1000000007ULL) ^ uint64_t(now.tv_nsec) ^
-                (uint64_t(::getpid()) << 40) ^ (count.fetch_add(1) << 20);
+// The number that the `count` base-36 digits at `digits` spell; false when one is no such digit or
+// the number does not fit in 64 bits.
+bool numberOf(const char* digits, size_t count, uint64_t& value) {
+    value = 0;
+    for (size_t at = 0; at < count; ++at) {
+        const int digit = digitValue(digits[at]);
+        if (digit < 0 || value > (UINT64_MAX - uint64_t(digit)) / 36) return false;
+        value = value * 36 + uint64_t(digit);
     }
-    size_t at = sizeof kNamePrefix - 1;
-    std::memcpy(name, kNamePrefix, at);
-    char digits[16];
-    size_t count36 = 0;
-    do {
+    return true;
+}
+
+// `value` as `count` base-36 digits at `out`, zeros first.
+void putDigits(uint64_t value, size_t count, char* out) {
+    for (size_t at = count; at > 0; --at) {
         const int digit = int(value % 36);
-        digits[count36++] = char(digit < 10 ? '0' + digit : 'a' + digit - 10);
+        out[at - 1] = char(digit < 10 ? '0' + digit : 'a' + digit - 10);
         value /= 36;
-    } while (value);
-    while (count36) name[at++] = digits[--count36];
-    name[at] = '\0';
+    }
+}
+
+// A mix of every bit of the random part: a name typed by hand, or one with a digit changed, has
+// the right check only by a chance of one in 1.7 million.
+uint64_t checkOf(uint64_t random) {
+    uint64_t z = random + 0x9e3779b97f4a7c15ULL;
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+    return (z ^ (z >> 31)) % kCheckRange;
+}
+
+// Whether `name` is a hidden copy an earlier version of the editor saved through: ".dunmar-save-"
+// and a 64-bit random number in base 36. Only the lengths such a number has but for one in a
+// hundred (12 and 13 digits) count, so that a short name the user chose is not taken for one.
+bool isEarlierSaveName(const char* name) {
+    const size_t length = sizeof kEarlierSavePrefix - 1;
+    if (std::strncmp(name, kEarlierSavePrefix, length) != 0) return false;
+    const char* digits = name + length;
+    const size_t count = std::strlen(digits);
+    uint64_t value = 0;
+    return (count == 12 || count == 13) && numberOf(digits, count, value);
 }
 
 // "/proc/self/fd/<fd>", through which an unnamed file is given a name.
@@ -124,7 +140,30 @@ bool removeWhenLeft(int folder, const char* name, bool earlierSave) {
 } // namespace
 
 bool isPendingName(const char* name) {
-    return hasNumberAfter(name, kNamePrefix);
+    const size_t length = sizeof kNamePrefix - 1;
+    if (std::strncmp(name, kNamePrefix, length) != 0) return false;
+    const char* digits = name + length;
+    uint64_t random = 0;
+    uint64_t check = 0;
+    return std::strlen(digits) == kRandomDigits + kCheckDigits && numberOf(digits, kRandomDigits, random) &&
+           numberOf(digits + kRandomDigits, kCheckDigits, check) && check == checkOf(random);
+}
+
+// 64 random bits, or where the system gives none, the time, the process and a count.
+void freshName(char (&name)[kNameSize]) {
+    static std::atomic<uint64_t> count{0};
+    uint64_t value = 0;
+    if (::getrandom(&value, sizeof value, GRND_NONBLOCK) != ssize_t(sizeof value)) {
+        timespec now{};
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        value = (uint64_t(now.tv_sec) * 1000000007ULL) ^ uint64_t(now.tv_nsec) ^
+                (uint64_t(::getpid()) << 40) ^ (count.fetch_add(1) << 20);
+    }
+    const size_t at = sizeof kNamePrefix - 1;
+    std::memcpy(name, kNamePrefix, at);
+    putDigits(value, kRandomDigits, name + at);
+    putDigits(checkOf(value), kCheckDigits, name + at + kRandomDigits);
+    name[at + kRandomDigits + kCheckDigits] = '\0';
 }
 
 int sweep(int folder) {
@@ -140,7 +179,7 @@ int sweep(int folder) {
             const auto* entry = reinterpret_cast<const struct dirent64*>(buffer + at);
             at += entry->d_reclen;
             const bool pending = isPendingName(entry->d_name);
-            if ((pending || hasNumberAfter(entry->d_name, kEarlierSavePrefix)) &&
+            if ((pending || isEarlierSaveName(entry->d_name)) &&
                 removeWhenLeft(folder, entry->d_name, !pending))
                 ++removed;
         }
@@ -209,6 +248,13 @@ PendingFile::~PendingFile() {
     // Removed while still locked: no sweep meets it unlocked.
     if (named_) ::unlinkat(folder_, name_, 0);
     if (fd_ >= 0) ::close(fd_);
+}
+
+bool PendingFile::setMode(mode_t mode) {
+    if (::fchmod(fd_, mode) == 0) return true;
+    error_ = errno;
+    struct stat st {};
+    return ::fstat(fd_, &st) == 0 && (st.st_mode & 07777) == (mode & 07777);
 }
 
 bool PendingFile::write(const void* bytes, size_t size) {

@@ -13,7 +13,8 @@
 // (no call replaces a name by an unnamed file). Where the file system has none (network and FAT
 // file systems, or no /proc to name it through), it has that name from the start.
 //
-// A name is always one of ours (".dunmar-pending-" and letters), and the file under it is locked
+// A name is always one of ours (".dunmar-pending-", a random number and a check on it, which a name
+// typed by hand fails), and the file under it is locked
 // (flock) by its writer before the name exists, for as long as the writer holds it: the system
 // lets the lock go with the process, whatever ends it. So a pending file that nobody holds locked
 // is what a writer that is gone left, and every new pending file removes those in its folder first
@@ -25,8 +26,10 @@
 // Only system calls and no allocation: the crash handler writes its log through it too.
 namespace pendingfile {
 
-// A hidden name beside the target, with 64 random bits in base 36 after it.
+// A hidden name beside the target, with 64 random bits in base 36 after it (13 digits) and 4 digits
+// that check them.
 inline constexpr char kNamePrefix[] = ".dunmar-pending-";
+inline constexpr size_t kNameSize = 64;
 
 // The steps of a pending file, each said to the seam right after it is taken.
 enum class Step {
@@ -38,8 +41,11 @@ enum class Step {
 };
 
 // Whether the name is one a pending file has (a caller that lists a folder tells it from the
-// user's files by this).
+// user's files by this): a file the user named alike by hand is not taken for one.
 bool isPendingName(const char* name);
+
+// A name no other pending file has, as a new one gets.
+void freshName(char (&name)[kNameSize]);
 
 // Removes from the open folder `folder` what writers that are gone left: pending files nobody
 // holds, and the hidden copies an earlier version of the editor named ".dunmar-save-…" when they
@@ -65,6 +71,11 @@ public:
     // The name the file has in its folder while it is pending; none while it has none.
     const char* name() const { return named_ ? name_ : nullptr; }
 
+    // Gives the content the permission bits `mode`. True also where the file system keeps no modes of
+    // its own (FAT) and refuses the change, as long as the content has `mode` anyway: the mode every
+    // file there shows, the one it replaces included.
+    bool setMode(mode_t mode);
+
     // Adds `size` bytes of `bytes` in full, then brings the whole content to the disk: a power loss
     // after the rename finds the new file whole, not an empty one. False (error() says why) when a
     // byte could not be written or synced.
@@ -87,7 +98,7 @@ private:
     int fd_ = -1;
     int error_ = 0;
     bool named_ = false;
-    char name_[64] = {};
+    char name_[kNameSize] = {};
 };
 
 // For tests: called with each step of every pending file, in the writer's thread (a test ends its

@@ -48,9 +48,14 @@ void setBeforeRenameSeam(std::function<void(const QString& path)> seam) {
 }
 
 bool replaceAtName(const QString& path, QByteArrayView bytes, QString* error) {
+    return replaceAtName(path, bytes, {}, error) == Outcome::written;
+}
+
+Outcome replaceAtName(const QString& path, QByteArrayView bytes, const std::function<bool()>& stillAsSeen,
+                      QString* error) {
     const auto fail = [error](const QString& why) {
         if (error) *error = why;
-        return false;
+        return Outcome::failed;
     };
     const QFileInfo info(path);
     const int dir = openFolderWithoutLinks(info.absolutePath());
@@ -78,14 +83,17 @@ bool replaceAtName(const QString& path, QByteArrayView bytes, QString* error) {
             (void)ignored;
         }
         // After the owner: a change of owner clears the set-user and set-group bits.
-        if (::fchmod(pending.fd(), old.st_mode & 07777) != 0) return fail(reason(errno));
+        if (!pending.setMode(old.st_mode & 07777)) return fail(reason(pending.error()));
     }
     // On the disk before the name leads to it: a crash leaves the old file or the new one whole.
     if (!pending.write(bytes.data(), size_t(bytes.size()))) return fail(reason(pending.error()));
     if (beforeRename()) beforeRename()(path);
+    // Writing a large file takes long enough for another program to save it meanwhile: its version
+    // is never replaced unseen.
+    if (stillAsSeen && !stillAsSeen()) return Outcome::changed;
     if (!pending.place(target.constData(), pendingfile::PendingFile::Over::replace))
         return fail(reason(pending.error()));
-    return true;
+    return Outcome::written;
 }
 
 } // namespace atomicfile

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/AtomicFile.h"
+
 #include <QByteArrayView>
 #include <QString>
 #include <functional>
@@ -19,6 +21,12 @@ namespace atomicfile {
 // any new file gets. False, with `error` saying why and the name as it was, when the name holds a
 // folder, FIFO or device, or the bytes cannot be written in full.
 bool replaceAtName(const QString& path, QByteArrayView bytes, QString* error = nullptr);
+
+// The same, for a writer that read the file and must not replace what it did not see: right before
+// the rename, `stillAsSeen` tells whether the file at the name is still the version the writer means
+// to replace. Outcome::changed, with nothing replaced, when it is not.
+Outcome replaceAtName(const QString& path, QByteArrayView bytes, const std::function<bool()>& stillAsSeen,
+                      QString* error);
 
 // Runs between the last byte reaching the disk and the rename, with the name. For tests that change
 // the name at that very moment; unset otherwise.

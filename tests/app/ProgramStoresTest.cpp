@@ -17,6 +17,7 @@
 #include "palette/CommandUsage.h"
 #include "platform/AtomicFile.h"
 #include "platform/Defaults.h"
+#include "platform/PendingFile.h"
 #include "platform/PrivateFolder.h"
 #include "settings/Autostart.h"
 #include "settings/SettingsKeys.h"
@@ -602,10 +603,13 @@ TEST(ProgramStoresList, EveryFileOfTheProgramIsInIt) {
     EXPECT_FALSE(programstores::isListed("/s/dunmar/unknown.json", config, state));
     EXPECT_FALSE(programstores::isListed("/c/dunmar/other", config, state));
     // A save cut short leaves a pending file in a store's folder until the next save or start.
-    EXPECT_TRUE(programstores::isListed("/c/dunmar/.dunmar-pending-1fyap7vq484ev", config, state));
-    EXPECT_TRUE(programstores::isListed("/c/autostart/.dunmar-pending-1fyap7vq484ev", config, state));
-    EXPECT_TRUE(programstores::isListed("/s/dunmar/.dunmar-pending-1fyap7vq484ev", config, state));
-    EXPECT_FALSE(programstores::isListed("/c/other/.dunmar-pending-1fyap7vq484ev", config, state));
+    char pendingName[pendingfile::kNameSize];
+    pendingfile::freshName(pendingName);
+    const QString pending = QString::fromLatin1(pendingName);
+    EXPECT_TRUE(programstores::isListed("/c/dunmar/" + pending, config, state));
+    EXPECT_TRUE(programstores::isListed("/c/autostart/" + pending, config, state));
+    EXPECT_TRUE(programstores::isListed("/s/dunmar/" + pending, config, state));
+    EXPECT_FALSE(programstores::isListed("/c/other/" + pending, config, state));
     EXPECT_FALSE(programstores::isListed("/c/dunmar/.dunmar-pending-x.json", config, state));
 }
 

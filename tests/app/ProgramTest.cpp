@@ -4,6 +4,7 @@
 #include "app/process/SingleInstanceLock.h"
 #include "app/stores/ProgramStores.h"
 #include "platform/Defaults.h"
+#include "platform/PendingFile.h"
 #include "support/Waits.h"
 
 #include <QDir>
@@ -451,15 +452,19 @@ TEST(Program, WhatASaveCutShortLeftBesideTheStoresIsGoneAfterAStart) {
     const QString settings = QDir(user.config()).filePath("dunmar");
     const QString recovery = QDir(user.state()).filePath("recovery");
     ASSERT_TRUE(QDir().mkpath(settings) && QDir().mkpath(recovery));
-    const QStringList left{QDir(settings).filePath(".dunmar-pending-1fyap7vq484ev"),
-                           QDir(user.state()).filePath(".dunmar-pending-7asdwjuqlsgi"),
-                           QDir(recovery).filePath(".dunmar-pending-2k")};
+    const auto pendingName = [] {
+        char name[pendingfile::kNameSize];
+        pendingfile::freshName(name);
+        return QString::fromLatin1(name);
+    };
+    const QStringList left{QDir(settings).filePath(pendingName()), QDir(user.state()).filePath(pendingName()),
+                           QDir(recovery).filePath(pendingName())};
     for (const QString& path : left) {
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(QByteArray(64 * 1024, 'p'));
     }
-    const QString live = QDir(settings).filePath(".dunmar-pending-3live");
+    const QString live = QDir(settings).filePath(pendingName());
     QFile held(live);
     ASSERT_TRUE(held.open(QIODevice::WriteOnly));
     ASSERT_EQ(::flock(held.handle(), LOCK_EX | LOCK_NB), 0);

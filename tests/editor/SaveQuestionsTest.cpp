@@ -5,6 +5,7 @@
 #include "EditorTestSupport.h"
 #include "chrome/AlertSheetView.h"
 #include "editor/EditorView.h"
+#include "platform/PendingFile.h"
 #include "platform/ReplaceAtName.h"
 #include "support/Waits.h"
 
@@ -423,4 +424,90 @@ TEST(SaveQuestions, ALinkPutInPlaceOfTheFileIsSaidAndNeverWrittenThrough) {
         EXPECT_EQ(readAll(late), "late\nx");
         EXPECT_EQ(readAll(target), "someone else's\nadded!");
     }
+}
+
+// Another program saves the file while ours is being written (a large file takes seconds to write),
+// or again while the question about its first change is up: its version is never replaced unseen.
+// The save asks as it would have before it began, and Overwrite replaces only what it showed.
+TEST(SaveQuestions, AFileSavedByAnotherProgramDuringTheSaveIsAskedAboutNotReplaced) {
+    const struct {
+        const char* name;
+        std::function<void(const QString& path)> change;
+    } changes[] = {
+        {"written in place", [](const QString& p) { writeAll(p, "theirs\n"); }},
+        {"same size, modification time put back",
+         [](const QString& p) {
+             const timespec before = mtimeOf(p);
+             writeAll(p, "ONE\n");
+             setMtime(p, before);
+         }},
+        {"replaced by a rename, as editors save",
+         [](const QString& p) {
+             writeAll(p + ".new", "theirs, renamed\n");
+             ASSERT_EQ(::rename(QFile::encodeName(p + ".new").constData(), QFile::encodeName(p).constData()),
+                       0);
+         }},
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath("shared.txt");
+    for (const auto& c : changes) {
+        for (const bool whileAsked : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) +
+                         (whileAsked ? ", while the question was up" : ", during the write"));
+            writeAll(path, "one\n");
+            EditorView view;
+            ASSERT_TRUE(editortest::loadFile(view, path));
+            append(view, QStringLiteral("mine\n"));
+            std::shared_ptr<Outcome> outcome;
+            if (whileAsked) {
+                writeAll(path, "first\n");
+                outcome = startSave(view, path);
+                ASSERT_NE(view.question(), nullptr);
+                c.change(path);
+                click(view.question(), QStringLiteral("Overwrite"));
+            } else {
+                atomicfile::setBeforeRenameSeam([&](const QString&) { c.change(path); });
+                outcome = startSave(view, path);
+                atomicfile::setBeforeRenameSeam({});
+            }
+            const QByteArray theirs = readAll(path);
+            ASSERT_FALSE(outcome->result) << "saved over a version nobody was shown";
+            ASSERT_TRUE(QTest::qWaitFor([&] { return view.question() && !view.question()->isDismissing(); }));
+            EXPECT_EQ(readAll(path), theirs);
+            EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"shared.txt"});
+            // Asked as before a save: Overwrite now replaces the version shown.
+            click(view.question(), QStringLiteral("Overwrite"));
+            ASSERT_TRUE(waitFor(outcome));
+            EXPECT_EQ(*outcome->result, Result::saved);
+            EXPECT_EQ(readAll(path), "one\nmine\n");
+            EXPECT_FALSE(view.isDirty());
+        }
+    }
+}
+
+// A save of the file cut short by a kill where the file system keeps no unnamed files left its
+// pending file beside it (and an earlier version its hidden copy): opening the file again, as the
+// next start does for a restored tab, removes them; a file of the user's named alike stays.
+TEST(SaveQuestions, WhatACutShortSaveLeftBesideTheFileGoesWhenItIsOpenedAgain) {
+    QTemporaryDir dir;
+    char pending[pendingfile::kNameSize];
+    pendingfile::freshName(pending);
+    const QString leftover = dir.filePath(QString::fromLatin1(pending));
+    const QString earlier = dir.filePath(".dunmar-save-1fyap7vq484ev");
+    const QString users = dir.filePath(".dunmar-pending-notes");
+    for (const QString& path : {leftover, earlier, users}) writeAll(path, "a part of a save\n");
+    struct timespec hourAgo[2];
+    ::clock_gettime(CLOCK_REALTIME, &hourAgo[0]);
+    hourAgo[0].tv_sec -= 3600;
+    hourAgo[1] = hourAgo[0];
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(earlier).constData(), hourAgo, 0), 0);
+    const QString path = dir.filePath("notes.txt");
+    writeAll(path, "one\n");
+
+    EditorView view;
+    ASSERT_TRUE(editortest::loadFile(view, path));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(leftover) && !QFile::exists(earlier); }))
+        << QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).join(", ").toStdString();
+    EXPECT_TRUE(QFile::exists(users));
+    EXPECT_EQ(readAll(path), "one\n");
 }

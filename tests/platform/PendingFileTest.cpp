@@ -155,7 +155,8 @@ TEST(PendingFile, AWriterKilledAtEveryStepLeavesOnlyTheFileAfterTheNextSaveOrSta
                     if (byStart) {
                         pendingfile::sweep(QFile::encodeName(dir.path()).constData());
                         EXPECT_EQ(QFile::exists(path) ? readAll(path) : QByteArray(), now);
-                        EXPECT_EQ(entries(dir.path()), now.isEmpty() ? QStringList() : QStringList{"notes.txt"});
+                        EXPECT_EQ(entries(dir.path()),
+                                  now.isEmpty() ? QStringList() : QStringList{"notes.txt"});
                     } else {
                         ASSERT_TRUE(writer.save(path, next));
                         EXPECT_EQ(readAll(path), next);
@@ -254,38 +255,65 @@ void age(const QString& path, int secondsAgo) {
     ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW), 0);
 }
 
+// A name as a pending file gets, and the same with its character at `at` (from the end) changed.
+std::string ourName() {
+    char name[pendingfile::kNameSize];
+    pendingfile::freshName(name);
+    return name;
+}
+std::string withChange(std::string name, size_t fromEnd) {
+    char& c = name[name.size() - 1 - fromEnd];
+    c = c == '0' ? '1' : '0';
+    return name;
+}
+std::string upperCased(std::string name) {
+    for (char& c : name) c = char(std::toupper(static_cast<unsigned char>(c)));
+    return name;
+}
+
 } // namespace
 
 // Only what a writer that is gone left, and only ours: a name of ours that nobody holds. A file the
-// user named alike, a pending file held by a live writer, one of another kind and one of another
-// user stay; so does a copy of the earlier editor's saves until it has not changed for a while,
-// since that version held no lock on it.
+// user named alike (by hand, or after one of ours), a pending file held by a live writer, one of
+// another kind and one of another user stay; so does a copy of the earlier editor's saves until it
+// has not changed for a while, since that version held no lock on it.
 TEST(PendingFile, ASweepRemovesOnlyOurLeftoversThatNobodyHolds) {
     enum class Make { file, heldFile, fifo, folder, link, othersFile };
     struct Case {
-        const char* name;
+        std::string name;
         Make make;
         int secondsAgo;
         bool removed;
     };
+    const std::string ours = ourName();
     std::vector<Case> cases = {
-        {".dunmar-pending-1fyap7vq484ev", Make::file, 0, true},
-        {".dunmar-pending-3w5e11264sgsf", Make::file, 0, true}, // the largest 64-bit number
-        {".dunmar-pending-0", Make::heldFile, 0, false},
-        {".dunmar-pending-a", Make::fifo, 0, false},
-        {".dunmar-pending-b", Make::folder, 0, false},
-        {".dunmar-pending-c", Make::link, 0, false},
-        {".dunmar-pending-d", Make::othersFile, 0, false},
+        {ours, Make::file, 0, true},
+        {ourName(), Make::file, 3600, true},
+        {ourName(), Make::heldFile, 0, false},
+        {ourName(), Make::fifo, 0, false},
+        {ourName(), Make::folder, 0, false},
+        {ourName(), Make::link, 0, false},
+        {ourName(), Make::othersFile, 0, false},
+        // The user's own files.
         {".dunmar-pending-", Make::file, 0, false},
-        {".dunmar-pending-1fyap7vq484ev0", Make::file, 0, false},
-        {".dunmar-pending-ABC", Make::file, 0, false},
-        {".dunmar-pending-a.txt", Make::file, 0, false},
-        {"dunmar-pending-abc", Make::file, 0, false},
+        {".dunmar-pending-notes", Make::file, 0, false},
+        {".dunmar-pending-1fyap7vq484ev", Make::file, 3600, false},
+        {".dunmar-pending-zzzzzzzzzzzzzzzzz", Make::file, 0, false},
+        {ours + "0", Make::file, 0, false},
+        {withChange(ours, 0), Make::file, 0, false}, // the check
+        {withChange(ours, 6), Make::file, 0, false}, // the random part
+        {upperCased(ours), Make::file, 0, false},
+        {ours + ".txt", Make::file, 0, false},
+        {ours.substr(1), Make::file, 0, false},
         {"notes.txt.tmp-7asdwjuqlsgi", Make::file, 3600, false},
+        // The earlier editor's.
         {".dunmar-save-7asdwjuqlsgi", Make::file, 3600, true},
+        {".dunmar-save-0fyap7vq484ev", Make::file, 3600, true},
         {".dunmar-save-1fyap7vq484ev", Make::file, 60, false},
         {".dunmar-save-2fyap7vq484ev", Make::heldFile, 3600, false},
         {".dunmar-save-", Make::file, 3600, false},
+        {".dunmar-save-notes", Make::file, 3600, false},
+        {".dunmar-save-zzzzzzzzzzzzz", Make::file, 3600, false}, // more than 64 bits
     };
     // Only root can give a file to another user (CI runs as root); a user's own sweep never meets
     // another user's file but root's.
@@ -293,7 +321,7 @@ TEST(PendingFile, ASweepRemovesOnlyOurLeftoversThatNobodyHolds) {
     QTemporaryDir dir;
     std::vector<int> held;
     for (const Case& c : cases) {
-        const QString path = dir.filePath(c.name);
+        const QString path = dir.filePath(QString::fromStdString(c.name));
         const QByteArray name = QFile::encodeName(path);
         switch (c.make) {
         case Make::file:
@@ -327,7 +355,7 @@ TEST(PendingFile, ASweepRemovesOnlyOurLeftoversThatNobodyHolds) {
 
     pendingfile::sweep(QFile::encodeName(dir.path()).constData());
     for (const Case& c : cases) {
-        const QFileInfo info(dir.filePath(c.name));
+        const QFileInfo info(dir.filePath(QString::fromStdString(c.name)));
         EXPECT_EQ(!info.exists() && !info.isSymLink(), c.removed) << c.name;
     }
     EXPECT_EQ(readAll(dir.filePath("notes.txt")), "the user's file\n");
