@@ -331,7 +331,11 @@ int main(int argc, char** argv) {
         std::printf("answered %d\n", ++answered);
         if (behaviour == "once" ||
             (behaviour == "formats-then-exit" && request.target == targets &&
-             std::find(refused.begin(), refused.end(), request.requestor) != refused.end()))
+             std::find(refused.begin(), refused.end(), request.requestor) != refused.end())) {
+            // Once the server has the answer: a client that hangs up may lose the requests the
+            // server had not read yet, and the requestor would see it leave without a word.
+            std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
             return 0;
+        }
     }
 }
