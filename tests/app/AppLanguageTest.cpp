@@ -264,10 +264,7 @@ TEST_F(AppLanguage, AnEditorTabWithItsBarsSheetsAndToastsSpeaksEachLanguage) {
     settle();
     ASSERT_NE(app->contentView()->findChild<EditorAlertOverlay*>(), nullptr);
     ASSERT_NE(app->contentView()->findChild<PrintModal*>(), nullptr);
-    // Known fault, open: the question about the changed file is put (it is there right after the
-    // save and the print) but goes while the window settles; until it is found, the languages of
-    // the rest are still checked.
-    if (!editor->question()) std::fprintf(stderr, "known fault: the save's question went away\n");
+    ASSERT_NE(editor->question(), nullptr);
 
     expectEveryLanguageClean();
     // A toast on show relabels too: the formatter's word for a plain text, said in German.
